@@ -1,0 +1,140 @@
+#include "fernhold/client/HetznerClient.h"
+
+#include "fernhold/client/PowerAction.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/PercentEncoding.h"
+
+namespace fernhold {
+
+HetznerClient::HetznerClient(HetznerAPI api, std::string token, TokenAccess access,
+                             std::shared_ptr<HTTPTransport> transport, Clock clock)
+    : api_(api),
+      access_(access),
+      token_(std::move(token)),
+      transport_(std::move(transport)),
+      clock_(clock ? std::move(clock) : Clock(currentInstant)) {}
+
+std::optional<RateLimit> HetznerClient::rateLimit() const {
+    std::lock_guard lock(mutex_);
+    return rateLimit_;
+}
+
+void HetznerClient::setRateLimit(std::optional<RateLimit> reading) {
+    std::lock_guard lock(mutex_);
+    rateLimit_ = reading;
+}
+
+bool HetznerClient::admits(std::string_view method, const std::string& path) const {
+    if (method == "GET") {
+        return true;
+    }
+    if (method == "PUT") {
+        return WriteProbe::allowedPaths().contains(path);
+    }
+    if (method == "POST") {
+        return access_ == TokenAccess::readWrite && api_ == HetznerAPI::cloud &&
+               allowsPowerActionPath(path);
+    }
+    return false;
+}
+
+namespace {
+
+/// The error body of the provider: {"error": {"code": "...", "message": "..."}}.
+std::optional<std::pair<std::string, std::string>> readErrorEnvelope(std::string_view body) {
+    try {
+        nlohmann::json json = parseJson(body);
+        JsonReader error = JsonReader(json).member("error");
+        return std::make_pair(error.get<std::string>("code"), error.get<std::string>("message"));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+TransportResult HetznerClient::send(std::string_view method, const std::string& path,
+                                    const Query& query, const std::optional<std::string>& body) {
+    // 1. Write guard.
+    if (!admits(method, path)) {
+        throw HetznerError::writeNotAllowed(path);
+    }
+    // 2. Rate-limit guard, against the reading stored when this request starts.
+    if (auto reading = rateLimit()) {
+        if (reading->isExhausted(clock_())) {
+            throw HetznerError::rateLimited(reading->resetAt);
+        }
+    }
+    // 3. Build, 4. send; a transport failure passes through and leaves the reading alone.
+    HttpRequest request = makeRequest(method, path, query, body);
+    TransportResult result = transport_->send(request);
+
+    // 5. Keep the reading of every answer that carries one, in arrival order.
+    std::optional<Instant> resetAt;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto reading = RateLimit::fromHeaders(result.response)) {
+            rateLimit_ = reading;
+        }
+        if (rateLimit_) {
+            resetAt = rateLimit_->resetAt;
+        }
+    }
+    // 6.-8. Status mapping.
+    int status = result.response.statusCode;
+    if (status >= 200 && status <= 299) {
+        return result;
+    }
+    if (status == 429) {
+        throw HetznerError::rateLimited(resetAt);
+    }
+    if (auto envelope = readErrorEnvelope(result.body)) {
+        throw HetznerError::api(status, envelope->first, envelope->second);
+    }
+    throw HetznerError::api(status, "http_" + std::to_string(status), "");
+}
+
+HttpRequest HetznerClient::makeRequest(std::string_view method, const std::string& path,
+                                       const Query& query,
+                                       const std::optional<std::string>& body) const {
+    auto parts = splitURL(baseURL(api_));
+    if (!parts) {
+        throw HetznerError::hostNotAllowed(path);
+    }
+    std::string url = parts->scheme + "://" + parts->host;
+    if (!parts->port.empty()) {
+        url += ":" + parts->port;
+    }
+    url += parts->path + path;
+    if (!query.empty()) {
+        std::string encoded;
+        for (const auto& [name, value] : query) {
+            if (!encoded.empty()) {
+                encoded.push_back('&');
+            }
+            // The encoder never leaves a "+" in place, so it always travels as "%2B".
+            encoded += percentEncodeQueryComponent(name) + "=" + percentEncodeQueryComponent(value);
+        }
+        url += "?" + encoded;
+    }
+    // Only a URL that names one of the two API hosts over https goes out.
+    auto built = splitURL(url);
+    if (!built || built->scheme != "https" || !allowedHosts().contains(built->host)) {
+        throw HetznerError::hostNotAllowed(built ? built->host : path);
+    }
+
+    HttpRequest request;
+    request.method = std::string(method);
+    request.url = std::move(url);
+    request.timeout = std::chrono::seconds(60);
+    request.headers = {{"Authorization", "Bearer " + token_},
+                       {"Accept", "application/json"},
+                       {"User-Agent", "Corvane"}};
+    if (body) {
+        request.body = body;
+        request.headers.emplace_back("Content-Type", "application/json");
+    }
+    return request;
+}
+
+}  // namespace fernhold

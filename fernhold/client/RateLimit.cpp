@@ -1,0 +1,45 @@
+#include "fernhold/client/RateLimit.h"
+
+#include <cmath>
+
+#include "fernhold/support/Parsing.h"
+
+namespace fernhold {
+
+std::optional<RateLimit> RateLimit::fromHeaders(const HttpResponse& response) {
+    auto limitText = response.header("RateLimit-Limit");
+    auto remainingText = response.header("RateLimit-Remaining");
+    auto resetText = response.header("RateLimit-Reset");
+    if (!limitText || !remainingText || !resetText) {
+        return std::nullopt;
+    }
+    auto limit = parseInt64(*limitText);
+    auto remaining = parseInt64(*remainingText);
+    auto reset = parseDouble(*resetText);
+    if (!limit || !remaining || !reset || !std::isfinite(*reset)) {
+        return std::nullopt;
+    }
+    return RateLimit{*limit, *remaining, instantFromSecondsSince1970(*reset)};
+}
+
+double RateLimit::usedFraction() const {
+    if (limit <= 0) {
+        return 0;
+    }
+    return (static_cast<double>(limit) - static_cast<double>(remaining)) /
+           static_cast<double>(limit);
+}
+
+void to_json(nlohmann::ordered_json& json, const RateLimit& value) {
+    json = nlohmann::ordered_json{{"limit", value.limit},
+                                  {"remaining", value.remaining},
+                                  {"resetAt", referenceSeconds(value.resetAt)}};
+}
+
+void fromJson(const JsonReader& reader, RateLimit& value) {
+    value.limit = reader.get<std::int64_t>("limit");
+    value.remaining = reader.get<std::int64_t>("remaining");
+    value.resetAt = reader.get<Instant>("resetAt");
+}
+
+}  // namespace fernhold

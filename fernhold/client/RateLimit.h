@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "fernhold/client/HTTPTransport.h"
+#include "fernhold/support/Instant.h"
+#include "fernhold/support/JsonReader.h"
+
+namespace fernhold {
+
+/// The API budget as the provider reports it in each answer's rate-limit headers.
+struct RateLimit {
+    std::int64_t limit = 0;
+    std::int64_t remaining = 0;
+    Instant resetAt{};
+
+    /// Reads "RateLimit-Limit", "RateLimit-Remaining" (strict integers) and "RateLimit-Reset"
+    /// (seconds since 1970, fractions kept). Absent unless all three are present and parse.
+    static std::optional<RateLimit> fromHeaders(const HttpResponse& response);
+
+    /// 0 when limit is 0 or less, else (limit - remaining) / limit; not clamped.
+    double usedFraction() const;
+    /// True when remaining is 0 or less and the instant is strictly before resetAt.
+    bool isExhausted(Instant at) const { return remaining <= 0 && at < resetAt; }
+
+    friend bool operator==(const RateLimit&, const RateLimit&) = default;
+};
+
+/// JSON form with "limit", "remaining" and "resetAt" (seconds since 2001-01-01, our stored form).
+void to_json(nlohmann::ordered_json& json, const RateLimit& value);
+void fromJson(const JsonReader& reader, RateLimit& value);
+
+}  // namespace fernhold

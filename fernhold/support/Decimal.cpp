@@ -1,0 +1,115 @@
+#include "fernhold/support/Decimal.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace fernhold {
+
+std::optional<Decimal> Decimal::parse(std::string_view text) {
+    // Validate the POSIX form ourselves; the backend would accept more (blanks, "inf", "nan").
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    std::size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        std::size_t exponentDigits = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0 || exponentDigits > 6) {
+            return std::nullopt;
+        }
+    }
+    if (i != text.size()) {
+        return std::nullopt;
+    }
+    try {
+        return Decimal(Backend(std::string(text)));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+Decimal Decimal::fromDouble(double value) {
+    if (!std::isfinite(value)) {
+        return Decimal();
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return parse(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)))
+        .value_or(Decimal());
+}
+
+std::string Decimal::toString() const {
+    if (value_.is_zero()) {
+        return "0";
+    }
+    // Scientific form with every significant digit, then rewritten in plain notation.
+    std::string sci = value_.str(std::numeric_limits<Backend>::digits10, std::ios_base::scientific);
+    bool negative = !sci.empty() && sci[0] == '-';
+    if (negative) {
+        sci.erase(0, 1);
+    }
+    auto ePos = sci.find('e');
+    std::string mantissa = sci.substr(0, ePos);
+    int exponent = ePos == std::string::npos ? 0 : std::stoi(sci.substr(ePos + 1));
+    std::string digits;
+    for (char c : mantissa) {
+        if (c != '.') {
+            digits.push_back(c);
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+    // digits = d0 d1 d2 ... with the point after d0, scaled by 10^exponent.
+    std::string out;
+    int pointAfter = exponent + 1;  // number of digits before the point
+    if (pointAfter <= 0) {
+        out = "0." + std::string(static_cast<std::size_t>(-pointAfter), '0') + digits;
+    } else if (static_cast<std::size_t>(pointAfter) >= digits.size()) {
+        out = digits + std::string(static_cast<std::size_t>(pointAfter) - digits.size(), '0');
+    } else {
+        out = digits.substr(0, static_cast<std::size_t>(pointAfter)) + "." +
+              digits.substr(static_cast<std::size_t>(pointAfter));
+    }
+    return negative ? "-" + out : out;
+}
+
+double Decimal::toDouble() const {
+    return value_.convert_to<double>();
+}
+
+Decimal Decimal::rounded(int places) const {
+    Backend scale = boost::multiprecision::pow(Backend(10), places);
+    Backend scaled = value_ * scale;
+    Backend whole = scaled < 0 ? Backend(-boost::multiprecision::floor(-scaled + Backend(0.5)))
+                               : Backend(boost::multiprecision::floor(scaled + Backend(0.5)));
+    return Decimal(Backend(whole / scale));
+}
+
+std::size_t Decimal::hashValue() const {
+    return std::hash<std::string>()(toString());
+}
+
+}  // namespace fernhold

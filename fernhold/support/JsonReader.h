@@ -1,0 +1,190 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "fernhold/support/Decimal.h"
+#include "fernhold/support/Instant.h"
+
+namespace fernhold {
+
+/// A failure to read a JSON document into a record: the kind of failure, the path of the member
+/// where it happened ("servers[3].created") and a description.
+class DecodingError : public std::exception {
+public:
+    enum class Kind { dataCorrupted, keyNotFound, valueNotFound, typeMismatch };
+
+    DecodingError(Kind kind, std::string path, std::string detail);
+
+    Kind kind() const { return kind_; }
+    const std::string& path() const { return path_; }
+    const std::string& detail() const { return detail_; }
+    /// The whole description, naming the kind, the path and the detail.
+    const std::string& description() const { return description_; }
+    const char* what() const noexcept override { return description_.c_str(); }
+
+private:
+    Kind kind_;
+    std::string path_;
+    std::string detail_;
+    std::string description_;
+};
+
+/// How instants are written in a document.
+enum class DateStrategy {
+    iso8601,           ///< text, ISO 8601 (the provider's API); "Invalid date <text>" otherwise
+    secondsSince1970,  ///< number of seconds since 1970 (the agent's wire)
+    referenceSeconds,  ///< number of seconds since 2001-01-01 00:00 UTC (our stored files)
+};
+
+/// Parses JSON text; a syntax error becomes a DecodingError with an empty path.
+nlohmann::json parseJson(std::string_view text);
+
+/// Reads one JSON value into records while tracking where it is, so that every failure names the
+/// path of the member that failed. Required members that are missing, null or of the wrong type
+/// fail; optional members are absent when missing or null. Records read their keys in their
+/// documented order, which decides which failure is reported first.
+///
+/// A record type T takes part by declaring `void fromJson(const JsonReader&, T&)` in its own
+/// namespace; `value<T>()` then finds it.
+class JsonReader {
+public:
+    explicit JsonReader(const nlohmann::json& value, DateStrategy dates = DateStrategy::iso8601)
+        : value_(&value), dates_(dates) {}
+
+    const nlohmann::json& raw() const { return *value_; }
+    const std::string& path() const { return path_; }
+    DateStrategy dateStrategy() const { return dates_; }
+    bool isNull() const { return value_->is_null(); }
+    bool isObject() const { return value_->is_object(); }
+    bool isArray() const { return value_->is_array(); }
+
+    /// True when this object has the member and it is not null.
+    bool has(std::string_view key) const;
+
+    /// A required member: fails with keyNotFound when missing and valueNotFound when null. This
+    /// value must be an object.
+    JsonReader member(std::string_view key) const;
+    /// An optional member: absent when missing or null. This value must be an object.
+    std::optional<JsonReader> optionalMember(std::string_view key) const;
+    /// An element of this array.
+    JsonReader element(std::size_t index) const;
+
+    /// Fails unless this value is an object / an array.
+    void expectObject() const;
+    void expectArray() const;
+    std::size_t size() const;
+
+    /// This value as T. Built in: std::string, bool, std::int64_t, int, double, Instant (by the
+    /// date strategy), Decimal (from a decimal text). Other types through their fromJson.
+    template <typename T>
+    T value() const;
+
+    /// A required member as T.
+    template <typename T>
+    T get(std::string_view key) const {
+        return member(key).value<T>();
+    }
+    /// An optional member as T; a present member of the wrong type still fails.
+    template <typename T>
+    std::optional<T> getOptional(std::string_view key) const {
+        if (auto child = optionalMember(key)) {
+            return child->value<T>();
+        }
+        return std::nullopt;
+    }
+
+    /// This array with every element read as T, in order; one bad element fails the whole.
+    template <typename T>
+    std::vector<T> array() const {
+        expectArray();
+        std::vector<T> out;
+        out.reserve(value_->size());
+        for (std::size_t i = 0; i < value_->size(); ++i) {
+            out.push_back(element(i).value<T>());
+        }
+        return out;
+    }
+    /// A required member read as an array of T.
+    template <typename T>
+    std::vector<T> getArray(std::string_view key) const {
+        return member(key).array<T>();
+    }
+    /// An optional member read as an array of T: absent when missing or null.
+    template <typename T>
+    std::optional<std::vector<T>> getOptionalArray(std::string_view key) const {
+        if (auto child = optionalMember(key)) {
+            return child->array<T>();
+        }
+        return std::nullopt;
+    }
+
+    /// Calls f(key, reader) for each member of this object, in key order.
+    template <typename F>
+    void forEachMember(F&& f) const {
+        expectObject();
+        for (auto it = value_->begin(); it != value_->end(); ++it) {
+            JsonReader child(it.value(), dates_);
+            child.path_ = childPath(it.key());
+            f(it.key(), child);
+        }
+    }
+
+    /// Fails with a dataCorrupted error at this value's path.
+    [[noreturn]] void fail(std::string description) const;
+    /// Fails with a dataCorrupted error at the path of one of this object's members.
+    [[noreturn]] void failAt(std::string_view key, std::string description) const;
+    [[noreturn]] void typeMismatch(std::string_view expected) const;
+
+private:
+    JsonReader(const nlohmann::json& value, DateStrategy dates, std::string path)
+        : value_(&value), dates_(dates), path_(std::move(path)) {}
+    std::string childPath(std::string_view key) const;
+
+    std::string readString() const;
+    bool readBool() const;
+    std::int64_t readInt64() const;
+    double readDouble() const;
+    Instant readInstant() const;
+    Decimal readDecimal() const;
+    void expectNotNull(std::string_view expected) const;
+
+    const nlohmann::json* value_;
+    DateStrategy dates_;
+    std::string path_;
+};
+
+template <typename T>
+T JsonReader::value() const {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return readString();
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return readBool();
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        return readInt64();
+    } else if constexpr (std::is_same_v<T, int>) {
+        std::int64_t wide = readInt64();
+        if (wide < INT32_MIN || wide > INT32_MAX) {
+            fail("Number " + std::to_string(wide) + " does not fit in Int");
+        }
+        return static_cast<int>(wide);
+    } else if constexpr (std::is_same_v<T, double>) {
+        return readDouble();
+    } else if constexpr (std::is_same_v<T, Instant>) {
+        return readInstant();
+    } else if constexpr (std::is_same_v<T, Decimal>) {
+        return readDecimal();
+    } else {
+        T out{};
+        fromJson(*this, out);
+        return out;
+    }
+}
+
+}  // namespace fernhold

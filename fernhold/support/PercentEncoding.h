@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fernhold {
+
+/// Percent-encodes a name or value of a URL query. Unreserved characters and the characters that
+/// are harmless inside a query value (":", ",", "/", "?", "@", "!", "$", "'", "(", ")", "*", ";")
+/// stay as they are; "&", "=", "+", "#", blanks, controls and every byte outside ASCII are encoded.
+std::string percentEncodeQueryComponent(std::string_view text);
+
+/// Percent-encodes every byte except the unreserved characters (letters, digits, "-", ".", "_",
+/// "~"). Suitable for any single component of a URL.
+std::string percentEncodeStrict(std::string_view text);
+
+}  // namespace fernhold
