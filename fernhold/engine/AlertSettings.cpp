@@ -1,0 +1,157 @@
+#include "fernhold/engine/AlertSettings.h"
+
+#include <algorithm>
+#include <string>
+
+#include "fernhold/support/Parsing.h"
+
+namespace fernhold {
+
+namespace {
+
+/// The budget as a JSON number: a whole amount as an integer, any other as a floating-point
+/// number written in its shortest exact form.
+nlohmann::ordered_json budgetJson(const Decimal& budget) {
+    if (budget == budget.rounded(0)) {
+        if (auto whole = parseInt64(budget.toString())) {
+            return *whole;
+        }
+    }
+    return budget.toDouble();
+}
+
+/// Reads the budget from a JSON number.
+Decimal readBudget(const JsonReader& reader) {
+    const auto& raw = reader.raw();
+    if (raw.is_number_unsigned()) {
+        return Decimal::parse(std::to_string(raw.get<std::uint64_t>())).value_or(Decimal());
+    }
+    if (raw.is_number_integer()) {
+        return Decimal(raw.get<std::int64_t>());
+    }
+    if (raw.is_number_float()) {
+        return Decimal::fromDouble(raw.get<double>());
+    }
+    reader.typeMismatch("a number");
+}
+
+std::optional<Decimal> readOptionalBudget(const JsonReader& reader) {
+    if (auto member = reader.optionalMember("budget")) {
+        return readBudget(*member);
+    }
+    return std::nullopt;
+}
+
+/// Appends the default rule of every kind that the rules lack, in default order.
+void appendMissingDefaults(std::vector<RuleConfig>& rules) {
+    for (const auto& fallback : RuleConfig::defaults()) {
+        bool present = std::any_of(rules.begin(), rules.end(), [&](const RuleConfig& rule) {
+            return rule.kind == fallback.kind;
+        });
+        if (!present) {
+            rules.push_back(fallback);
+        }
+    }
+}
+
+}  // namespace
+
+AlertSettings AlertSettings::defaults() {
+    return AlertSettings{RuleConfig::defaults(), std::nullopt, std::nullopt, 2, {}};
+}
+
+std::optional<RuleConfig> AlertSettings::rule(RuleKind kind) const {
+    for (const auto& entry : rules) {
+        if (entry.kind == kind && entry.enabled) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<RuleConfig> AlertSettings::rule(RuleKind kind,
+                                              std::optional<std::int64_t> server) const {
+    if (!server) {
+        return rule(kind);
+    }
+    auto found = servers.find(*server);
+    if (found == servers.end()) {
+        return rule(kind);
+    }
+    const ServerAlertOverride& override = found->second;
+    switch (override.mode) {
+        case ServerAlertOverride::Mode::global:
+            return rule(kind);
+        case ServerAlertOverride::Mode::off:
+            return std::nullopt;
+        case ServerAlertOverride::Mode::custom:
+            break;
+    }
+    for (const auto& entry : override.rules) {
+        if (entry.kind == kind) {
+            if (entry.enabled) {
+                return entry;
+            }
+            return std::nullopt;
+        }
+    }
+    return rule(kind);
+}
+
+AlertSettings AlertSettings::readStored(const nlohmann::json& value) {
+    // Rules hold no dates; the reader's date form does not matter here.
+    JsonReader reader(value, DateStrategy::referenceSeconds);
+    AlertSettings settings;
+    try {
+        auto rulesReader = reader.member("rules");
+        rulesReader.expectArray();
+        settings.clearAfter = reader.get<int>("clearAfter");
+        for (std::size_t i = 0; i < rulesReader.size(); ++i) {
+            try {
+                settings.rules.push_back(rulesReader.element(i).value<RuleConfig>());
+            } catch (const DecodingError&) {
+                // A rule this version cannot read (an unknown kind, say) is left out alone.
+            }
+        }
+    } catch (const DecodingError&) {
+        return defaults();
+    }
+    try {
+        settings.quietHours = reader.getOptional<QuietHours>("quietHours");
+    } catch (const DecodingError&) {
+        settings.quietHours = std::nullopt;
+    }
+    try {
+        settings.budget = readOptionalBudget(reader);
+    } catch (const DecodingError&) {
+        settings.budget = std::nullopt;
+    }
+    appendMissingDefaults(settings.rules);
+    return settings;
+}
+
+AlertSettings AlertSettings::readStored(const nlohmann::ordered_json& value) {
+    return readStored(nlohmann::json(value));
+}
+
+void to_json(nlohmann::ordered_json& json, const AlertSettings& value) {
+    json = nlohmann::ordered_json::object();
+    json["rules"] = value.rules;
+    if (value.quietHours) {
+        json["quietHours"] = *value.quietHours;
+    }
+    if (value.budget) {
+        json["budget"] = budgetJson(*value.budget);
+    }
+    json["clearAfter"] = value.clearAfter;
+}
+
+void fromJson(const JsonReader& reader, AlertSettings& value) {
+    value.rules = reader.getArray<RuleConfig>("rules");
+    value.quietHours = reader.getOptional<QuietHours>("quietHours");
+    value.budget = readOptionalBudget(reader);
+    value.clearAfter = reader.get<int>("clearAfter");
+    value.servers.clear();
+}
+
+}  // namespace fernhold

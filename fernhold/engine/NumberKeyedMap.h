@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "fernhold/support/JsonReader.h"
+
+namespace fernhold {
+
+namespace detail {
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+template <typename Value>
+Value readMapValue(const JsonReader& reader) {
+    if constexpr (IsVector<Value>::value) {
+        return reader.array<typename Value::value_type>();
+    } else {
+        return reader.value<Value>();
+    }
+}
+}  // namespace detail
+
+/// The stored form of a map keyed by 64-bit numbers: one array that alternates key (a number) and
+/// value, [key, value, key, value, ...], in ascending key order.
+template <typename Value>
+nlohmann::ordered_json numberKeyedMapJson(const std::map<std::int64_t, Value>& map) {
+    auto json = nlohmann::ordered_json::array();
+    for (const auto& [key, value] : map) {
+        json.push_back(key);
+        json.push_back(value);
+    }
+    return json;
+}
+
+/// Reads the alternating array form. An odd number of elements, a key that is not a 64-bit
+/// integer or an unreadable value fails; a key given twice keeps its last value.
+template <typename Value>
+std::map<std::int64_t, Value> readNumberKeyedMap(const JsonReader& reader) {
+    reader.expectArray();
+    if (reader.size() % 2 != 0) {
+        reader.fail(
+            "Expected collection of key-value pairs; encountered odd-length array instead.");
+    }
+    std::map<std::int64_t, Value> map;
+    for (std::size_t i = 0; i < reader.size(); i += 2) {
+        auto key = reader.element(i).value<std::int64_t>();
+        map.insert_or_assign(key, detail::readMapValue<Value>(reader.element(i + 1)));
+    }
+    return map;
+}
+
+}  // namespace fernhold

@@ -1,0 +1,34 @@
+#include "fernhold/engine/QuietHours.h"
+
+#include "fernhold/engine/Hashing.h"
+
+namespace fernhold {
+
+bool QuietHours::contains(Instant instant, const Calendar& calendar) const {
+    auto time = calendar.timeOfDay(instant);
+    int minute = time.hour * 60 + time.minute;
+    if (endMinute < startMinute) {
+        return minute >= startMinute || minute < endMinute;
+    }
+    return startMinute <= minute && minute < endMinute;
+}
+
+void to_json(nlohmann::ordered_json& json, const QuietHours& value) {
+    json =
+        nlohmann::ordered_json{{"startMinute", value.startMinute}, {"endMinute", value.endMinute}};
+}
+
+void fromJson(const JsonReader& reader, QuietHours& value) {
+    value.startMinute = reader.get<int>("startMinute");
+    value.endMinute = reader.get<int>("endMinute");
+}
+
+}  // namespace fernhold
+
+std::size_t std::hash<fernhold::QuietHours>::operator()(
+    const fernhold::QuietHours& value) const noexcept {
+    std::size_t seed = 0;
+    fernhold::hashCombine(seed, value.startMinute);
+    fernhold::hashCombine(seed, value.endMinute);
+    return seed;
+}

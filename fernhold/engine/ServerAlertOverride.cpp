@@ -1,0 +1,64 @@
+#include "fernhold/engine/ServerAlertOverride.h"
+
+#include <string>
+
+#include "fernhold/engine/Hashing.h"
+
+namespace fernhold {
+
+std::string_view rawValue(ServerAlertOverride::Mode mode) {
+    switch (mode) {
+        case ServerAlertOverride::Mode::global:
+            return "global";
+        case ServerAlertOverride::Mode::custom:
+            return "custom";
+        case ServerAlertOverride::Mode::off:
+            return "off";
+    }
+    return "";
+}
+
+std::optional<ServerAlertOverride::Mode> parseServerAlertOverrideMode(std::string_view text) {
+    for (auto mode : ServerAlertOverride::allModes) {
+        if (rawValue(mode) == text) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+void to_json(nlohmann::ordered_json& json, ServerAlertOverride::Mode mode) {
+    json = std::string(rawValue(mode));
+}
+
+void fromJson(const JsonReader& reader, ServerAlertOverride::Mode& mode) {
+    auto text = reader.value<std::string>();
+    auto parsed = parseServerAlertOverrideMode(text);
+    if (!parsed) {
+        reader.fail("Cannot initialize Mode from invalid String value " + text);
+    }
+    mode = *parsed;
+}
+
+void to_json(nlohmann::ordered_json& json, const ServerAlertOverride& value) {
+    json = nlohmann::ordered_json::object();
+    json["mode"] = value.mode;
+    json["rules"] = value.rules;
+}
+
+void fromJson(const JsonReader& reader, ServerAlertOverride& value) {
+    value.mode = reader.get<ServerAlertOverride::Mode>("mode");
+    value.rules = reader.getArray<RuleConfig>("rules");
+}
+
+}  // namespace fernhold
+
+std::size_t std::hash<fernhold::ServerAlertOverride>::operator()(
+    const fernhold::ServerAlertOverride& value) const noexcept {
+    std::size_t seed = 0;
+    fernhold::hashCombine(seed, value.mode);
+    for (const auto& rule : value.rules) {
+        fernhold::hashCombine(seed, rule);
+    }
+    return seed;
+}
