@@ -153,6 +153,12 @@ TEST(RuleConfigTest, EqualityAndHashCoverTheSecondaryThreshold) {
     EXPECT_NE(a, b);
     std::unordered_set<RuleConfig> set{a, b, a};
     EXPECT_EQ(set.size(), 2u);
+
+    // 0 and -0 compare equal, so they must hash alike.
+    RuleConfig negativeZero = b;
+    negativeZero.secondaryThreshold = -0.0;
+    ASSERT_EQ(negativeZero, b);
+    EXPECT_EQ(std::hash<RuleConfig>()(negativeZero), std::hash<RuleConfig>()(b));
 }
 
 }  // namespace
