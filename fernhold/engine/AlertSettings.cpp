@@ -10,7 +10,7 @@ namespace fernhold {
 namespace {
 
 /// The budget as a JSON number: a whole amount as an integer, any other as a floating-point
-/// number written in its shortest exact form.
+/// number (written in the shortest form that reads back as the same double: 12.5, 99.9).
 nlohmann::ordered_json budgetJson(const Decimal& budget) {
     if (budget == budget.rounded(0)) {
         if (auto whole = parseInt64(budget.toString())) {

@@ -43,8 +43,8 @@ struct AlertSettings {
     std::optional<RuleConfig> rule(RuleKind kind, std::optional<std::int64_t> server) const;
 
     /// Reads alert settings kept in the application's settings record, tolerantly: a value that
-    /// cannot be read as a whole (not an object, "rules" missing or not a list, "clearAfter"
-    /// missing or not an integer) gives the defaults. Otherwise a rule that cannot be read (an
+    /// cannot be read as a whole (null for a missing key, not an object, "rules" missing or not a
+    /// list, "clearAfter" missing or not an integer) gives the defaults. Otherwise a rule that cannot be read (an
     /// unknown kind or delivery, a missing key, a wrong type) is dropped alone, and unreadable
     /// quiet hours or budget are left absent, so the other rules and settings survive. Finally
     /// the default rule of every kind missing from the rules is appended, in default order.
