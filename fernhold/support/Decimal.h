@@ -42,23 +42,40 @@ public:
 
     const Backend& backend() const { return value_; }
 
-    friend Decimal operator+(const Decimal& a, const Decimal& b) { return Decimal(Backend(a.value_ + b.value_)); }
-    friend Decimal operator-(const Decimal& a, const Decimal& b) { return Decimal(Backend(a.value_ - b.value_)); }
-    friend Decimal operator*(const Decimal& a, const Decimal& b) { return Decimal(Backend(a.value_ * b.value_)); }
+    friend Decimal operator+(const Decimal& a, const Decimal& b) {
+        return Decimal(Backend(a.value_ + b.value_));
+    }
+    friend Decimal operator-(const Decimal& a, const Decimal& b) {
+        return Decimal(Backend(a.value_ - b.value_));
+    }
+    friend Decimal operator*(const Decimal& a, const Decimal& b) {
+        return Decimal(Backend(a.value_ * b.value_));
+    }
     /// Division by zero gives zero: amounts are never divided by zero on purpose.
     friend Decimal operator/(const Decimal& a, const Decimal& b) {
         return b.isZero() ? Decimal() : Decimal(Backend(a.value_ / b.value_));
     }
     Decimal operator-() const { return Decimal(Backend(-value_)); }
-    Decimal& operator+=(const Decimal& other) { value_ += other.value_; return *this; }
-    Decimal& operator-=(const Decimal& other) { value_ -= other.value_; return *this; }
-    Decimal& operator*=(const Decimal& other) { value_ *= other.value_; return *this; }
+    Decimal& operator+=(const Decimal& other) {
+        value_ += other.value_;
+        return *this;
+    }
+    Decimal& operator-=(const Decimal& other) {
+        value_ -= other.value_;
+        return *this;
+    }
+    Decimal& operator*=(const Decimal& other) {
+        value_ *= other.value_;
+        return *this;
+    }
     Decimal& operator/=(const Decimal& other) { return *this = *this / other; }
 
     friend bool operator==(const Decimal& a, const Decimal& b) { return a.value_ == b.value_; }
     friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
-        if (a.value_ < b.value_) return std::strong_ordering::less;
-        if (a.value_ > b.value_) return std::strong_ordering::greater;
+        if (a.value_ < b.value_)
+            return std::strong_ordering::less;
+        if (a.value_ > b.value_)
+            return std::strong_ordering::greater;
         return std::strong_ordering::equal;
     }
 
@@ -73,5 +90,7 @@ private:
 
 template <>
 struct std::hash<fernhold::Decimal> {
-    std::size_t operator()(const fernhold::Decimal& value) const noexcept { return value.hashValue(); }
+    std::size_t operator()(const fernhold::Decimal& value) const noexcept {
+        return value.hashValue();
+    }
 };

@@ -12,7 +12,8 @@ using Instant = std::chrono::sys_time<std::chrono::microseconds>;
 /// A span of time in seconds, fractions allowed.
 using TimeInterval = std::chrono::duration<double>;
 
-/// Seconds between 1970-01-01 and 2001-01-01, both UTC: the epoch of the application's stored dates.
+/// Seconds between 1970-01-01 and 2001-01-01, both UTC: the epoch of the application's stored
+/// dates.
 inline constexpr std::int64_t referenceDateOffset = 978307200;
 
 /// The instant at a number of seconds since 1970, rounded to the nearest microsecond.
@@ -58,7 +59,8 @@ namespace fernhold {
 
 /// The system's current wall-clock time.
 inline Instant currentInstant() {
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    return std::chrono::time_point_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now());
 }
 
 }  // namespace fernhold
