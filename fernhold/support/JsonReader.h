@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <exception>
+<<<<<<< HEAD
 #include <nlohmann/json.hpp>
+=======
+#include <map>
+>>>>>>> issue3
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,6 +127,22 @@ public:
             return child->array<T>();
         }
         return std::nullopt;
+    }
+
+    /// This object with every member read as T, keyed by member name; one bad member fails the
+    /// whole.
+    template <typename T>
+    std::map<std::string, T> map() const {
+        std::map<std::string, T> out;
+        forEachMember([&](const std::string& key, const JsonReader& child) {
+            out.emplace_hint(out.end(), key, child.value<T>());
+        });
+        return out;
+    }
+    /// A required member read as an object of T.
+    template <typename T>
+    std::map<std::string, T> getMap(std::string_view key) const {
+        return member(key).map<T>();
     }
 
     /// Calls f(key, reader) for each member of this object, in key order.
