@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -123,6 +124,22 @@ public:
             return child->array<T>();
         }
         return std::nullopt;
+    }
+
+    /// This object with every member read as T, keyed by member name; one bad member fails the
+    /// whole.
+    template <typename T>
+    std::map<std::string, T> map() const {
+        std::map<std::string, T> out;
+        forEachMember([&](const std::string& key, const JsonReader& child) {
+            out.emplace_hint(out.end(), key, child.value<T>());
+        });
+        return out;
+    }
+    /// A required member read as an object of T.
+    template <typename T>
+    std::map<std::string, T> getMap(std::string_view key) const {
+        return member(key).map<T>();
     }
 
     /// Calls f(key, reader) for each member of this object, in key order.
