@@ -2,11 +2,8 @@
 
 #include <cstdint>
 #include <exception>
-<<<<<<< HEAD
-#include <nlohmann/json.hpp>
-=======
 #include <map>
->>>>>>> issue3
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
