@@ -17,13 +17,15 @@ class Decimal {
 public:
     using Backend = boost::multiprecision::cpp_dec_float_50;
 
+    static constexpr int maxExponent = 128;
+
     Decimal() = default;
     Decimal(std::int64_t value) : value_(value) {}  // NOLINT: implicit like a number literal
     Decimal(int value) : value_(value) {}           // NOLINT
 
     /// Reads a decimal text in the POSIX form: optional sign, digits with an optional "." and
-    /// fraction, optional exponent ("e" or "E", optional sign, digits). The full stop is the only
-    /// separator whatever the user's locale; the whole text must be the number.
+    /// fraction, optional exponent ("e" or "E", optional sign, at most maxExponent). The full stop
+    /// is the only separator whatever the user's locale; the whole text must be the number.
     static std::optional<Decimal> parse(std::string_view text);
 
     /// The decimal written by the shortest text that reads back as this double (0.1 gives 0.1).

@@ -62,8 +62,10 @@ TEST(DecimalTest, ComparesNumericallyAndHashesAlikeWhenEqual) {
 
 TEST(DecimalTest, ReadsOnlyThePosixForm) {
     const std::vector<std::pair<std::string, std::string>> accepted = {
-        {"+1.5", "1.5"}, {"-0.25", "-0.25"},  {".5", "0.5"},     {"5.", "5"},
-        {"1E3", "1000"}, {"2.5e-2", "0.025"}, {"007.10", "7.1"},
+        {"+1.5", "1.5"},   {"-0.25", "-0.25"},
+        {".5", "0.5"},     {"5.", "5"},
+        {"1E3", "1000"},   {"2.5e-2", "0.025"},
+        {"007.10", "7.1"}, {"1e128", "1" + std::string(128, '0')},
     };
     for (const auto& [text, plain] : accepted) {
         SCOPED_TRACE(text);
@@ -72,7 +74,8 @@ TEST(DecimalTest, ReadsOnlyThePosixForm) {
         EXPECT_EQ(value->toString(), plain);
     }
     const std::vector<std::string> refused = {
-        "", " 1", "1 ", "1,5", "abc", "inf", "nan", "0x10", "1e", ".", "-", "1.2.3", "1e+", "12a",
+        "",   " 1", "1 ", "1,5",   "abc", "inf", "nan",   "0x10",
+        "1e", ".",  "-",  "1.2.3", "1e+", "12a", "1e129", "1e-999999",
     };
     for (const auto& text : refused) {
         EXPECT_FALSE(Decimal::parse(text).has_value()) << "\"" << text << "\"";
