@@ -24,26 +24,25 @@ inline constexpr std::int64_t instantReadLimitMicroseconds = std::int64_t{1} << 
 
 /// The whole number of microseconds nearest to a number of seconds, or nothing when the seconds
 /// are not finite or lie beyond instantReadLimitMicroseconds. Whole seconds and their fraction are
-/// scaled apart, so the result is exact for every double that secondsSince1970 or
-/// referenceSeconds wrote from an instant less than 2^33 seconds (about 272 years) from the epoch
-/// of that form; scaling the whole value at once would be off by a microsecond for some instants
-/// after 2041.
+/// scaled apart, so that every double that secondsSince1970 or referenceSeconds wrote from an
+/// instant less than 2^33 seconds (about 272 years) from the epoch of that form reads back to the
+/// instant's microseconds exactly. Scaling the whole value at once rounds the product a second
+/// time, which is a microsecond off for some instants 2^32 seconds or more from the epoch.
 inline std::optional<std::chrono::microseconds> microsecondsFromSeconds(double seconds) {
+    constexpr double limitSeconds =
+        static_cast<double>(instantReadLimitMicroseconds / 1'000'000) - 1.0;
     if (!std::isfinite(seconds)) {
         return std::nullopt;
     }
-    constexpr double limitSeconds =
-        static_cast<double>(instantReadLimitMicroseconds / 1'000'000) - 1.0;
     double whole = std::floor(seconds);
     if (whole < -limitSeconds || whole > limitSeconds) {
         return std::nullopt;
     }
-    // Exact for |seconds| >= 1 (the operands are within a factor of two); below that the error
-    // is far smaller than the half microsecond that decides the rounding.
+    // Exact for |seconds| >= 1 (both operands within a factor of two of each other); below that
+    // the error is far smaller than what could move the rounding.
     double fraction = seconds - whole;
-    std::int64_t micros = static_cast<std::int64_t>(whole) * 1'000'000 +
-                          static_cast<std::int64_t>(std::llround(fraction * 1e6));
-    return std::chrono::microseconds(micros);
+    return std::chrono::microseconds(static_cast<std::int64_t>(whole) * 1'000'000 +
+                                     std::llround(fraction * 1e6));
 }
 
 /// The instant at a number of seconds since 1970, rounded to the nearest microsecond; nothing
