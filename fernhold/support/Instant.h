@@ -13,8 +13,7 @@ using Instant = std::chrono::sys_time<std::chrono::microseconds>;
 /// A span of time in seconds, fractions allowed.
 using TimeInterval = std::chrono::duration<double>;
 
-/// Seconds between 1970-01-01 and 2001-01-01, both UTC: the epoch of the application's stored
-/// dates.
+/// Seconds between 1970-01-01 and 2001-01-01, both UTC: the epoch of the application's stored dates.
 inline constexpr std::int64_t referenceDateOffset = 978307200;
 
 /// The largest distance from 1970 of an instant read from a number of seconds: 2^62 microseconds,
@@ -124,8 +123,7 @@ namespace fernhold {
 
 /// The system's current wall-clock time.
 inline Instant currentInstant() {
-    return std::chrono::time_point_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now());
+    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
 }
 
 }  // namespace fernhold

@@ -137,9 +137,9 @@ void JsonReader::typeMismatch(std::string_view expected) const {
         throw DecodingError(DecodingError::Kind::valueNotFound, path_,
                             "Expected " + std::string(expected) + " but found null");
     }
-    throw DecodingError(
-        DecodingError::Kind::typeMismatch, path_,
-        "Expected " + std::string(expected) + " but found " + std::string(typeName(*value_)));
+    throw DecodingError(DecodingError::Kind::typeMismatch, path_,
+                        "Expected " + std::string(expected) + " but found " +
+                            std::string(typeName(*value_)));
 }
 
 std::string JsonReader::readString() const {
