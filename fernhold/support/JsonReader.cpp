@@ -199,9 +199,16 @@ Instant JsonReader::readInstant() const {
             fail("Invalid date " + text);
         }
         case DateStrategy::secondsSince1970:
-            return instantFromSecondsSince1970(readDouble());
-        case DateStrategy::referenceSeconds:
-            return instantFromReferenceSeconds(readDouble());
+        case DateStrategy::referenceSeconds: {
+            double seconds = readDouble();
+            auto instant = dates_ == DateStrategy::secondsSince1970
+                               ? checkedInstantFromSecondsSince1970(seconds)
+                               : checkedInstantFromReferenceSeconds(seconds);
+            if (instant) {
+                return *instant;
+            }
+            fail("Date " + value_->dump() + " is out of range");
+        }
     }
     fail("Unknown date form");
 }
@@ -215,6 +222,18 @@ Decimal JsonReader::readDecimal() const {
         return *decimal;
     }
     fail("Invalid decimal " + text);
+}
+
+nlohmann::ordered_json encodeDate(Instant instant, DateStrategy dates) {
+    switch (dates) {
+        case DateStrategy::iso8601:
+            return formatIso8601(instant);
+        case DateStrategy::secondsSince1970:
+            return secondsSince1970(instant);
+        case DateStrategy::referenceSeconds:
+            return referenceSeconds(instant);
+    }
+    return secondsSince1970(instant);
 }
 
 }  // namespace fernhold

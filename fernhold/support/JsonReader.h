@@ -40,9 +40,14 @@ private:
 /// How instants are written in a document.
 enum class DateStrategy {
     iso8601,           ///< text, ISO 8601 (the provider's API); "Invalid date <text>" otherwise
-    secondsSince1970,  ///< number of seconds since 1970 (the agent's wire)
-    referenceSeconds,  ///< number of seconds since 2001-01-01 00:00 UTC (our stored files)
+    secondsSince1970,  ///< number of seconds since 1970 (the agent's wire); out of range fails
+    referenceSeconds,  ///< number of seconds since 2001-01-01 00:00 UTC (our stored files); ditto
 };
+
+/// An instant as a JSON value in the given date form: the text of formatIso8601, or a number of
+/// seconds since 1970 or since 2001-01-01 00:00 UTC. Both numbers read back to the same instant,
+/// to the microsecond, for instants within 2^33 seconds of their epoch.
+nlohmann::ordered_json encodeDate(Instant instant, DateStrategy dates);
 
 /// Parses JSON text; a syntax error becomes a DecodingError with an empty path.
 nlohmann::json parseJson(std::string_view text);
