@@ -11,7 +11,7 @@
 
 namespace fernhold {
 
-namespace detail {
+namespace numberKeyedMapDetail {
 template <typename T>
 struct IsVector : std::false_type {};
 template <typename T>
@@ -25,7 +25,7 @@ Value readMapValue(const JsonReader& reader) {
         return reader.value<Value>();
     }
 }
-}  // namespace detail
+}  // namespace numberKeyedMapDetail
 
 /// The stored form of a map keyed by 64-bit numbers: one array that alternates key (a number) and
 /// value, [key, value, key, value, ...], in ascending key order.
@@ -51,7 +51,7 @@ std::map<std::int64_t, Value> readNumberKeyedMap(const JsonReader& reader) {
     std::map<std::int64_t, Value> map;
     for (std::size_t i = 0; i < reader.size(); i += 2) {
         auto key = reader.element(i).value<std::int64_t>();
-        map.insert_or_assign(key, detail::readMapValue<Value>(reader.element(i + 1)));
+        map.insert_or_assign(key, numberKeyedMapDetail::readMapValue<Value>(reader.element(i + 1)));
     }
     return map;
 }
