@@ -44,10 +44,11 @@ struct AlertSettings {
 
     /// Reads alert settings kept in the application's settings record, tolerantly: a value that
     /// cannot be read as a whole (null for a missing key, not an object, "rules" missing or not a
-    /// list, "clearAfter" missing or not an integer) gives the defaults. Otherwise a rule that cannot be read (an
-    /// unknown kind or delivery, a missing key, a wrong type) is dropped alone, and unreadable
-    /// quiet hours or budget are left absent, so the other rules and settings survive. Finally
-    /// the default rule of every kind missing from the rules is appended, in default order.
+    /// list, "clearAfter" missing or not an integer) gives the defaults. Otherwise a rule that
+    /// cannot be read (an unknown kind or delivery, a missing key, a wrong type) is dropped alone,
+    /// and unreadable quiet hours or budget are left absent, so the other rules and settings
+    /// survive. Finally the default rule of every kind missing from the rules is appended, in
+    /// default order.
     static AlertSettings readStored(const nlohmann::json& value);
     static AlertSettings readStored(const nlohmann::ordered_json& value);
 
