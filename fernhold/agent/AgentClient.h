@@ -6,14 +6,13 @@
 
 #include "fernhold/agent/AgentEndpoint.h"
 #include "fernhold/agent/AgentError.h"
+#include "fernhold/agent/AgentHistory.h"
 #include "fernhold/agent/AgentPairing.h"
+#include "fernhold/agent/AgentSnapshot.h"
+#include "fernhold/agent/ContainerHistory.h"
 #include "fernhold/support/Instant.h"
 
 namespace fernhold {
-
-struct AgentSnapshot;
-struct AgentHistory;
-struct ContainerHistory;
 
 /// The client of one paired agent daemon, and the home of the pairing handshake.
 ///
