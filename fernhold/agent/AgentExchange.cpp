@@ -694,21 +694,19 @@ AgentExchange::Response AgentExchange::run(TimeInterval timeout, std::stop_token
         connection.handshake(waiter);
         connection.writeAll(request_, waiter);
 
+        std::vector<char> chunk(largestRead);
         for (;;) {
-            std::size_t received = buffer_.size();
-            buffer_.resize(received + largestRead);
             std::size_t count;
             try {
-                count = connection.read(buffer_.data() + received, largestRead, waiter);
+                count = connection.read(chunk.data(), chunk.size(), waiter);
             } catch (const TransportFailure&) {
-                buffer_.resize(received);
                 if (buffer_.empty()) {
                     throw;
                 }
                 // An error after some bytes ends the response.
                 break;
             }
-            buffer_.resize(received + count);
+            buffer_.append(chunk.data(), count);
             if (buffer_.size() > largestResponse) {
                 throw AgentError::invalidResponse();
             }

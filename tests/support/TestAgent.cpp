@@ -252,7 +252,8 @@ std::string TestAgent::proof(std::string_view key, std::string_view nonce,
 }
 
 void TestAgent::serve() {
-    auto end = std::chrono::steady_clock::now() + options_.lifetime;
+    end_ = std::chrono::steady_clock::now() + options_.lifetime;
+    auto end = end_;
     while (!stopping_) {
         auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
@@ -317,7 +318,7 @@ void TestAgent::handle(int socket) {
     if (reply.silent) {
         // Hold the connection until the client closes it or the agent stops.
         pollfd fds[2] = {{socket, POLLIN, 0}, {wake_, POLLIN, 0}};
-        while (!stopping_ && ::poll(fds, 2, 100) >= 0) {
+        while (!stopping_ && std::chrono::steady_clock::now() < end_ && ::poll(fds, 2, 100) >= 0) {
             if (fds[1].revents != 0) {
                 break;
             }

@@ -107,6 +107,7 @@ private:
     int listener_ = -1;
     int wake_ = -1;
     int port_ = 0;
+    std::chrono::steady_clock::time_point end_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> closedByClient_{0};
     mutable std::mutex mutex_;
