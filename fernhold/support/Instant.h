@@ -69,7 +69,7 @@ inline std::optional<Instant> checkedInstantFromReferenceSeconds(double seconds)
     return Instant(sinceEpoch);
 }
 
-namespace detail {
+namespace instant_detail {
 inline Instant clampedInstant(std::optional<Instant> instant, double seconds) {
     if (instant) {
         return *instant;
@@ -77,12 +77,12 @@ inline Instant clampedInstant(std::optional<Instant> instant, double seconds) {
     constexpr auto limit = std::chrono::microseconds(instantReadLimitMicroseconds);
     return seconds > 0 ? Instant(limit) : Instant(-limit);
 }
-}  // namespace detail
+}  // namespace instant_detail
 
 /// The instant at a number of seconds since 1970, rounded to the nearest microsecond. Seconds that
 /// are out of range are clamped to the read limit (not a number gives the earliest instant).
 inline Instant instantFromSecondsSince1970(double seconds) {
-    return detail::clampedInstant(checkedInstantFromSecondsSince1970(seconds), seconds);
+    return instant_detail::clampedInstant(checkedInstantFromSecondsSince1970(seconds), seconds);
 }
 
 /// Seconds since 1970 of an instant: the double nearest to its microseconds divided by a million.
@@ -93,7 +93,7 @@ inline double secondsSince1970(Instant instant) {
 /// The instant at a number of seconds since 2001-01-01 00:00 UTC (the stored date form), rounded to
 /// the nearest microsecond; out of range clamped as in instantFromSecondsSince1970.
 inline Instant instantFromReferenceSeconds(double seconds) {
-    return detail::clampedInstant(checkedInstantFromReferenceSeconds(seconds), seconds);
+    return instant_detail::clampedInstant(checkedInstantFromReferenceSeconds(seconds), seconds);
 }
 
 /// Seconds since 2001-01-01 00:00 UTC of an instant: the double nearest to its microseconds since
