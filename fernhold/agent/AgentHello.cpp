@@ -1,6 +1,6 @@
 #include "fernhold/agent/AgentHello.h"
 
-#include "fernhold/agent/RecordHash.h"
+#include "fernhold/support/Hashing.h"
 
 namespace fernhold {
 

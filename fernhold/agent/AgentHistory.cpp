@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "fernhold/agent/RecordHash.h"
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/Parsing.h"
 
 namespace fernhold {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "fernhold/agent/RecordHash.h"
+#include "fernhold/support/Hashing.h"
 
 namespace fernhold {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "fernhold/agent/RecordHash.h"
+#include "fernhold/support/Hashing.h"
 
 namespace fernhold {
 

@@ -3,23 +3,24 @@
 namespace fernhold {
 
 std::size_t Firewall::Rule::hashValue() const {
-    return hashing::fields(direction, protocolName, port, sourceIps, destinationIps, description);
+    return hashing::hashFields(direction, protocolName, port, sourceIps, destinationIps,
+                               description);
 }
 
 std::size_t Firewall::AppliedTo::ServerID::hashValue() const {
-    return hashing::fields(id);
+    return hashing::hashFields(id);
 }
 
 std::size_t Firewall::AppliedTo::Selector::hashValue() const {
-    return hashing::fields(selector);
+    return hashing::hashFields(selector);
 }
 
 std::size_t Firewall::AppliedTo::hashValue() const {
-    return hashing::fields(type, server, labelSelector);
+    return hashing::hashFields(type, server, labelSelector);
 }
 
 std::size_t Firewall::hashValue() const {
-    return hashing::fields(id, name, created, rules, appliedTo);
+    return hashing::hashFields(id, name, created, rules, appliedTo);
 }
 
 void fromJson(const JsonReader& reader, Firewall::Rule& value) {

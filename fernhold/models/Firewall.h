@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fernhold/models/Hashing.h"
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/Instant.h"
 #include "fernhold/support/JsonReader.h"
 

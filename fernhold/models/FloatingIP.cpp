@@ -3,7 +3,7 @@
 namespace fernhold {
 
 std::size_t FloatingIP::hashValue() const {
-    return hashing::fields(id, name, ip, type, created, server, homeLocation);
+    return hashing::hashFields(id, name, ip, type, created, server, homeLocation);
 }
 
 void fromJson(const JsonReader& reader, FloatingIP& value) {

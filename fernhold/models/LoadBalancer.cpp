@@ -3,12 +3,12 @@
 namespace fernhold {
 
 std::size_t LoadBalancer::LoadBalancerType::hashValue() const {
-    return hashing::fields(id, name, prices);
+    return hashing::hashFields(id, name, prices);
 }
 
 std::size_t LoadBalancer::hashValue() const {
-    return hashing::fields(id, name, created, location, loadBalancerType, outgoingTraffic,
-                           includedTraffic);
+    return hashing::hashFields(id, name, created, location, loadBalancerType, outgoingTraffic,
+                               includedTraffic);
 }
 
 void fromJson(const JsonReader& reader, LoadBalancer::LoadBalancerType& value) {

@@ -3,7 +3,7 @@
 namespace fernhold {
 
 std::size_t Location::hashValue() const {
-    return hashing::fields(id, name, description, city, country);
+    return hashing::hashFields(id, name, description, city, country);
 }
 
 void fromJson(const JsonReader& reader, Location& value) {

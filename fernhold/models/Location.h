@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fernhold/models/Hashing.h"
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/JsonReader.h"
 
 namespace fernhold {

@@ -29,11 +29,11 @@ std::optional<MetricType> parseMetricType(std::string_view text) {
 }
 
 std::size_t MetricPoint::hashValue() const {
-    return hashing::fields(time, value);
+    return hashing::hashFields(time, value);
 }
 
 std::size_t ServerMetrics::hashValue() const {
-    return hashing::fields(start, end, step, series);
+    return hashing::hashFields(start, end, step, series);
 }
 
 std::vector<MetricPoint> ServerMetrics::points(std::string_view name) const {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fernhold/models/Hashing.h"
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/Instant.h"
 #include "fernhold/support/JsonReader.h"
 

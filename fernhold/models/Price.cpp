@@ -35,7 +35,7 @@ void to_json(nlohmann::ordered_json& json, const PriceKind& value) {
 }
 
 std::size_t Price::hashValue() const {
-    return hashing::fields(net, gross);
+    return hashing::hashFields(net, gross);
 }
 
 void fromJson(const JsonReader& reader, Price& value) {
@@ -44,7 +44,7 @@ void fromJson(const JsonReader& reader, Price& value) {
 }
 
 std::size_t LocationPrice::hashValue() const {
-    return hashing::fields(location, priceHourly, priceMonthly, includedTraffic);
+    return hashing::hashFields(location, priceHourly, priceMonthly, includedTraffic);
 }
 
 void fromJson(const JsonReader& reader, LocationPrice& value) {

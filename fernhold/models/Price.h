@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fernhold/models/Hashing.h"
 #include "fernhold/support/Decimal.h"
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/JsonReader.h"
 
 namespace fernhold {

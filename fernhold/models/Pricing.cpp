@@ -25,16 +25,16 @@ std::optional<LocationPrice> Pricing::floatingIP(IPType type, std::string_view l
 }
 
 std::size_t Pricing::IPPricing::hashValue() const {
-    return hashing::fields(type, prices);
+    return hashing::hashFields(type, prices);
 }
 
 std::size_t Pricing::TypePricing::hashValue() const {
-    return hashing::fields(id, name, prices);
+    return hashing::hashFields(id, name, prices);
 }
 
 std::size_t Pricing::hashValue() const {
-    return hashing::fields(currency, vatRate, primaryIps, floatingIps, volumePerGBMonth,
-                           serverBackupPercentage, serverTypes, loadBalancerTypes);
+    return hashing::hashFields(currency, vatRate, primaryIps, floatingIps, volumePerGBMonth,
+                               serverBackupPercentage, serverTypes, loadBalancerTypes);
 }
 
 void fromJson(const JsonReader& reader, Pricing::IPPricing& value) {

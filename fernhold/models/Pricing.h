@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "fernhold/models/Hashing.h"
 #include "fernhold/models/IPType.h"
 #include "fernhold/models/Price.h"
 #include "fernhold/support/Decimal.h"
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/JsonReader.h"
 
 namespace fernhold {

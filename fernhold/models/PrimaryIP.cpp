@@ -3,7 +3,7 @@
 namespace fernhold {
 
 std::size_t PrimaryIP::hashValue() const {
-    return hashing::fields(id, name, ip, type, created, location, assigneeType, assigneeId);
+    return hashing::hashFields(id, name, ip, type, created, location, assigneeType, assigneeId);
 }
 
 void fromJson(const JsonReader& reader, PrimaryIP& value) {

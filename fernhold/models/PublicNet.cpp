@@ -3,15 +3,15 @@
 namespace fernhold {
 
 std::size_t PublicNet::Address::hashValue() const {
-    return hashing::fields(id, ip, blocked);
+    return hashing::hashFields(id, ip, blocked);
 }
 
 std::size_t PublicNet::FirewallRef::hashValue() const {
-    return hashing::fields(id, status);
+    return hashing::hashFields(id, status);
 }
 
 std::size_t PublicNet::hashValue() const {
-    return hashing::fields(ipv4, ipv6, floatingIps, firewalls);
+    return hashing::hashFields(ipv4, ipv6, floatingIps, firewalls);
 }
 
 void fromJson(const JsonReader& reader, PublicNet::Address& value) {

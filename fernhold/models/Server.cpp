@@ -10,17 +10,17 @@ std::optional<double> Server::trafficFraction() const {
 }
 
 std::size_t Server::PrivateAddress::hashValue() const {
-    return hashing::fields(network, ip);
+    return hashing::hashFields(network, ip);
 }
 
 std::size_t Server::Protection::hashValue() const {
-    return hashing::fields(delete_, rebuild);
+    return hashing::hashFields(delete_, rebuild);
 }
 
 std::size_t Server::hashValue() const {
-    return hashing::fields(id, name, status, created, publicNet, serverType, location, backupWindow,
-                           outgoingTraffic, ingoingTraffic, includedTraffic, protection, labels,
-                           volumes, locked, primaryDiskSize, privateNet);
+    return hashing::hashFields(id, name, status, created, publicNet, serverType, location,
+                               backupWindow, outgoingTraffic, ingoingTraffic, includedTraffic,
+                               protection, labels, volumes, locked, primaryDiskSize, privateNet);
 }
 
 void fromJson(const JsonReader& reader, Server::PrivateAddress& value) {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "fernhold/models/Hashing.h"
 #include "fernhold/models/Location.h"
 #include "fernhold/models/PublicNet.h"
 #include "fernhold/models/ServerStatus.h"
 #include "fernhold/models/ServerType.h"
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/Instant.h"
 #include "fernhold/support/JsonReader.h"
 

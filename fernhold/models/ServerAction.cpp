@@ -12,15 +12,15 @@ bool ServerAction::targets(std::int64_t server) const {
 }
 
 std::size_t ServerAction::ResourceRef::hashValue() const {
-    return hashing::fields(id, type);
+    return hashing::hashFields(id, type);
 }
 
 std::size_t ServerAction::ActionError::hashValue() const {
-    return hashing::fields(code, message);
+    return hashing::hashFields(code, message);
 }
 
 std::size_t ServerAction::hashValue() const {
-    return hashing::fields(id, command, status, started, finished, resources, error);
+    return hashing::hashFields(id, command, status, started, finished, resources, error);
 }
 
 void fromJson(const JsonReader& reader, ServerAction::ResourceRef& value) {

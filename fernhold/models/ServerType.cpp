@@ -3,7 +3,7 @@
 namespace fernhold {
 
 std::size_t ServerType::hashValue() const {
-    return hashing::fields(id, name, description, cores, memory, disk, cpuType, prices);
+    return hashing::hashFields(id, name, description, cores, memory, disk, cpuType, prices);
 }
 
 void fromJson(const JsonReader& reader, ServerType& value) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fernhold/models/Hashing.h"
 #include "fernhold/models/Price.h"
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/JsonReader.h"
 
 namespace fernhold {

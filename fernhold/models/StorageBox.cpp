@@ -20,15 +20,15 @@ std::int64_t StorageBox::freeBytes() const {
 }
 
 std::size_t StorageBox::BoxType::hashValue() const {
-    return hashing::fields(id, name, description, size, prices);
+    return hashing::hashFields(id, name, description, size, prices);
 }
 
 std::size_t StorageBox::Stats::hashValue() const {
-    return hashing::fields(size, sizeData, sizeSnapshots);
+    return hashing::hashFields(size, sizeData, sizeSnapshots);
 }
 
 std::size_t StorageBox::hashValue() const {
-    return hashing::fields(id, name, status, created, location, storageBoxType, stats, labels);
+    return hashing::hashFields(id, name, status, created, location, storageBoxType, stats, labels);
 }
 
 void fromJson(const JsonReader& reader, StorageBox::BoxType& value) {

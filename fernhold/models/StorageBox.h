@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "fernhold/models/Hashing.h"
 #include "fernhold/models/Location.h"
 #include "fernhold/models/Price.h"
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/Instant.h"
 #include "fernhold/support/JsonReader.h"
 

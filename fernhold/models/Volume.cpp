@@ -3,7 +3,7 @@
 namespace fernhold {
 
 std::size_t Volume::hashValue() const {
-    return hashing::fields(id, name, created, server, location, size, status, format, labels);
+    return hashing::hashFields(id, name, created, server, location, size, status, format, labels);
 }
 
 void fromJson(const JsonReader& reader, Volume& value) {

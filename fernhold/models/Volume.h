@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "fernhold/models/Hashing.h"
 #include "fernhold/models/Location.h"
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/Instant.h"
 #include "fernhold/support/JsonReader.h"
 

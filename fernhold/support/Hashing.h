@@ -73,3 +73,10 @@ std::size_t hashFields(const Fields&... fields) {
 }
 
 }  // namespace fernhold::hashing
+
+/// A std::hash specialisation for a record with a hashValue() member. Use at global scope.
+#define FERNHOLD_HASH_BY_MEMBER(Type)                                                          \
+    template <>                                                                                \
+    struct std::hash<Type> {                                                                   \
+        std::size_t operator()(const Type& value) const noexcept { return value.hashValue(); } \
+    }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace fernhold {
+
+/// What a successful pairing handshake hands back.
+struct AgentPairing {
+    /// SHA-256 over the DER bytes of the certificate the agent presented, 64 lowercase hex digits:
+    /// the pin for every later request.
+    std::string fingerprint;
+    /// The agent's version as its hello answer states it.
+    std::string version;
+
+    friend bool operator==(const AgentPairing&, const AgentPairing&) = default;
+};
+
+}  // namespace fernhold
+
+template <>
+struct std::hash<fernhold::AgentPairing> {
+    std::size_t operator()(const fernhold::AgentPairing& pairing) const noexcept {
+        std::size_t seed = std::hash<std::string>()(pairing.fingerprint);
+        return seed ^ (std::hash<std::string>()(pairing.version) + 0x9e3779b97f4a7c15ULL +
+                       (seed << 6) + (seed >> 2));
+    }
+};
