@@ -1,6 +1,6 @@
 #include "fernhold/engine/FiringAlert.h"
 
-#include "fernhold/engine/Hashing.h"
+#include "fernhold/support/Hashing.h"
 
 namespace fernhold {
 
@@ -25,11 +25,6 @@ void fromJson(const JsonReader& reader, FiringAlert& value) {
 
 std::size_t std::hash<fernhold::FiringAlert>::operator()(
     const fernhold::FiringAlert& value) const noexcept {
-    std::size_t seed = 0;
-    fernhold::hashCombine(seed, value.id);
-    fernhold::hashCombine(seed, value.kind);
-    fernhold::hashCombine(seed, value.severity);
-    fernhold::hashCombine(seed, value.title);
-    fernhold::hashCombine(seed, value.since.time_since_epoch().count());
-    return seed;
+    return fernhold::hashing::hashFields(value.id, value.kind, value.severity, value.title,
+                                         value.since);
 }

@@ -1,6 +1,6 @@
 #include "fernhold/engine/QuietHours.h"
 
-#include "fernhold/engine/Hashing.h"
+#include "fernhold/support/Hashing.h"
 
 namespace fernhold {
 
@@ -27,8 +27,5 @@ void fromJson(const JsonReader& reader, QuietHours& value) {
 
 std::size_t std::hash<fernhold::QuietHours>::operator()(
     const fernhold::QuietHours& value) const noexcept {
-    std::size_t seed = 0;
-    fernhold::hashCombine(seed, value.startMinute);
-    fernhold::hashCombine(seed, value.endMinute);
-    return seed;
+    return fernhold::hashing::hashFields(value.startMinute, value.endMinute);
 }

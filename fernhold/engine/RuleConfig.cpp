@@ -1,6 +1,6 @@
 #include "fernhold/engine/RuleConfig.h"
 
-#include "fernhold/engine/Hashing.h"
+#include "fernhold/support/Hashing.h"
 
 namespace fernhold {
 
@@ -48,12 +48,6 @@ void fromJson(const JsonReader& reader, RuleConfig& value) {
 
 std::size_t std::hash<fernhold::RuleConfig>::operator()(
     const fernhold::RuleConfig& value) const noexcept {
-    std::size_t seed = 0;
-    fernhold::hashCombine(seed, value.kind);
-    fernhold::hashCombine(seed, value.enabled);
-    fernhold::hashCombine(seed, value.threshold);
-    fernhold::hashCombine(seed, value.duration);
-    fernhold::hashCombine(seed, value.secondaryThreshold);
-    fernhold::hashCombine(seed, value.delivery);
-    return seed;
+    return fernhold::hashing::hashFields(value.kind, value.enabled, value.threshold, value.duration,
+                                         value.secondaryThreshold, value.delivery);
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fernhold/engine/Hashing.h"
+#include "fernhold/support/Hashing.h"
 
 namespace fernhold {
 
@@ -55,10 +55,5 @@ void fromJson(const JsonReader& reader, ServerAlertOverride& value) {
 
 std::size_t std::hash<fernhold::ServerAlertOverride>::operator()(
     const fernhold::ServerAlertOverride& value) const noexcept {
-    std::size_t seed = 0;
-    fernhold::hashCombine(seed, value.mode);
-    for (const auto& rule : value.rules) {
-        fernhold::hashCombine(seed, rule);
-    }
-    return seed;
+    return fernhold::hashing::hashFields(value.mode, value.rules);
 }

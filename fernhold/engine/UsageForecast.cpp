@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fernhold/engine/Hashing.h"
+#include "fernhold/support/Hashing.h"
 
 namespace fernhold {
 
@@ -55,8 +55,5 @@ std::optional<UsageForecast> UsageForecast::fit(std::vector<UsageSample> samples
 
 std::size_t std::hash<fernhold::UsageForecast>::operator()(
     const fernhold::UsageForecast& value) const noexcept {
-    std::size_t seed = 0;
-    fernhold::hashCombine(seed, value.growthPerDay);
-    fernhold::hashCombine(seed, value.daysUntilFull);
-    return seed;
+    return fernhold::hashing::hashFields(value.growthPerDay, value.daysUntilFull);
 }

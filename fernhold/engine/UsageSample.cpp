@@ -1,6 +1,6 @@
 #include "fernhold/engine/UsageSample.h"
 
-#include "fernhold/engine/Hashing.h"
+#include "fernhold/support/Hashing.h"
 
 namespace fernhold {
 
@@ -17,8 +17,5 @@ void fromJson(const JsonReader& reader, UsageSample& value) {
 
 std::size_t std::hash<fernhold::UsageSample>::operator()(
     const fernhold::UsageSample& value) const noexcept {
-    std::size_t seed = 0;
-    fernhold::hashCombine(seed, value.time.time_since_epoch().count());
-    fernhold::hashCombine(seed, value.used);
-    return seed;
+    return fernhold::hashing::hashFields(value.time, value.used);
 }
