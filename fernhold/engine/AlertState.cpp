@@ -113,16 +113,11 @@ void to_json(nlohmann::ordered_json& json, const AlertState& value) {
 }
 
 void fromJson(const JsonReader& reader, AlertState& value) {
-    value = AlertState();
-    reader.member("tracks").forEachMember([&](const std::string& id, const JsonReader& track) {
-        value.tracks_.insert_or_assign(id, track.value<AlertState::Track>());
-    });
+    value.tracks_ = reader.getMap<AlertState::Track>("tracks");
     value.inventory_ = reader.getOptional<AlertState::Inventory>("inventory");
     value.lastPoll_ = reader.getOptional<Instant>("lastPoll");
     value.newestAction_ = reader.getOptional<Instant>("newestAction");
-    reader.member("snoozed").forEachMember([&](const std::string& id, const JsonReader& until) {
-        value.snoozed_.insert_or_assign(id, until.value<Instant>());
-    });
+    value.snoozed_ = reader.getMap<Instant>("snoozed");
 }
 
 }  // namespace fernhold
