@@ -30,7 +30,8 @@ std::string HttpRequest::redactedDescription() const {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [field, value] : sorted) {
         out += "\n" + field + ": ";
-        out += equalsIgnoringCase(field, "Authorization") ? std::string("Bearer <redacted>") : value;
+        out +=
+            equalsIgnoringCase(field, "Authorization") ? std::string("Bearer <redacted>") : value;
     }
     return out;
 }

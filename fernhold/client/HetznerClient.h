@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,8 +13,21 @@
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/HetznerAPI.h"
 #include "fernhold/client/HetznerError.h"
+#include "fernhold/client/Json.h"
+#include "fernhold/client/PowerAction.h"
 #include "fernhold/client/RateLimit.h"
 #include "fernhold/client/TokenAccess.h"
+#include "fernhold/models/Firewall.h"
+#include "fernhold/models/FloatingIP.h"
+#include "fernhold/models/LoadBalancer.h"
+#include "fernhold/models/Metrics.h"
+#include "fernhold/models/Pricing.h"
+#include "fernhold/models/PrimaryIP.h"
+#include "fernhold/models/Server.h"
+#include "fernhold/models/ServerAction.h"
+#include "fernhold/models/ServerType.h"
+#include "fernhold/models/StorageBox.h"
+#include "fernhold/models/Volume.h"
 #include "fernhold/support/Instant.h"
 
 namespace fernhold {
@@ -23,6 +37,15 @@ using Query = std::vector<std::pair<std::string, std::string>>;
 
 /// A source of the current instant; must be safe to call from any thread.
 using Clock = std::function<Instant()>;
+
+/// The outcome of a search back through a server's actions.
+struct ActionSearch {
+    std::vector<ServerAction> actions;  ///< newest first, whole pages
+    /// False only when the search stopped at its page limit with older actions possibly left.
+    bool complete = true;
+
+    friend bool operator==(const ActionSearch&, const ActionSearch&) = default;
+};
 
 /// The client of the provider's REST API for one token at one access level.
 ///
@@ -50,6 +73,43 @@ public:
     virtual std::optional<RateLimit> rateLimit() const;
     virtual void setRateLimit(std::optional<RateLimit> reading);
 
+    /// Reading every page.
+    static constexpr int allPages = INT_MAX;
+
+    // ---- Read endpoints. Each fails with the errors of send() or HetznerError::decoding; a
+    // failure of any page fails the whole operation. Pages are read one after another.
+
+    /// GET /servers, at most maxPages pages (at least one).
+    virtual std::vector<Server> servers(int maxPages = allPages);
+    /// GET /storage_boxes, at most maxPages pages (at least one).
+    virtual std::vector<StorageBox> storageBoxes(int maxPages = allPages);
+    virtual std::vector<Volume> volumes();
+    virtual std::vector<PrimaryIP> primaryIPs();
+    virtual std::vector<FloatingIP> floatingIPs();
+    virtual std::vector<LoadBalancer> loadBalancers();
+    virtual std::vector<Firewall> firewalls();
+    virtual std::vector<ServerType> serverTypes();
+    /// GET /servers/actions, newest first, at most maxPages pages (at least one).
+    virtual std::vector<ServerAction> recentServerActions(int maxPages = 1);
+    /// GET /volumes/actions, newest first, the first page only.
+    virtual std::vector<ServerAction> recentVolumeActions();
+    /// The first limit actions of the server's newest page; a negative limit counts as 0.
+    virtual std::vector<ServerAction> actions(std::int64_t server, int limit);
+    /// The server's actions, newest first, page by page until a page holds one started before
+    /// since, the pages end, or the page number reaches maxPages (then complete is false).
+    virtual ActionSearch actions(std::int64_t server, Instant since, int maxPages);
+    /// GET /servers/{id}/metrics for the types in the given order, from start to end, with the
+    /// step in seconds when given.
+    virtual ServerMetrics metrics(std::int64_t server, const std::vector<MetricType>& types,
+                                  Instant start, Instant end,
+                                  std::optional<int> step = std::nullopt);
+    /// GET /pricing.
+    virtual Pricing pricing();
+    /// POST the action's path without a body; the answer is not read.
+    virtual void power(PowerAction action, std::int64_t server);
+    /// PUT "{}" to the probe's path; returns the answer's body unread.
+    virtual std::string probe(const WriteProbe& probe);
+
     /// Sends one request through the guards and returns the body and response of a 2xx answer.
     /// Throws HetznerError for refusals, error statuses and non-HTTP answers, TransportError for
     /// failures of the network layer.
@@ -64,6 +124,37 @@ public:
                                     const std::optional<std::string>& body) const;
 
 protected:
+    /// The paging loop: GET path with the query followed by "page" and "per_page", decoding each
+    /// page's items under key, following next_page while it grows, at most maxPages pages.
+    template <typename T>
+    std::vector<T> list(const std::string& path, const std::string& key, const Query& query,
+                        int maxPages) {
+        std::vector<T> result;
+        std::int64_t page = 1;
+        int further = 0;
+        while (true) {
+            Page<T> decoded =
+                JSON::decodePage<T>(key, send("GET", path, pageQuery(query, page)).body);
+            result.insert(result.end(), std::make_move_iterator(decoded.items.begin()),
+                          std::make_move_iterator(decoded.items.end()));
+            const auto& pagination = decoded.pagination;
+            if (!pagination || !pagination->nextPage || *pagination->nextPage <= page ||
+                further + 1 >= maxPages) {
+                return result;
+            }
+            ++further;
+            page = *pagination->nextPage;
+        }
+    }
+
+    /// One GET whose answer is decoded as T.
+    template <typename T>
+    T get(const std::string& path, const Query& query = {}) {
+        return JSON::decode<T>(send("GET", path, query).body);
+    }
+
+    static Query pageQuery(const Query& query, std::int64_t page);
+
     /// The write guard: GET always; PUT only to a probe path; POST only to a power-action path
     /// on a read-and-write cloud client. Method names are compared case-sensitively.
     bool admits(std::string_view method, const std::string& path) const;

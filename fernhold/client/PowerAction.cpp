@@ -31,6 +31,54 @@ std::optional<PowerAction> parsePowerAction(std::string_view text) {
     return std::nullopt;
 }
 
+std::string_view title(PowerAction action) {
+    switch (action) {
+        case PowerAction::start:
+            return "Start";
+        case PowerAction::shutdown:
+            return "Shut Down";
+        case PowerAction::reboot:
+            return "Reboot";
+        case PowerAction::powerOff:
+            return "Power Off";
+        case PowerAction::reset:
+            return "Reset";
+    }
+    return "";
+}
+
+std::string_view detail(PowerAction action) {
+    switch (action) {
+        case PowerAction::start:
+            return "Powers the server on.";
+        case PowerAction::shutdown:
+            return "Asks the OS to shut down cleanly.";
+        case PowerAction::reboot:
+            return "Asks the OS to restart cleanly.";
+        case PowerAction::powerOff:
+            return "Cuts power at once, like pulling the plug. Unsaved data can be lost.";
+        case PowerAction::reset:
+            return "Hard restart, like pressing the reset button. Unsaved data can be lost.";
+    }
+    return "";
+}
+
+bool isDestructive(PowerAction action) {
+    return action == PowerAction::powerOff || action == PowerAction::reset;
+}
+
+std::vector<PowerAction> available(ServerStatus status) {
+    switch (status) {
+        case ServerStatus::running:
+            return {PowerAction::shutdown, PowerAction::reboot, PowerAction::powerOff,
+                    PowerAction::reset};
+        case ServerStatus::off:
+            return {PowerAction::start};
+        default:
+            return {};
+    }
+}
+
 std::string path(PowerAction action, std::int64_t server) {
     return "/servers/" + std::to_string(server) + "/actions/" + std::string(rawValue(action));
 }

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "fernhold/models/ServerStatus.h"
 
 namespace fernhold {
 
@@ -19,6 +22,15 @@ inline constexpr std::array<PowerAction, 5> allPowerActions{
 std::string_view rawValue(PowerAction action);
 /// Exactly the five raw values, case-sensitive.
 std::optional<PowerAction> parsePowerAction(std::string_view text);
+
+/// The words shown for the action: "Start", "Shut Down", "Reboot", "Power Off", "Reset".
+std::string_view title(PowerAction action);
+/// The sentence that asks for confirmation.
+std::string_view detail(PowerAction action);
+/// True for the actions that can lose unsaved data (power off, reset).
+bool isDestructive(PowerAction action);
+/// The actions offered for a server in this status, in the order they are shown.
+std::vector<PowerAction> available(ServerStatus status);
 
 /// "/servers/<server>/actions/<raw value>".
 std::string path(PowerAction action, std::int64_t server);

@@ -1,5 +1,6 @@
 #include "fernhold/support/Decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -32,11 +33,14 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
             ++i;
         }
         std::size_t exponentDigits = 0;
+        int exponent = 0;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 100000);
             ++i;
             ++exponentDigits;
         }
-        if (exponentDigits == 0 || exponentDigits > 6) {
+        // Amounts never need more: a larger exponent would only blow up the plain text form.
+        if (exponentDigits == 0 || exponent > maxExponent) {
             return std::nullopt;
         }
     }

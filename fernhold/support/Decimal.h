@@ -17,13 +17,15 @@ class Decimal {
 public:
     using Backend = boost::multiprecision::cpp_dec_float_50;
 
+    static constexpr int maxExponent = 128;
+
     Decimal() = default;
     Decimal(std::int64_t value) : value_(value) {}  // NOLINT: implicit like a number literal
     Decimal(int value) : value_(value) {}           // NOLINT
 
     /// Reads a decimal text in the POSIX form: optional sign, digits with an optional "." and
-    /// fraction, optional exponent ("e" or "E", optional sign, digits). The full stop is the only
-    /// separator whatever the user's locale; the whole text must be the number.
+    /// fraction, optional exponent ("e" or "E", optional sign, at most maxExponent). The full stop
+    /// is the only separator whatever the user's locale; the whole text must be the number.
     static std::optional<Decimal> parse(std::string_view text);
 
     /// The decimal written by the shortest text that reads back as this double (0.1 gives 0.1).
@@ -42,9 +44,15 @@ public:
 
     const Backend& backend() const { return value_; }
 
-    friend Decimal operator+(const Decimal& a, const Decimal& b) { return Decimal(Backend(a.value_ + b.value_)); }
-    friend Decimal operator-(const Decimal& a, const Decimal& b) { return Decimal(Backend(a.value_ - b.value_)); }
-    friend Decimal operator*(const Decimal& a, const Decimal& b) { return Decimal(Backend(a.value_ * b.value_)); }
+    friend Decimal operator+(const Decimal& a, const Decimal& b) {
+        return Decimal(Backend(a.value_ + b.value_));
+    }
+    friend Decimal operator-(const Decimal& a, const Decimal& b) {
+        return Decimal(Backend(a.value_ - b.value_));
+    }
+    friend Decimal operator*(const Decimal& a, const Decimal& b) {
+        return Decimal(Backend(a.value_ * b.value_));
+    }
     /// Division by zero gives zero: amounts are never divided by zero on purpose. The quotient is
     /// rounded to the 50 significant digits the type holds, so one that ends within them is exact
     /// (81.84 / 744 gives 0.11).
@@ -52,15 +60,26 @@ public:
         return b.isZero() ? Decimal() : quotient(a, b);
     }
     Decimal operator-() const { return Decimal(Backend(-value_)); }
-    Decimal& operator+=(const Decimal& other) { value_ += other.value_; return *this; }
-    Decimal& operator-=(const Decimal& other) { value_ -= other.value_; return *this; }
-    Decimal& operator*=(const Decimal& other) { value_ *= other.value_; return *this; }
+    Decimal& operator+=(const Decimal& other) {
+        value_ += other.value_;
+        return *this;
+    }
+    Decimal& operator-=(const Decimal& other) {
+        value_ -= other.value_;
+        return *this;
+    }
+    Decimal& operator*=(const Decimal& other) {
+        value_ *= other.value_;
+        return *this;
+    }
     Decimal& operator/=(const Decimal& other) { return *this = *this / other; }
 
     friend bool operator==(const Decimal& a, const Decimal& b) { return a.value_ == b.value_; }
     friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
-        if (a.value_ < b.value_) return std::strong_ordering::less;
-        if (a.value_ > b.value_) return std::strong_ordering::greater;
+        if (a.value_ < b.value_)
+            return std::strong_ordering::less;
+        if (a.value_ > b.value_)
+            return std::strong_ordering::greater;
         return std::strong_ordering::equal;
     }
 
@@ -76,5 +95,7 @@ private:
 
 template <>
 struct std::hash<fernhold::Decimal> {
-    std::size_t operator()(const fernhold::Decimal& value) const noexcept { return value.hashValue(); }
+    std::size_t operator()(const fernhold::Decimal& value) const noexcept {
+        return value.hashValue();
+    }
 };

@@ -137,9 +137,9 @@ void JsonReader::typeMismatch(std::string_view expected) const {
         throw DecodingError(DecodingError::Kind::valueNotFound, path_,
                             "Expected " + std::string(expected) + " but found null");
     }
-    throw DecodingError(DecodingError::Kind::typeMismatch, path_,
-                        "Expected " + std::string(expected) + " but found " +
-                            std::string(typeName(*value_)));
+    throw DecodingError(
+        DecodingError::Kind::typeMismatch, path_,
+        "Expected " + std::string(expected) + " but found " + std::string(typeName(*value_)));
 }
 
 std::string JsonReader::readString() const {
@@ -199,9 +199,16 @@ Instant JsonReader::readInstant() const {
             fail("Invalid date " + text);
         }
         case DateStrategy::secondsSince1970:
-            return instantFromSecondsSince1970(readDouble());
-        case DateStrategy::referenceSeconds:
-            return instantFromReferenceSeconds(readDouble());
+        case DateStrategy::referenceSeconds: {
+            double seconds = readDouble();
+            auto instant = dates_ == DateStrategy::secondsSince1970
+                               ? checkedInstantFromSecondsSince1970(seconds)
+                               : checkedInstantFromReferenceSeconds(seconds);
+            if (instant) {
+                return *instant;
+            }
+            fail("Date " + value_->dump() + " is out of range");
+        }
     }
     fail("Unknown date form");
 }
@@ -215,6 +222,18 @@ Decimal JsonReader::readDecimal() const {
         return *decimal;
     }
     fail("Invalid decimal " + text);
+}
+
+nlohmann::ordered_json encodeDate(Instant instant, DateStrategy dates) {
+    switch (dates) {
+        case DateStrategy::iso8601:
+            return formatIso8601(instant);
+        case DateStrategy::secondsSince1970:
+            return secondsSince1970(instant);
+        case DateStrategy::referenceSeconds:
+            return referenceSeconds(instant);
+    }
+    return secondsSince1970(instant);
 }
 
 }  // namespace fernhold

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <cstdint>
 #include <exception>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,9 +40,14 @@ private:
 /// How instants are written in a document.
 enum class DateStrategy {
     iso8601,           ///< text, ISO 8601 (the provider's API); "Invalid date <text>" otherwise
-    secondsSince1970,  ///< number of seconds since 1970 (the agent's wire)
-    referenceSeconds,  ///< number of seconds since 2001-01-01 00:00 UTC (our stored files)
+    secondsSince1970,  ///< number of seconds since 1970 (the agent's wire); out of range fails
+    referenceSeconds,  ///< number of seconds since 2001-01-01 00:00 UTC (our stored files); ditto
 };
+
+/// An instant as a JSON value in the given date form: the text of formatIso8601, or a number of
+/// seconds since 1970 or since 2001-01-01 00:00 UTC. Both numbers read back to the same instant,
+/// to the microsecond, for instants within 2^33 seconds of their epoch.
+nlohmann::ordered_json encodeDate(Instant instant, DateStrategy dates);
 
 /// Parses JSON text; a syntax error becomes a DecodingError with an empty path.
 nlohmann::json parseJson(std::string_view text);
@@ -123,6 +129,22 @@ public:
             return child->array<T>();
         }
         return std::nullopt;
+    }
+
+    /// This object with every member read as T, keyed by member name; one bad member fails the
+    /// whole.
+    template <typename T>
+    std::map<std::string, T> map() const {
+        std::map<std::string, T> out;
+        forEachMember([&](const std::string& key, const JsonReader& child) {
+            out.emplace_hint(out.end(), key, child.value<T>());
+        });
+        return out;
+    }
+    /// A required member read as an object of T.
+    template <typename T>
+    std::map<std::string, T> getMap(std::string_view key) const {
+        return member(key).map<T>();
     }
 
     /// Calls f(key, reader) for each member of this object, in key order.

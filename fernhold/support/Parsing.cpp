@@ -1,10 +1,10 @@
 #include "fernhold/support/Parsing.h"
 
+#include <locale.h>
 #include <cctype>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 namespace fernhold {

@@ -1,0 +1,172 @@
+#include "fernhold/client/TokenCheck.h"
+
+#include <cstdio>
+
+namespace fernhold {
+
+namespace {
+const char* rateLimitMessage = "rate limit reached, try again in a minute";
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(c));
+                    out += escape;
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+}  // namespace
+
+TokenCheck TokenCheck::unexpected(int status, std::string code) {
+    TokenCheck check(Kind::unexpected);
+    check.status_ = status;
+    check.code_ = std::move(code);
+    return check;
+}
+
+TokenCheck TokenCheck::failed(std::string message) {
+    TokenCheck check(Kind::failed);
+    check.message_ = std::move(message);
+    return check;
+}
+
+std::optional<TokenAccess> TokenCheck::access() const {
+    switch (kind_) {
+        case Kind::readOnly:
+            return TokenAccess::readOnly;
+        case Kind::writable:
+            return TokenAccess::readWrite;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string TokenCheck::explanation() const {
+    switch (kind_) {
+        case Kind::unexpected:
+            return "Could not check this token's permissions (HTTP " + std::to_string(status_) +
+                   ", " + code_ + "). It was not saved.";
+        case Kind::failed:
+            return "Could not reach Hetzner: " + message_ + ". The token was not saved.";
+        case Kind::readOnly:
+            return "Read-only token.";
+        case Kind::invalid:
+            return "Hetzner did not accept this token. Check that you copied all of it.";
+        case Kind::writable:
+            return "Read & write token.";
+    }
+    return "";
+}
+
+const std::set<std::string>& TokenVerifier::readOnlyCodes() {
+    static const std::set<std::string> codes{"forbidden", "token_readonly"};
+    return codes;
+}
+
+std::string TokenVerifier::textForm(const HetznerError& error) {
+    switch (error.kind()) {
+        case HetznerError::Kind::api:
+            return "api(status: " + std::to_string(*error.status()) +
+                   ", code: " + quoted(*error.code()) + ", message: " + quoted(error.message()) +
+                   ")";
+        case HetznerError::Kind::rateLimited:
+            return "rateLimited";
+        case HetznerError::Kind::hostNotAllowed:
+            return "hostNotAllowed(" + quoted(error.text()) + ")";
+        case HetznerError::Kind::writeNotAllowed:
+            return "writeNotAllowed(" + quoted(error.text()) + ")";
+        case HetznerError::Kind::decoding:
+            return "decoding(" + quoted(error.text()) + ")";
+        case HetznerError::Kind::invalidResponse:
+            return "invalidResponse";
+    }
+    return "";
+}
+
+TokenCheck TokenVerifier::classifyRead(const HetznerError& error) {
+    switch (error.kind()) {
+        case HetznerError::Kind::rateLimited:
+            return TokenCheck::failed(rateLimitMessage);
+        case HetznerError::Kind::api:
+            if (*error.status() == 401) {
+                return TokenCheck::invalid();
+            }
+            return TokenCheck::unexpected(*error.status(), *error.code());
+        default:
+            return TokenCheck::failed(textForm(error));
+    }
+}
+
+TokenCheck TokenVerifier::classify(const HetznerError& error) {
+    switch (error.kind()) {
+        case HetznerError::Kind::rateLimited:
+            return TokenCheck::failed(rateLimitMessage);
+        case HetznerError::Kind::api: {
+            int status = *error.status();
+            const std::string code = *error.code();
+            if (status == 401) {
+                return TokenCheck::invalid();
+            }
+            if (status == 404 && code == "not_found") {
+                return TokenCheck::writable();
+            }
+            if (status == 403 && readOnlyCodes().contains(code)) {
+                return TokenCheck::readOnly();
+            }
+            return TokenCheck::unexpected(status, code);
+        }
+        default:
+            return TokenCheck::failed(textForm(error));
+    }
+}
+
+TokenCheck TokenVerifier::verify() const {
+    try {
+        if (client_->api() == HetznerAPI::hetzner) {
+            client_->storageBoxes(1);
+        } else {
+            client_->servers(1);
+        }
+    } catch (const HetznerError& error) {
+        return classifyRead(error);
+    } catch (const std::exception& error) {
+        return TokenCheck::failed(error.what());
+    } catch (...) {
+        return TokenCheck::failed("unknown error");
+    }
+    try {
+        client_->probe(WriteProbe::forAPI(client_->api()));
+        return TokenCheck::writable();
+    } catch (const HetznerError& error) {
+        return classify(error);
+    } catch (const std::exception& error) {
+        return TokenCheck::failed(error.what());
+    } catch (...) {
+        return TokenCheck::failed("unknown error");
+    }
+}
+
+}  // namespace fernhold

@@ -1,0 +1,144 @@
+// The read endpoints, the power action and the write probe of the API client.
+
+#include <algorithm>
+
+#include "fernhold/client/HetznerClient.h"
+
+namespace fernhold {
+
+namespace {
+
+const std::string actionsKey = "actions";
+const Query newestFirst{{"sort", "started:desc"}};
+
+std::string serverPath(std::int64_t server) {
+    return "/servers/" + std::to_string(server);
+}
+
+/// The answer of the metrics request: {"metrics": {...}}.
+struct MetricsEnvelope {
+    ServerMetrics metrics;
+};
+void fromJson(const JsonReader& reader, MetricsEnvelope& value) {
+    value.metrics = reader.get<ServerMetrics>("metrics");
+}
+
+/// The answer of the price-list request: {"pricing": {...}}.
+struct PricingEnvelope {
+    Pricing pricing;
+};
+void fromJson(const JsonReader& reader, PricingEnvelope& value) {
+    value.pricing = reader.get<Pricing>("pricing");
+}
+
+}  // namespace
+
+Query HetznerClient::pageQuery(const Query& query, std::int64_t page) {
+    Query out = query;
+    out.emplace_back("page", std::to_string(page));
+    out.emplace_back("per_page", std::to_string(maxPerPage));
+    return out;
+}
+
+std::vector<Server> HetznerClient::servers(int maxPages) {
+    return list<Server>("/servers", "servers", {}, maxPages);
+}
+
+std::vector<StorageBox> HetznerClient::storageBoxes(int maxPages) {
+    return list<StorageBox>("/storage_boxes", "storage_boxes", {}, maxPages);
+}
+
+std::vector<Volume> HetznerClient::volumes() {
+    return list<Volume>("/volumes", "volumes", {}, allPages);
+}
+
+std::vector<PrimaryIP> HetznerClient::primaryIPs() {
+    return list<PrimaryIP>("/primary_ips", "primary_ips", {}, allPages);
+}
+
+std::vector<FloatingIP> HetznerClient::floatingIPs() {
+    return list<FloatingIP>("/floating_ips", "floating_ips", {}, allPages);
+}
+
+std::vector<LoadBalancer> HetznerClient::loadBalancers() {
+    return list<LoadBalancer>("/load_balancers", "load_balancers", {}, allPages);
+}
+
+std::vector<Firewall> HetznerClient::firewalls() {
+    return list<Firewall>("/firewalls", "firewalls", {}, allPages);
+}
+
+std::vector<ServerType> HetznerClient::serverTypes() {
+    return list<ServerType>("/server_types", "server_types", {}, allPages);
+}
+
+std::vector<ServerAction> HetznerClient::recentServerActions(int maxPages) {
+    return list<ServerAction>("/servers/actions", actionsKey, newestFirst, maxPages);
+}
+
+std::vector<ServerAction> HetznerClient::recentVolumeActions() {
+    return list<ServerAction>("/volumes/actions", actionsKey, newestFirst, 1);
+}
+
+std::vector<ServerAction> HetznerClient::actions(std::int64_t server, int limit) {
+    auto page = list<ServerAction>(serverPath(server) + "/actions", actionsKey, newestFirst, 1);
+    auto count = static_cast<std::size_t>(std::max(limit, 0));
+    if (page.size() > count) {
+        page.resize(count);
+    }
+    return page;
+}
+
+ActionSearch HetznerClient::actions(std::int64_t server, Instant since, int maxPages) {
+    ActionSearch search;
+    const std::string path = serverPath(server) + "/actions";
+    std::int64_t page = 1;
+    while (true) {
+        auto decoded = JSON::decodePage<ServerAction>(
+            actionsKey, send("GET", path, pageQuery(newestFirst, page)).body);
+        bool passedSince = std::any_of(decoded.items.begin(), decoded.items.end(),
+                                       [&](const ServerAction& a) { return a.started < since; });
+        search.actions.insert(search.actions.end(), std::make_move_iterator(decoded.items.begin()),
+                              std::make_move_iterator(decoded.items.end()));
+        const auto& pagination = decoded.pagination;
+        if (passedSince || !pagination || !pagination->nextPage || *pagination->nextPage <= page) {
+            search.complete = true;
+            return search;
+        }
+        if (page >= maxPages) {
+            search.complete = false;
+            return search;
+        }
+        page = *pagination->nextPage;
+    }
+}
+
+ServerMetrics HetznerClient::metrics(std::int64_t server, const std::vector<MetricType>& types,
+                                     Instant start, Instant end, std::optional<int> step) {
+    std::string typeList;
+    for (MetricType type : types) {
+        if (!typeList.empty()) {
+            typeList.push_back(',');
+        }
+        typeList.append(rawValue(type));
+    }
+    Query query{{"type", typeList}, {"start", JSON::format(start)}, {"end", JSON::format(end)}};
+    if (step) {
+        query.emplace_back("step", std::to_string(*step));
+    }
+    return get<MetricsEnvelope>(serverPath(server) + "/metrics", query).metrics;
+}
+
+Pricing HetznerClient::pricing() {
+    return get<PricingEnvelope>("/pricing").pricing;
+}
+
+void HetznerClient::power(PowerAction action, std::int64_t server) {
+    send("POST", path(action, server));
+}
+
+std::string HetznerClient::probe(const WriteProbe& probe) {
+    return send("PUT", probe.path, {}, std::string("{}")).body;
+}
+
+}  // namespace fernhold

@@ -1,0 +1,33 @@
+#include "fernhold/models/IPType.h"
+
+#include <string>
+
+namespace fernhold {
+
+std::string_view rawValue(IPType type) {
+    return type == IPType::ipv6 ? "ipv6" : "ipv4";
+}
+
+std::optional<IPType> parseIPType(std::string_view text) {
+    for (IPType type : allIPTypes) {
+        if (rawValue(type) == text) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+void fromJson(const JsonReader& reader, IPType& value) {
+    auto text = reader.value<std::string>();
+    auto type = parseIPType(text);
+    if (!type) {
+        reader.fail("Cannot initialize IPType from invalid String value " + text);
+    }
+    value = *type;
+}
+
+void to_json(nlohmann::ordered_json& json, const IPType& value) {
+    json = std::string(rawValue(value));
+}
+
+}  // namespace fernhold

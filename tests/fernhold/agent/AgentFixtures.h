@@ -1,0 +1,46 @@
+#pragma once
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "fernhold/support/JsonReader.h"
+
+namespace fernhold::testing {
+
+/// A JSON fixture from tests/data/agent.
+inline nlohmann::json loadAgentFixture(const std::string& name) {
+    std::ifstream in(std::string(CORVANE_TEST_DATA) + "/agent/" + name);
+    if (!in) {
+        throw std::runtime_error("missing fixture " + name);
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return nlohmann::json::parse(text.str());
+}
+
+/// Reads a record the way the agent client does: dates as seconds since 1970.
+template <typename T>
+T decodeWire(const nlohmann::json& json) {
+    return JsonReader(json, DateStrategy::secondsSince1970).value<T>();
+}
+
+/// Writes a record in a date form, to text and back to a JSON value, as a file or wire would.
+template <typename T>
+nlohmann::json throughText(const T& value, DateStrategy dates) {
+    nlohmann::ordered_json json;
+    toJson(json, value, dates);
+    return nlohmann::json::parse(json.dump());
+}
+
+inline Instant instantAt(std::int64_t microsecondsSince1970) {
+    return Instant(std::chrono::microseconds(microsecondsSince1970));
+}
+
+inline Instant atSeconds(std::int64_t secondsSince1970) {
+    return Instant(std::chrono::seconds(secondsSince1970));
+}
+
+}  // namespace fernhold::testing

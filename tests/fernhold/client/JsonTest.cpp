@@ -1,0 +1,160 @@
+#include "fernhold/client/Json.h"
+
+#include <gtest/gtest.h>
+
+namespace fernhold {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// A small record read the way the provider's records are: keys in order, a date, an optional.
+struct Thing {
+    std::int64_t id = 0;
+    std::string name;
+    Instant created{};
+    std::optional<std::string> note;
+    friend bool operator==(const Thing&, const Thing&) = default;
+};
+
+void fromJson(const JsonReader& reader, Thing& value) {
+    value.id = reader.get<std::int64_t>("id");
+    value.name = reader.get<std::string>("name");
+    value.created = reader.get<Instant>("created");
+    value.note = reader.getOptional<std::string>("note");
+}
+
+std::string decodingFailure(const std::function<void()>& decode) {
+    try {
+        decode();
+    } catch (const HetznerError& error) {
+        EXPECT_EQ(error.kind(), HetznerError::Kind::decoding);
+        return error.text();
+    }
+    ADD_FAILURE() << "decoding succeeded";
+    return "";
+}
+
+TEST(JsonTest, ParsesApiTimestamps) {
+    const Instant base = JSON::parseDate("2026-03-01T10:00:00Z").value();
+    struct Case {
+        const char* text;
+        std::optional<Instant> expected;
+    };
+    const Case cases[] = {
+        {"2026-03-01T10:00:00+00:00", base},
+        {"2026-03-01T11:00:00+01:00", base},
+        {"2026-03-01T04:30:00-05:30", base},
+        {"2026-03-01T10:00:00.123456+00:00", base + 123456us},
+        {"2026-03-01T10:00:00.5Z", base + 500ms},
+        {"2026-03-01", std::nullopt},
+        {"", std::nullopt},
+        {"2026-03-01T10:00:00", std::nullopt},
+        {"2026-03-01T10:00:00.Z", std::nullopt},
+        {"2026-02-30T10:00:00Z", std::nullopt},
+        {"2026-03-01T24:00:00Z", std::nullopt},
+        {"2026-03-01T10:00:00Zjunk", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JSON::parseDate(c.text), c.expected) << c.text;
+    }
+}
+
+TEST(JsonTest, FormatsWholeSecondsInUtc) {
+    EXPECT_EQ(JSON::format(Instant{}), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(JSON::format(Instant{} + 500ms), "1970-01-01T00:00:00Z");
+    auto instant = JSON::parseDate("2026-12-14T08:05:09.999+02:00").value();
+    EXPECT_EQ(JSON::format(instant), "2026-12-14T06:05:09Z");
+}
+
+TEST(JsonTest, DecodesRecordsAndNamesThePathOfAFailure) {
+    auto thing = JSON::decode<Thing>(R"({"id": 7, "name": "a", "created": "2026-03-01T10:00:00Z",
+                                         "note": null, "extra": [1, 2]})");
+    EXPECT_EQ(thing.id, 7);
+    EXPECT_EQ(thing.note, std::nullopt);
+
+    struct Case {
+        const char* body;
+        std::vector<std::string> fragments;
+    };
+    const Case cases[] = {
+        {R"({"id": 7, "name": "a", "created": "2026-03-01"})",
+         {"dataCorrupted", "created", "Invalid date 2026-03-01"}},
+        {R"({"id": 7, "name": "a", "created": ""})", {"Invalid date "}},
+        {R"({"id": 7, "name": "a", "created": 1700000000})", {"typeMismatch", "created"}},
+        {R"({"name": 5, "created": "x"})", {"keyNotFound", "id"}},
+        {R"({"id": 7, "name": null, "created": "x"})", {"valueNotFound", "name"}},
+        {R"({"id": "7"})", {"typeMismatch", "id"}},
+        {R"({"id": 7, "name": "a", "created": "2026-03-01T10:00:00Z", "note": 3})",
+         {"typeMismatch", "note"}},
+        {R"({"id": 7,)", {"not valid JSON"}},
+    };
+    for (const auto& c : cases) {
+        std::string description = decodingFailure([&] { JSON::decode<Thing>(c.body); });
+        for (const auto& fragment : c.fragments) {
+            EXPECT_NE(description.find(fragment), std::string::npos)
+                << c.body << " -> " << description << " lacks " << fragment;
+        }
+    }
+}
+
+TEST(JsonTest, ReadsPagesWithAndWithoutPaging) {
+    const std::string item = R"({"id": 1, "name": "a", "created": "2026-03-01T10:00:00Z"})";
+    auto full = JSON::decodePage<Thing>(
+        "things", R"({"things": [)" + item + "," + item + R"(], "meta": {"pagination":
+            {"page": 1, "per_page": 50, "next_page": 2, "last_page": 3, "total_entries": 120}}})");
+    EXPECT_EQ(full.items.size(), 2u);
+    EXPECT_EQ(full.pagination, (Pagination{1, 50, 2, 3, 120}));
+
+    const char* withoutPaging[] = {
+        R"({"things": []})",
+        R"({"things": [], "meta": {}})",
+        R"({"things": [], "meta": {"pagination": null}})",
+        R"({"things": [], "meta": null})",
+    };
+    for (const char* body : withoutPaging) {
+        auto page = JSON::decodePage<Thing>("things", body);
+        EXPECT_TRUE(page.items.empty()) << body;
+        EXPECT_EQ(page.pagination, std::nullopt) << body;
+    }
+
+    auto last = JSON::decodePage<Thing>(
+        "things", R"({"things": [], "meta": {"pagination": {"page": 3, "per_page": 50,
+                     "next_page": null}}})");
+    EXPECT_EQ(last.pagination->nextPage, std::nullopt);
+}
+
+TEST(JsonTest, PageFailuresFailTheWholePage) {
+    struct Case {
+        std::string body;
+        std::vector<std::string> fragments;
+    };
+    const Case cases[] = {
+        {R"({"meta": {"pagination": {"page": 1, "per_page": 50}}})", {"keyNotFound", "things"}},
+        {R"({"things": null})", {"things"}},
+        {R"({"things": {}})", {"typeMismatch", "things"}},
+        {R"({"things": [{"id": 1, "name": "a", "created": "2026-03-01T10:00:00Z"},
+                        {"id": 2, "name": "b", "created": "yesterday"}]})",
+         {"things[1].created", "Invalid date yesterday"}},
+        {R"({"things": [], "meta": {"pagination": {"page": 1}}})",
+         {"keyNotFound", "meta.pagination.per_page"}},
+        {R"({"things": [], "meta": {"pagination": {"page": 1, "per_page": 50, "last_page": "3"}}})",
+         {"typeMismatch", "meta.pagination.last_page"}},
+    };
+    for (const auto& c : cases) {
+        std::string description =
+            decodingFailure([&] { JSON::decodePage<Thing>("things", c.body); });
+        for (const auto& fragment : c.fragments) {
+            EXPECT_NE(description.find(fragment), std::string::npos)
+                << c.body << " -> " << description << " lacks " << fragment;
+        }
+    }
+}
+
+TEST(JsonTest, APageNeedsItsKey) {
+    std::string description =
+        decodingFailure([] { JSON::decode<Page<Thing>>(R"({"things": []})"); });
+    EXPECT_NE(description.find("Missing page key"), std::string::npos) << description;
+}
+
+}  // namespace
+}  // namespace fernhold

@@ -1,0 +1,67 @@
+#include "fernhold/models/FloatingIP.h"
+
+#include <gtest/gtest.h>
+
+#include "ModelFixtures.h"
+
+namespace fernhold {
+namespace {
+
+using testing::edited;
+using testing::remove;
+using testing::set;
+
+nlohmann::json address() {
+    return nlohmann::json::parse(R"({
+        "id": 501,
+        "name": "failover",
+        "description": "Web front",
+        "ip": "2001:db8:3::",
+        "type": "ipv6",
+        "server": 42,
+        "dns_ptr": [],
+        "home_location": {"id": 2, "name": "nbg1", "description": "Nuremberg DC Park 1",
+                          "country": "DE", "city": "Nuremberg"},
+        "blocked": false,
+        "protection": {"delete": false},
+        "labels": {},
+        "created": "2023-07-08T09:10:11Z"
+    })");
+}
+
+FloatingIP decodeAddress(const nlohmann::json& json) {
+    return testing::decodeItems<FloatingIP>("floating_ips", nlohmann::json::array({json})).at(0);
+}
+
+TEST(FloatingIPTest, DecodesAnAddress) {
+    FloatingIP expected{501,
+                        "failover",
+                        "2001:db8:3::",
+                        IPType::ipv6,
+                        testing::utc(2023, 7, 8, 9, 10, 11),
+                        42,
+                        {2, "nbg1", "Nuremberg DC Park 1", "Nuremberg", "DE"}};
+    EXPECT_EQ(decodeAddress(address()), expected);
+    EXPECT_FALSE(decodeAddress(edited(address(), {set("/server", nullptr)})).server);
+}
+
+TEST(FloatingIPTest, FailuresNameTheOffendingKey) {
+    const std::vector<testing::FailureCase> cases = {
+        {"no home location",
+         {remove("/home_location")},
+         "keyNotFound at \"floating_ips[0].home_location\""},
+        {"unknown family", {set("/type", "ipv5")}, "dataCorrupted at \"floating_ips[0].type\""},
+        {"server of the wrong type",
+         {set("/server", true)},
+         "typeMismatch at \"floating_ips[0].server\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string description =
+            testing::pageFailure<FloatingIP>("floating_ips", edited(address(), c.edits));
+        EXPECT_EQ(description.rfind(c.expected, 0), 0u) << description;
+    }
+}
+
+}  // namespace
+}  // namespace fernhold

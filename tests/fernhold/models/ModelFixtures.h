@@ -1,0 +1,105 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fernhold/client/HetznerError.h"
+#include "fernhold/client/Json.h"
+
+namespace fernhold::testing {
+
+/// A JSON fixture from tests/data.
+inline nlohmann::json loadFixture(const std::string& name) {
+    std::ifstream in(std::string(CORVANE_TEST_DATA) + "/" + name);
+    EXPECT_TRUE(in.good()) << "missing fixture " << name;
+    std::stringstream text;
+    text << in.rdbuf();
+    return nlohmann::json::parse(text.str());
+}
+
+/// One change to a fixture: set the member at a JSON pointer, or remove it when value is empty.
+struct Edit {
+    std::string pointer;
+    std::optional<nlohmann::json> value;
+};
+
+inline Edit set(std::string pointer, nlohmann::json value) {
+    return {std::move(pointer), std::move(value)};
+}
+inline Edit remove(std::string pointer) {
+    return {std::move(pointer), std::nullopt};
+}
+
+inline nlohmann::json edited(nlohmann::json json, const std::vector<Edit>& edits) {
+    for (const auto& edit : edits) {
+        nlohmann::json::json_pointer pointer(edit.pointer);
+        if (edit.value) {
+            json[pointer] = *edit.value;
+        } else {
+            json[pointer.parent_pointer()].erase(pointer.back());
+        }
+    }
+    return json;
+}
+
+/// A list page holding the items under key, decoded the way the client does.
+template <typename T>
+std::vector<T> decodeItems(const std::string& key, const nlohmann::json& items) {
+    nlohmann::json page = {{key, items}};
+    return JSON::decodePage<T>(key, page.dump()).items;
+}
+
+/// The description of the decoding error that reading one item in a page gives; fails the test
+/// when the item decodes or the error is of another kind.
+template <typename T>
+std::string pageFailure(const std::string& key, const nlohmann::json& item) {
+    nlohmann::json page = {{key, nlohmann::json::array({item})}};
+    try {
+        JSON::decodePage<T>(key, page.dump());
+    } catch (const HetznerError& error) {
+        EXPECT_EQ(error.kind(), HetznerError::Kind::decoding);
+        return error.text();
+    }
+    ADD_FAILURE() << "decoded without failure";
+    return {};
+}
+
+/// The description of the decoding error of one document read as T.
+template <typename T>
+std::string decodeFailure(const nlohmann::json& json) {
+    try {
+        JSON::decode<T>(json.dump());
+    } catch (const HetznerError& error) {
+        EXPECT_EQ(error.kind(), HetznerError::Kind::decoding);
+        return error.text();
+    }
+    ADD_FAILURE() << "decoded without failure";
+    return {};
+}
+
+/// A failure case of a table: edits to the fixture and the start of the description expected
+/// (kind and path), or a fragment it must hold.
+struct FailureCase {
+    std::string name;
+    std::vector<Edit> edits;
+    std::string expected;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const FailureCase& c) {
+    return out << c.name;
+}
+
+inline Instant utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    using namespace std::chrono;
+    return Instant(
+        sys_days(year(y) / month(static_cast<unsigned>(mo)) / day(static_cast<unsigned>(d))) +
+        hours(h) + minutes(mi) + seconds(s));
+}
+
+}  // namespace fernhold::testing
