@@ -101,8 +101,8 @@ std::string Decimal::toString() const {
 }
 
 Decimal Decimal::quotient(const Decimal& a, const Decimal& b) {
-    // The backend carries guard digits beyond its 50 and leaves them inexact after a division
-    // (81.84 / 744 comes out as 0.10999...); rounding to the 50 digits removes that error.
+    // The backend carries guard digits beyond the ones it promises and leaves them inexact after
+    // a division (81.84 / 744 comes out as 0.10999...); rounding as toString does removes that.
     Backend exact = a.value_ / b.value_;
     return Decimal(
         Backend(exact.str(std::numeric_limits<Backend>::digits10, std::ios_base::scientific)));

@@ -54,8 +54,8 @@ public:
         return Decimal(Backend(a.value_ * b.value_));
     }
     /// Division by zero gives zero: amounts are never divided by zero on purpose. The quotient is
-    /// rounded to the 50 significant digits the type holds, so one that ends within them is exact
-    /// (81.84 / 744 gives 0.11).
+    /// rounded to the significant digits that toString writes, so one that ends within them is
+    /// exact (81.84 / 744 gives 0.11) and every quotient reads back equal from its text.
     friend Decimal operator/(const Decimal& a, const Decimal& b) {
         return b.isZero() ? Decimal() : quotient(a, b);
     }
