@@ -76,7 +76,7 @@ std::vector<UptimeTimeline::Interval> UptimeTimeline::offIntervals(
         offAtWindowStart = isOff(*lastBefore);
     } else {
         // A start as the first thing in the window tells that the server was stopped before it;
-        // a restart only ever runs on a running server and tells nothing of the kind.
+        // a planned restart does not, as servers are restarted while they run.
         const ServerAction& first = *relevant.front();
         offAtWindowStart = isOn(first) && !contains(UptimeTimeline::plannedRestarts, first.command);
     }
