@@ -1,5 +1,6 @@
 #include "fernhold/engine/CostEstimator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -22,8 +23,6 @@ public:
           now_(now),
           kind_(kind),
           monthHours_(Decimal::fromDouble(secondsBetween(month.start, month.end) / 3600.0)) {}
-
-    PriceKind kind() const { return kind_; }
 
     /// A line that bills a monthly price by the started hours since `since` out of the month's
     /// hours, never above the monthly price.
