@@ -100,6 +100,14 @@ std::string Decimal::toString() const {
     return negative ? "-" + out : out;
 }
 
+Decimal Decimal::quotient(const Decimal& a, const Decimal& b) {
+    // The backend carries guard digits beyond the ones it promises and leaves them inexact after
+    // a division (81.84 / 744 comes out as 0.10999...); rounding as toString does removes that.
+    Backend exact = a.value_ / b.value_;
+    return Decimal(
+        Backend(exact.str(std::numeric_limits<Backend>::digits10, std::ios_base::scientific)));
+}
+
 double Decimal::toDouble() const {
     return value_.convert_to<double>();
 }

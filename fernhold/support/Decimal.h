@@ -53,9 +53,11 @@ public:
     friend Decimal operator*(const Decimal& a, const Decimal& b) {
         return Decimal(Backend(a.value_ * b.value_));
     }
-    /// Division by zero gives zero: amounts are never divided by zero on purpose.
+    /// Division by zero gives zero: amounts are never divided by zero on purpose. The quotient is
+    /// rounded to the significant digits that toString writes, so one that ends within them is
+    /// exact (81.84 / 744 gives 0.11) and every quotient reads back equal from its text.
     friend Decimal operator/(const Decimal& a, const Decimal& b) {
-        return b.isZero() ? Decimal() : Decimal(Backend(a.value_ / b.value_));
+        return b.isZero() ? Decimal() : quotient(a, b);
     }
     Decimal operator-() const { return Decimal(Backend(-value_)); }
     Decimal& operator+=(const Decimal& other) {
@@ -85,6 +87,7 @@ public:
 
 private:
     explicit Decimal(Backend value) : value_(std::move(value)) {}
+    static Decimal quotient(const Decimal& a, const Decimal& b);
     Backend value_{0};
 };
 

@@ -45,6 +45,31 @@ TEST(DecimalTest, HoldsAtLeastThirtyEightSignificantDigits) {
     EXPECT_EQ((a + b).toString(), "1234567890123456789012345678901234567.9");
 }
 
+TEST(DecimalTest, QuotientsThatEndWithinTheDigitsAreExact) {
+    struct Case {
+        const char* dividend;
+        const char* divisor;
+        const char* quotient;
+    };
+    const Case cases[] = {
+        {"81.84", "744", "0.11"},
+        {"7.44", "744", "0.01"},
+        {"5.5365", "745", "0.00743154362416107382550335570469798657718120805369128"},
+        {"19", "100", "0.19"},
+        {"-3", "8", "-0.375"},
+        {"1", "3", "0.333333333333333333333333333333333333333333333333333"},
+        {"2", "3", "0.666666666666666666666666666666666666666666666666667"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dividend) + " / " + c.divisor);
+        EXPECT_EQ(dec(c.dividend) / dec(c.divisor), dec(c.quotient));
+    }
+    EXPECT_EQ(dec("7.44") * Decimal(11) / Decimal(744) * Decimal(744), dec("81.84"));
+    EXPECT_EQ(dec("5") / Decimal(0), Decimal(0));
+    const Decimal third = Decimal(1) / Decimal(3);
+    EXPECT_EQ(dec(third.toString()), third);
+}
+
 TEST(DecimalTest, ComparesNumericallyAndHashesAlikeWhenEqual) {
     const std::vector<std::pair<std::string, std::string>> equal = {
         {"1.50", "1.5"}, {"0", "-0"}, {"0.000", "0"}, {"1e2", "100"}, {"+7", "7.0"}, {".5", "0.50"},

@@ -1,0 +1,131 @@
+#include "fernhold/engine/UptimeHistory.h"
+
+#include <string>
+
+#include "fernhold/support/Parsing.h"
+
+namespace fernhold {
+
+bool UptimeHistory::record(std::int64_t server, UptimeState state, Instant at) {
+    const std::int64_t hour = hourIndex(at);
+    Hours& series = hours[server];
+
+    bool changed = true;
+    auto [slot, inserted] = series.try_emplace(hour, state);
+    if (!inserted) {
+        const UptimeState before = slot->second;
+        slot->second = std::max(before, state);
+        changed = slot->second != before;
+    }
+
+    const std::int64_t cutoff = hourIndex(at - std::chrono::seconds(retention));
+    series.erase(series.begin(), series.lower_bound(cutoff));
+    return changed;
+}
+
+void UptimeHistory::keep(const std::set<std::int64_t>& only) {
+    std::erase_if(hours, [&](const auto& entry) { return !only.contains(entry.first); });
+}
+
+UptimeHistory::Hours UptimeHistory::series(std::int64_t server) const {
+    auto found = hours.find(server);
+    return found == hours.end() ? Hours{} : found->second;
+}
+
+std::vector<std::optional<UptimeState>> UptimeHistory::hourly(std::int64_t server, Instant endingAt,
+                                                              int count) const {
+    std::vector<std::optional<UptimeState>> out;
+    if (count <= 0) {
+        return out;
+    }
+    out.reserve(static_cast<std::size_t>(count));
+    auto found = hours.find(server);
+    const std::int64_t first = hourIndex(endingAt) - count + 1;
+    for (int k = 0; k < count; ++k) {
+        std::optional<UptimeState> state;
+        if (found != hours.end()) {
+            if (auto hour = found->second.find(first + k); hour != found->second.end()) {
+                state = hour->second;
+            }
+        }
+        out.push_back(state);
+    }
+    return out;
+}
+
+std::vector<std::optional<UptimeState>> UptimeHistory::daily(std::int64_t server, Instant endingAt,
+                                                             int count,
+                                                             const Calendar& calendar) const {
+    std::vector<std::optional<UptimeState>> out;
+    if (count <= 0) {
+        return out;
+    }
+    out.reserve(static_cast<std::size_t>(count));
+    auto found = hours.find(server);
+    const Instant today = calendar.startOfDay(endingAt);
+    for (int k = 0; k < count; ++k) {
+        if (found == hours.end()) {
+            out.emplace_back();
+            continue;
+        }
+        const Instant dayStart = calendar.addingDays(today, k - count + 1);
+        const Instant dayEnd = calendar.addingDays(dayStart, 1);
+        out.push_back(worstState(found->second, hourIndex(dayStart), hourIndex(dayEnd)));
+    }
+    return out;
+}
+
+std::optional<UptimeState> worstState(const UptimeHistory::Hours& hours, std::int64_t first,
+                                      std::int64_t end) {
+    std::optional<UptimeState> worst;
+    for (auto it = hours.lower_bound(first); it != hours.end() && it->first < end; ++it) {
+        if (!worst || it->second > *worst) {
+            worst = it->second;
+        }
+    }
+    return worst;
+}
+
+void to_json(nlohmann::ordered_json& json, const UptimeHistory& value) {
+    auto servers = nlohmann::ordered_json::array();
+    for (const auto& [server, series] : value.hours) {
+        auto hours = nlohmann::ordered_json::object();
+        for (const auto& [hour, state] : series) {
+            hours[std::to_string(hour)] = rawValue(state);
+        }
+        servers.push_back(server);
+        servers.push_back(std::move(hours));
+    }
+    json = nlohmann::ordered_json::object();
+    json["hours"] = std::move(servers);
+}
+
+void fromJson(const JsonReader& reader, UptimeHistory& value) {
+    const JsonReader servers = reader.member("hours");
+    servers.expectArray();
+    if (servers.size() % 2 != 0) {
+        servers.fail("Expected an even number of elements, server numbers alternating with hours");
+    }
+    std::map<std::int64_t, UptimeHistory::Hours> out;
+    for (std::size_t i = 0; i < servers.size(); i += 2) {
+        const auto server = servers.element(i).value<std::int64_t>();
+        UptimeHistory::Hours series;
+        servers.element(i + 1).forEachMember([&](const std::string& key, const JsonReader& entry) {
+            auto hour = parseInt64(key);
+            if (!hour) {
+                entry.fail("Expected an hour index but found the key \"" + key + "\"");
+            }
+            const auto number = entry.value<std::int64_t>();
+            auto state = parseUptimeState(number);
+            if (!state) {
+                entry.fail("Cannot initialize UptimeState from invalid value " +
+                           std::to_string(number));
+            }
+            series[*hour] = *state;
+        });
+        out[server] = std::move(series);
+    }
+    value.hours = std::move(out);
+}
+
+}  // namespace fernhold
