@@ -51,6 +51,8 @@ std::string targetOf(const std::string& request) {
                           end == std::string::npos ? std::string::npos : end - start - 1);
 }
 
+}  // namespace
+
 /// The value of a request header line, found by its exact name.
 std::string headerOf(const std::string& request, const std::string& name) {
     std::string key = "\r\n" + name + ": ";
@@ -83,8 +85,6 @@ std::string queryValue(const std::string& target, const std::string& name) {
     }
     return {};
 }
-
-}  // namespace
 
 TestCertificate TestCertificate::generate(const std::string& commonName) {
     TestCertificate made;

@@ -6,17 +6,35 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "fernhold/agent/AgentEndpoint.h"
+#include "fernhold/agent/AgentError.h"
 
 typedef struct x509_st X509;
 typedef struct evp_pkey_st EVP_PKEY;
 
 namespace fernhold::testing {
+
+/// The value of a request header line, found by its exact name; empty when absent.
+std::string headerOf(const std::string& request, const std::string& name);
+/// The value of a query parameter of a request target; empty when absent.
+std::string queryValue(const std::string& target, const std::string& name);
+
+/// The kind of AgentError that body throws, or none when it throws nothing.
+template <typename F>
+std::optional<AgentError::Kind> agentErrorOf(F&& body) {
+    try {
+        body();
+    } catch (const AgentError& error) {
+        return error.kind();
+    }
+    return std::nullopt;
+}
 
 /// A self-signed certificate with its key, made at test time.
 class TestCertificate {

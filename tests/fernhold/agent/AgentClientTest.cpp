@@ -17,39 +17,13 @@
 namespace fernhold {
 namespace {
 
+using testing::agentErrorOf;
+using testing::headerOf;
+using testing::queryValue;
 using testing::TestAgent;
 using testing::TestCertificate;
 
 constexpr TimeInterval pairingTimeout{1.0};
-
-template <typename F>
-std::optional<AgentError::Kind> agentErrorOf(F&& body) {
-    try {
-        body();
-    } catch (const AgentError& error) {
-        return error.kind();
-    }
-    return std::nullopt;
-}
-
-std::string headerOf(const std::string& request, const std::string& name) {
-    std::string key = "\r\n" + name + ": ";
-    std::size_t start = request.find(key);
-    if (start == std::string::npos) {
-        return {};
-    }
-    start += key.size();
-    return request.substr(start, request.find("\r\n", start) - start);
-}
-
-std::string queryValue(const std::string& target, const std::string& name) {
-    std::size_t start = target.find(name + "=");
-    if (start == std::string::npos) {
-        return {};
-    }
-    start += name.size() + 1;
-    return target.substr(start, target.find('&', start) - start);
-}
 
 // ---- Keys and proofs ----
 

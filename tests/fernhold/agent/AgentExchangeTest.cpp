@@ -19,21 +19,12 @@
 namespace fernhold {
 namespace {
 
+using testing::agentErrorOf;
 using testing::TestAgent;
 using testing::TestCertificate;
 
 constexpr TimeInterval shortTimeout{1.0};
 constexpr TimeInterval ampleTimeout{10.0};
-
-template <typename F>
-std::optional<AgentError::Kind> agentErrorOf(F&& body) {
-    try {
-        body();
-    } catch (const AgentError& error) {
-        return error.kind();
-    }
-    return std::nullopt;
-}
 
 /// Waits (bounded) until the condition holds.
 template <typename F>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DecimalLiteral.h"
+
 #include <string>
 #include <unordered_set>
 
@@ -14,9 +16,7 @@ Instant at(const char* text) {
     return parseIso8601(text).value();
 }
 
-Decimal dec(const char* text) {
-    return Decimal::parse(text).value();
-}
+using testing::dec;
 
 Price price(const char* net, const char* gross) {
     return Price{dec(net), dec(gross)};

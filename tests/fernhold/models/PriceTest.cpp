@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DecimalLiteral.h"
+
 #include "ModelFixtures.h"
 #include "fernhold/models/Location.h"
 
@@ -12,9 +14,7 @@ using testing::edited;
 using testing::remove;
 using testing::set;
 
-Decimal dec(const char* text) {
-    return Decimal::parse(text).value();
-}
+using testing::dec;
 
 nlohmann::json locationPrice() {
     return nlohmann::json::parse(R"({

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DecimalLiteral.h"
+
 #include "ModelFixtures.h"
 
 namespace fernhold {
@@ -11,9 +13,7 @@ using testing::edited;
 using testing::remove;
 using testing::set;
 
-Decimal dec(const char* text) {
-    return Decimal::parse(text).value();
-}
+using testing::dec;
 
 nlohmann::json priceList() {
     return testing::loadFixture("models/pricing.json")["pricing"];

@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DecimalLiteral.h"
+
 #include <string>
 #include <vector>
 
 namespace fernhold {
 namespace {
 
-Decimal dec(const std::string& text) {
-    auto value = Decimal::parse(text);
-    EXPECT_TRUE(value.has_value()) << text;
-    return value.value_or(Decimal());
-}
+using testing::dec;
 
 TEST(DecimalTest, SumsOfDecimalTextsStayExact) {
     Decimal tenth = dec("0.1");
