@@ -143,7 +143,7 @@ BENCHMARK(BM_DecodeServers1000InPagesOf50)->Unit(benchmark::kMillisecond);
 void BM_ParseServerPage50(benchmark::State& state) {
     std::string text = page(1, 50, 50);
     for (auto _ : state) {
-        auto parsed = fernhold::parseJson(text);
+        auto parsed = fernhold::JsonReader::parse(text);
         benchmark::DoNotOptimize(parsed);
     }
 }

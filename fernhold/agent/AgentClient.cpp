@@ -34,11 +34,8 @@ std::array<std::uint8_t, 32> randomKey() {
 template <typename Answer>
 std::optional<Answer> decodeAnswer(const std::string& body) {
     try {
-        nlohmann::json json = parseJson(body);
-        return JsonReader(json, DateStrategy::secondsSince1970).value<Answer>();
+        return JsonReader::parse(body, DateStrategy::secondsSince1970).value<Answer>();
     } catch (const DecodingError&) {
-        return std::nullopt;
-    } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
 }

@@ -33,9 +33,10 @@ void fromJson(const JsonReader& reader, AgentUptime& value) {
                    std::to_string(hours.size()) + " elements");
     }
     value.hours.clear();
-    for (std::size_t i = 0; i < hours.size(); i += 2) {
-        auto hour = hours.element(i).value<std::int64_t>();
-        auto minutes = hours.element(i + 1).value<std::int64_t>();
+    auto entries = hours.elements();
+    for (std::size_t i = 0; i < entries.size(); i += 2) {
+        auto hour = entries[i].value<std::int64_t>();
+        auto minutes = entries[i + 1].value<std::int64_t>();
         value.hours[hour] = minutes;
     }
     value.asOf = reader.get<Instant>("asOf");

@@ -43,8 +43,7 @@ namespace {
 /// The error body of the provider: {"error": {"code": "...", "message": "..."}}.
 std::optional<std::pair<std::string, std::string>> readErrorEnvelope(std::string_view body) {
     try {
-        nlohmann::json json = parseJson(body);
-        JsonReader error = JsonReader(json).member("error");
+        JsonReader error = JsonReader::parse(body).member("error");
         return std::make_pair(error.get<std::string>("code"), error.get<std::string>("message"));
     } catch (const std::exception&) {
         return std::nullopt;

@@ -67,27 +67,19 @@ auto decoding(F&& read) -> decltype(read()) {
         return read();
     } catch (const DecodingError& error) {
         throw HetznerError::decoding(error.description());
-    } catch (const nlohmann::json::exception& error) {
-        throw HetznerError::decoding(error.what());
     }
 }
 
 /// Reads one record from an answer body; fails only with HetznerError::decoding.
 template <typename T>
 T decode(std::string_view bytes) {
-    return decoding([&] {
-        nlohmann::json json = parseJson(bytes);
-        return JsonReader(json).value<T>();
-    });
+    return decoding([&] { return JsonReader::parse(bytes).value<T>(); });
 }
 
 /// Reads one list page whose items stand under key; fails only with HetznerError::decoding.
 template <typename T>
 Page<T> decodePage(const std::string& key, std::string_view bytes) {
-    return decoding([&] {
-        nlohmann::json json = parseJson(bytes);
-        return Page<T>::read(JsonReader(json), &key);
-    });
+    return decoding([&] { return Page<T>::read(JsonReader::parse(bytes), &key); });
 }
 
 }  // namespace JSON

@@ -22,17 +22,7 @@ nlohmann::ordered_json budgetJson(const Decimal& budget) {
 
 /// Reads the budget from a JSON number.
 Decimal readBudget(const JsonReader& reader) {
-    const auto& raw = reader.raw();
-    if (raw.is_number_unsigned()) {
-        return Decimal::parse(std::to_string(raw.get<std::uint64_t>())).value_or(Decimal());
-    }
-    if (raw.is_number_integer()) {
-        return Decimal(raw.get<std::int64_t>());
-    }
-    if (raw.is_number_float()) {
-        return Decimal::fromDouble(raw.get<double>());
-    }
-    reader.typeMismatch("a number");
+    return reader.numberAsDecimal();
 }
 
 std::optional<Decimal> readOptionalBudget(const JsonReader& reader) {
@@ -106,9 +96,9 @@ AlertSettings AlertSettings::readStored(const nlohmann::json& value) {
         auto rulesReader = reader.member("rules");
         rulesReader.expectArray();
         settings.clearAfter = reader.get<int>("clearAfter");
-        for (std::size_t i = 0; i < rulesReader.size(); ++i) {
+        for (const auto& rule : rulesReader.elements()) {
             try {
-                settings.rules.push_back(rulesReader.element(i).value<RuleConfig>());
+                settings.rules.push_back(rule.value<RuleConfig>());
             } catch (const DecodingError&) {
                 // A rule this version cannot read (an unknown kind, say) is left out alone.
             }

@@ -49,9 +49,10 @@ std::map<std::int64_t, Value> readNumberKeyedMap(const JsonReader& reader) {
             "Expected collection of key-value pairs; encountered odd-length array instead.");
     }
     std::map<std::int64_t, Value> map;
-    for (std::size_t i = 0; i < reader.size(); i += 2) {
-        auto key = reader.element(i).value<std::int64_t>();
-        map.insert_or_assign(key, numberKeyedMapDetail::readMapValue<Value>(reader.element(i + 1)));
+    auto entries = reader.elements();
+    for (std::size_t i = 0; i < entries.size(); i += 2) {
+        auto key = entries[i].value<std::int64_t>();
+        map.insert_or_assign(key, numberKeyedMapDetail::readMapValue<Value>(entries[i + 1]));
     }
     return map;
 }

@@ -107,10 +107,11 @@ void fromJson(const JsonReader& reader, UptimeHistory& value) {
         servers.fail("Expected an even number of elements, server numbers alternating with hours");
     }
     std::map<std::int64_t, UptimeHistory::Hours> out;
-    for (std::size_t i = 0; i < servers.size(); i += 2) {
-        const auto server = servers.element(i).value<std::int64_t>();
+    const auto entries = servers.elements();
+    for (std::size_t i = 0; i < entries.size(); i += 2) {
+        const auto server = entries[i].value<std::int64_t>();
         UptimeHistory::Hours series;
-        servers.element(i + 1).forEachMember([&](const std::string& key, const JsonReader& entry) {
+        entries[i + 1].forEachMember([&](const std::string& key, const JsonReader& entry) {
             auto hour = parseInt64(key);
             if (!hour) {
                 entry.fail("Expected an hour index but found the key \"" + key + "\"");

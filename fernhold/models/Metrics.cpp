@@ -105,12 +105,11 @@ void fromJson(const JsonReader& reader, ServerMetrics& value) {
     value.series.clear();
     reader.member("time_series")
         .forEachMember([&](const std::string& name, const JsonReader& entry) {
-            JsonReader samples = entry.member("values");
-            samples.expectArray();
+            std::vector<JsonReader> samples = entry.member("values").elements();
             std::vector<MetricPoint> points;
             points.reserve(samples.size());
-            for (std::size_t i = 0; i < samples.size(); ++i) {
-                if (auto point = readSample(samples.element(i))) {
+            for (const auto& sample : samples) {
+                if (auto point = readSample(sample)) {
                     points.push_back(*point);
                 }
             }

@@ -1,12 +1,50 @@
 #include "fernhold/support/JsonReader.h"
 
+#include <simdjson.h>
+
+#include <bit>
+#include <charconv>
 #include <cmath>
 
 #include "fernhold/support/Iso8601.h"
 
 namespace fernhold {
 
+using Element = simdjson::dom::element;
+using simdjson::dom::element_type;
+
+/// One parsed text: the parser owns the tape that every element points into.
+class JsonDocument {
+public:
+    simdjson::dom::parser parser;
+    Element root;
+};
+
 namespace {
+
+static_assert(sizeof(Element) == sizeof(JsonReader::Handle));
+static_assert(std::is_trivially_copyable_v<Element>);
+
+Element toElement(const JsonReader::Handle& handle) {
+    return std::bit_cast<Element>(handle);
+}
+
+/// The object or array behind an element already known to be one.
+simdjson::dom::object asObject(const Element& node) {
+    simdjson::dom::object object;
+    [[maybe_unused]] auto error = node.get_object().get(object);
+    return object;
+}
+
+simdjson::dom::array asArray(const Element& node) {
+    simdjson::dom::array array;
+    [[maybe_unused]] auto error = node.get_array().get(array);
+    return array;
+}
+
+JsonReader::Handle toHandle(const Element& value) {
+    return std::bit_cast<JsonReader::Handle>(value);
+}
 
 std::string_view kindName(DecodingError::Kind kind) {
     switch (kind) {
@@ -22,24 +60,51 @@ std::string_view kindName(DecodingError::Kind kind) {
     return "dataCorrupted";
 }
 
-std::string_view typeName(const nlohmann::json& value) {
+std::string_view typeName(const Element& value) {
     switch (value.type()) {
-        case nlohmann::json::value_t::null:
+        case element_type::NULL_VALUE:
             return "null";
-        case nlohmann::json::value_t::object:
+        case element_type::OBJECT:
             return "an object";
-        case nlohmann::json::value_t::array:
+        case element_type::ARRAY:
             return "an array";
-        case nlohmann::json::value_t::string:
+        case element_type::STRING:
             return "a string";
-        case nlohmann::json::value_t::boolean:
+        case element_type::BOOL:
             return "a boolean";
-        case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float:
+        case element_type::INT64:
+        case element_type::UINT64:
+        case element_type::DOUBLE:
             return "a number";
-        default:
-            return "an unsupported value";
+    }
+    return "an unsupported value";
+}
+
+std::shared_ptr<JsonDocument> parseDocument(std::string_view text) {
+    auto document = std::make_shared<JsonDocument>();
+    auto result = document->parser.parse(text.data(), text.size(), true);
+    if (result.error()) {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, "",
+                            std::string("The given data was not valid JSON. ") +
+                                simdjson::error_message(result.error()));
+    }
+    document->root = result.value_unsafe();
+    return document;
+}
+
+/// The text of a number as written by the shortest round trip.
+std::string numberText(const Element& value) {
+    switch (value.type()) {
+        case element_type::INT64:
+            return std::to_string(value.get_int64().value_unsafe());
+        case element_type::UINT64:
+            return std::to_string(value.get_uint64().value_unsafe());
+        default: {
+            char buffer[64];
+            auto result =
+                std::to_chars(buffer, buffer + sizeof buffer, value.get_double().value_unsafe());
+            return std::string(buffer, result.ptr);
+        }
     }
 }
 
@@ -50,17 +115,42 @@ DecodingError::DecodingError(Kind kind, std::string path, std::string detail)
     description_ = std::string(kindName(kind_)) + " at \"" + path_ + "\": " + detail_;
 }
 
-nlohmann::json parseJson(std::string_view text) {
-    try {
-        return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& error) {
-        throw DecodingError(DecodingError::Kind::dataCorrupted, "",
-                            std::string("The given data was not valid JSON. ") + error.what());
-    }
+JsonReader::JsonReader(std::shared_ptr<const JsonDocument> document, Handle value,
+                       DateStrategy dates, std::string path)
+    : document_(std::move(document)), value_(value), dates_(dates), path_(std::move(path)) {}
+
+JsonReader JsonReader::parse(std::string_view text, DateStrategy dates) {
+    auto document = parseDocument(text);
+    Handle root = toHandle(document->root);
+    return JsonReader(std::move(document), root, dates, "");
+}
+
+JsonReader::JsonReader(const nlohmann::json& value, DateStrategy dates)
+    : JsonReader(parse(value.dump(), dates)) {}
+
+JsonReader::JsonReader(const nlohmann::ordered_json& value, DateStrategy dates)
+    : JsonReader(parse(value.dump(), dates)) {}
+
+bool JsonReader::isNull() const {
+    return toElement(value_).is_null();
+}
+
+bool JsonReader::isObject() const {
+    return toElement(value_).is_object();
+}
+
+bool JsonReader::isArray() const {
+    return toElement(value_).is_array();
+}
+
+bool JsonReader::isNumber() const {
+    return toElement(value_).is_number();
 }
 
 std::string JsonReader::childPath(std::string_view key) const {
-    std::string out = path_;
+    std::string out;
+    out.reserve(path_.size() + key.size() + 1);
+    out = path_;
     if (!out.empty()) {
         out.push_back('.');
     }
@@ -68,60 +158,94 @@ std::string JsonReader::childPath(std::string_view key) const {
     return out;
 }
 
+std::string JsonReader::elementPath(std::size_t index) const {
+    return path_ + "[" + std::to_string(index) + "]";
+}
+
 bool JsonReader::has(std::string_view key) const {
-    if (!value_->is_object()) {
+    Element node = toElement(value_);
+    if (!node.is_object()) {
         return false;
     }
-    auto it = value_->find(key);
-    return it != value_->end() && !it->is_null();
+    auto found = asObject(node).at_key(key);
+    return !found.error() && !found.value_unsafe().is_null();
 }
 
 JsonReader JsonReader::member(std::string_view key) const {
     expectObject();
-    auto it = value_->find(key);
-    if (it == value_->end()) {
+    auto found = asObject(toElement(value_)).at_key(key);
+    if (found.error()) {
         throw DecodingError(DecodingError::Kind::keyNotFound, childPath(key),
                             "No value associated with key \"" + std::string(key) + "\"");
     }
-    if (it->is_null()) {
+    if (found.value_unsafe().is_null()) {
         throw DecodingError(DecodingError::Kind::valueNotFound, childPath(key),
                             "Expected a value but found null");
     }
-    return JsonReader(*it, dates_, childPath(key));
+    return JsonReader(document_, toHandle(found.value_unsafe()), dates_, childPath(key));
 }
 
 std::optional<JsonReader> JsonReader::optionalMember(std::string_view key) const {
     expectObject();
-    auto it = value_->find(key);
-    if (it == value_->end() || it->is_null()) {
+    auto found = asObject(toElement(value_)).at_key(key);
+    if (found.error() || found.value_unsafe().is_null()) {
         return std::nullopt;
     }
-    return JsonReader(*it, dates_, childPath(key));
+    return JsonReader(document_, toHandle(found.value_unsafe()), dates_, childPath(key));
 }
 
 JsonReader JsonReader::element(std::size_t index) const {
     expectArray();
-    if (index >= value_->size()) {
-        throw DecodingError(DecodingError::Kind::valueNotFound,
-                            path_ + "[" + std::to_string(index) + "]", "Index out of range");
+    auto found = asArray(toElement(value_)).at(index);
+    if (found.error()) {
+        throw DecodingError(DecodingError::Kind::valueNotFound, elementPath(index),
+                            "Index out of range");
     }
-    return JsonReader((*value_)[index], dates_, path_ + "[" + std::to_string(index) + "]");
+    return JsonReader(document_, toHandle(found.value_unsafe()), dates_, elementPath(index));
+}
+
+std::vector<JsonReader> JsonReader::elements() const {
+    expectArray();
+    auto array = asArray(toElement(value_));
+    std::vector<JsonReader> out;
+    out.reserve(array.size());
+    std::size_t index = 0;
+    for (auto child : array) {
+        out.push_back(JsonReader(document_, toHandle(child), dates_, elementPath(index++)));
+    }
+    return out;
+}
+
+void JsonReader::forEachMember(
+    const std::function<void(const std::string&, const JsonReader&)>& f) const {
+    expectObject();
+    for (auto field : asObject(toElement(value_))) {
+        std::string key(field.key);
+        f(key, JsonReader(document_, toHandle(field.value), dates_, childPath(key)));
+    }
 }
 
 void JsonReader::expectObject() const {
-    if (!value_->is_object()) {
+    if (!toElement(value_).is_object()) {
         typeMismatch("an object");
     }
 }
 
 void JsonReader::expectArray() const {
-    if (!value_->is_array()) {
+    if (!toElement(value_).is_array()) {
         typeMismatch("an array");
     }
 }
 
 std::size_t JsonReader::size() const {
-    return value_->size();
+    Element node = toElement(value_);
+    if (node.is_array()) {
+        return asArray(node).size();
+    }
+    if (node.is_object()) {
+        return asObject(node).size();
+    }
+    return 0;
 }
 
 void JsonReader::fail(std::string description) const {
@@ -133,70 +257,72 @@ void JsonReader::failAt(std::string_view key, std::string description) const {
 }
 
 void JsonReader::typeMismatch(std::string_view expected) const {
-    if (value_->is_null()) {
+    Element node = toElement(value_);
+    if (node.is_null()) {
         throw DecodingError(DecodingError::Kind::valueNotFound, path_,
                             "Expected " + std::string(expected) + " but found null");
     }
     throw DecodingError(
         DecodingError::Kind::typeMismatch, path_,
-        "Expected " + std::string(expected) + " but found " + std::string(typeName(*value_)));
+        "Expected " + std::string(expected) + " but found " + std::string(typeName(node)));
 }
 
 std::string JsonReader::readString() const {
-    if (!value_->is_string()) {
+    auto text = toElement(value_).get_string();
+    if (text.error()) {
         typeMismatch("a string");
     }
-    return value_->get_ref<const std::string&>();
+    return std::string(text.value_unsafe());
 }
 
 bool JsonReader::readBool() const {
-    if (!value_->is_boolean()) {
+    auto flag = toElement(value_).get_bool();
+    if (flag.error()) {
         typeMismatch("a boolean");
     }
-    return value_->get<bool>();
+    return flag.value_unsafe();
 }
 
 std::int64_t JsonReader::readInt64() const {
-    if (value_->is_number_integer() && !value_->is_number_unsigned()) {
-        return value_->get<std::int64_t>();
-    }
-    if (value_->is_number_unsigned()) {
-        auto wide = value_->get<std::uint64_t>();
-        if (wide > static_cast<std::uint64_t>(INT64_MAX)) {
-            fail("Number " + std::to_string(wide) + " does not fit in Int64");
+    Element node = toElement(value_);
+    switch (node.type()) {
+        case element_type::INT64:
+            return node.get_int64().value_unsafe();
+        case element_type::UINT64:
+            fail("Number " + numberText(node) + " does not fit in Int64");
+        case element_type::DOUBLE: {
+            double d = node.get_double().value_unsafe();
+            // A number written with a fraction or exponent is accepted when it is a whole number.
+            if (std::isfinite(d) && d == std::trunc(d) && d >= -9.2233720368547758e18 &&
+                d < 9.2233720368547758e18) {
+                return static_cast<std::int64_t>(d);
+            }
+            fail("Number " + numberText(node) + " is not an integer");
         }
-        return static_cast<std::int64_t>(wide);
+        default:
+            typeMismatch("an integer");
     }
-    if (value_->is_number_float()) {
-        double d = value_->get<double>();
-        // A number written with a fraction or exponent is accepted when it is a whole number.
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9.2233720368547758e18 &&
-            d < 9.2233720368547758e18) {
-            return static_cast<std::int64_t>(d);
-        }
-        fail("Number " + value_->dump() + " is not an integer");
-    }
-    typeMismatch("an integer");
 }
 
 double JsonReader::readDouble() const {
-    if (!value_->is_number()) {
+    auto number = toElement(value_).get_double();
+    if (number.error()) {
         typeMismatch("a number");
     }
-    return value_->get<double>();
+    return number.value_unsafe();
 }
 
 Instant JsonReader::readInstant() const {
     switch (dates_) {
         case DateStrategy::iso8601: {
-            if (!value_->is_string()) {
+            auto text = toElement(value_).get_string();
+            if (text.error()) {
                 typeMismatch("a date text");
             }
-            const auto& text = value_->get_ref<const std::string&>();
-            if (auto instant = parseIso8601(text)) {
+            if (auto instant = parseIso8601(text.value_unsafe())) {
                 return *instant;
             }
-            fail("Invalid date " + text);
+            fail("Invalid date " + std::string(text.value_unsafe()));
         }
         case DateStrategy::secondsSince1970:
         case DateStrategy::referenceSeconds: {
@@ -207,21 +333,32 @@ Instant JsonReader::readInstant() const {
             if (instant) {
                 return *instant;
             }
-            fail("Date " + value_->dump() + " is out of range");
+            fail("Date " + numberText(toElement(value_)) + " is out of range");
         }
     }
     fail("Unknown date form");
 }
 
 Decimal JsonReader::readDecimal() const {
-    if (!value_->is_string()) {
+    auto text = toElement(value_).get_string();
+    if (text.error()) {
         typeMismatch("a decimal text");
     }
-    const auto& text = value_->get_ref<const std::string&>();
-    if (auto decimal = Decimal::parse(text)) {
+    if (auto decimal = Decimal::parse(text.value_unsafe())) {
         return *decimal;
     }
-    fail("Invalid decimal " + text);
+    fail("Invalid decimal " + std::string(text.value_unsafe()));
+}
+
+Decimal JsonReader::numberAsDecimal() const {
+    Element node = toElement(value_);
+    if (!node.is_number()) {
+        typeMismatch("a number");
+    }
+    if (node.type() == element_type::DOUBLE) {
+        return Decimal::fromDouble(node.get_double().value_unsafe());
+    }
+    return Decimal::parse(numberText(node)).value_or(Decimal());
 }
 
 nlohmann::ordered_json encodeDate(Instant instant, DateStrategy dates) {

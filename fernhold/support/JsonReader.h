@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -49,27 +51,31 @@ enum class DateStrategy {
 /// to the microsecond, for instants within 2^33 seconds of their epoch.
 nlohmann::ordered_json encodeDate(Instant instant, DateStrategy dates);
 
-/// Parses JSON text; a syntax error becomes a DecodingError with an empty path.
-nlohmann::json parseJson(std::string_view text);
+class JsonDocument;
 
 /// Reads one JSON value into records while tracking where it is, so that every failure names the
 /// path of the member that failed. Required members that are missing, null or of the wrong type
 /// fail; optional members are absent when missing or null. Records read their keys in their
 /// documented order, which decides which failure is reported first.
 ///
-/// A record type T takes part by declaring `void fromJson(const JsonReader&, T&)` in its own
-/// namespace; `value<T>()` then finds it.
+/// The text is parsed by simdjson into a document that every reader made from it shares, so a
+/// reader stays valid on its own. A record type T takes part by declaring
+/// `void fromJson(const JsonReader&, T&)` in its own namespace; `value<T>()` then finds it.
 class JsonReader {
 public:
-    explicit JsonReader(const nlohmann::json& value, DateStrategy dates = DateStrategy::iso8601)
-        : value_(&value), dates_(dates) {}
+    /// Parses JSON text; a syntax error becomes a DecodingError with an empty path.
+    static JsonReader parse(std::string_view text, DateStrategy dates = DateStrategy::iso8601);
+    /// Reads a value built in memory (settings, test fixtures).
+    explicit JsonReader(const nlohmann::json& value, DateStrategy dates = DateStrategy::iso8601);
+    explicit JsonReader(const nlohmann::ordered_json& value,
+                        DateStrategy dates = DateStrategy::iso8601);
 
-    const nlohmann::json& raw() const { return *value_; }
     const std::string& path() const { return path_; }
     DateStrategy dateStrategy() const { return dates_; }
-    bool isNull() const { return value_->is_null(); }
-    bool isObject() const { return value_->is_object(); }
-    bool isArray() const { return value_->is_array(); }
+    bool isNull() const;
+    bool isObject() const;
+    bool isArray() const;
+    bool isNumber() const;
 
     /// True when this object has the member and it is not null.
     bool has(std::string_view key) const;
@@ -79,8 +85,11 @@ public:
     JsonReader member(std::string_view key) const;
     /// An optional member: absent when missing or null. This value must be an object.
     std::optional<JsonReader> optionalMember(std::string_view key) const;
-    /// An element of this array.
+    /// An element of this array. Reaching element i walks past the ones before it: to read them
+    /// all, use elements().
     JsonReader element(std::size_t index) const;
+    /// Every element of this array, in order.
+    std::vector<JsonReader> elements() const;
 
     /// Fails unless this value is an object / an array.
     void expectObject() const;
@@ -91,6 +100,10 @@ public:
     /// date strategy), Decimal (from a decimal text). Other types through their fromJson.
     template <typename T>
     T value() const;
+
+    /// A JSON number as an exact decimal: integers digit for digit, other numbers by the shortest
+    /// text that reads back as the same double.
+    Decimal numberAsDecimal() const;
 
     /// A required member as T.
     template <typename T>
@@ -109,11 +122,11 @@ public:
     /// This array with every element read as T, in order; one bad element fails the whole.
     template <typename T>
     std::vector<T> array() const {
-        expectArray();
+        std::vector<JsonReader> children = elements();
         std::vector<T> out;
-        out.reserve(value_->size());
-        for (std::size_t i = 0; i < value_->size(); ++i) {
-            out.push_back(element(i).value<T>());
+        out.reserve(children.size());
+        for (const auto& child : children) {
+            out.push_back(child.value<T>());
         }
         return out;
     }
@@ -137,7 +150,7 @@ public:
     std::map<std::string, T> map() const {
         std::map<std::string, T> out;
         forEachMember([&](const std::string& key, const JsonReader& child) {
-            out.emplace_hint(out.end(), key, child.value<T>());
+            out.insert_or_assign(key, child.value<T>());
         });
         return out;
     }
@@ -147,16 +160,8 @@ public:
         return member(key).map<T>();
     }
 
-    /// Calls f(key, reader) for each member of this object, in key order.
-    template <typename F>
-    void forEachMember(F&& f) const {
-        expectObject();
-        for (auto it = value_->begin(); it != value_->end(); ++it) {
-            JsonReader child(it.value(), dates_);
-            child.path_ = childPath(it.key());
-            f(it.key(), child);
-        }
-    }
+    /// Calls f(key, reader) for each member of this object, in the document's order.
+    void forEachMember(const std::function<void(const std::string&, const JsonReader&)>& f) const;
 
     /// Fails with a dataCorrupted error at this value's path.
     [[noreturn]] void fail(std::string description) const;
@@ -164,10 +169,16 @@ public:
     [[noreturn]] void failAt(std::string_view key, std::string description) const;
     [[noreturn]] void typeMismatch(std::string_view expected) const;
 
+    /// The parser's handle of one value: 16 bytes, copied freely, only read in the source file.
+    struct Handle {
+        alignas(8) unsigned char bytes[16];
+    };
+
 private:
-    JsonReader(const nlohmann::json& value, DateStrategy dates, std::string path)
-        : value_(&value), dates_(dates), path_(std::move(path)) {}
+    JsonReader(std::shared_ptr<const JsonDocument> document, Handle value, DateStrategy dates,
+               std::string path);
     std::string childPath(std::string_view key) const;
+    std::string elementPath(std::size_t index) const;
 
     std::string readString() const;
     bool readBool() const;
@@ -175,9 +186,9 @@ private:
     double readDouble() const;
     Instant readInstant() const;
     Decimal readDecimal() const;
-    void expectNotNull(std::string_view expected) const;
 
-    const nlohmann::json* value_;
+    std::shared_ptr<const JsonDocument> document_;
+    Handle value_;
     DateStrategy dates_;
     std::string path_;
 };

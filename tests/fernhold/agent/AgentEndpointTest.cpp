@@ -28,8 +28,7 @@ TEST(AgentEndpoint, DisplaysHostAndPortWithIPv6LiteralsInBrackets) {
 }
 
 AgentEndpoint decode(const std::string& text) {
-    nlohmann::json json = parseJson(text);
-    return JsonReader(json).value<AgentEndpoint>();
+    return JsonReader::parse(text).value<AgentEndpoint>();
 }
 
 TEST(AgentEndpoint, ReadsAndWritesItsJsonForm) {

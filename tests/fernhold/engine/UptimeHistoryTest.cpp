@@ -17,8 +17,7 @@ Instant at(const char* text) {
 }
 
 UptimeHistory decode(const std::string& text) {
-    auto json = parseJson(text);
-    return JsonReader(json, DateStrategy::referenceSeconds).value<UptimeHistory>();
+    return JsonReader::parse(text, DateStrategy::referenceSeconds).value<UptimeHistory>();
 }
 
 std::string encode(const UptimeHistory& history) {
