@@ -1,6 +1,10 @@
 #include "fernhold/engine/RuleEngine.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <utility>
@@ -26,20 +30,22 @@ std::int64_t truncated(double value) {
     return static_cast<std::int64_t>(value);
 }
 
+void appendNumber(std::string& text, std::int64_t number) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    text.append(digits, end);
+}
+
 std::string serverIdentifier(RuleKind kind, std::int64_t server) {
-    std::string id(rawValue(kind));
-    id += ':';
-    id += std::to_string(server);
-    return id;
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, server).ptr;
+    return joined({rawValue(kind), ":", std::string_view(digits, end - digits)});
 }
 
 std::string namedIdentifier(RuleKind kind, std::string_view name, std::int64_t server) {
-    std::string id(rawValue(kind));
-    id += ':';
-    id += name;
-    id += ':';
-    id += std::to_string(server);
-    return id;
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, server).ptr;
+    return joined({rawValue(kind), ":", name, ":", std::string_view(digits, end - digits)});
 }
 
 }  // namespace ruleEngineDetail
@@ -85,6 +91,55 @@ bool agentSnapshotMissing(const PollSnapshot& snapshot, const std::optional<std:
     auto report = snapshot.agents.find(*server);
     return report != snapshot.agents.end() && !report->second.current;
 }
+
+/// The first observation of every identifier, found by identifier: an open-addressing table of
+/// observation indexes, built in one pass without an allocation per entry.
+class FirstObservations {
+public:
+    explicit FirstObservations(const std::vector<RuleEngine::Observation>& observations)
+        : observations_(observations) {
+        std::size_t size = 16;
+        while (size < observations.size() * 2) {
+            size *= 2;
+        }
+        mask_ = size - 1;
+        slots_.assign(size, empty);
+        isFirst_.assign(observations.size(), false);
+        for (std::size_t index = 0; index < observations.size(); ++index) {
+            std::size_t slot = slotOf(observations[index].id);
+            if (slots_[slot] == empty) {
+                slots_[slot] = index;
+                isFirst_[index] = true;
+            }
+        }
+    }
+
+    /// The index of the first observation with the identifier.
+    std::optional<std::size_t> find(std::string_view id) const {
+        std::size_t index = slots_[slotOf(id)];
+        return index == empty ? std::nullopt : std::optional<std::size_t>(index);
+    }
+
+    /// Whether the observation at the index is the first of its identifier.
+    bool isFirst(std::size_t index) const { return isFirst_[index]; }
+
+private:
+    static constexpr std::size_t empty = static_cast<std::size_t>(-1);
+
+    /// The slot that holds the identifier, or the empty slot where it would go.
+    std::size_t slotOf(std::string_view id) const {
+        std::size_t slot = std::hash<std::string_view>{}(id)&mask_;
+        while (slots_[slot] != empty && observations_[slots_[slot]].id != id) {
+            slot = (slot + 1) & mask_;
+        }
+        return slot;
+    }
+
+    const std::vector<RuleEngine::Observation>& observations_;
+    std::vector<std::size_t> slots_;
+    std::vector<bool> isFirst_;
+    std::size_t mask_ = 0;
+};
 
 }  // namespace
 
@@ -132,56 +187,67 @@ RuleEngine::Evaluation RuleEngine::evaluate(const PollSnapshot& snapshot,
 
     // The first observation of an identifier counts; later ones are dropped.
     const std::vector<Observation> observations = observe(snapshot, state);
-    std::map<std::string_view, const Observation*> observed;
-    for (const auto& observation : observations) {
-        observed.emplace(observation.id, &observation);
-    }
+    FirstObservations first(observations);
 
-    // Tracks whose rule is no longer in force go first, with a resolution when they fired.
+    // Tracks whose rule is no longer in force go first, with a resolution when they fired. The
+    // others find their observation; an observation that meets no track only matters when it
+    // is above (a band or below verdict on an identifier nobody follows changes nothing).
     std::vector<bool> switchedOff;
     switchedOff.reserve(state.tracks_.size());
+    std::vector<bool> followed(observations.size(), false);
     for (const auto& [id, track] : state.tracks_) {
         bool off = !settings_.rule(track.kind, track.serverID).has_value();
         if (off && track.alert) {
             events.push_back(AlertEvent::resolved(id));
         }
         switchedOff.push_back(off);
+        if (!off) {
+            if (auto index = first.find(id)) {
+                followed[*index] = true;
+            }
+        }
     }
+    std::vector<const Observation*> rising;
+    for (std::size_t index = 0; index < observations.size(); ++index) {
+        if (!followed[index] && observations[index].level == Level::above && first.isFirst(index)) {
+            rising.push_back(&observations[index]);
+        }
+    }
+    std::sort(rising.begin(), rising.end(),
+              [](const Observation* a, const Observation* b) { return a->id < b->id; });
 
-    // Walk the observed identifiers and the remaining tracks together, in ascending order, so
-    // that the events come out in identifier order and the next tracks are built in key order.
-    auto observation = observed.begin();
+    // Walk the new identifiers and the remaining tracks together, in ascending order, so that
+    // the events come out in identifier order and the next tracks are built in key order.
+    auto newcomer = rising.begin();
     auto oldTrack = state.tracks_.begin();
     std::size_t trackIndex = 0;
     auto keepUnchanged = [&next](const std::string& id, const AlertState::Track& track) {
         next.tracks_.emplace_hint(next.tracks_.end(), id, track);
     };
 
-    while (observation != observed.end() || oldTrack != state.tracks_.end()) {
+    while (newcomer != rising.end() || oldTrack != state.tracks_.end()) {
         const Observation* seen = nullptr;
         const AlertState::Track* previous = nullptr;
-        const std::string* trackID = nullptr;
         if (oldTrack == state.tracks_.end() ||
-            (observation != observed.end() && observation->first < oldTrack->first)) {
-            seen = observation->second;
-            ++observation;
+            (newcomer != rising.end() && (*newcomer)->id < oldTrack->first)) {
+            seen = *newcomer;
+            ++newcomer;
         } else {
-            if (observation != observed.end() && observation->first == oldTrack->first) {
-                seen = observation->second;
-                ++observation;
-            }
-            if (!switchedOff[trackIndex]) {
+            bool off = switchedOff[trackIndex];
+            if (!off) {
                 previous = &oldTrack->second;
-                trackID = &oldTrack->first;
+                if (auto index = first.find(oldTrack->first)) {
+                    seen = &observations[*index];
+                }
             }
             ++oldTrack;
             ++trackIndex;
-        }
-        if (!seen && !previous) {
-            continue;  // a switched-off track without an observation: already handled
+            if (off) {
+                continue;  // resolved above
+            }
         }
 
-        const std::string& id = seen ? seen->id : *trackID;
+        const std::string& id = seen ? seen->id : std::prev(oldTrack)->first;
         const RuleKind kind = seen ? seen->kind : previous->kind;
         const std::optional<std::int64_t> server = seen ? seen->serverID : previous->serverID;
 

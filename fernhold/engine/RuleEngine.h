@@ -113,6 +113,9 @@ public:
     static std::string wholeNumber(double value);
 
 private:
+    /// observeAgent, appending to a list.
+    void observeAgent(const AgentReport& report, const Server& server, Instant now,
+                      std::vector<Observation>& observations) const;
     /// The latest `started` among the snapshot's actions and the remembered newest action.
     static std::optional<Instant> newestAction(const PollSnapshot& snapshot,
                                                const std::optional<Instant>& previous);

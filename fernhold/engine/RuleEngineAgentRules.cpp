@@ -12,6 +12,7 @@ namespace {
 
 using Level = RuleEngine::Level;
 using ruleEngineDetail::countThreshold;
+using ruleEngineDetail::joined;
 using ruleEngineDetail::level;
 using ruleEngineDetail::namedIdentifier;
 using ruleEngineDetail::serverIdentifier;
@@ -38,6 +39,12 @@ std::vector<RuleEngine::Observation> RuleEngine::observeAgent(const AgentReport&
                                                               const Server& server,
                                                               Instant now) const {
     std::vector<Observation> observations;
+    observeAgent(report, server, now, observations);
+    return observations;
+}
+
+void RuleEngine::observeAgent(const AgentReport& report, const Server& server, Instant now,
+                              std::vector<Observation>& observations) const {
     const std::string& name = server.name;
     const std::int64_t serverID = server.id;
 
@@ -47,12 +54,12 @@ std::vector<RuleEngine::Observation> RuleEngine::observeAgent(const AgentReport&
         observations.push_back({serverIdentifier(RuleKind::agentUnreachable, serverID),
                                 RuleKind::agentUnreachable, serverID,
                                 silent ? Level::above : Level::below, Severity::warning,
-                                name + " is running, but its agent does not answer"});
+                                joined({name, " is running, but its agent does not answer"})});
     }
 
     // Without a snapshot the other agent rules say nothing; their alerts stay as they are.
     if (!report.current) {
-        return observations;
+        return;
     }
     const AgentSnapshot& snapshot = *report.current;
 
@@ -64,14 +71,12 @@ std::vector<RuleEngine::Observation> RuleEngine::observeAgent(const AgentReport&
             Level diskLevel = disk.readOnly ? Level::above : level(fill, rule->threshold, 0.02);
             Severity severity =
                 fill >= 0.97 || disk.readOnly ? Severity::critical : Severity::warning;
-            std::string title = name + ": " + disk.mount;
-            if (disk.readOnly) {
-                title += " is read-only";
-            } else if (inodes > used) {
-                title += " used " + wholeNumber(inodes * 100) + "% of its inodes";
-            } else {
-                title += " is " + wholeNumber(used * 100) + "% full";
-            }
+            std::string title =
+                disk.readOnly ? joined({name, ": ", disk.mount, " is read-only"})
+                : inodes > used
+                    ? joined({name, ": ", disk.mount, " used ", wholeNumber(inodes * 100),
+                              "% of its inodes"})
+                    : joined({name, ": ", disk.mount, " is ", wholeNumber(used * 100), "% full"});
             observations.push_back({namedIdentifier(RuleKind::diskSpace, disk.mount, serverID),
                                     RuleKind::diskSpace, serverID, diskLevel, severity,
                                     std::move(title)});
@@ -82,8 +87,8 @@ std::vector<RuleEngine::Observation> RuleEngine::observeAgent(const AgentReport&
         observations.push_back(
             {serverIdentifier(RuleKind::memory, serverID), RuleKind::memory, serverID,
              level(snapshot.memory.usedFraction(), rule->threshold, 0.03), Severity::warning,
-             name + " memory above " + wholeNumber(std::round(rule->threshold * 100)) + "% for " +
-                 wholeNumber(rule->duration / 60) + " min"});
+             joined({name, " memory above ", wholeNumber(std::round(rule->threshold * 100)),
+                     "% for ", wholeNumber(rule->duration / 60), " min"})});
     }
 
     if (snapshot.docker) {
@@ -94,7 +99,7 @@ std::vector<RuleEngine::Observation> RuleEngine::observeAgent(const AgentReport&
                     observations.push_back(
                         {namedIdentifier(RuleKind::container, container.name, serverID),
                          RuleKind::container, serverID, Level::above, Severity::warning,
-                         name + ": " + container.name + *trouble});
+                         joined({name, ": ", container.name, *trouble})});
                 }
             }
         }
@@ -102,21 +107,21 @@ std::vector<RuleEngine::Observation> RuleEngine::observeAgent(const AgentReport&
 
     if (auto rule = settings_.rule(RuleKind::failedService, serverID)) {
         const auto& failed = snapshot.system.failedUnits;
-        std::string title = failed.size() == 1
-                                ? name + ": " + failed.front() + " failed"
-                                : name + ": " + std::to_string(failed.size()) + " services failed";
+        std::string title =
+            failed.size() == 1
+                ? joined({name, ": ", failed.front(), " failed"})
+                : joined({name, ": ", std::to_string(failed.size()), " services failed"});
         observations.push_back(
             {serverIdentifier(RuleKind::failedService, serverID), RuleKind::failedService, serverID,
              failed.empty() ? Level::below : Level::above, Severity::warning, std::move(title)});
     }
 
     if (auto rule = settings_.rule(RuleKind::rebootRequired, serverID)) {
-        observations.push_back({serverIdentifier(RuleKind::rebootRequired, serverID),
-                                RuleKind::rebootRequired, serverID,
-                                snapshot.system.rebootRequired ? Level::above : Level::below,
-                                Severity::info, name + " needs a reboot to finish updates"});
+        observations.push_back(
+            {serverIdentifier(RuleKind::rebootRequired, serverID), RuleKind::rebootRequired,
+             serverID, snapshot.system.rebootRequired ? Level::above : Level::below, Severity::info,
+             joined({name, " needs a reboot to finish updates"})});
     }
-    return observations;
 }
 
 }  // namespace fernhold

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,20 @@ inline RuleEngine::Level level(double value, double limit, double width) {
         return RuleEngine::Level::band;
     }
     return RuleEngine::Level::below;
+}
+
+/// The pieces one after the other, built with one allocation at most.
+inline std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (auto piece : pieces) {
+        size += piece.size();
+    }
+    std::string text;
+    text.reserve(size);
+    for (auto piece : pieces) {
+        text += piece;
+    }
+    return text;
 }
 
 /// The identifier of a per-server rule: raw value, ":", the server number.

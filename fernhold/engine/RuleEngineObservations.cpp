@@ -15,6 +15,7 @@ namespace {
 
 using Level = RuleEngine::Level;
 using Observation = RuleEngine::Observation;
+using ruleEngineDetail::joined;
 using ruleEngineDetail::level;
 using ruleEngineDetail::serverIdentifier;
 
@@ -77,6 +78,58 @@ std::string multipleText(double value) {
     return std::string(buffer, end);
 }
 
+/// The named series of the metrics, without copying it; null when the answer has none.
+const std::vector<MetricPoint>* seriesOf(const ServerMetrics& metrics, const std::string& name) {
+    auto found = metrics.series.find(name);
+    return found == metrics.series.end() ? nullptr : &found->second;
+}
+
+const std::string cpuSeries(MetricSeries::cpu);
+const std::string readSeries(MetricSeries::diskIOPSRead);
+const std::string writeSeries(MetricSeries::diskIOPSWrite);
+
+/// The lowest reading of the CPU window in percent of the whole server (the metrics' cpuPercent).
+/// Dividing by the core count is monotonic, so the lowest quotient is the lowest reading divided.
+std::optional<double> lowestCpuPercent(const ServerMetrics& metrics, double cores, double last,
+                                       Instant now) {
+    const auto* cpu = seriesOf(metrics, cpuSeries);
+    if (!cpu) {
+        return std::nullopt;
+    }
+    auto lowest = lowestInWindow(*cpu, last, now);
+    if (lowest) {
+        *lowest /= cores > 1 ? cores : 1;
+    }
+    return lowest;
+}
+
+/// The metrics' totalIOPS. Reads and writes normally come at the same instants, one each, and
+/// are then added index by index; otherwise each read is matched by its instant.
+std::vector<MetricPoint> totalIOPS(const ServerMetrics& metrics) {
+    const auto* read = seriesOf(metrics, readSeries);
+    const auto* write = seriesOf(metrics, writeSeries);
+    if (!read) {
+        return {};
+    }
+    if (!write) {
+        return *read;
+    }
+    bool aligned = read->size() == write->size();
+    for (std::size_t i = 0; aligned && i < read->size(); ++i) {
+        aligned = (*read)[i].time == (*write)[i].time &&
+                  (i == 0 || (*write)[i - 1].time < (*write)[i].time);
+    }
+    if (!aligned) {
+        return ServerMetrics::sum(*read, *write);
+    }
+    std::vector<MetricPoint> total;
+    total.reserve(read->size());
+    for (std::size_t i = 0; i < read->size(); ++i) {
+        total.push_back({(*read)[i].time, (*read)[i].value + (*write)[i].value});
+    }
+    return total;
+}
+
 bool isUserStop(const ServerAction& action) {
     return std::find(RuleEngine::userStopCommands.begin(), RuleEngine::userStopCommands.end(),
                      action.command) != RuleEngine::userStopCommands.end();
@@ -128,7 +181,8 @@ std::vector<RuleEngine::Observation> RuleEngine::observe(const PollSnapshot& sna
                                                          const AlertState& previous) const {
     const Instant now = snapshot.time;
     std::vector<Observation> observations;
-    observations.reserve(snapshot.servers.size() * 4);
+    // Four rules per server, and about a dozen more for each agent.
+    observations.reserve(snapshot.servers.size() * 4 + snapshot.agents.size() * 12);
 
     // The same choice as stoppedByUser, made for every server in one pass over the actions.
     const auto newestActions = newestActionPerServer(snapshot.actions);
@@ -145,33 +199,33 @@ std::vector<RuleEngine::Observation> RuleEngine::observe(const PollSnapshot& sna
             observations.push_back({serverIdentifier(RuleKind::serverDown, server.id),
                                     RuleKind::serverDown, server.id,
                                     down ? Level::above : Level::below, Severity::critical,
-                                    name + " is " + std::string(rawValue(server.status))});
+                                    joined({name, " is ", rawValue(server.status)})});
         }
 
         auto metrics = snapshot.metrics.find(server.id);
         if (metrics != snapshot.metrics.end()) {
             if (auto rule = settings_.rule(RuleKind::sustainedCPU, server.id)) {
-                auto cpu = metrics->second.cpuPercent(server.serverType.cores);
-                if (auto lowest = lowestInWindow(cpu, rule->duration, now)) {
-                    observations.push_back({serverIdentifier(RuleKind::sustainedCPU, server.id),
-                                            RuleKind::sustainedCPU, server.id,
-                                            level(*lowest, rule->threshold, 5), Severity::warning,
-                                            name + " CPU above " + wholeNumber(rule->threshold) +
-                                                "% for " + wholeNumber(rule->duration / 60) +
-                                                " min"});
+                if (auto lowest = lowestCpuPercent(metrics->second, server.serverType.cores,
+                                                   rule->duration, now)) {
+                    observations.push_back(
+                        {serverIdentifier(RuleKind::sustainedCPU, server.id),
+                         RuleKind::sustainedCPU, server.id, level(*lowest, rule->threshold, 5),
+                         Severity::warning,
+                         joined({name, " CPU above ", wholeNumber(rule->threshold), "% for ",
+                                 wholeNumber(rule->duration / 60), " min"})});
                 }
             }
             auto baseline = snapshot.iopsBaseline.find(server.id);
             if (baseline != snapshot.iopsBaseline.end() && baseline->second > 0) {
                 if (auto rule = settings_.rule(RuleKind::diskIO, server.id)) {
-                    auto iops = metrics->second.totalIOPS();
+                    auto iops = totalIOPS(metrics->second);
                     if (auto lowest = lowestInWindow(iops, rule->duration, now)) {
                         double limit = rule->threshold * baseline->second;
                         observations.push_back(
                             {serverIdentifier(RuleKind::diskIO, server.id), RuleKind::diskIO,
                              server.id, level(*lowest, limit, limit * 0.1), Severity::warning,
-                             name + " disk I/O above " + multipleText(rule->threshold) +
-                                 "\u00D7 its 7-day median"});
+                             joined({name, " disk I/O above ", multipleText(rule->threshold),
+                                     "\u00D7 its 7-day median"})});
                     }
                 }
             }
@@ -179,10 +233,11 @@ std::vector<RuleEngine::Observation> RuleEngine::observe(const PollSnapshot& sna
 
         if (auto fraction = server.trafficFraction()) {
             if (auto rule = settings_.rule(RuleKind::trafficQuota, server.id)) {
-                observations.push_back(
-                    {serverIdentifier(RuleKind::trafficQuota, server.id), RuleKind::trafficQuota,
-                     server.id, level(*fraction, rule->threshold, 0.02), Severity::warning,
-                     name + " used " + wholeNumber(*fraction * 100) + "% of its included traffic"});
+                observations.push_back({serverIdentifier(RuleKind::trafficQuota, server.id),
+                                        RuleKind::trafficQuota, server.id,
+                                        level(*fraction, rule->threshold, 0.02), Severity::warning,
+                                        joined({name, " used ", wholeNumber(*fraction * 100),
+                                                "% of its included traffic"})});
             }
         }
     }
@@ -190,8 +245,7 @@ std::vector<RuleEngine::Observation> RuleEngine::observe(const PollSnapshot& sna
     for (const auto& server : snapshot.servers) {
         auto report = snapshot.agents.find(server.id);
         if (report != snapshot.agents.end()) {
-            auto agent = observeAgent(report->second, server, now);
-            std::move(agent.begin(), agent.end(), std::back_inserter(observations));
+            observeAgent(report->second, server, now, observations);
         }
     }
 
