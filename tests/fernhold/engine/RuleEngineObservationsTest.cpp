@@ -231,6 +231,50 @@ TEST(RuleEngineObservationsTest, DiskIoAgainstTheBaseline) {
     }
 }
 
+TEST(RuleEngineObservationsTest, DiskIoMatchesWritesToReadsByInstant) {
+    RuleConfig on = defaultRule(RuleKind::diskIO);
+    on.enabled = true;
+    const AlertSettings settings = withRule(defaults(), on);
+    auto withSeries = [](std::optional<std::vector<MetricPoint>> read,
+                         std::optional<std::vector<MetricPoint>> write) {
+        PollSnapshot snapshot = poll(noon, {server(5, "db-1")});
+        ServerMetrics metrics;
+        if (read) {
+            metrics.series[std::string(MetricSeries::diskIOPSRead)] = *read;
+        }
+        if (write) {
+            metrics.series[std::string(MetricSeries::diskIOPSWrite)] = *write;
+        }
+        snapshot.metrics[5] = metrics;
+        snapshot.iopsBaseline[5] = 100;
+        return snapshot;
+    };
+    // A read instant given twice: both reads take the first write at that instant (101).
+    auto repeatedReads = steady(noon, 15, 200);
+    auto repeatedWrites = steady(noon, 15, 101);
+    repeatedReads[7].time = repeatedReads[6].time;
+    repeatedWrites[7] = {repeatedWrites[6].time, 0};
+    const std::string id = "diskIO:5";
+    const std::string title = "db-1 disk I/O above 3\u00D7 its 7-day median";
+    const Case cases[] = {
+        {"no write series", settings, withSeries(steady(noon, 15, 301), std::nullopt), id,
+         Expected{Level::above, Severity::warning, title}},
+        {"no read series", settings, withSeries(std::nullopt, steady(noon, 15, 900)), id,
+         std::nullopt},
+        {"writes at other instants count as 0", settings,
+         withSeries(steady(noon, 15, 200), steady(after(-30), 15, 900)), id,
+         Expected{Level::below, Severity::warning, title}},
+        {"writes missing at some instants", settings,
+         withSeries(steady(noon, 15, 200), steady(noon, 14, 101)), id,
+         Expected{Level::below, Severity::warning, title}},
+        {"repeated instant", settings, withSeries(repeatedReads, repeatedWrites), id,
+         Expected{Level::above, Severity::warning, title}},
+    };
+    for (const auto& c : cases) {
+        check(c);
+    }
+}
+
 PollSnapshot trafficPoll(std::int64_t outgoing, std::int64_t included = 10000) {
     Server web = server(2, "web-1");
     web.outgoingTraffic = outgoing;
