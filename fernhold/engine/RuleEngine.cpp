@@ -128,7 +128,8 @@ private:
 
     /// The slot that holds the identifier, or the empty slot where it would go.
     std::size_t slotOf(std::string_view id) const {
-        std::size_t slot = std::hash<std::string_view>{}(id)&mask_;
+        const std::size_t hash = std::hash<std::string_view>{}(id);
+        std::size_t slot = hash & mask_;
         while (slots_[slot] != empty && observations_[slots_[slot]].id != id) {
             slot = (slot + 1) & mask_;
         }
@@ -175,155 +176,161 @@ std::optional<Instant> RuleEngine::newestAction(const PollSnapshot& snapshot,
     return newest;
 }
 
+/// What one evaluation works on: the poll, the state handed in, and what it builds.
+struct RuleEngine::Poll {
+    const PollSnapshot& snapshot;
+    const AlertState& given;
+    AlertState& next;
+    std::vector<AlertEvent>& events;
+    std::int64_t clearAfter;
+};
+
 RuleEngine::Evaluation RuleEngine::evaluate(const PollSnapshot& snapshot,
                                             const AlertState& state) const {
-    const Instant now = snapshot.time;
-    const std::int64_t clearAfter = settings_.clearAfter < 1 ? 1 : settings_.clearAfter;
-
     Evaluation result;
     AlertState& next = result.state;
-    std::vector<AlertEvent>& events = result.events;
     next.snoozed_ = state.snoozed_;
+    Poll poll{snapshot, state, next, result.events,
+              settings_.clearAfter < 1 ? 1 : settings_.clearAfter};
 
     // The first observation of an identifier counts; later ones are dropped.
     const std::vector<Observation> observations = observe(snapshot, state);
-    FirstObservations first(observations);
+    const FirstObservations first(observations);
 
     // Tracks whose rule is no longer in force go first, with a resolution when they fired. The
-    // others find their observation; an observation that meets no track only matters when it
-    // is above (a band or below verdict on an identifier nobody follows changes nothing).
-    std::vector<bool> switchedOff;
-    switchedOff.reserve(state.tracks_.size());
-    std::vector<bool> followed(observations.size(), false);
+    // others meet their observation, if any.
+    struct Followed {
+        const std::string* id;
+        const AlertState::Track* track;
+        const Observation* observation;
+    };
+    std::vector<Followed> followed;
+    followed.reserve(state.tracks_.size());
+    std::vector<bool> met(observations.size(), false);
     for (const auto& [id, track] : state.tracks_) {
-        bool off = !settings_.rule(track.kind, track.serverID).has_value();
-        if (off && track.alert) {
-            events.push_back(AlertEvent::resolved(id));
-        }
-        switchedOff.push_back(off);
-        if (!off) {
-            if (auto index = first.find(id)) {
-                followed[*index] = true;
+        if (!settings_.rule(track.kind, track.serverID)) {
+            if (track.alert) {
+                result.events.push_back(AlertEvent::resolved(id));
             }
+            continue;
         }
+        const Observation* observation = nullptr;
+        if (auto index = first.find(id)) {
+            met[*index] = true;
+            observation = &observations[*index];
+        }
+        followed.push_back({&id, &track, observation});
     }
-    std::vector<const Observation*> rising;
+
+    // An observation that meets no track matters only when it is above: a band or below verdict
+    // on an identifier that nothing follows changes nothing.
+    std::vector<const Observation*> newcomers;
     for (std::size_t index = 0; index < observations.size(); ++index) {
-        if (!followed[index] && observations[index].level == Level::above && first.isFirst(index)) {
-            rising.push_back(&observations[index]);
+        if (!met[index] && first.isFirst(index) && observations[index].level == Level::above) {
+            newcomers.push_back(&observations[index]);
         }
     }
-    std::sort(rising.begin(), rising.end(),
+    std::sort(newcomers.begin(), newcomers.end(),
               [](const Observation* a, const Observation* b) { return a->id < b->id; });
 
-    // Walk the new identifiers and the remaining tracks together, in ascending order, so that
-    // the events come out in identifier order and the next tracks are built in key order.
-    auto newcomer = rising.begin();
-    auto oldTrack = state.tracks_.begin();
-    std::size_t trackIndex = 0;
-    auto keepUnchanged = [&next](const std::string& id, const AlertState::Track& track) {
-        next.tracks_.emplace_hint(next.tracks_.end(), id, track);
-    };
-
-    while (newcomer != rising.end() || oldTrack != state.tracks_.end()) {
-        const Observation* seen = nullptr;
-        const AlertState::Track* previous = nullptr;
-        if (oldTrack == state.tracks_.end() ||
-            (newcomer != rising.end() && (*newcomer)->id < oldTrack->first)) {
-            seen = *newcomer;
+    // Both lists are in identifier order: walking them together gives the events in that order
+    // and builds the next tracks in key order.
+    auto newcomer = newcomers.begin();
+    auto tracked = followed.begin();
+    while (newcomer != newcomers.end() || tracked != followed.end()) {
+        if (tracked == followed.end() ||
+            (newcomer != newcomers.end() && (*newcomer)->id < *tracked->id)) {
+            judge((*newcomer)->id, *newcomer, nullptr, poll);
             ++newcomer;
         } else {
-            bool off = switchedOff[trackIndex];
-            if (!off) {
-                previous = &oldTrack->second;
-                if (auto index = first.find(oldTrack->first)) {
-                    seen = &observations[*index];
-                }
-            }
-            ++oldTrack;
-            ++trackIndex;
-            if (off) {
-                continue;  // resolved above
-            }
-        }
-
-        const std::string& id = seen ? seen->id : std::prev(oldTrack)->first;
-        const RuleKind kind = seen ? seen->kind : previous->kind;
-        const std::optional<std::int64_t> server = seen ? seen->serverID : previous->serverID;
-
-        if (!seen && !isEvaluated(kind, snapshot)) {
-            keepUnchanged(id, *previous);
-            continue;
-        }
-        const std::optional<RuleConfig> rule = settings_.rule(kind, server);
-        if (!rule) {
-            if (previous) {
-                keepUnchanged(id, *previous);
-            }
-            continue;
-        }
-        if (!seen && readsAgentSnapshot(kind) && agentSnapshotMissing(snapshot, server)) {
-            keepUnchanged(id, *previous);
-            continue;
-        }
-
-        AlertState::Track track;
-        if (previous) {
-            track = *previous;
-        } else {
-            track.kind = kind;
-            track.serverID = server;
-        }
-
-        const Level level = seen ? seen->level : Level::below;
-        if (level == Level::above) {
-            track.raised += 1;
-            track.cleared = 0;
-            if (!track.aboveSince) {
-                track.aboveSince = now;
-            }
-            if (!track.alert) {
-                bool due = true;
-                if (kind == RuleKind::serverDown) {
-                    due = track.raised >= countThreshold(rule->threshold);
-                } else if (kind == RuleKind::memory) {
-                    due = secondsBetween(*track.aboveSince, now) >= rule->duration;
-                }
-                if (due) {
-                    FiringAlert alert{id, seen->kind, seen->severity, seen->title, now};
-                    events.push_back(AlertEvent::fired(alert, shouldNotify(*rule, id, state, now)));
-                    track.alert = std::move(alert);
-                }
-            }
-        } else if (level == Level::band) {
-            if (track.alert) {
-                track.cleared = 0;
-            } else {
-                track.raised = 0;
-                track.aboveSince.reset();
-            }
-        } else {
-            track.raised = 0;
-            track.aboveSince.reset();
-            if (track.alert) {
-                track.cleared += 1;
-                const std::int64_t limit = kind == RuleKind::unexpectedChange ? 1 : clearAfter;
-                if (track.cleared >= limit) {
-                    track.alert.reset();
-                    events.push_back(AlertEvent::resolved(id));
-                }
-            }
-        }
-
-        if (track.alert || track.raised != 0) {
-            next.tracks_.emplace_hint(next.tracks_.end(), id, std::move(track));
+            judge(*tracked->id, tracked->observation, tracked->track, poll);
+            ++tracked;
         }
     }
 
     next.inventory_ = nextInventory(snapshot, state.inventory_);
-    next.lastPoll_ = now;
+    next.lastPoll_ = snapshot.time;
     next.newestAction_ = newestAction(snapshot, state.newestAction_);
     return result;
+}
+
+void RuleEngine::judge(const std::string& id, const Observation* seen,
+                       const AlertState::Track* previous, Poll& poll) const {
+    const Instant now = poll.snapshot.time;
+    const RuleKind kind = seen ? seen->kind : previous->kind;
+    const std::optional<std::int64_t> server = seen ? seen->serverID : previous->serverID;
+    auto keepUnchanged = [&] {
+        if (previous) {
+            poll.next.tracks_.emplace_hint(poll.next.tracks_.end(), id, *previous);
+        }
+    };
+
+    if (!seen && !isEvaluated(kind, poll.snapshot)) {
+        keepUnchanged();
+        return;
+    }
+    const std::optional<RuleConfig> rule = settings_.rule(kind, server);
+    if (!rule) {
+        keepUnchanged();
+        return;
+    }
+    if (!seen && readsAgentSnapshot(kind) && agentSnapshotMissing(poll.snapshot, server)) {
+        keepUnchanged();
+        return;
+    }
+
+    AlertState::Track track;
+    if (previous) {
+        track = *previous;
+    } else {
+        track.kind = kind;
+        track.serverID = server;
+    }
+
+    const Level level = seen ? seen->level : Level::below;
+    if (level == Level::above) {
+        track.raised += 1;
+        track.cleared = 0;
+        if (!track.aboveSince) {
+            track.aboveSince = now;
+        }
+        if (!track.alert) {
+            bool due = true;
+            if (kind == RuleKind::serverDown) {
+                due = track.raised >= countThreshold(rule->threshold);
+            } else if (kind == RuleKind::memory) {
+                due = secondsBetween(*track.aboveSince, now) >= rule->duration;
+            }
+            if (due) {
+                FiringAlert alert{id, seen->kind, seen->severity, seen->title, now};
+                poll.events.push_back(
+                    AlertEvent::fired(alert, shouldNotify(*rule, id, poll.given, now)));
+                track.alert = std::move(alert);
+            }
+        }
+    } else if (level == Level::band) {
+        if (track.alert) {
+            track.cleared = 0;
+        } else {
+            track.raised = 0;
+            track.aboveSince.reset();
+        }
+    } else {
+        track.raised = 0;
+        track.aboveSince.reset();
+        if (track.alert) {
+            track.cleared += 1;
+            const std::int64_t limit = kind == RuleKind::unexpectedChange ? 1 : poll.clearAfter;
+            if (track.cleared >= limit) {
+                track.alert.reset();
+                poll.events.push_back(AlertEvent::resolved(id));
+            }
+        }
+    }
+
+    if (track.alert || track.raised != 0) {
+        poll.next.tracks_.emplace_hint(poll.next.tracks_.end(), id, std::move(track));
+    }
 }
 
 }  // namespace fernhold

@@ -113,6 +113,11 @@ public:
     static std::string wholeNumber(double value);
 
 private:
+    struct Poll;
+    /// Moves one identifier's track by its observation (null: none on this poll); a null
+    /// previous track means that nothing followed the identifier.
+    void judge(const std::string& id, const Observation* seen, const AlertState::Track* previous,
+               Poll& poll) const;
     /// observeAgent, appending to a list.
     void observeAgent(const AgentReport& report, const Server& server, Instant now,
                       std::vector<Observation>& observations) const;
