@@ -181,8 +181,18 @@ std::vector<RuleEngine::Observation> RuleEngine::observe(const PollSnapshot& sna
                                                          const AlertState& previous) const {
     const Instant now = snapshot.time;
     std::vector<Observation> observations;
-    // Four rules per server, and about a dozen more for each agent.
-    observations.reserve(snapshot.servers.size() * 4 + snapshot.agents.size() * 12);
+    // At most four rules per server, and for each agent six rules plus one per disk and container.
+    std::size_t expected = snapshot.servers.size() * 4;
+    for (const auto& [id, report] : snapshot.agents) {
+        expected += 6;
+        if (report.current) {
+            expected += report.current->disks.size();
+            if (report.current->docker) {
+                expected += report.current->docker->containers.size();
+            }
+        }
+    }
+    observations.reserve(expected);
 
     // The same choice as stoppedByUser, made for every server in one pass over the actions.
     const auto newestActions = newestActionPerServer(snapshot.actions);
