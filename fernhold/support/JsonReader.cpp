@@ -5,6 +5,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "fernhold/support/Iso8601.h"
 
@@ -80,9 +82,40 @@ std::string_view typeName(const Element& value) {
     return "an unsupported value";
 }
 
+/// The text once more with every integer beyond the 64-bit range written as a double. JSON sets
+/// no limit on integers, so such a number must fail only the member that reads it (or nothing
+/// under a key that no record reads), not the whole text. Absent when the text is not valid JSON,
+/// holds a number beyond the range of a double, or nests deeper than the parser allows.
+std::optional<std::string> withWideIntegersAsDoubles(std::string_view text) {
+    bool readable = true;
+    auto check = [&](int depth, nlohmann::ordered_json::parse_event_t event,
+                     nlohmann::ordered_json& parsed) {
+        if (depth > static_cast<int>(simdjson::DEFAULT_MAX_DEPTH) ||
+            (event == nlohmann::ordered_json::parse_event_t::value && parsed.is_number_float() &&
+             !std::isfinite(parsed.get<double>()))) {
+            readable = false;
+        }
+        return true;
+    };
+    try {
+        nlohmann::ordered_json value = nlohmann::ordered_json::parse(text, check, false);
+        if (!readable || value.is_discarded()) {
+            return std::nullopt;
+        }
+        return value.dump();
+    } catch (const nlohmann::ordered_json::exception&) {
+        return std::nullopt;
+    }
+}
+
 std::shared_ptr<JsonDocument> parseDocument(std::string_view text) {
     auto document = std::make_shared<JsonDocument>();
     auto result = document->parser.parse(text.data(), text.size(), true);
+    if (result.error() == simdjson::NUMBER_ERROR) {
+        if (auto widened = withWideIntegersAsDoubles(text)) {
+            result = document->parser.parse(widened->data(), widened->size(), true);
+        }
+    }
     if (result.error()) {
         throw DecodingError(DecodingError::Kind::dataCorrupted, "",
                             std::string("The given data was not valid JSON. ") +

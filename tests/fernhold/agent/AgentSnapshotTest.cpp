@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,45 @@ TEST(AgentSnapshotTest, MalformedDiskUsageIsDroppedAndTheRestDecodes) {
         ASSERT_TRUE(decoded.docker.has_value()) << disk;
         EXPECT_FALSE(decoded.docker->disk.has_value()) << disk;
         EXPECT_EQ(decoded.docker->containers.size(), 2u) << disk;
+    }
+}
+
+struct WideNumberCase {
+    std::string pointer;  // the member whose value becomes the number
+    std::string number;   // written into the text as it stands
+    enum { diskDropped, decodes, fails } outcome;
+};
+
+TEST(AgentSnapshotTest, IntegersBeyond64BitsFailOnlyTheMemberThatReadsThem) {
+    const std::string wide = "123456789012345678901234";
+    const std::vector<WideNumberCase> cases = {
+        {"/docker/disk/images", wide, WideNumberCase::diskDropped},
+        {"/docker/disk/containers", "-" + wide, WideNumberCase::diskDropped},
+        {"/unknown", wide, WideNumberCase::decodes},
+        {"/host/unknown", "[" + wide + ", 1]", WideNumberCase::decodes},
+        {"/memory/total", wide, WideNumberCase::fails},
+        {"/unknown", "1e400", WideNumberCase::fails},  // beyond any double: not a number we read
+    };
+    for (const auto& c : cases) {
+        auto json = loadAgentFixture("snapshot-full.json");
+        json[nlohmann::json::json_pointer(c.pointer)] = "WIDE-NUMBER";
+        std::string text = json.dump();
+        text.replace(text.find("\"WIDE-NUMBER\""), 13, c.number);
+
+        std::optional<AgentSnapshot> snapshot;
+        try {
+            snapshot =
+                JsonReader::parse(text, DateStrategy::secondsSince1970).value<AgentSnapshot>();
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(c.outcome, WideNumberCase::fails) << c.pointer << ": " << error.description();
+            continue;
+        }
+        ASSERT_NE(c.outcome, WideNumberCase::fails) << c.pointer << " decoded";
+        ASSERT_TRUE(snapshot->docker.has_value()) << c.pointer;
+        EXPECT_EQ(snapshot->docker->disk.has_value(), c.outcome == WideNumberCase::decodes)
+            << c.pointer;
+        EXPECT_EQ(snapshot->docker->containers.size(), 2u) << c.pointer;
+        EXPECT_EQ(snapshot->memory, decodeWire<AgentSnapshot>(json).memory) << c.pointer;
     }
 }
 
