@@ -17,6 +17,19 @@ std::optional<HetznerAPI> parseHetznerAPI(std::string_view text) {
     return std::nullopt;
 }
 
+void fromJson(const JsonReader& reader, HetznerAPI& value) {
+    auto text = reader.value<std::string>();
+    auto api = parseHetznerAPI(text);
+    if (!api) {
+        reader.fail("Cannot initialize HetznerAPI from invalid String value " + text);
+    }
+    value = *api;
+}
+
+void to_json(nlohmann::ordered_json& json, const HetznerAPI& value) {
+    json = std::string(rawValue(value));
+}
+
 const std::string& baseURL(HetznerAPI api) {
     static const std::string cloud = config::cloudApiBase;
     static const std::string hetzner = config::hetznerApiBase;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "fernhold/support/JsonReader.h"
 
 namespace fernhold {
 
@@ -18,6 +21,10 @@ inline constexpr std::array<HetznerAPI, 2> allHetznerAPIs{HetznerAPI::cloud, Het
 
 std::string_view rawValue(HetznerAPI api);
 std::optional<HetznerAPI> parseHetznerAPI(std::string_view text);
+
+/// Read and written as the raw text; any other text fails.
+void fromJson(const JsonReader& reader, HetznerAPI& value);
+void to_json(nlohmann::ordered_json& json, const HetznerAPI& value);
 
 /// The base address of the API, "https://<host>/v1", set at build time.
 const std::string& baseURL(HetznerAPI api);

@@ -72,9 +72,6 @@ std::vector<MetricPoint> ServerMetrics::sum(const std::vector<MetricPoint>& firs
 
 namespace {
 
-// Beyond this many seconds from 1970 an instant no longer fits in microseconds.
-constexpr double maxSampleSeconds = 9.2e12;
-
 /// One sample: [time in seconds, "value", ...]. Absent when the value text is not one finite
 /// number; structural faults fail.
 std::optional<MetricPoint> readSample(const JsonReader& sample) {
@@ -86,14 +83,16 @@ std::optional<MetricPoint> readSample(const JsonReader& sample) {
     JsonReader timeReader = sample.element(0);
     double seconds = timeReader.value<double>();
     auto text = sample.element(1).value<std::string>();
-    if (!std::isfinite(seconds) || std::fabs(seconds) > maxSampleSeconds) {
+    // A time that no instant can hold fails; clamping it would move the sample.
+    auto time = checkedInstantFromSecondsSince1970(seconds);
+    if (!time) {
         timeReader.fail("Sample time out of range");
     }
     auto number = parseDouble(text);
     if (!number || !std::isfinite(*number)) {
         return std::nullopt;
     }
-    return MetricPoint{instantFromSecondsSince1970(seconds), *number};
+    return MetricPoint{*time, *number};
 }
 
 }  // namespace

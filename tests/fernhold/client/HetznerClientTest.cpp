@@ -292,6 +292,17 @@ TEST(HetznerAPITest, RawValuesHostsAndBases) {
     EXPECT_EQ(allowedHosts().size(), 2u);
 }
 
+TEST(HetznerAPITest, TravelsInJsonAsItsRawText) {
+    for (HetznerAPI api : allHetznerAPIs) {
+        nlohmann::ordered_json json = api;
+        EXPECT_EQ(json, std::string(rawValue(api)));
+        EXPECT_EQ(JsonReader(json).value<HetznerAPI>(), api);
+    }
+    for (const char* text : {R"("Cloud")", R"("")", "1", "null"}) {
+        EXPECT_THROW(JsonReader::parse(text).value<HetznerAPI>(), DecodingError) << text;
+    }
+}
+
 TEST(HetznerErrorTest, EqualityAndDerivedValues) {
     EXPECT_EQ(HetznerError::api(404, "not_found", "m"), HetznerError::api(404, "not_found", "m"));
     EXPECT_NE(HetznerError::api(404, "not_found", "m"), HetznerError::api(404, "not_found", "n"));
