@@ -16,10 +16,15 @@ std::optional<RateLimit> RateLimit::fromHeaders(const HttpResponse& response) {
     auto limit = parseInt64(*limitText);
     auto remaining = parseInt64(*remainingText);
     auto reset = parseDouble(*resetText);
-    if (!limit || !remaining || !reset || !std::isfinite(*reset)) {
+    if (!limit || !remaining || !reset) {
         return std::nullopt;
     }
-    return RateLimit{*limit, *remaining, instantFromSecondsSince1970(*reset)};
+    // A reset no instant can hold is no reading: clamped, it would refuse requests for ages.
+    auto resetAt = checkedInstantFromSecondsSince1970(*reset);
+    if (!resetAt) {
+        return std::nullopt;
+    }
+    return RateLimit{*limit, *remaining, *resetAt};
 }
 
 double RateLimit::usedFraction() const {

@@ -148,6 +148,9 @@ TEST_F(ClientFixture, ReadingsNeedAllThreeWellFormedFields) {
         {FakeTransport::rateLimitHeaders("3600", " 10", "1777636800"), earlier},
         {FakeTransport::rateLimitHeaders("99999999999999999999", "10", "1777636800"), earlier},
         {FakeTransport::rateLimitHeaders("3600", "10", "soon"), earlier},
+        {FakeTransport::rateLimitHeaders("3600", "0", "1e300"), earlier},
+        {FakeTransport::rateLimitHeaders("3600", "0", "inf"), earlier},
+        {FakeTransport::rateLimitHeaders("3600", "0", "nan"), earlier},
     };
     for (const auto& c : cases) {
         auto sut = client();
