@@ -150,7 +150,10 @@ UptimeTimeline::UptimeTimeline(Instant created, ServerStatus status,
                     localState != local.end() && localState->second == UptimeState::alert
                         ? UptimeState::alert
                         : UptimeState::up;
-                const double expected = covered / 60.0 - offMinutes;
+                // Only the stopped time within the agent's knowledge reduces what it should have
+                // counted: a stop after its last report (or before its first) is none of its
+                // business, though it still marks the hour as off below.
+                const double expected = covered / 60.0 - overlap(off, coverStart, coverEnd);
                 auto counted = agent->hours.find(i * 3600);
                 const std::int64_t running = counted == agent->hours.end() ? 0 : counted->second;
                 const double missing = expected - static_cast<double>(running);
