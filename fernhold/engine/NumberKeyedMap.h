@@ -28,21 +28,28 @@ Value readMapValue(const JsonReader& reader) {
 }  // namespace numberKeyedMapDetail
 
 /// The stored form of a map keyed by 64-bit numbers: one array that alternates key (a number) and
-/// value, [key, value, key, value, ...], in ascending key order.
-template <typename Value>
-nlohmann::ordered_json numberKeyedMapJson(const std::map<std::int64_t, Value>& map) {
+/// value, [key, value, key, value, ...], in ascending key order. Values are written by encode.
+template <typename Value, typename Encode>
+nlohmann::ordered_json numberKeyedMapJson(const std::map<std::int64_t, Value>& map,
+                                          Encode&& encode) {
     auto json = nlohmann::ordered_json::array();
     for (const auto& [key, value] : map) {
         json.push_back(key);
-        json.push_back(value);
+        json.push_back(encode(value));
     }
     return json;
 }
 
-/// Reads the alternating array form. An odd number of elements, a key that is not a 64-bit
-/// integer or an unreadable value fails; a key given twice keeps its last value.
 template <typename Value>
-std::map<std::int64_t, Value> readNumberKeyedMap(const JsonReader& reader) {
+nlohmann::ordered_json numberKeyedMapJson(const std::map<std::int64_t, Value>& map) {
+    return numberKeyedMapJson(map,
+                              [](const Value& value) { return nlohmann::ordered_json(value); });
+}
+
+/// Reads the alternating array form, each value with read. An odd number of elements, a key that
+/// is not a 64-bit integer or an unreadable value fails; a key given twice keeps its last value.
+template <typename Value, typename Read>
+std::map<std::int64_t, Value> readNumberKeyedMap(const JsonReader& reader, Read&& read) {
     reader.expectArray();
     if (reader.size() % 2 != 0) {
         reader.fail(
@@ -52,9 +59,14 @@ std::map<std::int64_t, Value> readNumberKeyedMap(const JsonReader& reader) {
     auto entries = reader.elements();
     for (std::size_t i = 0; i < entries.size(); i += 2) {
         auto key = entries[i].value<std::int64_t>();
-        map.insert_or_assign(key, numberKeyedMapDetail::readMapValue<Value>(entries[i + 1]));
+        map.insert_or_assign(key, read(entries[i + 1]));
     }
     return map;
+}
+
+template <typename Value>
+std::map<std::int64_t, Value> readNumberKeyedMap(const JsonReader& reader) {
+    return readNumberKeyedMap<Value>(reader, numberKeyedMapDetail::readMapValue<Value>);
 }
 
 }  // namespace fernhold

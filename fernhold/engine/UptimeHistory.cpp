@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "fernhold/engine/NumberKeyedMap.h"
 #include "fernhold/support/Parsing.h"
 
 namespace fernhold {
@@ -87,46 +88,35 @@ std::optional<UptimeState> worstState(const UptimeHistory::Hours& hours, std::in
 }
 
 void to_json(nlohmann::ordered_json& json, const UptimeHistory& value) {
-    auto servers = nlohmann::ordered_json::array();
-    for (const auto& [server, series] : value.hours) {
+    json = nlohmann::ordered_json::object();
+    json["hours"] = numberKeyedMapJson(value.hours, [](const UptimeHistory::Hours& series) {
         auto hours = nlohmann::ordered_json::object();
         for (const auto& [hour, state] : series) {
             hours[std::to_string(hour)] = rawValue(state);
         }
-        servers.push_back(server);
-        servers.push_back(std::move(hours));
-    }
-    json = nlohmann::ordered_json::object();
-    json["hours"] = std::move(servers);
+        return hours;
+    });
 }
 
 void fromJson(const JsonReader& reader, UptimeHistory& value) {
-    const JsonReader servers = reader.member("hours");
-    servers.expectArray();
-    if (servers.size() % 2 != 0) {
-        servers.fail("Expected an even number of elements, server numbers alternating with hours");
-    }
-    std::map<std::int64_t, UptimeHistory::Hours> out;
-    const auto entries = servers.elements();
-    for (std::size_t i = 0; i < entries.size(); i += 2) {
-        const auto server = entries[i].value<std::int64_t>();
-        UptimeHistory::Hours series;
-        entries[i + 1].forEachMember([&](const std::string& key, const JsonReader& entry) {
-            auto hour = parseInt64(key);
-            if (!hour) {
-                entry.fail("Expected an hour index but found the key \"" + key + "\"");
-            }
-            const auto number = entry.value<std::int64_t>();
-            auto state = parseUptimeState(number);
-            if (!state) {
-                entry.fail("Cannot initialize UptimeState from invalid value " +
-                           std::to_string(number));
-            }
-            series[*hour] = *state;
+    value.hours = readNumberKeyedMap<UptimeHistory::Hours>(
+        reader.member("hours"), [](const JsonReader& entries) {
+            UptimeHistory::Hours series;
+            entries.forEachMember([&](const std::string& key, const JsonReader& entry) {
+                auto hour = parseInt64(key);
+                if (!hour) {
+                    entry.fail("Expected an hour index but found the key \"" + key + "\"");
+                }
+                const auto number = entry.value<std::int64_t>();
+                auto state = parseUptimeState(number);
+                if (!state) {
+                    entry.fail("Cannot initialize UptimeState from invalid value " +
+                               std::to_string(number));
+                }
+                series[*hour] = *state;
+            });
+            return series;
         });
-        out[server] = std::move(series);
-    }
-    value.hours = std::move(out);
 }
 
 }  // namespace fernhold
