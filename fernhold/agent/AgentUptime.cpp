@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/NumberKeyedMap.h"
 
 namespace fernhold {
 
@@ -26,30 +27,14 @@ AgentUptime AgentUptime::merged(const AgentUptime& other, Instant keepingAfter) 
 
 void fromJson(const JsonReader& reader, AgentUptime& value) {
     value.coverageStart = reader.get<Instant>("coverageStart");
-    JsonReader hours = reader.member("hours");
-    hours.expectArray();
-    if (hours.size() % 2 != 0) {
-        hours.fail("Expected pairs of hour start and minutes but found " +
-                   std::to_string(hours.size()) + " elements");
-    }
-    value.hours.clear();
-    auto entries = hours.elements();
-    for (std::size_t i = 0; i < entries.size(); i += 2) {
-        auto hour = entries[i].value<std::int64_t>();
-        auto minutes = entries[i + 1].value<std::int64_t>();
-        value.hours[hour] = minutes;
-    }
+    value.hours = readNumberKeyedMap<std::int64_t>(reader.member("hours"));
     value.asOf = reader.get<Instant>("asOf");
 }
 
 void toJson(nlohmann::ordered_json& json, const AgentUptime& value, DateStrategy dates) {
     json = nlohmann::ordered_json::object();
     json["coverageStart"] = encodeDate(value.coverageStart, dates);
-    auto& hours = json["hours"] = nlohmann::ordered_json::array();
-    for (const auto& [hour, minutes] : value.hours) {
-        hours.push_back(hour);
-        hours.push_back(minutes);
-    }
+    json["hours"] = numberKeyedMapJson(value.hours);
     json["asOf"] = encodeDate(value.asOf, dates);
 }
 

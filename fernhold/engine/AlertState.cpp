@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fernhold/engine/NumberKeyedMap.h"
+#include "fernhold/support/NumberKeyedMap.h"
 
 namespace fernhold {
 

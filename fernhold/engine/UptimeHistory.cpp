@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fernhold/engine/NumberKeyedMap.h"
+#include "fernhold/support/NumberKeyedMap.h"
 #include "fernhold/support/Parsing.h"
 
 namespace fernhold {
