@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/Saturating.h"
 
 namespace fernhold {
 
@@ -40,17 +41,6 @@ std::weak_ordering compareDigitRuns(std::string_view lhs, std::string_view rhs) 
     return std::weak_ordering::equivalent;
 }
 
-/// a - b held at 0 from below and at the 64-bit maximum from above.
-std::int64_t clampedDifference(std::int64_t a, std::int64_t b) {
-    std::int64_t difference = 0;
-    if (__builtin_sub_overflow(a, b, &difference)) {
-        // The true difference lies beyond a limit: above the maximum when b is negative, below
-        // the minimum otherwise.
-        return b < 0 ? std::numeric_limits<std::int64_t>::max() : 0;
-    }
-    return std::max<std::int64_t>(difference, 0);
-}
-
 }  // namespace
 
 std::weak_ordering compareVersionTexts(std::string_view lhs, std::string_view rhs) {
@@ -85,7 +75,7 @@ std::weak_ordering compareVersionTexts(std::string_view lhs, std::string_view rh
 }
 
 std::int64_t AgentSnapshot::Memory::used() const {
-    return clampedDifference(total, available);
+    return nonNegativeDifference(total, available);
 }
 
 double AgentSnapshot::Memory::usedFraction() const {
@@ -96,7 +86,7 @@ double AgentSnapshot::Memory::usedFraction() const {
 }
 
 std::int64_t AgentSnapshot::Memory::swapUsed() const {
-    return clampedDifference(swapTotal, swapFree);
+    return nonNegativeDifference(swapTotal, swapFree);
 }
 
 double AgentSnapshot::Memory::swapFraction() const {

@@ -1,26 +1,9 @@
 #include "fernhold/agent/Docker.h"
 
-#include <limits>
-
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/Saturating.h"
 
 namespace fernhold {
-
-namespace {
-
-/// The sum of byte counts, held at the 64-bit limits instead of wrapping.
-std::int64_t saturatingSum(std::initializer_list<std::int64_t> terms) {
-    std::int64_t sum = 0;
-    for (std::int64_t term : terms) {
-        if (__builtin_add_overflow(sum, term, &sum)) {
-            sum = term > 0 ? std::numeric_limits<std::int64_t>::max()
-                           : std::numeric_limits<std::int64_t>::min();
-        }
-    }
-    return sum;
-}
-
-}  // namespace
 
 std::int64_t Docker::DiskUsage::total() const {
     return saturatingSum({images, buildCache, volumes, containers});

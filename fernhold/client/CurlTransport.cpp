@@ -148,8 +148,6 @@ TransportResult CurlTransport::send(const HttpRequest& request) {
 
     if (method == "GET") {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    } else if (method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
         const std::string& body = request.body ? *request.body : std::string();
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));

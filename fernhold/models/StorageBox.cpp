@@ -1,5 +1,7 @@
 #include "fernhold/models/StorageBox.h"
 
+#include "fernhold/support/Saturating.h"
+
 namespace fernhold {
 
 double StorageBox::usedFraction() const {
@@ -11,12 +13,7 @@ double StorageBox::usedFraction() const {
 }
 
 std::int64_t StorageBox::freeBytes() const {
-    std::int64_t difference = 0;
-    if (__builtin_sub_overflow(capacity(), stats.size, &difference)) {
-        // Only a capacity far above the usage overflows upwards; far below gives nothing free.
-        return stats.size < 0 ? INT64_MAX : 0;
-    }
-    return difference < 0 ? 0 : difference;
+    return nonNegativeDifference(capacity(), stats.size);
 }
 
 std::size_t StorageBox::BoxType::hashValue() const {

@@ -164,22 +164,6 @@ JsonReader::JsonReader(const nlohmann::json& value, DateStrategy dates)
 JsonReader::JsonReader(const nlohmann::ordered_json& value, DateStrategy dates)
     : JsonReader(parse(value.dump(), dates)) {}
 
-bool JsonReader::isNull() const {
-    return toElement(value_).is_null();
-}
-
-bool JsonReader::isObject() const {
-    return toElement(value_).is_object();
-}
-
-bool JsonReader::isArray() const {
-    return toElement(value_).is_array();
-}
-
-bool JsonReader::isNumber() const {
-    return toElement(value_).is_number();
-}
-
 std::string JsonReader::childPath(std::string_view key) const {
     std::string out;
     out.reserve(path_.size() + key.size() + 1);
@@ -193,15 +177,6 @@ std::string JsonReader::childPath(std::string_view key) const {
 
 std::string JsonReader::elementPath(std::size_t index) const {
     return path_ + "[" + std::to_string(index) + "]";
-}
-
-bool JsonReader::has(std::string_view key) const {
-    Element node = toElement(value_);
-    if (!node.is_object()) {
-        return false;
-    }
-    auto found = asObject(node).at_key(key);
-    return !found.error() && !found.value_unsafe().is_null();
 }
 
 JsonReader JsonReader::member(std::string_view key) const {

@@ -72,14 +72,6 @@ public:
 
     const std::string& path() const { return path_; }
     DateStrategy dateStrategy() const { return dates_; }
-    bool isNull() const;
-    bool isObject() const;
-    bool isArray() const;
-    bool isNumber() const;
-
-    /// True when this object has the member and it is not null.
-    bool has(std::string_view key) const;
-
     /// A required member: fails with keyNotFound when missing and valueNotFound when null. This
     /// value must be an object.
     JsonReader member(std::string_view key) const;

@@ -53,8 +53,4 @@ std::string percentEncodeQueryComponent(std::string_view text) {
     return encode(text, isQuerySafe);
 }
 
-std::string percentEncodeStrict(std::string_view text) {
-    return encode(text, isUnreserved);
-}
-
 }  // namespace fernhold

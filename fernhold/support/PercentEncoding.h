@@ -10,8 +10,4 @@ namespace fernhold {
 /// stay as they are; "&", "=", "+", "#", blanks, controls and every byte outside ASCII are encoded.
 std::string percentEncodeQueryComponent(std::string_view text);
 
-/// Percent-encodes every byte except the unreserved characters (letters, digits, "-", ".", "_",
-/// "~"). Suitable for any single component of a URL.
-std::string percentEncodeStrict(std::string_view text);
-
 }  // namespace fernhold

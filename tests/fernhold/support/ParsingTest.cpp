@@ -58,12 +58,12 @@ TEST(ParsingTest, DoublesIgnoreTheUserLocale) {
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
-TEST(PercentEncodingTest, QueryComponentsAndStrictEncoding) {
+TEST(PercentEncodingTest, QueryComponents) {
     EXPECT_EQ(percentEncodeQueryComponent("started:desc"), "started:desc");
     EXPECT_EQ(percentEncodeQueryComponent("a+b c&d=e#f,g/h"), "a%2Bb%20c%26d%3De%23f,g/h");
     EXPECT_EQ(percentEncodeQueryComponent("ü"), "%C3%BC");
-    EXPECT_EQ(percentEncodeStrict("web-1_a.b~c"), "web-1_a.b~c");
-    EXPECT_EQ(percentEncodeStrict("a b/c?\r\n"), "a%20b%2Fc%3F%0D%0A");
+    EXPECT_EQ(percentEncodeQueryComponent("web-1_a.b~c"), "web-1_a.b~c");
+    EXPECT_EQ(percentEncodeQueryComponent("a b?\r\n"), "a%20b?%0D%0A");
 }
 
 TEST(HexTest, LowercaseTwoDigitsPerByte) {
