@@ -1,24 +1,16 @@
 #pragma once
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "fernhold/support/JsonReader.h"
+#include "support/Literals.h"
 
 namespace fernhold::testing {
 
 /// A JSON fixture from tests/data/agent.
 inline nlohmann::json loadAgentFixture(const std::string& name) {
-    std::ifstream in(std::string(CORVANE_TEST_DATA) + "/agent/" + name);
-    if (!in) {
-        throw std::runtime_error("missing fixture " + name);
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return nlohmann::json::parse(text.str());
+    return loadJsonFixture("agent/" + name);
 }
 
 /// Reads a record the way the agent client does: dates as seconds since 1970.

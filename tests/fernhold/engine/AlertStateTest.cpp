@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Literals.h"
+
 #include <unordered_set>
 
 #include "fernhold/engine/AlertEvent.h"
@@ -10,9 +12,7 @@
 namespace fernhold {
 namespace {
 
-Instant at(const char* text) {
-    return parseIso8601(text).value();
-}
+using testing::at;
 
 nlohmann::json alertJson(const char* id, const char* kind, const char* severity,
                          const char* since) {

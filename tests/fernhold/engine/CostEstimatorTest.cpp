@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/DecimalLiteral.h"
+#include "support/Literals.h"
 
 #include <string>
 #include <unordered_set>
@@ -12,9 +12,7 @@
 namespace fernhold {
 namespace {
 
-Instant at(const char* text) {
-    return parseIso8601(text).value();
-}
+using testing::at;
 
 using testing::dec;
 

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Literals.h"
+
 #include "fernhold/support/Iso8601.h"
 
 namespace fernhold {
 namespace {
 
-Instant at(const char* text) {
-    return parseIso8601(text).value();
-}
+using testing::at;
 
 TEST(QuietHoursTest, WindowBoundariesInUtc) {
     struct Case {

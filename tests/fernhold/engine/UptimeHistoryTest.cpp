@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Literals.h"
+
 #include <string>
 
 #include "fernhold/support/Iso8601.h"
@@ -12,9 +14,7 @@ namespace {
 using std::chrono::hours;
 using std::chrono::seconds;
 
-Instant at(const char* text) {
-    return parseIso8601(text).value();
-}
+using testing::at;
 
 UptimeHistory decode(const std::string& text) {
     return JsonReader::parse(text, DateStrategy::referenceSeconds).value<UptimeHistory>();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Literals.h"
+
 #include <string>
 #include <unordered_set>
 
@@ -15,9 +17,7 @@ using std::chrono::minutes;
 using std::chrono::seconds;
 using Minutes = UptimeEntry::Minutes;
 
-Instant at(const char* text) {
-    return parseIso8601(text).value();
-}
+using testing::at;
 
 const Instant day = at("2026-12-10T00:00:00Z");
 const Instant longAgo = at("2026-01-01T00:00:00Z");

@@ -11,17 +11,9 @@
 
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/client/Json.h"
+#include "support/Literals.h"
 
 namespace fernhold::testing {
-
-/// A JSON fixture from tests/data.
-inline nlohmann::json loadFixture(const std::string& name) {
-    std::ifstream in(std::string(CORVANE_TEST_DATA) + "/" + name);
-    EXPECT_TRUE(in.good()) << "missing fixture " << name;
-    std::stringstream text;
-    text << in.rdbuf();
-    return nlohmann::json::parse(text.str());
-}
 
 /// One change to a fixture: set the member at a JSON pointer, or remove it when value is empty.
 struct Edit {

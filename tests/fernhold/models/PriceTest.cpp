@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/DecimalLiteral.h"
+#include "support/Literals.h"
 
 #include "ModelFixtures.h"
 #include "fernhold/models/Location.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/DecimalLiteral.h"
+#include "support/Literals.h"
 
 #include "ModelFixtures.h"
 
@@ -16,7 +16,7 @@ using testing::set;
 using testing::dec;
 
 nlohmann::json priceList() {
-    return testing::loadFixture("models/pricing.json")["pricing"];
+    return testing::loadJsonFixture("models/pricing.json")["pricing"];
 }
 
 Pricing decodePricing(const nlohmann::json& json) {

@@ -15,7 +15,7 @@ using testing::remove;
 using testing::set;
 
 nlohmann::json pageFixture() {
-    return testing::loadFixture("models/servers_page.json");
+    return testing::loadJsonFixture("models/servers_page.json");
 }
 
 nlohmann::json webServer() {
