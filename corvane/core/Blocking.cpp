@@ -1,0 +1,16 @@
+#include "corvane/core/Blocking.h"
+
+namespace corvane {
+
+QThreadPool& ioPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool();
+        p->setObjectName(QStringLiteral("corvane-io"));
+        p->setMaxThreadCount(64);
+        p->setExpiryTimeout(60'000);
+        return p;
+    }();
+    return *pool;
+}
+
+}  // namespace corvane

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace corvane {
+
+/// The thread pool on which the core runs every blocking call of the library (API requests, agent
+/// exchanges, keyring jobs that may wait). Its threads mostly wait on the network, so it is much
+/// larger than the number of cores; idle threads end after a minute.
+QThreadPool& ioPool();
+
+/// The result of one blocking call: its value, or the exception it threw. Continuations on the
+/// main thread receive an Outcome and never see an exception escape.
+template <class T>
+class Outcome {
+public:
+    Outcome() = default;
+    explicit Outcome(T value) : value_(std::move(value)) {}
+    explicit Outcome(std::exception_ptr error) : error_(std::move(error)) {}
+
+    bool ok() const { return value_.has_value(); }
+    const T& value() const& { return *value_; }
+    T& value() & { return *value_; }
+    T&& take() && { return std::move(*value_); }
+    const std::exception_ptr& error() const { return error_; }
+
+    /// The value, or the stored exception rethrown.
+    const T& get() const {
+        if (error_) {
+            std::rethrow_exception(error_);
+        }
+        return *value_;
+    }
+
+private:
+    std::optional<T> value_;
+    std::exception_ptr error_;
+};
+
+/// A call without a value gives an Outcome of this.
+using Done = std::monostate;
+
+template <class Fn>
+using BlockingResult =
+    std::conditional_t<std::is_void_v<std::invoke_result_t<Fn>>, Done, std::invoke_result_t<Fn>>;
+
+/// Runs `fn` on the I/O pool. Every exception it throws, of any type, is caught there and carried
+/// in the Outcome. Apply the result with `.then(context, ...)`: Qt runs the continuation on the
+/// context's thread and never after the context is destroyed.
+template <class Fn>
+QFuture<Outcome<BlockingResult<Fn>>> runBlocking(Fn fn) {
+    using R = BlockingResult<Fn>;
+    return QtConcurrent::run(&ioPool(), [fn = std::move(fn)]() mutable -> Outcome<R> {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<Fn>>) {
+                fn();
+                return Outcome<R>(Done{});
+            } else {
+                return Outcome<R>(fn());
+            }
+        } catch (...) {
+            return Outcome<R>(std::current_exception());
+        }
+    });
+}
+
+}  // namespace corvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+#include <QString>
+
+namespace corvane {
+
+/// The user-defaults of the application: a flat map from a key ("settings", "projects",
+/// "selectedProject", ...) to one JSON document. Confined to the main thread.
+class DefaultsStore {
+public:
+    virtual ~DefaultsStore() = default;
+
+    /// The document stored under `key`, or none when the key is absent.
+    virtual std::optional<nlohmann::ordered_json> value(const std::string& key) const = 0;
+    /// Stores `document` under `key` and writes the store through at once.
+    virtual void setValue(const std::string& key, nlohmann::ordered_json document) = 0;
+    /// Removes `key`; removing an absent key does nothing.
+    virtual void remove(const std::string& key) = 0;
+};
+
+/// The Linux store: one JSON object file ("defaults.json") in the XDG config folder of the
+/// application, each key holding its document as nested JSON in the order it was written,
+/// replaced atomically on every change.
+class JsonFileDefaults final : public DefaultsStore {
+public:
+    /// A store over the file at `path`; the default is the application's config folder.
+    explicit JsonFileDefaults(QString path = defaultPath());
+
+    static QString defaultPath();
+
+    std::optional<nlohmann::ordered_json> value(const std::string& key) const override;
+    void setValue(const std::string& key, nlohmann::ordered_json document) override;
+    void remove(const std::string& key) override;
+
+    QString path() const { return path_; }
+
+private:
+    void writeThrough();
+
+    QString path_;
+    nlohmann::ordered_json root_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace corvane {
+
+/// The answer of a secret read: found with its text, no such item, or the keyring could not be
+/// asked (locked, absent, refused). "Unavailable" is never "absent": callers delete or forget
+/// nothing because of it.
+struct SecretRead {
+    enum class Status { found, absent, unavailable };
+    Status status = Status::absent;
+    std::string secret;  ///< the text when found
+    std::string error;   ///< why the keyring could not be asked, when unavailable
+
+    bool found() const { return status == Status::found; }
+};
+
+/// A save the keyring refused. The earlier secret, if any, is unchanged.
+class SecretStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The system keyring: generic secrets addressed by a service and an account text. Every call
+/// is synchronous and safe to call from any thread; on the main thread it waits for the keyring's
+/// answer without a nested event loop.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+
+    virtual SecretRead read(const std::string& account, const std::string& service) = 0;
+    /// Stores `secret`, replacing an existing item in place. Throws SecretStoreError when the
+    /// keyring refuses; the earlier item then stays as it was.
+    virtual void save(const std::string& secret, const std::string& account,
+                      const std::string& service) = 0;
+    /// Removes the item; an absent item is not an error. False when the keyring could not be asked.
+    virtual bool remove(const std::string& account, const std::string& service) = 0;
+};
+
+/// The Linux keyring: the Secret Service through QtKeychain, its jobs run on a thread of their
+/// own, never with the plain-text fallback.
+std::shared_ptr<SecretStore> makeSystemSecretStore();
+
+}  // namespace corvane

@@ -1,0 +1,145 @@
+#pragma once
+
+// In-memory stand-ins for the core's platform layers and its clock.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QMap>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "corvane/core/Clock.h"
+#include "corvane/platform/DataFolder.h"
+#include "corvane/platform/DefaultsStore.h"
+#include "corvane/platform/SecretStore.h"
+
+namespace corvane::testing {
+
+/// A clock that moves only when the test moves it.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(fernhold::Instant start = fernhold::Instant(std::chrono::seconds(1'800'000'000)))
+        : now_(start) {}
+    fernhold::Instant now() const override { return now_; }
+    void set(fernhold::Instant t) { now_ = t; }
+    template <class Rep, class Period>
+    void advance(std::chrono::duration<Rep, Period> d) {
+        now_ += std::chrono::duration_cast<std::chrono::microseconds>(d);
+    }
+
+private:
+    fernhold::Instant now_;
+};
+
+/// User defaults held in memory; counts writes so tests can see what was written through.
+class MemoryDefaults final : public DefaultsStore {
+public:
+    std::optional<nlohmann::ordered_json> value(const std::string& key) const override {
+        auto it = values.find(key);
+        if (it == values.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    }
+    void setValue(const std::string& key, nlohmann::ordered_json document) override {
+        values[key] = std::move(document);
+        ++writes[key];
+    }
+    void remove(const std::string& key) override {
+        values.erase(key);
+        ++writes[key];
+    }
+
+    std::map<std::string, nlohmann::ordered_json> values;
+    std::map<std::string, int> writes;
+};
+
+/// A data folder in memory; `failWrites` makes every write fail.
+class MemoryDataFolder final : public DataFolder {
+public:
+    std::optional<QByteArray> read(const QString& name) const override {
+        auto it = files.find(name);
+        if (it == files.end()) {
+            return std::nullopt;
+        }
+        return *it;
+    }
+    bool write(const QString& name, const QByteArray& bytes) override {
+        ++writes[name];
+        if (failWrites) {
+            return false;
+        }
+        files[name] = bytes;
+        return true;
+    }
+
+    QMap<QString, QByteArray> files;
+    QMap<QString, int> writes;
+    bool failWrites = false;
+};
+
+/// A keyring in memory. `unavailable` makes every call act as a locked keyring; `failSaves` makes
+/// saves fail while reads still work.
+class MemorySecretStore final : public SecretStore {
+public:
+    SecretRead read(const std::string& account, const std::string& service) override {
+        ++reads;
+        if (unavailable) {
+            return {SecretRead::Status::unavailable, {}, "The keyring is locked."};
+        }
+        auto it = items.find({service, account});
+        if (it == items.end()) {
+            return {SecretRead::Status::absent, {}, {}};
+        }
+        return {SecretRead::Status::found, it->second, {}};
+    }
+    void save(const std::string& secret, const std::string& account,
+              const std::string& service) override {
+        if (unavailable || failSaves) {
+            throw SecretStoreError("The keyring refused the item.");
+        }
+        items[{service, account}] = secret;
+    }
+    bool remove(const std::string& account, const std::string& service) override {
+        if (unavailable) {
+            return false;
+        }
+        items.erase({service, account});
+        return true;
+    }
+
+    std::map<std::pair<std::string, std::string>, std::string> items;  ///< (service, account) → secret
+    bool unavailable = false;
+    bool failSaves = false;
+    int reads = 0;
+};
+
+/// Runs the event loop until `done()` holds or `timeout` passes; true when it held. For tests
+/// only: the application never spins a nested loop.
+inline bool spinUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    QDeadlineTimer deadline(timeout);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+/// Runs the event loop until `future` has finished and its continuations on the main thread ran.
+template <class T>
+bool await(const QFuture<T>& future, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    bool ok = spinUntil([&] { return future.isFinished(); }, timeout);
+    QCoreApplication::processEvents();
+    return ok;
+}
+
+}  // namespace corvane::testing
