@@ -24,7 +24,8 @@ namespace corvane::testing {
 /// A clock that moves only when the test moves it.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(fernhold::Instant start = fernhold::Instant(std::chrono::seconds(1'800'000'000)))
+    explicit ManualClock(
+        fernhold::Instant start = fernhold::Instant(std::chrono::seconds(1'800'000'000)))
         : now_(start) {}
     fernhold::Instant now() const override { return now_; }
     void set(fernhold::Instant t) { now_ = t; }
@@ -114,7 +115,8 @@ public:
         return true;
     }
 
-    std::map<std::pair<std::string, std::string>, std::string> items;  ///< (service, account) → secret
+    std::map<std::pair<std::string, std::string>, std::string>
+        items;  ///< (service, account) → secret
     bool unavailable = false;
     bool failSaves = false;
     int reads = 0;

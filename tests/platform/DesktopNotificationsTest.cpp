@@ -1,0 +1,150 @@
+// The freedesktop layer against a fake notification service on the private session bus of
+// scripts/test-session.
+#include "corvane/platform/DesktopNotifications.h"
+
+#include <QDBusServiceWatcher>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "support/core/FakeNotificationService.h"
+#include "support/core/Fakes.h"
+
+namespace corvane {
+namespace {
+
+using testing::FakeNotificationService;
+using testing::NotifyCall;
+using testing::spinUntil;
+
+const QStringList withActions = {"actions", "body"};
+
+DesktopNotification notification(const QString& identifier, const QString& title,
+                                 const QString& category = "alert") {
+    DesktopNotification n;
+    n.identifier = identifier;
+    n.title = title;
+    n.body = "body";
+    n.category = category;
+    n.userInfo = {{"id", identifier}};
+    return n;
+}
+
+class DesktopNotificationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariable("CORVANE_TEST_SESSION_BUS") != QLatin1String("1")) {
+            GTEST_SKIP() << "needs the private session bus of scripts/test-session";
+        }
+        service = std::make_unique<FakeNotificationService>(withActions);
+        ASSERT_TRUE(service->registered());
+        desktop = std::make_unique<FreedesktopNotifications>();
+        desktop->setCategories({NotificationCategory{"alert", {{"snooze", "Snooze"}}}});
+    }
+
+    /// The service's calls once every post has been answered.
+    std::vector<NotifyCall> settledCalls() {
+        EXPECT_TRUE(spinUntil([&] { return !desktop->busy(); }));
+        return service->calls();
+    }
+
+    std::unique_ptr<FakeNotificationService> service;
+    std::unique_ptr<FreedesktopNotifications> desktop;
+};
+
+TEST_F(DesktopNotificationsTest, PostsBeforeTheCapabilitiesAreKnownAllArriveInOrder) {
+    desktop->post(notification("x", "one"));
+    desktop->post(notification("y", "two"));
+    desktop->post(notification("z", "three", "unknown"));
+    const auto calls = settledCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].summary, "one");
+    EXPECT_EQ(calls[1].summary, "two");
+    EXPECT_EQ(calls[2].summary, "three");
+    EXPECT_EQ(calls[0].actions, (QStringList{"default", "", "snooze", "Snooze"}));
+    // A category nobody registered offers no buttons.
+    EXPECT_EQ(calls[2].actions, QStringList{});
+}
+
+TEST_F(DesktopNotificationsTest, SameIdentifierReplacesTheEarlierNotification) {
+    desktop->post(notification("a", "a1"));
+    auto calls = settledCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    const uint first = calls[0].id;
+
+    desktop->post(notification("a", "a2"));
+    desktop->post(notification("b", "b1"));
+    calls = settledCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].summary, "a2");
+    EXPECT_EQ(calls[1].replacesId, first);
+    EXPECT_EQ(calls[2].replacesId, 0u);
+
+    // Posted again while the first call is unanswered: the newest waits for its number and
+    // replaces it; the one in between is superseded.
+    desktop->post(notification("c", "c1"));
+    desktop->post(notification("c", "c2"));
+    desktop->post(notification("c", "c3"));
+    calls = settledCalls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[3].summary, "c1");
+    EXPECT_EQ(calls[4].summary, "c3");
+    EXPECT_EQ(calls[4].replacesId, calls[3].id);
+
+    // Once the service closed it, the next post is a new notification.
+    service->close(first);
+    QSignalSpy responded(desktop.get(), &DesktopNotifications::responded);
+    service->invokeAction(calls[2].id, "snooze");  // handled after the close
+    ASSERT_TRUE(spinUntil([&] { return responded.count() == 1; }));
+    desktop->post(notification("a", "a3"));
+    calls = settledCalls();
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[5].replacesId, 0u);
+}
+
+TEST_F(DesktopNotificationsTest, ResponsesCarryTheNotificationsUserInfo) {
+    QSignalSpy responded(desktop.get(), &DesktopNotifications::responded);
+    desktop->post(notification("a", "a1"));
+    desktop->post(notification("b", "b1"));
+    const auto calls = settledCalls();
+    ASSERT_EQ(calls.size(), 2u);
+
+    service->invokeAction(calls[1].id, "snooze");
+    service->invokeAction(calls[0].id, "default");
+    ASSERT_TRUE(spinUntil([&] { return responded.count() == 2; }));
+    EXPECT_EQ(responded[0][0].toString(), "snooze");
+    EXPECT_EQ(responded[0][1].toMap(), (QVariantMap{{"id", "b"}}));
+    EXPECT_EQ(responded[1][0].toString(), "default");
+    EXPECT_EQ(responded[1][1].toMap(), (QVariantMap{{"id", "a"}}));
+}
+
+TEST_F(DesktopNotificationsTest, AnotherServiceIsAskedAgainAndItsNumbersStartAfresh) {
+    desktop->post(notification("a", "a1"));
+    ASSERT_EQ(settledCalls().size(), 1u);
+
+    // Wait until the handover is seen on this connection: the layer's watcher saw both changes
+    // before this one's last.
+    QString owner = "unset";
+    QDBusServiceWatcher watcher(FreedesktopNotifications::service, QDBusConnection::sessionBus(),
+                                QDBusServiceWatcher::WatchForOwnerChange);
+    QObject::connect(
+        &watcher, &QDBusServiceWatcher::serviceOwnerChanged,
+        [&](const QString&, const QString&, const QString& newOwner) { owner = newOwner; });
+    service.reset();
+    service = std::make_unique<FakeNotificationService>(QStringList{"body"});
+    ASSERT_TRUE(service->registered());
+    ASSERT_TRUE(spinUntil([&] { return owner != "unset" && !owner.isEmpty(); }));
+
+    desktop->post(notification("a", "a2"));
+    const auto calls = settledCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].actions, QStringList{});
+    EXPECT_EQ(calls[0].replacesId, 0u);
+    EXPECT_EQ(service->capabilityQueries(), 1);
+}
+
+}  // namespace
+}  // namespace corvane
