@@ -63,7 +63,8 @@ bool isMonthOrDay(const PatternToken& token) {
 
 /// The locale's month-and-day pattern: the stretch of its long date pattern from the first to the
 /// last month or day field, with the month abbreviated and the day without padding ("MMM d" in
-/// en_US, "d. MMM" in de_DE). A locale that writes its months as numbers keeps them numeric.
+/// en_US, "d. MMM" in de_DE) and the letters that close it. A locale that writes its months as
+/// numbers keeps them numeric.
 QString monthDayPattern(const QLocale& locale) {
     std::vector<PatternToken> tokens = tokenize(locale.dateFormat(QLocale::LongFormat));
     auto first = std::find_if(tokens.begin(), tokens.end(), isMonthOrDay);
@@ -71,10 +72,16 @@ QString monthDayPattern(const QLocale& locale) {
     if (first == tokens.end() || first == last.base()) {
         return QStringLiteral("MMM d");
     }
+    // Keep the letters that close the last field ("日" in ja_JP, "일" in ko_KR).
+    auto end = last.base();
+    while (end != tokens.end() && end->letter.isNull() && end->text.size() == 1 &&
+           end->text.at(0).isLetter()) {
+        ++end;
+    }
     QString out;
     bool sawMonth = false;
     bool sawDay = false;
-    for (auto it = first; it != last.base(); ++it) {
+    for (auto it = first; it != end; ++it) {
         if (it->letter == QLatin1Char('M')) {
             out += it->text.size() >= 3 ? QStringLiteral("MMM") : QStringLiteral("M");
             sawMonth = true;
