@@ -20,7 +20,9 @@ constexpr double gib = 1024.0 * 1024.0 * 1024.0;
 constexpr double tib = 1024.0 * 1024.0 * 1024.0 * 1024.0;
 
 // printf's "%.Nf" in the C locale.
-QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+QString fixed(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
 
 double secondsBetween(fernhold::Instant from, fernhold::Instant to) {
     return std::chrono::duration<double>(to - from).count();
@@ -47,8 +49,8 @@ Components componentsBetween(fernhold::Instant fromInstant, fernhold::Instant to
         --c.years;
     }
     QDateTime mark = from.addYears(c.years);
-    c.months = (to.date().year() - mark.date().year()) * 12 + to.date().month() -
-               mark.date().month();
+    c.months =
+        (to.date().year() - mark.date().year()) * 12 + to.date().month() - mark.date().month();
     while (c.months > 0 && mark.addMonths(c.months) > to) {
         --c.months;
     }
@@ -64,7 +66,9 @@ Components componentsBetween(fernhold::Instant fromInstant, fernhold::Instant to
     return c;
 }
 
-QString unit(std::int64_t n, const char* word) { return Format::counted(n, QLatin1String(word)); }
+QString unit(std::int64_t n, const char* word) {
+    return Format::counted(n, QLatin1String(word));
+}
 
 }  // namespace
 
@@ -203,8 +207,7 @@ QString Format::flag(const QString& countryCode) {
 }
 
 QString Format::place(const fernhold::Location& location) {
-    QStringList pieces =
-        QString::fromStdString(location.city).split(u',', Qt::SkipEmptyParts);
+    QStringList pieces = QString::fromStdString(location.city).split(u',', Qt::SkipEmptyParts);
     QString where = pieces.isEmpty() ? QString() : pieces.first();
     if (where.isEmpty()) {
         where = QString::fromStdString(location.name);
@@ -234,12 +237,13 @@ QString Format::currency(double amount, const QString& code, int fractionDigits)
     return QLocale().toCurrencyString(amount, currencySymbol(code), fractionDigits);
 }
 
-QString Format::currency(const fernhold::Decimal& amount, const QString& code,
-                         int fractionDigits) {
+QString Format::currency(const fernhold::Decimal& amount, const QString& code, int fractionDigits) {
     return currency(amount.toDouble(), code, fractionDigits);
 }
 
-QString Format::grouped(std::int64_t value) { return QLocale().toString(qint64{value}); }
+QString Format::grouped(std::int64_t value) {
+    return QLocale().toString(qint64{value});
+}
 
 QString Format::counted(std::int64_t count, const QString& word) {
     return QString::number(count) + u' ' + word + (count == 1 ? QString() : QStringLiteral("s"));

@@ -18,7 +18,9 @@ bool Motion::enabled() {
     return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
-void Motion::setEnabled(bool on) { forced = on; }
+void Motion::setEnabled(bool on) {
+    forced = on;
+}
 
 int Motion::springMilliseconds(std::chrono::duration<double> response) {
     // A well-damped spring has visibly settled after about one and a half times its response.

@@ -101,7 +101,9 @@ void SegmentedControl::setSelection(const QVariant& value) {
     movePill(false);
 }
 
-QVariant SegmentedControl::shownValue() const { return pill_ ? *pill_ : selection_; }
+QVariant SegmentedControl::shownValue() const {
+    return pill_ ? *pill_ : selection_;
+}
 
 int SegmentedControl::selectedIndex() const {
     QVariant shown = shownValue();

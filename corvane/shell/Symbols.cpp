@@ -11,7 +11,9 @@
 #include <cmath>
 #include <memory>
 
-static void initSymbolResources() { Q_INIT_RESOURCE(symbols); }
+static void initSymbolResources() {
+    Q_INIT_RESOURCE(symbols);
+}
 
 namespace corvane {
 
@@ -43,7 +45,9 @@ bool wellFormed(const QString& name) {
     return true;
 }
 
-QString pathOf(const QString& name) { return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg"); }
+QString pathOf(const QString& name) {
+    return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg");
+}
 
 QSvgRenderer& rendererFor(const QString& path) {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
@@ -80,8 +84,10 @@ QString Symbols::resourcePath(const QString& name) {
 QPixmap Symbols::pixmap(const QString& name, qreal side, const QColor& tint,
                         qreal devicePixelRatio) {
     int pixels = std::max(1, static_cast<int>(std::ceil(side * devicePixelRatio)));
-    QString key = QStringLiteral("corvane-symbol:%1:%2:%3").arg(name).arg(pixels).arg(
-        tint.name(QColor::HexArgb));
+    QString key = QStringLiteral("corvane-symbol:%1:%2:%3")
+                      .arg(name)
+                      .arg(pixels)
+                      .arg(tint.name(QColor::HexArgb));
     QPixmap cached;
     if (QPixmapCache::find(key, &cached)) {
         cached.setDevicePixelRatio(devicePixelRatio);

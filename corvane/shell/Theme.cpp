@@ -26,19 +26,19 @@ QColor rgba(int r, int g, int b, double alpha = 1.0) {
 // In the order of SystemColor.
 const std::array<Shades, 13>& systemShades() {
     static const std::array<Shades, 13> shades = {{
-        {rgba(255, 59, 48), rgba(255, 69, 58)},     // red
-        {rgba(255, 149, 0), rgba(255, 159, 10)},    // orange
-        {rgba(255, 204, 0), rgba(255, 214, 10)},    // yellow
-        {rgba(40, 205, 65), rgba(50, 215, 75)},     // green
-        {rgba(0, 199, 190), rgba(99, 230, 226)},    // mint
-        {rgba(89, 173, 196), rgba(106, 196, 220)},  // teal
-        {rgba(85, 190, 240), rgba(90, 200, 245)},   // cyan
-        {rgba(0, 122, 255), rgba(10, 132, 255)},    // blue
-        {rgba(88, 86, 214), rgba(94, 92, 230)},     // indigo
-        {rgba(175, 82, 222), rgba(191, 90, 242)},   // purple
-        {rgba(255, 45, 85), rgba(255, 55, 95)},     // pink
-        {rgba(162, 132, 94), rgba(172, 142, 104)},  // brown
-        {rgba(142, 142, 147), rgba(152, 152, 157)}, // gray
+        {rgba(255, 59, 48), rgba(255, 69, 58)},      // red
+        {rgba(255, 149, 0), rgba(255, 159, 10)},     // orange
+        {rgba(255, 204, 0), rgba(255, 214, 10)},     // yellow
+        {rgba(40, 205, 65), rgba(50, 215, 75)},      // green
+        {rgba(0, 199, 190), rgba(99, 230, 226)},     // mint
+        {rgba(89, 173, 196), rgba(106, 196, 220)},   // teal
+        {rgba(85, 190, 240), rgba(90, 200, 245)},    // cyan
+        {rgba(0, 122, 255), rgba(10, 132, 255)},     // blue
+        {rgba(88, 86, 214), rgba(94, 92, 230)},      // indigo
+        {rgba(175, 82, 222), rgba(191, 90, 242)},    // purple
+        {rgba(255, 45, 85), rgba(255, 55, 95)},      // pink
+        {rgba(162, 132, 94), rgba(172, 142, 104)},   // brown
+        {rgba(142, 142, 147), rgba(152, 152, 157)},  // gray
     }};
     return shades;
 }
@@ -86,10 +86,12 @@ Theme* Theme::instance() {
 
 Appearance Theme::appearanceOf(const QPalette& palette) {
     return palette.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5 ? Appearance::dark
-                                                                               : Appearance::light;
+                                                                                : Appearance::light;
 }
 
-Appearance Theme::appearance() { return appearanceOf(QGuiApplication::palette()); }
+Appearance Theme::appearance() {
+    return appearanceOf(QGuiApplication::palette());
+}
 
 QColor Theme::color(ThemeColor which, Appearance appearance) {
     Shades shades = themeShades(which);
