@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <system_error>
 #include <utility>
 
 namespace corvane {
@@ -19,9 +21,16 @@ constexpr double mib = 1024.0 * 1024.0;
 constexpr double gib = 1024.0 * 1024.0 * 1024.0;
 constexpr double tib = 1024.0 * 1024.0 * 1024.0 * 1024.0;
 
-// printf's "%.Nf" in the C locale.
+// printf's "%.Nf" in the C locale: a point, no grouping, and an exact half rounded to even
+// (2.5 gives 2), which Qt's own number formatting does not do.
 QString fixed(double value, int decimals) {
-    return QString::number(value, 'f', decimals);
+    std::array<char, 400> buffer{};
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) {
+        return QString::number(value, 'f', decimals);
+    }
+    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
 double secondsBetween(fernhold::Instant from, fernhold::Instant to) {
