@@ -97,8 +97,7 @@ void SegmentedControl::setSelection(const QVariant& value) {
     }
     selection_ = value;
     // Follows the bound value without an animation of its own.
-    pill_ = value;
-    movePill(false);
+    movePill(value, false);
 }
 
 QVariant SegmentedControl::shownValue() const {
@@ -117,16 +116,16 @@ int SegmentedControl::selectedIndex() const {
 
 void SegmentedControl::pick(const QVariant& value) {
     // The pill slides first; the selection then changes at once, without animation.
-    pill_ = value;
-    movePill(true);
+    movePill(value, true);
     if (value != selection_) {
         selection_ = value;
         Q_EMIT selectionChanged(value);
     }
 }
 
-void SegmentedControl::movePill(bool animated) {
+void SegmentedControl::movePill(const QVariant& value, bool animated) {
     QRectF from = pillRect();
+    pill_ = value;
     syncSegments();
     if (animated && Motion::enabled() && isVisible() && !from.isEmpty()) {
         slideFrom_ = from;

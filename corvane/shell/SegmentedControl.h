@@ -58,7 +58,7 @@ protected:
 
 private:
     void pick(const QVariant& value);
-    void movePill(bool animated);
+    void movePill(const QVariant& value, bool animated);
     void syncSegments();
     QRectF segmentRect(int index) const;
 
