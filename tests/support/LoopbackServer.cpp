@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -77,6 +78,13 @@ LoopbackServer::LoopbackServer(Options options, const Routes& routes)
     server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     server_->set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
     server_->set_keep_alive_timeout(30);
+    // Answers go out at once, as from a real API server, rather than waiting on the client's
+    // acknowledgement of their first part (connections take this from the listening socket).
+    server_->set_socket_options([](socket_t socket) {
+        int on = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    });
     server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::lock_guard lock(mutex_);
         remotePorts_.insert(request.remote_port);
