@@ -257,10 +257,10 @@ private:
     }
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-        static_cast<Session*>(user)->shareLocks_.at(static_cast<std::size_t>(data)).lock();
+        static_cast<Session*>(user)->shareLocks_[static_cast<std::size_t>(data)].lock();
     }
     static void unlock(CURL*, curl_lock_data data, void* user) {
-        static_cast<Session*>(user)->shareLocks_.at(static_cast<std::size_t>(data)).unlock();
+        static_cast<Session*>(user)->shareLocks_[static_cast<std::size_t>(data)].unlock();
     }
 
     const std::string trustedCertificatesFile_;

@@ -77,10 +77,12 @@ LoopbackServer::LoopbackServer(Options options, const Routes& routes)
     // Every connection in keep-alive holds a worker: enough workers for the clients of a test.
     server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     server_->set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
-    server_->set_keep_alive_timeout(30);
+    server_->set_keep_alive_timeout(options_.idleConnectionTimeout.count());
     // Answers go out at once, as from a real API server, rather than waiting on the client's
     // acknowledgement of their first part (connections take this from the listening socket).
-    server_->set_socket_options([](socket_t socket) {
+    int listener = -1;
+    server_->set_socket_options([&listener](socket_t socket) {
+        listener = socket;
         int on = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -95,6 +97,9 @@ LoopbackServer::LoopbackServer(Options options, const Routes& routes)
     if (port_ <= 0) {
         throw std::runtime_error("LoopbackServer: cannot listen");
     }
+    // The library listens with a backlog of five: a burst of concurrent clients would see
+    // connection attempts dropped and retried a second later.
+    ::listen(listener, SOMAXCONN);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() only ends a server that is already listening.
     while (!server_->is_running()) {

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,8 @@ public:
         Scheme scheme = Scheme::https;
         /// The names the certificate is made for, in OpenSSL's form.
         std::vector<std::string> certificateNames = {"IP:127.0.0.1", "DNS:localhost"};
+        /// How long the server keeps an idle connection open before it closes it unannounced.
+        std::chrono::seconds idleConnectionTimeout{30};
     };
     /// Sets up the handlers before the server starts; must not replace the pre-routing handler.
     using Routes = std::function<void(httplib::Server&)>;

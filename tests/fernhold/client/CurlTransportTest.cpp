@@ -205,6 +205,24 @@ TEST_F(CurlTransportTest, ConcurrentRequestsAllSucceed) {
     EXPECT_LE(server.connections(), threads);
 }
 
+TEST(CurlTransportIdleTest, AConnectionTheServerClosedIsReplaced) {
+    LoopbackServer::Options options;
+    options.idleConnectionTimeout = std::chrono::seconds(1);
+    LoopbackServer server(options, [](httplib::Server& routes) {
+        routes.Get("/", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{}", "application/json");
+        });
+    });
+    CurlTransport transport(server.certificateFile());
+    HttpRequest request;
+    request.url = server.url("/");
+    EXPECT_EQ(transport.send(request).response.statusCode, 200);
+    // Long enough for the server to drop the idle connection.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(transport.send(request).response.statusCode, 200);
+    EXPECT_EQ(server.connections(), 2);
+}
+
 TEST(CurlTransportTrustTest, UntrustedCertificatesFailVerification) {
     TemporaryFile otherCertificate(TestCertificate::generate("other", {"IP:127.0.0.1"}).pem());
     struct Case {
