@@ -1,11 +1,9 @@
 #include "support/TestAgent.h"
 
 #include <netinet/in.h>
-#include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
@@ -84,45 +82,6 @@ std::string queryValue(const std::string& target, const std::string& name) {
         start = end + 1;
     }
     return {};
-}
-
-TestCertificate TestCertificate::generate(const std::string& commonName) {
-    TestCertificate made;
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    require(key != nullptr, "key generation failed");
-    made.key_.reset(key, EVP_PKEY_free);
-
-    X509* certificate = X509_new();
-    require(certificate != nullptr, "X509_new failed");
-    made.certificate_.reset(certificate, X509_free);
-    X509_set_version(certificate, 2);
-    unsigned char serial[16];
-    require(RAND_bytes(serial, sizeof serial) == 1, "no random serial");
-    serial[0] &= 0x7f;
-    BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
-    BN_to_ASN1_INTEGER(number, X509_get_serialNumber(certificate));
-    BN_free(number);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 86400);
-    X509_set_pubkey(certificate, key);
-    X509_NAME* name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1,
-                               0);
-    X509_set_issuer_name(certificate, name);
-    require(X509_sign(certificate, key, EVP_sha256()) > 0, "signing failed");
-
-    unsigned char* der = nullptr;
-    int length = i2d_X509(certificate, &der);
-    require(length > 0, "DER encoding failed");
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    bool hashed = EVP_Digest(der, static_cast<std::size_t>(length), digest, &digestLength,
-                             EVP_sha256(), nullptr) == 1;
-    OPENSSL_free(der);
-    require(hashed, "hashing failed");
-    made.fingerprint_ = hexDigits(digest, digestLength);
-    return made;
 }
 
 TestAgent::TestAgent() : TestAgent(Options{}) {}

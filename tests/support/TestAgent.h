@@ -14,9 +14,7 @@
 
 #include "fernhold/agent/AgentEndpoint.h"
 #include "fernhold/agent/AgentError.h"
-
-typedef struct x509_st X509;
-typedef struct evp_pkey_st EVP_PKEY;
+#include "support/TestCertificate.h"
 
 namespace fernhold::testing {
 
@@ -35,22 +33,6 @@ std::optional<AgentError::Kind> agentErrorOf(F&& body) {
     }
     return std::nullopt;
 }
-
-/// A self-signed certificate with its key, made at test time.
-class TestCertificate {
-public:
-    static TestCertificate generate(const std::string& commonName = "corvane-test-agent");
-
-    /// SHA-256 over the DER bytes, 64 lowercase hexadecimal digits.
-    const std::string& fingerprint() const { return fingerprint_; }
-    X509* certificate() const { return certificate_.get(); }
-    EVP_PKEY* key() const { return key_.get(); }
-
-private:
-    std::shared_ptr<X509> certificate_;
-    std::shared_ptr<EVP_PKEY> key_;
-    std::string fingerprint_;
-};
 
 /// A stand-in for the agent daemon: a TLS server on a loopback address that answers each
 /// connection through a handler. It serves one connection at a time, records every request head

@@ -1,9 +1,6 @@
 #include "fernhold/agent/AgentExchange.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -14,12 +11,14 @@
 #include <vector>
 
 #include "fernhold/support/Hex.h"
+#include "support/LoopbackServer.h"
 #include "support/TestAgent.h"
 
 namespace fernhold {
 namespace {
 
 using testing::agentErrorOf;
+using testing::closedLoopbackPort;
 using testing::TestAgent;
 using testing::TestCertificate;
 
@@ -348,20 +347,10 @@ TEST_F(AgentExchangeLive, AStopRequestAbandonsTheExchange) {
 }
 
 TEST_F(AgentExchangeLive, MapsConnectionFailures) {
-    // A port that was just free: nothing listens there.
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    EXPECT_EQ(
-        agentErrorOf([&] {
-            run(AgentEndpoint{"127.0.0.1", ntohs(address.sin_port)}, std::nullopt, shortTimeout);
-        }),
-        AgentError::Kind::refused);
+    EXPECT_EQ(agentErrorOf([&] {
+                  run(AgentEndpoint{"127.0.0.1", closedLoopbackPort()}, std::nullopt, shortTimeout);
+              }),
+              AgentError::Kind::refused);
 
     EXPECT_EQ(agentErrorOf([&] {
                   run(AgentEndpoint{"no-such-agent.invalid", 7311}, std::nullopt, shortTimeout);

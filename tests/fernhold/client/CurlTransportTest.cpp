@@ -1,169 +1,282 @@
 #include "fernhold/client/CurlTransport.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "support/LoopbackServer.h"
 
 namespace fernhold {
 namespace {
 
-/// A plain HTTP server on a loopback port for the life of one test.
-class LoopbackServer {
-public:
-    LoopbackServer() {
-        server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+using testing::closedLoopbackPort;
+using testing::LoopbackServer;
+using testing::TemporaryFile;
+using testing::TestCertificate;
+
+/// What the server saw of the latest request to "/echo".
+struct Seen {
+    std::string method;
+    std::string body;
+    std::string contentType;
+    std::string authorization;
+};
+
+/// A stand-in for the provider's API on a loopback HTTPS server, and one transport that trusts
+/// its certificate.
+class CurlTransportTest : public ::testing::Test {
+protected:
+    CurlTransportTest()
+        : server([this](httplib::Server& routes) { addRoutes(routes); }),
+          transport(server.certificateFile()) {}
+
+    void addRoutes(httplib::Server& routes) {
+        routes.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
             res.status = 302;
             res.set_header("Location", "/target");
             res.set_content("moved", "text/plain");
         });
-        server_.Get("/target", [this](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/target", [this](const httplib::Request&, httplib::Response& res) {
             ++targetHits;
             res.set_content("target", "text/plain");
         });
-        server_.Get("/cookie", [this](const httplib::Request& req, httplib::Response& res) {
-            cookieSeen = req.has_header("Cookie");
+        routes.Get("/cookie", [this](const httplib::Request& req, httplib::Response& res) {
+            if (req.has_header("Cookie")) {
+                ++cookiesSeen;
+            }
             res.set_header("Set-Cookie", "session=abc; Path=/");
             res.set_content("{}", "application/json");
         });
-        server_.Get("/count", [this](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/count", [this](const httplib::Request&, httplib::Response& res) {
             ++countHits;
             res.set_header("Cache-Control", "max-age=3600");
             res.set_header("RateLimit-Limit", "3600");
             res.set_content(R"({"n":1})", "application/json");
         });
-        server_.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
-            lastContentType = req.has_header("Content-Type") ? req.get_header_value("Content-Type")
-                                                             : std::string("<none>");
-            lastBody = req.body;
-            lastAuthorization = req.get_header_value("Authorization");
-            res.status = 201;
-            res.set_content("created", "text/plain");
+        routes.Get("/item", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("item " + req.get_param_value("n"), "text/plain");
         });
-        server_.Put("/echo", [this](const httplib::Request& req, httplib::Response& res) {
-            lastContentType = req.has_header("Content-Type") ? req.get_header_value("Content-Type")
-                                                             : std::string("<none>");
-            lastBody = req.body;
-            res.status = 404;
-        });
-        server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        auto echo = [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            seen.method = req.method;
+            seen.body = req.body;
+            seen.contentType = req.has_header("Content-Type") ? req.get_header_value("Content-Type")
+                                                              : std::string("<none>");
+            seen.authorization = req.get_header_value("Authorization");
+            res.status = req.method == "POST" ? 201 : 200;
+            res.set_content(req.method, "text/plain");
+        };
+        routes.Get("/echo", echo);
+        routes.Post("/echo", echo);
+        routes.Put("/echo", echo);
+        routes.Delete("/echo", echo);
+        routes.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2500));
             res.set_content("late", "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
+
+    HttpRequest get(const std::string& path) const {
+        HttpRequest request;
+        request.url = server.url(path);
+        return request;
     }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
+
+    Seen lastSeen() {
+        std::lock_guard lock(mutex);
+        return seen;
     }
 
     std::atomic<int> targetHits{0};
     std::atomic<int> countHits{0};
-    std::atomic<bool> cookieSeen{false};
-    std::string lastContentType;
-    std::string lastBody;
-    std::string lastAuthorization;
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
-
-HttpRequest get(const std::string& url) {
-    HttpRequest request;
-    request.url = url;
-    return request;
-}
-
-TEST(CurlTransportTest, RedirectIsReturnedNotFollowed) {
+    std::atomic<int> cookiesSeen{0};
+    std::mutex mutex;
+    Seen seen;
     LoopbackServer server;
     CurlTransport transport;
-    auto result = transport.send(get(server.url("/redirect")));
+};
+
+TEST_F(CurlTransportTest, RedirectIsReturnedNotFollowed) {
+    auto result = transport.send(get("/redirect"));
     EXPECT_EQ(result.response.statusCode, 302);
     EXPECT_EQ(result.body, "moved");
     EXPECT_EQ(result.response.header("location"), std::optional<std::string>("/target"));
-    EXPECT_EQ(server.targetHits.load(), 0);
+    EXPECT_EQ(targetHits.load(), 0);
 }
 
-TEST(CurlTransportTest, CookiesAreNeitherKeptNorSent) {
-    LoopbackServer server;
-    CurlTransport transport;
-    transport.send(get(server.url("/cookie")));
-    transport.send(get(server.url("/cookie")));
-    EXPECT_FALSE(server.cookieSeen.load());
+TEST_F(CurlTransportTest, CookiesAreNeitherKeptNorSent) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(transport.send(get("/cookie")).response.header("set-cookie"),
+                  std::optional<std::string>("session=abc; Path=/"));
+    }
+    EXPECT_EQ(cookiesSeen.load(), 0);
 }
 
-TEST(CurlTransportTest, IdenticalRequestsBothReachTheServer) {
-    LoopbackServer server;
-    CurlTransport transport;
-    auto first = transport.send(get(server.url("/count")));
-    auto second = transport.send(get(server.url("/count")));
-    EXPECT_EQ(server.countHits.load(), 2);
+TEST_F(CurlTransportTest, IdenticalRequestsBothReachTheServer) {
+    auto first = transport.send(get("/count"));
+    auto second = transport.send(get("/count"));
+    EXPECT_EQ(countHits.load(), 2);
     EXPECT_EQ(second.body, R"({"n":1})");
     EXPECT_EQ(second.response.header("ratelimit-limit"), std::optional<std::string>("3600"));
 }
 
-TEST(CurlTransportTest, SendsBodiesAndNoInventedContentType) {
-    LoopbackServer server;
-    CurlTransport transport;
-
-    HttpRequest post = get(server.url("/echo"));
-    post.method = "POST";
-    post.headers = {{"Authorization", "Bearer t"}};
-    auto created = transport.send(post);
-    EXPECT_EQ(created.response.statusCode, 201);
-    EXPECT_EQ(server.lastContentType, "<none>");
-    EXPECT_EQ(server.lastBody, "");
-    EXPECT_EQ(server.lastAuthorization, "Bearer t");
-
-    HttpRequest put = get(server.url("/echo"));
-    put.method = "PUT";
-    put.body = R"({"name":"x"})";
-    put.headers = {{"Content-Type", "application/json"}};
-    auto missing = transport.send(put);
-    EXPECT_EQ(missing.response.statusCode, 404);
-    EXPECT_EQ(server.lastContentType, "application/json");
-    EXPECT_EQ(server.lastBody, R"({"name":"x"})");
+TEST_F(CurlTransportTest, RequestsShareOneConnectionButNothingElse) {
+    // Each request on the reused connection carries only its own method, fields and body.
+    struct Case {
+        std::string method;
+        std::optional<std::string> body;
+        HttpHeaders headers;
+        int status;
+        Seen expected;
+    };
+    const std::vector<Case> cases = {
+        {"POST",
+         std::nullopt,
+         {{"Authorization", "Bearer t"}},
+         201,
+         {"POST", "", "<none>", "Bearer t"}},
+        {"PUT",
+         R"({"name":"x"})",
+         {{"Content-Type", "application/json"}},
+         200,
+         {"PUT", R"({"name":"x"})", "application/json", ""}},
+        {"GET", std::nullopt, {}, 200, {"GET", "", "<none>", ""}},
+        {"DELETE", std::nullopt, {}, 200, {"DELETE", "", "<none>", ""}},
+        {"GET",
+         std::nullopt,
+         {{"Authorization", "Bearer u"}},
+         200,
+         {"GET", "", "<none>", "Bearer u"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        HttpRequest request = get("/echo");
+        request.method = c.method;
+        request.body = c.body;
+        request.headers = c.headers;
+        auto result = transport.send(request);
+        EXPECT_EQ(result.response.statusCode, c.status);
+        EXPECT_EQ(result.body, c.method);
+        Seen seen = lastSeen();
+        EXPECT_EQ(seen.method, c.expected.method);
+        EXPECT_EQ(seen.body, c.expected.body);
+        EXPECT_EQ(seen.contentType, c.expected.contentType);
+        EXPECT_EQ(seen.authorization, c.expected.authorization);
+    }
+    EXPECT_EQ(server.connections(), 1);
 }
 
-TEST(CurlTransportTest, RefusedConnectionIsATransportError) {
-    CurlTransport transport;
-    // A port nobody listens on: bind one, note it, close it.
-    int closedPort = 0;
-    {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        closedPort = ntohs(address.sin_port);
-        ::close(fd);
+TEST_F(CurlTransportTest, ConcurrentRequestsAllSucceed) {
+    constexpr int threads = 8;
+    constexpr int requestsPerThread = 10;
+    std::vector<std::vector<std::string>> bodies(threads);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < requestsPerThread; ++i) {
+                try {
+                    bodies[t].push_back(
+                        transport.send(get("/item?n=" + std::to_string(t * 100 + i))).body);
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+        });
     }
+    for (auto& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    for (int t = 0; t < threads; ++t) {
+        std::vector<std::string> expected;
+        for (int i = 0; i < requestsPerThread; ++i) {
+            expected.push_back("item " + std::to_string(t * 100 + i));
+        }
+        EXPECT_EQ(bodies[t], expected) << "thread " << t;
+    }
+    // A connection serves one request at a time and is taken up again afterwards.
+    EXPECT_LE(server.connections(), threads);
+}
+
+TEST(CurlTransportIdleTest, AConnectionTheServerClosedIsReplaced) {
+    LoopbackServer::Options options;
+    options.idleConnectionTimeout = std::chrono::seconds(1);
+    LoopbackServer server(options, [](httplib::Server& routes) {
+        routes.Get("/", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{}", "application/json");
+        });
+    });
+    CurlTransport transport(server.certificateFile());
+    HttpRequest request;
+    request.url = server.url("/");
+    EXPECT_EQ(transport.send(request).response.statusCode, 200);
+    // Long enough for the server to drop the idle connection.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(transport.send(request).response.statusCode, 200);
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST(CurlTransportTrustTest, UntrustedCertificatesFailVerification) {
+    TemporaryFile otherCertificate(TestCertificate::generate("other", {"IP:127.0.0.1"}).pem());
+    struct Case {
+        std::string name;
+        std::vector<std::string> certificateNames;  ///< what the server's certificate names
+        std::optional<std::string> trusted;         ///< absent: the system's authorities
+    };
+    const std::vector<Case> cases = {
+        {"system authorities", {"IP:127.0.0.1"}, std::nullopt},
+        {"another certificate", {"IP:127.0.0.1"}, otherCertificate.path()},
+        {"trusted but for another host", {"DNS:api.example.com"}, ""},
+        {"unreadable trust file", {"IP:127.0.0.1"}, "/nonexistent/corvane-ca.pem"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(
+            {LoopbackServer::Scheme::https, c.certificateNames}, [](httplib::Server& routes) {
+                routes.Get("/", [](const httplib::Request&, httplib::Response& res) {
+                    res.set_content("{}", "application/json");
+                });
+            });
+        // An empty text stands for the server's own certificate.
+        auto transport = !c.trusted ? std::make_unique<CurlTransport>()
+                         : c.trusted->empty()
+                             ? std::make_unique<CurlTransport>(server.certificateFile())
+                             : std::make_unique<CurlTransport>(*c.trusted);
+        HttpRequest request;
+        request.url = server.url("/");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                transport->send(request);
+                ADD_FAILURE() << "expected a TLS failure";
+            } catch (const TransportError& error) {
+                EXPECT_EQ(error.kind(), TransportError::Kind::tls) << error.what();
+            }
+        }
+        EXPECT_EQ(server.connections(), 0);
+    }
+}
+
+TEST(CurlTransportPlainTest, RefusedConnectionIsATransportError) {
+    CurlTransport transport;
+    HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/";
     try {
-        transport.send(get("http://127.0.0.1:" + std::to_string(closedPort) + "/"));
+        transport.send(request);
         FAIL() << "expected a transport error";
     } catch (const TransportError& error) {
         EXPECT_EQ(error.kind(), TransportError::Kind::cannotConnect);
     }
 }
 
-TEST(CurlTransportTest, RequestTimeOutAndCancellation) {
-    LoopbackServer server;
-    CurlTransport transport;
-    HttpRequest slow = get(server.url("/slow"));
+TEST_F(CurlTransportTest, RequestTimeOutAndCancellation) {
+    HttpRequest slow = get("/slow");
     slow.timeout = std::chrono::seconds(1);
     try {
         transport.send(slow);
@@ -184,6 +297,14 @@ TEST(CurlTransportTest, RequestTimeOutAndCancellation) {
         EXPECT_EQ(error.kind(), TransportError::Kind::cancelled);
     }
     canceller.join();
+    int before = countHits.load();
+    try {
+        transport.send(get("/count"));
+        FAIL() << "expected a cancellation";
+    } catch (const TransportError& error) {
+        EXPECT_EQ(error.kind(), TransportError::Kind::cancelled);
+    }
+    EXPECT_EQ(countHits.load(), before);
 }
 
 }  // namespace
