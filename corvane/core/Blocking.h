@@ -58,8 +58,9 @@ using BlockingResult =
     std::conditional_t<std::is_void_v<std::invoke_result_t<Fn>>, Done, std::invoke_result_t<Fn>>;
 
 /// Runs `fn` on the I/O pool. Every exception it throws, of any type, is caught there and carried
-/// in the Outcome. Apply the result with `.then(context, ...)`: Qt runs the continuation on the
-/// context's thread and never after the context is destroyed.
+/// in the Outcome. Apply the result on the main thread with thenOn(context, future, fn) below.
+/// Further work on the pool chains with `.then(&ioPool(), ...)`: a plain `.then(fn)` attached to a
+/// future that has already finished runs fn at once in the attaching thread.
 template <class Fn>
 QFuture<Outcome<BlockingResult<Fn>>> runBlocking(Fn fn) {
     using R = BlockingResult<Fn>;

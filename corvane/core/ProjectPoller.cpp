@@ -383,21 +383,25 @@ QFuture<RefreshResult> collect(std::shared_ptr<fernhold::HetznerClient> client,
 QFuture<RefreshResult> runRefresh(std::shared_ptr<fernhold::HetznerClient> client,
                                   std::shared_ptr<const ProjectData> previous, PollContext context,
                                   fernhold::Calendar calendar) {
+    // The continuation goes to the pool explicitly: attached here on the main thread to a read
+    // that may already have finished, a plain then() would run the whole poll right here.
     return runBlocking([client] { return client->servers(fernhold::HetznerClient::allPages); })
-        .then([client, previous = std::move(previous), context = std::move(context),
+        .then(&ioPool(),
+              [client, previous = std::move(previous), context = std::move(context),
                calendar = std::move(calendar)](
                   Outcome<std::vector<fernhold::Server>> read) mutable -> QFuture<RefreshResult> {
-            if (!read.ok()) {
-                RefreshResult failed;
-                failed.error = read.error();
-                failed.rateLimit = client->rateLimit();
-                return QtFuture::makeReadyFuture(std::move(failed));
-            }
-            auto cycle = collect(client, *previous, std::move(context), std::move(calendar),
-                                 std::move(read).take());
-            previous.reset();  // the working copy is taken; let the old state go with the poller
-            return cycle;
-        })
+                  if (!read.ok()) {
+                      RefreshResult failed;
+                      failed.error = read.error();
+                      failed.rateLimit = client->rateLimit();
+                      return QtFuture::makeReadyFuture(std::move(failed));
+                  }
+                  auto cycle = collect(client, *previous, std::move(context), std::move(calendar),
+                                       std::move(read).take());
+                  previous
+                      .reset();  // the working copy is taken; let the old state go with the poller
+                  return cycle;
+              })
         .unwrap();
 }
 
@@ -463,7 +467,12 @@ void ProjectPoller::finishRefresh(RefreshResult&& result) {
         if (!result.firewallsRead) {
             fresh.firewallNames = data_->firewallNames;
         }
-        data_ = std::move(result.data);
+        auto previous = std::exchange(data_, std::move(result.data));
+        if (previous.use_count() == 1) {
+            // Freeing a large project's old state is the bulk of the work left here: do it on
+            // the pool.
+            ioPool().start([previous = std::move(previous)]() mutable { previous.reset(); });
+        }
         problem_.reset();
     } else {
         if (data_->rateLimit != result.rateLimit) {
