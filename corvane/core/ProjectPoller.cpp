@@ -2,14 +2,12 @@
 
 #include <QCollator>
 #include <QDateTime>
-#include <QList>
 #include <QLocale>
 #include <QTime>
 
 #include <algorithm>
 #include <numeric>
 #include <set>
-#include <variant>
 
 #include "fernhold/client/CurlTransport.h"
 #include "fernhold/client/HetznerAPI.h"
@@ -30,7 +28,6 @@ using fernhold::ServerMetrics;
 using std::chrono::seconds;
 
 using MetricsByServer = std::map<std::int64_t, ServerMetrics>;
-using SharedMetrics = std::shared_ptr<MetricsByServer>;
 using FirewallNames = std::map<std::int64_t, std::string>;
 
 struct RefreshResult {
@@ -148,261 +145,210 @@ ProjectData carriedOver(const ProjectData& previous) {
     return work;
 }
 
-/// One metrics read per running server, all at once; a failed read leaves its server out.
-/// Results travel between threads behind shared pointers: a future hands out copies of its result.
-QFuture<SharedMetrics> fetchMetrics(const std::shared_ptr<fernhold::HetznerClient>& client,
-                                    const std::vector<fernhold::Server>& servers, Instant start,
-                                    Instant end, std::optional<int> step,
-                                    const std::vector<fernhold::MetricType>& types) {
-    std::vector<std::int64_t> ids;
-    QList<QFuture<Outcome<std::shared_ptr<ServerMetrics>>>> reads;
+/// The value of a read started on the pool, once it is done. Waiting on a read that no thread has
+/// started yet runs it in the waiting thread, so a poll that waits never starves the pool.
+template <class T>
+Outcome<T> awaited(QFuture<Outcome<T>>& read) {
+    read.waitForFinished();
+    return read.result();
+}
+
+/// One metrics read per running server, all started at once; a failed read leaves its server
+/// out. Each answer comes back behind a pointer, so that taking it from its future copies nothing.
+MetricsByServer fetchMetrics(const std::shared_ptr<fernhold::HetznerClient>& client,
+                             const std::vector<fernhold::Server>& servers, Instant start,
+                             Instant end, std::optional<int> step,
+                             const std::vector<fernhold::MetricType>& types) {
+    std::vector<std::pair<std::int64_t, QFuture<Outcome<std::shared_ptr<ServerMetrics>>>>> reads;
     for (const auto& server : servers) {
         if (server.status != fernhold::ServerStatus::running) {
             continue;
         }
-        ids.push_back(server.id);
-        reads.append(runBlocking([client, id = server.id, types, start, end, step] {
-            return std::make_shared<ServerMetrics>(client->metrics(id, types, start, end, step));
-        }));
+        reads.emplace_back(server.id,
+                           runBlocking([client, id = server.id, types, start, end, step] {
+                               return std::make_shared<ServerMetrics>(
+                                   client->metrics(id, types, start, end, step));
+                           }));
     }
-    if (reads.isEmpty()) {
-        return QtFuture::makeReadyFuture(std::make_shared<MetricsByServer>());
-    }
-    return QtFuture::whenAll(reads.begin(), reads.end())
-        .then([ids = std::move(ids)](QList<QFuture<Outcome<std::shared_ptr<ServerMetrics>>>> done) {
-            auto result = std::make_shared<MetricsByServer>();
-            for (qsizetype i = 0; i < done.size(); ++i) {
-                const auto read = done[i].result();
-                if (read.ok()) {
-                    // Nothing reads the answer after this: move it rather than copy it.
-                    result->insert_or_assign(ids[static_cast<std::size_t>(i)],
-                                             std::move(*read.value()));
-                }
-            }
-            return result;
-        });
-}
-
-struct VolumeReads {
-    std::optional<std::vector<fernhold::Volume>> volumes;
-    /// Read only when a volume is attached to no server.
-    std::optional<std::vector<ServerAction>> volumeActions;
-};
-
-struct ResourceReads {
-    VolumeReads volumes;
-    std::optional<std::vector<fernhold::PrimaryIP>> primaryIPs;
-    std::optional<std::vector<fernhold::FloatingIP>> floatingIPs;
-    std::optional<std::vector<fernhold::LoadBalancer>> loadBalancers;
-    std::optional<std::vector<fernhold::Firewall>> firewalls;
-};
-
-/// The five resource lists at once, each absent when its read failed; the volume actions follow
-/// the volumes when one of them is unattached.
-QFuture<std::shared_ptr<ResourceReads>> fetchResources(
-    const std::shared_ptr<fernhold::HetznerClient>& client) {
-    auto volumes =
-        runBlocking([client] { return client->volumes(); })
-            .then([client](Outcome<std::vector<fernhold::Volume>> read) -> QFuture<VolumeReads> {
-                VolumeReads reads{valueOrNothing(std::move(read)), std::nullopt};
-                const bool unattached =
-                    reads.volumes && std::any_of(reads.volumes->begin(), reads.volumes->end(),
-                                                 [](const auto& v) { return !v.server; });
-                if (!unattached) {
-                    return QtFuture::makeReadyFuture(std::move(reads));
-                }
-                return runBlocking([client] { return client->recentVolumeActions(); })
-                    .then([reads = std::move(reads)](
-                              Outcome<std::vector<ServerAction>> actions) mutable {
-                        reads.volumeActions = valueOrNothing(std::move(actions));
-                        return std::move(reads);
-                    });
-            })
-            .unwrap();
-    auto primaryIPs = runBlocking([client] { return client->primaryIPs(); });
-    auto floatingIPs = runBlocking([client] { return client->floatingIPs(); });
-    auto loadBalancers = runBlocking([client] { return client->loadBalancers(); });
-    auto firewalls = runBlocking([client] { return client->firewalls(); });
-    using Lists = QList<std::variant<decltype(volumes), decltype(primaryIPs), decltype(floatingIPs),
-                                     decltype(loadBalancers), decltype(firewalls)>>;
-    return QtFuture::whenAll(volumes, primaryIPs, floatingIPs, loadBalancers, firewalls)
-        .then([](Lists all) {
-            auto reads = std::make_shared<ResourceReads>();
-            reads->volumes = std::get<0>(all[0]).result();
-            reads->primaryIPs = valueOrNothing(std::get<1>(all[1]).result());
-            reads->floatingIPs = valueOrNothing(std::get<2>(all[2]).result());
-            reads->loadBalancers = valueOrNothing(std::get<3>(all[3]).result());
-            reads->firewalls = valueOrNothing(std::get<4>(all[4]).result());
-            return reads;
-        });
-}
-
-/// Takes the resource reads into the working state in a fixed order; true when the firewall
-/// list was read.
-bool applyResources(ProjectData& work, ResourceReads reads, Instant now) {
-    if (reads.volumes.volumes) {
-        work.volumes = sortedByName(std::move(*reads.volumes.volumes));
-        if (reads.volumes.volumeActions) {
-            std::map<std::int64_t, Instant> detached;
-            for (const auto& action : *reads.volumes.volumeActions) {
-                if (action.command != "detach_volume") {
-                    continue;
-                }
-                for (const auto& resource : action.resources) {
-                    if (resource.type == "volume") {
-                        detached.emplace(resource.id, action.started);  // newest first: keep it
-                    }
-                }
-            }
-            work.detachedSince = std::move(detached);
+    MetricsByServer result;
+    for (auto& [id, read] : reads) {
+        const auto answer = awaited(read);
+        if (answer.ok()) {
+            // Nothing reads the answer after this: move it rather than copy it.
+            result.insert_or_assign(id, std::move(*answer.value()));
         }
     }
-    if (reads.primaryIPs) {
-        work.primaryIPs = std::move(*reads.primaryIPs);
+    return result;
+}
+
+template <class T>
+using Read = QFuture<Outcome<std::vector<T>>>;
+
+/// The five resource lists, read at once.
+struct ResourceReads {
+    Read<fernhold::Volume> volumes;
+    Read<fernhold::PrimaryIP> primaryIPs;
+    Read<fernhold::FloatingIP> floatingIPs;
+    Read<fernhold::LoadBalancer> loadBalancers;
+    Read<fernhold::Firewall> firewalls;
+};
+
+ResourceReads startResourceReads(const std::shared_ptr<fernhold::HetznerClient>& client) {
+    return {runBlocking([client] { return client->volumes(); }),
+            runBlocking([client] { return client->primaryIPs(); }),
+            runBlocking([client] { return client->floatingIPs(); }),
+            runBlocking([client] { return client->loadBalancers(); }),
+            runBlocking([client] { return client->firewalls(); })};
+}
+
+/// Takes the resource lists into the working state in a fixed order, each as it arrives; a failed
+/// read leaves its field as it was. True when the firewall list was read.
+bool applyResources(const std::shared_ptr<fernhold::HetznerClient>& client, ProjectData& work,
+                    ResourceReads& reads, Instant now) {
+    if (auto volumes = valueOrNothing(awaited(reads.volumes))) {
+        work.volumes = sortedByName(std::move(*volumes));
+        const bool unattached = std::any_of(work.volumes.begin(), work.volumes.end(),
+                                            [](const auto& v) { return !v.server; });
+        if (unattached) {
+            try {
+                std::map<std::int64_t, Instant> detached;
+                for (const auto& action : client->recentVolumeActions()) {
+                    if (action.command != "detach_volume") {
+                        continue;
+                    }
+                    for (const auto& resource : action.resources) {
+                        if (resource.type == "volume") {
+                            detached.emplace(resource.id, action.started);  // newest first
+                        }
+                    }
+                }
+                work.detachedSince = std::move(detached);
+            } catch (...) {
+                // The detach times stay as they were.
+            }
+        }
     }
-    if (reads.floatingIPs) {
-        work.floatingIPs = std::move(*reads.floatingIPs);
+    if (auto ips = valueOrNothing(awaited(reads.primaryIPs))) {
+        work.primaryIPs = std::move(*ips);
     }
-    if (reads.loadBalancers) {
-        work.loadBalancers = std::move(*reads.loadBalancers);
+    if (auto ips = valueOrNothing(awaited(reads.floatingIPs))) {
+        work.floatingIPs = std::move(*ips);
     }
-    const bool firewallsRead = reads.firewalls.has_value();
-    if (firewallsRead) {
-        work.firewalls = std::move(*reads.firewalls);
+    if (auto balancers = valueOrNothing(awaited(reads.loadBalancers))) {
+        work.loadBalancers = std::move(*balancers);
+    }
+    auto firewalls = valueOrNothing(awaited(reads.firewalls));
+    if (firewalls) {
+        work.firewalls = std::move(*firewalls);
         work.firewallNames = namesOf(work.firewalls);
     }
     work.resourcesFetched = now;
-    return firewallsRead;
+    return firewalls.has_value();
 }
 
-/// Everything after the server list: the due reads at once, then the engine, on the I/O pool.
-QFuture<RefreshResult> collect(std::shared_ptr<fernhold::HetznerClient> client,
-                               const ProjectData& previous, PollContext context,
-                               fernhold::Calendar calendar, std::vector<fernhold::Server> servers) {
-    auto work = std::make_shared<ProjectData>(carriedOver(previous));
-    work->servers = sortedByName(std::move(servers));
+/// One whole poll. Runs as one task on the I/O pool: it reads the server list, starts every read
+/// that is due at once on the pool, takes the answers, and runs the rule engine.
+RefreshResult refreshOnPool(const std::shared_ptr<fernhold::HetznerClient>& client,
+                            std::shared_ptr<const ProjectData> previous, PollContext context,
+                            const fernhold::Calendar& calendar) {
+    RefreshResult result;
+    std::vector<fernhold::Server> servers;
+    try {
+        servers = client->servers(fernhold::HetznerClient::allPages);
+    } catch (...) {
+        result.error = std::current_exception();
+        result.rateLimit = client->rateLimit();
+        return result;
+    }
+
     const Instant now = context.now;
+    auto work = std::make_shared<ProjectData>(carriedOver(*previous));
+    ProjectData& w = *work;
+    w.servers = sortedByName(std::move(servers));
 
-    QFuture<SharedMetrics> metrics =
-        fetchMetrics(client, work->servers, now - metricsWindow, now, metricsStep, allTypes);
-
+    // Start everything that is due before waiting for anything.
     const bool actionsDue =
-        (!previous.servers.empty() && notRunning(previous.servers) != notRunning(work->servers)) ||
-        due(work->actionsFetched, now, actionsInterval);
-    // Each of these is null when the read was not due (or, for the actions, failed).
-    using ActionsRead = std::shared_ptr<std::vector<ServerAction>>;
-    QFuture<ActionsRead> actions =
-        actionsDue ? runBlocking([client] {
-                         return client->recentServerActions(1);
-                     }).then([](Outcome<std::vector<ServerAction>> read) {
-            return read.ok() ? std::make_shared<std::vector<ServerAction>>(std::move(read).take())
-                             : ActionsRead();
-        })
-                   : QtFuture::makeReadyFuture(ActionsRead());
-
+        (!previous->servers.empty() && notRunning(previous->servers) != notRunning(w.servers)) ||
+        due(w.actionsFetched, now, actionsInterval);
     const bool baselineDue = context.alertSettings.rule(fernhold::RuleKind::diskIO).has_value() &&
-                             due(work->baselineFetched, now, baselineInterval);
-    QFuture<SharedMetrics> baseline =
-        baselineDue ? fetchMetrics(client, work->servers, now - baselineWindow, now, std::nullopt,
-                                   {fernhold::MetricType::disk})
-                    : QtFuture::makeReadyFuture(SharedMetrics());
+                             due(w.baselineFetched, now, baselineInterval);
+    const bool resourcesDue = due(w.resourcesFetched, now, resourcesInterval);
+    previous.reset();
 
-    using ResourcesRead = std::shared_ptr<ResourceReads>;
-    QFuture<ResourcesRead> resources = due(work->resourcesFetched, now, resourcesInterval)
-                                           ? fetchResources(client)
-                                           : QtFuture::makeReadyFuture(ResourcesRead());
-
-    using Reads = QList<std::variant<QFuture<SharedMetrics>, QFuture<ActionsRead>,
-                                     QFuture<SharedMetrics>, QFuture<ResourcesRead>>>;
-    return QtFuture::whenAll(metrics, actions, baseline, resources)
-        .then([client, work, context = std::move(context), calendar = std::move(calendar),
-               now](Reads all) mutable {
-            ProjectData& w = *work;
-            w.metrics = std::move(*std::get<0>(all[0]).result());
-
-            if (ActionsRead read = std::get<1>(all[1]).result()) {
-                w.actions = std::move(*read);
-                w.actionsFetched = now;
-            }
-
-            if (SharedMetrics read = std::get<2>(all[2]).result()) {
-                std::map<std::int64_t, double> baselines;
-                for (const auto& [id, series] : *read) {
-                    std::vector<double> values;
-                    for (const auto& point : series.totalIOPS()) {
-                        values.push_back(point.value);
-                    }
-                    if (auto value = median(std::move(values))) {
-                        baselines.emplace(id, *value);
-                    }
-                }
-                w.iopsBaseline = std::move(baselines);
-                w.baselineFetched = now;
-            }
-
-            RefreshResult result;
-            fernhold::PollSnapshot snapshot;
-            if (ResourcesRead read = std::get<3>(all[3]).result()) {
-                result.firewallsRead = applyResources(w, std::move(*read), now);
-                if (context.pricing) {
-                    fernhold::CostEstimator estimator(context.pricing, context.priceKind,
-                                                      context.serverPrices,
-                                                      fernhold::Calendar::utc());
-                    fernhold::Inventory inventory{w.servers,     w.volumes,       w.primaryIPs,
-                                                  w.floatingIPs, w.loadBalancers, {}};
-                    snapshot.costForecast = estimator.estimate(inventory, now).forecast();
-                }
-                snapshot.volumes = w.volumes;
-                snapshot.firewalls = w.firewalls;
-            }
-
-            // The large fields travel into the snapshot and back rather than being copied.
-            snapshot.time = now;
-            snapshot.servers = std::move(w.servers);
-            snapshot.metrics = std::move(w.metrics);
-            snapshot.iopsBaseline = std::move(w.iopsBaseline);
-            snapshot.actions = std::move(w.actions);
-            snapshot.agents = std::move(context.agents);
-            fernhold::RuleEngine engine(std::move(context.alertSettings), calendar);
-            auto evaluation = engine.evaluate(snapshot, w.alerts);
-            w.servers = std::move(snapshot.servers);
-            w.metrics = std::move(snapshot.metrics);
-            w.iopsBaseline = std::move(snapshot.iopsBaseline);
-            w.actions = std::move(snapshot.actions);
-
-            w.alerts = std::move(evaluation.state);
-            w.lastUpdated = now;
-            w.rateLimit = client->rateLimit();
-            result.data = std::move(work);
-            result.events = std::move(evaluation.events);
-            return result;
+    std::optional<Read<ServerAction>> actions;
+    if (actionsDue) {
+        actions = runBlocking([client] { return client->recentServerActions(1); });
+    }
+    std::optional<ResourceReads> resources;
+    if (resourcesDue) {
+        resources = startResourceReads(client);
+    }
+    std::optional<QFuture<MetricsByServer>> baseline;
+    if (baselineDue) {
+        baseline = QtConcurrent::run(&ioPool(), [client, servers = w.servers, now] {
+            return fetchMetrics(client, servers, now - baselineWindow, now, std::nullopt,
+                                {fernhold::MetricType::disk});
         });
-}
+    }
+    w.metrics = fetchMetrics(client, w.servers, now - metricsWindow, now, metricsStep, allTypes);
 
-/// One whole poll, off the main thread from the first read to the engine's evaluation.
-QFuture<RefreshResult> runRefresh(std::shared_ptr<fernhold::HetznerClient> client,
-                                  std::shared_ptr<const ProjectData> previous, PollContext context,
-                                  fernhold::Calendar calendar) {
-    // The continuation goes to the pool explicitly: attached here on the main thread to a read
-    // that may already have finished, a plain then() would run the whole poll right here.
-    return runBlocking([client] { return client->servers(fernhold::HetznerClient::allPages); })
-        .then(&ioPool(),
-              [client, previous = std::move(previous), context = std::move(context),
-               calendar = std::move(calendar)](
-                  Outcome<std::vector<fernhold::Server>> read) mutable -> QFuture<RefreshResult> {
-                  if (!read.ok()) {
-                      RefreshResult failed;
-                      failed.error = read.error();
-                      failed.rateLimit = client->rateLimit();
-                      return QtFuture::makeReadyFuture(std::move(failed));
-                  }
-                  auto cycle = collect(client, *previous, std::move(context), std::move(calendar),
-                                       std::move(read).take());
-                  previous
-                      .reset();  // the working copy is taken; let the old state go with the poller
-                  return cycle;
-              })
-        .unwrap();
+    if (actions) {
+        if (auto read = valueOrNothing(awaited(*actions))) {
+            w.actions = std::move(*read);
+            w.actionsFetched = now;
+        }
+    }
+
+    if (baseline) {
+        baseline->waitForFinished();
+        std::map<std::int64_t, double> baselines;
+        for (const auto& [id, series] : baseline->result()) {
+            std::vector<double> values;
+            for (const auto& point : series.totalIOPS()) {
+                values.push_back(point.value);
+            }
+            if (auto value = median(std::move(values))) {
+                baselines.emplace(id, *value);
+            }
+        }
+        w.iopsBaseline = std::move(baselines);
+        w.baselineFetched = now;
+    }
+
+    fernhold::PollSnapshot snapshot;
+    if (resources) {
+        result.firewallsRead = applyResources(client, w, *resources, now);
+        if (context.pricing) {
+            fernhold::CostEstimator estimator(context.pricing, context.priceKind,
+                                              context.serverPrices, fernhold::Calendar::utc());
+            fernhold::Inventory inventory{w.servers,     w.volumes,       w.primaryIPs,
+                                          w.floatingIPs, w.loadBalancers, {}};
+            snapshot.costForecast = estimator.estimate(inventory, now).forecast();
+        }
+        snapshot.volumes = w.volumes;
+        snapshot.firewalls = w.firewalls;
+    }
+
+    // The large fields travel into the snapshot and back rather than being copied.
+    snapshot.time = now;
+    snapshot.servers = std::move(w.servers);
+    snapshot.metrics = std::move(w.metrics);
+    snapshot.iopsBaseline = std::move(w.iopsBaseline);
+    snapshot.actions = std::move(w.actions);
+    snapshot.agents = std::move(context.agents);
+    fernhold::RuleEngine engine(std::move(context.alertSettings), calendar);
+    auto evaluation = engine.evaluate(snapshot, w.alerts);
+    w.servers = std::move(snapshot.servers);
+    w.metrics = std::move(snapshot.metrics);
+    w.iopsBaseline = std::move(snapshot.iopsBaseline);
+    w.actions = std::move(snapshot.actions);
+
+    w.alerts = std::move(evaluation.state);
+    w.lastUpdated = now;
+    w.rateLimit = client->rateLimit();
+    result.data = std::move(work);
+    result.events = std::move(evaluation.events);
+    return result;
 }
 
 std::shared_ptr<fernhold::HetznerClient> makeClient(const std::string& token,
@@ -449,7 +395,12 @@ QFuture<std::vector<AlertEvent>> ProjectPoller::refresh(PollContext context) {
     isLoading_ = true;
     snoozesDuringRefresh_.clear();
     Q_EMIT changed();
-    auto cycle = runRefresh(client_, data_, std::move(context), fernhold::Calendar::current());
+    auto cycle = QtConcurrent::run(
+        &ioPool(),
+        [client = client_, previous = std::shared_ptr<const ProjectData>(data_),
+         context = std::move(context), calendar = fernhold::Calendar::current()]() mutable {
+            return refreshOnPool(client, std::move(previous), std::move(context), calendar);
+        });
     return thenOn(this, cycle, [this](RefreshResult result) {
         auto events = std::move(result.events);
         finishRefresh(std::move(result));
