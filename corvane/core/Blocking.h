@@ -59,8 +59,11 @@ using BlockingResult =
 
 /// Runs `fn` on the I/O pool. Every exception it throws, of any type, is caught there and carried
 /// in the Outcome. Apply the result on the main thread with thenOn(context, future, fn) below.
-/// Further work on the pool chains with `.then(&ioPool(), ...)`: a plain `.then(fn)` attached to a
-/// future that has already finished runs fn at once in the attaching thread.
+/// Work made of several calls (a fan-out) runs as one task on the pool that starts its calls with
+/// runBlocking and then waits for their futures: waiting on a call no thread has started yet runs
+/// it in the waiting thread, so this never starves the pool. Chains of continuations attached on
+/// pool threads (then() on then(), whenAll of continuations) are avoided: under load Qt 6.4 crashed
+/// in them.
 template <class Fn>
 QFuture<Outcome<BlockingResult<Fn>>> runBlocking(Fn fn) {
     using R = BlockingResult<Fn>;
