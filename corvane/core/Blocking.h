@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFuture>
+#include <QPointer>
+#include <QPromise>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -53,8 +58,12 @@ using BlockingResult =
     std::conditional_t<std::is_void_v<std::invoke_result_t<Fn>>, Done, std::invoke_result_t<Fn>>;
 
 /// Runs `fn` on the I/O pool. Every exception it throws, of any type, is caught there and carried
-/// in the Outcome. Apply the result with `.then(context, ...)`: Qt runs the continuation on the
-/// context's thread and never after the context is destroyed.
+/// in the Outcome. Apply the result on the main thread with thenOn(context, future, fn) below.
+/// Work made of several calls (a fan-out) runs as one task on the pool that starts its calls with
+/// runBlocking and then waits for their futures: waiting on a call no thread has started yet runs
+/// it in the waiting thread, so this never starves the pool. Chains of continuations attached on
+/// pool threads (then() on then(), whenAll of continuations) are avoided: under load Qt 6.4 crashed
+/// in them.
 template <class Fn>
 QFuture<Outcome<BlockingResult<Fn>>> runBlocking(Fn fn) {
     using R = BlockingResult<Fn>;
@@ -70,6 +79,38 @@ QFuture<Outcome<BlockingResult<Fn>>> runBlocking(Fn fn) {
             return Outcome<R>(std::current_exception());
         }
     });
+}
+
+/// Applies the result of `future` on the main thread: `fn(result)` runs there, and only while
+/// `context` (a main-thread object) is still alive. The returned future carries what `fn` returns;
+/// it is cancelled when `context` is gone by then, or when `future` was cancelled. Unlike
+/// `future.then(context, fn)`, a context destroyed first is never dereferenced from another thread:
+/// the continuation is queued to the application object and tests the context where it is deleted.
+template <class T, class Fn>
+auto thenOn(QObject* context, QFuture<T> future, Fn fn) {
+    using R = std::invoke_result_t<Fn, T>;
+    Q_ASSERT(context && QCoreApplication::instance() &&
+             context->thread() == QCoreApplication::instance()->thread());
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> result = promise->future();
+    promise->start();
+    future.then(QCoreApplication::instance(),
+                [guard = QPointer<QObject>(context), promise, fn = std::move(fn)](T value) mutable {
+                    if (!guard) {
+                        promise->future().cancel();
+                        promise->finish();
+                        return;
+                    }
+                    if constexpr (std::is_void_v<R>) {
+                        fn(std::move(value));
+                    } else {
+                        promise->addResult(fn(std::move(value)));
+                    }
+                    promise->finish();
+                });
+    // A cancelled `future` drops the continuation, and with it the last hold on `promise`, whose
+    // destructor cancels the result.
+    return result;
 }
 
 }  // namespace corvane

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QThread>
 
+#include <QPromise>
+
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -74,6 +77,53 @@ TEST(Blocking, NothingRunsAfterTheContextIsGone) {
     release = true;
     ASSERT_TRUE(spinUntil([&] { return finished.load(); }));
     spinUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_FALSE(applied);
+}
+
+TEST(Blocking, ThenOnAppliesOnTheMainThreadWhileTheContextLives) {
+    QObject context;
+    QThread* appliedOn = nullptr;
+    auto applied = thenOn(&context, runBlocking([] { return 20; }), [&](Outcome<int> o) {
+        appliedOn = QThread::currentThread();
+        return o.get() + 1;
+    });
+    ASSERT_TRUE(await(applied));
+    EXPECT_EQ(appliedOn, QThread::currentThread());
+    ASSERT_FALSE(applied.isCanceled());
+    EXPECT_EQ(applied.result(), 21);
+}
+
+TEST(Blocking, ThenOnCancelsWhenTheContextOrTheWorkIsGone) {
+    // The context goes while the call still runs: the continuation never runs, the result is
+    // cancelled rather than left pending.
+    auto context = std::make_unique<QObject>();
+    std::atomic<bool> release{false};
+    bool applied = false;
+    auto work = runBlocking([&] {
+        while (!release) {
+            QThread::msleep(1);
+        }
+        return 1;
+    });
+    auto result = thenOn(context.get(), work, [&](Outcome<int>) { applied = true; });
+    context.reset();
+    release = true;
+    ASSERT_TRUE(spinUntil([&] { return result.isFinished(); }));
+    EXPECT_TRUE(result.isCanceled());
+    EXPECT_FALSE(applied);
+
+    // A cancelled source cancels the result too.
+    QObject alive;
+    QPromise<int> promise;
+    promise.start();
+    auto cancelled = thenOn(&alive, promise.future(), [&](int) {
+        applied = true;
+        return 0;
+    });
+    promise.future().cancel();
+    promise.finish();
+    ASSERT_TRUE(spinUntil([&] { return cancelled.isFinished(); }));
+    EXPECT_TRUE(cancelled.isCanceled());
     EXPECT_FALSE(applied);
 }
 

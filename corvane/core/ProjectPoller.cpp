@@ -1,0 +1,560 @@
+#include "corvane/core/ProjectPoller.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+#include "fernhold/client/CurlTransport.h"
+#include "fernhold/client/HetznerAPI.h"
+#include "fernhold/client/HetznerError.h"
+#include "fernhold/engine/CostEstimator.h"
+#include "fernhold/engine/Inventory.h"
+#include "fernhold/engine/PollSnapshot.h"
+#include "fernhold/engine/RuleEngine.h"
+#include "fernhold/engine/RuleKind.h"
+#include "fernhold/support/Calendar.h"
+
+namespace corvane {
+
+using fernhold::AlertEvent;
+using fernhold::Instant;
+using fernhold::ServerAction;
+using fernhold::ServerMetrics;
+using std::chrono::seconds;
+
+using MetricsByServer = std::map<std::int64_t, ServerMetrics>;
+using FirewallNames = std::map<std::int64_t, std::string>;
+
+struct RefreshResult {
+    /// The new state; null when the server list could not be read.
+    std::shared_ptr<ProjectData> data;
+    /// Why the server list could not be read.
+    std::exception_ptr error;
+    /// The client's reading after the failed read.
+    std::optional<fernhold::RateLimit> rateLimit;
+    std::vector<AlertEvent> events;
+    /// Whether this poll read the firewall list (and so wrote `firewallNames` itself).
+    bool firewallsRead = false;
+};
+
+namespace {
+
+constexpr seconds metricsWindow{3'600};
+constexpr int metricsStep = 60;
+constexpr seconds actionsInterval{300};
+constexpr seconds baselineInterval{3'600};
+constexpr seconds baselineWindow{604'800};
+constexpr seconds resourcesInterval{300};
+constexpr seconds snoozeLength{86'400};
+constexpr seconds powerHistoryWindow{2'678'400};
+constexpr int powerHistoryPages = 10;
+constexpr int recentActionsLimit = 10;
+
+const std::vector<fernhold::MetricType> allTypes(fernhold::allMetricTypes.begin(),
+                                                 fernhold::allMetricTypes.end());
+
+template <class T>
+std::optional<T> valueOrNothing(Outcome<T>&& outcome) {
+    if (!outcome.ok()) {
+        return std::nullopt;
+    }
+    return std::move(outcome).take();
+}
+
+/// True when the timestamp is absent or lies more than `interval` before now.
+bool due(const std::optional<Instant>& since, Instant now, seconds interval) {
+    return !since || now - *since > interval;
+}
+
+/// Stable order by name as a file browser sorts: case-insensitive, digit runs by value.
+template <class T>
+std::vector<T> sortedByName(std::vector<T> items) {
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(items.size());
+    for (const T& item : items) {
+        keys.push_back(collator.sortKey(QString::fromStdString(item.name)));
+    }
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (std::size_t index : order) {
+        sorted.push_back(std::move(items[index]));
+    }
+    return sorted;
+}
+
+std::optional<double> median(std::vector<double> values) {
+    if (values.empty()) {
+        return std::nullopt;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    if (n % 2 == 1) {
+        return values[n / 2];
+    }
+    return (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::set<std::int64_t> notRunning(const std::vector<fernhold::Server>& servers) {
+    std::set<std::int64_t> ids;
+    for (const auto& server : servers) {
+        if (server.status != fernhold::ServerStatus::running) {
+            ids.insert(server.id);
+        }
+    }
+    return ids;
+}
+
+FirewallNames namesOf(const std::vector<fernhold::Firewall>& firewalls) {
+    FirewallNames names;
+    for (const auto& firewall : firewalls) {
+        names.emplace(firewall.id, firewall.name);  // the first of an id keeps its name
+    }
+    return names;
+}
+
+/// The state a poll starts from: everything but the metrics, which each poll replaces whole.
+ProjectData carriedOver(const ProjectData& previous) {
+    ProjectData work;
+    work.lastUpdated = previous.lastUpdated;
+    work.rateLimit = previous.rateLimit;
+    work.alerts = previous.alerts;
+    work.actions = previous.actions;
+    work.actionsFetched = previous.actionsFetched;
+    work.volumes = previous.volumes;
+    work.detachedSince = previous.detachedSince;
+    work.primaryIPs = previous.primaryIPs;
+    work.floatingIPs = previous.floatingIPs;
+    work.loadBalancers = previous.loadBalancers;
+    work.resourcesFetched = previous.resourcesFetched;
+    work.firewalls = previous.firewalls;
+    work.firewallNames = previous.firewallNames;
+    work.iopsBaseline = previous.iopsBaseline;
+    work.baselineFetched = previous.baselineFetched;
+    return work;
+}
+
+/// The value of a read started on the pool, once it is done. Waiting on a read that no thread has
+/// started yet runs it in the waiting thread, so a poll that waits never starves the pool.
+template <class T>
+Outcome<T> awaited(QFuture<Outcome<T>>& read) {
+    read.waitForFinished();
+    return read.result();
+}
+
+/// One metrics read per running server, all started at once; a failed read leaves its server
+/// out. Each answer comes back behind a pointer, so that taking it from its future copies nothing.
+MetricsByServer fetchMetrics(const std::shared_ptr<fernhold::HetznerClient>& client,
+                             const std::vector<fernhold::Server>& servers, Instant start,
+                             Instant end, std::optional<int> step,
+                             const std::vector<fernhold::MetricType>& types) {
+    std::vector<std::pair<std::int64_t, QFuture<Outcome<std::shared_ptr<ServerMetrics>>>>> reads;
+    for (const auto& server : servers) {
+        if (server.status != fernhold::ServerStatus::running) {
+            continue;
+        }
+        reads.emplace_back(server.id,
+                           runBlocking([client, id = server.id, types, start, end, step] {
+                               return std::make_shared<ServerMetrics>(
+                                   client->metrics(id, types, start, end, step));
+                           }));
+    }
+    MetricsByServer result;
+    for (auto& [id, read] : reads) {
+        const auto answer = awaited(read);
+        if (answer.ok()) {
+            // Nothing reads the answer after this: move it rather than copy it.
+            result.insert_or_assign(id, std::move(*answer.value()));
+        }
+    }
+    return result;
+}
+
+template <class T>
+using Read = QFuture<Outcome<std::vector<T>>>;
+
+/// The five resource lists, read at once.
+struct ResourceReads {
+    Read<fernhold::Volume> volumes;
+    Read<fernhold::PrimaryIP> primaryIPs;
+    Read<fernhold::FloatingIP> floatingIPs;
+    Read<fernhold::LoadBalancer> loadBalancers;
+    Read<fernhold::Firewall> firewalls;
+};
+
+ResourceReads startResourceReads(const std::shared_ptr<fernhold::HetznerClient>& client) {
+    return {runBlocking([client] { return client->volumes(); }),
+            runBlocking([client] { return client->primaryIPs(); }),
+            runBlocking([client] { return client->floatingIPs(); }),
+            runBlocking([client] { return client->loadBalancers(); }),
+            runBlocking([client] { return client->firewalls(); })};
+}
+
+/// Takes the resource lists into the working state in a fixed order, each as it arrives; a failed
+/// read leaves its field as it was. True when the firewall list was read.
+bool applyResources(const std::shared_ptr<fernhold::HetznerClient>& client, ProjectData& work,
+                    ResourceReads& reads, Instant now) {
+    if (auto volumes = valueOrNothing(awaited(reads.volumes))) {
+        work.volumes = sortedByName(std::move(*volumes));
+        const bool unattached = std::any_of(work.volumes.begin(), work.volumes.end(),
+                                            [](const auto& v) { return !v.server; });
+        if (unattached) {
+            try {
+                std::map<std::int64_t, Instant> detached;
+                for (const auto& action : client->recentVolumeActions()) {
+                    if (action.command != "detach_volume") {
+                        continue;
+                    }
+                    for (const auto& resource : action.resources) {
+                        if (resource.type == "volume") {
+                            detached.emplace(resource.id, action.started);  // newest first
+                        }
+                    }
+                }
+                work.detachedSince = std::move(detached);
+            } catch (...) {
+                // The detach times stay as they were.
+            }
+        }
+    }
+    if (auto ips = valueOrNothing(awaited(reads.primaryIPs))) {
+        work.primaryIPs = std::move(*ips);
+    }
+    if (auto ips = valueOrNothing(awaited(reads.floatingIPs))) {
+        work.floatingIPs = std::move(*ips);
+    }
+    if (auto balancers = valueOrNothing(awaited(reads.loadBalancers))) {
+        work.loadBalancers = std::move(*balancers);
+    }
+    auto firewalls = valueOrNothing(awaited(reads.firewalls));
+    if (firewalls) {
+        work.firewalls = std::move(*firewalls);
+        work.firewallNames = namesOf(work.firewalls);
+    }
+    work.resourcesFetched = now;
+    return firewalls.has_value();
+}
+
+/// One whole poll. Runs as one task on the I/O pool: it reads the server list, starts every read
+/// that is due at once on the pool, takes the answers, and runs the rule engine.
+RefreshResult refreshOnPool(const std::shared_ptr<fernhold::HetznerClient>& client,
+                            std::shared_ptr<const ProjectData> previous, PollContext context,
+                            const fernhold::Calendar& calendar) {
+    RefreshResult result;
+    std::vector<fernhold::Server> servers;
+    try {
+        servers = client->servers(fernhold::HetznerClient::allPages);
+    } catch (...) {
+        result.error = std::current_exception();
+        result.rateLimit = client->rateLimit();
+        return result;
+    }
+
+    const Instant now = context.now;
+    auto work = std::make_shared<ProjectData>(carriedOver(*previous));
+    ProjectData& w = *work;
+    w.servers = sortedByName(std::move(servers));
+
+    // Start everything that is due before waiting for anything.
+    const bool actionsDue =
+        (!previous->servers.empty() && notRunning(previous->servers) != notRunning(w.servers)) ||
+        due(w.actionsFetched, now, actionsInterval);
+    const bool baselineDue = context.alertSettings.rule(fernhold::RuleKind::diskIO).has_value() &&
+                             due(w.baselineFetched, now, baselineInterval);
+    const bool resourcesDue = due(w.resourcesFetched, now, resourcesInterval);
+    previous.reset();
+
+    std::optional<Read<ServerAction>> actions;
+    if (actionsDue) {
+        actions = runBlocking([client] { return client->recentServerActions(1); });
+    }
+    std::optional<ResourceReads> resources;
+    if (resourcesDue) {
+        resources = startResourceReads(client);
+    }
+    std::optional<QFuture<MetricsByServer>> baseline;
+    if (baselineDue) {
+        baseline = QtConcurrent::run(&ioPool(), [client, servers = w.servers, now] {
+            return fetchMetrics(client, servers, now - baselineWindow, now, std::nullopt,
+                                {fernhold::MetricType::disk});
+        });
+    }
+    w.metrics = fetchMetrics(client, w.servers, now - metricsWindow, now, metricsStep, allTypes);
+
+    if (actions) {
+        if (auto read = valueOrNothing(awaited(*actions))) {
+            w.actions = std::move(*read);
+            w.actionsFetched = now;
+        }
+    }
+
+    if (baseline) {
+        baseline->waitForFinished();
+        std::map<std::int64_t, double> baselines;
+        for (const auto& [id, series] : baseline->result()) {
+            std::vector<double> values;
+            for (const auto& point : series.totalIOPS()) {
+                values.push_back(point.value);
+            }
+            if (auto value = median(std::move(values))) {
+                baselines.emplace(id, *value);
+            }
+        }
+        w.iopsBaseline = std::move(baselines);
+        w.baselineFetched = now;
+    }
+
+    fernhold::PollSnapshot snapshot;
+    if (resources) {
+        result.firewallsRead = applyResources(client, w, *resources, now);
+        if (context.pricing) {
+            fernhold::CostEstimator estimator(context.pricing, context.priceKind,
+                                              context.serverPrices, fernhold::Calendar::utc());
+            fernhold::Inventory inventory{w.servers,     w.volumes,       w.primaryIPs,
+                                          w.floatingIPs, w.loadBalancers, {}};
+            snapshot.costForecast = estimator.estimate(inventory, now).forecast();
+        }
+        snapshot.volumes = w.volumes;
+        snapshot.firewalls = w.firewalls;
+    }
+
+    // The large fields travel into the snapshot and back rather than being copied.
+    snapshot.time = now;
+    snapshot.servers = std::move(w.servers);
+    snapshot.metrics = std::move(w.metrics);
+    snapshot.iopsBaseline = std::move(w.iopsBaseline);
+    snapshot.actions = std::move(w.actions);
+    snapshot.agents = std::move(context.agents);
+    fernhold::RuleEngine engine(std::move(context.alertSettings), calendar);
+    auto evaluation = engine.evaluate(snapshot, w.alerts);
+    w.servers = std::move(snapshot.servers);
+    w.metrics = std::move(snapshot.metrics);
+    w.iopsBaseline = std::move(snapshot.iopsBaseline);
+    w.actions = std::move(snapshot.actions);
+
+    w.alerts = std::move(evaluation.state);
+    w.lastUpdated = now;
+    w.rateLimit = client->rateLimit();
+    result.data = std::move(work);
+    result.events = std::move(evaluation.events);
+    return result;
+}
+
+std::shared_ptr<fernhold::HetznerClient> makeClient(const std::string& token,
+                                                    fernhold::TokenAccess access) {
+    return std::make_shared<fernhold::HetznerClient>(fernhold::HetznerAPI::cloud, token, access,
+                                                     std::make_shared<fernhold::CurlTransport>());
+}
+
+}  // namespace
+
+ProjectPoller::ProjectPoller(QUuid projectID, const std::string& token,
+                             fernhold::TokenAccess access, QObject* parent)
+    : ProjectPoller(projectID, access, makeClient(token, fernhold::TokenAccess::readOnly),
+                    access == fernhold::TokenAccess::readWrite
+                        ? makeClient(token, fernhold::TokenAccess::readWrite)
+                        : nullptr,
+                    SystemClock::shared(), parent) {}
+
+ProjectPoller::ProjectPoller(QUuid projectID, fernhold::TokenAccess access,
+                             std::shared_ptr<fernhold::HetznerClient> client,
+                             std::shared_ptr<fernhold::HetznerClient> controlClient,
+                             std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent),
+      projectID_(projectID),
+      access_(access),
+      client_(std::move(client)),
+      controlClient_(std::move(controlClient)),
+      clock_(std::move(clock)),
+      data_(std::make_shared<ProjectData>()) {}
+
+ProjectPoller::~ProjectPoller() = default;
+
+ProjectData& ProjectPoller::mutableData() {
+    if (data_.use_count() != 1) {
+        data_ = std::make_shared<ProjectData>(*data_);
+    }
+    return *data_;
+}
+
+QFuture<std::vector<AlertEvent>> ProjectPoller::refresh(PollContext context) {
+    if (isLoading_) {
+        return QtFuture::makeReadyFuture(std::vector<AlertEvent>{});
+    }
+    isLoading_ = true;
+    snoozesDuringRefresh_.clear();
+    Q_EMIT changed();
+    auto cycle = QtConcurrent::run(
+        &ioPool(),
+        [client = client_, previous = std::shared_ptr<const ProjectData>(data_),
+         context = std::move(context), calendar = fernhold::Calendar::current()]() mutable {
+            return refreshOnPool(client, std::move(previous), std::move(context), calendar);
+        });
+    return thenOn(this, cycle, [this](RefreshResult result) {
+        auto events = std::move(result.events);
+        finishRefresh(std::move(result));
+        return events;
+    });
+}
+
+void ProjectPoller::finishRefresh(RefreshResult&& result) {
+    if (result.data) {
+        ProjectData& fresh = *result.data;
+        // What the user did while the poll ran wins over the state the poll started from.
+        for (const auto& [id, until] : snoozesDuringRefresh_) {
+            fresh.alerts.snooze(id, until);
+        }
+        if (!result.firewallsRead) {
+            fresh.firewallNames = data_->firewallNames;
+        }
+        auto previous = std::exchange(data_, std::move(result.data));
+        if (previous.use_count() == 1) {
+            // Freeing a large project's old state is the bulk of the work left here: do it on
+            // the pool.
+            ioPool().start([previous = std::move(previous)]() mutable { previous.reset(); });
+        }
+        problem_.reset();
+    } else {
+        if (data_->rateLimit != result.rateLimit) {
+            mutableData().rateLimit = result.rateLimit;
+        }
+        problem_ = describe(result.error);
+    }
+    snoozesDuringRefresh_.clear();
+    isLoading_ = false;
+    Q_EMIT changed();
+}
+
+void ProjectPoller::snooze(const std::string& alertID) {
+    const Instant until = clock_->now() + snoozeLength;
+    mutableData().alerts.snooze(alertID, until);
+    if (isLoading_) {
+        snoozesDuringRefresh_.emplace_back(alertID, until);
+    }
+    Q_EMIT changed();
+}
+
+std::vector<fernhold::FiringAlert> ProjectPoller::visibleAlerts() const {
+    const Instant now = clock_->now();
+    std::vector<fernhold::FiringAlert> visible;
+    for (auto& alert : data_->alerts.firing()) {
+        if (!data_->alerts.isSnoozed(alert.id, now)) {
+            visible.push_back(std::move(alert));
+        }
+    }
+    return visible;
+}
+
+QFuture<Outcome<Done>> ProjectPoller::power(fernhold::PowerAction action, std::int64_t server) {
+    if (!controlClient_) {
+        return QtFuture::makeReadyFuture(Outcome<Done>(std::make_exception_ptr(
+            fernhold::HetznerError::writeNotAllowed(fernhold::path(action, server)))));
+    }
+    return runBlocking(
+        [control = controlClient_, action, server] { control->power(action, server); });
+}
+
+int ProjectPoller::historyStep(seconds window) {
+    return static_cast<int>(std::max<std::int64_t>(60, window.count() / 120));
+}
+
+QFuture<Outcome<ServerMetrics>> ProjectPoller::history(std::int64_t server, seconds window) {
+    const Instant now = clock_->now();
+    const int step = historyStep(window);
+    return runBlocking([client = client_, server, now, window, step] {
+        return client->metrics(server, allTypes, now - window, now, step);
+    });
+}
+
+QFuture<std::optional<fernhold::ActionSearch>> ProjectPoller::powerHistory(std::int64_t server) {
+    const Instant since = clock_->now() - powerHistoryWindow;
+    return runBlocking([client = client_, server, since] {
+               return client->actions(server, since, powerHistoryPages);
+           })
+        .then([](Outcome<fernhold::ActionSearch> read) { return valueOrNothing(std::move(read)); });
+}
+
+QFuture<std::vector<ServerAction>> ProjectPoller::recentActions(std::int64_t server) {
+    auto read = runBlocking(
+        [client = client_, server] { return client->actions(server, recentActionsLimit); });
+    return thenOn(this, read, [this, server](Outcome<std::vector<ServerAction>> outcome) {
+        if (outcome.ok()) {
+            return std::move(outcome).take();
+        }
+        std::vector<ServerAction> polled;
+        for (const auto& action : data_->actions) {
+            if (action.targets(server)) {
+                polled.push_back(action);
+            }
+        }
+        return polled;
+    });
+}
+
+QFuture<FirewallNames> ProjectPoller::firewallNames() {
+    if (data_->firewallNames) {
+        return QtFuture::makeReadyFuture(*data_->firewallNames);
+    }
+    auto read = runBlocking([client = client_] { return client->firewalls(); });
+    return thenOn(this, read, [this](Outcome<std::vector<fernhold::Firewall>> outcome) {
+        if (!outcome.ok()) {
+            return FirewallNames{};
+        }
+        FirewallNames names = namesOf(outcome.value());
+        if (data_->firewallNames != names) {
+            mutableData().firewallNames = names;
+            Q_EMIT changed();
+        }
+        return names;
+    });
+}
+
+QString ProjectPoller::describe(const std::exception_ptr& error) {
+    const QString unreachable =
+        QStringLiteral("Could not reach Hetzner. Retrying at the next poll.");
+    if (!error) {
+        return unreachable;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const fernhold::HetznerError& e) {
+        using Kind = fernhold::HetznerError::Kind;
+        if (e.kind() == Kind::api) {
+            const int status = e.status().value_or(0);
+            if (status == 401) {
+                return QStringLiteral(
+                    "Hetzner rejected the token. It may have been deleted in the Hetzner Console.");
+            }
+            // Both values in one arg() call, so that a "%1" inside the code stays as it is.
+            return QStringLiteral("Hetzner answered with an error (HTTP %1, %2).")
+                .arg(QString::number(status), QString::fromStdString(e.code().value_or("")));
+        }
+        if (e.kind() == Kind::rateLimited) {
+            QString when = QStringLiteral("a minute");
+            if (auto reset = e.resetAt()) {
+                const auto ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(reset->time_since_epoch())
+                        .count();
+                when = QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time(),
+                                          QLocale::ShortFormat);
+            }
+            return QStringLiteral("Hetzner rate limit reached. Retrying after %1.").arg(when);
+        }
+        return unreachable;
+    } catch (...) {
+        return unreachable;
+    }
+}
+
+}  // namespace corvane
