@@ -229,7 +229,7 @@ void AgentStore::loadToken(const QString& account, std::function<void(SecretRead
         return;
     }
     const std::uint64_t writes = keyWrites_[account];
-    keyring_->read(account).then(this, [this, account, writes, done](SecretRead read) {
+    thenOn(this, keyring_->read(account), [this, account, writes, done](SecretRead read) {
         if (keyWrites_[account] != writes) {
             // A save or delete was asked for while this read ran: ask again behind it.
             loadToken(account, done);
@@ -276,7 +276,7 @@ void AgentStore::ensureKey(const QString& key, std::function<void(bool)> done) {
         }
         std::string fresh = connector_->newToken();
         const std::uint64_t writes = ++keyWrites_[key];
-        keyring_->save(fresh, key).then(this, [this, key, fresh, writes, finish](bool saved) {
+        thenOn(this, keyring_->save(fresh, key), [this, key, fresh, writes, finish](bool saved) {
             if (!saved || keyWrites_[key] != writes) {
                 finish(false);
                 return;
@@ -396,19 +396,19 @@ QFuture<void> AgentStore::startRotation(const QUuid& project, std::int64_t serve
     const QString account = nextAccount(key);
     std::string fresh = connector_->newToken();
     const std::uint64_t writes = ++keyWrites_[account];
-    keyring_->save(fresh, account)
-        .then(this, [this, key, account, fresh, writes, promise](bool saved) {
-            auto current = links_.find(key);
-            if (saved && keyWrites_[account] == writes && current != links_.end()) {
-                tokens_[account] = fresh;
-                Q_EMIT keysChanged();
-                AgentLink link = current->second;
-                link.rotating = true;
-                putLink(key, link);
-                persist();
-            }
-            promise->finish();
-        });
+    thenOn(this, keyring_->save(fresh, account),
+           [this, key, account, fresh, writes, promise](bool saved) {
+               auto current = links_.find(key);
+               if (saved && keyWrites_[account] == writes && current != links_.end()) {
+                   tokens_[account] = fresh;
+                   Q_EMIT keysChanged();
+                   AgentLink link = current->second;
+                   link.rotating = true;
+                   putLink(key, link);
+                   persist();
+               }
+               promise->finish();
+           });
     return promise->future();
 }
 
@@ -450,47 +450,48 @@ void AgentStore::beginRotation(const QString& key, const std::string& pending,
         pairing_.erase(key);
         promise->finish();
     };
-    runBlocking([connector = connector_, endpoint, pending] {
-        return connector->pair(endpoint, pending, handshakeTimeout);
-    }).then(this, [this, key, endpoint, pending, done](Outcome<fernhold::AgentPairing> outcome) {
-        auto stored = links_.find(key);
-        // Cancelled, removed or moved to another endpoint during the handshake: the proof is
-        // about an agent this link no longer names.
-        if (!outcome.ok() || stored == links_.end() || !stored->second.isRotating() ||
-            stored->second.endpoint != endpoint) {
-            done();
-            return;
-        }
-        const fernhold::AgentPairing proven = outcome.value();
-        const std::uint64_t writes = ++keyWrites_[key];
-        keyring_->save(pending, key)
-            .then(this, [this, key, pending, proven, writes, done](bool saved) {
-                auto current = links_.find(key);
-                // A failed save keeps the current key in the keyring, and so the pin that goes
-                // with it: the rotation stays pending.
-                if (!saved || keyWrites_[key] != writes || current == links_.end()) {
-                    done();
-                    return;
-                }
-                tokens_[key] = pending;
-                forgetKey(nextAccount(key));
-                Q_EMIT keysChanged();
-                AgentLink link = current->second;
-                link.fingerprint = proven.fingerprint;
-                link.version = proven.version;
-                link.rotating.reset();
-                putLink(key, link);
-                clients_.erase(key);
-                if (auto state = states_.find(key); state != states_.end()) {
-                    AgentState changed = state->second;
-                    changed.problem.reset();
-                    changed.failures = 0;
-                    putState(key, std::move(changed));
-                }
-                persist();
-                done();
-            });
-    });
+    thenOn(this, runBlocking([connector = connector_, endpoint, pending] {
+               return connector->pair(endpoint, pending, handshakeTimeout);
+           }),
+           [this, key, endpoint, pending, done](Outcome<fernhold::AgentPairing> outcome) {
+               auto stored = links_.find(key);
+               // Cancelled, removed or moved to another endpoint during the handshake: the proof is
+               // about an agent this link no longer names.
+               if (!outcome.ok() || stored == links_.end() || !stored->second.isRotating() ||
+                   stored->second.endpoint != endpoint) {
+                   done();
+                   return;
+               }
+               const fernhold::AgentPairing proven = outcome.value();
+               const std::uint64_t writes = ++keyWrites_[key];
+               thenOn(this, keyring_->save(pending, key),
+                      [this, key, pending, proven, writes, done](bool saved) {
+                          auto current = links_.find(key);
+                          // A failed save keeps the current key in the keyring, and so the pin that
+                          // goes with it: the rotation stays pending.
+                          if (!saved || keyWrites_[key] != writes || current == links_.end()) {
+                              done();
+                              return;
+                          }
+                          tokens_[key] = pending;
+                          forgetKey(nextAccount(key));
+                          Q_EMIT keysChanged();
+                          AgentLink link = current->second;
+                          link.fingerprint = proven.fingerprint;
+                          link.version = proven.version;
+                          link.rotating.reset();
+                          putLink(key, link);
+                          clients_.erase(key);
+                          if (auto state = states_.find(key); state != states_.end()) {
+                              AgentState changed = state->second;
+                              changed.problem.reset();
+                              changed.failures = 0;
+                              putState(key, std::move(changed));
+                          }
+                          persist();
+                          done();
+                      });
+           });
 }
 
 // ---- Pairing ----
@@ -539,45 +540,46 @@ void AgentStore::beginPairing(const QString& key, std::int64_t server, const std
         pairing_.erase(key);
         promise->finish();
     };
-    runBlocking([connector = connector_, endpoint, token] {
-        Paired paired;
-        paired.pairing = connector->pair(endpoint, token, handshakeTimeout);
-        paired.client = connector->connect(endpoint, token, paired.pairing.fingerprint);
-        paired.snapshot = paired.client->snapshot().normalized();
-        return paired;
-    }).then(this, [this, key, server, endpoint, done](Outcome<Paired> outcome) {
-        if (!outcome.ok()) {
-            fail(key, problemOf(outcome.error()));
-            done();
-            return;
-        }
-        Paired paired = std::move(outcome).take();
-        const auto& reported = paired.snapshot.host.serverID;
-        if (reported && *reported != server) {
-            fail(key, AgentProblem::otherServer(*reported));
-            done();
-            return;
-        }
-        auto stored = links_.find(key);
-        if (stored == links_.end() || stored->second.endpoint != endpoint) {
-            done();  // the link was removed or now names another endpoint
-            return;
-        }
-        const Instant now = clock_->now();
-        AgentLink link = stored->second;
-        link.fingerprint = paired.pairing.fingerprint;
-        link.version = paired.snapshot.version;
-        link.pairedAt = now;
-        putLink(key, link);
-        clients_[key] = paired.client;
-        AgentState fresh;
-        fresh.snapshot = std::move(paired.snapshot);
-        fresh.seen = now;
-        putState(key, std::move(fresh));
-        historyFetched_.erase(key);
-        persist();
-        refreshHistory(key, paired.client).then(this, [done] { done(); });
-    });
+    thenOn(this, runBlocking([connector = connector_, endpoint, token] {
+               Paired paired;
+               paired.pairing = connector->pair(endpoint, token, handshakeTimeout);
+               paired.client = connector->connect(endpoint, token, paired.pairing.fingerprint);
+               paired.snapshot = paired.client->snapshot().normalized();
+               return paired;
+           }),
+           [this, key, server, endpoint, done](Outcome<Paired> outcome) {
+               if (!outcome.ok()) {
+                   fail(key, problemOf(outcome.error()));
+                   done();
+                   return;
+               }
+               Paired paired = std::move(outcome).take();
+               const auto& reported = paired.snapshot.host.serverID;
+               if (reported && *reported != server) {
+                   fail(key, AgentProblem::otherServer(*reported));
+                   done();
+                   return;
+               }
+               auto stored = links_.find(key);
+               if (stored == links_.end() || stored->second.endpoint != endpoint) {
+                   done();  // the link was removed or now names another endpoint
+                   return;
+               }
+               const Instant now = clock_->now();
+               AgentLink link = stored->second;
+               link.fingerprint = paired.pairing.fingerprint;
+               link.version = paired.snapshot.version;
+               link.pairedAt = now;
+               putLink(key, link);
+               clients_[key] = paired.client;
+               AgentState fresh;
+               fresh.snapshot = std::move(paired.snapshot);
+               fresh.seen = now;
+               putState(key, std::move(fresh));
+               historyFetched_.erase(key);
+               persist();
+               thenOn(this, refreshHistory(key, paired.client), [done] { done(); });
+           });
 }
 
 // ---- Small edits ----

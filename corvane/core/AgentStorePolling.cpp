@@ -95,9 +95,8 @@ void AgentStore::pollNext(const std::shared_ptr<PollRun>& run) {
                 continue;
             }
             if (link.isRotating()) {
-                tryRotation(run->project, *number).then(this, [this, run, key, server = *number] {
-                    pollAddRead(run, key, server);
-                });
+                thenOn(this, tryRotation(run->project, *number),
+                       [this, run, key, server = *number] { pollAddRead(run, key, server); });
                 return;
             }
             auto stored = links_.find(key);
@@ -142,26 +141,27 @@ void AgentStore::pollRead(const std::shared_ptr<PollRun>& run) {
         return;
     }
     for (const auto& entry : run->pending) {
-        runBlocking([client = entry.client] { return client->snapshot().normalized(); })
-            .then(this, [this, run, key = entry.key,
-                         server = entry.server](Outcome<fernhold::AgentSnapshot> outcome) {
-                PollRun::Read read{key, server, std::nullopt,
-                                   AgentProblem::agent(fernhold::AgentError::Kind::unreachable)};
-                if (outcome.ok()) {
-                    read.snapshot = std::move(outcome).take();
-                } else {
-                    try {
-                        std::rethrow_exception(outcome.error());
-                    } catch (const fernhold::AgentError& error) {
-                        read.problem = AgentProblem::agent(error.kind());
-                    } catch (...) {
-                    }
-                }
-                run->reads.push_back(std::move(read));
-                if (run->reads.size() == run->pending.size()) {
-                    pollApply(run);
-                }
-            });
+        thenOn(this,
+               runBlocking([client = entry.client] { return client->snapshot().normalized(); }),
+               [this, run, key = entry.key,
+                server = entry.server](Outcome<fernhold::AgentSnapshot> outcome) {
+                   PollRun::Read read{key, server, std::nullopt,
+                                      AgentProblem::agent(fernhold::AgentError::Kind::unreachable)};
+                   if (outcome.ok()) {
+                       read.snapshot = std::move(outcome).take();
+                   } else {
+                       try {
+                           std::rethrow_exception(outcome.error());
+                       } catch (const fernhold::AgentError& error) {
+                           read.problem = AgentProblem::agent(error.kind());
+                       } catch (...) {
+                       }
+                   }
+                   run->reads.push_back(std::move(read));
+                   if (run->reads.size() == run->pending.size()) {
+                       pollApply(run);
+                   }
+               });
     }
 }
 
@@ -203,9 +203,8 @@ void AgentStore::pollApply(const std::shared_ptr<PollRun>& run) {
             auto fetched = historyFetched_.find(read.key);
             if (fetched == historyFetched_.end() ||
                 clock_->now() - fetched->second > historyInterval) {
-                refreshHistory(read.key, cached->second).then(this, [this, run] {
-                    pollApply(run);
-                });
+                thenOn(this, refreshHistory(read.key, cached->second),
+                       [this, run] { pollApply(run); });
                 return;
             }
         }
@@ -269,20 +268,19 @@ QFuture<std::optional<fernhold::AgentHistory>> AgentStore::history(const QUuid& 
         promise->finish();
         return future;
     }
-    clientFor(
-        key, [this, since, promise](ClientLookup lookup, std::shared_ptr<AgentConnection> ready) {
-            if (lookup != ClientLookup::ready) {
-                promise->addResult(Result());
-                promise->finish();
-                return;
-            }
-            runBlocking([ready, since] {
-                return ready->history(since);
-            }).then(this, [promise](Outcome<fernhold::AgentHistory> outcome) {
-                promise->addResult(outcome.ok() ? Result(std::move(outcome).take()) : Result());
-                promise->finish();
-            });
-        });
+    clientFor(key, [this, since, promise](ClientLookup lookup,
+                                          std::shared_ptr<AgentConnection> ready) {
+        if (lookup != ClientLookup::ready) {
+            promise->addResult(Result());
+            promise->finish();
+            return;
+        }
+        thenOn(this, runBlocking([ready, since] { return ready->history(since); }),
+               [promise](Outcome<fernhold::AgentHistory> outcome) {
+                   promise->addResult(outcome.ok() ? Result(std::move(outcome).take()) : Result());
+                   promise->finish();
+               });
+    });
     return future;
 }
 
@@ -309,28 +307,28 @@ QFuture<void> AgentStore::refreshHistory(const QString& key,
         // gains nothing from older hours, which the merge drops anyway.
         since = std::max(stored->second.asOf - historyOverlap, cutoff);
     }
-    return runBlocking([client, since] { return client->history(since); })
-        .then(this, [this, key, now, cutoff](Outcome<fernhold::AgentHistory> outcome) {
-            if (!outcome.ok() || links_.find(key) == links_.end()) {
-                return;  // failed, or the agent was removed meanwhile: keep nothing
-            }
-            historyFetched_[key] = now;
-            const fernhold::AgentHistory& fetched = outcome.value();
-            Instant asOf = fetched.time.value_or(now);
-            if (asOf > now) {
-                asOf = now;
-            }
-            fernhold::AgentUptime record = fetched.uptime(asOf);
-            if (auto stored = uptime_.find(key); stored != uptime_.end()) {
-                record = stored->second.merged(record, cutoff);
-            }
-            auto stored = uptime_.find(key);
-            if (stored == uptime_.end() || !(stored->second == record)) {
-                uptime_[key] = std::move(record);
-                Q_EMIT uptimeChanged();
-            }
-            saveUptime();
-        });
+    return thenOn(this, runBlocking([client, since] { return client->history(since); }),
+                  [this, key, now, cutoff](Outcome<fernhold::AgentHistory> outcome) {
+                      if (!outcome.ok() || links_.find(key) == links_.end()) {
+                          return;  // failed, or the agent was removed meanwhile: keep nothing
+                      }
+                      historyFetched_[key] = now;
+                      const fernhold::AgentHistory& fetched = outcome.value();
+                      Instant asOf = fetched.time.value_or(now);
+                      if (asOf > now) {
+                          asOf = now;
+                      }
+                      fernhold::AgentUptime record = fetched.uptime(asOf);
+                      if (auto stored = uptime_.find(key); stored != uptime_.end()) {
+                          record = stored->second.merged(record, cutoff);
+                      }
+                      auto stored = uptime_.find(key);
+                      if (stored == uptime_.end() || !(stored->second == record)) {
+                          uptime_[key] = std::move(record);
+                          Q_EMIT uptimeChanged();
+                      }
+                      saveUptime();
+                  });
 }
 
 }  // namespace corvane

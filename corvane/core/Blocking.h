@@ -86,28 +86,47 @@ QFuture<Outcome<BlockingResult<Fn>>> runBlocking(Fn fn) {
 /// it is cancelled when `context` is gone by then, or when `future` was cancelled. Unlike
 /// `future.then(context, fn)`, a context destroyed first is never dereferenced from another thread:
 /// the continuation is queued to the application object and tests the context where it is deleted.
+namespace detail {
+template <class T, class Fn>
+struct ThenResult {
+    using type = std::invoke_result_t<Fn, T>;
+};
+template <class Fn>
+struct ThenResult<void, Fn> {
+    using type = std::invoke_result_t<Fn>;
+};
+}  // namespace detail
+
 template <class T, class Fn>
 auto thenOn(QObject* context, QFuture<T> future, Fn fn) {
-    using R = std::invoke_result_t<Fn, T>;
+    using R = typename detail::ThenResult<T, Fn>::type;
     Q_ASSERT(context && QCoreApplication::instance() &&
              context->thread() == QCoreApplication::instance()->thread());
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> result = promise->future();
     promise->start();
-    future.then(QCoreApplication::instance(),
-                [guard = QPointer<QObject>(context), promise, fn = std::move(fn)](T value) mutable {
-                    if (!guard) {
-                        promise->future().cancel();
-                        promise->finish();
-                        return;
-                    }
-                    if constexpr (std::is_void_v<R>) {
-                        fn(std::move(value));
-                    } else {
-                        promise->addResult(fn(std::move(value)));
-                    }
-                    promise->finish();
-                });
+    // Runs on the main thread: `call` invokes `fn` with the parent's value, if it has one.
+    auto apply = [guard = QPointer<QObject>(context), promise](auto&& call) {
+        if (!guard) {
+            promise->future().cancel();
+            promise->finish();
+            return;
+        }
+        if constexpr (std::is_void_v<R>) {
+            call();
+        } else {
+            promise->addResult(call());
+        }
+        promise->finish();
+    };
+    if constexpr (std::is_void_v<T>) {
+        future.then(QCoreApplication::instance(),
+                    [apply, fn = std::move(fn)]() mutable { apply([&] { return fn(); }); });
+    } else {
+        future.then(QCoreApplication::instance(), [apply, fn = std::move(fn)](T value) mutable {
+            apply([&] { return fn(std::move(value)); });
+        });
+    }
     // A cancelled `future` drops the continuation, and with it the last hold on `promise`, whose
     // destructor cancels the result.
     return result;
