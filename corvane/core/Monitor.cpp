@@ -149,6 +149,7 @@ void Monitor::projectChanged() {
         applyTokens(generation, std::move(reloadsAsked), {});
         return;
     }
+    readingTokens_ = true;
     auto read = runBlocking([keychain = keychain_, reads = std::move(reads)]() mutable {
         for (auto& entry : reads) {
             entry.answer = keychain.read(uuidText(entry.project), Keychain::cloudTokenService);
@@ -171,6 +172,7 @@ void Monitor::applyTokens(std::uint64_t generation, std::set<QUuid> reloadsAsked
     if (generation != tokenGeneration_) {
         return;  // a later projectChanged() reads again what it needs
     }
+    readingTokens_ = false;
     std::set<QUuid> ids;
     for (const auto& project : store_.projects()) {
         ids.insert(project.id);
@@ -290,7 +292,8 @@ void Monitor::retryUnreadableTokens() {
 void Monitor::restart() {
     ++loopGeneration_;
     loopTimer_->stop();
-    if (pollers_.empty()) {
+    // Without pollers the loop runs only to ask a keyring that could not be asked again.
+    if (pollers_.empty() && unreadableTokens_.empty()) {
         looping_ = false;
         return;
     }

@@ -142,6 +142,8 @@ public:
     const std::optional<QString>& lockProblem() const { return lockProblem_; }
     /// The computer is asleep: passes are skipped.
     bool asleep() const { return asleep_; }
+    /// The keyring is being asked for tokens of projects without a fitting poller.
+    bool readingTokens() const { return readingTokens_ || retryingTokens_; }
     /// A poll loop runs (there are pollers).
     bool looping() const { return looping_; }
     /// The loop's timer: armed between two passes, with the interval the loop waits.
@@ -251,6 +253,7 @@ private:
     /// asked, with the keyring's reason; read again at the next pass.
     std::map<QUuid, QString> unreadableTokens_;
     bool retryingTokens_ = false;
+    bool readingTokens_ = false;
     bool asleep_ = false;
 
     /// Bumped by every projectChanged(): token reads of an earlier call are dropped.
