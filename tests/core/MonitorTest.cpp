@@ -1,0 +1,476 @@
+// The monitor's pollers, poll loop, price list, power follow-ups, sleep, lock and the work after
+// each poll (notifications, uptime, the legacy environment).
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "core/MonitorFixture.h"
+#include "corvane/core/Monitor.h"
+#include "fernhold/client/HetznerError.h"
+
+namespace corvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using fernhold::HetznerError;
+using fernhold::ServerStatus;
+using fernhold::TokenAccess;
+
+class MonitorTest : public MonitorFixture {};
+
+fernhold::Pricing pricingIn(const std::string& currency) {
+    fernhold::Pricing pricing;
+    pricing.currency = currency;
+    return pricing;
+}
+
+TEST_F(MonitorTest, WithoutProjectsNothingRunsUntilTheFirstProjectArrives) {
+    start();
+    EXPECT_TRUE(monitor->pollers().empty());
+    EXPECT_FALSE(monitor->looping());
+    EXPECT_FALSE(monitor->notifier().requested());
+    EXPECT_TRUE(armedTimers().empty());
+
+    QUuid shop = addProject("Shop");
+    monitor->projectChanged();
+    settle();
+    ASSERT_NE(monitor->poller(shop), nullptr);
+    EXPECT_TRUE(monitor->notifier().requested());
+    EXPECT_EQ(api(shop).count(Endpoint::servers), 1);  // polled at once
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].token, "token-Shop");
+}
+
+TEST_F(MonitorTest, AProjectWithoutItsTokenGetsNoPollerAndOthersArePolled) {
+    QUuid shop = addProject("Shop");
+    QUuid blog = addProject("Blog");
+    removeToken(blog);
+    start();
+
+    EXPECT_NE(monitor->poller(shop), nullptr);
+    EXPECT_EQ(monitor->poller(blog), nullptr);
+    EXPECT_EQ(api(shop).count(Endpoint::servers), 1);
+    EXPECT_EQ(api(blog).count(Endpoint::servers), 0);
+    nextPass();
+    EXPECT_EQ(api(shop).count(Endpoint::servers), 2);
+    EXPECT_EQ(api(blog).count(Endpoint::servers), 0);
+    EXPECT_EQ(monitor->problem(), "Blog: " + Monitor::missingTokenProblem);
+}
+
+TEST_F(MonitorTest, AKeyringThatCannotBeAskedIsNotAMissingTokenAndIsAskedAgain) {
+    QUuid shop = addProject("Shop");
+    secrets->unavailable = true;
+    start();
+
+    EXPECT_EQ(monitor->poller(shop), nullptr);
+    ASSERT_TRUE(monitor->problem());
+    EXPECT_NE(*monitor->problem(), Monitor::missingTokenProblem);
+    EXPECT_TRUE(monitor->problem()->contains(QStringLiteral("The keyring is locked.")));
+
+    // The loop keeps asking the keyring; once it answers, the project is polled.
+    secrets->unavailable = false;
+    nextPass();
+    ASSERT_TRUE(spinUntil([&] { return monitor->poller(shop) != nullptr; }));
+    settle();
+    EXPECT_EQ(api(shop).count(Endpoint::servers), 1);
+    EXPECT_EQ(monitor->problem(), std::nullopt);
+}
+
+TEST_F(MonitorTest, APollerStaysWhenItsTokenCannotBeReadAnyMore) {
+    QUuid shop = addProject("Shop");
+    start();
+    ProjectPoller* first = monitor->poller(shop);
+    ASSERT_NE(first, nullptr);
+
+    struct Case {
+        const char* name;
+        bool unavailable;
+    };
+    for (const Case& c : {Case{"token gone", false}, Case{"keyring locked", true}}) {
+        SCOPED_TRACE(c.name);
+        secrets->unavailable = c.unavailable;
+        if (!c.unavailable) {
+            removeToken(shop);
+        }
+        monitor->reload(shop);
+        settle();
+        EXPECT_EQ(monitor->poller(shop), first);
+        EXPECT_EQ(monitor->problem(), std::nullopt);
+        secrets->unavailable = false;
+    }
+}
+
+TEST_F(MonitorTest, PollersAreRebuiltOnReloadAndOnAnotherAccessOnly) {
+    QUuid shop = addProject("Shop");
+    start();
+    ProjectPoller* first = monitor->poller(shop);
+
+    monitor->projectChanged();
+    settle();
+    EXPECT_EQ(monitor->poller(shop), first);
+    EXPECT_EQ(made.size(), 1u);
+
+    store->replaceToken(shop, "token-new", TokenAccess::readOnly);
+    monitor->reload(shop);
+    settle();
+    EXPECT_NE(monitor->poller(shop), first);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1].token, "token-new");
+
+    store->update(shop, [](Project& p) { p.access = TokenAccess::readWrite; });
+    monitor->projectChanged();
+    settle();
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[2].access, TokenAccess::readWrite);
+    EXPECT_EQ(monitor->poller(shop)->access(), TokenAccess::readWrite);
+
+    // A later reload of the same project does not rebuild it again by itself.
+    monitor->projectChanged();
+    settle();
+    EXPECT_EQ(made.size(), 3u);
+}
+
+TEST_F(MonitorTest, RemovingTheLastProjectDuringAPassLeavesNoLoopBehind) {
+    QUuid shop = addProject("Shop");
+    start();
+    api(shop).hold(Endpoint::servers);
+    nextPassStarted();
+    ASSERT_TRUE(spinUntil([&] { return api(shop).waiting(Endpoint::servers) == 1; }));
+
+    ASSERT_TRUE(store->remove(shop));
+    monitor->projectChanged();
+    EXPECT_TRUE(monitor->pollers().empty());
+    EXPECT_FALSE(monitor->looping());
+
+    // The pass that was under way ends, and arms nothing.
+    api(shop).release(Endpoint::servers);
+    ASSERT_TRUE(spinUntil([&] { return !api(shop).waiting(Endpoint::servers); }));
+    ioPool().waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(armedTimers().empty());
+}
+
+TEST_F(MonitorTest, ARestartDuringAPassPollsAtOnceAndTheOldPassArmsNothingOfItsOwn) {
+    QUuid shop = addProject("Shop");
+    QUuid blog = addProject("Blog");
+    start();
+    api(shop).hold(Endpoint::servers);
+    nextPassStarted();
+    ASSERT_TRUE(spinUntil([&] { return api(shop).waiting(Endpoint::servers) == 1; }));
+
+    // The new loop's pass polls Blog at once (Shop is still refreshing and ignores it) and then
+    // waits on its timer, while the old pass still waits for Shop.
+    settings->modify([](AppSettings& s) { s.pollInterval = 120; });
+    monitor->restart();
+    settle();
+    EXPECT_EQ(api(blog).count(Endpoint::servers), 3);
+    EXPECT_EQ(loopTimer().interval(), 120'000);
+
+    // The old pass ends without re-arming the new loop's wait: the timer keeps its deadline.
+    settings->modify([](AppSettings& s) { s.pollInterval = 30; });
+    api(shop).release(Endpoint::servers);
+    ASSERT_TRUE(spinUntil([&] { return !monitor->poller(shop)->isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loopTimer().interval(), 120'000);
+    EXPECT_EQ(armedTimers().size(), 1u);
+}
+
+TEST_F(MonitorTest, TheIntervalIsReadAgainInEveryCycle) {
+    QUuid shop = addProject("Shop");
+    start();
+    EXPECT_EQ(loopTimer().interval(), 60'000);
+
+    struct Case {
+        double stored;
+        int waitMs;
+    };
+    for (const Case& c :
+         {Case{120, 120'000}, Case{30, 30'000}, Case{10, 30'000}, Case{-5, 30'000},
+          Case{std::numeric_limits<double>::quiet_NaN(), 30'000}, Case{300, 300'000}}) {
+        SCOPED_TRACE(c.stored);
+        settings->modify([&](AppSettings& s) { s.pollInterval = c.stored; });
+        const int before = api(shop).count(Endpoint::servers);
+        nextPass();
+        EXPECT_EQ(api(shop).count(Endpoint::servers), before + 1);
+        EXPECT_EQ(loopTimer().interval(), c.waitMs);
+    }
+}
+
+TEST_F(MonitorTest, BetweenPassesTheLoopsTimerIsTheOnlyOneArmed) {
+    addProject("Shop");
+    addProject("Blog");
+    addProject("Docs");
+    start();
+    nextPass();
+    auto armed = armedTimers();
+    ASSERT_EQ(armed.size(), 1u);
+    EXPECT_EQ(armed[0], &loopTimer());
+    EXPECT_TRUE(loopTimer().isSingleShot());
+}
+
+class MonitorSleepTest : public MonitorFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MonitorSleepTest, SleepSkipsPassesAndLocksWhenAskedAndWakingPollsWithoutUnlocking) {
+    const bool lockSetting = GetParam();
+    QUuid shop = addProject("Shop");
+    settings->modify([&](AppSettings& s) { s.lockWithTouchID = lockSetting; });
+    start();
+    const int before = api(shop).count(Endpoint::servers);
+
+    sleepWatcher->sleep();
+    EXPECT_TRUE(monitor->asleep());
+    EXPECT_EQ(monitor->locked(), lockSetting);
+    nextPass();
+    nextPass();
+    EXPECT_EQ(api(shop).count(Endpoint::servers), before);
+    EXPECT_TRUE(loopTimer().isActive());  // the loop still wakes every interval
+
+    sleepWatcher->wake();
+    EXPECT_FALSE(monitor->asleep());
+    settle();
+    EXPECT_EQ(api(shop).count(Endpoint::servers), before + 1);
+    EXPECT_EQ(monitor->locked(), lockSetting);
+}
+
+INSTANTIATE_TEST_SUITE_P(LockSetting, MonitorSleepTest, ::testing::Bool());
+
+TEST_F(MonitorTest, UnlockingFollowsThePasswordCheck) {
+    addProject("Shop");
+    settings->modify([](AppSettings& s) { s.lockWithTouchID = true; });
+
+    struct Case {
+        const char* name;
+        std::optional<OwnerAuthAnswer> fixed;
+        QString password;
+        bool locked;
+        std::optional<QString> problem;
+    };
+    const QString noService = QStringLiteral("No PAM service \"corvane\" is installed.");
+    for (const Case& c : {
+             Case{"wrong password", std::nullopt, QStringLiteral("guess"), true, std::nullopt},
+             Case{"cannot check", OwnerAuthAnswer{OwnerAuthAnswer::Kind::unavailable, noService},
+                  QStringLiteral("secret"), true, noService},
+             Case{"right password", std::nullopt, QStringLiteral("secret"), false, std::nullopt},
+         }) {
+        SCOPED_TRACE(c.name);
+        monitor.reset();
+        ownerAuth = std::make_shared<FakeOwnerAuth>(QStringLiteral("secret"));
+        if (c.fixed) {
+            ownerAuth->answerAlways(*c.fixed);
+        }
+        start();
+        sleepWatcher->sleep();
+        sleepWatcher->wake();
+        ASSERT_TRUE(monitor->locked());
+
+        auto answer = monitor->unlock(c.password);
+        ASSERT_TRUE(await(answer));
+        EXPECT_EQ(monitor->locked(), c.locked);
+        EXPECT_EQ(monitor->lockProblem(), c.problem);
+        EXPECT_EQ(ownerAuth->asked(), QStringList{c.password});
+    }
+}
+
+TEST_F(MonitorTest, AnAcceptedPowerActionPollsAgainAfter3And13And38Seconds) {
+    QUuid shop = addProject("Shop", TokenAccess::readWrite);
+    start();
+    auto done = monitor->power(fernhold::PowerAction::reboot, 5, shop);
+    ASSERT_TRUE(await(done));
+    ASSERT_TRUE(done.result().ok());
+
+    auto* followUps = monitor->findChild<QTimer*>(Monitor::followUpTimerName);
+    ASSERT_NE(followUps, nullptr);
+    for (int waitMs : {3'000, 10'000, 25'000}) {
+        SCOPED_TRACE(waitMs);
+        ASSERT_TRUE(followUps->isActive());
+        EXPECT_EQ(followUps->interval(), waitMs);
+        const int before = api(shop).count(Endpoint::servers);
+        fire(*followUps);
+        settle();
+        EXPECT_EQ(api(shop).count(Endpoint::servers), before + 1);
+    }
+    // The last one is done with: its timer is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(monitor->findChild<QTimer*>(Monitor::followUpTimerName), nullptr);
+    EXPECT_EQ(armedTimers().size(), 1u);
+}
+
+TEST_F(MonitorTest, AFailedPowerActionStartsNoFollowUps) {
+    QUuid shop = addProject("Shop", TokenAccess::readOnly);
+    start();
+
+    struct Case {
+        const char* name;
+        QUuid project;
+        HetznerError::Kind kind;
+    };
+    for (const Case& c :
+         {Case{"read-only token", shop, HetznerError::Kind::writeNotAllowed},
+          Case{"no poller", QUuid::createUuid(), HetznerError::Kind::invalidResponse}}) {
+        SCOPED_TRACE(c.name);
+        auto done = monitor->power(fernhold::PowerAction::powerOff, 5, c.project);
+        ASSERT_TRUE(await(done));
+        ASSERT_FALSE(done.result().ok());
+        try {
+            std::rethrow_exception(done.result().error());
+        } catch (const HetznerError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+        }
+        EXPECT_EQ(monitor->findChild<QTimer*>(Monitor::followUpTimerName), nullptr);
+    }
+    EXPECT_EQ(api(shop).count(Endpoint::power), 0);
+}
+
+TEST_F(MonitorTest, ThePriceListIsFetchedOnceADayAndAgainAfterAFailure) {
+    QUuid shop = addProject("Shop");
+    api(shop).setPricing(pricingIn("EUR"));
+    start();
+    EXPECT_EQ(api(shop).count(Endpoint::pricing), 1);
+    ASSERT_TRUE(monitor->pricing());
+    EXPECT_EQ(monitor->pricing()->currency, "EUR");
+
+    clock->advance(86'400s);
+    nextPass();
+    EXPECT_EQ(api(shop).count(Endpoint::pricing), 1);  // exactly a day: not yet
+
+    clock->advance(1s);
+    api(shop).setPricing(pricingIn("USD"));
+    api(shop).fail(Endpoint::pricing, HetznerError::invalidResponse());
+    nextPass();
+    EXPECT_EQ(api(shop).count(Endpoint::pricing), 2);
+    EXPECT_EQ(monitor->pricing()->currency, "EUR");  // a failure keeps the old list
+
+    api(shop).succeed(Endpoint::pricing);
+    nextPass();
+    EXPECT_EQ(api(shop).count(Endpoint::pricing), 3);
+    EXPECT_EQ(monitor->pricing()->currency, "USD");
+    nextPass();
+    EXPECT_EQ(api(shop).count(Endpoint::pricing), 3);
+}
+
+TEST_F(MonitorTest, OpeningThePanelPollsOnlyStaleProjectsAndRefreshAlwaysPolls) {
+    QUuid shop = addProject("Shop");
+    start();
+    ASSERT_EQ(api(shop).count(Endpoint::servers), 1);
+
+    struct Case {
+        std::chrono::seconds later;
+        bool now;  // refreshNow instead of refreshIfStale
+        bool polls;
+    };
+    int expected = 1;
+    for (const Case& c : {Case{10s, false, false}, Case{0s, true, true}, Case{14s, false, false},
+                          Case{15s, false, true}, Case{0s, false, false}}) {
+        clock->advance(c.later);
+        c.now ? monitor->refreshNow() : monitor->refreshIfStale();
+        expected += c.polls ? 1 : 0;
+        if (c.polls) {
+            ASSERT_TRUE(spinUntil(
+                [&] { return monitor->poller(shop)->data().lastUpdated == clock->now(); }));
+        } else {
+            drain();
+        }
+        EXPECT_EQ(api(shop).count(Endpoint::servers), expected);
+    }
+}
+
+TEST_F(MonitorTest, AFiredAlertIsPostedWithTheEnvironmentOfItsServer) {
+    QUuid shop = addProject("Shop");
+    auto down = cannedServer(5, "db", ServerStatus::off);
+    down.labels = {{"env", "prod"}};
+    api(shop).setServers({down});
+    start();
+    EXPECT_TRUE(notifications->posted.empty());
+    clock->advance(60s);
+    nextPass();  // the second poll of a stopped server fires the alert
+    ASSERT_EQ(notifications->posted.size(), 1u);
+    EXPECT_EQ(notifications->posted[0].subtitle, QStringLiteral("Shop · PROD"));
+    EXPECT_TRUE(notifications->posted[0].critical);
+
+    // The notification's snooze action reaches the project's poller.
+    ASSERT_EQ(monitor->allAlerts().size(), 1u);
+    notifications->respond(Notifier::snoozeAction, notifications->posted[0].userInfo);
+    ASSERT_TRUE(spinUntil([&] { return monitor->allAlerts().empty(); }));
+}
+
+TEST_F(MonitorTest, TheEnvironmentOfAnAlertComesFromTheChoiceThenTheLabels) {
+    QUuid shop = addProject("Shop");
+    auto labelled = cannedServer(5, "db");
+    labelled.labels = {{"Environment", "staging"}};
+    api(shop).setServers({labelled, cannedServer(6, "web")});
+    start();
+    const Project project = *store->project(shop);
+    const ProjectPoller& poller = *monitor->poller(shop);
+
+    struct Case {
+        const char* name;
+        fernhold::RuleKind kind;
+        std::string id;
+        std::optional<ServerEnvironment> choice;  // for server 5
+        ServerEnvironment expected;
+    };
+    using fernhold::RuleKind;
+    for (const Case& c : {
+             Case{"labels", RuleKind::serverDown, "serverDown:5", std::nullopt,
+                  ServerEnvironment::staging},
+             Case{"choice", RuleKind::memory, "memory:5", ServerEnvironment::development,
+                  ServerEnvironment::development},
+             Case{"choice of none", RuleKind::serverDown, "serverDown:5", ServerEnvironment::none,
+                  ServerEnvironment::none},
+             Case{"no labels", RuleKind::serverDown, "serverDown:6", std::nullopt,
+                  ServerEnvironment::none},
+             Case{"unknown server", RuleKind::serverDown, "serverDown:7", std::nullopt,
+                  ServerEnvironment::none},
+             Case{"budget", RuleKind::budget, "budget:5", std::nullopt, ServerEnvironment::none},
+         }) {
+        SCOPED_TRACE(c.name);
+        settings->setEnvironment(c.choice, shop, 5);
+        fernhold::FiringAlert alert;
+        alert.id = c.id;
+        alert.kind = c.kind;
+        EXPECT_EQ(monitor->environment(alert, project, poller), c.expected);
+    }
+}
+
+TEST_F(MonitorTest, TheLegacyEnvironmentMovesToTheServersOnTheFirstSuccessfulPoll) {
+    QUuid shop = addProject("Shop");
+    store->update(shop, [](Project& p) { p.environment = ServerEnvironment::production; });
+    auto labelled = cannedServer(6, "web");
+    labelled.labels = {{"env", "dev"}};
+    api(shop).setServers({cannedServer(5, "db"), labelled});
+    api(shop).fail(Endpoint::servers, HetznerError::invalidResponse());
+    start();
+
+    ASSERT_TRUE(monitor->poller(shop)->problem());
+    EXPECT_EQ(store->project(shop)->environment, ServerEnvironment::production);
+    EXPECT_EQ(settings->environmentChoice(shop, 5), std::nullopt);
+    EXPECT_TRUE(monitor->uptime().history().hours.empty());
+
+    api(shop).succeed(Endpoint::servers);
+    nextPass();
+    EXPECT_EQ(store->project(shop)->environment, ServerEnvironment::none);
+    EXPECT_EQ(settings->environmentChoice(shop, 5), ServerEnvironment::production);
+    EXPECT_EQ(settings->environmentChoice(shop, 6), std::nullopt);  // its labels decide
+    EXPECT_FALSE(monitor->uptime().history().hours.empty());
+    ASSERT_TRUE(defaults->values.contains("projects"));
+    EXPECT_EQ(defaults->values["projects"][0]["environment"], "none");
+}
+
+TEST_F(MonitorTest, RemovingAProjectRemovesItsAgents) {
+    QUuid shop = addProject("Shop");
+    start();
+    ASSERT_TRUE(await(monitor->agents().prepare(shop, 5, AgentAddress::publicIPv4,
+                                                QStringLiteral("203.0.113.7"), 7311)));
+    ASSERT_TRUE(monitor->agents().link(shop, 5));
+    ASSERT_TRUE(store->remove(shop));
+    EXPECT_FALSE(monitor->agents().link(shop, 5));
+}
+
+}  // namespace
+}  // namespace corvane::testing
