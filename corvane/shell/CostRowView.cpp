@@ -1,0 +1,216 @@
+#include "corvane/shell/CostRowView.h"
+
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "corvane/shell/CostsView.h"
+#include "corvane/shell/Symbols.h"
+#include "corvane/shell/Theme.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr qreal padding = 16;
+constexpr qreal spacing = 10;
+constexpr qreal iconFrame = 18;
+constexpr qreal chevronSide = 10;
+
+QFont nameFont() {
+    return Theme::font(13, QFont::DemiBold);
+}
+QFont metaFont() {
+    return Theme::font(11);
+}
+
+// The display colour of a project's colour: the text colour for primary, else the desktop's
+// named colour.
+QColor projectTint(ProjectColor color) {
+    switch (color) {
+        case ProjectColor::primary:
+            return Theme::text();
+        case ProjectColor::red:
+            return Theme::system(SystemColor::red);
+        case ProjectColor::orange:
+            return Theme::system(SystemColor::orange);
+        case ProjectColor::yellow:
+            return Theme::system(SystemColor::yellow);
+        case ProjectColor::green:
+            return Theme::system(SystemColor::green);
+        case ProjectColor::mint:
+            return Theme::system(SystemColor::mint);
+        case ProjectColor::teal:
+            return Theme::system(SystemColor::teal);
+        case ProjectColor::blue:
+            return Theme::system(SystemColor::blue);
+        case ProjectColor::indigo:
+            return Theme::system(SystemColor::indigo);
+        case ProjectColor::purple:
+            return Theme::system(SystemColor::purple);
+        case ProjectColor::pink:
+            return Theme::system(SystemColor::pink);
+        case ProjectColor::gray:
+            return Theme::system(SystemColor::gray);
+    }
+    return Theme::text();
+}
+
+QColor tertiary() {
+    QColor color = Theme::text();
+    color.setAlphaF(color.alphaF() * 0.3f);
+    return color;
+}
+
+void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& color) {
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return;
+    }
+    qreal radius = std::min(rect.width(), rect.height()) / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(rect, radius, radius);
+}
+
+}  // namespace
+
+CostRowView::CostRowView(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+}
+
+void CostRowView::setRow(const CostRow& row, double share, const QString& currency,
+                         bool showsDivider) {
+    row_ = row;
+    share_ = std::clamp(std::isnan(share) ? 0.0 : share, 0.0, 1.0);
+    currency_ = currency;
+    showsDivider_ = showsDivider;
+    setText(row.name);
+    setAccessibleName(row.name + QStringLiteral(", ") + amountText());
+    setAccessibleDescription(row.meta);
+    if (row.project) {
+        setToolTip(QStringLiteral("Show ") + row.name);
+    } else if (row.serverID && row.projectID) {
+        setToolTip(QStringLiteral("Open ") + row.name);
+    } else {
+        setToolTip(QString());
+    }
+    setCursor(row.isInteractive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setEnabled(true);
+    if (!row.isInteractive()) {
+        hovering_ = false;
+    }
+    updateGeometry();
+    update();
+}
+
+QString CostRowView::amountText() const {
+    return CostsView::money(row_.monthToDate, currency_);
+}
+
+QSize CostRowView::sizeHint() const {
+    QFontMetricsF name(nameFont());
+    QFontMetricsF meta(metaFont());
+    qreal height = 8 + name.height() + 1 + meta.height() + 8;
+    return QSize(320, static_cast<int>(std::ceil(height)));
+}
+
+QSize CostRowView::minimumSizeHint() const {
+    return QSize(0, sizeHint().height());
+}
+
+qreal CostRowView::trailingStart() const {
+    // From the right: padding, chevron, spacing, amount, spacing, share bar.
+    return width() - padding - chevronSide - spacing - amountWidth - spacing - shareBarWidth;
+}
+
+QRectF CostRowView::shareTrackRect() const {
+    return QRectF(trailingStart(), (height() - 4) / 2.0, shareBarWidth, 4);
+}
+
+QRectF CostRowView::shareFillRect() const {
+    QRectF track = shareTrackRect();
+    track.setWidth(share_ * shareBarWidth);
+    return track;
+}
+
+QRectF CostRowView::amountRect() const {
+    return QRectF(trailingStart() + shareBarWidth + spacing, 0, amountWidth, height());
+}
+
+bool CostRowView::hitButton(const QPoint& pos) const {
+    return row_.isInteractive() && rect().contains(pos);
+}
+
+void CostRowView::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    hovering_ = row_.isInteractive();
+    update();
+}
+
+void CostRowView::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    hovering_ = false;
+    update();
+}
+
+void CostRowView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    if (row_.isInteractive() && (isDown() || hovering_)) {
+        QColor highlight = Theme::card();
+        if (!isDown()) {
+            highlight.setAlphaF(highlight.alphaF() * 0.6f);
+        }
+        painter.fillRect(rect(), highlight);
+    }
+
+    qreal x = padding;
+    if (row_.project) {
+        Symbols::paint(painter, QRectF(x + (iconFrame - 13) / 2.0, (height() - 13) / 2.0, 13, 13),
+                       QString::fromStdString(row_.project->icon),
+                       projectTint(row_.project->color));
+        x += iconFrame + spacing;
+    }
+
+    QFontMetricsF name(nameFont());
+    QFontMetricsF meta(metaFont());
+    qreal textWidth = std::max<qreal>(0, trailingStart() - spacing - x);
+    qreal textHeight = name.height() + 1 + meta.height();
+    qreal top = (height() - textHeight) / 2.0;
+    painter.setFont(nameFont());
+    painter.setPen(Theme::text());
+    painter.drawText(QPointF(x, top + name.ascent()),
+                     name.elidedText(row_.name, Qt::ElideRight, textWidth));
+    painter.setFont(metaFont());
+    painter.setPen(Theme::secondary());
+    painter.drawText(QPointF(x, top + name.height() + 1 + meta.ascent()),
+                     meta.elidedText(row_.meta, Qt::ElideRight, textWidth));
+
+    fillCapsule(painter, shareTrackRect(), Theme::divider());
+    fillCapsule(painter, shareFillRect(), Theme::secondary());
+
+    painter.setFont(nameFont());
+    painter.setPen(Theme::text());
+    painter.drawText(amountRect(), Qt::AlignRight | Qt::AlignVCenter,
+                     name.elidedText(amountText(), Qt::ElideLeft, amountWidth));
+
+    if (row_.isInteractive()) {
+        qreal cx = width() - padding - chevronSide;
+        Symbols::paint(painter,
+                       QRectF(cx, (height() - chevronSide) / 2.0, chevronSide, chevronSide),
+                       QStringLiteral("chevron.right"), tertiary());
+    }
+
+    if (showsDivider_) {
+        painter.fillRect(QRectF(padding, height() - 1, width() - 2 * padding, 1), Theme::divider());
+    }
+}
+
+}  // namespace corvane

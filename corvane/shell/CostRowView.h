@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QRectF>
+#include <QString>
+
+#include "corvane/shell/CostRow.h"
+
+namespace corvane {
+
+/// One row of the costs list, painted: for a project its icon, then the name over the meta
+/// text, the share bar, the amount and a chevron when the row opens something; a divider along
+/// the bottom unless it is the last row. Rows that open something highlight while hovered or
+/// pressed and emit `clicked()`; the others ignore the pointer.
+class CostRowView final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int shareBarWidth = 70;
+    static constexpr int amountWidth = 72;
+
+    explicit CostRowView(QWidget* parent = nullptr);
+
+    /// Shows a row; `share` is limited to 0...1.
+    void setRow(const CostRow& row, double share, const QString& currency, bool showsDivider);
+
+    const CostRow& row() const { return row_; }
+    double share() const { return share_; }
+    bool showsDivider() const { return showsDivider_; }
+    /// The amount as shown.
+    QString amountText() const;
+
+    /// Where the parts are painted, in the row's coordinates.
+    QRectF shareTrackRect() const;
+    QRectF shareFillRect() const;
+    QRectF amountRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    qreal trailingStart() const;
+
+    CostRow row_;
+    double share_ = 0;
+    QString currency_ = QStringLiteral("EUR");
+    bool showsDivider_ = false;
+    bool hovering_ = false;
+};
+
+}  // namespace corvane
