@@ -18,10 +18,17 @@ struct SecretRead {
     bool found() const { return status == Status::found; }
 };
 
-/// A save the keyring refused. The earlier secret, if any, is unchanged.
+/// A save that did not happen. The earlier secret, if any, is unchanged. `unavailable` tells a
+/// keyring that could not be asked (locked, absent, access denied) from one that refused the item.
 class SecretStoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SecretStoreError(const std::string& what, bool unavailable = false)
+        : std::runtime_error(what), unavailable_(unavailable) {}
+
+    bool unavailable() const { return unavailable_; }
+
+private:
+    bool unavailable_;
 };
 
 /// The system keyring: generic secrets addressed by a service and an account text. Every call
@@ -40,8 +47,9 @@ public:
     virtual bool remove(const std::string& account, const std::string& service) = 0;
 };
 
-/// The Linux keyring: the Secret Service through QtKeychain, its jobs run on a thread of their
-/// own, never with the plain-text fallback.
+/// The Linux keyring: the Secret Service through QtKeychain, its jobs run on one thread of their
+/// own for the whole process, never with the plain-text fallback. Needs a QCoreApplication; the
+/// thread ends when the application object is destroyed.
 std::shared_ptr<SecretStore> makeSystemSecretStore();
 
 }  // namespace corvane

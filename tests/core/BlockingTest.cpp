@@ -35,15 +35,16 @@ TEST(Blocking, ValueAndExceptionsReachTheMainThread) {
     EXPECT_EQ(appliedOn, mainThread);
 
     std::string message;
-    auto failing = runBlocking([]() -> int { throw std::runtime_error("no route"); })
-                       .then(&context, [&](Outcome<int> o) {
-                           EXPECT_FALSE(o.ok());
-                           try {
-                               o.get();
-                           } catch (const std::runtime_error& e) {
-                               message = e.what();
-                           }
-                       });
+    auto failing = runBlocking([]() -> int {
+                       throw std::runtime_error("no route");
+                   }).then(&context, [&](Outcome<int> o) {
+        EXPECT_FALSE(o.ok());
+        try {
+            o.get();
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+    });
     ASSERT_TRUE(await(failing));
     EXPECT_EQ(message, "no route");
 

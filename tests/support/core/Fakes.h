@@ -13,10 +13,12 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "corvane/core/Clock.h"
 #include "corvane/platform/DataFolder.h"
 #include "corvane/platform/DefaultsStore.h"
+#include "corvane/platform/LoginItem.h"
 #include "corvane/platform/SecretStore.h"
 
 namespace corvane::testing {
@@ -56,9 +58,15 @@ public:
         values.erase(key);
         ++writes[key];
     }
+    bool preserve(const std::string& key, const nlohmann::ordered_json& document) override {
+        preserved[key].push_back(document);
+        return true;
+    }
 
     std::map<std::string, nlohmann::ordered_json> values;
     std::map<std::string, int> writes;
+    /// Documents kept aside because their reader could not read them whole, per key.
+    std::map<std::string, std::vector<nlohmann::ordered_json>> preserved;
 };
 
 /// A data folder in memory; `failWrites` makes every write fail.
@@ -102,7 +110,10 @@ public:
     }
     void save(const std::string& secret, const std::string& account,
               const std::string& service) override {
-        if (unavailable || failSaves) {
+        if (unavailable) {
+            throw SecretStoreError("The keyring is locked.", true);
+        }
+        if (failSaves) {
             throw SecretStoreError("The keyring refused the item.");
         }
         items[{service, account}] = secret;
@@ -120,6 +131,24 @@ public:
     bool unavailable = false;
     bool failSaves = false;
     int reads = 0;
+};
+
+/// A login item in memory; `failRegistration` makes registering fail.
+class FakeLoginItem final : public LoginItem {
+public:
+    bool isEnabled() const override { return enabled; }
+    bool setEnabled(bool on) override {
+        ++requests;
+        if (failRegistration) {
+            return false;
+        }
+        enabled = on;
+        return true;
+    }
+
+    bool enabled = false;
+    bool failRegistration = false;
+    int requests = 0;
 };
 
 /// Runs the event loop until `done()` holds or `timeout` passes; true when it held. For tests

@@ -1,0 +1,436 @@
+#include "corvane/core/Projects.h"
+
+#include <QHashFunctions>
+#include <QString>
+#include <QThread>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <utility>
+
+#include "fernhold/support/Hashing.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> colorNames = {"primary", "red",    "orange", "yellow",
+                                                         "green",   "mint",   "teal",   "blue",
+                                                         "indigo",  "purple", "pink",   "gray"};
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isHex(char c) {
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+/// A JSON number as an exact decimal: integers digit for digit, other numbers by the shortest
+/// text that reads back as the same double.
+std::optional<fernhold::Decimal> decimalFromJson(const nlohmann::ordered_json& value) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) {
+            return fernhold::Decimal::parse(std::to_string(value.get<std::uint64_t>()));
+        }
+        return fernhold::Decimal(value.get<std::int64_t>());
+    }
+    if (value.is_number_float()) {
+        return fernhold::Decimal::fromDouble(value.get<double>());
+    }
+    return std::nullopt;
+}
+
+/// A decimal as a JSON number: an integer when it is one (and fits), else a double.
+nlohmann::ordered_json decimalToJson(const fernhold::Decimal& value) {
+    const std::string text = value.toString();
+    if (text.find('.') == std::string::npos && text.size() < 19) {
+        return std::stoll(text);
+    }
+    return value.toDouble();
+}
+
+const nlohmann::ordered_json* member(const nlohmann::ordered_json& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> stringMember(const nlohmann::ordered_json& object, const char* key) {
+    const auto* value = member(object, key);
+    if (value == nullptr || !value->is_string()) {
+        return std::nullopt;
+    }
+    return value->get<std::string>();
+}
+
+}  // namespace
+
+std::string_view rawValue(ProjectColor color) {
+    return colorNames[static_cast<std::size_t>(color)];
+}
+
+std::optional<ProjectColor> parseProjectColor(std::string_view text) {
+    for (auto color : allProjectColors) {
+        if (rawValue(color) == text) {
+            return color;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper().toStdString();
+}
+
+std::optional<QUuid> parseUuid(std::string_view text) {
+    if (text.size() != 36) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !isHex(text[i])) {
+            return std::nullopt;
+        }
+    }
+    return QUuid::fromString(QLatin1StringView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::string serverKey(const QUuid& project, std::int64_t serverID) {
+    return uuidText(project) + ":" + std::to_string(serverID);
+}
+
+std::optional<std::string> Project::consoleIDFrom(std::string_view input) {
+    // Trims white space and line breaks of any script; only the digits 0-9 count as a number,
+    // since the result goes into a console address.
+    const std::string trimmed =
+        QString::fromUtf8(input.data(), static_cast<qsizetype>(input.size()))
+            .trimmed()
+            .toStdString();
+    if (!trimmed.empty() && std::all_of(trimmed.begin(), trimmed.end(), isAsciiDigit)) {
+        return trimmed;
+    }
+    constexpr std::string_view marker = "projects/";
+    for (std::size_t at = trimmed.find(marker); at != std::string::npos;
+         at = trimmed.find(marker, at + 1)) {
+        const std::size_t start = at + marker.size();
+        std::size_t end = start;
+        while (end < trimmed.size() && isAsciiDigit(trimmed[end])) {
+            ++end;
+        }
+        if (end > start) {
+            return trimmed.substr(start, end - start);
+        }
+    }
+    return std::nullopt;
+}
+
+nlohmann::ordered_json toJson(const Project& project) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["id"] = uuidText(project.id);
+    out["name"] = project.name;
+    out["addedAt"] = fernhold::referenceSeconds(project.addedAt);
+    out["environment"] = std::string(rawValue(project.environment));
+    out["color"] = std::string(rawValue(project.color));
+    out["icon"] = project.icon;
+    if (project.budget) {
+        out["budget"] = decimalToJson(*project.budget);
+    }
+    out["sshUser"] = project.sshUser;
+    out["access"] = std::string(fernhold::rawValue(project.access));
+    if (project.consoleID) {
+        out["consoleID"] = *project.consoleID;
+    }
+    return out;
+}
+
+std::optional<Project> projectFromJson(const nlohmann::ordered_json& document) {
+    if (!document.is_object()) {
+        return std::nullopt;
+    }
+    Project project;
+    auto idText = stringMember(document, "id");
+    auto id = idText ? parseUuid(*idText) : std::nullopt;
+    auto name = stringMember(document, "name");
+    const auto* addedAt = member(document, "addedAt");
+    if (!id || !name || addedAt == nullptr || !addedAt->is_number()) {
+        return std::nullopt;
+    }
+    auto instant = fernhold::checkedInstantFromReferenceSeconds(addedAt->get<double>());
+    if (!instant) {
+        return std::nullopt;
+    }
+    project.id = *id;
+    project.name = std::move(*name);
+    project.addedAt = *instant;
+    if (auto text = stringMember(document, "environment")) {
+        project.environment = parseServerEnvironment(*text).value_or(ServerEnvironment::none);
+    }
+    if (auto text = stringMember(document, "color")) {
+        project.color = parseProjectColor(*text).value_or(ProjectColor::primary);
+    }
+    if (auto text = stringMember(document, "icon")) {
+        project.icon = std::move(*text);
+    }
+    if (const auto* budget = member(document, "budget")) {
+        project.budget = decimalFromJson(*budget);
+    }
+    if (auto text = stringMember(document, "sshUser")) {
+        project.sshUser = std::move(*text);
+    }
+    if (auto text = stringMember(document, "access")) {
+        project.access =
+            fernhold::parseTokenAccess(*text).value_or(fernhold::TokenAccess::readOnly);
+    }
+    project.consoleID = stringMember(document, "consoleID");
+    return project;
+}
+
+// ---- ProjectStore ----
+
+namespace {
+
+constexpr const char* projectsKey = "projects";
+constexpr const char* selectedKey = "selectedProject";
+constexpr const char* showsAllKey = "showsAllProjects";
+constexpr const char* collapsedKey = "collapsedProjects";
+
+}  // namespace
+
+ProjectStore::ProjectStore(std::shared_ptr<DefaultsStore> defaults, Keychain keychain,
+                           std::shared_ptr<LoginItem> loginItem, std::shared_ptr<Clock> clock,
+                           QObject* parent)
+    : QObject(parent),
+      defaults_(std::move(defaults)),
+      keychain_(std::move(keychain)),
+      loginItem_(std::move(loginItem)),
+      clock_(std::move(clock)) {
+    load();
+}
+
+void ProjectStore::assertMainThread() const {
+    Q_ASSERT_X(QThread::currentThread() == thread(), "ProjectStore",
+               "used off the thread it lives on");
+}
+
+void ProjectStore::load() {
+    // Projects are read one by one: an element that cannot be read is dropped alone, and the
+    // stored document is kept aside before the first save would lose it.
+    if (auto document = defaults_->value(projectsKey)) {
+        bool whole = document->is_array();
+        if (whole) {
+            for (const auto& element : *document) {
+                if (auto project = projectFromJson(element)) {
+                    projects_.push_back(std::move(*project));
+                } else {
+                    whole = false;
+                }
+            }
+        }
+        if (!whole) {
+            qWarning(
+                "Some stored projects could not be read; they are kept aside at the next save");
+            unreadableProjects_ = std::move(*document);
+        }
+    }
+
+    std::optional<QUuid> saved;
+    if (auto document = defaults_->value(selectedKey); document && document->is_string()) {
+        saved = parseUuid(document->get<std::string>());
+    }
+
+    if (auto document = defaults_->value(showsAllKey); document && document->is_boolean()) {
+        showsAll_ = document->get<bool>();
+    }
+
+    if (auto document = defaults_->value(collapsedKey);
+        document && document->is_array() &&
+        std::all_of(document->begin(), document->end(),
+                    [](const auto& element) { return element.is_string(); })) {
+        for (const auto& element : *document) {
+            if (auto id = parseUuid(element.template get<std::string>())) {
+                collapsed_.insert(*id);
+            }
+        }
+    }
+
+    std::optional<QUuid> selection;
+    if (saved && project(saved)) {
+        selection = saved;
+    } else if (!projects_.empty()) {
+        selection = projects_.front().id;
+    }
+    setSelectedID(selection);
+}
+
+void ProjectStore::setProjects(std::vector<Project> projects) {
+    assertMainThread();
+    if (projects == projects_) {
+        return;
+    }
+    projects_ = std::move(projects);
+    Q_EMIT projectsChanged();
+    Q_EMIT changed();
+}
+
+void ProjectStore::setSelectedID(std::optional<QUuid> id) {
+    assertMainThread();
+    if (id) {
+        defaults_->setValue(selectedKey, uuidText(*id));
+    } else {
+        defaults_->remove(selectedKey);
+    }
+    if (id == selectedID_) {
+        return;
+    }
+    selectedID_ = id;
+    Q_EMIT selectedIDChanged();
+    Q_EMIT changed();
+}
+
+void ProjectStore::setShowsAll(bool showsAll) {
+    assertMainThread();
+    defaults_->setValue(showsAllKey, showsAll);
+    if (showsAll == showsAll_) {
+        return;
+    }
+    showsAll_ = showsAll;
+    Q_EMIT showsAllChanged();
+    Q_EMIT changed();
+}
+
+void ProjectStore::setCollapsed(std::set<QUuid> collapsed) {
+    assertMainThread();
+    nlohmann::ordered_json texts = nlohmann::ordered_json::array();
+    for (const auto& id : collapsed) {
+        texts.push_back(uuidText(id));
+    }
+    defaults_->setValue(collapsedKey, std::move(texts));
+    if (collapsed == collapsed_) {
+        return;
+    }
+    collapsed_ = std::move(collapsed);
+    Q_EMIT collapsedChanged();
+    Q_EMIT changed();
+}
+
+std::vector<Project> ProjectStore::scope() const {
+    if (showsAll_) {
+        return projects_;
+    }
+    if (auto chosen = selected()) {
+        return {*chosen};
+    }
+    return {};
+}
+
+std::optional<Project> ProjectStore::selected() const {
+    return project(selectedID_);
+}
+
+std::optional<Project> ProjectStore::project(const std::optional<QUuid>& id) const {
+    if (!id) {
+        return std::nullopt;
+    }
+    auto it = std::find_if(projects_.begin(), projects_.end(),
+                           [&](const Project& p) { return p.id == *id; });
+    if (it == projects_.end()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+QUuid ProjectStore::add(const std::string& name, const std::string& token,
+                        fernhold::TokenAccess access) {
+    assertMainThread();
+    Project added;
+    added.id = QUuid::createUuid();
+    added.name = name;
+    added.addedAt = clock_->now();
+    added.access = access;
+
+    // Throws before anything of the store changes.
+    keychain_.save(token, uuidText(added.id), Keychain::cloudTokenService);
+
+    std::vector<Project> projects = projects_;
+    projects.push_back(added);
+    setProjects(std::move(projects));
+    persist();
+    setSelectedID(added.id);
+
+    if (projects_.size() == 1 && !qEnvironmentVariableIsSet("CORVANE_DEV") && loginItem_) {
+        // A failure is ignored: the settings window offers the switch again.
+        (void)loginItem_->setEnabled(true);
+    }
+    return added.id;
+}
+
+void ProjectStore::replaceToken(const QUuid& id, const std::string& token,
+                                fernhold::TokenAccess access) {
+    assertMainThread();
+    keychain_.save(token, uuidText(id), Keychain::cloudTokenService);
+    update(id, [access](Project& project) { project.access = access; });
+}
+
+bool ProjectStore::remove(const QUuid& id) {
+    assertMainThread();
+    const bool tokenDeleted = keychain_.remove(uuidText(id), Keychain::cloudTokenService);
+    if (!tokenDeleted) {
+        qWarning("The keyring could not be asked to delete the token of a removed project");
+    }
+
+    std::vector<Project> projects = projects_;
+    const auto removed = std::erase_if(projects, [&](const Project& p) { return p.id == id; });
+    setProjects(std::move(projects));
+    persist();
+
+    if (selectedID_ == id) {
+        setSelectedID(projects_.empty() ? std::nullopt : std::optional(projects_.front().id));
+    }
+    if (removed > 0) {
+        Q_EMIT projectRemoved(id);
+    }
+    return tokenDeleted;
+}
+
+void ProjectStore::update(const QUuid& id, const std::function<void(Project&)>& change) {
+    assertMainThread();
+    auto it = std::find_if(projects_.begin(), projects_.end(),
+                           [&](const Project& p) { return p.id == id; });
+    if (it == projects_.end()) {
+        return;
+    }
+    Project changedProject = *it;
+    change(changedProject);
+    if (!(changedProject == *it)) {
+        *it = std::move(changedProject);
+        Q_EMIT projectsChanged();
+        Q_EMIT changed();
+    }
+    persist();
+}
+
+void ProjectStore::persist() {
+    if (unreadableProjects_) {
+        if (!defaults_->preserve(projectsKey, *unreadableProjects_)) {
+            qWarning("The unreadable stored projects could not be kept aside");
+        }
+        unreadableProjects_.reset();
+    }
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& project : projects_) {
+        list.push_back(toJson(project));
+    }
+    defaults_->setValue(projectsKey, std::move(list));
+}
+
+}  // namespace corvane
+
+std::size_t std::hash<corvane::Project>::operator()(const corvane::Project& project) const {
+    using fernhold::hashing::combine;
+    using fernhold::hashing::hashFields;
+    std::size_t seed = qHash(project.id);
+    combine(seed, hashFields(project.name, project.addedAt, project.environment, project.color,
+                             project.icon, project.budget, project.sshUser, project.access,
+                             project.consoleID));
+    return seed;
+}

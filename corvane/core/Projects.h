@@ -1,0 +1,191 @@
+#pragma once
+
+#include <QObject>
+#include <QUuid>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corvane/core/Clock.h"
+#include "corvane/core/Keychain.h"
+#include "corvane/core/ServerEnvironment.h"
+#include "corvane/platform/DefaultsStore.h"
+#include "corvane/platform/LoginItem.h"
+#include "fernhold/client/TokenAccess.h"
+#include "fernhold/support/Decimal.h"
+#include "fernhold/support/Instant.h"
+
+namespace corvane {
+
+/// The colour of a project's icon and server-list section, stored as its raw text (the case
+/// name). `primary` follows the text colour; the views map the others to the palette's colours.
+enum class ProjectColor {
+    primary,
+    red,
+    orange,
+    yellow,
+    green,
+    mint,
+    teal,
+    blue,
+    indigo,
+    purple,
+    pink,
+    gray
+};
+
+/// Every colour, in the order the settings window offers them.
+inline constexpr std::array<ProjectColor, 12> allProjectColors = {
+    ProjectColor::primary, ProjectColor::red,    ProjectColor::orange, ProjectColor::yellow,
+    ProjectColor::green,   ProjectColor::mint,   ProjectColor::teal,   ProjectColor::blue,
+    ProjectColor::indigo,  ProjectColor::purple, ProjectColor::pink,   ProjectColor::gray};
+
+std::string_view rawValue(ProjectColor color);
+std::optional<ProjectColor> parseProjectColor(std::string_view text);
+
+/// A UUID as stored and used as an account: upper case, without braces.
+std::string uuidText(const QUuid& id);
+/// Reads the 36-character UUID form (either case, no braces).
+std::optional<QUuid> parseUuid(std::string_view text);
+
+/// The key of one server of one project in every per-server map and keyring account: the
+/// project's upper-case UUID text, ":" and the server's number in decimal.
+std::string serverKey(const QUuid& project, std::int64_t serverID);
+
+/// One project at the provider, watched with one API token (kept in the keyring under the
+/// project's identity, never here).
+struct Project {
+    QUuid id;
+    std::string name;
+    fernhold::Instant addedAt{};
+    /// Legacy per-project environment; the monitor moves it to per-server choices.
+    ServerEnvironment environment = ServerEnvironment::none;
+    ProjectColor color = ProjectColor::primary;
+    std::string icon = "server.rack";
+    /// Monthly budget in the price list's currency.
+    std::optional<fernhold::Decimal> budget;
+    std::string sshUser = "root";
+    fernhold::TokenAccess access = fernhold::TokenAccess::readOnly;
+    /// The project's number in the provider's web console.
+    std::optional<std::string> consoleID;
+
+    /// The symbol names offered as project icons, in the order offered. A stored name outside
+    /// the list is used unchanged.
+    static constexpr std::array<std::string_view, 18> icons = {
+        "server.rack",    "square.3.layers.3d",
+        "cloud",          "globe",
+        "cart",           "bolt",
+        "flask",          "hammer",
+        "briefcase",      "house",
+        "gamecontroller", "leaf",
+        "heart",          "star",
+        "shippingbox",    "cpu",
+        "lock.shield",    "chart.bar"};
+
+    /// The console project number in user input: the trimmed input when it is all digits 0-9,
+    /// otherwise the digits after the first "projects/" (a pasted console address), or none.
+    static std::optional<std::string> consoleIDFrom(std::string_view input);
+
+    friend bool operator==(const Project&, const Project&) = default;
+};
+
+/// The stored form of a project: its keys in field order, "budget" and "consoleID" only when
+/// present, "addedAt" in seconds since 2001-01-01 00:00 UTC.
+nlohmann::ordered_json toJson(const Project& project);
+/// Reads a stored project: "id", "name" and "addedAt" must be there and of the right type; every
+/// other key falls back to its default when missing, null, of the wrong type or naming no case.
+std::optional<Project> projectFromJson(const nlohmann::ordered_json& document);
+
+/// The watched projects, which one is selected, whether the panel shows all of them and which
+/// server-list sections are collapsed. Writes each to the user defaults as it changes; keeps the
+/// tokens in the keyring. Lives on the main thread; every signal fires only on a real change.
+class ProjectStore : public QObject {
+    Q_OBJECT
+
+public:
+    /// Loads the stored projects, selection, scope and collapsed sections. `loginItem` may be
+    /// null (nothing is registered then).
+    ProjectStore(std::shared_ptr<DefaultsStore> defaults, Keychain keychain,
+                 std::shared_ptr<LoginItem> loginItem,
+                 std::shared_ptr<Clock> clock = SystemClock::shared(), QObject* parent = nullptr);
+
+    const std::vector<Project>& projects() const { return projects_; }
+    /// Replaces the list without saving it; notifies only when it differs.
+    void setProjects(std::vector<Project> projects);
+
+    const std::optional<QUuid>& selectedID() const { return selectedID_; }
+    /// Writes "selectedProject" (or removes it for none) on every call.
+    void setSelectedID(std::optional<QUuid> id);
+
+    bool showsAll() const { return showsAll_; }
+    /// Writes "showsAllProjects" on every call.
+    void setShowsAll(bool showsAll);
+
+    const std::set<QUuid>& collapsed() const { return collapsed_; }
+    /// Writes "collapsedProjects" on every call.
+    void setCollapsed(std::set<QUuid> collapsed);
+
+    /// The projects in view: all when showsAll, else the selected one alone, or none.
+    std::vector<Project> scope() const;
+    std::optional<Project> selected() const;
+    /// The first project with the identity; an absent identity matches nothing.
+    std::optional<Project> project(const std::optional<QUuid>& id) const;
+
+    /// Adds a project with a new identity, saving its token first: a Keychain::Failure is thrown
+    /// before anything changes. Selects the new project; the first project registers the login
+    /// item unless CORVANE_DEV is set. Returns the new identity.
+    QUuid add(const std::string& name, const std::string& token, fernhold::TokenAccess access);
+    /// Stores a new token (a Keychain::Failure is thrown before anything changes) and records its
+    /// access on the project, if there is one with the identity.
+    void replaceToken(const QUuid& id, const std::string& token, fernhold::TokenAccess access);
+    /// Removes the project and deletes its token; a removed selection moves to the first project
+    /// left. False when the keyring could not be asked, so the token may still be stored.
+    bool remove(const QUuid& id);
+    /// Changes the first project with the identity in place and saves the list; nothing happens
+    /// when there is none.
+    void update(const QUuid& id, const std::function<void(Project&)>& change);
+
+Q_SIGNALS:
+    void projectsChanged();
+    void selectedIDChanged();
+    void showsAllChanged();
+    void collapsedChanged();
+    /// After any of the four above.
+    void changed();
+    /// A project was removed; owners of per-project data may clean up.
+    void projectRemoved(QUuid id);
+
+private:
+    void load();
+    void persist();
+    void assertMainThread() const;
+
+    std::shared_ptr<DefaultsStore> defaults_;
+    Keychain keychain_;
+    std::shared_ptr<LoginItem> loginItem_;
+    std::shared_ptr<Clock> clock_;
+
+    std::vector<Project> projects_;
+    std::optional<QUuid> selectedID_;
+    bool showsAll_ = true;
+    std::set<QUuid> collapsed_;
+    /// The stored "projects" document when part of it could not be read; kept aside before the
+    /// first save replaces it.
+    std::optional<nlohmann::ordered_json> unreadableProjects_;
+};
+
+}  // namespace corvane
+
+template <>
+struct std::hash<corvane::Project> {
+    std::size_t operator()(const corvane::Project& project) const;
+};

@@ -1,0 +1,59 @@
+#include "corvane/platform/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+/// Only plain names inside the folder: no separators, no "." or "..".
+bool isPlainName(const QString& name) {
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+}
+
+}  // namespace
+
+AppDataFolder::AppDataFolder(QString path) : path_(std::move(path)) {}
+
+QString AppDataFolder::defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+std::optional<QByteArray> AppDataFolder::read(const QString& name) const {
+    if (!isPlainName(name)) {
+        return std::nullopt;
+    }
+    QFile file(QDir(path_).filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool AppDataFolder::write(const QString& name, const QByteArray& bytes) {
+    if (!isPlainName(name) || !QDir().mkpath(path_)) {
+        return false;
+    }
+    QSaveFile file(QDir(path_).filePath(name));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        (void)file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace corvane

@@ -1,0 +1,136 @@
+#include "corvane/platform/DefaultsStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtGlobal>
+
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+/// A file name beside `path` that names no file yet: `stem` + ".unreadable-<UTC time>" +
+/// `suffix`, with a counter when that name is taken.
+QString freeNameBeside(const QString& path, const QString& stem, const QString& suffix) {
+    const QDir folder = QFileInfo(path).dir();
+    const QString time =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString name = stem + QStringLiteral(".unreadable-") + time + suffix;
+    for (int n = 2; QFileInfo::exists(folder.filePath(name)); ++n) {
+        name = stem + QStringLiteral(".unreadable-") + time + QLatin1Char('-') +
+               QString::number(n) + suffix;
+    }
+    return folder.filePath(name);
+}
+
+std::string serialised(const nlohmann::ordered_json& document) {
+    // Texts that are not valid UTF-8 are written with replacement characters instead of failing
+    // the whole write.
+    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        (void)file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+JsonFileDefaults::JsonFileDefaults(QString path) : path_(std::move(path)) {
+    load();
+}
+
+QString JsonFileDefaults::defaultPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("defaults.json"));
+}
+
+void JsonFileDefaults::load() {
+    QFile file(path_);
+    if (!file.exists()) {
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Cannot read the settings file %s: %s", qPrintable(path_),
+                 qPrintable(file.errorString()));
+        keepAsideBeforeWrite_ = true;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    auto parsed = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        qWarning(
+            "The settings file %s is not a JSON object; it is kept aside before the next "
+            "change",
+            qPrintable(path_));
+        keepAsideBeforeWrite_ = true;
+        return;
+    }
+    root_ = std::move(parsed);
+}
+
+std::optional<nlohmann::ordered_json> JsonFileDefaults::value(const std::string& key) const {
+    auto it = root_.find(key);
+    if (it == root_.end()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+void JsonFileDefaults::setValue(const std::string& key, nlohmann::ordered_json document) {
+    root_[key] = std::move(document);
+    writeThrough();
+}
+
+void JsonFileDefaults::remove(const std::string& key) {
+    if (root_.erase(key) == 0) {
+        return;
+    }
+    writeThrough();
+}
+
+bool JsonFileDefaults::preserve(const std::string& key, const nlohmann::ordered_json& document) {
+    const QString base = QFileInfo(path_).completeBaseName() + QLatin1Char('.') +
+                         QString::fromStdString(key).remove(QLatin1Char('/'));
+    const QString target = freeNameBeside(path_, base, QStringLiteral(".json"));
+    const std::string text = serialised(document);
+    if (!writeAtomically(target, QByteArray::fromStdString(text))) {
+        qWarning("Cannot keep a copy of the unreadable \"%s\" at %s", key.c_str(),
+                 qPrintable(target));
+        return false;
+    }
+    return true;
+}
+
+void JsonFileDefaults::writeThrough() {
+    if (keepAsideBeforeWrite_) {
+        const QString target = freeNameBeside(path_, QFileInfo(path_).fileName(), QString());
+        if (!QFile::copy(path_, target)) {
+            // Replacing the file now would lose it: keep the values in memory only.
+            qWarning("Cannot copy the unreadable settings file %s aside; changes are not saved",
+                     qPrintable(path_));
+            return;
+        }
+        keepAsideBeforeWrite_ = false;
+    }
+    const std::string text = serialised(root_);
+    if (!writeAtomically(path_, QByteArray::fromStdString(text))) {
+        qWarning("Cannot write the settings file %s", qPrintable(path_));
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,88 @@
+#include "corvane/core/PanelRoute.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+const QUuid project = QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
+
+TEST(PanelRoute, EqualityComparesCaseAndPayload) {
+    const PanelRoute a{PanelRoute::Container{project, 7, QStringLiteral("web")}};
+    EXPECT_EQ(a, (PanelRoute{PanelRoute::Container{project, 7, QStringLiteral("web")}}));
+    EXPECT_NE(a, (PanelRoute{PanelRoute::Container{project, 7, QStringLiteral("db")}}));
+    EXPECT_NE(a, (PanelRoute{PanelRoute::Container{project, 8, QStringLiteral("web")}}));
+    EXPECT_NE((PanelRoute{PanelRoute::Server{project, 7, MetricRange::hour}}),
+              (PanelRoute{PanelRoute::Server{project, 7, MetricRange::day}}));
+    EXPECT_NE((PanelRoute{PanelRoute::Agent{project, 7}}),
+              (PanelRoute{PanelRoute::ServerTab{project, 7, ServerTab::overview}}));
+    EXPECT_NE((PanelRoute{PanelRoute::Agent{project, 7}}),
+              (PanelRoute{PanelRoute::Agent{QUuid(), 7}}));
+    EXPECT_EQ((PanelRoute{PanelRoute::Costs{}}), (PanelRoute{PanelRoute::Costs{}}));
+    EXPECT_NE((PanelRoute{PanelRoute::Costs{}}), (PanelRoute{PanelRoute::Servers{}}));
+}
+
+TEST(PanelRoute, AppliesToThePageState) {
+    const DetailTarget open{
+        project, 3, MetricRange::week, true, ServerTab::details, QStringLiteral("cache")};
+    // A detail page open on the costs tab with the add-project sheet up: every route shows what
+    // it leaves alone.
+    const PanelPageState start{open, PanelTab::costs, true};
+    struct Row {
+        const char* name;
+        PanelRoute route;
+        bool showsCosts;
+        PanelPageState expected;
+    };
+    const Row rows[] = {
+        {"server",
+         {PanelRoute::Server{project, 7, MetricRange::sixHours}},
+         true,
+         {DetailTarget{project, 7, MetricRange::sixHours, false, ServerTab::overview, std::nullopt},
+          PanelTab::costs, false}},
+        {"agent",
+         {PanelRoute::Agent{project, 7}},
+         true,
+         {DetailTarget{project, 7, std::nullopt, true, ServerTab::overview, std::nullopt},
+          PanelTab::costs, false}},
+        {"serverTab",
+         {PanelRoute::ServerTab{project, 7, ServerTab::docker}},
+         true,
+         {DetailTarget{project, 7, std::nullopt, false, ServerTab::docker, std::nullopt},
+          PanelTab::costs, false}},
+        {"container",
+         {PanelRoute::Container{project, 7, QStringLiteral("web")}},
+         true,
+         {DetailTarget{project, 7, std::nullopt, false, ServerTab::docker, QStringLiteral("web")},
+          PanelTab::costs, false}},
+        {"servers", {PanelRoute::Servers{}}, true, {std::nullopt, PanelTab::servers, false}},
+        {"costs", {PanelRoute::Costs{}}, true, {std::nullopt, PanelTab::costs, false}},
+        {"costs while hidden",
+         {PanelRoute::Costs{}},
+         false,
+         {std::nullopt, PanelTab::servers, false}},
+        {"addProject", {PanelRoute::AddProject{}}, true, {open, PanelTab::costs, true}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(apply(row.route, start, row.showsCosts), row.expected);
+    }
+    // The add-project route turns the sheet on over an open server page.
+    PanelPageState closed{open, PanelTab::servers, false};
+    EXPECT_EQ(apply({PanelRoute::AddProject{}}, closed, true),
+              (PanelPageState{open, PanelTab::servers, true}));
+}
+
+TEST(DetailTarget, PlainTargetDiffersFromOneWithARange) {
+    DetailTarget plain = DetailTarget::plain(project, 7);
+    EXPECT_EQ(plain,
+              (DetailTarget{project, 7, std::nullopt, false, ServerTab::overview, std::nullopt}));
+    DetailTarget ranged = plain;
+    ranged.range = MetricRange::hour;
+    EXPECT_NE(plain, ranged);
+    EXPECT_EQ(rawValue(PanelTab::servers), "Servers");
+    EXPECT_EQ(rawValue(PanelTab::costs), "Costs");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,151 @@
+#include "support/core/FakeAgentClient.h"
+
+#include <stdexcept>
+
+#include "fernhold/agent/AgentError.h"
+
+namespace corvane::testing {
+
+void Gate::close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+}
+
+void Gate::open() {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = false;
+    }
+    opened_.notify_all();
+}
+
+void Gate::pass() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [&] { return !closed_; });
+}
+
+namespace {
+
+class FakeConnection final : public AgentConnection {
+public:
+    FakeConnection(FakeAgentClient* owner, FakeAgentClient::ReadCall call)
+        : owner_(owner), call_(std::move(call)) {}
+
+    const fernhold::AgentEndpoint& endpoint() const override { return call_.endpoint; }
+    fernhold::AgentSnapshot snapshot() const override { return owner_->readSnapshot(call_); }
+    fernhold::AgentHistory history(fernhold::Instant since) const override {
+        auto call = call_;
+        call.since = since;
+        return owner_->readHistory(call);
+    }
+    fernhold::ContainerHistory containerHistory(std::string_view,
+                                                fernhold::Instant) const override {
+        throw fernhold::AgentError::invalidResponse();
+    }
+
+private:
+    FakeAgentClient* owner_;
+    FakeAgentClient::ReadCall call_;
+};
+
+}  // namespace
+
+fernhold::AgentSnapshot agentSnapshot(std::string version, std::optional<std::int64_t> serverID) {
+    fernhold::AgentSnapshot snapshot;
+    snapshot.version = std::move(version);
+    snapshot.host.hostname = "web-1";
+    snapshot.host.serverID = serverID;
+    return snapshot;
+}
+
+FakeAgentClient::FakeAgentClient()
+    : pair_([](const PairCall&) {
+          return fernhold::AgentPairing{"f1", "0.2.0"};
+      }),
+      snapshot_([](const ReadCall&) { return agentSnapshot("0.2.0"); }),
+      history_([](const ReadCall&) { return fernhold::AgentHistory{}; }) {}
+
+void FakeAgentClient::onPair(PairFn fn) {
+    std::lock_guard lock(mutex_);
+    pair_ = std::move(fn);
+}
+
+void FakeAgentClient::onSnapshot(SnapshotFn fn) {
+    std::lock_guard lock(mutex_);
+    snapshot_ = std::move(fn);
+}
+
+void FakeAgentClient::onHistory(HistoryFn fn) {
+    std::lock_guard lock(mutex_);
+    history_ = std::move(fn);
+}
+
+std::vector<FakeAgentClient::PairCall> FakeAgentClient::pairs() const {
+    std::lock_guard lock(mutex_);
+    return pairs_;
+}
+
+std::vector<FakeAgentClient::ReadCall> FakeAgentClient::snapshots() const {
+    std::lock_guard lock(mutex_);
+    return snapshots_;
+}
+
+std::vector<FakeAgentClient::ReadCall> FakeAgentClient::histories() const {
+    std::lock_guard lock(mutex_);
+    return histories_;
+}
+
+std::vector<std::string> FakeAgentClient::madeTokens() const {
+    std::lock_guard lock(mutex_);
+    return tokens_;
+}
+
+std::string FakeAgentClient::newToken() {
+    std::lock_guard lock(mutex_);
+    tokens_.push_back("cvk_fake" + std::to_string(tokens_.size() + 1));
+    return tokens_.back();
+}
+
+fernhold::AgentPairing FakeAgentClient::pair(const fernhold::AgentEndpoint& endpoint,
+                                             const std::string& token,
+                                             fernhold::TimeInterval timeout) {
+    PairCall call{endpoint, token, timeout.count()};
+    PairFn fn;
+    {
+        std::lock_guard lock(mutex_);
+        pairs_.push_back(call);
+        fn = pair_;
+    }
+    pairGate.pass();
+    return fn(call);
+}
+
+std::shared_ptr<AgentConnection> FakeAgentClient::connect(const fernhold::AgentEndpoint& endpoint,
+                                                          const std::string& token,
+                                                          const std::string& fingerprint) {
+    return std::make_shared<FakeConnection>(this, ReadCall{endpoint, token, fingerprint, {}});
+}
+
+fernhold::AgentSnapshot FakeAgentClient::readSnapshot(const ReadCall& call) {
+    SnapshotFn fn;
+    {
+        std::lock_guard lock(mutex_);
+        snapshots_.push_back(call);
+        fn = snapshot_;
+    }
+    snapshotGate.pass();
+    return fn(call);
+}
+
+fernhold::AgentHistory FakeAgentClient::readHistory(const ReadCall& call) {
+    HistoryFn fn;
+    {
+        std::lock_guard lock(mutex_);
+        histories_.push_back(call);
+        fn = history_;
+    }
+    historyGate.pass();
+    return fn(call);
+}
+
+}  // namespace corvane::testing
