@@ -12,6 +12,22 @@ void AppActions::setResize(HeightOperation op) {
     Q_EMIT operationsChanged();
 }
 
+void AppActions::setRoute(std::optional<PanelRoute> route) {
+    if (route == route_) {
+        return;
+    }
+    route_ = std::move(route);
+    Q_EMIT routeChanged();
+}
+
+void AppActions::setChartRange(std::optional<MetricRange> range) {
+    if (range == chartRange_) {
+        return;
+    }
+    chartRange_ = range;
+    Q_EMIT chartRangeChanged();
+}
+
 void AppActions::setScreenHeight(double height) {
     if (height == screenHeight_) {
         return;

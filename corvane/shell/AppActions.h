@@ -3,7 +3,11 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <utility>
+
+#include "corvane/core/MetricRange.h"
+#include "corvane/core/PanelRoute.h"
 
 namespace corvane {
 
@@ -35,9 +39,17 @@ public:
     void setResize(HeightOperation op);
     void setShortcutChanged(Operation op) { install(shortcutChanged_, std::move(op)); }
 
+    /// A page the panel is asked to show; the panel applies it and sets it back to none.
+    const std::optional<PanelRoute>& route() const { return route_; }
+    void setRoute(std::optional<PanelRoute> route);
+
     /// The usable screen height the panel was last fitted into; 800 until the first placement.
     double screenHeight() const { return screenHeight_; }
     void setScreenHeight(double height);
+
+    /// The chart range last chosen on a server page while the application runs.
+    const std::optional<MetricRange>& chartRange() const { return chartRange_; }
+    void setChartRange(std::optional<MetricRange> range);
 
     /// How many times the panel has opened.
     int opened() const { return opened_; }
@@ -45,7 +57,9 @@ public:
 
 Q_SIGNALS:
     void operationsChanged();
+    void routeChanged();
     void screenHeightChanged(double height);
+    void chartRangeChanged();
     void openedChanged(int opened);
 
 private:
@@ -55,7 +69,9 @@ private:
     Operation openPanel_ = [] {};
     HeightOperation resize_ = [](double) {};
     Operation shortcutChanged_ = [] {};
+    std::optional<PanelRoute> route_;
     double screenHeight_ = 800;
+    std::optional<MetricRange> chartRange_;
     int opened_ = 0;
 };
 
