@@ -2,6 +2,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "corvane/core/Keychain.h"
+
 namespace corvane {
 
 AgentKeyring::AgentKeyring(std::shared_ptr<SecretStore> secrets) : secrets_(std::move(secrets)) {
@@ -16,7 +18,7 @@ AgentKeyring::~AgentKeyring() {
 QFuture<SecretRead> AgentKeyring::read(const QString& account) {
     return QtConcurrent::run(&queue_, [secrets = secrets_, account = account.toStdString()] {
         try {
-            return secrets->read(account, service);
+            return Keychain(secrets).read(account, Keychain::agentKeyService);
         } catch (const std::exception& error) {
             return SecretRead{SecretRead::Status::unavailable, {}, error.what()};
         } catch (...) {
@@ -28,7 +30,7 @@ QFuture<SecretRead> AgentKeyring::read(const QString& account) {
 QFuture<bool> AgentKeyring::save(const std::string& key, const QString& account) {
     return QtConcurrent::run(&queue_, [secrets = secrets_, key, account = account.toStdString()] {
         try {
-            secrets->save(key, account, service);
+            Keychain(secrets).save(key, account, Keychain::agentKeyService);
             return true;
         } catch (...) {
             return false;
@@ -39,7 +41,7 @@ QFuture<bool> AgentKeyring::save(const std::string& key, const QString& account)
 QFuture<bool> AgentKeyring::remove(const QString& account) {
     return QtConcurrent::run(&queue_, [secrets = secrets_, account = account.toStdString()] {
         try {
-            return secrets->remove(account, service);
+            return Keychain(secrets).remove(account, Keychain::agentKeyService);
         } catch (...) {
             return false;
         }

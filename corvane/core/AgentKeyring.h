@@ -18,8 +18,6 @@ namespace corvane {
 /// were made, so a delete asked for after a save never overtakes it.
 class AgentKeyring {
 public:
-    static constexpr const char* service = "app.corvane.agent-key";
-
     explicit AgentKeyring(std::shared_ptr<SecretStore> secrets);
     /// Waits for the calls already asked for.
     ~AgentKeyring();

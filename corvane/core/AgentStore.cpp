@@ -1,5 +1,8 @@
 #include "corvane/core/AgentStore.h"
 
+#include "corvane/core/Keychain.h"
+#include "corvane/core/Projects.h"
+
 #include <arpa/inet.h>
 
 #include <utility>
@@ -17,7 +20,7 @@ using fernhold::Instant;
 constexpr fernhold::TimeInterval handshakeTimeout{5.0};
 
 QString nextAccount(const QString& key) {
-    return key + QStringLiteral(":next");
+    return QString::fromStdString(Keychain::pendingKeyAccount(key.toStdString()));
 }
 
 /// A pairing key goes into a shell command: only the characters a key is made of pass.
@@ -85,8 +88,7 @@ AgentStore::AgentStore(std::shared_ptr<DefaultsStore> defaults, std::shared_ptr<
 AgentStore::~AgentStore() = default;
 
 QString AgentStore::serverKey(const QUuid& project, std::int64_t server) {
-    return project.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char(':') +
-           QString::number(server);
+    return QString::fromStdString(corvane::serverKey(project, server));
 }
 
 // ---- Start-up and persistence ----

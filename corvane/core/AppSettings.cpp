@@ -128,13 +128,8 @@ Json decimalJson(const fernhold::Decimal& value) {
 
 }  // namespace
 
-std::string serverKey(const QUuid& project, std::int64_t server) {
-    return project.toString(QUuid::WithoutBraces).toUpper().toStdString() + ":" +
-           std::to_string(server);
-}
-
 std::optional<std::int64_t> serverNumber(std::string_view key, const QUuid& project) {
-    std::string prefix = project.toString(QUuid::WithoutBraces).toUpper().toStdString() + ":";
+    std::string prefix = uuidText(project) + ":";
     if (key.size() <= prefix.size() || key.substr(0, prefix.size()) != prefix) {
         return std::nullopt;
     }

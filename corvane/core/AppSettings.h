@@ -18,6 +18,7 @@
 #include "corvane/core/MenuBarReadout.h"
 #include "corvane/core/MetricRange.h"
 #include "corvane/core/PanelShortcut.h"
+#include "corvane/core/Projects.h"
 #include "corvane/core/ServerEnvironment.h"
 #include "corvane/core/SettingsPage.h"
 #include "fernhold/engine/AlertSettings.h"
@@ -31,10 +32,6 @@
 namespace corvane {
 
 class DefaultsStore;
-
-/// The key of one server in the per-server settings: the project's identity as upper-case UUID
-/// text, a colon, and the server number in decimal ("1B4E28BA-2FA1-11D2-883F-0016D3CCA427:42").
-std::string serverKey(const QUuid& project, std::int64_t server);
 
 /// The server number of a key that belongs to the project: the rest after the project's prefix,
 /// when it is a decimal 64-bit number with an optional sign. None for other projects' keys, a key

@@ -9,6 +9,7 @@
 
 #include "corvane/core/AgentKeyring.h"
 #include "corvane/core/AgentStore.h"
+#include "corvane/core/Keychain.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/Fakes.h"
 
@@ -43,7 +44,7 @@ protected:
         return secret(account);
     }
     std::optional<std::string> secret(const QString& account) const {
-        auto it = secrets->items.find({AgentKeyring::service, account.toStdString()});
+        auto it = secrets->items.find({std::string(Keychain::agentKeyService), account.toStdString()});
         if (it == secrets->items.end()) {
             return std::nullopt;
         }

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPalette>
+
+namespace corvane {
+
+/// Light or dark: judged from the lightness of a palette's window colour.
+enum class Appearance { light, dark };
+
+/// The eleven colours the views take their surfaces, dividers, text and states from.
+enum class ThemeColor {
+    card,         ///< cards, tiles, placeholders, buttons, segmented controls; row hover
+    panel,        ///< the panel's background, partly transparent
+    divider,      ///< dividers between rows and sections; the empty track of bars
+    selectedTab,  ///< the selected segment; selected items of the uptime card
+    text,         ///< primary text and figures
+    secondary,    ///< labels, captions, secondary figures and icons
+    green,        ///< healthy and running
+    orange,       ///< warnings and transitional states
+    red,          ///< critical alerts, errors, failed states
+    off,          ///< stopped or switched off
+    info,         ///< informational alerts
+};
+
+/// The desktop's named colours, in a light and a dark shade, for project colours, environment
+/// tags and tinted symbols.
+enum class SystemColor {
+    red,
+    orange,
+    yellow,
+    green,
+    mint,
+    teal,
+    cyan,
+    blue,
+    indigo,
+    purple,
+    pink,
+    brown,
+    gray,
+};
+
+/// The application's palette. Views ask for a colour at paint time; the appearance is judged
+/// from the application palette on every call, so a switch between light and dark shows on the
+/// next paint without a restart. The one instance tells observers when the appearance flips.
+class Theme final : public QObject {
+    Q_OBJECT
+
+public:
+    /// The instance that watches the application palette; created on first use (needs the
+    /// application object).
+    static Theme* instance();
+
+    /// Dark when the palette's window colour has a lightness below one half.
+    static Appearance appearanceOf(const QPalette& palette);
+    /// The appearance of the application palette now.
+    static Appearance appearance();
+
+    static QColor color(ThemeColor which, Appearance appearance);
+    static QColor color(ThemeColor which) { return color(which, appearance()); }
+    static QColor system(SystemColor which, Appearance appearance);
+    static QColor system(SystemColor which) { return system(which, appearance()); }
+
+    static QColor card() { return color(ThemeColor::card); }
+    static QColor panel() { return color(ThemeColor::panel); }
+    static QColor divider() { return color(ThemeColor::divider); }
+    static QColor selectedTab() { return color(ThemeColor::selectedTab); }
+    static QColor text() { return color(ThemeColor::text); }
+    static QColor secondary() { return color(ThemeColor::secondary); }
+    static QColor green() { return color(ThemeColor::green); }
+    static QColor orange() { return color(ThemeColor::orange); }
+    static QColor red() { return color(ThemeColor::red); }
+    static QColor off() { return color(ThemeColor::off); }
+    static QColor info() { return color(ThemeColor::info); }
+
+    /// The system font at a size given in points of the layout (one point is one device-
+    /// independent pixel), with a weight: `font(12, QFont::DemiBold)` is "semibold 12".
+    static QFont font(qreal size, QFont::Weight weight = QFont::Normal);
+
+Q_SIGNALS:
+    /// The application palette changed from light to dark or back.
+    void appearanceChanged(corvane::Appearance appearance);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit Theme(QObject* parent);
+    Appearance current_;
+};
+
+}  // namespace corvane
