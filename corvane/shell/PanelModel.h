@@ -11,6 +11,7 @@
 
 namespace corvane {
 
+class Monitor;
 class ProjectPoller;
 class SettingsStore;
 
@@ -47,6 +48,27 @@ Q_SIGNALS:
     /// Any answer above may have changed: the lock, a poller's data, problem or loading state,
     /// the set of pollers.
     void changed();
+};
+
+/// The panel's view of the application's monitor.
+class MonitorPanelModel final : public PanelModel {
+    Q_OBJECT
+
+public:
+    explicit MonitorPanelModel(Monitor& monitor, QObject* parent = nullptr);
+
+    bool locked() const override;
+    std::optional<QString> problem() const override;
+    std::optional<fernhold::Instant> lastUpdated() const override;
+    std::optional<fernhold::RateLimit> rateLimit() const override;
+    ProjectPoller* poller(const QUuid& project) const override;
+    SettingsStore& settings() const override;
+    void refreshNow() override;
+    void refreshIfStale() override;
+    void projectChanged() override;
+
+private:
+    Monitor& monitor_;
 };
 
 }  // namespace corvane
