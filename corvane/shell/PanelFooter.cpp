@@ -19,6 +19,7 @@ public:
         setTextFormat(Qt::PlainText);
         setFont(Theme::font(10, QFont::Medium));
         setContentsMargins(4, 1, 4, 1);
+        setForegroundRole(QPalette::WindowText);
         applyColour();
         connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColour(); });
     }

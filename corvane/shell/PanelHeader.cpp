@@ -141,7 +141,7 @@ PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent), row_(new QH
 
 void PlainButton::addContent(QWidget* widget) {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row_->addWidget(widget);
+    row_->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
 QSize PlainButton::sizeHint() const {
@@ -168,6 +168,8 @@ void PlainButton::paintEvent(QPaintEvent*) {
 
 ThemedLabel::ThemedLabel(const QString& text, ThemeColor colour, const QFont& font, QWidget* parent)
     : QLabel(parent), colour_(colour) {
+    // Inside a button a label would take the button's text role and ignore ours.
+    setForegroundRole(QPalette::WindowText);
     setTextFormat(Qt::PlainText);
     setFont(font);
     setText(text);

@@ -579,6 +579,7 @@ TEST_F(PopoverViewTest, Grabs) {
         QApplication::setPalette(palette);
         QCoreApplication::processEvents();
         window.resize(PopoverView::width, static_cast<int>(view->reportedHeight()));
+
         QCoreApplication::processEvents();
         type("web");
         QCoreApplication::processEvents();
