@@ -1,0 +1,3 @@
+#include "corvane/shell/CorvaneApp.h"
+
+int main(int argc, char** argv) { return corvane::CorvaneApp::main(argc, argv); }

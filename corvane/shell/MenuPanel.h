@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+namespace corvane {
+
+/// The drop-down panel: a frameless tool window that stays above other windows, with rounded
+/// corners, that takes keyboard input. Its frame comes only from the placement; its one content
+/// widget always fills it. Escape, and losing activation to any other window (another
+/// application's or one of ours), call `onCancel`.
+class MenuPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int cornerRadius = 16;
+
+    MenuPanel();
+
+    std::function<void()> onCancel;
+
+    /// Replaces the content widget (the panel takes ownership; the old one is deleted).
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+
+    /// Sets the content widget's frame to the panel's size when it differs.
+    void layoutContent();
+
+    /// The colour of the panel's background; a hook so that the theme can decide it.
+    static std::function<QColor(const QPalette&)> background;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void cancel();
+
+    QWidget* content_ = nullptr;
+};
+
+}  // namespace corvane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRect>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+namespace corvane {
+
+/// Where the drop-down panel goes, in Qt's screen coordinates (y grows downwards).
+///
+/// The panel hangs 5 px under its anchor (the tray icon's rectangle, or a point such as the
+/// cursor position of the click), centred on it, kept 8 px from the left, right and far edges of
+/// the usable screen area. When the anchor sits in the lower half of that area (a tray at the
+/// bottom of the screen), the panel opens upwards instead, mirrored.
+struct PanelPlacement {
+    static constexpr int width = 390;
+    static constexpr double gap = 5;
+    static constexpr double margin = 8;
+
+    QRect frame;          ///< the panel's frame
+    double screenHeight;  ///< height of the usable area the panel was fitted into
+
+    /// `available` is the usable area of the anchor's screen; `screenHeightOverride`, when given,
+    /// keeps only the top that many pixels of it; `wanted` is the content height asked for.
+    static PanelPlacement place(const QRectF& available, const QRectF& anchor, double wanted,
+                                std::optional<double> screenHeightOverride = std::nullopt);
+
+    /// The anchor used when neither the tray icon's place nor a click position is known: the
+    /// top right corner of the usable area.
+    static QRectF topRightAnchor(const QRectF& available) {
+        return QRectF(available.left() + available.width(), available.top(), 0, 0);
+    }
+
+    /// The screen-height override as the environment gives it: the decimal number in
+    /// CORVANE_SCREEN_HEIGHT, or none when it is missing or not a number.
+    static std::optional<double> screenHeightFromEnvironment();
+    static std::optional<double> parseScreenHeight(const QString& text);
+};
+
+}  // namespace corvane

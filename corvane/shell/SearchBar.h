@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QAbstractButton;
+
+namespace corvane {
+
+/// The search bar of the list page: the query field, the number of matches and a clear button.
+/// In the field, Down and Up move the highlight, Return opens the highlighted server and Esc
+/// clears the search; those keys go no further.
+class SearchBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SearchBar(QWidget* parent = nullptr);
+
+    /// "3 matches · ↩ opens", "1 match · ↩ opens", "No match".
+    static QString countText(std::size_t matches);
+
+    /// Shows the query without reporting it as an edit.
+    void setQuery(const QString& query);
+    QString query() const;
+    void setCount(std::size_t matches);
+    QString count() const;
+
+    QLineEdit& field() { return *field_; }
+    QAbstractButton& clearButton() { return *clear_; }
+
+Q_SIGNALS:
+    void queryEdited(const QString& query);
+    void down();
+    void up();
+    void accepted();
+    /// Esc in the field, or the clear button.
+    void cleared();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLineEdit* field_;
+    QLabel* count_;
+    QAbstractButton* clear_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "corvane/core/Clock.h"
+
+namespace fernhold {
+class HTTPTransport;
+}
+
+namespace corvane {
+
+class DefaultsStore;
+
+/// What the release feed announces: the newest version and the page to download it from.
+///
+/// The feed is a small JSON document served over HTTPS:
+///   {"version": "1.4.0", "url": "https://example.org/corvane/releases/1.4.0"}
+/// `version` is dotted decimal numbers (an initial "v" is allowed); `url` must be an https
+/// address. Anything else is a malformed feed.
+struct UpdateFeed {
+    QString version;
+    QUrl page;
+
+    /// Throws std::runtime_error for a malformed feed.
+    static UpdateFeed parse(const std::string& body);
+};
+
+/// The outcome of one check.
+struct UpdateCheckResult {
+    enum class Kind { upToDate, available, failed };
+    Kind kind = Kind::failed;
+    QString version;  ///< the feed's version (available, up to date)
+    QUrl page;        ///< where to download it (available)
+    QString error;    ///< why the check failed
+};
+
+/// -1, 0 or 1 as version `a` is older than, equal to or newer than `b` ("1.2" equals "1.2.0",
+/// "1.10" is newer than "1.9"); none when either is not a dotted version.
+std::optional<int> compareVersions(const QString& a, const QString& b);
+
+/// Checks the release feed for a newer version and offers its download page in the browser.
+/// It never downloads or runs anything itself. Main thread only; the fetch runs on the I/O pool.
+class UpdateChecker final : public QObject {
+    Q_OBJECT
+
+public:
+    /// How a result is shown: the default opens a small dialog whose "Download" button opens the
+    /// page in the browser.
+    using Presenter = std::function<void(const UpdateCheckResult&)>;
+
+    static constexpr std::chrono::hours automaticInterval{24};
+
+    /// `feed` must be an https address (plain http only to this computer's loopback address).
+    /// `defaults`, when given, keeps the automatic-check switch and the last check's time.
+    UpdateChecker(QUrl feed, QString currentVersion,
+                  std::shared_ptr<fernhold::HTTPTransport> transport,
+                  std::shared_ptr<DefaultsStore> defaults = nullptr,
+                  std::shared_ptr<Clock> clock = SystemClock::shared(), QObject* parent = nullptr);
+
+    /// Whether a feed address may be used: https, or http to the loopback address.
+    static bool acceptableFeed(const QUrl& feed);
+
+    /// Fetches the feed and compares; the result comes back on the main thread.
+    QFuture<UpdateCheckResult> check();
+    /// The user asked: checks, then presents whatever the result is.
+    void checkForUpdates();
+
+    std::optional<fernhold::Instant> lastCheckDate() const { return lastCheck_; }
+    bool automaticallyChecks() const { return automatic_; }
+    /// Turns the daily check on or off; on checks at once when the last check is a day old.
+    void setAutomaticallyChecks(bool on);
+
+    void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+    static void presentInDialog(const UpdateCheckResult& result);
+
+Q_SIGNALS:
+    void checked(const UpdateCheckResult& result);
+
+private:
+    void schedule();
+    void store();
+
+    QUrl feed_;
+    QString currentVersion_;
+    std::shared_ptr<fernhold::HTTPTransport> transport_;
+    std::shared_ptr<DefaultsStore> defaults_;
+    std::shared_ptr<Clock> clock_;
+    Presenter presenter_ = &UpdateChecker::presentInDialog;
+    std::optional<fernhold::Instant> lastCheck_;
+    bool automatic_ = false;
+    QTimer timer_;
+};
+
+/// The application's update wrapper: the checker when updates are on, with the last check's
+/// time and the automatic-check switch as of the last `refresh()`. Main thread only.
+class Updates final : public QObject {
+    Q_OBJECT
+
+public:
+    /// Updates are on when a feed address was configured at build time and CORVANE_DEV is unset.
+    explicit Updates(std::shared_ptr<DefaultsStore> defaults = nullptr, QObject* parent = nullptr);
+    /// Updates through the given checker; none: updates are off.
+    explicit Updates(std::unique_ptr<UpdateChecker> controller, QObject* parent = nullptr);
+    ~Updates() override;
+
+    /// The checker; null when updates are off.
+    UpdateChecker* controller() const { return controller_.get(); }
+
+    const std::optional<fernhold::Instant>& lastCheck() const { return lastCheck_; }
+    bool checksAutomatically() const { return checksAutomatically_; }
+    /// Copies the checker's state into `lastCheck` and `checksAutomatically`.
+    void refresh();
+
+    /// The application's version.
+    static QString version();
+    /// True when CORVANE_DEV is set, whatever its value.
+    static bool isDev();
+
+    /// The checker for a feed address, or none when the address is empty or `dev` is set.
+    static std::unique_ptr<UpdateChecker> makeController(const QString& feed, bool dev,
+                                                         std::shared_ptr<DefaultsStore> defaults);
+
+Q_SIGNALS:
+    void lastCheckChanged();
+    void checksAutomaticallyChanged();
+
+private:
+    std::unique_ptr<UpdateChecker> controller_;
+    std::optional<fernhold::Instant> lastCheck_;
+    bool checksAutomatically_ = false;
+};
+
+}  // namespace corvane
