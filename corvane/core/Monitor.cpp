@@ -1,0 +1,536 @@
+#include "corvane/core/Monitor.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "corvane/core/AgentConnector.h"
+#include "fernhold/client/HetznerError.h"
+
+namespace corvane {
+
+namespace {
+
+/// Runs `fn(future)` on the main thread once `future` has finished, also when it was cancelled,
+/// and only while `context` lives. A watcher rather than a continuation, so that a pass always
+/// learns that each of its polls ended.
+template <class T>
+void whenFinished(QObject* context, const QFuture<T>& future,
+                  std::function<void(const QFuture<T>&)> fn) {
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, fn = std::move(fn)] {
+                         watcher->deleteLater();
+                         fn(watcher->future());
+                     });
+    watcher->setFuture(future);
+}
+
+template <class T>
+std::optional<T> resultOf(const QFuture<T>& future) {
+    if (future.isCanceled() || future.resultCount() == 0) {
+        return std::nullopt;
+    }
+    return future.result();
+}
+
+/// The loop's wait for a stored interval: at least the shortest interval offered (also for a
+/// value that is no finite number), at most a day.
+std::chrono::milliseconds loopDelay(double seconds) {
+    if (!std::isfinite(seconds) || seconds < AppSettings::minimumPollInterval) {
+        seconds = AppSettings::minimumPollInterval;
+    }
+    seconds = std::min(seconds, 86'400.0);
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+}  // namespace
+
+/// One token read of projectChanged(): the project, the access it was read for and the answer.
+struct Monitor::TokenRead {
+    QUuid project;
+    fernhold::TokenAccess access = fernhold::TokenAccess::readOnly;
+    SecretRead answer;
+};
+
+Monitor::PollerFactory Monitor::defaultPollerFactory() {
+    return [](const QUuid& project, const std::string& token, fernhold::TokenAccess access) {
+        return std::make_shared<ProjectPoller>(project, token, access);
+    };
+}
+
+Monitor::Monitor(ProjectStore& store, SettingsStore& settings, Services services, QObject* parent)
+    : QObject(parent),
+      store_(store),
+      settings_(settings),
+      services_(std::move(services)),
+      keychain_(services_.secrets),
+      notifier_(std::make_unique<Notifier>(services_.notifications, services_.clock)),
+      uptime_(std::make_unique<UptimeStore>(services_.folder)),
+      agents_(std::make_unique<AgentStore>(services_.defaults, services_.folder, services_.secrets,
+                                           services_.agentConnector, services_.clock)),
+      loopTimer_(new QTimer(this)) {
+    loopTimer_->setObjectName(loopTimerName);
+    loopTimer_->setSingleShot(true);
+    loopTimer_->setTimerType(Qt::PreciseTimer);
+    connect(loopTimer_, &QTimer::timeout, this, [this] { cycle(loopGeneration_); });
+
+    if (auto* watcher = services_.sleepWatcher.get()) {
+        connect(watcher, &SleepWatcher::willSleep, this, &Monitor::sleeping);
+        connect(watcher, &SleepWatcher::didWake, this, &Monitor::woke);
+    }
+    notifier_->onSnooze = [guard = QPointer<Monitor>(this)](const QUuid& project,
+                                                            const std::string& alert) {
+        if (!guard) {
+            return;
+        }
+        if (auto* poller = guard->poller(project)) {
+            poller->snooze(alert);
+        }
+    };
+    notifier_->setUp();
+
+    connect(&store_, &ProjectStore::changed, this, &Monitor::changed);
+    connect(&store_, &ProjectStore::projectRemoved, this,
+            [this](QUuid project) { agents_->removeProject(project); });
+    connect(&settings_, &SettingsStore::changed, this, &Monitor::changed);
+
+    projectChanged();
+}
+
+Monitor::~Monitor() = default;
+
+ProjectPoller* Monitor::poller(const QUuid& project) const {
+    auto found = pollers_.find(project);
+    return found == pollers_.end() ? nullptr : found->second.get();
+}
+
+// ---- Sleep and wake ----
+
+void Monitor::sleeping() {
+    asleep_ = true;
+    if (settings_.value().lockWithTouchID) {
+        setLocked(true);
+    }
+}
+
+void Monitor::woke() {
+    asleep_ = false;
+    restart();
+}
+
+// ---- Pollers ----
+
+void Monitor::projectChanged() {
+    std::set<QUuid> ids;
+    for (const auto& project : store_.projects()) {
+        ids.insert(project.id);
+    }
+    auto kept = pollers_;
+    std::erase_if(kept, [&](const auto& entry) { return !ids.contains(entry.first); });
+    setPollers(std::move(kept));
+    std::erase_if(unreadableTokens_, [&](const auto& entry) { return !ids.contains(entry.first); });
+
+    std::vector<TokenRead> reads;
+    for (const auto& project : store_.projects()) {
+        auto* existing = poller(project.id);
+        if (existing && existing->access() == project.access && !reloads_.contains(project.id)) {
+            continue;
+        }
+        reads.push_back({project.id, project.access, {}});
+    }
+
+    const std::uint64_t generation = ++tokenGeneration_;
+    std::set<QUuid> reloadsAsked = reloads_;
+    if (reads.empty()) {
+        applyTokens(generation, std::move(reloadsAsked), {});
+        return;
+    }
+    auto read = runBlocking([keychain = keychain_, reads = std::move(reads)]() mutable {
+        for (auto& entry : reads) {
+            entry.answer = keychain.read(uuidText(entry.project), Keychain::cloudTokenService);
+        }
+        return reads;
+    });
+    thenOn(this, read,
+           [this, generation, reloadsAsked = std::move(reloadsAsked)](
+               Outcome<std::vector<TokenRead>> outcome) mutable {
+               std::vector<TokenRead> answers;
+               if (outcome.ok()) {
+                   answers = std::move(outcome).take();
+               }
+               applyTokens(generation, std::move(reloadsAsked), std::move(answers));
+           });
+}
+
+void Monitor::applyTokens(std::uint64_t generation, std::set<QUuid> reloadsAsked,
+                          std::vector<TokenRead> reads) {
+    if (generation != tokenGeneration_) {
+        return;  // a later projectChanged() reads again what it needs
+    }
+    std::set<QUuid> ids;
+    for (const auto& project : store_.projects()) {
+        ids.insert(project.id);
+    }
+    auto next = pollers_;
+    std::erase_if(next, [&](const auto& entry) { return !ids.contains(entry.first); });
+    for (auto& read : reads) {
+        if (!ids.contains(read.project)) {
+            continue;
+        }
+        switch (read.answer.status) {
+            case SecretRead::Status::found: {
+                std::shared_ptr<ProjectPoller> made;
+                try {
+                    made = services_.makePoller(read.project, read.answer.secret, read.access);
+                } catch (...) {
+                }
+                if (made) {
+                    next[read.project] = std::move(made);
+                    unreadableTokens_.erase(read.project);
+                }
+                break;
+            }
+            case SecretRead::Status::absent:
+                unreadableTokens_.erase(read.project);
+                break;
+            case SecretRead::Status::unavailable:
+                // A keyring that cannot be asked says nothing about the token: a poller made
+                // earlier keeps polling, and a project without one is asked for again at the next
+                // pass.
+                if (!next.contains(read.project)) {
+                    unreadableTokens_[read.project] = QString::fromStdString(read.answer.error);
+                }
+                break;
+        }
+        read.answer.secret.clear();
+    }
+    setPollers(std::move(next));
+    for (const auto& id : reloadsAsked) {
+        reloads_.erase(id);
+    }
+    if (!store_.projects().empty() && !notifier_->requested()) {
+        notifier_->requestAuthorization();
+    }
+    restart();
+}
+
+void Monitor::setPollers(std::map<QUuid, std::shared_ptr<ProjectPoller>> pollers) {
+    for (const auto& [id, old] : pollers_) {
+        auto found = pollers.find(id);
+        if (found == pollers.end() || found->second != old) {
+            disconnect(old.get(), nullptr, this, nullptr);
+        }
+    }
+    for (const auto& [id, fresh] : pollers) {
+        auto found = pollers_.find(id);
+        if (found == pollers_.end() || found->second != fresh) {
+            connect(fresh.get(), &ProjectPoller::changed, this, &Monitor::changed);
+        }
+    }
+    pollers_ = std::move(pollers);
+    Q_EMIT changed();
+}
+
+void Monitor::reload(const QUuid& project) {
+    reloads_.insert(project);
+    projectChanged();
+}
+
+void Monitor::retryUnreadableTokens() {
+    if (unreadableTokens_.empty() || retryingTokens_) {
+        return;
+    }
+    retryingTokens_ = true;
+    std::vector<QUuid> projects;
+    for (const auto& [id, reason] : unreadableTokens_) {
+        projects.push_back(id);
+    }
+    auto read = runBlocking([keychain = keychain_, projects] {
+        std::vector<std::pair<QUuid, SecretRead>> answers;
+        for (const auto& id : projects) {
+            auto answer = keychain.read(uuidText(id), Keychain::cloudTokenService);
+            answer.secret.clear();  // only whether it can be read now matters here
+            answers.emplace_back(id, std::move(answer));
+        }
+        return answers;
+    });
+    thenOn(this, read, [this](Outcome<std::vector<std::pair<QUuid, SecretRead>>> outcome) {
+        retryingTokens_ = false;
+        if (!outcome.ok()) {
+            return;
+        }
+        bool readable = false;
+        bool reasonChanged = false;
+        for (const auto& [id, answer] : outcome.value()) {
+            auto found = unreadableTokens_.find(id);
+            if (found == unreadableTokens_.end()) {
+                continue;
+            }
+            if (answer.status != SecretRead::Status::unavailable) {
+                readable = true;
+            } else if (found->second != QString::fromStdString(answer.error)) {
+                found->second = QString::fromStdString(answer.error);
+                reasonChanged = true;
+            }
+        }
+        if (readable) {
+            projectChanged();
+        } else if (reasonChanged) {
+            Q_EMIT changed();
+        }
+    });
+}
+
+// ---- The poll loop ----
+
+void Monitor::restart() {
+    ++loopGeneration_;
+    loopTimer_->stop();
+    if (pollers_.empty()) {
+        looping_ = false;
+        return;
+    }
+    looping_ = true;
+    cycle(loopGeneration_);
+}
+
+void Monitor::cycle(std::uint64_t generation) {
+    if (generation != loopGeneration_) {
+        return;
+    }
+    auto wait = [this, generation] {
+        if (generation != loopGeneration_) {
+            return;  // restarted or stopped meanwhile: this loop ends here
+        }
+        loopTimer_->start(loopDelay(settings_.value().pollInterval));
+    };
+    if (asleep_) {
+        wait();
+    } else {
+        pollAll(wait);
+    }
+}
+
+void Monitor::pollAll(std::function<void()> done) {
+    const fernhold::Instant now = services_.clock->now();
+    retryUnreadableTokens();
+    const bool pricingDue =
+        !pricingFetched_ ||
+        now - *pricingFetched_ >
+            std::chrono::duration_cast<std::chrono::microseconds>(pricingLifetime);
+    if (!pricingDue || pollers_.empty()) {
+        pollProjects(now, std::move(done));
+        return;
+    }
+    auto client = pollers_.begin()->second->client();
+    auto fetch = runBlocking([client] { return client->pricing(); });
+    whenFinished<Outcome<fernhold::Pricing>>(
+        this, fetch,
+        [this, now, done = std::move(done)](const QFuture<Outcome<fernhold::Pricing>>& future) {
+            if (auto outcome = resultOf(future); outcome && outcome->ok()) {
+                pricingFetched_ = now;
+                if (pricing_ != outcome->value()) {
+                    pricing_ = outcome->value();
+                    Q_EMIT changed();
+                }
+            }
+            pollProjects(now, done);
+        });
+}
+
+void Monitor::pollProjects(fernhold::Instant now, std::function<void()> done) {
+    std::vector<std::pair<Project, std::shared_ptr<ProjectPoller>>> polls;
+    for (const auto& project : store_.projects()) {
+        auto found = pollers_.find(project.id);
+        if (found != pollers_.end()) {
+            polls.emplace_back(project, found->second);
+        }
+    }
+    if (polls.empty()) {
+        done();
+        return;
+    }
+    auto left = std::make_shared<std::size_t>(polls.size());
+    for (auto& [project, poller] : polls) {
+        poll(project, poller, now, [left, done] {
+            if (--*left == 0) {
+                done();
+            }
+        });
+    }
+}
+
+void Monitor::poll(const Project& project, std::shared_ptr<ProjectPoller> poller,
+                   fernhold::Instant now, std::function<void()> done) {
+    auto reports = agents_->poll(project.id, poller->data().servers);
+    whenFinished<AgentStore::Reports>(
+        this, reports,
+        [this, project, poller, now, done](const QFuture<AgentStore::Reports>& future) {
+            const AppSettings& settings = settings_.value();
+            PollContext context;
+            context.now = now;
+            if (settings.showsCosts) {
+                context.pricing = pricing_;
+            }
+            context.priceKind = settings.priceKind;
+            context.serverPrices = AppSettings::servers(settings.serverPrices, project.id);
+            context.alertSettings = settings.alertSettings(project.id, project.budget);
+            context.agents = resultOf(future).value_or(AgentStore::Reports{});
+
+            using Events = std::vector<fernhold::AlertEvent>;
+            whenFinished<Events>(this, poller->refresh(std::move(context)),
+                                 [this, project, poller, done](const QFuture<Events>& refreshed) {
+                                     finishPoll(project, poller,
+                                                resultOf(refreshed).value_or(Events{}));
+                                     done();
+                                 });
+        });
+}
+
+void Monitor::finishPoll(const Project& project, const std::shared_ptr<ProjectPoller>& poller,
+                         const std::vector<fernhold::AlertEvent>& events) {
+    for (const auto& event : events) {
+        if (const auto* fired = event.asFired(); fired && fired->notify) {
+            notifier_->post(fired->alert, project.id, QString::fromStdString(project.name),
+                            environment(fired->alert, project, *poller));
+        }
+    }
+    if (poller->problem()) {
+        return;
+    }
+    const ProjectData& data = poller->data();
+    uptime_->record(data.servers, data.alerts, services_.clock->now());
+    if (project.environment != ServerEnvironment::none && data.lastUpdated) {
+        settings_.adoptLegacyEnvironment(project.environment, project.id, data.servers);
+        store_.update(project.id,
+                      [](Project& stored) { stored.environment = ServerEnvironment::none; });
+    }
+}
+
+void Monitor::refreshNow() {
+    for (const auto& project : store_.scope()) {
+        if (auto found = pollers_.find(project.id); found != pollers_.end()) {
+            poll(project, found->second, services_.clock->now(), [] {});
+        }
+    }
+}
+
+void Monitor::refreshIfStale() {
+    for (const auto& project : store_.scope()) {
+        auto found = pollers_.find(project.id);
+        if (found == pollers_.end()) {
+            continue;
+        }
+        const auto now = services_.clock->now();
+        const auto& last = found->second->data().lastUpdated;
+        if (last &&
+            now - *last < std::chrono::duration_cast<std::chrono::microseconds>(staleAfter)) {
+            continue;
+        }
+        poll(project, found->second, now, [] {});
+    }
+}
+
+// ---- Power ----
+
+QFuture<Outcome<Done>> Monitor::power(fernhold::PowerAction action, std::int64_t server,
+                                      const QUuid& project) {
+    auto found = pollers_.find(project);
+    if (found == pollers_.end()) {
+        return QtFuture::makeReadyFuture(
+            Outcome<Done>(std::make_exception_ptr(fernhold::HetznerError::invalidResponse())));
+    }
+    auto poller = found->second;
+    // The poller is held until the answer came, even when the project's entry changes meanwhile.
+    return thenOn(this, poller->power(action, server), [this, poller](Outcome<Done> outcome) {
+        Q_UNUSED(poller);
+        if (outcome.ok()) {
+            startFollowUps();
+        }
+        return outcome;
+    });
+}
+
+void Monitor::startFollowUps() {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(followUpTimerName);
+    timer->setSingleShot(true);
+    auto step = std::make_shared<std::size_t>(0);
+    connect(timer, &QTimer::timeout, this, [this, timer, step] {
+        restart();
+        if (++*step < followUpDelays.size()) {
+            timer->start(followUpDelays[*step]);
+        } else {
+            timer->deleteLater();
+        }
+    });
+    timer->start(followUpDelays[0]);
+}
+
+// ---- Lock ----
+
+QFuture<OwnerAuthAnswer> Monitor::unlock(const QString& password) {
+    QFuture<OwnerAuthAnswer> check;
+    if (services_.ownerAuth) {
+        check = verifyOwner(services_.ownerAuth, password);
+    } else {
+        check = QtFuture::makeReadyFuture(
+            OwnerAuthAnswer{OwnerAuthAnswer::Kind::unavailable,
+                            QStringLiteral("This computer offers no way to check the password.")});
+    }
+    return thenOn(this, check, [this](OwnerAuthAnswer answer) {
+        switch (answer.kind) {
+            case OwnerAuthAnswer::Kind::accepted:
+                setLockProblem(std::nullopt);
+                setLocked(false);
+                break;
+            case OwnerAuthAnswer::Kind::refused:
+                setLockProblem(std::nullopt);
+                break;
+            case OwnerAuthAnswer::Kind::unavailable:
+                setLockProblem(answer.reason);
+                break;
+        }
+        return answer;
+    });
+}
+
+void Monitor::setLocked(bool locked) {
+    if (locked_ != locked) {
+        locked_ = locked;
+        Q_EMIT changed();
+    }
+}
+
+void Monitor::setLockProblem(std::optional<QString> problem) {
+    if (lockProblem_ != problem) {
+        lockProblem_ = std::move(problem);
+        Q_EMIT changed();
+    }
+}
+
+// ---- Notifications ----
+
+ServerEnvironment Monitor::environment(const fernhold::FiringAlert& alert, const Project& project,
+                                       const ProjectPoller& poller) const {
+    auto server = alertServerID(alert);
+    if (!server) {
+        return ServerEnvironment::none;
+    }
+    const auto& servers = poller.data().servers;
+    auto match = std::find_if(servers.begin(), servers.end(),
+                              [&](const fernhold::Server& s) { return s.id == *server; });
+    if (match == servers.end()) {
+        return ServerEnvironment::none;
+    }
+    if (auto choice = settings_.environmentChoice(project.id, *server)) {
+        return *choice;
+    }
+    return environmentFromLabels(match->labels).value_or(ServerEnvironment::none);
+}
+
+}  // namespace corvane
