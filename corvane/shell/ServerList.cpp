@@ -7,6 +7,7 @@
 #include <string>
 
 #include "corvane/core/AgentStore.h"
+#include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/shell/ServerMatch.h"
 #include "fernhold/engine/RuleKind.h"
@@ -264,6 +265,14 @@ void ServerList::bind(Sources sources) {
         connect(sources_.agents, &AgentStore::statesChanged, this, &ServerList::scheduleRefresh);
     }
     refresh();
+}
+
+void ServerList::bind(Monitor& monitor) {
+    // The monitor tells of new and dropped pollers; the pollers' own changes are watched too.
+    connect(&monitor, &Monitor::changed, this, &ServerList::scheduleRefresh);
+    Monitor* source = &monitor;
+    bind(Sources{&monitor.store(), &monitor.settings(), &monitor.agents(),
+                 [source](const QUuid& project) { return source->poller(project); }});
 }
 
 ServerList::State ServerList::currentState() const {

@@ -25,6 +25,7 @@
 namespace corvane {
 
 class AgentStore;
+class Monitor;
 class ProjectPoller;
 class ProjectStore;
 class SettingsStore;
@@ -103,6 +104,8 @@ public:
 
     /// Follows the core from now on, and shows its state at once.
     void bind(Sources sources);
+    /// Follows the monitor's project store, pollers, settings and agent store.
+    void bind(Monitor& monitor);
     /// The state the bound core gives now (with the current query and highlight).
     State currentState() const;
     /// Recomputes from the bound core now; returns what changed.
