@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "corvane/shell/EnvironmentBadge.h"
 #include "corvane/shell/Format.h"
@@ -108,7 +109,8 @@ struct CompactGeometry {
 };
 
 CompactGeometry compactGeometry(qreal width, const CompactServerRow::Look& look, QSizeF badgeSize,
-                                qreal figureWidth, qreal rateWidth) {
+                                qreal figureWidth, qreal rateWidth, qreal nameWanted,
+                                qreal trafficWidth) {
     CompactGeometry g;
     const qreal contentWidth = std::max<qreal>(width - 2 * sideInset, 0);
     const qreal x0 = sideInset;
@@ -122,7 +124,6 @@ CompactGeometry compactGeometry(qreal width, const CompactServerRow::Look& look,
     const qreal nameStart = g.dot.right() + 7;
     const qreal badgeRoom = badgeSize.width() > 0 ? badgeSize.width() + 7 : 0;
     const qreal nameRoom = std::max<qreal>(g.figure.left() - 8 - 7 - badgeRoom - nameStart, 0);
-    const qreal nameWanted = QFontMetricsF(nameFont()).horizontalAdvance(look.name) + 1;
     g.name = QRectF(nameStart, y, std::min(nameWanted, nameRoom), line1);
     if (badgeSize.width() > 0) {
         g.badge = QRectF(g.name.right() + 7, mid - badgeSize.height() / 2, badgeSize.width(),
@@ -136,7 +137,7 @@ CompactGeometry compactGeometry(qreal width, const CompactServerRow::Look& look,
     const qreal line3 = lineHeight(detailFont());
     qreal x = right;
     if (look.traffic) {
-        const qreal w = QFontMetricsF(detailFont()).horizontalAdvance(*look.traffic) + 1;
+        const qreal w = trafficWidth;
         g.traffic = QRectF(x - w, y, w, line3);
         x = g.traffic.left() - 4;
     }
@@ -161,6 +162,7 @@ CompactServerRow::CompactServerRow(QWidget* parent)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     rate_->hide();
+    height_ = measureHeight();
     applyColors();
 }
 
@@ -168,8 +170,7 @@ bool CompactServerRow::setLook(const Look& look) {
     if (look == look_) {
         return false;
     }
-    const int before = sizeHint().height();
-    look_ = look;
+    const Look old = std::exchange(look_, look);
     if (look_.environment != ServerEnvironment::none && badge_ == nullptr) {
         badge_ = new EnvironmentBadge(ServerEnvironment::none, this);
         badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -180,9 +181,17 @@ bool CompactServerRow::setLook(const Look& look) {
     figure_->setValue(look_.figure);
     rate_->setValue(look_.rate.value_or(QString()));
     rate_->setVisible(look_.rate.has_value());
-    setAccessibleName(look_.name);
+    if (look_.name != old.name) {
+        nameWidth_ = QFontMetricsF(nameFont()).horizontalAdvance(look_.name) + 1;
+        setAccessibleName(look_.name);
+    }
+    if (look_.traffic != old.traffic) {
+        trafficWidth_ =
+            look_.traffic ? QFontMetricsF(detailFont()).horizontalAdvance(*look_.traffic) + 1 : 0;
+    }
     applyColors();
-    if (sizeHint().height() != before) {
+    if (const int height = measureHeight(); height != height_) {
+        height_ = height;
         updateGeometry();
     }
     place();
@@ -190,19 +199,23 @@ bool CompactServerRow::setLook(const Look& look) {
     return true;
 }
 
-QSize CompactServerRow::sizeHint() const {
+int CompactServerRow::measureHeight() const {
     const qreal badge = look_.environment != ServerEnvironment::none && badge_ != nullptr
                             ? badge_->sizeHint().height()
                             : 0;
     const qreal line1 = std::max({lineHeight(nameFont()), badge, qreal(7)});
     const qreal height = verticalInset + line1 + lineSpacing + barHeight + lineSpacing +
                          lineHeight(detailFont()) + verticalInset;
-    return QSize(320, static_cast<int>(std::ceil(height)));
+    return static_cast<int>(std::ceil(height));
+}
+
+QSize CompactServerRow::sizeHint() const {
+    return QSize(320, height_);
 }
 
 QRectF CompactServerRow::barTrackRect() const {
     const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    return compactGeometry(width(), look_, badgeSize, 0, 0).track;
+    return compactGeometry(width(), look_, badgeSize, 0, 0, nameWidth_, trafficWidth_).track;
 }
 
 QRectF CompactServerRow::barFillRect() const {
@@ -215,9 +228,12 @@ QRectF CompactServerRow::barFillRect() const {
 }
 
 void CompactServerRow::place() {
+    if (width() <= 0) {
+        return;
+    }
     const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
     const auto g = compactGeometry(width(), look_, badgeSize, figure_->sizeHint().width(),
-                                   rate_->sizeHint().width());
+                                   rate_->sizeHint().width(), nameWidth_, trafficWidth_);
     figure_->setGeometry(g.figure.toAlignedRect());
     if (look_.rate) {
         rate_->setGeometry(g.rate.toAlignedRect());
@@ -250,7 +266,7 @@ void CompactServerRow::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
     const auto g = compactGeometry(width(), look_, badgeSize, figure_->sizeHint().width(),
-                                   rate_->sizeHint().width());
+                                   rate_->sizeHint().width(), nameWidth_, trafficWidth_);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::color(look_.statusColor));

@@ -74,8 +74,12 @@ protected:
 private:
     void place();
     void applyColors();
+    int measureHeight() const;
 
     Look look_;
+    int height_ = 0;
+    qreal nameWidth_ = 0;
+    qreal trafficWidth_ = 0;
     RollingLabel* figure_;
     RollingLabel* rate_;
     EnvironmentBadge* badge_ = nullptr;

@@ -301,8 +301,8 @@ QWidget* figure(const QString& symbol, RollingLabel*& value, const QString& tip,
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(3);
-    auto* icon = new QLabel(box);
-    icon->setPixmap(Symbols::pixmap(symbol, 11, Theme::secondary(), box->devicePixelRatioF()));
+    auto* icon = new Glyph(11, box);
+    icon->set(symbol, ThemeColor::secondary);
     value = new RollingLabel(box);
     value->setFont(rowpaint::rowFont(12, QFont::DemiBold));
     row->addWidget(icon, 0, Qt::AlignVCenter);
@@ -364,7 +364,7 @@ FleetHeadline::FleetHeadline(QWidget* parent) : QWidget(parent) {
     connect(toggle_, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
     stack->addWidget(alertList_);
 
-    apply(Look{});
+    apply(Look{}, true);
 }
 
 QList<QWidget*> FleetHeadline::alertRows() const {
@@ -384,12 +384,23 @@ void FleetHeadline::setExpanded(bool expanded) {
     apply(look(state_, expanded_));
 }
 
-void FleetHeadline::apply(const Look& next) {
-    const bool first = look_.title.isEmpty() && !look_.shown;
+void FleetHeadline::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !reapplying_) {
+        // Colours of labels and buttons were set from the old palette.
+        reapplying_ = true;
+        const Look same = look_;
+        look_.rows.clear();
+        apply(same, true);
+        reapplying_ = false;
+    }
+}
+
+void FleetHeadline::apply(const Look& next, bool force) {
     const bool calmFlipped = next.shown && look_.shown && next.calm != look_.calm;
     const bool rowsChanged =
         next.rows != look_.rows || next.toggle != look_.toggle || next.hasAlerts != look_.hasAlerts;
-    if (next == look_ && !first) {
+    if (next == look_ && !force) {
         return;
     }
     look_ = next;
@@ -414,6 +425,7 @@ void FleetHeadline::apply(const Look& next) {
     alertList_->setVisible(look_.hasAlerts);
     toggle_->setVisible(look_.toggle.has_value());
     toggle_->setText(look_.toggle.value_or(QString()));
+    setColor(toggle_, rowfacts::accentColor());
     if (rowsChanged) {
         rebuildRows();
     }
@@ -434,13 +446,16 @@ void FleetHeadline::rebuildRows() {
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(8);
 
-        auto* icon = new QLabel(row);
-        icon->setFixedWidth(15);
-        icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        icon->setContentsMargins(0, 1, 0, 0);
-        icon->setPixmap(
-            Symbols::pixmap(line.icon, 12, Theme::color(line.color), row->devicePixelRatioF()));
-        box->addWidget(icon, 0, Qt::AlignTop);
+        // The icon is 15 wide and sits 1 lower than the title.
+        auto* iconBox = new QWidget(row);
+        iconBox->setFixedWidth(15);
+        auto* iconLayout = new QVBoxLayout(iconBox);
+        iconLayout->setContentsMargins(0, 2, 0, 0);
+        auto* icon = new Glyph(12, iconBox);
+        icon->set(line.icon, line.color);
+        iconLayout->addWidget(icon, 0, Qt::AlignHCenter | Qt::AlignTop);
+        iconLayout->addStretch(1);
+        box->addWidget(iconBox, 0, Qt::AlignTop);
 
         const ProjectAlert alert = line.alert;
         auto* block = new ClickBlock([this, alert] { Q_EMIT open(alert); }, row);

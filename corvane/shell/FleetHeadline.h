@@ -121,8 +121,11 @@ Q_SIGNALS:
     void snoozeRequested(const corvane::ProjectAlert& alert);
     void contentChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
-    void apply(const Look& look);
+    void apply(const Look& look, bool force = false);
     void rebuildRows();
     void scheduleRefresh();
 
@@ -130,6 +133,7 @@ private:
     Look look_;
     bool expanded_ = false;
     bool refreshPending_ = false;
+    bool reapplying_ = false;
     Monitor* monitor_ = nullptr;
 
     QWidget* card_;

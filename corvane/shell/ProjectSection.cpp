@@ -355,11 +355,7 @@ QList<QWidget*> ProjectSection::stack() const {
 }
 
 QSize ProjectSection::sizeHint() const {
-    int height = 0;
-    for (QWidget* widget : stack()) {
-        height += widget->sizeHint().height();
-    }
-    return QSize(320, height);
+    return QSize(320, height_);
 }
 
 QSize ProjectSection::minimumSizeHint() const {
@@ -374,6 +370,7 @@ void ProjectSection::relayout() {
         widget->setGeometry(0, y, w, h);
         y += h;
     }
+    height_ = y;
 }
 
 bool ProjectSection::event(QEvent* event) {

@@ -145,6 +145,8 @@ private:
     EmptyLine* empty_ = nullptr;
     ServerRowPlaceholder* placeholder_ = nullptr;
     bool compact_ = true;
+    /// The height of the stack as last laid out.
+    int height_ = 0;
     std::vector<RowButton*> order_;
     std::unordered_map<std::int64_t, RowButton*> byServer_;
 };

@@ -31,11 +31,14 @@ qreal lineHeight(const QFont& font) {
 }
 
 void setLabelColor(QWidget* label, const QColor& color) {
+    // A label inside a button takes the button's foreground role: colour both.
     QPalette palette = label->palette();
-    if (palette.color(QPalette::WindowText) == color) {
+    if (palette.color(QPalette::WindowText) == color &&
+        palette.color(QPalette::ButtonText) == color) {
         return;
     }
     palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
     label->setPalette(palette);
 }
 

@@ -118,6 +118,8 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
         const Project& project = section.project;
         const bool hasPoller = section.data != nullptr;
         const QString projectName = QString::fromStdString(project.name);
+        // The user's environment choices of this project's servers, by number.
+        const auto choices = AppSettings::servers(state.settings.serverEnvironments, project.id);
 
         // Under a query, the servers of a polled project that match.
         std::vector<bool> matching;
@@ -126,9 +128,7 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
             matching.reserve(section.data->servers.size());
             for (const auto& server : section.data->servers) {
                 std::optional<ServerEnvironment> choice;
-                if (auto found =
-                        state.settings.serverEnvironments.find(serverKey(project.id, server.id));
-                    found != state.settings.serverEnvironments.end()) {
+                if (auto found = choices.find(server.id); found != choices.end()) {
                     choice = found->second;
                 }
                 const bool match = ServerMatch::matches(server, projectName, choice, words);
@@ -156,6 +156,10 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
                 section.hasProblem ? SectionPlan::Body::notLoaded : SectionPlan::Body::placeholder;
         } else {
             const auto& servers = section.data->servers;
+            // Built once per section: it copies the rules and the overrides.
+            const fernhold::AlertSettings alertSettings =
+                compact ? state.settings.alertSettings(project.id, project.budget)
+                        : fernhold::AlertSettings{};
             for (const fernhold::Server* server : sorted(servers, section.visibleAlerts)) {
                 if (searching) {
                     const auto index = static_cast<std::size_t>(server - servers.data());
@@ -165,14 +169,21 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
                 }
                 SectionRow row;
                 row.input.server = server;
-                row.input.environment = environment(state.settings, project.id, *server);
+                std::optional<ServerEnvironment> choice;
+                if (auto found = choices.find(server->id); found != choices.end()) {
+                    choice = found->second;
+                }
+                row.input.environment = ServerMatch::environment(*server, choice);
                 if (auto found = section.data->metrics.find(server->id);
                     found != section.data->metrics.end()) {
                     row.input.metrics = &found->second;
                 }
                 row.input.alert = alertFor(server->id, section.visibleAlerts);
                 if (compact) {
-                    row.input.threshold = cpuThreshold(state.settings, project, server->id);
+                    if (const auto rule =
+                            alertSettings.rule(fernhold::RuleKind::sustainedCPU, server->id)) {
+                        row.input.threshold = rule->threshold;
+                    }
                 } else if (state.agent) {
                     row.input.agent = state.agent(project.id, server->id);
                 }
@@ -219,6 +230,7 @@ ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, 
             section = found->second;
         } else {
             section = new ProjectSection(planned.project, this);
+            section->setGeometry(0, 0, width(), 0);
             const QUuid project = planned.project;
             connect(section, &ProjectSection::toggleRequested, this,
                     [this, project] { toggle(project); });

@@ -262,7 +262,7 @@ struct DetailedGeometry {
 };
 
 DetailedGeometry detailedGeometry(qreal width, const ServerRow::Look& look, QSizeF badgeSize,
-                                  qreal cpuWidth) {
+                                  qreal cpuWidth, qreal nameWanted, qreal metaWanted) {
     DetailedGeometry g;
     const qreal contentWidth = std::max<qreal>(width - 2 * sideInset, 0);
     const qreal x0 = sideInset;
@@ -280,8 +280,6 @@ DetailedGeometry detailedGeometry(qreal width, const ServerRow::Look& look, QSiz
     const qreal textEnd = g.chevron.left() - 8;
     const qreal badgeRoom = badgeSize.width() > 0 ? badgeSize.width() + 8 : 0;
     const qreal room = std::max<qreal>(textEnd - x - badgeRoom, 0);
-    const qreal nameWanted = QFontMetricsF(nameFont()).horizontalAdvance(look.name) + 1;
-    const qreal metaWanted = QFontMetricsF(metaFont()).horizontalAdvance(look.meta) + 1;
     // The name keeps its width first, up to two thirds of the room when the meta needs space.
     qreal nameWidth = std::min(nameWanted, room);
     if (nameWidth + 8 + metaWanted > room) {
@@ -336,6 +334,7 @@ ServerRow::ServerRow(QWidget* parent)
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     look_.cpu = QStringLiteral("-");
+    height_ = measureHeight();
     applyColors();
 }
 
@@ -343,8 +342,7 @@ bool ServerRow::setLook(const Look& look) {
     if (look == look_) {
         return false;
     }
-    const int before = sizeHint().height();
-    look_ = look;
+    const Look old = std::exchange(look_, look);
     if (look_.environment != ServerEnvironment::none && badge_ == nullptr) {
         badge_ = new EnvironmentBadge(ServerEnvironment::none, this);
         badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -355,10 +353,19 @@ bool ServerRow::setLook(const Look& look) {
     cpu_->setValue(look_.cpu);
     second_->setValue(look_.second.value);
     third_->setValue(look_.third.value);
-    setAccessibleName(look_.name);
-    setAccessibleDescription(look_.statusLabel);
+    if (look_.name != old.name) {
+        nameWidth_ = QFontMetricsF(nameFont()).horizontalAdvance(look_.name) + 1;
+        setAccessibleName(look_.name);
+    }
+    if (look_.meta != old.meta) {
+        metaWidth_ = QFontMetricsF(metaFont()).horizontalAdvance(look_.meta) + 1;
+    }
+    if (look_.statusLabel != old.statusLabel) {
+        setAccessibleDescription(look_.statusLabel);
+    }
     applyColors();
-    if (sizeHint().height() != before) {
+    if (const int height = measureHeight(); height != height_) {
+        height_ = height;
         updateGeometry();
     }
     place();
@@ -366,7 +373,7 @@ bool ServerRow::setLook(const Look& look) {
     return true;
 }
 
-QSize ServerRow::sizeHint() const {
+int ServerRow::measureHeight() const {
     const qreal badge = look_.environment != ServerEnvironment::none && badge_ != nullptr
                             ? badge_->sizeHint().height()
                             : 0;
@@ -376,22 +383,34 @@ QSize ServerRow::sizeHint() const {
     const qreal metrics = caption + 3 + std::max(rowpaint::lineHeight(valueFont()), sparkHeight);
     const qreal traffic = look_.traffic ? lineSpacing + caption + 5 + 5 : 0;
     const qreal height = verticalInset + line1 + lineSpacing + metrics + traffic + verticalInset;
-    return QSize(320, static_cast<int>(std::ceil(height)));
+    return static_cast<int>(std::ceil(height));
+}
+
+QSize ServerRow::sizeHint() const {
+    return QSize(320, height_);
 }
 
 QRectF ServerRow::sparkRect() const {
     const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    return detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width()).spark;
+    return detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width(), nameWidth_,
+                            metaWidth_)
+        .spark;
 }
 
 QRectF ServerRow::trafficBarRect() const {
     const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    return detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width()).trafficBar;
+    return detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width(), nameWidth_,
+                            metaWidth_)
+        .trafficBar;
 }
 
 void ServerRow::place() {
+    if (width() <= 0) {
+        return;
+    }
     const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    const auto g = detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width());
+    const auto g = detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width(), nameWidth_,
+                                    metaWidth_);
     cpu_->setGeometry(g.values[0].toAlignedRect());
     second_->setGeometry(g.values[1].toAlignedRect());
     third_->setGeometry(g.values[2].toAlignedRect());
@@ -425,7 +444,8 @@ void ServerRow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    const auto g = detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width());
+    const auto g = detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width(), nameWidth_,
+                                    metaWidth_);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::color(look_.statusColor));

@@ -150,8 +150,12 @@ protected:
 private:
     void place();
     void applyColors();
+    int measureHeight() const;
 
     Look look_;
+    int height_ = 0;
+    qreal nameWidth_ = 0;
+    qreal metaWidth_ = 0;
     RollingLabel* cpu_;
     RollingLabel* second_;
     RollingLabel* third_;
