@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+
+class QLabel;
+class QVariantAnimation;
+
+namespace corvane {
+
+/// The provider console's page that lists the user's projects.
+QUrl consoleProjectsAddress();
+
+/// A one-line grey message where a section or page has nothing to list, with an optional link
+/// after it that opens in the default browser.
+class EmptyLine : public QWidget {
+    Q_OBJECT
+
+public:
+    using Link = std::pair<QString, QUrl>;
+
+    explicit EmptyLine(const QString& text, std::optional<Link> link = std::nullopt,
+                       QWidget* parent = nullptr);
+
+    QString text() const;
+    const std::optional<Link>& link() const { return link_; }
+    void setContent(const QString& text, std::optional<Link> link);
+
+    QLabel* textLabel() const { return text_; }
+    /// The link's label; hidden without a link.
+    QLabel* linkLabel() const { return link_label_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColors();
+
+    QLabel* text_;
+    QLabel* link_label_;
+    std::optional<Link> link_;
+};
+
+/// The grey skeleton in the shape of a server row that a section shows while its project's first
+/// poll runs. On screen it pulses between full and half opacity every 0.9 seconds; with
+/// animations off it rests at half opacity.
+class ServerRowPlaceholder : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ServerRowPlaceholder(QWidget* parent = nullptr);
+
+    /// The opacity the skeleton is drawn with now.
+    qreal opacity() const { return opacity_; }
+    bool isPulsing() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    qreal opacity_ = 1.0;
+    QVariantAnimation* pulse_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "corvane/core/ServerEnvironment.h"
+#include "corvane/shell/RowButtonStyle.h"
+#include "corvane/shell/Theme.h"
+#include "fernhold/agent/AgentSnapshot.h"
+#include "fernhold/engine/FiringAlert.h"
+#include "fernhold/engine/Severity.h"
+#include "fernhold/models/Metrics.h"
+#include "fernhold/models/Server.h"
+
+class QLabel;
+
+namespace corvane {
+
+class EnvironmentBadge;
+class RollingLabel;
+
+/// What the server list hands one row. The pointers refer to the list's source data and are only
+/// read while a look is computed from them; the server must be set, the others may be null.
+struct ServerRowInput {
+    const fernhold::Server* server = nullptr;
+    /// The environment the badge shows.
+    ServerEnvironment environment = ServerEnvironment::none;
+    /// The server's metrics of the last poll; null when none were fetched.
+    const fernhold::ServerMetrics* metrics = nullptr;
+    /// The alert the list assigns to the server; null when none.
+    const fernhold::FiringAlert* alert = nullptr;
+    /// A divider line lies over the row's bottom edge.
+    bool showsDivider = false;
+    /// The latest agent snapshot (detailed rows only); null when there is none.
+    const fernhold::AgentSnapshot* agent = nullptr;
+    /// The CPU threshold in percent of the sustained-CPU rule in force for the server (compact
+    /// rows only); absent when that rule is off.
+    std::optional<double> threshold;
+};
+
+/// The colour of an alert severity: info, orange for a warning, red for a critical alert.
+ThemeColor severityColor(fernhold::Severity severity);
+
+/// Shared derivations of both row forms.
+namespace rowfacts {
+/// The status dot: the alert's severity colour when there is one; else off for a stopped
+/// server, green for a running one, orange for every other status.
+ThemeColor statusColor(fernhold::ServerStatus status, const fernhold::FiringAlert* alert);
+/// The status's raw value with its first letter upper-cased ("Running", "Off", "Migrating").
+QString capitalizedStatus(fernhold::ServerStatus status);
+/// The CPU series of the metrics over the server's cores; empty without metrics.
+std::vector<double> cpuValues(const ServerRowInput& input);
+/// The newest CPU value; absent without metrics or points.
+std::optional<double> lastCPU(const ServerRowInput& input);
+/// The newest value of a series; absent without metrics or points.
+std::optional<double> lastValue(const fernhold::ServerMetrics* metrics, std::string_view series);
+/// The server type's name upper-cased, " · " and the place.
+QString typeAndPlace(const fernhold::Server& server);
+/// A percentage with no decimals: "57%".
+QString percent(double value);
+/// The system accent colour of the application palette.
+QColor accentColor();
+}  // namespace rowfacts
+
+/// The detailed row of one server in the panel's list: status dot, name, environment badge, type,
+/// place and state; the CPU figure with a sparkline of the last hour; two further figures (memory
+/// and fullest disk while the agent reports, else disk operations and outgoing rate); and, for a
+/// server with a traffic allowance, a bar of the traffic used this billing period.
+///
+/// The row shows a `Look`, a plain value computed from its input; giving it an equal look again
+/// changes nothing, so the list can hand every row its look on every poll.
+class ServerRow : public RowButton {
+    Q_OBJECT
+
+public:
+    /// A captioned figure of the metrics line.
+    struct Figure {
+        QString title;
+        QString value;
+        bool warn = false;
+        friend bool operator==(const Figure&, const Figure&) = default;
+    };
+
+    /// The outgoing-traffic bar.
+    struct Traffic {
+        /// Outgoing bytes over the allowance: "1.2 TB / 20 TB".
+        QString text;
+        /// The used share, at most 1.
+        double fraction = 0;
+        ThemeColor fill = ThemeColor::green;
+        friend bool operator==(const Traffic&, const Traffic&) = default;
+    };
+
+    struct Look {
+        QString name;
+        ThemeColor statusColor = ThemeColor::off;
+        /// "Running", "Running, alert", "Off", "Starting"...: the dot's accessible text.
+        QString statusLabel;
+        ServerEnvironment environment = ServerEnvironment::none;
+        QString meta;
+        QString cpu;
+        ThemeColor cpuColor = ThemeColor::text;
+        /// The sparkline's values, already smoothed.
+        std::vector<double> spark;
+        /// Absent: the accent colour.
+        std::optional<ThemeColor> sparkColor;
+        Figure second;
+        Figure third;
+        std::optional<Traffic> traffic;
+        bool showsDivider = false;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+
+    static Look look(const ServerRowInput& input);
+    static QString statusLabel(fernhold::ServerStatus status, bool alerting);
+    static QString meta(const fernhold::Server& server, bool alerting);
+    static ThemeColor cpuColor(fernhold::ServerStatus status, std::optional<double> cpu);
+    static std::optional<ThemeColor> sparkColor(fernhold::ServerStatus status,
+                                                std::optional<double> cpu);
+    static std::pair<Figure, Figure> figures(const ServerRowInput& input);
+    static std::optional<Traffic> traffic(const fernhold::Server& server);
+
+    explicit ServerRow(QWidget* parent = nullptr);
+
+    const Look& currentLook() const { return look_; }
+    /// Shows the look; an equal look changes nothing. True when something changed.
+    bool setLook(const Look& look);
+
+    QSize sizeHint() const override;
+
+    // Pieces shown by child widgets, for tests and accessibility.
+    RollingLabel* cpuLabel() const { return cpu_; }
+    RollingLabel* secondLabel() const { return second_; }
+    RollingLabel* thirdLabel() const { return third_; }
+    EnvironmentBadge* badge() const { return badge_; }
+
+    /// Where the sparkline is drawn.
+    QRectF sparkRect() const;
+    /// Where the traffic bar's track is drawn; empty without a traffic block.
+    QRectF trafficBarRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void place();
+    void applyColors();
+    int measureHeight() const;
+
+    Look look_;
+    int height_ = 0;
+    qreal nameWidth_ = 0;
+    qreal metaWidth_ = 0;
+    RollingLabel* cpu_;
+    RollingLabel* second_;
+    RollingLabel* third_;
+    EnvironmentBadge* badge_ = nullptr;
+};
+
+}  // namespace corvane
