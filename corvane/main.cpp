@@ -1,3 +1,5 @@
 #include "corvane/shell/CorvaneApp.h"
 
-int main(int argc, char** argv) { return corvane::CorvaneApp::main(argc, argv); }
+int main(int argc, char** argv) {
+    return corvane::CorvaneApp::main(argc, argv);
+}

@@ -10,15 +10,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "corvane/shell/Symbols.h"
+#include "corvane/shell/Theme.h"
+
 namespace corvane {
 
 namespace {
 
-QColor secondaryColour(const QPalette& palette) {
-    return palette.color(QPalette::PlaceholderText);
+QColor secondaryColour(const QPalette&) {
+    return Theme::secondary();
 }
 
-/// A closed padlock, 28 px high, in the secondary text colour.
+/// The lock symbol, 28 px, in the secondary text colour (a drawn padlock when the symbol set
+/// has none).
 class LockGlyph final : public QWidget {
 public:
     explicit LockGlyph(QWidget* parent) : QWidget(parent) { setFixedSize(28, 32); }
@@ -28,6 +32,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor colour = secondaryColour(palette());
+        if (Symbols::has(QStringLiteral("lock.fill"))) {
+            Symbols::paint(painter, QRectF(0, 2, 28, 28), QStringLiteral("lock.fill"), colour);
+            return;
+        }
         QPen shackle(colour, 3.2, Qt::SolidLine, Qt::RoundCap);
         painter.setPen(shackle);
         painter.setBrush(Qt::NoBrush);

@@ -5,10 +5,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "corvane/shell/Theme.h"
+
 namespace corvane {
 
-std::function<QColor(const QPalette&)> MenuPanel::background = [](const QPalette& palette) {
-    return palette.color(QPalette::Window);
+std::function<QColor(const QPalette&)> MenuPanel::background = [](const QPalette&) {
+    return Theme::panel();
 };
 
 MenuPanel::MenuPanel()

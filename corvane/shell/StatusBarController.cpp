@@ -1,5 +1,8 @@
 #include "corvane/shell/StatusBarController.h"
 
+#include "corvane/shell/StatusIcon.h"
+#include "corvane/shell/Theme.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -54,7 +57,7 @@ StatusBarController::StatusBarController(std::unique_ptr<TrayIcon> tray, AppActi
       clock_(std::move(clock)) {
     panel_->setContent(placeholderContent());
     panel_->onCancel = [this] { close(); };
-    auto* quit = new QShortcut(QKeySequence::Quit, panel_.get());
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), panel_.get());
     quit->setContext(Qt::ApplicationShortcut);
     connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
 
@@ -65,7 +68,7 @@ StatusBarController::StatusBarController(std::unique_ptr<TrayIcon> tray, AppActi
     // "Open Corvane" comes first: on trays whose click opens the menu, it is the way in.
     menu_.addAction(QStringLiteral("Open Corvane"), this, [this] { show(); });
     menu_.addSeparator();
-    menu_.addAction(QStringLiteral("Quit Corvane"), QKeySequence(QKeySequence::Quit), qApp,
+    menu_.addAction(QStringLiteral("Quit Corvane"), QKeySequence(Qt::CTRL | Qt::Key_Q), qApp,
                     &QCoreApplication::quit);
     tray_->setContextMenu(&menu_);
     tray_->setToolTip(QStringLiteral("Corvane"));
@@ -208,7 +211,7 @@ QString StatusBarController::frames() const {
 }
 
 void StatusBarController::setIconPainter(IconPainter painter) {
-    iconPainter_ = painter ? std::move(painter) : IconPainter(&placeholderGlyph);
+    iconPainter_ = painter ? std::move(painter) : IconPainter(&statusGlyph);
     drawn_.reset();
     trackIcon();
 }
@@ -239,7 +242,8 @@ void StatusBarController::trackIcon() {
         return;
     }
     drawn_ = key;
-    const QColor textColour = QGuiApplication::palette().color(QPalette::WindowText);
+    const QColor textColour =
+        QGuiApplication::palette().color(QPalette::WindowText);  // as the glyph
     tray_->setImage(composeImage(iconPainter_(dot), title_, textColour));
     tray_->setToolTip(QStringLiteral("Corvane") + title_);
 }
@@ -273,30 +277,9 @@ QImage StatusBarController::composeImage(const QImage& glyph, const QString& tit
     return image;
 }
 
-QImage StatusBarController::placeholderGlyph(std::optional<QColor> dot) {
-    QImage image(QSize(20, 16) * int(imageScale), QImage::Format_ARGB32_Premultiplied);
+QImage StatusBarController::statusGlyph(std::optional<QColor> dot) {
+    QImage image = StatusIcon::image(dot, imageScale).image;
     image.setDevicePixelRatio(imageScale);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Three rack units, top to bottom, each with its light and bar cut out.
-    QPainterPath rack;
-    rack.setFillRule(Qt::OddEvenFill);
-    for (double top : {-0.2, 5.3, 10.8}) {
-        rack.addRoundedRect(QRectF(1.5, top, 15, 4.2), 1.4, 1.4);
-        rack.addEllipse(QRectF(3.4, top + 1.35, 1.5, 1.5));
-        rack.addRoundedRect(QRectF(6.6, top + 1.5, 6.4, 1.2), 0.6, 0.6);
-    }
-    painter.fillPath(rack, QGuiApplication::palette().color(QPalette::WindowText));
-    if (dot) {
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.setBrush(Qt::black);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(15.5, 12.0), 4.6, 4.6);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setBrush(*dot);
-        painter.drawEllipse(QPointF(15.5, 12.0), 3.2, 3.2);
-    }
     return image;
 }
 

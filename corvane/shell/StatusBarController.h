@@ -85,7 +85,7 @@ public:
     void setIconPainter(IconPainter painter);
     /// Composes the tray image: the glyph with the title drawn to its right.
     static QImage composeImage(const QImage& glyph, const QString& title, const QColor& textColour);
-    static QImage placeholderGlyph(std::optional<QColor> dot);
+    static QImage statusGlyph(std::optional<QColor> dot);
 
     /// Draws the icon from the current inputs now.
     void trackIcon();
@@ -100,7 +100,7 @@ private:
     AppActions& actions_;
     Inputs inputs_;
     std::shared_ptr<Clock> clock_;
-    IconPainter iconPainter_ = &StatusBarController::placeholderGlyph;
+    IconPainter iconPainter_ = &StatusBarController::statusGlyph;
 
     double height_ = 420;
     std::optional<fernhold::Instant> lastResize_;

@@ -46,7 +46,7 @@ TEST(CorvaneAppTest, StartsAndQuits) {
     // Quitting from the tray's menu ends the event loop.
     QAction* quit = tray->menu->actions().last();
     EXPECT_EQ(quit->text(), QStringLiteral("Quit Corvane"));
-    EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QTimer::singleShot(0, quit, &QAction::trigger);
     EXPECT_EQ(QApplication::exec(), 0);
 }
@@ -66,14 +66,22 @@ TEST(CorvaneAppTest, SettingsCloseThePanelFirst) {
     app.settingsWindow()->window()->close();
 }
 
+void activate(QWidget& window) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+}
+
 TEST(CorvaneAppTest, CtrlQInThePanelQuits) {
     testing::FakeTrayIcon* tray = nullptr;
     CorvaneApp app(fakePlatform(&tray));
     app.launch();
     app.statusBar()->show();
-    QTimer::singleShot(0, [&] {
-        QTest::keyClick(&app.statusBar()->panel(), Qt::Key_Q, Qt::ControlModifier);
-    });
+    QWidget& panel = app.statusBar()->panel();
+    activate(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QTimer::singleShot(0, [&] { QTest::keyClick(&panel, Qt::Key_Q, Qt::ControlModifier); });
+    // Should Ctrl+Q not quit, the loop ends with 1 instead of hanging the test.
+    QTimer::singleShot(std::chrono::seconds(10), [] { QApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0);
 }
 

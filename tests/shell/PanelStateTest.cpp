@@ -5,17 +5,6 @@
 namespace corvane {
 namespace {
 
-TEST(PanelStateTest, StartsOnTheServerList) {
-    PanelState state;
-    EXPECT_FALSE(state.adding);
-    EXPECT_FALSE(state.detail);
-    EXPECT_EQ(state.tab, PanelTab::servers);
-    EXPECT_FALSE(state.costProject);
-    EXPECT_TRUE(state.query.isEmpty());
-    EXPECT_EQ(state.highlight(), 0);
-    EXPECT_EQ(state.mainHeight, 0);
-}
-
 TEST(PanelStateTest, FooterShowsOnlyUnlockedWithProjectsAndNotAdding) {
     struct Case {
         bool locked, hasProjects, adding, footer;

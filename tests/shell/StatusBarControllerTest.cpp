@@ -93,7 +93,7 @@ TEST_F(StatusBarControllerTest, IconTitleAndToolTipFollowTheCore) {
         EXPECT_TRUE(tray->shown) << c.name;
         EXPECT_EQ(controller->title(), c.title) << c.name;
         EXPECT_EQ(tray->toolTip, QStringLiteral("Corvane") + c.title) << c.name;
-        const QImage glyphOnly = StatusBarController::placeholderGlyph(std::nullopt);
+        const QImage glyphOnly = StatusBarController::statusGlyph(std::nullopt);
         EXPECT_EQ(tray->image.width() > glyphOnly.width(), c.wide) << c.name;
     }
 }
