@@ -158,22 +158,18 @@ std::shared_ptr<OwnerAuth> makeSystemOwnerAuth() {
 }
 
 QFuture<OwnerAuthAnswer> verifyOwner(std::shared_ptr<OwnerAuth> auth, QString password) {
-    return runBlocking([auth = std::move(auth), password = std::move(password)] {
-               return auth->check(password);
-           })
-        .then([](const Outcome<OwnerAuthAnswer>& outcome) {
-            if (outcome.ok()) {
-                return outcome.value();
-            }
-            QString reason = QStringLiteral("The system could not check the password.");
-            try {
-                std::rethrow_exception(outcome.error());
-            } catch (const std::exception& e) {
-                reason = QString::fromLocal8Bit(e.what());
-            } catch (...) {
-            }
-            return OwnerAuthAnswer{OwnerAuthAnswer::Kind::unavailable, reason};
-        });
+    // One task on the I/O pool that always ends in an answer: a failure of the check itself is
+    // "cannot check", never "accepted".
+    return QtConcurrent::run(&ioPool(), [auth = std::move(auth), password = std::move(password)] {
+        QString reason = QStringLiteral("The system could not check the password.");
+        try {
+            return auth->check(password);
+        } catch (const std::exception& e) {
+            reason = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+        }
+        return OwnerAuthAnswer{OwnerAuthAnswer::Kind::unavailable, reason};
+    });
 }
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include "corvane/shell/LockView.h"
 
+#include "corvane/core/Blocking.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -119,7 +121,7 @@ void LockView::attempt() {
     }
     setChecking(true);
     QPointer<LockView> self(this);
-    unlock_(password).then(this, [self](const OwnerAuthAnswer& answer) {
+    thenOn(this, unlock_(password), [self](const OwnerAuthAnswer& answer) {
         if (!self) {
             return;
         }

@@ -111,7 +111,7 @@ UpdateChecker::UpdateChecker(QUrl feed, QString currentVersion,
       clock_(std::move(clock)) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        check().then(this, [this](const UpdateCheckResult& result) {
+        thenOn(this, check(), [this](const UpdateCheckResult& result) {
             if (result.kind == UpdateCheckResult::Kind::available && presenter_) {
                 presenter_(result);
             }
@@ -145,19 +145,20 @@ QFuture<UpdateCheckResult> UpdateChecker::check() {
     }
     const std::string url = feed_.toString(QUrl::FullyEncoded).toStdString();
     auto transport = transport_;
-    return runBlocking([transport, url] {
-               fernhold::HttpRequest request;
-               request.url = url;
-               request.headers = {{"Accept", "application/json"}};
-               request.timeout = std::chrono::seconds(30);
-               fernhold::TransportResult answer = transport->send(request);
-               if (answer.response.statusCode != 200) {
-                   throw std::runtime_error("The release feed answered with status " +
-                                            std::to_string(answer.response.statusCode) + ".");
-               }
-               return UpdateFeed::parse(answer.body);
-           })
-        .then(this, [this](const Outcome<UpdateFeed>& outcome) {
+    return thenOn(
+        this, runBlocking([transport, url] {
+            fernhold::HttpRequest request;
+            request.url = url;
+            request.headers = {{"Accept", "application/json"}};
+            request.timeout = std::chrono::seconds(30);
+            fernhold::TransportResult answer = transport->send(request);
+            if (answer.response.statusCode != 200) {
+                throw std::runtime_error("The release feed answered with status " +
+                                         std::to_string(answer.response.statusCode) + ".");
+            }
+            return UpdateFeed::parse(answer.body);
+        }),
+        [this](const Outcome<UpdateFeed>& outcome) {
             UpdateCheckResult result;
             if (outcome.ok()) {
                 const UpdateFeed& feed = outcome.value();
@@ -186,7 +187,7 @@ QFuture<UpdateCheckResult> UpdateChecker::check() {
 }
 
 void UpdateChecker::checkForUpdates() {
-    check().then(this, [this](const UpdateCheckResult& result) {
+    thenOn(this, check(), [this](const UpdateCheckResult& result) {
         if (presenter_) {
             presenter_(result);
         }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/core/Blocking.h"
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/Fakes.h"
 
@@ -25,7 +26,7 @@ struct Lock {
 
     LockView::Unlock unlock() {
         return [this](const QString& password) {
-            return verifyOwner(auth, password).then(&context, [this](OwnerAuthAnswer answer) {
+            return thenOn(&context, verifyOwner(auth, password), [this](OwnerAuthAnswer answer) {
                 if (answer.kind == Kind::accepted) {
                     locked = false;
                 }
