@@ -10,10 +10,27 @@
 
 #include <cstdio>
 
+#include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
+#include "corvane/platform/DataFolder.h"
 #include "corvane/platform/DefaultsStore.h"
+#include "corvane/platform/DesktopNotifications.h"
 #include "corvane/platform/LoginItem.h"
+#include "corvane/platform/OwnerAuth.h"
 #include "corvane/platform/SecretStore.h"
+#include "corvane/platform/SleepWatcher.h"
+#include "corvane/shell/CostsBinder.h"
+#include "corvane/shell/CostsView.h"
+#include "corvane/shell/FleetHeadline.h"
+#include "corvane/shell/LockView.h"
+#include "corvane/shell/PanelFooter.h"
+#include "corvane/shell/PanelHeader.h"
+#include "corvane/shell/PanelModel.h"
+#include "corvane/shell/PopoverView.h"
+#include "corvane/shell/SearchBar.h"
+#include "corvane/shell/SegmentedControl.h"
+#include "corvane/shell/ServerList.h"
+#include "corvane/shell/Theme.h"
 
 namespace corvane {
 
@@ -35,6 +52,15 @@ CorvaneApp::Platform CorvaneApp::Platform::system() {
     platform.defaults = std::make_shared<JsonFileDefaults>();
     platform.secrets = makeSystemSecretStore();
     platform.loginItem = std::make_shared<AutostartLoginItem>();
+    platform.folder = std::make_shared<AppDataFolder>();
+    platform.monitorServices = [] {
+        Monitor::Services services;
+        services.notifications = std::make_shared<FreedesktopNotifications>();
+        services.sleepWatcher = std::make_shared<LogindSleepWatcher>();
+        services.ownerAuth = makeSystemOwnerAuth();
+        services.agentConnector = std::make_shared<FernholdAgentConnector>();
+        return services;
+    };
     platform.makeTrayIcon = [] { return std::make_unique<SystemTrayIcon>(); };
     platform.makeHotKeyGrabber = [] { return makeSystemHotKeyGrabber(); };
     return platform;
@@ -51,16 +77,23 @@ CorvaneApp::CorvaneApp(Platform platform, QObject* parent)
 }
 
 CorvaneApp::~CorvaneApp() {
-    // The views go first: the controller's closures in the action hub refer to it.
+    // The views go first: the controller's closures in the action hub refer to it, and the panel
+    // reads the monitor.
     statusBar_.reset();
     settingsWindow_.reset();
+    panelModel_.reset();
+    monitor_.reset();
 }
 
 void CorvaneApp::launch() {
-    // ---- The monitor ----
-    // The coordinator creates the Monitor here, from store_ and settings_, before any view, and
-    // points the status bar's inputs below at its menuDot, readoutText and refreshIfStale (and
-    // watches its change signal); its notifier's open action then shows the panel (see the end).
+    // The monitor builds the pollers and starts the poll loop; its first pass begins at once.
+    Monitor::Services services =
+        platform_.monitorServices ? platform_.monitorServices() : Monitor::Services{};
+    services.folder = platform_.folder;
+    services.defaults = platform_.defaults;
+    services.secrets = platform_.secrets;
+    monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
+    panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
 
     settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
 
@@ -74,7 +107,25 @@ void CorvaneApp::launch() {
 
     StatusBarController::Inputs inputs;
     ProjectStore* store = store_.get();
+    Monitor* monitor = monitor_.get();
     inputs.hasProjects = [store] { return !store->projects().empty(); };
+    inputs.menuDot = [monitor]() -> std::optional<QColor> {
+        const std::optional<StatusDot> dot = monitor->menuDot();
+        if (!dot) {
+            return std::nullopt;
+        }
+        switch (*dot) {
+            case StatusDot::red:
+                return Theme::system(SystemColor::red);
+            case StatusDot::orange:
+                return Theme::system(SystemColor::orange);
+            case StatusDot::green:
+                return Theme::system(SystemColor::green);
+        }
+        return std::nullopt;
+    };
+    inputs.readoutText = [monitor] { return monitor->readoutText(); };
+    inputs.refreshIfStale = [monitor] { monitor->refreshIfStale(); };
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         std::fprintf(stderr,
                      "corvane: this desktop shows no tray; open the panel with the hot key.\n");
@@ -82,6 +133,8 @@ void CorvaneApp::launch() {
     statusBar_ = std::make_unique<StatusBarController>(platform_.makeTrayIcon(), *actions_,
                                                        std::move(inputs));
     statusBar_->watch(store_.get(), &ProjectStore::projectsChanged);
+    statusBar_->watch(monitor, &Monitor::changed);
+    statusBar_->panel().setContent(makePanel());
 
     // The hot key closes an open panel and opens a closed one, unless it was closed 0.3 s ago.
     shortcut_->action = [self] {
@@ -110,8 +163,69 @@ void CorvaneApp::launch() {
         // ---- Screenshot mode is started here with *folder once it exists. ----
     }
 
-    // ---- monitor.notifier().onOpen = show the panel (statusBar_->show()), once the monitor
-    // exists. ----
+    // Opening an alert's notification shows the panel.
+    monitor_->notifier().onOpen = [self] {
+        if (self) {
+            self->statusBar_->show();
+        }
+    };
+}
+
+QWidget* CorvaneApp::makePanel() {
+    Monitor* monitor = monitor_.get();
+    PanelPages pages;
+    pages.lock = [monitor] {
+        return new LockView(
+            [monitor](const QString& password) { return monitor->unlock(password); });
+    };
+    pages.headline =
+        [monitor](std::function<void(const QUuid&, std::optional<std::int64_t>)> openAlert) {
+            auto* headline = new FleetHeadline;
+            headline->bind(*monitor);
+            QObject::connect(headline, &FleetHeadline::open, headline,
+                             [openAlert](const ProjectAlert& alert) {
+                                 openAlert(alert.project.id, alert.serverID());
+                             });
+            return headline;
+        };
+    pages.serverList = [monitor](const ServerListInputs& inputs) {
+        auto* list = new ServerList;
+        list->bind(*monitor);
+        list->setQuery(inputs.query);
+        list->setHighlighted(inputs.highlighted);
+        QObject::connect(list, &ServerList::open, list,
+                         [open = inputs.open](const QUuid& project, std::int64_t server) {
+                             open(project, server);
+                         });
+        ServerListPage page;
+        page.widget = list;
+        page.update = [list](const QString& query, const std::optional<DetailTarget>& highlighted) {
+            list->setQuery(query);
+            list->setHighlighted(highlighted);
+        };
+        return page;
+    };
+    pages.costs = [monitor](const CostsInputs& inputs) {
+        auto* costs = new CostsView;
+        new CostsBinder(*monitor, costs);
+        costs->setFocusedProject(inputs.focus);
+        QObject::connect(costs, &CostsView::focusedProjectChanged, costs,
+                         [set = inputs.setFocus](std::optional<QUuid> focus) { set(focus); });
+        QObject::connect(costs, &CostsView::openSettings, costs,
+                         [open = inputs.openSettings] { open(); });
+        QObject::connect(
+            costs, &CostsView::openServer, costs,
+            [open = inputs.openServer](QUuid project, qint64 server) { open(project, server); });
+        CostsPage page;
+        page.widget = costs;
+        page.setFocus = [costs](std::optional<QUuid> focus) { costs->setFocusedProject(focus); };
+        return page;
+    };
+    if (UpdateChecker* controller = updates_->controller()) {
+        pages.checkForUpdates = [controller] { controller->checkForUpdates(); };
+    }
+    pages.quit = [] { QCoreApplication::quit(); };
+    return new PopoverView(*store_, *panelModel_, *actions_, std::move(pages));
 }
 
 std::optional<QString> CorvaneApp::snapshotFolder(const QString& downloads, const QString& value) {

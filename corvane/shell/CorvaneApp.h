@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "corvane/core/AppSettings.h"
+#include "corvane/core/Monitor.h"
 #include "corvane/core/Projects.h"
 #include "corvane/shell/AppActions.h"
 #include "corvane/shell/GlobalShortcut.h"
@@ -17,8 +18,12 @@
 
 namespace corvane {
 
+class DataFolder;
 class DefaultsStore;
 class LoginItem;
+class Monitor;
+class MonitorPanelModel;
+class PopoverView;
 class SecretStore;
 
 /// The application: creates its long-lived objects, wires them together when launching ends and
@@ -33,6 +38,10 @@ public:
         std::shared_ptr<DefaultsStore> defaults;
         std::shared_ptr<SecretStore> secrets;
         std::shared_ptr<LoginItem> loginItem;
+        std::shared_ptr<DataFolder> folder;
+        /// The monitor's remaining services (notifications, sleep watcher, owner check, agent
+        /// client, clock, pollers); `folder`, `defaults` and `secrets` above are filled in.
+        std::function<Monitor::Services()> monitorServices;
         std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon;
         std::function<std::unique_ptr<HotKeyGrabber>()> makeHotKeyGrabber;
 
@@ -61,15 +70,21 @@ public:
     AppActions& actions() { return *actions_; }
     GlobalShortcut& shortcut() { return *shortcut_; }
     StatusBarController* statusBar() const { return statusBar_.get(); }
+    Monitor* monitor() const { return monitor_.get(); }
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
 
 private:
+    /// The panel's root view with every page it places.
+    QWidget* makePanel();
+
     Platform platform_;
     std::unique_ptr<ProjectStore> store_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<Updates> updates_;
     std::unique_ptr<AppActions> actions_;
     std::unique_ptr<GlobalShortcut> shortcut_;
+    std::unique_ptr<Monitor> monitor_;
+    std::unique_ptr<MonitorPanelModel> panelModel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<StatusBarController> statusBar_;
 };

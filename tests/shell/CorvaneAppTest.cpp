@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/core/FakeAgentClient.h"
+#include "support/core/FakeDesktopNotifications.h"
+#include "support/core/FakeOwnerAuth.h"
+#include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeTrayIcon.h"
 
@@ -30,6 +34,16 @@ CorvaneApp::Platform fakePlatform(testing::FakeTrayIcon** tray) {
         return icon;
     };
     platform.makeHotKeyGrabber = [] { return std::make_unique<Unavailable>(); };
+    platform.folder = std::make_shared<testing::MemoryDataFolder>();
+    platform.loginItem = std::make_shared<testing::FakeLoginItem>();
+    platform.monitorServices = [] {
+        Monitor::Services services;
+        services.notifications = std::make_shared<testing::FakeDesktopNotifications>();
+        services.sleepWatcher = std::make_shared<testing::FakeSleepWatcher>();
+        services.ownerAuth = std::make_shared<testing::FakeOwnerAuth>();
+        services.agentConnector = std::make_shared<testing::FakeAgentClient>();
+        return services;
+    };
     return platform;
 }
 
