@@ -3,10 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -29,7 +28,7 @@ struct AgentEndpoint {
 /// An object with "host" (text) and "port" (integer), both required; other keys are ignored.
 void fromJson(const JsonReader& reader, AgentEndpoint& value);
 /// Writes "host", then "port".
-void to_json(nlohmann::ordered_json& json, const AgentEndpoint& value);
+void toJson(nlohmann::ordered_json& json, const AgentEndpoint& value);
 
 }  // namespace fernhold
 

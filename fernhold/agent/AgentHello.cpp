@@ -1,5 +1,7 @@
 #include "fernhold/agent/AgentHello.h"
 
+#include "fernhold/support/JsonReader.h"
+
 #include "fernhold/support/Hashing.h"
 
 namespace fernhold {

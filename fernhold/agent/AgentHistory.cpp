@@ -1,5 +1,8 @@
 #include "fernhold/agent/AgentHistory.h"
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 #include <algorithm>
 #include <string>
 
@@ -81,11 +84,11 @@ void toJson(nlohmann::ordered_json& json, const AgentHistory::Sample& value, Dat
     json["load"] = value.load;
 }
 
-void to_json(nlohmann::ordered_json& json, const AgentHistory& value) {
+void toJson(nlohmann::ordered_json& json, const AgentHistory& value) {
     toJson(json, value, DateStrategy::secondsSince1970);
 }
 
-void to_json(nlohmann::ordered_json& json, const AgentHistory::Sample& value) {
+void toJson(nlohmann::ordered_json& json, const AgentHistory::Sample& value) {
     toJson(json, value, DateStrategy::secondsSince1970);
 }
 

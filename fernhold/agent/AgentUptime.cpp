@@ -1,5 +1,8 @@
 #include "fernhold/agent/AgentUptime.h"
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 #include <algorithm>
 #include <string>
 
@@ -38,7 +41,7 @@ void toJson(nlohmann::ordered_json& json, const AgentUptime& value, DateStrategy
     json["asOf"] = encodeDate(value.asOf, dates);
 }
 
-void to_json(nlohmann::ordered_json& json, const AgentUptime& value) {
+void toJson(nlohmann::ordered_json& json, const AgentUptime& value) {
     toJson(json, value, DateStrategy::referenceSeconds);
 }
 

@@ -13,7 +13,6 @@
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/HetznerAPI.h"
 #include "fernhold/client/HetznerError.h"
-#include "fernhold/client/Json.h"
 #include "fernhold/client/PowerAction.h"
 #include "fernhold/client/RateLimit.h"
 #include "fernhold/client/TokenAccess.h"
@@ -128,30 +127,11 @@ protected:
     /// page's items under key, following next_page while it grows, at most maxPages pages.
     template <typename T>
     std::vector<T> list(const std::string& path, const std::string& key, const Query& query,
-                        int maxPages) {
-        std::vector<T> result;
-        std::int64_t page = 1;
-        int further = 0;
-        while (true) {
-            Page<T> decoded =
-                JSON::decodePage<T>(key, send("GET", path, pageQuery(query, page)).body);
-            result.insert(result.end(), std::make_move_iterator(decoded.items.begin()),
-                          std::make_move_iterator(decoded.items.end()));
-            const auto& pagination = decoded.pagination;
-            if (!pagination || !pagination->nextPage || *pagination->nextPage <= page ||
-                further + 1 >= maxPages) {
-                return result;
-            }
-            ++further;
-            page = *pagination->nextPage;
-        }
-    }
+                        int maxPages);
 
     /// One GET whose answer is decoded as T.
     template <typename T>
-    T get(const std::string& path, const Query& query = {}) {
-        return JSON::decode<T>(send("GET", path, query).body);
-    }
+    T get(const std::string& path, const Query& query = {});
 
     static Query pageQuery(const Query& query, std::int64_t page);
 

@@ -1,5 +1,7 @@
 #include "fernhold/client/Json.h"
 
+#include "fernhold/support/JsonReader.h"
+
 #include "fernhold/support/Iso8601.h"
 
 namespace fernhold {

@@ -1,5 +1,8 @@
 #include "fernhold/engine/AlertSettings.h"
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 #include <algorithm>
 #include <string>
 
@@ -124,11 +127,11 @@ AlertSettings AlertSettings::readStored(const nlohmann::ordered_json& value) {
     return readStored(nlohmann::json(value));
 }
 
-void to_json(nlohmann::ordered_json& json, const AlertSettings& value) {
+void toJson(nlohmann::ordered_json& json, const AlertSettings& value) {
     json = nlohmann::ordered_json::object();
-    json["rules"] = value.rules;
+    json["rules"] = toJson(value.rules);
     if (value.quietHours) {
-        json["quietHours"] = *value.quietHours;
+        json["quietHours"] = toJson(*value.quietHours);
     }
     if (value.budget) {
         json["budget"] = budgetJson(*value.budget);

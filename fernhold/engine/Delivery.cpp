@@ -1,5 +1,8 @@
 #include "fernhold/engine/Delivery.h"
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 #include <string>
 
 namespace fernhold {
@@ -23,17 +26,12 @@ std::optional<Delivery> parseDelivery(std::string_view text) {
     return std::nullopt;
 }
 
-void to_json(nlohmann::ordered_json& json, Delivery delivery) {
+void toJson(nlohmann::ordered_json& json, Delivery delivery) {
     json = std::string(rawValue(delivery));
 }
 
 void fromJson(const JsonReader& reader, Delivery& delivery) {
-    auto text = reader.value<std::string>();
-    auto parsed = parseDelivery(text);
-    if (!parsed) {
-        reader.fail("Cannot initialize Delivery from invalid String value " + text);
-    }
-    delivery = *parsed;
+    delivery = reader.enumeration(parseDelivery, "delivery");
 }
 
 }  // namespace fernhold

@@ -1,5 +1,8 @@
 #include "fernhold/engine/UptimeHistory.h"
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 #include <string>
 
 #include "fernhold/support/NumberKeyedMap.h"
@@ -87,7 +90,7 @@ std::optional<UptimeState> worstState(const UptimeHistory::Hours& hours, std::in
     return worst;
 }
 
-void to_json(nlohmann::ordered_json& json, const UptimeHistory& value) {
+void toJson(nlohmann::ordered_json& json, const UptimeHistory& value) {
     json = nlohmann::ordered_json::object();
     json["hours"] = numberKeyedMapJson(value.hours, [](const UptimeHistory::Hours& series) {
         auto hours = nlohmann::ordered_json::object();
@@ -110,8 +113,7 @@ void fromJson(const JsonReader& reader, UptimeHistory& value) {
                 const auto number = entry.value<std::int64_t>();
                 auto state = parseUptimeState(number);
                 if (!state) {
-                    entry.fail("Cannot initialize UptimeState from invalid value " +
-                               std::to_string(number));
+                    entry.fail("Unknown uptime state " + std::to_string(number));
                 }
                 series[*hour] = *state;
             });

@@ -1,5 +1,8 @@
 #include "fernhold/models/IPType.h"
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 #include <string>
 
 namespace fernhold {
@@ -18,15 +21,10 @@ std::optional<IPType> parseIPType(std::string_view text) {
 }
 
 void fromJson(const JsonReader& reader, IPType& value) {
-    auto text = reader.value<std::string>();
-    auto type = parseIPType(text);
-    if (!type) {
-        reader.fail("Cannot initialize IPType from invalid String value " + text);
-    }
-    value = *type;
+    value = reader.enumeration(parseIPType, "address family");
 }
 
-void to_json(nlohmann::ordered_json& json, const IPType& value) {
+void toJson(nlohmann::ordered_json& json, const IPType& value) {
     json = std::string(rawValue(value));
 }
 

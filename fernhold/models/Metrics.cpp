@@ -1,5 +1,7 @@
 #include "fernhold/models/Metrics.h"
 
+#include "fernhold/support/JsonReader.h"
+
 #include <cmath>
 #include <unordered_map>
 

@@ -1,5 +1,8 @@
 #include "fernhold/models/ServerStatus.h"
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 #include <string>
 
 namespace fernhold {
@@ -41,7 +44,7 @@ void fromJson(const JsonReader& reader, ServerStatus& value) {
     value = parseServerStatus(reader.value<std::string>()).value_or(ServerStatus::unknown);
 }
 
-void to_json(nlohmann::ordered_json& json, const ServerStatus& value) {
+void toJson(nlohmann::ordered_json& json, const ServerStatus& value) {
     json = std::string(rawValue(value));
 }
 

@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "fernhold/agent/AgentClient.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold::testing {
 

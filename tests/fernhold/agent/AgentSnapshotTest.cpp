@@ -1,4 +1,6 @@
 #include "fernhold/agent/AgentSnapshot.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -317,7 +319,7 @@ TEST(AgentSnapshotTest, EncodesAndDecodesToTheSameValueInBothDateForms) {
 TEST(AgentSnapshotTest, EncodingLeavesOutAbsentValuesAndKeepsTheKeyOrder) {
     auto original = decodeWire<AgentSnapshot>(loadAgentFixture("snapshot-full.json"));
     original.host.serverID.reset();
-    nlohmann::ordered_json json = original;
+    nlohmann::ordered_json json = toJson(original);
 
     std::vector<std::string> keys;
     for (const auto& item : json.items()) {
@@ -337,7 +339,7 @@ TEST(AgentSnapshotTest, EncodingLeavesOutAbsentValuesAndKeepsTheKeyOrder) {
               (nlohmann::ordered_json{{"private", 443}, {"type", "tcp"}}));
 
     original.docker.reset();
-    nlohmann::ordered_json withoutDocker = original;
+    nlohmann::ordered_json withoutDocker = toJson(original);
     EXPECT_FALSE(withoutDocker.contains("docker"));
 }
 

@@ -1,4 +1,6 @@
 #include "fernhold/agent/ContainerHistory.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 

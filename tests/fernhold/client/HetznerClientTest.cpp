@@ -8,6 +8,8 @@
 
 #include "fernhold/client/PowerAction.h"
 #include "fernhold/support/Iso8601.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "support/FakeTransport.h"
 
 namespace fernhold {
@@ -297,7 +299,7 @@ TEST(HetznerAPITest, RawValuesHostsAndBases) {
 
 TEST(HetznerAPITest, TravelsInJsonAsItsRawText) {
     for (HetznerAPI api : allHetznerAPIs) {
-        nlohmann::ordered_json json = api;
+        nlohmann::ordered_json json = toJson(api);
         EXPECT_EQ(json, std::string(rawValue(api)));
         EXPECT_EQ(JsonReader(json).value<HetznerAPI>(), api);
     }

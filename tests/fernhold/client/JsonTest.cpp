@@ -1,4 +1,5 @@
 #include "fernhold/client/Json.h"
+#include "fernhold/support/JsonReader.h"
 
 #include <gtest/gtest.h>
 
@@ -78,15 +79,15 @@ TEST(JsonTest, DecodesRecordsAndNamesThePathOfAFailure) {
     };
     const Case cases[] = {
         {R"({"id": 7, "name": "a", "created": "2026-03-01"})",
-         {"dataCorrupted", "created", "Invalid date 2026-03-01"}},
+         {"Invalid value", "created", "Invalid date 2026-03-01"}},
         {R"({"id": 7, "name": "a", "created": ""})", {"Invalid date "}},
-        {R"({"id": 7, "name": "a", "created": 1700000000})", {"typeMismatch", "created"}},
-        {R"({"name": 5, "created": "x"})", {"keyNotFound", "id"}},
-        {R"({"id": 7, "name": null, "created": "x"})", {"valueNotFound", "name"}},
-        {R"({"id": "7"})", {"typeMismatch", "id"}},
+        {R"({"id": 7, "name": "a", "created": 1700000000})", {"Wrong type", "created"}},
+        {R"({"name": 5, "created": "x"})", {"Missing member", "id"}},
+        {R"({"id": 7, "name": null, "created": "x"})", {"Missing value", "name"}},
+        {R"({"id": "7"})", {"Wrong type", "id"}},
         {R"({"id": 7, "name": "a", "created": "2026-03-01T10:00:00Z", "note": 3})",
-         {"typeMismatch", "note"}},
-        {R"({"id": 7,)", {"not valid JSON"}},
+         {"Wrong type", "note"}},
+        {R"({"id": 7,)", {"Not valid JSON"}},
     };
     for (const auto& c : cases) {
         std::string description = decodingFailure([&] { JSON::decode<Thing>(c.body); });
@@ -129,16 +130,16 @@ TEST(JsonTest, PageFailuresFailTheWholePage) {
         std::vector<std::string> fragments;
     };
     const Case cases[] = {
-        {R"({"meta": {"pagination": {"page": 1, "per_page": 50}}})", {"keyNotFound", "things"}},
+        {R"({"meta": {"pagination": {"page": 1, "per_page": 50}}})", {"Missing member", "things"}},
         {R"({"things": null})", {"things"}},
-        {R"({"things": {}})", {"typeMismatch", "things"}},
+        {R"({"things": {}})", {"Wrong type", "things"}},
         {R"({"things": [{"id": 1, "name": "a", "created": "2026-03-01T10:00:00Z"},
                         {"id": 2, "name": "b", "created": "yesterday"}]})",
          {"things[1].created", "Invalid date yesterday"}},
         {R"({"things": [], "meta": {"pagination": {"page": 1}}})",
-         {"keyNotFound", "meta.pagination.per_page"}},
+         {"Missing member", "meta.pagination.per_page"}},
         {R"({"things": [], "meta": {"pagination": {"page": 1, "per_page": 50, "last_page": "3"}}})",
-         {"typeMismatch", "meta.pagination.last_page"}},
+         {"Wrong type", "meta.pagination.last_page"}},
     };
     for (const auto& c : cases) {
         std::string description =
