@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
@@ -36,7 +37,7 @@ template <>
 struct std::hash<fernhold::AgentEndpoint> {
     std::size_t operator()(const fernhold::AgentEndpoint& endpoint) const noexcept {
         std::size_t seed = std::hash<std::string>()(endpoint.host);
-        return seed ^ (std::hash<std::int64_t>()(endpoint.port) + 0x9e3779b97f4a7c15ULL +
-                       (seed << 6) + (seed >> 2));
+        fernhold::hashing::combine(seed, std::hash<std::int64_t>()(endpoint.port));
+        return seed;
     }
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,16 @@ struct ActionSearch {
 
     friend bool operator==(const ActionSearch&, const ActionSearch&) = default;
 };
+
+/// A token that cannot be sent: it holds white space or a control character, which would change
+/// the request's header. Thrown by HetznerClient before any request is built.
+class InvalidTokenError : public std::invalid_argument {
+public:
+    InvalidTokenError();
+};
+
+/// Whether a token may go into the Authorization header: no white space, no control character.
+bool isSendableToken(std::string_view token);
 
 /// The client of the provider's REST API for one token at one access level.
 ///
@@ -117,7 +128,8 @@ public:
                                  const std::optional<std::string>& body = std::nullopt);
 
     /// Builds the request of send(): https URL on an allowed host, bearer credential, fixed
-    /// header fields. Throws HetznerError::hostNotAllowed.
+    /// header fields. Throws InvalidTokenError for a token that cannot be sent, then
+    /// HetznerError::hostNotAllowed.
     virtual HttpRequest makeRequest(std::string_view method, const std::string& path,
                                     const Query& query,
                                     const std::optional<std::string>& body) const;

@@ -121,6 +121,9 @@ TokenCheck TokenVerifier::verify() const {
         }
     } catch (const HetznerError& error) {
         return classifyRead(error);
+    } catch (const InvalidTokenError&) {
+        // Never sent: the provider could not have accepted it either.
+        return TokenCheck::invalid();
     } catch (const std::exception& error) {
         return TokenCheck::failed(error.what());
     } catch (...) {

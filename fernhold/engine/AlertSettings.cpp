@@ -47,6 +47,48 @@ void appendMissingDefaults(std::vector<RuleConfig>& rules) {
     }
 }
 
+/// The tolerant reading of readStored, for either kind of JSON value; converting one into the
+/// other would copy it recursively, which a deeply nested value must never go through.
+template <typename Json>
+AlertSettings readStoredSettings(const Json& value) {
+    std::optional<JsonReader> stored;
+    try {
+        // Rules hold no dates; the reader's date form does not matter here. A value nested too
+        // deeply fails already here.
+        stored.emplace(value, DateStrategy::referenceSeconds);
+    } catch (const DecodingError&) {
+        return AlertSettings::defaults();
+    }
+    const JsonReader& reader = *stored;
+    AlertSettings settings;
+    try {
+        auto rulesReader = reader.member("rules");
+        rulesReader.expectArray();
+        settings.clearAfter = reader.get<int>("clearAfter");
+        for (const auto& rule : rulesReader.elements()) {
+            try {
+                settings.rules.push_back(rule.value<RuleConfig>());
+            } catch (const DecodingError&) {
+                // A rule this version cannot read (an unknown kind, say) is left out alone.
+            }
+        }
+    } catch (const DecodingError&) {
+        return AlertSettings::defaults();
+    }
+    try {
+        settings.quietHours = reader.getOptional<QuietHours>("quietHours");
+    } catch (const DecodingError&) {
+        settings.quietHours = std::nullopt;
+    }
+    try {
+        settings.budget = readOptionalBudget(reader);
+    } catch (const DecodingError&) {
+        settings.budget = std::nullopt;
+    }
+    appendMissingDefaults(settings.rules);
+    return settings;
+}
+
 }  // namespace
 
 AlertSettings AlertSettings::defaults() {
@@ -92,39 +134,11 @@ std::optional<RuleConfig> AlertSettings::rule(RuleKind kind,
 }
 
 AlertSettings AlertSettings::readStored(const nlohmann::json& value) {
-    // Rules hold no dates; the reader's date form does not matter here.
-    JsonReader reader(value, DateStrategy::referenceSeconds);
-    AlertSettings settings;
-    try {
-        auto rulesReader = reader.member("rules");
-        rulesReader.expectArray();
-        settings.clearAfter = reader.get<int>("clearAfter");
-        for (const auto& rule : rulesReader.elements()) {
-            try {
-                settings.rules.push_back(rule.value<RuleConfig>());
-            } catch (const DecodingError&) {
-                // A rule this version cannot read (an unknown kind, say) is left out alone.
-            }
-        }
-    } catch (const DecodingError&) {
-        return defaults();
-    }
-    try {
-        settings.quietHours = reader.getOptional<QuietHours>("quietHours");
-    } catch (const DecodingError&) {
-        settings.quietHours = std::nullopt;
-    }
-    try {
-        settings.budget = readOptionalBudget(reader);
-    } catch (const DecodingError&) {
-        settings.budget = std::nullopt;
-    }
-    appendMissingDefaults(settings.rules);
-    return settings;
+    return readStoredSettings(value);
 }
 
 AlertSettings AlertSettings::readStored(const nlohmann::ordered_json& value) {
-    return readStored(nlohmann::json(value));
+    return readStoredSettings(value);
 }
 
 void toJson(nlohmann::ordered_json& json, const AlertSettings& value) {

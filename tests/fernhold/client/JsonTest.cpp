@@ -1,5 +1,6 @@
 #include "fernhold/client/Json.h"
 #include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,28 @@ TEST(JsonTest, FormatsWholeSecondsInUtc) {
     EXPECT_EQ(JSON::format(Instant{} + 500ms), "1970-01-01T00:00:00Z");
     auto instant = JSON::parseDate("2026-12-14T08:05:09.999+02:00").value();
     EXPECT_EQ(JSON::format(instant), "2026-12-14T06:05:09Z");
+}
+
+TEST(JsonTest, WritesOnlyDatesThatReadBack) {
+    using std::chrono::sys_days;
+    using namespace std::chrono;
+    // The first and last second of the four-digit years write and read back.
+    for (const char* text : {"0000-01-01T00:00:00Z", "9999-12-31T23:59:59Z"}) {
+        auto instant = JSON::parseDate(text);
+        ASSERT_TRUE(instant) << text;
+        EXPECT_EQ(JSON::format(*instant), text);
+        EXPECT_EQ(JSON::parseDate(JSON::format(*instant)), instant);
+    }
+    // A second beyond either end has no such text: writing it is refused.
+    const Instant outside[] = {
+        Instant(sys_days(year{10000} / January / 1)),
+        Instant(sys_days(year{-1} / December / 31) + hours(23) + minutes(59) + seconds(59)),
+        Instant(sys_days(year{-1} / January / 1)),
+    };
+    for (Instant instant : outside) {
+        EXPECT_THROW(JSON::format(instant), std::out_of_range);
+        EXPECT_THROW(encodeDate(instant, DateStrategy::iso8601), std::out_of_range);
+    }
 }
 
 TEST(JsonTest, DecodesRecordsAndNamesThePathOfAFailure) {
