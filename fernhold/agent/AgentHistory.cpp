@@ -1,12 +1,11 @@
 #include "fernhold/agent/AgentHistory.h"
 
-#include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
-
 #include <algorithm>
 #include <string>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Parsing.h"
 
 namespace fernhold {

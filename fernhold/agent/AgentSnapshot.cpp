@@ -1,12 +1,11 @@
 #include "fernhold/agent/AgentSnapshot.h"
 
-#include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
-
 #include <algorithm>
 #include <limits>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Saturating.h"
 
 namespace fernhold {

@@ -1,9 +1,8 @@
 #include "fernhold/agent/Docker.h"
 
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"
-
-#include "fernhold/support/Hashing.h"
 #include "fernhold/support/Saturating.h"
 
 namespace fernhold {

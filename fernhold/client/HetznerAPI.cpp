@@ -1,9 +1,8 @@
 #include "fernhold/client/HetznerAPI.h"
 
+#include "fernhold/FernholdConfig.h"
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"
-
-#include "fernhold/FernholdConfig.h"
 
 namespace fernhold {
 

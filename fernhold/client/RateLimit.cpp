@@ -1,10 +1,9 @@
 #include "fernhold/client/RateLimit.h"
 
-#include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
-
 #include <cmath>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Parsing.h"
 
 namespace fernhold {

@@ -1,11 +1,10 @@
 #include "fernhold/engine/AlertSettings.h"
 
-#include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
-
 #include <algorithm>
 #include <string>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Parsing.h"
 
 namespace fernhold {

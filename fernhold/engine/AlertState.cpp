@@ -1,10 +1,9 @@
 #include "fernhold/engine/AlertState.h"
 
-#include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
-
 #include <algorithm>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/NumberKeyedMap.h"
 
 namespace fernhold {

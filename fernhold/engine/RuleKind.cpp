@@ -1,10 +1,10 @@
 #include "fernhold/engine/RuleKind.h"
 
-#include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
-
 #include <algorithm>
 #include <string>
+
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 

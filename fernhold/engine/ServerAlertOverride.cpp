@@ -1,11 +1,10 @@
 #include "fernhold/engine/ServerAlertOverride.h"
 
-#include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
-
 #include <string>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 

@@ -1,12 +1,12 @@
 #include "fernhold/engine/UptimeHistory.h"
 
-#include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
-
 #include <string>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/NumberKeyedMap.h"
 #include "fernhold/support/Parsing.h"
+#include "fernhold/support/Quoting.h"
 
 namespace fernhold {
 
@@ -108,7 +108,7 @@ void fromJson(const JsonReader& reader, UptimeHistory& value) {
             entries.forEachMember([&](const std::string& key, const JsonReader& entry) {
                 auto hour = parseInt64(key);
                 if (!hour) {
-                    entry.fail("Expected an hour index but found the key \"" + key + "\"");
+                    entry.fail("Expected an hour index but found the key " + quotedText(key));
                 }
                 const auto number = entry.value<std::int64_t>();
                 auto state = parseUptimeState(number);

@@ -1,9 +1,8 @@
 #include "fernhold/engine/UsageSample.h"
 
+#include "fernhold/support/Hashing.h"
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"
-
-#include "fernhold/support/Hashing.h"
 
 namespace fernhold {
 

@@ -1,10 +1,9 @@
 #include "fernhold/models/Metrics.h"
 
-#include "fernhold/support/JsonReader.h"
-
 #include <cmath>
 #include <unordered_map>
 
+#include "fernhold/support/JsonReader.h"
 #include "fernhold/support/Parsing.h"
 
 namespace fernhold {

@@ -1,9 +1,9 @@
 #include "fernhold/models/ServerStatus.h"
 
+#include <string>
+
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"
-
-#include <string>
 
 namespace fernhold {
 

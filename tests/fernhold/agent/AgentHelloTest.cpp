@@ -1,10 +1,9 @@
+#include <gtest/gtest.h>
 #include "fernhold/agent/AgentHello.h"
 #include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
-
-#include <gtest/gtest.h>
 
 #include "AgentFixtures.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {

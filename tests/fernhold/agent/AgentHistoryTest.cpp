@@ -1,14 +1,12 @@
-#include "fernhold/agent/AgentHistory.h"
-#include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
+#include "fernhold/agent/AgentHistory.h"
+#include "fernhold/support/JsonReader.h"
 
 #include "AgentFixtures.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {

@@ -1,15 +1,13 @@
-#include "fernhold/agent/AgentSnapshot.h"
-#include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
-
 #include <gtest/gtest.h>
-
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+#include "fernhold/agent/AgentSnapshot.h"
+#include "fernhold/support/JsonReader.h"
 
 #include "AgentFixtures.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {

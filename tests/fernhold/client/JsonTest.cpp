@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include "fernhold/client/Json.h"
 #include "fernhold/support/JsonReader.h"
-#include "fernhold/support/JsonWriter.h"
 
-#include <gtest/gtest.h>
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {

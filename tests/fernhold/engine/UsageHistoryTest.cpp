@@ -1,10 +1,9 @@
+#include <gtest/gtest.h>
+#include <algorithm>
 #include "fernhold/engine/UsageHistory.h"
 #include "fernhold/support/JsonReader.h"
+
 #include "fernhold/support/JsonWriter.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace fernhold {
 namespace {
