@@ -28,7 +28,9 @@ public:
     Kind kind() const { return kind_; }
     const std::string& path() const { return path_; }
     const std::string& detail() const { return detail_; }
-    /// The whole description, naming the kind, the path and the detail.
+    /// The whole description, naming the kind in plain words, the path and the detail:
+    /// 'Wrong type at "servers[0].id": Expected an integer but found "7"', or "at the top level"
+    /// for the document itself.
     const std::string& description() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
