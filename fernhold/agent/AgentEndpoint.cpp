@@ -1,5 +1,8 @@
 #include "fernhold/agent/AgentEndpoint.h"
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 namespace fernhold {
 
 std::string AgentEndpoint::display() const {
@@ -16,7 +19,7 @@ void fromJson(const JsonReader& reader, AgentEndpoint& value) {
     value.port = reader.get<std::int64_t>("port");
 }
 
-void to_json(nlohmann::ordered_json& json, const AgentEndpoint& value) {
+void toJson(nlohmann::ordered_json& json, const AgentEndpoint& value) {
     json = nlohmann::ordered_json::object();
     json["host"] = value.host;
     json["port"] = value.port;

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -29,7 +29,7 @@ struct AgentEndpoint {
 /// An object with "host" (text) and "port" (integer), both required; other keys are ignored.
 void fromJson(const JsonReader& reader, AgentEndpoint& value);
 /// Writes "host", then "port".
-void to_json(nlohmann::ordered_json& json, const AgentEndpoint& value);
+void toJson(nlohmann::ordered_json& json, const AgentEndpoint& value);
 
 }  // namespace fernhold
 
@@ -37,7 +37,7 @@ template <>
 struct std::hash<fernhold::AgentEndpoint> {
     std::size_t operator()(const fernhold::AgentEndpoint& endpoint) const noexcept {
         std::size_t seed = std::hash<std::string>()(endpoint.host);
-        return seed ^ (std::hash<std::int64_t>()(endpoint.port) + 0x9e3779b97f4a7c15ULL +
-                       (seed << 6) + (seed >> 2));
+        fernhold::hashing::combine(seed, std::hash<std::int64_t>()(endpoint.port));
+        return seed;
     }
 };

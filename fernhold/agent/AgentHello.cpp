@@ -1,6 +1,7 @@
 #include "fernhold/agent/AgentHello.h"
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
 
 namespace fernhold {
 

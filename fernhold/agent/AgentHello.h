@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 

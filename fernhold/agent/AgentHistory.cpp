@@ -4,6 +4,8 @@
 #include <string>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Parsing.h"
 
 namespace fernhold {
@@ -81,11 +83,11 @@ void toJson(nlohmann::ordered_json& json, const AgentHistory::Sample& value, Dat
     json["load"] = value.load;
 }
 
-void to_json(nlohmann::ordered_json& json, const AgentHistory& value) {
+void toJson(nlohmann::ordered_json& json, const AgentHistory& value) {
     toJson(json, value, DateStrategy::secondsSince1970);
 }
 
-void to_json(nlohmann::ordered_json& json, const AgentHistory::Sample& value) {
+void toJson(nlohmann::ordered_json& json, const AgentHistory::Sample& value) {
     toJson(json, value, DateStrategy::secondsSince1970);
 }
 

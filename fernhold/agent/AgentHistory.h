@@ -3,13 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
 #include "fernhold/agent/AgentUptime.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -46,8 +45,8 @@ void fromJson(const JsonReader& reader, AgentHistory::Sample& value);
 void toJson(nlohmann::ordered_json& json, const AgentHistory& value, DateStrategy dates);
 void toJson(nlohmann::ordered_json& json, const AgentHistory::Sample& value, DateStrategy dates);
 /// The agent's wire form: dates as seconds since 1970.
-void to_json(nlohmann::ordered_json& json, const AgentHistory& value);
-void to_json(nlohmann::ordered_json& json, const AgentHistory::Sample& value);
+void toJson(nlohmann::ordered_json& json, const AgentHistory& value);
+void toJson(nlohmann::ordered_json& json, const AgentHistory::Sample& value);
 
 }  // namespace fernhold
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "fernhold/support/Hashing.h"
+
 namespace fernhold {
 
 /// What a successful pairing handshake hands back.
@@ -23,7 +25,7 @@ template <>
 struct std::hash<fernhold::AgentPairing> {
     std::size_t operator()(const fernhold::AgentPairing& pairing) const noexcept {
         std::size_t seed = std::hash<std::string>()(pairing.fingerprint);
-        return seed ^ (std::hash<std::string>()(pairing.version) + 0x9e3779b97f4a7c15ULL +
-                       (seed << 6) + (seed >> 2));
+        fernhold::hashing::combine(seed, std::hash<std::string>()(pairing.version));
+        return seed;
     }
 };

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Saturating.h"
 
 namespace fernhold {
@@ -238,20 +240,11 @@ void toJson(nlohmann::ordered_json& json, const AgentSnapshot::System& value) {
     json["failedUnits"] = value.failedUnits;
 }
 
-void to_json(nlohmann::ordered_json& json, const AgentSnapshot& value) {
+void toJson(nlohmann::ordered_json& json, const AgentSnapshot& value) {
     toJson(json, value, DateStrategy::secondsSince1970);
 }
-void to_json(nlohmann::ordered_json& json, const AgentSnapshot::Host& value) {
+void toJson(nlohmann::ordered_json& json, const AgentSnapshot::Host& value) {
     toJson(json, value, DateStrategy::secondsSince1970);
-}
-void to_json(nlohmann::ordered_json& json, const AgentSnapshot::Memory& value) {
-    toJson(json, value);
-}
-void to_json(nlohmann::ordered_json& json, const AgentSnapshot::Disk& value) {
-    toJson(json, value);
-}
-void to_json(nlohmann::ordered_json& json, const AgentSnapshot::System& value) {
-    toJson(json, value);
 }
 
 }  // namespace fernhold

@@ -3,7 +3,6 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +10,7 @@
 
 #include "fernhold/agent/Docker.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -123,11 +122,8 @@ void toJson(nlohmann::ordered_json& json, const AgentSnapshot::Disk& value);
 void toJson(nlohmann::ordered_json& json, const AgentSnapshot::System& value);
 
 /// The agent's wire form: dates as seconds since 1970.
-void to_json(nlohmann::ordered_json& json, const AgentSnapshot& value);
-void to_json(nlohmann::ordered_json& json, const AgentSnapshot::Host& value);
-void to_json(nlohmann::ordered_json& json, const AgentSnapshot::Memory& value);
-void to_json(nlohmann::ordered_json& json, const AgentSnapshot::Disk& value);
-void to_json(nlohmann::ordered_json& json, const AgentSnapshot::System& value);
+void toJson(nlohmann::ordered_json& json, const AgentSnapshot& value);
+void toJson(nlohmann::ordered_json& json, const AgentSnapshot::Host& value);
 
 }  // namespace fernhold
 

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/NumberKeyedMap.h"
 
 namespace fernhold {
@@ -38,7 +40,7 @@ void toJson(nlohmann::ordered_json& json, const AgentUptime& value, DateStrategy
     json["asOf"] = encodeDate(value.asOf, dates);
 }
 
-void to_json(nlohmann::ordered_json& json, const AgentUptime& value) {
+void toJson(nlohmann::ordered_json& json, const AgentUptime& value) {
     toJson(json, value, DateStrategy::referenceSeconds);
 }
 

@@ -3,10 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
 
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -30,7 +29,7 @@ struct AgentUptime {
 void fromJson(const JsonReader& reader, AgentUptime& value);
 void toJson(nlohmann::ordered_json& json, const AgentUptime& value, DateStrategy dates);
 /// Our stored form: dates as seconds since 2001-01-01 00:00 UTC.
-void to_json(nlohmann::ordered_json& json, const AgentUptime& value);
+void toJson(nlohmann::ordered_json& json, const AgentUptime& value);
 
 }  // namespace fernhold
 

@@ -1,6 +1,7 @@
 #include "fernhold/agent/ContainerHistory.h"
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
 
 namespace fernhold {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 

@@ -1,6 +1,8 @@
 #include "fernhold/agent/Docker.h"
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Saturating.h"
 
 namespace fernhold {
@@ -242,25 +244,13 @@ void toJson(nlohmann::ordered_json& json, const Docker::Container::HealthLog& va
     }
 }
 
-void to_json(nlohmann::ordered_json& json, const Docker& value) {
+void toJson(nlohmann::ordered_json& json, const Docker& value) {
     toJson(json, value, DateStrategy::secondsSince1970);
 }
-void to_json(nlohmann::ordered_json& json, const Docker::DiskUsage& value) {
-    toJson(json, value);
-}
-void to_json(nlohmann::ordered_json& json, const Docker::Volume& value) {
-    toJson(json, value);
-}
-void to_json(nlohmann::ordered_json& json, const Docker::Container& value) {
+void toJson(nlohmann::ordered_json& json, const Docker::Container& value) {
     toJson(json, value, DateStrategy::secondsSince1970);
 }
-void to_json(nlohmann::ordered_json& json, const Docker::Container::Port& value) {
-    toJson(json, value);
-}
-void to_json(nlohmann::ordered_json& json, const Docker::Container::Mount& value) {
-    toJson(json, value);
-}
-void to_json(nlohmann::ordered_json& json, const Docker::Container::HealthLog& value) {
+void toJson(nlohmann::ordered_json& json, const Docker::Container::HealthLog& value) {
     toJson(json, value, DateStrategy::secondsSince1970);
 }
 

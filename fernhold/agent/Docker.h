@@ -2,14 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -146,13 +145,9 @@ void toJson(nlohmann::ordered_json& json, const Docker::Container::HealthLog& va
             DateStrategy dates);
 
 /// The agent's wire form: dates as seconds since 1970.
-void to_json(nlohmann::ordered_json& json, const Docker& value);
-void to_json(nlohmann::ordered_json& json, const Docker::DiskUsage& value);
-void to_json(nlohmann::ordered_json& json, const Docker::Volume& value);
-void to_json(nlohmann::ordered_json& json, const Docker::Container& value);
-void to_json(nlohmann::ordered_json& json, const Docker::Container::Port& value);
-void to_json(nlohmann::ordered_json& json, const Docker::Container::Mount& value);
-void to_json(nlohmann::ordered_json& json, const Docker::Container::HealthLog& value);
+void toJson(nlohmann::ordered_json& json, const Docker& value);
+void toJson(nlohmann::ordered_json& json, const Docker::Container& value);
+void toJson(nlohmann::ordered_json& json, const Docker::Container::HealthLog& value);
 
 }  // namespace fernhold
 

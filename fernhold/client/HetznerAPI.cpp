@@ -1,6 +1,8 @@
 #include "fernhold/client/HetznerAPI.h"
 
 #include "fernhold/FernholdConfig.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 
@@ -18,15 +20,10 @@ std::optional<HetznerAPI> parseHetznerAPI(std::string_view text) {
 }
 
 void fromJson(const JsonReader& reader, HetznerAPI& value) {
-    auto text = reader.value<std::string>();
-    auto api = parseHetznerAPI(text);
-    if (!api) {
-        reader.fail("Cannot initialize HetznerAPI from invalid String value " + text);
-    }
-    value = *api;
+    value = reader.enumeration(parseHetznerAPI, "API");
 }
 
-void to_json(nlohmann::ordered_json& json, const HetznerAPI& value) {
+void toJson(nlohmann::ordered_json& json, const HetznerAPI& value) {
     json = std::string(rawValue(value));
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -24,7 +23,7 @@ std::optional<HetznerAPI> parseHetznerAPI(std::string_view text);
 
 /// Read and written as the raw text; any other text fails.
 void fromJson(const JsonReader& reader, HetznerAPI& value);
-void to_json(nlohmann::ordered_json& json, const HetznerAPI& value);
+void toJson(nlohmann::ordered_json& json, const HetznerAPI& value);
 
 /// The base address of the API, "https://<host>/v1", set at build time.
 const std::string& baseURL(HetznerAPI api);

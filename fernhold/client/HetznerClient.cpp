@@ -1,5 +1,7 @@
 #include "fernhold/client/HetznerClient.h"
 
+#include <algorithm>
+
 #include "fernhold/client/PowerAction.h"
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/PercentEncoding.h"
@@ -13,6 +15,16 @@ HetznerClient::HetznerClient(HetznerAPI api, std::string token, TokenAccess acce
       token_(std::move(token)),
       transport_(std::move(transport)),
       clock_(clock ? std::move(clock) : Clock(currentInstant)) {}
+
+InvalidTokenError::InvalidTokenError()
+    : std::invalid_argument("The API token contains white space or control characters") {}
+
+bool isSendableToken(std::string_view token) {
+    return std::none_of(token.begin(), token.end(), [](char ch) {
+        auto c = static_cast<unsigned char>(ch);
+        return c <= 0x20 || c == 0x7f;
+    });
+}
 
 std::optional<RateLimit> HetznerClient::rateLimit() const {
     std::lock_guard lock(mutex_);
@@ -96,6 +108,11 @@ TransportResult HetznerClient::send(std::string_view method, const std::string& 
 HttpRequest HetznerClient::makeRequest(std::string_view method, const std::string& path,
                                        const Query& query,
                                        const std::optional<std::string>& body) const {
+    // A token holding a line break or another control character would add header lines of its
+    // own; such a token is never put into a request.
+    if (!isSendableToken(token_)) {
+        throw InvalidTokenError();
+    }
     auto parts = splitURL(baseURL(api_));
     if (!parts) {
         throw HetznerError::hostNotAllowed(path);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,7 +14,6 @@
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/HetznerAPI.h"
 #include "fernhold/client/HetznerError.h"
-#include "fernhold/client/Json.h"
 #include "fernhold/client/PowerAction.h"
 #include "fernhold/client/RateLimit.h"
 #include "fernhold/client/TokenAccess.h"
@@ -46,6 +46,16 @@ struct ActionSearch {
 
     friend bool operator==(const ActionSearch&, const ActionSearch&) = default;
 };
+
+/// A token that cannot be sent: it holds white space or a control character, which would change
+/// the request's header. Thrown by HetznerClient before any request is built.
+class InvalidTokenError : public std::invalid_argument {
+public:
+    InvalidTokenError();
+};
+
+/// Whether a token may go into the Authorization header: no white space, no control character.
+bool isSendableToken(std::string_view token);
 
 /// The client of the provider's REST API for one token at one access level.
 ///
@@ -118,7 +128,8 @@ public:
                                  const std::optional<std::string>& body = std::nullopt);
 
     /// Builds the request of send(): https URL on an allowed host, bearer credential, fixed
-    /// header fields. Throws HetznerError::hostNotAllowed.
+    /// header fields. Throws InvalidTokenError for a token that cannot be sent, then
+    /// HetznerError::hostNotAllowed.
     virtual HttpRequest makeRequest(std::string_view method, const std::string& path,
                                     const Query& query,
                                     const std::optional<std::string>& body) const;
@@ -128,30 +139,11 @@ protected:
     /// page's items under key, following next_page while it grows, at most maxPages pages.
     template <typename T>
     std::vector<T> list(const std::string& path, const std::string& key, const Query& query,
-                        int maxPages) {
-        std::vector<T> result;
-        std::int64_t page = 1;
-        int further = 0;
-        while (true) {
-            Page<T> decoded =
-                JSON::decodePage<T>(key, send("GET", path, pageQuery(query, page)).body);
-            result.insert(result.end(), std::make_move_iterator(decoded.items.begin()),
-                          std::make_move_iterator(decoded.items.end()));
-            const auto& pagination = decoded.pagination;
-            if (!pagination || !pagination->nextPage || *pagination->nextPage <= page ||
-                further + 1 >= maxPages) {
-                return result;
-            }
-            ++further;
-            page = *pagination->nextPage;
-        }
-    }
+                        int maxPages);
 
     /// One GET whose answer is decoded as T.
     template <typename T>
-    T get(const std::string& path, const Query& query = {}) {
-        return JSON::decode<T>(send("GET", path, query).body);
-    }
+    T get(const std::string& path, const Query& query = {});
 
     static Query pageQuery(const Query& query, std::int64_t page);
 

@@ -1,6 +1,7 @@
 #include "fernhold/client/Json.h"
 
 #include "fernhold/support/Iso8601.h"
+#include "fernhold/support/JsonReader.h"
 
 namespace fernhold {
 

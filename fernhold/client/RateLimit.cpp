@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Parsing.h"
 
 namespace fernhold {
@@ -35,7 +37,7 @@ double RateLimit::usedFraction() const {
            static_cast<double>(limit);
 }
 
-void to_json(nlohmann::ordered_json& json, const RateLimit& value) {
+void toJson(nlohmann::ordered_json& json, const RateLimit& value) {
     json = nlohmann::ordered_json{{"limit", value.limit},
                                   {"remaining", value.remaining},
                                   {"resetAt", referenceSeconds(value.resetAt)}};

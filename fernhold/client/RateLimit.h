@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -29,7 +28,7 @@ struct RateLimit {
 };
 
 /// JSON form with "limit", "remaining" and "resetAt" (seconds since 2001-01-01, our stored form).
-void to_json(nlohmann::ordered_json& json, const RateLimit& value);
+void toJson(nlohmann::ordered_json& json, const RateLimit& value);
 void fromJson(const JsonReader& reader, RateLimit& value);
 
 }  // namespace fernhold

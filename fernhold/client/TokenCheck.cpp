@@ -1,43 +1,12 @@
 #include "fernhold/client/TokenCheck.h"
 
-#include <cstdio>
+#include "fernhold/support/Quoting.h"
 
 namespace fernhold {
 
 namespace {
 const char* rateLimitMessage = "rate limit reached, try again in a minute";
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(c));
-                    out += escape;
-                } else {
-                    out.push_back(c);
-                }
-        }
-    }
-    return out + "\"";
-}
 }  // namespace
 
 TokenCheck TokenCheck::unexpected(int status, std::string code) {
@@ -90,16 +59,16 @@ std::string TokenVerifier::textForm(const HetznerError& error) {
     switch (error.kind()) {
         case HetznerError::Kind::api:
             return "api(status: " + std::to_string(*error.status()) +
-                   ", code: " + quoted(*error.code()) + ", message: " + quoted(error.message()) +
-                   ")";
+                   ", code: " + quotedText(*error.code()) +
+                   ", message: " + quotedText(error.message()) + ")";
         case HetznerError::Kind::rateLimited:
             return "rateLimited";
         case HetznerError::Kind::hostNotAllowed:
-            return "hostNotAllowed(" + quoted(error.text()) + ")";
+            return "hostNotAllowed(" + quotedText(error.text()) + ")";
         case HetznerError::Kind::writeNotAllowed:
-            return "writeNotAllowed(" + quoted(error.text()) + ")";
+            return "writeNotAllowed(" + quotedText(error.text()) + ")";
         case HetznerError::Kind::decoding:
-            return "decoding(" + quoted(error.text()) + ")";
+            return "decoding(" + quotedText(error.text()) + ")";
         case HetznerError::Kind::invalidResponse:
             return "invalidResponse";
     }
@@ -152,6 +121,9 @@ TokenCheck TokenVerifier::verify() const {
         }
     } catch (const HetznerError& error) {
         return classifyRead(error);
+    } catch (const InvalidTokenError&) {
+        // Never sent: the provider could not have accepted it either.
+        return TokenCheck::invalid();
     } catch (const std::exception& error) {
         return TokenCheck::failed(error.what());
     } catch (...) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "fernhold/client/HetznerClient.h"
+#include "fernhold/client/Json.h"
+#include "fernhold/support/JsonReader.h"
 
 namespace fernhold {
 
@@ -32,6 +34,31 @@ void fromJson(const JsonReader& reader, PricingEnvelope& value) {
 }
 
 }  // namespace
+
+template <typename T>
+std::vector<T> HetznerClient::list(const std::string& path, const std::string& key,
+                                   const Query& query, int maxPages) {
+    std::vector<T> result;
+    std::int64_t page = 1;
+    int further = 0;
+    while (true) {
+        Page<T> decoded = JSON::decodePage<T>(key, send("GET", path, pageQuery(query, page)).body);
+        result.insert(result.end(), std::make_move_iterator(decoded.items.begin()),
+                      std::make_move_iterator(decoded.items.end()));
+        const auto& pagination = decoded.pagination;
+        if (!pagination || !pagination->nextPage || *pagination->nextPage <= page ||
+            further + 1 >= maxPages) {
+            return result;
+        }
+        ++further;
+        page = *pagination->nextPage;
+    }
+}
+
+template <typename T>
+T HetznerClient::get(const std::string& path, const Query& query) {
+    return JSON::decode<T>(send("GET", path, query).body);
+}
 
 Query HetznerClient::pageQuery(const Query& query, std::int64_t page) {
     Query out = query;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Parsing.h"
 
 namespace fernhold {
@@ -42,6 +44,48 @@ void appendMissingDefaults(std::vector<RuleConfig>& rules) {
             rules.push_back(fallback);
         }
     }
+}
+
+/// The tolerant reading of readStored, for either kind of JSON value; converting one into the
+/// other would copy it recursively, which a deeply nested value must never go through.
+template <typename Json>
+AlertSettings readStoredSettings(const Json& value) {
+    std::optional<JsonReader> stored;
+    try {
+        // Rules hold no dates; the reader's date form does not matter here. A value nested too
+        // deeply fails already here.
+        stored.emplace(value, DateStrategy::referenceSeconds);
+    } catch (const DecodingError&) {
+        return AlertSettings::defaults();
+    }
+    const JsonReader& reader = *stored;
+    AlertSettings settings;
+    try {
+        auto rulesReader = reader.member("rules");
+        rulesReader.expectArray();
+        settings.clearAfter = reader.get<int>("clearAfter");
+        for (const auto& rule : rulesReader.elements()) {
+            try {
+                settings.rules.push_back(rule.value<RuleConfig>());
+            } catch (const DecodingError&) {
+                // A rule this version cannot read (an unknown kind, say) is left out alone.
+            }
+        }
+    } catch (const DecodingError&) {
+        return AlertSettings::defaults();
+    }
+    try {
+        settings.quietHours = reader.getOptional<QuietHours>("quietHours");
+    } catch (const DecodingError&) {
+        settings.quietHours = std::nullopt;
+    }
+    try {
+        settings.budget = readOptionalBudget(reader);
+    } catch (const DecodingError&) {
+        settings.budget = std::nullopt;
+    }
+    appendMissingDefaults(settings.rules);
+    return settings;
 }
 
 }  // namespace
@@ -89,46 +133,18 @@ std::optional<RuleConfig> AlertSettings::rule(RuleKind kind,
 }
 
 AlertSettings AlertSettings::readStored(const nlohmann::json& value) {
-    // Rules hold no dates; the reader's date form does not matter here.
-    JsonReader reader(value, DateStrategy::referenceSeconds);
-    AlertSettings settings;
-    try {
-        auto rulesReader = reader.member("rules");
-        rulesReader.expectArray();
-        settings.clearAfter = reader.get<int>("clearAfter");
-        for (const auto& rule : rulesReader.elements()) {
-            try {
-                settings.rules.push_back(rule.value<RuleConfig>());
-            } catch (const DecodingError&) {
-                // A rule this version cannot read (an unknown kind, say) is left out alone.
-            }
-        }
-    } catch (const DecodingError&) {
-        return defaults();
-    }
-    try {
-        settings.quietHours = reader.getOptional<QuietHours>("quietHours");
-    } catch (const DecodingError&) {
-        settings.quietHours = std::nullopt;
-    }
-    try {
-        settings.budget = readOptionalBudget(reader);
-    } catch (const DecodingError&) {
-        settings.budget = std::nullopt;
-    }
-    appendMissingDefaults(settings.rules);
-    return settings;
+    return readStoredSettings(value);
 }
 
 AlertSettings AlertSettings::readStored(const nlohmann::ordered_json& value) {
-    return readStored(nlohmann::json(value));
+    return readStoredSettings(value);
 }
 
-void to_json(nlohmann::ordered_json& json, const AlertSettings& value) {
+void toJson(nlohmann::ordered_json& json, const AlertSettings& value) {
     json = nlohmann::ordered_json::object();
-    json["rules"] = value.rules;
+    json["rules"] = toJson(value.rules);
     if (value.quietHours) {
-        json["quietHours"] = *value.quietHours;
+        json["quietHours"] = toJson(*value.quietHours);
     }
     if (value.budget) {
         json["budget"] = budgetJson(*value.budget);

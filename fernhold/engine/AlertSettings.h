@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -11,7 +10,7 @@
 #include "fernhold/engine/RuleKind.h"
 #include "fernhold/engine/ServerAlertOverride.h"
 #include "fernhold/support/Decimal.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -58,7 +57,7 @@ struct AlertSettings {
 /// {"rules", "quietHours" (only when present), "budget" (a JSON number, only when present),
 /// "clearAfter"}; the overrides are never written and a read value has none. Reading is strict:
 /// "rules" and "clearAfter" are required and any unreadable part fails the whole value.
-void to_json(nlohmann::ordered_json& json, const AlertSettings& value);
+void toJson(nlohmann::ordered_json& json, const AlertSettings& value);
 void fromJson(const JsonReader& reader, AlertSettings& value);
 
 }  // namespace fernhold

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/NumberKeyedMap.h"
 
 namespace fernhold {
@@ -41,9 +43,9 @@ void AlertState::snooze(const std::string& id, Instant until) {
     snoozed_.insert_or_assign(id, until);
 }
 
-void to_json(nlohmann::ordered_json& json, const AlertState::Track& value) {
+void toJson(nlohmann::ordered_json& json, const AlertState::Track& value) {
     json = nlohmann::ordered_json::object();
-    json["kind"] = value.kind;
+    json["kind"] = toJson(value.kind);
     if (value.serverID) {
         json["serverID"] = *value.serverID;
     }
@@ -53,7 +55,7 @@ void to_json(nlohmann::ordered_json& json, const AlertState::Track& value) {
         json["aboveSince"] = referenceSeconds(*value.aboveSince);
     }
     if (value.alert) {
-        json["alert"] = *value.alert;
+        json["alert"] = toJson(*value.alert);
     }
 }
 
@@ -66,7 +68,7 @@ void fromJson(const JsonReader& reader, AlertState::Track& value) {
     value.alert = reader.getOptional<FiringAlert>("alert");
 }
 
-void to_json(nlohmann::ordered_json& json, const AlertState::Inventory& value) {
+void toJson(nlohmann::ordered_json& json, const AlertState::Inventory& value) {
     json = nlohmann::ordered_json::object();
     json["servers"] = numberKeyedMapJson(value.servers);
     if (value.volumes) {
@@ -89,15 +91,15 @@ void fromJson(const JsonReader& reader, AlertState::Inventory& value) {
     }
 }
 
-void to_json(nlohmann::ordered_json& json, const AlertState& value) {
+void toJson(nlohmann::ordered_json& json, const AlertState& value) {
     json = nlohmann::ordered_json::object();
     auto tracks = nlohmann::ordered_json::object();
     for (const auto& [id, track] : value.tracks()) {
-        tracks[id] = track;
+        tracks[id] = toJson(track);
     }
     json["tracks"] = std::move(tracks);
     if (value.inventory()) {
-        json["inventory"] = *value.inventory();
+        json["inventory"] = toJson(*value.inventory());
     }
     if (value.lastPoll()) {
         json["lastPoll"] = referenceSeconds(*value.lastPoll());

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "fernhold/engine/RuleKind.h"
 #include "fernhold/engine/Severity.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -88,18 +87,18 @@ private:
 
 /// {"kind", "serverID", "raised", "cleared", "aboveSince", "alert"}; the optional keys are
 /// written only when present.
-void to_json(nlohmann::ordered_json& json, const AlertState::Track& value);
+void toJson(nlohmann::ordered_json& json, const AlertState::Track& value);
 void fromJson(const JsonReader& reader, AlertState::Track& value);
 
 /// {"servers", "volumes", "firewalls"}, each map an array alternating number and text; "servers"
 /// is required, the others are written and read only when present.
-void to_json(nlohmann::ordered_json& json, const AlertState::Inventory& value);
+void toJson(nlohmann::ordered_json& json, const AlertState::Inventory& value);
 void fromJson(const JsonReader& reader, AlertState::Inventory& value);
 
 /// {"tracks" and "snoozed" (objects keyed by identifier, always written and required),
 /// "inventory", "lastPoll", "newestAction" (only when present)}; dates in seconds since
 /// 2001-01-01.
-void to_json(nlohmann::ordered_json& json, const AlertState& value);
+void toJson(nlohmann::ordered_json& json, const AlertState& value);
 void fromJson(const JsonReader& reader, AlertState& value);
 
 }  // namespace fernhold

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 namespace fernhold {
 
 std::string_view rawValue(Delivery delivery) {
@@ -23,17 +26,12 @@ std::optional<Delivery> parseDelivery(std::string_view text) {
     return std::nullopt;
 }
 
-void to_json(nlohmann::ordered_json& json, Delivery delivery) {
+void toJson(nlohmann::ordered_json& json, Delivery delivery) {
     json = std::string(rawValue(delivery));
 }
 
 void fromJson(const JsonReader& reader, Delivery& delivery) {
-    auto text = reader.value<std::string>();
-    auto parsed = parseDelivery(text);
-    if (!parsed) {
-        reader.fail("Cannot initialize Delivery from invalid String value " + text);
-    }
-    delivery = *parsed;
+    delivery = reader.enumeration(parseDelivery, "delivery");
 }
 
 }  // namespace fernhold

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -21,7 +20,7 @@ std::string_view rawValue(Delivery delivery);
 std::optional<Delivery> parseDelivery(std::string_view text);
 
 /// JSON form: the raw value text.
-void to_json(nlohmann::ordered_json& json, Delivery delivery);
+void toJson(nlohmann::ordered_json& json, Delivery delivery);
 void fromJson(const JsonReader& reader, Delivery& delivery);
 
 }  // namespace fernhold

@@ -1,14 +1,16 @@
 #include "fernhold/engine/FiringAlert.h"
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 
-void to_json(nlohmann::ordered_json& json, const FiringAlert& value) {
+void toJson(nlohmann::ordered_json& json, const FiringAlert& value) {
     json = nlohmann::ordered_json::object();
     json["id"] = value.id;
-    json["kind"] = value.kind;
-    json["severity"] = value.severity;
+    json["kind"] = toJson(value.kind);
+    json["severity"] = toJson(value.severity);
     json["title"] = value.title;
     json["since"] = referenceSeconds(value.since);
 }

@@ -2,13 +2,12 @@
 
 #include <cstddef>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "fernhold/engine/RuleKind.h"
 #include "fernhold/engine/Severity.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -27,7 +26,7 @@ struct FiringAlert {
 };
 
 /// {"id", "kind", "severity", "title", "since" (seconds since 2001-01-01)}, all required.
-void to_json(nlohmann::ordered_json& json, const FiringAlert& value);
+void toJson(nlohmann::ordered_json& json, const FiringAlert& value);
 void fromJson(const JsonReader& reader, FiringAlert& value);
 
 }  // namespace fernhold

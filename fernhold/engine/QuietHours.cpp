@@ -1,6 +1,8 @@
 #include "fernhold/engine/QuietHours.h"
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 
@@ -13,7 +15,7 @@ bool QuietHours::contains(Instant instant, const Calendar& calendar) const {
     return startMinute <= minute && minute < endMinute;
 }
 
-void to_json(nlohmann::ordered_json& json, const QuietHours& value) {
+void toJson(nlohmann::ordered_json& json, const QuietHours& value) {
     json =
         nlohmann::ordered_json{{"startMinute", value.startMinute}, {"endMinute", value.endMinute}};
 }

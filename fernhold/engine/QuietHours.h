@@ -2,11 +2,10 @@
 
 #include <cstddef>
 #include <functional>
-#include <nlohmann/json.hpp>
 
 #include "fernhold/support/Calendar.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -24,7 +23,7 @@ struct QuietHours {
 };
 
 /// {"startMinute", "endMinute"}, both required integers.
-void to_json(nlohmann::ordered_json& json, const QuietHours& value);
+void toJson(nlohmann::ordered_json& json, const QuietHours& value);
 void fromJson(const JsonReader& reader, QuietHours& value);
 
 }  // namespace fernhold

@@ -1,6 +1,8 @@
 #include "fernhold/engine/RuleConfig.h"
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 
@@ -23,16 +25,16 @@ const std::vector<RuleConfig>& RuleConfig::defaults() {
     return rules;
 }
 
-void to_json(nlohmann::ordered_json& json, const RuleConfig& value) {
+void toJson(nlohmann::ordered_json& json, const RuleConfig& value) {
     json = nlohmann::ordered_json::object();
-    json["kind"] = value.kind;
+    json["kind"] = toJson(value.kind);
     json["enabled"] = value.enabled;
     json["threshold"] = value.threshold;
     json["duration"] = value.duration;
     if (value.secondaryThreshold) {
         json["secondaryThreshold"] = *value.secondaryThreshold;
     }
-    json["delivery"] = value.delivery;
+    json["delivery"] = toJson(value.delivery);
 }
 
 void fromJson(const JsonReader& reader, RuleConfig& value) {

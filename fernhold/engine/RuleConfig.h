@@ -2,13 +2,12 @@
 
 #include <cstddef>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
 #include "fernhold/engine/Delivery.h"
 #include "fernhold/engine/RuleKind.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -36,7 +35,7 @@ struct RuleConfig {
 
 /// {"kind", "enabled", "threshold", "duration", "secondaryThreshold" (only when present),
 /// "delivery"}. Reading requires every key but "secondaryThreshold".
-void to_json(nlohmann::ordered_json& json, const RuleConfig& value);
+void toJson(nlohmann::ordered_json& json, const RuleConfig& value);
 void fromJson(const JsonReader& reader, RuleConfig& value);
 
 }  // namespace fernhold

@@ -1,7 +1,6 @@
 #include "fernhold/engine/RuleEngine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -30,22 +29,12 @@ std::int64_t truncated(double value) {
     return static_cast<std::int64_t>(value);
 }
 
-void appendNumber(std::string& text, std::int64_t number) {
-    char digits[24];
-    auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
-    text.append(digits, end);
-}
-
 std::string serverIdentifier(RuleKind kind, std::int64_t server) {
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, server).ptr;
-    return joined({rawValue(kind), ":", std::string_view(digits, end - digits)});
+    return joined({rawValue(kind), ":", std::to_string(server)});
 }
 
 std::string namedIdentifier(RuleKind kind, std::string_view name, std::int64_t server) {
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, server).ptr;
-    return joined({rawValue(kind), ":", name, ":", std::string_view(digits, end - digits)});
+    return joined({rawValue(kind), ":", name, ":", std::to_string(server)});
 }
 
 }  // namespace ruleEngineDetail

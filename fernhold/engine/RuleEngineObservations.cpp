@@ -262,8 +262,7 @@ std::vector<RuleEngine::Observation> RuleEngine::observe(const PollSnapshot& sna
     if (snapshot.storageBoxes) {
         if (auto rule = settings_.rule(RuleKind::storageBox)) {
             for (const auto& box : *snapshot.storageBoxes) {
-                std::string id =
-                    std::string(rawValue(RuleKind::storageBox)) + ":" + std::to_string(box.id);
+                std::string id = serverIdentifier(RuleKind::storageBox, box.id);
                 auto forecast = snapshot.storageForecasts.find(box.id);
                 if (rule->secondaryThreshold && forecast != snapshot.storageForecasts.end() &&
                     forecast->second.daysUntilFull < *rule->secondaryThreshold) {

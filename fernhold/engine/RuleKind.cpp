@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 namespace fernhold {
 
 bool needsAgent(RuleKind kind) {
@@ -50,17 +53,12 @@ std::optional<RuleKind> parseRuleKind(std::string_view text) {
     return std::nullopt;
 }
 
-void to_json(nlohmann::ordered_json& json, RuleKind kind) {
+void toJson(nlohmann::ordered_json& json, RuleKind kind) {
     json = std::string(rawValue(kind));
 }
 
 void fromJson(const JsonReader& reader, RuleKind& kind) {
-    auto text = reader.value<std::string>();
-    auto parsed = parseRuleKind(text);
-    if (!parsed) {
-        reader.fail("Cannot initialize RuleKind from invalid String value " + text);
-    }
-    kind = *parsed;
+    kind = reader.enumeration(parseRuleKind, "rule kind");
 }
 
 }  // namespace fernhold

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -49,7 +48,7 @@ std::string_view rawValue(RuleKind kind);
 std::optional<RuleKind> parseRuleKind(std::string_view text);
 
 /// JSON form: the raw value text.
-void to_json(nlohmann::ordered_json& json, RuleKind kind);
+void toJson(nlohmann::ordered_json& json, RuleKind kind);
 void fromJson(const JsonReader& reader, RuleKind& kind);
 
 }  // namespace fernhold

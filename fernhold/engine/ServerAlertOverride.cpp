@@ -3,6 +3,8 @@
 #include <string>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 
@@ -27,23 +29,18 @@ std::optional<ServerAlertOverride::Mode> parseServerAlertOverrideMode(std::strin
     return std::nullopt;
 }
 
-void to_json(nlohmann::ordered_json& json, ServerAlertOverride::Mode mode) {
+void toJson(nlohmann::ordered_json& json, ServerAlertOverride::Mode mode) {
     json = std::string(rawValue(mode));
 }
 
 void fromJson(const JsonReader& reader, ServerAlertOverride::Mode& mode) {
-    auto text = reader.value<std::string>();
-    auto parsed = parseServerAlertOverrideMode(text);
-    if (!parsed) {
-        reader.fail("Cannot initialize Mode from invalid String value " + text);
-    }
-    mode = *parsed;
+    mode = reader.enumeration(parseServerAlertOverrideMode, "override mode");
 }
 
-void to_json(nlohmann::ordered_json& json, const ServerAlertOverride& value) {
+void toJson(nlohmann::ordered_json& json, const ServerAlertOverride& value) {
     json = nlohmann::ordered_json::object();
-    json["mode"] = value.mode;
-    json["rules"] = value.rules;
+    json["mode"] = toJson(value.mode);
+    json["rules"] = toJson(value.rules);
 }
 
 void fromJson(const JsonReader& reader, ServerAlertOverride& value) {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "fernhold/engine/RuleConfig.h"
 #include "fernhold/engine/RuleKind.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -42,11 +41,11 @@ std::string_view rawValue(ServerAlertOverride::Mode mode);
 /// Exactly the three raw values, case-sensitive.
 std::optional<ServerAlertOverride::Mode> parseServerAlertOverrideMode(std::string_view text);
 
-void to_json(nlohmann::ordered_json& json, ServerAlertOverride::Mode mode);
+void toJson(nlohmann::ordered_json& json, ServerAlertOverride::Mode mode);
 void fromJson(const JsonReader& reader, ServerAlertOverride::Mode& mode);
 
 /// {"mode", "rules"}, both required.
-void to_json(nlohmann::ordered_json& json, const ServerAlertOverride& value);
+void toJson(nlohmann::ordered_json& json, const ServerAlertOverride& value);
 void fromJson(const JsonReader& reader, ServerAlertOverride& value);
 
 }  // namespace fernhold

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 namespace fernhold {
 
 std::string_view rawValue(Severity severity) {
@@ -25,17 +28,12 @@ std::optional<Severity> parseSeverity(std::string_view text) {
     return std::nullopt;
 }
 
-void to_json(nlohmann::ordered_json& json, Severity severity) {
+void toJson(nlohmann::ordered_json& json, Severity severity) {
     json = std::string(rawValue(severity));
 }
 
 void fromJson(const JsonReader& reader, Severity& severity) {
-    auto text = reader.value<std::string>();
-    auto parsed = parseSeverity(text);
-    if (!parsed) {
-        reader.fail("Cannot initialize Severity from invalid String value " + text);
-    }
-    severity = *parsed;
+    severity = reader.enumeration(parseSeverity, "severity");
 }
 
 }  // namespace fernhold

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -22,7 +21,7 @@ std::string_view rawValue(Severity severity);
 std::optional<Severity> parseSeverity(std::string_view text);
 
 /// JSON form: the raw value text.
-void to_json(nlohmann::ordered_json& json, Severity severity);
+void toJson(nlohmann::ordered_json& json, Severity severity);
 void fromJson(const JsonReader& reader, Severity& severity);
 
 }  // namespace fernhold

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/NumberKeyedMap.h"
 #include "fernhold/support/Parsing.h"
+#include "fernhold/support/Quoting.h"
 
 namespace fernhold {
 
@@ -87,7 +90,7 @@ std::optional<UptimeState> worstState(const UptimeHistory::Hours& hours, std::in
     return worst;
 }
 
-void to_json(nlohmann::ordered_json& json, const UptimeHistory& value) {
+void toJson(nlohmann::ordered_json& json, const UptimeHistory& value) {
     json = nlohmann::ordered_json::object();
     json["hours"] = numberKeyedMapJson(value.hours, [](const UptimeHistory::Hours& series) {
         auto hours = nlohmann::ordered_json::object();
@@ -105,13 +108,12 @@ void fromJson(const JsonReader& reader, UptimeHistory& value) {
             entries.forEachMember([&](const std::string& key, const JsonReader& entry) {
                 auto hour = parseInt64(key);
                 if (!hour) {
-                    entry.fail("Expected an hour index but found the key \"" + key + "\"");
+                    entry.fail("Expected an hour index but found the key " + quotedText(key));
                 }
                 const auto number = entry.value<std::int64_t>();
                 auto state = parseUptimeState(number);
                 if (!state) {
-                    entry.fail("Cannot initialize UptimeState from invalid value " +
-                               std::to_string(number));
+                    entry.fail("Unknown uptime state " + std::to_string(number));
                 }
                 series[*hour] = *state;
             });

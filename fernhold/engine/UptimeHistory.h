@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <vector>
@@ -10,7 +9,7 @@
 #include "fernhold/engine/UptimeState.h"
 #include "fernhold/support/Calendar.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -67,7 +66,7 @@ std::optional<UptimeState> worstState(const UptimeHistory::Hours& hours, std::in
                                       std::int64_t end);
 
 /// {"hours": [server, {"hour index": state, ...}, server, {...}, ...]}
-void to_json(nlohmann::ordered_json& json, const UptimeHistory& value);
+void toJson(nlohmann::ordered_json& json, const UptimeHistory& value);
 /// Strict: a missing "hours", an array of odd length, an hour key that is not a whole number or
 /// a state outside 0 to 3 fails the whole document.
 void fromJson(const JsonReader& reader, UptimeHistory& value);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/NumberKeyedMap.h"
 
 namespace fernhold {
@@ -52,7 +54,7 @@ double UsageHistory::span(std::int64_t id) const {
     return secondsBetween(found->second.front().time, found->second.back().time);
 }
 
-void to_json(nlohmann::ordered_json& json, const UsageHistory& value) {
+void toJson(nlohmann::ordered_json& json, const UsageHistory& value) {
     json = nlohmann::ordered_json::object();
     json["samples"] = numberKeyedMapJson(value.samples);
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <vector>
@@ -10,7 +9,7 @@
 #include "fernhold/engine/UsageForecast.h"
 #include "fernhold/engine/UsageSample.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -40,7 +39,7 @@ struct UsageHistory {
 };
 
 /// {"samples": [id, [sample, ...], id, [...], ...]}; the key is required.
-void to_json(nlohmann::ordered_json& json, const UsageHistory& value);
+void toJson(nlohmann::ordered_json& json, const UsageHistory& value);
 void fromJson(const JsonReader& reader, UsageHistory& value);
 
 }  // namespace fernhold

@@ -1,10 +1,12 @@
 #include "fernhold/engine/UsageSample.h"
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 
-void to_json(nlohmann::ordered_json& json, const UsageSample& value) {
+void toJson(nlohmann::ordered_json& json, const UsageSample& value) {
     json = nlohmann::ordered_json{{"time", referenceSeconds(value.time)}, {"used", value.used}};
 }
 

@@ -2,10 +2,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <nlohmann/json.hpp>
 
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -18,7 +17,7 @@ struct UsageSample {
 };
 
 /// {"time" (seconds since 2001-01-01), "used"}, both required.
-void to_json(nlohmann::ordered_json& json, const UsageSample& value);
+void toJson(nlohmann::ordered_json& json, const UsageSample& value);
 void fromJson(const JsonReader& reader, UsageSample& value);
 
 }  // namespace fernhold

@@ -1,5 +1,7 @@
 #include "fernhold/models/Firewall.h"
 
+#include "fernhold/support/JsonReader.h"
+
 namespace fernhold {
 
 std::size_t Firewall::Rule::hashValue() const {

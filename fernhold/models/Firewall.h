@@ -8,7 +8,7 @@
 
 #include "fernhold/support/Hashing.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 

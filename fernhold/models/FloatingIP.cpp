@@ -1,5 +1,7 @@
 #include "fernhold/models/FloatingIP.h"
 
+#include "fernhold/support/JsonReader.h"
+
 namespace fernhold {
 
 std::size_t FloatingIP::hashValue() const {

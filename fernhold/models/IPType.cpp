@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 namespace fernhold {
 
 std::string_view rawValue(IPType type) {
@@ -18,15 +21,10 @@ std::optional<IPType> parseIPType(std::string_view text) {
 }
 
 void fromJson(const JsonReader& reader, IPType& value) {
-    auto text = reader.value<std::string>();
-    auto type = parseIPType(text);
-    if (!type) {
-        reader.fail("Cannot initialize IPType from invalid String value " + text);
-    }
-    value = *type;
+    value = reader.enumeration(parseIPType, "address family");
 }
 
-void to_json(nlohmann::ordered_json& json, const IPType& value) {
+void toJson(nlohmann::ordered_json& json, const IPType& value) {
     json = std::string(rawValue(value));
 }
 

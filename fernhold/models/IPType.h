@@ -1,11 +1,10 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -21,6 +20,6 @@ std::optional<IPType> parseIPType(std::string_view text);
 
 /// Reads a raw text; any other text fails.
 void fromJson(const JsonReader& reader, IPType& value);
-void to_json(nlohmann::ordered_json& json, const IPType& value);
+void toJson(nlohmann::ordered_json& json, const IPType& value);
 
 }  // namespace fernhold

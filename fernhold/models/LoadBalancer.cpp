@@ -1,5 +1,7 @@
 #include "fernhold/models/LoadBalancer.h"
 
+#include "fernhold/support/JsonReader.h"
+
 namespace fernhold {
 
 std::size_t LoadBalancer::LoadBalancerType::hashValue() const {

@@ -1,5 +1,7 @@
 #include "fernhold/models/Location.h"
 
+#include "fernhold/support/JsonReader.h"
+
 namespace fernhold {
 
 std::size_t Location::hashValue() const {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fernhold/support/Hashing.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "fernhold/support/JsonReader.h"
 #include "fernhold/support/Parsing.h"
 
 namespace fernhold {

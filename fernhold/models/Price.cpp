@@ -1,5 +1,8 @@
 #include "fernhold/models/Price.h"
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 namespace fernhold {
 
 std::string_view rawValue(PriceKind kind) {
@@ -22,15 +25,10 @@ std::optional<PriceKind> parsePriceKind(std::string_view text) {
 }
 
 void fromJson(const JsonReader& reader, PriceKind& value) {
-    auto text = reader.value<std::string>();
-    auto kind = parsePriceKind(text);
-    if (!kind) {
-        reader.fail("Cannot initialize PriceKind from invalid String value " + text);
-    }
-    value = *kind;
+    value = reader.enumeration(parsePriceKind, "price kind");
 }
 
-void to_json(nlohmann::ordered_json& json, const PriceKind& value) {
+void toJson(nlohmann::ordered_json& json, const PriceKind& value) {
     json = std::string(rawValue(value));
 }
 

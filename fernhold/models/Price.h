@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +10,7 @@
 
 #include "fernhold/support/Decimal.h"
 #include "fernhold/support/Hashing.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -27,7 +26,7 @@ std::optional<PriceKind> parsePriceKind(std::string_view text);
 
 /// Reads a PriceKind from its raw text; any other text fails.
 void fromJson(const JsonReader& reader, PriceKind& value);
-void to_json(nlohmann::ordered_json& json, const PriceKind& value);
+void toJson(nlohmann::ordered_json& json, const PriceKind& value);
 
 /// One amount without and with value-added tax.
 struct Price {

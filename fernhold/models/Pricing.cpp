@@ -1,5 +1,7 @@
 #include "fernhold/models/Pricing.h"
 
+#include "fernhold/support/JsonReader.h"
+
 namespace fernhold {
 
 namespace {

@@ -11,7 +11,7 @@
 #include "fernhold/models/Price.h"
 #include "fernhold/support/Decimal.h"
 #include "fernhold/support/Hashing.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 

@@ -1,5 +1,7 @@
 #include "fernhold/models/PrimaryIP.h"
 
+#include "fernhold/support/JsonReader.h"
+
 namespace fernhold {
 
 std::size_t PrimaryIP::hashValue() const {

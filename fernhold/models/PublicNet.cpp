@@ -1,5 +1,7 @@
 #include "fernhold/models/PublicNet.h"
 
+#include "fernhold/support/JsonReader.h"
+
 namespace fernhold {
 
 std::size_t PublicNet::Address::hashValue() const {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fernhold/support/Hashing.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 

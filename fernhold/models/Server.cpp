@@ -1,5 +1,7 @@
 #include "fernhold/models/Server.h"
 
+#include "fernhold/support/JsonReader.h"
+
 namespace fernhold {
 
 std::optional<double> Server::trafficFraction() const {

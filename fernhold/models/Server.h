@@ -13,7 +13,7 @@
 #include "fernhold/models/ServerType.h"
 #include "fernhold/support/Hashing.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 

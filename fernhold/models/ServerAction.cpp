@@ -1,5 +1,7 @@
 #include "fernhold/models/ServerAction.h"
 
+#include "fernhold/support/JsonReader.h"
+
 namespace fernhold {
 
 bool ServerAction::targets(std::int64_t server) const {

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
+
 namespace fernhold {
 
 std::string_view rawValue(ServerStatus status) {
@@ -41,7 +44,7 @@ void fromJson(const JsonReader& reader, ServerStatus& value) {
     value = parseServerStatus(reader.value<std::string>()).value_or(ServerStatus::unknown);
 }
 
-void to_json(nlohmann::ordered_json& json, const ServerStatus& value) {
+void toJson(nlohmann::ordered_json& json, const ServerStatus& value) {
     json = std::string(rawValue(value));
 }
 

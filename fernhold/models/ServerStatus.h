@@ -1,11 +1,10 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -34,6 +33,6 @@ std::optional<ServerStatus> parseServerStatus(std::string_view text);
 
 /// Reads a JSON text; a text that is no raw text gives unknown. A value that is not a text fails.
 void fromJson(const JsonReader& reader, ServerStatus& value);
-void to_json(nlohmann::ordered_json& json, const ServerStatus& value);
+void toJson(nlohmann::ordered_json& json, const ServerStatus& value);
 
 }  // namespace fernhold

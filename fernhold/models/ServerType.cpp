@@ -1,5 +1,7 @@
 #include "fernhold/models/ServerType.h"
 
+#include "fernhold/support/JsonReader.h"
+
 namespace fernhold {
 
 std::size_t ServerType::hashValue() const {

@@ -8,7 +8,7 @@
 
 #include "fernhold/models/Price.h"
 #include "fernhold/support/Hashing.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 

@@ -1,5 +1,6 @@
 #include "fernhold/models/StorageBox.h"
 
+#include "fernhold/support/JsonReader.h"
 #include "fernhold/support/Saturating.h"
 
 namespace fernhold {

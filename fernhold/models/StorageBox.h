@@ -10,7 +10,7 @@
 #include "fernhold/models/Price.h"
 #include "fernhold/support/Hashing.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 

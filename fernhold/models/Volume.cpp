@@ -1,5 +1,7 @@
 #include "fernhold/models/Volume.h"
 
+#include "fernhold/support/JsonReader.h"
+
 namespace fernhold {
 
 std::size_t Volume::hashValue() const {

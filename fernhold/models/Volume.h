@@ -9,7 +9,7 @@
 #include "fernhold/models/Location.h"
 #include "fernhold/support/Hashing.h"
 #include "fernhold/support/Instant.h"
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 

@@ -1,10 +1,121 @@
 #include "fernhold/support/Decimal.h"
 
 #include <algorithm>
+#include <boost/multiprecision/cpp_dec_float.hpp>
 #include <charconv>
 #include <cmath>
+#include <new>
 
 namespace fernhold {
+
+using Backend = boost::multiprecision::cpp_dec_float_50;
+
+static_assert(sizeof(Backend) <= sizeof(Decimal::Storage));
+static_assert(alignof(Backend) <= alignof(Decimal::Storage));
+static_assert(std::is_trivially_destructible_v<Backend>);
+
+/// The backend value living in a Decimal's storage.
+struct Decimal::Access {
+    static Backend& value(Decimal& d) {
+        return *std::launder(reinterpret_cast<Backend*>(d.storage_.bytes));
+    }
+    static const Backend& value(const Decimal& d) {
+        return *std::launder(reinterpret_cast<const Backend*>(d.storage_.bytes));
+    }
+    static Decimal make(const Backend& value) {
+        Decimal out;
+        Access::value(out) = value;
+        return out;
+    }
+};
+
+namespace {
+const Backend& get(const Decimal& d) {
+    return Decimal::Access::value(d);
+}
+Decimal make(const Backend& value) {
+    return Decimal::Access::make(value);
+}
+
+/// The value rounded to the significant digits that toString writes: the backend carries guard
+/// digits beyond the ones it promises and leaves them inexact after a division (81.84 / 744 comes
+/// out as 0.10999...).
+Backend roundedToDigits(const Backend& exact) {
+    return Backend(exact.str(std::numeric_limits<Backend>::digits10, std::ios_base::scientific));
+}
+}  // namespace
+
+Decimal::Decimal() {
+    new (storage_.bytes) Backend(0);
+}
+Decimal::Decimal(std::int64_t value) {
+    new (storage_.bytes) Backend(value);
+}
+Decimal::Decimal(int value) {
+    new (storage_.bytes) Backend(value);
+}
+Decimal::Decimal(const Decimal& other) {
+    new (storage_.bytes) Backend(get(other));
+}
+Decimal& Decimal::operator=(const Decimal& other) {
+    Access::value(*this) = get(other);
+    return *this;
+}
+Decimal::~Decimal() = default;
+
+bool Decimal::isZero() const {
+    return get(*this).is_zero();
+}
+bool Decimal::isNegative() const {
+    return get(*this).backend().isneg() && !get(*this).is_zero();
+}
+
+Decimal operator+(const Decimal& a, const Decimal& b) {
+    return make(Backend(get(a) + get(b)));
+}
+Decimal operator-(const Decimal& a, const Decimal& b) {
+    return make(Backend(get(a) - get(b)));
+}
+Decimal operator*(const Decimal& a, const Decimal& b) {
+    return make(Backend(get(a) * get(b)));
+}
+Decimal operator/(const Decimal& a, const Decimal& b) {
+    if (b.isZero()) {
+        return Decimal();
+    }
+    return make(roundedToDigits(Backend(get(a) / get(b))));
+}
+Decimal Decimal::operator-() const {
+    return make(Backend(-get(*this)));
+}
+Decimal& Decimal::operator+=(const Decimal& other) {
+    Access::value(*this) += get(other);
+    return *this;
+}
+Decimal& Decimal::operator-=(const Decimal& other) {
+    Access::value(*this) -= get(other);
+    return *this;
+}
+Decimal& Decimal::operator*=(const Decimal& other) {
+    Access::value(*this) *= get(other);
+    return *this;
+}
+Decimal& Decimal::operator/=(const Decimal& other) {
+    return *this = *this / other;
+}
+
+bool operator==(const Decimal& a, const Decimal& b) {
+    return get(a) == get(b);
+}
+std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
+    if (get(a) < get(b)) {
+        return std::strong_ordering::less;
+    }
+    if (get(a) > get(b)) {
+        return std::strong_ordering::greater;
+    }
+    return std::strong_ordering::equal;
+}
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
     // Validate the POSIX form ourselves; the backend would accept more (blanks, "inf", "nan").
@@ -48,7 +159,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
         return std::nullopt;
     }
     try {
-        return Decimal(Backend(std::string(text)));
+        return make(Backend(std::string(text)));
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -65,11 +176,12 @@ Decimal Decimal::fromDouble(double value) {
 }
 
 std::string Decimal::toString() const {
-    if (value_.is_zero()) {
+    if (get(*this).is_zero()) {
         return "0";
     }
     // Scientific form with every significant digit, then rewritten in plain notation.
-    std::string sci = value_.str(std::numeric_limits<Backend>::digits10, std::ios_base::scientific);
+    std::string sci =
+        get(*this).str(std::numeric_limits<Backend>::digits10, std::ios_base::scientific);
     bool negative = !sci.empty() && sci[0] == '-';
     if (negative) {
         sci.erase(0, 1);
@@ -100,24 +212,16 @@ std::string Decimal::toString() const {
     return negative ? "-" + out : out;
 }
 
-Decimal Decimal::quotient(const Decimal& a, const Decimal& b) {
-    // The backend carries guard digits beyond the ones it promises and leaves them inexact after
-    // a division (81.84 / 744 comes out as 0.10999...); rounding as toString does removes that.
-    Backend exact = a.value_ / b.value_;
-    return Decimal(
-        Backend(exact.str(std::numeric_limits<Backend>::digits10, std::ios_base::scientific)));
-}
-
 double Decimal::toDouble() const {
-    return value_.convert_to<double>();
+    return get(*this).convert_to<double>();
 }
 
 Decimal Decimal::rounded(int places) const {
     Backend scale = boost::multiprecision::pow(Backend(10), places);
-    Backend scaled = value_ * scale;
+    Backend scaled = get(*this) * scale;
     Backend whole = scaled < 0 ? Backend(-boost::multiprecision::floor(-scaled + Backend(0.5)))
                                : Backend(boost::multiprecision::floor(scaled + Backend(0.5)));
-    return Decimal(Backend(whole / scale));
+    return make(Backend(whole / scale));
 }
 
 std::size_t Decimal::hashValue() const {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <boost/multiprecision/cpp_dec_float.hpp>
 #include <compare>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,13 +13,14 @@ namespace fernhold {
 /// ("1.50" and "1.5").
 class Decimal {
 public:
-    using Backend = boost::multiprecision::cpp_dec_float_50;
-
     static constexpr int maxExponent = 128;
 
-    Decimal() = default;
-    Decimal(std::int64_t value) : value_(value) {}  // NOLINT: implicit like a number literal
-    Decimal(int value) : value_(value) {}           // NOLINT
+    Decimal();
+    Decimal(std::int64_t value);  // NOLINT: implicit like a number literal
+    Decimal(int value);           // NOLINT
+    Decimal(const Decimal& other);
+    Decimal& operator=(const Decimal& other);
+    ~Decimal();
 
     /// Reads a decimal text in the POSIX form: optional sign, digits with an optional "." and
     /// fraction, optional exponent ("e" or "E", optional sign, at most maxExponent). The full stop
@@ -36,59 +35,41 @@ public:
     std::string toString() const;
 
     double toDouble() const;
-    bool isZero() const { return value_.is_zero(); }
-    bool isNegative() const { return value_.backend().isneg() && !value_.is_zero(); }
+    bool isZero() const;
+    bool isNegative() const;
 
     /// Rounded to a number of places after the point, halves away from zero.
     Decimal rounded(int places) const;
 
-    const Backend& backend() const { return value_; }
-
-    friend Decimal operator+(const Decimal& a, const Decimal& b) {
-        return Decimal(Backend(a.value_ + b.value_));
-    }
-    friend Decimal operator-(const Decimal& a, const Decimal& b) {
-        return Decimal(Backend(a.value_ - b.value_));
-    }
-    friend Decimal operator*(const Decimal& a, const Decimal& b) {
-        return Decimal(Backend(a.value_ * b.value_));
-    }
+    friend Decimal operator+(const Decimal& a, const Decimal& b);
+    friend Decimal operator-(const Decimal& a, const Decimal& b);
+    friend Decimal operator*(const Decimal& a, const Decimal& b);
     /// Division by zero gives zero: amounts are never divided by zero on purpose. The quotient is
     /// rounded to the significant digits that toString writes, so one that ends within them is
     /// exact (81.84 / 744 gives 0.11) and every quotient reads back equal from its text.
-    friend Decimal operator/(const Decimal& a, const Decimal& b) {
-        return b.isZero() ? Decimal() : quotient(a, b);
-    }
-    Decimal operator-() const { return Decimal(Backend(-value_)); }
-    Decimal& operator+=(const Decimal& other) {
-        value_ += other.value_;
-        return *this;
-    }
-    Decimal& operator-=(const Decimal& other) {
-        value_ -= other.value_;
-        return *this;
-    }
-    Decimal& operator*=(const Decimal& other) {
-        value_ *= other.value_;
-        return *this;
-    }
-    Decimal& operator/=(const Decimal& other) { return *this = *this / other; }
+    friend Decimal operator/(const Decimal& a, const Decimal& b);
+    Decimal operator-() const;
+    Decimal& operator+=(const Decimal& other);
+    Decimal& operator-=(const Decimal& other);
+    Decimal& operator*=(const Decimal& other);
+    Decimal& operator/=(const Decimal& other);
 
-    friend bool operator==(const Decimal& a, const Decimal& b) { return a.value_ == b.value_; }
-    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
-        if (a.value_ < b.value_)
-            return std::strong_ordering::less;
-        if (a.value_ > b.value_)
-            return std::strong_ordering::greater;
-        return std::strong_ordering::equal;
-    }
+    friend bool operator==(const Decimal& a, const Decimal& b);
+    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
 
     std::size_t hashValue() const;
 
+    /// Room for the arithmetic's own value, which only Decimal.cpp knows; fixed so that a
+    /// Decimal stays a plain value without an allocation.
+    struct Storage {
+        alignas(8) unsigned char bytes[64];
+    };
+
+    /// Reaches the value in the storage; defined in Decimal.cpp only.
+    struct Access;
+
 private:
-    explicit Decimal(Backend value) : value_(std::move(value)) {}
-    static Decimal quotient(const Decimal& a, const Decimal& b);
-    Backend value_{0};
+    Storage storage_;
 };
 
 }  // namespace fernhold

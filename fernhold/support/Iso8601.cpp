@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 
 namespace fernhold {
 
@@ -107,6 +108,10 @@ std::string formatIso8601(Instant instant) {
     auto secondsPoint = floor<seconds>(instant);
     auto dayPoint = floor<days>(secondsPoint);
     year_month_day date{dayPoint};
+    // The text form has four digits of year and no sign; parseIso8601 reads nothing else.
+    if (date.year() < year{0} || date.year() > year{9999}) {
+        throw std::out_of_range("An instant outside the years 0000 to 9999 has no ISO 8601 text");
+    }
     hh_mm_ss<seconds> time{secondsPoint - dayPoint};
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),

@@ -13,7 +13,9 @@ namespace fernhold {
 /// offset "+HH:MM" / "-HH:MM", which is applied. Anything else gives no value.
 std::optional<Instant> parseIso8601(std::string_view text);
 
-/// The instant in UTC as "YYYY-MM-DDTHH:MM:SSZ"; a fraction of a second is dropped.
+/// The instant in UTC as "YYYY-MM-DDTHH:MM:SSZ"; a fraction of a second is dropped. Only the
+/// years 0000 to 9999 have such a text: any other instant throws std::out_of_range rather than
+/// write a text that parseIso8601 refuses.
 std::string formatIso8601(Instant instant);
 
 }  // namespace fernhold

@@ -5,10 +5,12 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "fernhold/support/Iso8601.h"
+#include "fernhold/support/Quoting.h"
 
 namespace fernhold {
 
@@ -26,6 +28,7 @@ namespace {
 
 static_assert(sizeof(Element) == sizeof(JsonReader::Handle));
 static_assert(std::is_trivially_copyable_v<Element>);
+static_assert(JsonReader::maxDepth == simdjson::DEFAULT_MAX_DEPTH);
 
 Element toElement(const JsonReader::Handle& handle) {
     return std::bit_cast<Element>(handle);
@@ -48,38 +51,19 @@ JsonReader::Handle toHandle(const Element& value) {
     return std::bit_cast<JsonReader::Handle>(value);
 }
 
+/// The kind of a failure in plain words, the start of every description.
 std::string_view kindName(DecodingError::Kind kind) {
     switch (kind) {
         case DecodingError::Kind::dataCorrupted:
-            return "dataCorrupted";
+            return "Invalid value";
         case DecodingError::Kind::keyNotFound:
-            return "keyNotFound";
+            return "Missing member";
         case DecodingError::Kind::valueNotFound:
-            return "valueNotFound";
+            return "Missing value";
         case DecodingError::Kind::typeMismatch:
-            return "typeMismatch";
+            return "Wrong type";
     }
-    return "dataCorrupted";
-}
-
-std::string_view typeName(const Element& value) {
-    switch (value.type()) {
-        case element_type::NULL_VALUE:
-            return "null";
-        case element_type::OBJECT:
-            return "an object";
-        case element_type::ARRAY:
-            return "an array";
-        case element_type::STRING:
-            return "a string";
-        case element_type::BOOL:
-            return "a boolean";
-        case element_type::INT64:
-        case element_type::UINT64:
-        case element_type::DOUBLE:
-            return "a number";
-    }
-    return "an unsupported value";
+    return "Invalid value";
 }
 
 /// The text once more with every integer beyond the 64-bit range written as a double. JSON sets
@@ -108,6 +92,88 @@ std::optional<std::string> withWideIntegersAsDoubles(std::string_view text) {
     }
 }
 
+/// What is wrong with a text the parser refused, in our words.
+std::string_view syntaxProblem(simdjson::error_code error) {
+    switch (error) {
+        case simdjson::EMPTY:
+            return "the text is empty";
+        case simdjson::DEPTH_ERROR:
+            return "it nests more than 1024 arrays or objects";
+        case simdjson::NUMBER_ERROR:
+            return "a number is out of range";
+        case simdjson::UTF8_ERROR:
+            return "the text is not UTF-8";
+        case simdjson::UNESCAPED_CHARS:
+            return "a string holds an unescaped control character";
+        case simdjson::UNCLOSED_STRING:
+            return "a string is not closed";
+        case simdjson::STRING_ERROR:
+            return "a string has an invalid escape";
+        case simdjson::T_ATOM_ERROR:
+        case simdjson::F_ATOM_ERROR:
+        case simdjson::N_ATOM_ERROR:
+            return "a word other than true, false or null";
+        case simdjson::CAPACITY:
+        case simdjson::MEMALLOC:
+            return "the text is too large";
+        default:
+            return "misplaced or missing punctuation";
+    }
+}
+
+/// The nesting depth of a value built in memory, counted without recursion: a scalar is 0, an
+/// array or object one more than its deepest element. Stops counting past limit.
+template <typename Json>
+std::size_t depthOf(const Json& value, std::size_t limit) {
+    std::vector<std::pair<const Json*, std::size_t>> pending{{&value, 0}};
+    std::size_t deepest = 0;
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured()) {
+            continue;
+        }
+        deepest = std::max(deepest, depth + 1);
+        if (deepest > limit) {
+            return deepest;
+        }
+        for (const auto& child : *node) {
+            pending.emplace_back(&child, depth + 1);
+        }
+    }
+    return deepest;
+}
+
+/// The text of a value built in memory, refused like a parsed text when it nests too deeply
+/// (writing it out would recurse once per level).
+template <typename Json>
+std::string checkedText(const Json& value) {
+    if (depthOf(value, JsonReader::maxDepth) > JsonReader::maxDepth) {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, "",
+                            "Not valid JSON: " + std::string(syntaxProblem(simdjson::DEPTH_ERROR)));
+    }
+    return value.dump();
+}
+
+/// A short form of a scalar for error texts: its JSON text, cut after 40 characters; the kind
+/// for an array or object.
+std::string preview(const Element& value) {
+    switch (value.type()) {
+        case element_type::OBJECT:
+            return "an object";
+        case element_type::ARRAY:
+            return "an array";
+        default:
+            break;
+    }
+    std::string text = simdjson::minify(value);
+    if (text.size() > 40) {
+        text.resize(40);
+        text += "...";
+    }
+    return text;
+}
+
 std::shared_ptr<JsonDocument> parseDocument(std::string_view text) {
     auto document = std::make_shared<JsonDocument>();
     auto result = document->parser.parse(text.data(), text.size(), true);
@@ -118,8 +184,7 @@ std::shared_ptr<JsonDocument> parseDocument(std::string_view text) {
     }
     if (result.error()) {
         throw DecodingError(DecodingError::Kind::dataCorrupted, "",
-                            std::string("The given data was not valid JSON. ") +
-                                simdjson::error_message(result.error()));
+                            "Not valid JSON: " + std::string(syntaxProblem(result.error())));
     }
     document->root = result.value_unsafe();
     return document;
@@ -145,7 +210,9 @@ std::string numberText(const Element& value) {
 
 DecodingError::DecodingError(Kind kind, std::string path, std::string detail)
     : kind_(kind), path_(std::move(path)), detail_(std::move(detail)) {
-    description_ = std::string(kindName(kind_)) + " at \"" + path_ + "\": " + detail_;
+    description_ = std::string(kindName(kind_)) +
+                   (path_.empty() ? std::string(" at the top level") : " at " + quotedText(path_)) +
+                   ": " + detail_;
 }
 
 JsonReader::JsonReader(std::shared_ptr<const JsonDocument> document, Handle value,
@@ -159,10 +226,10 @@ JsonReader JsonReader::parse(std::string_view text, DateStrategy dates) {
 }
 
 JsonReader::JsonReader(const nlohmann::json& value, DateStrategy dates)
-    : JsonReader(parse(value.dump(), dates)) {}
+    : JsonReader(parse(checkedText(value), dates)) {}
 
 JsonReader::JsonReader(const nlohmann::ordered_json& value, DateStrategy dates)
-    : JsonReader(parse(value.dump(), dates)) {}
+    : JsonReader(parse(checkedText(value), dates)) {}
 
 std::string JsonReader::childPath(std::string_view key) const {
     std::string out;
@@ -184,11 +251,11 @@ JsonReader JsonReader::member(std::string_view key) const {
     auto found = asObject(toElement(value_)).at_key(key);
     if (found.error()) {
         throw DecodingError(DecodingError::Kind::keyNotFound, childPath(key),
-                            "No value associated with key \"" + std::string(key) + "\"");
+                            "No member " + quotedText(key));
     }
     if (found.value_unsafe().is_null()) {
         throw DecodingError(DecodingError::Kind::valueNotFound, childPath(key),
-                            "Expected a value but found null");
+                            "Member " + quotedText(key) + " is null");
     }
     return JsonReader(document_, toHandle(found.value_unsafe()), dates_, childPath(key));
 }
@@ -207,7 +274,8 @@ JsonReader JsonReader::element(std::size_t index) const {
     auto found = asArray(toElement(value_)).at(index);
     if (found.error()) {
         throw DecodingError(DecodingError::Kind::valueNotFound, elementPath(index),
-                            "Index out of range");
+                            "Index " + std::to_string(index) + " is past the end of an array of " +
+                                std::to_string(asArray(toElement(value_)).size()) + " elements");
     }
     return JsonReader(document_, toHandle(found.value_unsafe()), dates_, elementPath(index));
 }
@@ -270,9 +338,12 @@ void JsonReader::typeMismatch(std::string_view expected) const {
         throw DecodingError(DecodingError::Kind::valueNotFound, path_,
                             "Expected " + std::string(expected) + " but found null");
     }
-    throw DecodingError(
-        DecodingError::Kind::typeMismatch, path_,
-        "Expected " + std::string(expected) + " but found " + std::string(typeName(node)));
+    throw DecodingError(DecodingError::Kind::typeMismatch, path_,
+                        "Expected " + std::string(expected) + " but found " + preview(node));
+}
+
+void JsonReader::failUnknown(std::string_view what, std::string_view text) const {
+    fail("Unknown " + std::string(what) + " " + quotedText(text));
 }
 
 std::string JsonReader::readString() const {
@@ -297,7 +368,7 @@ std::int64_t JsonReader::readInt64() const {
         case element_type::INT64:
             return node.get_int64().value_unsafe();
         case element_type::UINT64:
-            fail("Number " + numberText(node) + " does not fit in Int64");
+            fail("Number " + numberText(node) + " is outside the 64-bit integer range");
         case element_type::DOUBLE: {
             double d = node.get_double().value_unsafe();
             // A number written with a fraction or exponent is accepted when it is a whole number.

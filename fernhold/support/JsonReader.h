@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 
 #include "fernhold/support/Decimal.h"
 #include "fernhold/support/Instant.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
@@ -28,7 +28,9 @@ public:
     Kind kind() const { return kind_; }
     const std::string& path() const { return path_; }
     const std::string& detail() const { return detail_; }
-    /// The whole description, naming the kind, the path and the detail.
+    /// The whole description, naming the kind in plain words, the path and the detail:
+    /// 'Wrong type at "servers[0].id": Expected an integer but found "7"', or "at the top level"
+    /// for the document itself.
     const std::string& description() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
@@ -37,13 +39,6 @@ private:
     std::string path_;
     std::string detail_;
     std::string description_;
-};
-
-/// How instants are written in a document.
-enum class DateStrategy {
-    iso8601,           ///< text, ISO 8601 (the provider's API); "Invalid date <text>" otherwise
-    secondsSince1970,  ///< number of seconds since 1970 (the agent's wire); out of range fails
-    referenceSeconds,  ///< number of seconds since 2001-01-01 00:00 UTC (our stored files); ditto
 };
 
 /// An instant as a JSON value in the given date form: the text of formatIso8601, or a number of
@@ -65,7 +60,8 @@ class JsonReader {
 public:
     /// Parses JSON text; a syntax error becomes a DecodingError with an empty path.
     static JsonReader parse(std::string_view text, DateStrategy dates = DateStrategy::iso8601);
-    /// Reads a value built in memory (settings, test fixtures).
+    /// Reads a value built in memory (settings, test fixtures). A value nested deeper than a parsed
+    /// text may be fails like such a text, with a DecodingError, before anything is read.
     explicit JsonReader(const nlohmann::json& value, DateStrategy dates = DateStrategy::iso8601);
     explicit JsonReader(const nlohmann::ordered_json& value,
                         DateStrategy dates = DateStrategy::iso8601);
@@ -92,6 +88,17 @@ public:
     /// date strategy), Decimal (from a decimal text). Other types through their fromJson.
     template <typename T>
     T value() const;
+
+    /// This value as an enumeration from its raw text, read with parse; a text that parse does not
+    /// know fails with a description naming what was expected and the text.
+    template <typename E>
+    E enumeration(std::optional<E> (*parse)(std::string_view), std::string_view what) const {
+        std::string text = readString();
+        if (auto parsed = parse(text)) {
+            return *parsed;
+        }
+        failUnknown(what, text);
+    }
 
     /// A JSON number as an exact decimal: integers digit for digit, other numbers by the shortest
     /// text that reads back as the same double.
@@ -160,6 +167,12 @@ public:
     /// Fails with a dataCorrupted error at the path of one of this object's members.
     [[noreturn]] void failAt(std::string_view key, std::string description) const;
     [[noreturn]] void typeMismatch(std::string_view expected) const;
+    /// Fails with a dataCorrupted error for a text that names nothing known: 'Unknown <what>
+    /// "<text>"'.
+    [[noreturn]] void failUnknown(std::string_view what, std::string_view text) const;
+
+    /// How deep a text or value may nest: one object or array inside another counts one level.
+    static constexpr std::size_t maxDepth = 1024;
 
     /// The parser's handle of one value: 16 bytes, copied freely, only read in the source file.
     struct Handle {
@@ -196,7 +209,7 @@ T JsonReader::value() const {
     } else if constexpr (std::is_same_v<T, int>) {
         std::int64_t wide = readInt64();
         if (wide < INT32_MIN || wide > INT32_MAX) {
-            fail("Number " + std::to_string(wide) + " does not fit in Int");
+            fail("Number " + std::to_string(wide) + " is outside the 32-bit integer range");
         }
         return static_cast<int>(wide);
     } else if constexpr (std::is_same_v<T, double>) {

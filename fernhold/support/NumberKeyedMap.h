@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 
@@ -42,8 +44,7 @@ nlohmann::ordered_json numberKeyedMapJson(const std::map<std::int64_t, Value>& m
 
 template <typename Value>
 nlohmann::ordered_json numberKeyedMapJson(const std::map<std::int64_t, Value>& map) {
-    return numberKeyedMapJson(map,
-                              [](const Value& value) { return nlohmann::ordered_json(value); });
+    return numberKeyedMapJson(map, [](const Value& value) { return toJson(value); });
 }
 
 /// Reads the alternating array form, each value with read. An odd number of elements, a key that
@@ -52,8 +53,8 @@ template <typename Value, typename Read>
 std::map<std::int64_t, Value> readNumberKeyedMap(const JsonReader& reader, Read&& read) {
     reader.expectArray();
     if (reader.size() % 2 != 0) {
-        reader.fail(
-            "Expected collection of key-value pairs; encountered odd-length array instead.");
+        reader.fail("Expected pairs of key and value but found an array of " +
+                    std::to_string(reader.size()) + " elements");
     }
     std::map<std::int64_t, Value> map;
     auto entries = reader.elements();

@@ -9,6 +9,7 @@
 #include "fernhold/support/Decimal.h"
 #include "fernhold/support/Instant.h"
 #include "fernhold/support/Iso8601.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold::testing {
 

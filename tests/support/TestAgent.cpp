@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "fernhold/agent/AgentClient.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold::testing {
 

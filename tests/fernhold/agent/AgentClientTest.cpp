@@ -1,4 +1,5 @@
 #include "fernhold/agent/AgentClient.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 
 #include "fernhold/agent/AgentError.h"
 #include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -41,7 +42,7 @@ TEST(AgentEndpoint, ReadsAndWritesItsJsonForm) {
     }
 
     AgentEndpoint endpoint{"2001:db8::1", 70000};
-    nlohmann::ordered_json json = endpoint;
+    nlohmann::ordered_json json = toJson(endpoint);
     EXPECT_EQ(json.dump(), R"({"host":"2001:db8::1","port":70000})");
     EXPECT_EQ(decode(json.dump()), endpoint);
 }

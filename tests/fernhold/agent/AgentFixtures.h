@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "support/Literals.h"
 
 namespace fernhold::testing {

@@ -1,8 +1,9 @@
-#include "fernhold/agent/AgentHello.h"
-
 #include <gtest/gtest.h>
+#include "fernhold/agent/AgentHello.h"
+#include "fernhold/support/JsonReader.h"
 
 #include "AgentFixtures.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {

@@ -1,12 +1,12 @@
-#include "fernhold/agent/AgentHistory.h"
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
+#include "fernhold/agent/AgentHistory.h"
+#include "fernhold/support/JsonReader.h"
 
 #include "AgentFixtures.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -102,7 +102,7 @@ TEST(AgentHistoryTest, EncodesHoursAsDecimalKeysAndLeavesOutAnAbsentTime) {
                          {{-3600, 5}, {3600, 60}},
                          60,
                          {{atSeconds(1765699940), 0.5, 0.125, 0.25, 1.5}}};
-    nlohmann::ordered_json json = history;
+    nlohmann::ordered_json json = toJson(history);
     EXPECT_EQ(
         json.dump(),
         R"({"coverageStart":1765000000.0,"hours":{"-3600":5,"3600":60},"step":60,)"

@@ -1,13 +1,13 @@
-#include "fernhold/agent/AgentSnapshot.h"
-
 #include <gtest/gtest.h>
-
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+#include "fernhold/agent/AgentSnapshot.h"
+#include "fernhold/support/JsonReader.h"
 
 #include "AgentFixtures.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -317,7 +317,7 @@ TEST(AgentSnapshotTest, EncodesAndDecodesToTheSameValueInBothDateForms) {
 TEST(AgentSnapshotTest, EncodingLeavesOutAbsentValuesAndKeepsTheKeyOrder) {
     auto original = decodeWire<AgentSnapshot>(loadAgentFixture("snapshot-full.json"));
     original.host.serverID.reset();
-    nlohmann::ordered_json json = original;
+    nlohmann::ordered_json json = toJson(original);
 
     std::vector<std::string> keys;
     for (const auto& item : json.items()) {
@@ -337,7 +337,7 @@ TEST(AgentSnapshotTest, EncodingLeavesOutAbsentValuesAndKeepsTheKeyOrder) {
               (nlohmann::ordered_json{{"private", 443}, {"type", "tcp"}}));
 
     original.docker.reset();
-    nlohmann::ordered_json withoutDocker = original;
+    nlohmann::ordered_json withoutDocker = toJson(original);
     EXPECT_FALSE(withoutDocker.contains("docker"));
 }
 

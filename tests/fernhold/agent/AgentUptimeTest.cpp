@@ -1,12 +1,12 @@
-#include "fernhold/agent/AgentUptime.h"
-
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>
+#include "fernhold/agent/AgentUptime.h"
+#include "fernhold/support/JsonReader.h"
 
 #include "AgentFixtures.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -22,7 +22,7 @@ AgentUptime readStored(const nlohmann::json& json) {
 
 TEST(AgentUptimeTest, HoursAreStoredAsAFlatArrayAndReadBack) {
     AgentUptime uptime{atSeconds(0), {{3600, 60}, {7200, 30}}, atSeconds(7500)};
-    nlohmann::ordered_json json = uptime;  // the stored form
+    nlohmann::ordered_json json = toJson(uptime);  // the stored form
 
     ASSERT_TRUE(json["hours"].is_array());
     ASSERT_EQ(json["hours"].size(), 4u);
@@ -38,7 +38,7 @@ TEST(AgentUptimeTest, HoursAreStoredAsAFlatArrayAndReadBack) {
     EXPECT_EQ(readStored(nlohmann::json::parse(json.dump())), uptime);
 
     AgentUptime none{atSeconds(0), {}, atSeconds(0)};
-    nlohmann::ordered_json noneJson = none;
+    nlohmann::ordered_json noneJson = toJson(none);
     EXPECT_EQ(noneJson["hours"], nlohmann::ordered_json::array());
     EXPECT_EQ(readStored(nlohmann::json::parse(noneJson.dump())), none);
 }

@@ -1,4 +1,5 @@
 #include "fernhold/agent/Docker.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST(DockerTest, ContainerListsStayAbsentUnlessSent) {
 }
 
 TEST(DockerTest, EncodingWritesTheListsAlwaysAndOptionalsOnlyWhenPresent) {
-    nlohmann::ordered_json empty = Docker{};
+    nlohmann::ordered_json empty = toJson(Docker{});
     EXPECT_EQ(empty.dump(), R"({"containers":[],"volumes":[]})");
 
     Docker full{"engine gone",

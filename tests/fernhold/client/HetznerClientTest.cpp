@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "fernhold/client/PowerAction.h"
+#include "fernhold/client/TokenCheck.h"
 #include "fernhold/support/Iso8601.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "support/FakeTransport.h"
 
 namespace fernhold {
@@ -297,7 +300,7 @@ TEST(HetznerAPITest, RawValuesHostsAndBases) {
 
 TEST(HetznerAPITest, TravelsInJsonAsItsRawText) {
     for (HetznerAPI api : allHetznerAPIs) {
-        nlohmann::ordered_json json = api;
+        nlohmann::ordered_json json = toJson(api);
         EXPECT_EQ(json, std::string(rawValue(api)));
         EXPECT_EQ(JsonReader(json).value<HetznerAPI>(), api);
     }
@@ -314,6 +317,44 @@ TEST(HetznerErrorTest, EqualityAndDerivedValues) {
     EXPECT_EQ(HetznerError::api(429, "c", "").code(), "c");
     EXPECT_EQ(HetznerError::decoding("x").status(), std::nullopt);
     EXPECT_EQ(HetznerError::rateLimited(std::nullopt).code(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace fernhold
+
+namespace fernhold {
+namespace {
+
+TEST_F(ClientFixture, TokenWithWhiteSpaceOrControlCharactersIsNeverSent) {
+    const std::string refused[] = {
+        "abc\r\nX-Injected: 1",     "abc\n",   "abc def", "abc\tdef",
+        std::string("abc\0def", 7), "abc\x7f",
+    };
+    for (const auto& bad : refused) {
+        SCOPED_TRACE(::testing::PrintToString(bad));
+        HetznerClient c(HetznerAPI::cloud, bad, TokenAccess::readWrite, transport,
+                        [this] { return now; });
+        EXPECT_FALSE(isSendableToken(bad));
+        EXPECT_THROW(c.makeRequest("GET", "/servers", {}, std::nullopt), InvalidTokenError);
+        EXPECT_THROW(c.send("GET", "/servers"), InvalidTokenError);
+        EXPECT_THROW(c.servers(), InvalidTokenError);
+        EXPECT_THROW(c.power(PowerAction::reboot, 42), InvalidTokenError);
+        // The token check explains it as a token that is not accepted.
+        EXPECT_EQ(TokenVerifier(std::make_shared<HetznerClient>(HetznerAPI::cloud, bad,
+                                                                TokenAccess::readWrite, transport))
+                      .verify()
+                      .kind(),
+                  TokenCheck::Kind::invalid);
+    }
+    EXPECT_EQ(transport->requestCount(), 0u);
+
+    // Printable tokens of any form are sent as they are.
+    EXPECT_TRUE(isSendableToken(token));
+    transport->enqueue(200, R"({"servers": []})");
+    HetznerClient good(HetznerAPI::cloud, "A-z_0.9~+/=", TokenAccess::readOnly, transport);
+    good.send("GET", "/servers");
+    ASSERT_EQ(transport->requestCount(), 1u);
+    EXPECT_EQ(headerValue(transport->requests()[0].headers, "Authorization"), "Bearer A-z_0.9~+/=");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-#include "fernhold/client/Json.h"
-
 #include <gtest/gtest.h>
+#include "fernhold/client/Json.h"
+#include "fernhold/support/JsonReader.h"
+
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -66,6 +68,28 @@ TEST(JsonTest, FormatsWholeSecondsInUtc) {
     EXPECT_EQ(JSON::format(instant), "2026-12-14T06:05:09Z");
 }
 
+TEST(JsonTest, WritesOnlyDatesThatReadBack) {
+    using std::chrono::sys_days;
+    using namespace std::chrono;
+    // The first and last second of the four-digit years write and read back.
+    for (const char* text : {"0000-01-01T00:00:00Z", "9999-12-31T23:59:59Z"}) {
+        auto instant = JSON::parseDate(text);
+        ASSERT_TRUE(instant) << text;
+        EXPECT_EQ(JSON::format(*instant), text);
+        EXPECT_EQ(JSON::parseDate(JSON::format(*instant)), instant);
+    }
+    // A second beyond either end has no such text: writing it is refused.
+    const Instant outside[] = {
+        Instant(sys_days(year{10000} / January / 1)),
+        Instant(sys_days(year{-1} / December / 31) + hours(23) + minutes(59) + seconds(59)),
+        Instant(sys_days(year{-1} / January / 1)),
+    };
+    for (Instant instant : outside) {
+        EXPECT_THROW(JSON::format(instant), std::out_of_range);
+        EXPECT_THROW(encodeDate(instant, DateStrategy::iso8601), std::out_of_range);
+    }
+}
+
 TEST(JsonTest, DecodesRecordsAndNamesThePathOfAFailure) {
     auto thing = JSON::decode<Thing>(R"({"id": 7, "name": "a", "created": "2026-03-01T10:00:00Z",
                                          "note": null, "extra": [1, 2]})");
@@ -78,15 +102,15 @@ TEST(JsonTest, DecodesRecordsAndNamesThePathOfAFailure) {
     };
     const Case cases[] = {
         {R"({"id": 7, "name": "a", "created": "2026-03-01"})",
-         {"dataCorrupted", "created", "Invalid date 2026-03-01"}},
+         {"Invalid value", "created", "Invalid date 2026-03-01"}},
         {R"({"id": 7, "name": "a", "created": ""})", {"Invalid date "}},
-        {R"({"id": 7, "name": "a", "created": 1700000000})", {"typeMismatch", "created"}},
-        {R"({"name": 5, "created": "x"})", {"keyNotFound", "id"}},
-        {R"({"id": 7, "name": null, "created": "x"})", {"valueNotFound", "name"}},
-        {R"({"id": "7"})", {"typeMismatch", "id"}},
+        {R"({"id": 7, "name": "a", "created": 1700000000})", {"Wrong type", "created"}},
+        {R"({"name": 5, "created": "x"})", {"Missing member", "id"}},
+        {R"({"id": 7, "name": null, "created": "x"})", {"Missing value", "name"}},
+        {R"({"id": "7"})", {"Wrong type", "id"}},
         {R"({"id": 7, "name": "a", "created": "2026-03-01T10:00:00Z", "note": 3})",
-         {"typeMismatch", "note"}},
-        {R"({"id": 7,)", {"not valid JSON"}},
+         {"Wrong type", "note"}},
+        {R"({"id": 7,)", {"Not valid JSON"}},
     };
     for (const auto& c : cases) {
         std::string description = decodingFailure([&] { JSON::decode<Thing>(c.body); });
@@ -129,16 +153,16 @@ TEST(JsonTest, PageFailuresFailTheWholePage) {
         std::vector<std::string> fragments;
     };
     const Case cases[] = {
-        {R"({"meta": {"pagination": {"page": 1, "per_page": 50}}})", {"keyNotFound", "things"}},
+        {R"({"meta": {"pagination": {"page": 1, "per_page": 50}}})", {"Missing member", "things"}},
         {R"({"things": null})", {"things"}},
-        {R"({"things": {}})", {"typeMismatch", "things"}},
+        {R"({"things": {}})", {"Wrong type", "things"}},
         {R"({"things": [{"id": 1, "name": "a", "created": "2026-03-01T10:00:00Z"},
                         {"id": 2, "name": "b", "created": "yesterday"}]})",
          {"things[1].created", "Invalid date yesterday"}},
         {R"({"things": [], "meta": {"pagination": {"page": 1}}})",
-         {"keyNotFound", "meta.pagination.per_page"}},
+         {"Missing member", "meta.pagination.per_page"}},
         {R"({"things": [], "meta": {"pagination": {"page": 1, "per_page": 50, "last_page": "3"}}})",
-         {"typeMismatch", "meta.pagination.last_page"}},
+         {"Wrong type", "meta.pagination.last_page"}},
     };
     for (const auto& c : cases) {
         std::string description =

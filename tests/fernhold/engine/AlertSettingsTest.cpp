@@ -1,6 +1,8 @@
-#include "fernhold/engine/AlertSettings.h"
-
 #include <gtest/gtest.h>
+#include "fernhold/engine/AlertSettings.h"
+#include "fernhold/support/JsonReader.h"
+
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -89,7 +91,7 @@ TEST(AlertSettingsTest, OverrideKindsAreTheTenPerServerKinds) {
 
 TEST(AlertSettingsTest, WritesOnlyPresentKeysAndNeverTheOverrides) {
     auto settings = settingsWithOverrides();
-    nlohmann::ordered_json bare = settings;
+    nlohmann::ordered_json bare = toJson(settings);
     std::vector<std::string> keys;
     for (const auto& item : bare.items()) {
         keys.push_back(item.key());
@@ -108,7 +110,7 @@ TEST(AlertSettingsTest, JsonRoundTripKeepsQuietHoursAndTheBudgetAsANumber) {
         settings.quietHours = QuietHours{1320, 420};
         settings.budget = Decimal::parse(budgetText);
         settings.clearAfter = 3;
-        nlohmann::ordered_json json = settings;
+        nlohmann::ordered_json json = toJson(settings);
         ASSERT_TRUE(json["budget"].is_number()) << budgetText;
         EXPECT_EQ(json["budget"].dump(), budgetText);
         EXPECT_EQ(json["quietHours"].dump(), R"({"startMinute":1320,"endMinute":420})");
@@ -118,7 +120,7 @@ TEST(AlertSettingsTest, JsonRoundTripKeepsQuietHoursAndTheBudgetAsANumber) {
 }
 
 TEST(AlertSettingsTest, StrictReadingFailsOnAnyUnreadablePart) {
-    auto json = nlohmann::json::parse(nlohmann::ordered_json(AlertSettings::defaults()).dump());
+    auto json = nlohmann::json::parse(toJson(AlertSettings::defaults()).dump());
     json["rules"][0]["kind"] = "cpuSpike";
     EXPECT_THROW(JsonReader(json).value<AlertSettings>(), DecodingError);
     auto text = nlohmann::json::parse(R"({"rules":[],"clearAfter":2,"budget":"50"})");
@@ -133,7 +135,7 @@ nlohmann::json customisedStored() {
     settings.quietHours = QuietHours{1320, 420};
     settings.budget = Decimal(80);
     settings.clearAfter = 3;
-    return nlohmann::json::parse(nlohmann::ordered_json(settings).dump());
+    return nlohmann::json::parse(toJson(settings).dump());
 }
 
 TEST(AlertSettingsTest, StoredSettingsMissingAKindGetItsDefaultAppended) {
@@ -245,14 +247,14 @@ TEST(AlertSettingsTest, StoredValueUnreadableAsAWholeGivesTheDefaults) {
 TEST(AlertSettingsTest, StoredReadAcceptsTheOrderedDocumentForm) {
     auto settings = AlertSettings::defaults();
     settings.budget = Decimal::parse("99.90");
-    nlohmann::ordered_json stored = settings;
+    nlohmann::ordered_json stored = toJson(settings);
     EXPECT_EQ(AlertSettings::readStored(stored), settings);
 }
 
 TEST(AlertSettingsTest, OverrideJsonRoundTripRequiresBothKeys) {
     ServerAlertOverride override{ServerAlertOverride::Mode::custom,
                                  {makeRule(RuleKind::memory, true, 0.6)}};
-    nlohmann::ordered_json json = override;
+    nlohmann::ordered_json json = toJson(override);
     EXPECT_EQ(json["mode"], "custom");
     auto plain = nlohmann::json::parse(json.dump());
     EXPECT_EQ(JsonReader(plain).value<ServerAlertOverride>(), override);

@@ -8,6 +8,8 @@
 
 #include "fernhold/engine/AlertEvent.h"
 #include "fernhold/support/Iso8601.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -123,7 +125,7 @@ TEST(AlertStateTest, JsonRoundTripWithFlatNumberKeyedMaps) {
     EXPECT_EQ(state.inventory()->volumes, std::nullopt);
     EXPECT_EQ(state.inventory()->firewalls->at(9007199254740993LL), "abc");
 
-    nlohmann::ordered_json written = state;
+    nlohmann::ordered_json written = toJson(state);
     EXPECT_FALSE(written["tracks"]["budget"].contains("serverID"));
     EXPECT_FALSE(written["tracks"]["budget"].contains("alert"));
     EXPECT_FALSE(written["inventory"].contains("volumes"));
@@ -132,7 +134,7 @@ TEST(AlertStateTest, JsonRoundTripWithFlatNumberKeyedMaps) {
                       .value<AlertState>();
     EXPECT_EQ(reread, state);
 
-    nlohmann::ordered_json empty = AlertState();
+    nlohmann::ordered_json empty = toJson(AlertState());
     EXPECT_EQ(empty.dump(), R"({"tracks":{},"snoozed":{}})");
 }
 

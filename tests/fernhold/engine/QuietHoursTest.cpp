@@ -5,6 +5,8 @@
 #include "support/Literals.h"
 
 #include "fernhold/support/Iso8601.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -53,7 +55,7 @@ TEST(QuietHoursTest, ReadsTheTimeOfDayInTheGivenCalendar) {
 
 TEST(QuietHoursTest, JsonRoundTripAndRequiredKeys) {
     QuietHours hours{1320, 420};
-    nlohmann::ordered_json json = hours;
+    nlohmann::ordered_json json = toJson(hours);
     EXPECT_EQ(json.dump(), R"({"startMinute":1320,"endMinute":420})");
     auto plain = nlohmann::json::parse(json.dump());
     EXPECT_EQ(JsonReader(plain).value<QuietHours>(), hours);

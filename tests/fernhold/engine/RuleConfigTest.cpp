@@ -6,6 +6,8 @@
 #include <unordered_set>
 
 #include "fernhold/engine/Severity.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -99,14 +101,14 @@ TEST(RuleConfigTest, SeveritiesRankInDeclarationOrder) {
 
 TEST(RuleConfigTest, JsonRoundTripWritesSecondaryThresholdOnlyWhenPresent) {
     RuleConfig plain{RuleKind::memory, true, 0.75, 300, std::nullopt, Delivery::banner};
-    nlohmann::ordered_json written = plain;
+    nlohmann::ordered_json written = toJson(plain);
     EXPECT_EQ(written.dump(),
               R"({"kind":"memory","enabled":true,"threshold":0.75,"duration":300.0,)"
               R"("delivery":"banner"})");
     EXPECT_EQ(readRule(nlohmann::json::parse(written.dump())), plain);
 
     RuleConfig box = RuleConfig::defaults()[2];
-    nlohmann::ordered_json boxJson = box;
+    nlohmann::ordered_json boxJson = toJson(box);
     EXPECT_EQ(boxJson["secondaryThreshold"], 14.0);
     EXPECT_EQ(readRule(nlohmann::json::parse(boxJson.dump())), box);
 }

@@ -24,6 +24,7 @@
 #include "fernhold/support/Calendar.h"
 #include "fernhold/support/Instant.h"
 #include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold::testing {
 

@@ -6,6 +6,7 @@
 
 #include "RuleEngineFixtures.h"
 #include "fernhold/engine/RuleEngine.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {

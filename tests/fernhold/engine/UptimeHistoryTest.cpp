@@ -7,6 +7,8 @@
 #include <string>
 
 #include "fernhold/support/Iso8601.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -21,7 +23,7 @@ UptimeHistory decode(const std::string& text) {
 }
 
 std::string encode(const UptimeHistory& history) {
-    nlohmann::ordered_json json = history;
+    nlohmann::ordered_json json = toJson(history);
     return json.dump();
 }
 

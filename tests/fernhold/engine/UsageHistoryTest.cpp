@@ -1,8 +1,9 @@
-#include "fernhold/engine/UsageHistory.h"
-
 #include <gtest/gtest.h>
-
 #include <algorithm>
+#include "fernhold/engine/UsageHistory.h"
+#include "fernhold/support/JsonReader.h"
+
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -131,7 +132,7 @@ TEST(UsageHistoryTest, JsonRoundTripWithAlternatingKeysAndValues) {
     history.record(-5, 1.5, t0);
     history.record(-5, 2.5, after(3600));
     history.record(9'007'199'254'740'993, 100, after(60));
-    nlohmann::ordered_json json = history;
+    nlohmann::ordered_json json = toJson(history);
     ASSERT_TRUE(json["samples"].is_array());
     ASSERT_EQ(json["samples"].size(), 4u);
     EXPECT_EQ(json["samples"][0], -5);

@@ -1,4 +1,5 @@
 #include "fernhold/models/Firewall.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -90,25 +91,25 @@ TEST(FirewallTest, FailuresNameTheOffendingKey) {
     const std::vector<testing::FailureCase> cases = {
         {"protocol under another key",
          {remove("/rules/0/protocol"), set("/rules/0/protocolName", "tcp")},
-         "keyNotFound at \"firewalls[0].rules[0].protocol\""},
+         "Missing member at \"firewalls[0].rules[0].protocol\""},
         {"no destination ips",
          {remove("/rules/1/destination_ips")},
-         "keyNotFound at \"firewalls[0].rules[1].destination_ips\""},
+         "Missing member at \"firewalls[0].rules[1].destination_ips\""},
         {"source ip not a text",
          {set("/rules/0/source_ips/1", 6)},
-         "typeMismatch at \"firewalls[0].rules[0].source_ips[1]\""},
+         "Wrong type at \"firewalls[0].rules[0].source_ips[1]\""},
         {"attached server without id",
          {set("/applied_to/0/server", nlohmann::json::object())},
-         "keyNotFound at \"firewalls[0].applied_to[0].server.id\""},
+         "Missing member at \"firewalls[0].applied_to[0].server.id\""},
         {"selector without text",
          {set("/applied_to/1/label_selector", nlohmann::json::object())},
-         "keyNotFound at \"firewalls[0].applied_to[1].label_selector.selector\""},
+         "Missing member at \"firewalls[0].applied_to[1].label_selector.selector\""},
         {"description of the wrong type",
          {set("/rules/0/description", 1)},
-         "typeMismatch at \"firewalls[0].rules[0].description\""},
+         "Wrong type at \"firewalls[0].rules[0].description\""},
         {"rules before attachments",
          {remove("/applied_to"), remove("/rules/0/direction")},
-         "keyNotFound at \"firewalls[0].rules[0].direction\""},
+         "Missing member at \"firewalls[0].rules[0].direction\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "fernhold/models/FloatingIP.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -49,11 +50,11 @@ TEST(FloatingIPTest, FailuresNameTheOffendingKey) {
     const std::vector<testing::FailureCase> cases = {
         {"no home location",
          {remove("/home_location")},
-         "keyNotFound at \"floating_ips[0].home_location\""},
-        {"unknown family", {set("/type", "ipv5")}, "dataCorrupted at \"floating_ips[0].type\""},
+         "Missing member at \"floating_ips[0].home_location\""},
+        {"unknown family", {set("/type", "ipv5")}, "Invalid value at \"floating_ips[0].type\""},
         {"server of the wrong type",
          {set("/server", true)},
-         "typeMismatch at \"floating_ips[0].server\""},
+         "Wrong type at \"floating_ips[0].server\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "fernhold/models/LoadBalancer.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -69,17 +70,17 @@ TEST(LoadBalancerTest, FailuresNameTheOffendingKey) {
     const std::vector<testing::FailureCase> cases = {
         {"no included traffic",
          {remove("/included_traffic")},
-         "keyNotFound at \"load_balancers[0].included_traffic\""},
+         "Missing member at \"load_balancers[0].included_traffic\""},
         {"type without prices",
          {remove("/load_balancer_type/prices")},
-         "keyNotFound at \"load_balancers[0].load_balancer_type.prices\""},
+         "Missing member at \"load_balancers[0].load_balancer_type.prices\""},
         {"malformed type price",
          {set("/load_balancer_type/prices/0/price_monthly/net", "5.39 EUR")},
-         "dataCorrupted at \"load_balancers[0].load_balancer_type.prices[0].price_monthly.net\": "
+         "Invalid value at \"load_balancers[0].load_balancer_type.prices[0].price_monthly.net\": "
          "Invalid decimal 5.39 EUR"},
         {"outgoing traffic of the wrong type",
          {set("/outgoing_traffic", "4096")},
-         "typeMismatch at \"load_balancers[0].outgoing_traffic\""},
+         "Wrong type at \"load_balancers[0].outgoing_traffic\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

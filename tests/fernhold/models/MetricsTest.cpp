@@ -1,4 +1,5 @@
 #include "fernhold/models/Metrics.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -111,39 +112,37 @@ TEST(MetricsTest, StructuralFaultsFailTheWholeAnswer) {
     const std::vector<testing::FailureCase> cases = {
         {"time as a text",
          {set("/time_series/cpu/values/0/0", "1765695600")},
-         "typeMismatch at \"time_series.cpu.values[0][0]\""},
+         "Wrong type at \"time_series.cpu.values[0][0]\""},
         {"value as a number",
          {set("/time_series/cpu/values/0/1", 200)},
-         "typeMismatch at \"time_series.cpu.values[0][1]\""},
+         "Wrong type at \"time_series.cpu.values[0][1]\""},
         {"sample of one element",
          {set("/time_series/cpu/values/0", nlohmann::json::array({1765695600}))},
-         "dataCorrupted at \"time_series.cpu.values[0]\""},
+         "Invalid value at \"time_series.cpu.values[0]\""},
         {"sample not a list",
          {set("/time_series/cpu/values/0", "1765695600 200")},
-         "typeMismatch at \"time_series.cpu.values[0]\""},
+         "Wrong type at \"time_series.cpu.values[0]\""},
         {"series without values",
          {remove("/time_series/cpu/values")},
-         "keyNotFound at \"time_series.cpu.values\""},
-        {"series not an object",
-         {set("/time_series/cpu", 1)},
-         "typeMismatch at \"time_series.cpu\""},
-        {"step as text", {set("/step", "60")}, "typeMismatch at \"step\""},
+         "Missing member at \"time_series.cpu.values\""},
+        {"series not an object", {set("/time_series/cpu", 1)}, "Wrong type at \"time_series.cpu\""},
+        {"step as text", {set("/step", "60")}, "Wrong type at \"step\""},
         {"start read before end",
          {remove("/end"), set("/start", "yesterday")},
-         "dataCorrupted at \"start\": Invalid date yesterday"},
-        {"no time series", {remove("/time_series")}, "keyNotFound at \"time_series\""},
+         "Invalid value at \"start\": Invalid date yesterday"},
+        {"no time series", {remove("/time_series")}, "Missing member at \"time_series\""},
         {"sample time beyond any instant",
          {set("/time_series/cpu/values/0/0", 1e300)},
-         "dataCorrupted at \"time_series.cpu.values[0][0]\""},
+         "Invalid value at \"time_series.cpu.values[0][0]\""},
         {"sample time beyond the instants read from seconds",
          {set("/time_series/cpu/values/0/0", 6e12)},
-         "dataCorrupted at \"time_series.cpu.values[0][0]\""},
+         "Invalid value at \"time_series.cpu.values[0][0]\""},
         {"sample time far before 1970",
          {set("/time_series/cpu/values/0/0", -6e12)},
-         "dataCorrupted at \"time_series.cpu.values[0][0]\""},
+         "Invalid value at \"time_series.cpu.values[0][0]\""},
         {"malformed sample after a dropped one",
          {set("/time_series/cpu/values/0/1", "nan"), set("/time_series/cpu/values/1/1", nullptr)},
-         "valueNotFound at \"time_series.cpu.values[1][1]\""},
+         "Missing value at \"time_series.cpu.values[1][1]\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/client/Json.h"
+#include "fernhold/support/JsonWriter.h"
 #include "support/Literals.h"
 
 namespace fernhold::testing {

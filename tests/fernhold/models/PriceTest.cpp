@@ -6,6 +6,7 @@
 
 #include "ModelFixtures.h"
 #include "fernhold/models/Location.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
 namespace {
@@ -39,32 +40,32 @@ TEST(PriceTest, AmountFailuresTellTypeErrorsFromMalformedTexts) {
     const std::vector<testing::FailureCase> cases = {
         {"net as a number",
          {set("/price_monthly/net", 7.55)},
-         "typeMismatch at \"price_monthly.net\""},
+         "Wrong type at \"price_monthly.net\""},
         {"gross not a number",
          {set("/price_monthly/gross", "seven")},
-         "dataCorrupted at \"price_monthly.gross\": Invalid decimal seven"},
+         "Invalid value at \"price_monthly.gross\": Invalid decimal seven"},
         {"empty gross text",
          {set("/price_monthly/gross", "")},
-         "dataCorrupted at \"price_monthly.gross\": Invalid decimal "},
+         "Invalid value at \"price_monthly.gross\": Invalid decimal "},
         {"decimal comma",
          {set("/price_monthly/net", "7,55")},
-         "dataCorrupted at \"price_monthly.net\": Invalid decimal 7,55"},
+         "Invalid value at \"price_monthly.net\": Invalid decimal 7,55"},
         {"missing net read before malformed gross",
          {remove("/price_monthly/net"), set("/price_monthly/gross", "x")},
-         "keyNotFound at \"price_monthly.net\""},
+         "Missing member at \"price_monthly.net\""},
         {"null net",
          {set("/price_monthly/net", nullptr)},
-         "valueNotFound at \"price_monthly.net\""},
-        {"no monthly price", {remove("/price_monthly")}, "keyNotFound at \"price_monthly\""},
+         "Missing value at \"price_monthly.net\""},
+        {"no monthly price", {remove("/price_monthly")}, "Missing member at \"price_monthly\""},
         {"location before amounts",
          {remove("/location"), set("/price_hourly/net", "x")},
-         "keyNotFound at \"location\""},
+         "Missing member at \"location\""},
         {"hourly price of the wrong type",
          {set("/price_hourly", "0.01")},
-         "typeMismatch at \"price_hourly\""},
+         "Wrong type at \"price_hourly\""},
         {"included traffic as text",
          {set("/included_traffic", "1")},
-         "typeMismatch at \"included_traffic\""},
+         "Wrong type at \"included_traffic\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,12 +121,12 @@ TEST(PriceTest, PriceKindReadsAndWritesItsRawText) {
     for (PriceKind kind : allPriceKinds) {
         EXPECT_EQ(JSON::decode<PriceKind>(nlohmann::json(std::string(rawValue(kind))).dump()),
                   kind);
-        nlohmann::ordered_json json = kind;
+        nlohmann::ordered_json json = toJson(kind);
         EXPECT_EQ(json, std::string(rawValue(kind)));
     }
     EXPECT_EQ(rawValue(PriceKind::gross), "gross");
     std::string description = testing::decodeFailure<PriceKind>("Gross");
-    EXPECT_EQ(description.rfind("dataCorrupted", 0), 0u) << description;
+    EXPECT_EQ(description.rfind("Invalid value", 0), 0u) << description;
     EXPECT_FALSE(parsePriceKind("tax"));
 }
 
@@ -139,7 +140,7 @@ TEST(PriceTest, LocationNeedsAllFiveFieldsAndIgnoresOthers) {
         SCOPED_TRACE(key);
         std::string description =
             testing::decodeFailure<Location>(edited(json, {remove(std::string("/") + key)}));
-        EXPECT_EQ(description.rfind("keyNotFound at \"" + std::string(key) + "\"", 0), 0u)
+        EXPECT_EQ(description.rfind("Missing member at \"" + std::string(key) + "\"", 0), 0u)
             << description;
     }
 }

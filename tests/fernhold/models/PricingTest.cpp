@@ -1,4 +1,5 @@
 #include "fernhold/models/Pricing.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -88,35 +89,35 @@ TEST(PricingTest, EmptyListsDecodeAndEveryLookupIsAbsent) {
 
 TEST(PricingTest, FailuresFollowTheReadingOrder) {
     const std::vector<testing::FailureCase> cases = {
-        {"vat rate as a number", {set("/vat_rate", 19)}, "typeMismatch at \"vat_rate\""},
+        {"vat rate as a number", {set("/vat_rate", 19)}, "Wrong type at \"vat_rate\""},
         {"vat rate malformed",
          {set("/vat_rate", "19 %")},
-         "dataCorrupted at \"vat_rate\": Invalid decimal 19 %"},
+         "Invalid value at \"vat_rate\": Invalid decimal 19 %"},
         {"currency before server types",
          {remove("/currency"), remove("/server_types")},
-         "keyNotFound at \"currency\""},
+         "Missing member at \"currency\""},
         {"volume without its price",
          {set("/volume", {{"price_per_gb", "0.044"}})},
-         "keyNotFound at \"volume.price_per_gb_month\""},
+         "Missing member at \"volume.price_per_gb_month\""},
         {"backup percentage malformed",
          {set("/server_backup/percentage", "twenty")},
-         "dataCorrupted at \"server_backup.percentage\": Invalid decimal twenty"},
+         "Invalid value at \"server_backup.percentage\": Invalid decimal twenty"},
         {"unknown address family",
          {set("/floating_ips/1/type", "IPv6")},
-         "dataCorrupted at \"floating_ips[1].type\""},
+         "Invalid value at \"floating_ips[1].type\""},
         {"primary before floating addresses",
          {set("/floating_ips/0/type", "x"), remove("/primary_ips/1/prices")},
-         "keyNotFound at \"primary_ips[1].prices\""},
+         "Missing member at \"primary_ips[1].prices\""},
         {"malformed amount deep in a type",
          {set("/load_balancer_types/0/prices/0/price_hourly/gross", "1.2.3")},
-         "dataCorrupted at \"load_balancer_types[0].prices[0].price_hourly.gross\": Invalid "
+         "Invalid value at \"load_balancer_types[0].prices[0].price_hourly.gross\": Invalid "
          "decimal 1.2.3"},
         {"type without id",
          {remove("/server_types/0/id")},
-         "keyNotFound at \"server_types[0].id\""},
+         "Missing member at \"server_types[0].id\""},
         {"server types before load balancer types",
          {remove("/load_balancer_types"), set("/server_types/1/name", 5)},
-         "typeMismatch at \"server_types[1].name\""},
+         "Wrong type at \"server_types[1].name\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "fernhold/models/PrimaryIP.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -72,17 +73,17 @@ TEST(PrimaryIPTest, UnassignedWithoutAssigneeOrWithTheUnassignedType) {
 
 TEST(PrimaryIPTest, FailuresNameTheOffendingKey) {
     const std::vector<testing::FailureCase> cases = {
-        {"upper-case family", {set("/type", "IPv4")}, "dataCorrupted at \"primary_ips[0].type\""},
-        {"family as a number", {set("/type", 4)}, "typeMismatch at \"primary_ips[0].type\""},
+        {"upper-case family", {set("/type", "IPv4")}, "Invalid value at \"primary_ips[0].type\""},
+        {"family as a number", {set("/type", 4)}, "Wrong type at \"primary_ips[0].type\""},
         {"no assignee type",
          {remove("/assignee_type")},
-         "keyNotFound at \"primary_ips[0].assignee_type\""},
+         "Missing member at \"primary_ips[0].assignee_type\""},
         {"assignee of the wrong type",
          {set("/assignee_id", "42")},
-         "typeMismatch at \"primary_ips[0].assignee_id\""},
+         "Wrong type at \"primary_ips[0].assignee_id\""},
         {"ip before type",
          {remove("/ip"), set("/type", "ipv5")},
-         "keyNotFound at \"primary_ips[0].ip\""},
+         "Missing member at \"primary_ips[0].ip\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +96,7 @@ TEST(PrimaryIPTest, FailuresNameTheOffendingKey) {
 TEST(PrimaryIPTest, IPTypeRawTexts) {
     for (IPType type : allIPTypes) {
         EXPECT_EQ(parseIPType(rawValue(type)), type);
-        nlohmann::ordered_json json = type;
+        nlohmann::ordered_json json = toJson(type);
         EXPECT_EQ(json, std::string(rawValue(type)));
     }
     EXPECT_FALSE(parseIPType("IPv6"));

@@ -1,4 +1,5 @@
 #include "fernhold/models/ServerAction.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -56,23 +57,23 @@ TEST(ServerActionTest, NullOrMissingOptionalsAreAbsent) {
 
 TEST(ServerActionTest, FailuresNameTheOffendingKey) {
     const std::vector<testing::FailureCase> cases = {
-        {"no resources", {remove("/resources")}, "keyNotFound at \"actions[0].resources\""},
+        {"no resources", {remove("/resources")}, "Missing member at \"actions[0].resources\""},
         {"error without message",
          {remove("/error/message")},
-         "keyNotFound at \"actions[0].error.message\""},
+         "Missing member at \"actions[0].error.message\""},
         {"resource without type",
          {remove("/resources/1/type")},
-         "keyNotFound at \"actions[0].resources[1].type\""},
+         "Missing member at \"actions[0].resources[1].type\""},
         {"optional of the wrong type",
          {set("/finished", 5)},
-         "typeMismatch at \"actions[0].finished\""},
+         "Wrong type at \"actions[0].finished\""},
         {"unreadable start",
          {set("/started", "")},
-         "dataCorrupted at \"actions[0].started\": Invalid date "},
-        {"id as text", {set("/id", "13")}, "typeMismatch at \"actions[0].id\""},
+         "Invalid value at \"actions[0].started\": Invalid date "},
+        {"id as text", {set("/id", "13")}, "Wrong type at \"actions[0].id\""},
         {"command before status",
          {remove("/status"), set("/command", nullptr)},
-         "valueNotFound at \"actions[0].command\""},
+         "Missing value at \"actions[0].command\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "fernhold/models/Server.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -92,52 +93,52 @@ TEST(ServerTest, DecodesARealisticPage) {
 
 TEST(ServerTest, FailuresNameTheFirstFailingKeyInReadingOrder) {
     const std::vector<testing::FailureCase> cases = {
-        {"status as a number", {set("/status", 1)}, "typeMismatch at \"servers[0].status\""},
-        {"no labels", {remove("/labels")}, "keyNotFound at \"servers[0].labels\""},
-        {"null locked", {set("/locked", nullptr)}, "valueNotFound at \"servers[0].locked\""},
+        {"status as a number", {set("/status", 1)}, "Wrong type at \"servers[0].status\""},
+        {"no labels", {remove("/labels")}, "Missing member at \"servers[0].labels\""},
+        {"null locked", {set("/locked", nullptr)}, "Missing value at \"servers[0].locked\""},
         {"name before server_type",
          {remove("/name"), remove("/server_type")},
-         "keyNotFound at \"servers[0].name\""},
+         "Missing member at \"servers[0].name\""},
         {"location before public_net although declared later",
          {remove("/public_net"), remove("/location")},
-         "keyNotFound at \"servers[0].location\""},
+         "Missing member at \"servers[0].location\""},
         {"public_net before server_type",
          {set("/server_type/cores", "3"), remove("/public_net/floating_ips")},
-         "keyNotFound at \"servers[0].public_net.floating_ips\""},
+         "Missing member at \"servers[0].public_net.floating_ips\""},
         {"firewalls read before floating_ips",
          {remove("/public_net/floating_ips"), set("/public_net/firewalls", "none")},
-         "typeMismatch at \"servers[0].public_net.firewalls\""},
+         "Wrong type at \"servers[0].public_net.firewalls\""},
         {"address without blocked",
          {remove("/public_net/ipv4/blocked")},
-         "keyNotFound at \"servers[0].public_net.ipv4.blocked\""},
+         "Missing member at \"servers[0].public_net.ipv4.blocked\""},
         {"location without city",
          {remove("/location/city")},
-         "keyNotFound at \"servers[0].location.city\""},
+         "Missing member at \"servers[0].location.city\""},
         {"cores as text",
          {set("/server_type/cores", "3")},
-         "typeMismatch at \"servers[0].server_type.cores\""},
+         "Wrong type at \"servers[0].server_type.cores\""},
         {"type prices before cpu_type",
          {set("/server_type/cpu_type", 1), remove("/server_type/prices")},
-         "keyNotFound at \"servers[0].server_type.prices\""},
+         "Missing member at \"servers[0].server_type.prices\""},
         {"malformed amount",
          {set("/server_type/prices/1/price_monthly/gross", "7,55")},
-         "dataCorrupted at \"servers[0].server_type.prices[1].price_monthly.gross\": Invalid "
+         "Invalid value at \"servers[0].server_type.prices[1].price_monthly.gross\": Invalid "
          "decimal 7,55"},
         {"unreadable creation date",
          {set("/created", "2024-03-01")},
-         "dataCorrupted at \"servers[0].created\": Invalid date 2024-03-01"},
+         "Invalid value at \"servers[0].created\": Invalid date 2024-03-01"},
         {"volumes of the wrong type",
          {set("/volumes", "7001")},
-         "typeMismatch at \"servers[0].volumes\""},
+         "Wrong type at \"servers[0].volumes\""},
         {"label value not a text",
          {set("/labels/env", 1)},
-         "typeMismatch at \"servers[0].labels.env\""},
+         "Wrong type at \"servers[0].labels.env\""},
         {"optional traffic of the wrong type",
          {set("/outgoing_traffic", "12")},
-         "typeMismatch at \"servers[0].outgoing_traffic\""},
+         "Wrong type at \"servers[0].outgoing_traffic\""},
         {"private address without ip",
          {remove("/private_net/0/ip")},
-         "keyNotFound at \"servers[0].private_net[0].ip\""},
+         "Missing member at \"servers[0].private_net[0].ip\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +169,7 @@ TEST(ServerTest, StatusTextsOutsideTheRawTextsGiveUnknown) {
     }
     for (ServerStatus status : allServerStatuses) {
         EXPECT_EQ(parseServerStatus(rawValue(status)), status);
-        nlohmann::ordered_json json = status;
+        nlohmann::ordered_json json = toJson(status);
         EXPECT_EQ(json, std::string(rawValue(status)));
     }
 }

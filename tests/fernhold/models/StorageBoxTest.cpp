@@ -1,4 +1,5 @@
 #include "fernhold/models/StorageBox.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -92,17 +93,17 @@ TEST(StorageBoxTest, FillLevelAtItsBoundaries) {
 
 TEST(StorageBoxTest, FailuresNameTheOffendingKey) {
     const std::vector<testing::FailureCase> cases = {
-        {"no stats", {remove("/stats")}, "keyNotFound at \"storage_boxes[0].stats\""},
+        {"no stats", {remove("/stats")}, "Missing member at \"storage_boxes[0].stats\""},
         {"stats without snapshot size",
          {remove("/stats/size_snapshots")},
-         "keyNotFound at \"storage_boxes[0].stats.size_snapshots\""},
-        {"no labels", {remove("/labels")}, "keyNotFound at \"storage_boxes[0].labels\""},
+         "Missing member at \"storage_boxes[0].stats.size_snapshots\""},
+        {"no labels", {remove("/labels")}, "Missing member at \"storage_boxes[0].labels\""},
         {"type size as text",
          {set("/storage_box_type/size", "1 TB")},
-         "typeMismatch at \"storage_boxes[0].storage_box_type.size\""},
+         "Wrong type at \"storage_boxes[0].storage_box_type.size\""},
         {"type before stats",
          {remove("/stats"), remove("/storage_box_type/description")},
-         "keyNotFound at \"storage_boxes[0].storage_box_type.description\""},
+         "Missing member at \"storage_boxes[0].storage_box_type.description\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

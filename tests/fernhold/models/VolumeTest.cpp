@@ -1,4 +1,5 @@
 #include "fernhold/models/Volume.h"
+#include "fernhold/support/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -56,18 +57,16 @@ TEST(VolumeTest, DetachedAndUnformattedVolumesHaveAbsentFields) {
 
 TEST(VolumeTest, FailuresNameTheOffendingKey) {
     const std::vector<testing::FailureCase> cases = {
-        {"no labels", {remove("/labels")}, "keyNotFound at \"volumes[0].labels\""},
-        {"size as text", {set("/size", "10")}, "typeMismatch at \"volumes[0].size\""},
-        {"server of the wrong type",
-         {set("/server", "42")},
-         "typeMismatch at \"volumes[0].server\""},
+        {"no labels", {remove("/labels")}, "Missing member at \"volumes[0].labels\""},
+        {"size as text", {set("/size", "10")}, "Wrong type at \"volumes[0].size\""},
+        {"server of the wrong type", {set("/server", "42")}, "Wrong type at \"volumes[0].server\""},
         {"location without country",
          {remove("/location/country")},
-         "keyNotFound at \"volumes[0].location.country\""},
-        {"status null", {set("/status", nullptr)}, "valueNotFound at \"volumes[0].status\""},
+         "Missing member at \"volumes[0].location.country\""},
+        {"status null", {set("/status", nullptr)}, "Missing value at \"volumes[0].status\""},
         {"created before location",
          {remove("/location"), set("/created", "now")},
-         "dataCorrupted at \"volumes[0].created\": Invalid date now"},
+         "Invalid value at \"volumes[0].created\": Invalid date now"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "fernhold/support/JsonFwd.h"
+
+namespace fernhold {
+
+namespace jsonWriterDetail {
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T>
+struct IsStringMap : std::false_type {};
+template <typename V, typename C, typename A>
+struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type {};
+}  // namespace jsonWriterDetail
+
+/// The JSON value of a value: numbers, booleans and texts as themselves, an optional as null or
+/// its value, a list as an array and a text-keyed map as an object of the values' JSON, any other
+/// type through its `void toJson(nlohmann::ordered_json&, const T&)`.
+template <typename T>
+nlohmann::ordered_json toJson(const T& value) {
+    using namespace jsonWriterDetail;
+    if constexpr (IsOptional<T>::value) {
+        return value ? toJson(*value) : nlohmann::ordered_json();
+    } else if constexpr (IsVector<T>::value) {
+        auto json = nlohmann::ordered_json::array();
+        for (const auto& element : value) {
+            json.push_back(toJson(element));
+        }
+        return json;
+    } else if constexpr (IsStringMap<T>::value) {
+        auto json = nlohmann::ordered_json::object();
+        for (const auto& [key, element] : value) {
+            json[key] = toJson(element);
+        }
+        return json;
+    } else if constexpr (std::is_arithmetic_v<T> ||
+                         std::is_convertible_v<const T&, std::string_view>) {
+        return nlohmann::ordered_json(value);
+    } else {
+        nlohmann::ordered_json json;
+        toJson(json, value);
+        return json;
+    }
+}
+
+/// The JSON value of a record that writes its instants in the given date form, through its
+/// `void toJson(nlohmann::ordered_json&, const T&, DateStrategy)`.
+template <typename T>
+nlohmann::ordered_json toJson(const T& value, DateStrategy dates) {
+    nlohmann::ordered_json json;
+    toJson(json, value, dates);
+    return json;
+}
+
+}  // namespace fernhold

@@ -1,0 +1,189 @@
+#include "fernhold/support/JsonReader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "fernhold/support/JsonWriter.h"
+
+namespace fernhold {
+namespace {
+
+enum class Colour { red, green };
+
+std::optional<Colour> parseColour(std::string_view text) {
+    if (text == "red") {
+        return Colour::red;
+    }
+    if (text == "green") {
+        return Colour::green;
+    }
+    return std::nullopt;
+}
+
+struct Pixel {
+    std::int64_t x = 0;
+    Colour colour = Colour::red;
+};
+
+void fromJson(const JsonReader& reader, Pixel& value) {
+    value.x = reader.get<std::int64_t>("x");
+    value.colour = reader.member("colour").enumeration(parseColour, "colour");
+}
+
+/// The failure of a read, or a note that it succeeded.
+DecodingError failure(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const DecodingError& error) {
+        return error;
+    }
+    return DecodingError(DecodingError::Kind::dataCorrupted, "<none>", "read succeeded");
+}
+
+const char* document = R"({
+    "name": "box",
+    "count": 3,
+    "big": 18446744073709551615,
+    "ratio": 0.5,
+    "flag": true,
+    "none": null,
+    "pixels": [{"x": 1, "colour": "red"}, {"x": 2, "colour": "blue"}, {"colour": "green"}],
+    "nested": {"list": [[1, 2], [3, "four"]], "key with space": {"a.b": 5}},
+    "id": 9223372036854775808
+})";
+
+TEST(JsonReaderTest, FailuresNameTheKindThePathAndTheOffendingValue) {
+    const auto reader = [] { return JsonReader::parse(document); };
+    struct Case {
+        const char* name;
+        std::function<void()> read;
+        DecodingError::Kind kind;
+        std::string path;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"missing member", [&] { reader().get<std::string>("title"); },
+         DecodingError::Kind::keyNotFound, "title",
+         R"(Missing member at "title": No member "title")"},
+        {"null member", [&] { reader().get<bool>("none"); }, DecodingError::Kind::valueNotFound,
+         "none", R"(Missing value at "none": Member "none" is null)"},
+        {"string for a number", [&] { reader().get<double>("name"); },
+         DecodingError::Kind::typeMismatch, "name",
+         R"(Wrong type at "name": Expected a number but found "box")"},
+        {"object for a string", [&] { reader().get<std::string>("nested"); },
+         DecodingError::Kind::typeMismatch, "nested",
+         R"(Wrong type at "nested": Expected a string but found an object)"},
+        {"element of a nested array",
+         [&] { reader().member("nested").member("list").element(1).array<std::int64_t>(); },
+         DecodingError::Kind::typeMismatch, "nested.list[1][1]",
+         R"(Wrong type at "nested.list[1][1]": Expected an integer but found "four")"},
+        {"keys are written as they are",
+         [&] { reader().member("nested").member("key with space").get<std::string>("a.b"); },
+         DecodingError::Kind::typeMismatch, "nested.key with space.a.b",
+         R"(Wrong type at "nested.key with space.a.b": Expected a string but found 5)"},
+        {"unknown enumeration text", [&] { reader().getArray<Pixel>("pixels"); },
+         DecodingError::Kind::dataCorrupted, "pixels[1].colour",
+         R"(Invalid value at "pixels[1].colour": Unknown colour "blue")"},
+        {"index past the end", [&] { reader().member("pixels").element(5); },
+         DecodingError::Kind::valueNotFound, "pixels[5]",
+         R"(Missing value at "pixels[5]": Index 5 is past the end of an array of 3 elements)"},
+        {"over 32 bits", [&] { JsonReader::parse(R"({"n": 3000000000})").get<int>("n"); },
+         DecodingError::Kind::dataCorrupted, "n",
+         R"(Invalid value at "n": Number 3000000000 is outside the 32-bit integer range)"},
+        {"fraction for an integer", [&] { reader().get<std::int64_t>("ratio"); },
+         DecodingError::Kind::dataCorrupted, "ratio",
+         R"(Invalid value at "ratio": Number 0.5 is not an integer)"},
+        {"syntax", [] { JsonReader::parse(R"({"a": 1,)"); }, DecodingError::Kind::dataCorrupted, "",
+         "Invalid value at the top level: Not valid JSON: misplaced or missing punctuation"},
+        {"empty text", [] { JsonReader::parse(""); }, DecodingError::Kind::dataCorrupted, "",
+         "Invalid value at the top level: Not valid JSON: the text is empty"},
+        {"date text", [] { JsonReader::parse(R"({"at": "soon"})").get<Instant>("at"); },
+         DecodingError::Kind::dataCorrupted, "at", R"(Invalid value at "at": Invalid date soon)"},
+        {"decimal text", [] { JsonReader::parse(R"({"v": "1,5"})").get<Decimal>("v"); },
+         DecodingError::Kind::dataCorrupted, "v", R"(Invalid value at "v": Invalid decimal 1,5)"},
+        {"control characters are escaped",
+         [] {
+             JsonReader::parse(R"({"c": "a\nb\u0001"})")
+                 .member("c")
+                 .enumeration(parseColour, "colour");
+         },
+         DecodingError::Kind::dataCorrupted, "c",
+         R"(Invalid value at "c": Unknown colour "a\nb\u0001")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodingError error = failure(c.read);
+        EXPECT_EQ(error.kind(), c.kind);
+        EXPECT_EQ(error.path(), c.path);
+        EXPECT_EQ(error.description(), c.description);
+        EXPECT_STREQ(error.what(), c.description.c_str());
+    }
+}
+
+TEST(JsonReaderTest, IntegersBeyondSixtyFourBitsFailOnlyTheMemberThatReadsThem) {
+    // A number beyond a double's range fails the whole text.
+    auto bad =
+        failure([] { JsonReader::parse(R"({"big": 18446744073709551616, "huge": 1e400000})"); });
+    EXPECT_EQ(bad.description(),
+              "Invalid value at the top level: Not valid JSON: a number is out of range");
+
+    auto reader = JsonReader::parse(R"({"count": 3, "big": 18446744073709551615,
+        "id": 9223372036854775808, "list": [1, 99999999999999999999]})");
+    EXPECT_EQ(reader.get<std::int64_t>("count"), 3);
+    EXPECT_EQ(reader.member("list").element(0).value<std::int64_t>(), 1);
+    for (const char* key : {"big", "id"}) {
+        SCOPED_TRACE(key);
+        auto error = failure([&] { reader.get<std::int64_t>(key); });
+        EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(error.path(), key);
+        EXPECT_NE(error.detail().find("is outside the 64-bit integer range"), std::string::npos)
+            << error.detail();
+    }
+    // As a double or an exact decimal such a number still reads.
+    EXPECT_DOUBLE_EQ(reader.get<double>("big"), 18446744073709551615.0);
+    EXPECT_EQ(reader.member("id").numberAsDecimal(), Decimal::parse("9223372036854775808"));
+}
+
+TEST(JsonReaderTest, ValuesInMemoryReadLikeTheirText) {
+    auto value = nlohmann::ordered_json::parse(R"({"b": [true, false], "a": {"x": 1}})");
+    JsonReader reader(value);
+    EXPECT_EQ(reader.getArray<bool>("b"), (std::vector<bool>{true, false}));
+    std::vector<std::string> keys;
+    reader.forEachMember([&](const std::string& key, const JsonReader&) { keys.push_back(key); });
+    EXPECT_EQ(keys, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(reader.getOptional<std::int64_t>("missing"), std::nullopt);
+    EXPECT_EQ(failure([&] { reader.member("a").get<std::string>("x"); }).path(), "a.x");
+}
+
+TEST(JsonReaderTest, NestingIsLimitedAlikeForTextAndValues) {
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    const std::string tooDeep =
+        "Invalid value at the top level: Not valid JSON: it nests more than 1024 arrays or objects";
+    for (std::size_t depth : {std::size_t{1}, JsonReader::maxDepth}) {
+        SCOPED_TRACE(depth);
+        EXPECT_NO_THROW(JsonReader::parse(nested(depth)));
+        EXPECT_NO_THROW(JsonReader(nlohmann::json::parse(nested(depth))));
+    }
+    for (std::size_t depth : {JsonReader::maxDepth + 1, std::size_t{100000}}) {
+        SCOPED_TRACE(depth);
+        EXPECT_EQ(failure([&] { JsonReader::parse(nested(depth)); }).description(), tooDeep);
+        auto value = nlohmann::json::parse(nested(depth));
+        EXPECT_EQ(failure([&] { JsonReader{value}; }).description(), tooDeep);
+        auto ordered = nlohmann::ordered_json::parse(nested(depth));
+        EXPECT_EQ(failure([&] { JsonReader{ordered}; }).description(), tooDeep);
+        // A wide integer sends the text through the fallback; it fails there too.
+        auto wide =
+            failure([&] { JsonReader::parse("[18446744073709551616," + nested(depth) + "]"); });
+        EXPECT_EQ(wide.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(wide.description().rfind("Invalid value at the top level: Not valid JSON: ", 0),
+                  0u)
+            << wide.description();
+    }
+}
+
+}  // namespace
+}  // namespace fernhold
