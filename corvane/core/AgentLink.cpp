@@ -1,6 +1,7 @@
 #include "corvane/core/AgentLink.h"
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace corvane {
 
@@ -65,7 +66,7 @@ void fromJson(const fernhold::JsonReader& reader, AgentLink& value) {
 void to_json(nlohmann::ordered_json& json, const AgentLink& value) {
     json = nlohmann::ordered_json::object();
     json["address"] = std::string(rawValue(value.address));
-    json["endpoint"] = value.endpoint;
+    json["endpoint"] = fernhold::toJson(value.endpoint);
     if (value.fingerprint) {
         json["fingerprint"] = *value.fingerprint;
     }

@@ -11,6 +11,7 @@
 #include "corvane/core/AgentKeyring.h"
 #include "corvane/core/Blocking.h"
 #include "fernhold/agent/AgentError.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace corvane {
 namespace {
@@ -159,7 +160,7 @@ void AgentStore::saveUptime() {
     try {
         auto document = nlohmann::ordered_json::object();
         for (const auto& [key, record] : uptime_) {
-            document[key.toStdString()] = record;
+            document[key.toStdString()] = fernhold::toJson(record);
         }
         auto text = document.dump();
         folder_->write(QString::fromLatin1(uptimeFile), QByteArray::fromStdString(text));

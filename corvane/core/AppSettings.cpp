@@ -8,6 +8,7 @@
 
 #include "corvane/platform/DefaultsStore.h"
 #include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace corvane {
 
@@ -182,13 +183,13 @@ std::optional<AppSettings> AppSettings::read(const Json& document) {
 Json AppSettings::toJson() const {
     Json json = Json::object();
     json["pollInterval"] = pollInterval;
-    json["alerts"] = alerts;
+    json["alerts"] = fernhold::toJson(alerts);
     json["priceKind"] = std::string(fernhold::rawValue(priceKind));
     json["showsCosts"] = showsCosts;
     json["lockWithTouchID"] = lockWithTouchID;
     Json overrides = Json::object();
     for (const auto& [key, value] : serverAlerts) {
-        overrides[key] = value;
+        overrides[key] = fernhold::toJson(value);
     }
     json["serverAlerts"] = std::move(overrides);
     json["readout"] = std::string(rawValue(readout));

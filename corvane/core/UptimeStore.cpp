@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 
 namespace corvane {
 
@@ -101,7 +102,7 @@ bool UptimeStore::prune(fernhold::Instant at) {
 }
 
 void UptimeStore::write() {
-    nlohmann::ordered_json json = history_;
+    nlohmann::ordered_json json = fernhold::toJson(history_);
     const std::string text = json.dump();
     // A failed write leaves the history in memory; the next change tries again.
     folder_->write(fileName, QByteArray(text.data(), static_cast<qsizetype>(text.size())));

@@ -1,5 +1,7 @@
 #include "corvane/platform/DefaultsStore.h"
 
+#include "fernhold/support/JsonReader.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -71,7 +73,17 @@ void JsonFileDefaults::load() {
         return;
     }
     const QByteArray bytes = file.readAll();
-    auto parsed = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    // The library's reader refuses texts nested too deeply before nlohmann, whose parser
+    // recurses, sees them: a damaged file must never take the application down.
+    bool readable = true;
+    try {
+        fernhold::JsonReader::parse(std::string_view(bytes.constData(), bytes.size()));
+    } catch (const std::exception&) {
+        readable = false;
+    }
+    auto parsed = readable
+                      ? nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false)
+                      : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
     if (parsed.is_discarded() || !parsed.is_object()) {
         qWarning(
             "The settings file %s is not a JSON object; it is kept aside before the next "

@@ -1,5 +1,7 @@
 #include "corvane/shell/Updates.h"
 
+#include "fernhold/support/JsonReader.h"
+
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
@@ -77,6 +79,13 @@ std::optional<int> compareVersions(const QString& a, const QString& b) {
 }
 
 UpdateFeed UpdateFeed::parse(const std::string& body) {
+    // The library's reader refuses a feed nested too deeply before nlohmann's recursive parser
+    // sees it.
+    try {
+        fernhold::JsonReader::parse(body);
+    } catch (const std::exception&) {
+        throw std::runtime_error("The release feed is not a JSON object.");
+    }
     const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
     if (!document.is_object()) {
         throw std::runtime_error("The release feed is not a JSON object.");

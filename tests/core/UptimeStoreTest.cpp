@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "support/core/Fakes.h"
 
 namespace corvane {
@@ -49,7 +51,7 @@ AlertState firingState(const std::vector<FiringAlert>& alerts,
         track.kind = a.kind;
         track.raised = 1;
         track.alert = a;
-        tracks[a.id] = track;
+        tracks[a.id] = fernhold::toJson(track);
     }
     nlohmann::ordered_json snoozed = nlohmann::ordered_json::object();
     for (const auto& id : snoozedIds) {
@@ -239,7 +241,7 @@ TEST_F(UptimeStoreTest, WritingPrunesOldHoursOfEveryServer) {
           {oldest, UptimeState::alert},
           {now - 3, UptimeState::up}}},
     }};
-    nlohmann::ordered_json json = stored;
+    nlohmann::ordered_json json = fernhold::toJson(stored);
     folder->files[UptimeStore::fileName] = QByteArray::fromStdString(json.dump());
 
     UptimeStore store(folder);
@@ -260,7 +262,7 @@ TEST_F(UptimeStoreTest, DroppingOldHoursAloneDoesNotWrite) {
     const std::int64_t oldest =
         fernhold::hourIndex(t0 - std::chrono::seconds(UptimeHistory::retention));
     const UptimeHistory stored{{{6, {{oldest - 1, UptimeState::up}, {now, UptimeState::up}}}}};
-    nlohmann::ordered_json json = stored;
+    nlohmann::ordered_json json = fernhold::toJson(stored);
     folder->files[UptimeStore::fileName] = QByteArray::fromStdString(json.dump());
     UptimeStore store(folder);
     QSignalSpy changed(&store, &UptimeStore::changed);

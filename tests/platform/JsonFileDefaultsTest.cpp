@@ -75,9 +75,13 @@ TEST_F(JsonFileDefaultsTest, InvalidUtf8IsReplacedInsteadOfFailingTheWrite) {
 }
 
 TEST_F(JsonFileDefaultsTest, AnUnreadableFileIsCopiedAsideBeforeItIsReplaced) {
-    const QByteArray contents[] = {"{\"projects\": [", "[1, 2, 3]", "\"text\"", ""};
+    // The last one is nested 100,000 levels deep and followed by another member, which overflows
+    // the stack of a recursive parser.
+    const QByteArray deep = "{\"alerts\": " + QByteArray(100'000, '[') + QByteArray(100'000, ']') +
+                            ", \"showsCosts\": true}";
+    const QByteArray contents[] = {"{\"projects\": [", "[1, 2, 3]", "\"text\"", "", deep};
     for (const auto& content : contents) {
-        SCOPED_TRACE(content.toStdString());
+        SCOPED_TRACE(content.left(40).toStdString());
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("defaults.json"));
         writeFile(file, content);

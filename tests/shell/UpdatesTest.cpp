@@ -87,6 +87,10 @@ TEST(UpdatesTest, ChecksAgainstTheFeed) {
         {"page plain http", 200, R"({"version": "9.0", "url": "http://example.org/"})",
          Kind::failed},
         {"server error", 500, "", Kind::failed},
+        {"nested too deeply", 200,
+         R"({"url": )" + std::string(100'000, '[') + std::string(100'000, ']') +
+             R"(, "version": "9.0"})",
+         Kind::failed},
     };
     LoopbackFeed feed;
     auto clock = std::make_shared<testing::ManualClock>();
