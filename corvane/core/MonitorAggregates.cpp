@@ -7,34 +7,12 @@
 #include <array>
 #include <utility>
 
+#include "corvane/core/CurrencySymbol.h"
 #include "corvane/core/Monitor.h"
 #include "fernhold/engine/Inventory.h"
 #include "fernhold/support/Calendar.h"
 
 namespace corvane {
-
-namespace {
-
-/// The symbol of a currency code ("EUR" gives "€"); the code itself when it has none here.
-QString currencySymbol(const QString& code) {
-    static const std::array<std::pair<const char*, const char*>, 6> symbols = {{
-        {"EUR", "€"},
-        {"USD", "$"},
-        {"GBP", "£"},
-        {"JPY", "¥"},
-        {"CHF", "CHF"},
-        {"SEK", "kr"},
-    }};
-    const QString upper = code.toUpper();
-    for (const auto& [known, symbol] : symbols) {
-        if (upper == QLatin1String(known)) {
-            return QString::fromUtf8(symbol);
-        }
-    }
-    return code;
-}
-
-}  // namespace
 
 std::optional<fernhold::Instant> Monitor::lastUpdated() const {
     std::optional<fernhold::Instant> earliest;

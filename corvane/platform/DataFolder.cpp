@@ -1,8 +1,9 @@
 #include "corvane/platform/DataFolder.h"
 
+#include "corvane/platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <utility>
@@ -41,19 +42,10 @@ std::optional<QByteArray> AppDataFolder::read(const QString& name) const {
 }
 
 bool AppDataFolder::write(const QString& name, const QByteArray& bytes) {
-    if (!isPlainName(name) || !QDir().mkpath(path_)) {
+    if (!isPlainName(name)) {
         return false;
     }
-    QSaveFile file(QDir(path_).filePath(name));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        (void)file.commit();
-        return false;
-    }
-    return file.commit();
+    return writeFileAtomically(QDir(path_).filePath(name), bytes);
 }
 
 }  // namespace corvane

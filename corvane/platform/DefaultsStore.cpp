@@ -1,12 +1,13 @@
 #include "corvane/platform/DefaultsStore.h"
 
+#include "corvane/platform/AtomicFile.h"
+
 #include "fernhold/support/JsonReader.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtGlobal>
 
@@ -34,20 +35,6 @@ std::string serialised(const nlohmann::ordered_json& document) {
     // Texts that are not valid UTF-8 are written with replacement characters instead of failing
     // the whole write.
     return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
-
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        (void)file.commit();
-        return false;
-    }
-    return file.commit();
 }
 
 }  // namespace
@@ -120,7 +107,7 @@ bool JsonFileDefaults::preserve(const std::string& key, const nlohmann::ordered_
                          QString::fromStdString(key).remove(QLatin1Char('/'));
     const QString target = freeNameBeside(path_, base, QStringLiteral(".json"));
     const std::string text = serialised(document);
-    if (!writeAtomically(target, QByteArray::fromStdString(text))) {
+    if (!writeFileAtomically(target, QByteArray::fromStdString(text))) {
         qWarning("Cannot keep a copy of the unreadable \"%s\" at %s", key.c_str(),
                  qPrintable(target));
         return false;
@@ -140,7 +127,7 @@ void JsonFileDefaults::writeThrough() {
         keepAsideBeforeWrite_ = false;
     }
     const std::string text = serialised(root_);
-    if (!writeAtomically(path_, QByteArray::fromStdString(text))) {
+    if (!writeFileAtomically(path_, QByteArray::fromStdString(text))) {
         qWarning("Cannot write the settings file %s", qPrintable(path_));
     }
 }

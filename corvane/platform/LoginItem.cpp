@@ -1,10 +1,11 @@
 #include "corvane/platform/LoginItem.h"
 
+#include "corvane/platform/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <utility>
@@ -103,20 +104,10 @@ bool AutostartLoginItem::setEnabled(bool enabled) {
     if (!enabled) {
         return !QFileInfo::exists(path_) || QFile::remove(path_);
     }
-    if (executable_.isEmpty() || !QDir().mkpath(QFileInfo(path_).absolutePath())) {
+    if (executable_.isEmpty()) {
         return false;
     }
-    const QByteArray bytes = desktopEntry(executable_);
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        (void)file.commit();
-        return false;
-    }
-    return file.commit();
+    return writeFileAtomically(path_, desktopEntry(executable_));
 }
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include "corvane/shell/Format.h"
 
+#include "corvane/core/CurrencySymbol.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -225,21 +227,7 @@ QString Format::place(const fernhold::Location& location) {
 }
 
 QString Format::currencySymbol(const QString& code) {
-    static const std::array<std::pair<const char*, const char*>, 6> symbols = {{
-        {"EUR", "€"},
-        {"USD", "$"},
-        {"GBP", "£"},
-        {"JPY", "¥"},
-        {"CHF", "CHF"},
-        {"SEK", "kr"},
-    }};
-    QString upper = code.toUpper();
-    for (const auto& [known, symbol] : symbols) {
-        if (upper == QLatin1String(known)) {
-            return QString::fromUtf8(symbol);
-        }
-    }
-    return code;
+    return corvane::currencySymbol(code);
 }
 
 QString Format::currency(double amount, const QString& code, int fractionDigits) {
