@@ -154,7 +154,7 @@ CompactGeometry compactGeometry(qreal width, const CompactServerRow::Look& look,
 }  // namespace
 
 CompactServerRow::CompactServerRow(QWidget* parent)
-    : RowButton(parent), figure_(new RollingLabel(this)), rate_(new RollingLabel(this)) {
+    : ServerRowBase(parent), figure_(new RollingLabel(this)), rate_(new RollingLabel(this)) {
     figure_->setFont(nameFont());
     rate_->setFont(detailFont());
     for (RollingLabel* label : {figure_, rate_}) {
@@ -171,51 +171,32 @@ bool CompactServerRow::setLook(const Look& look) {
         return false;
     }
     const Look old = std::exchange(look_, look);
-    if (look_.environment != ServerEnvironment::none && badge_ == nullptr) {
-        badge_ = new EnvironmentBadge(ServerEnvironment::none, this);
-        badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    if (badge_ != nullptr) {
-        badge_->setEnvironment(look_.environment);
-    }
+    showEnvironment(look_.environment);
     figure_->setValue(look_.figure);
     rate_->setValue(look_.rate.value_or(QString()));
     rate_->setVisible(look_.rate.has_value());
     if (look_.name != old.name) {
-        nameWidth_ = QFontMetricsF(nameFont()).horizontalAdvance(look_.name) + 1;
-        setAccessibleName(look_.name);
+        showName(look_.name, nameFont());
     }
     if (look_.traffic != old.traffic) {
         trafficWidth_ =
             look_.traffic ? QFontMetricsF(detailFont()).horizontalAdvance(*look_.traffic) + 1 : 0;
     }
     applyColors();
-    if (const int height = measureHeight(); height != height_) {
-        height_ = height;
-        updateGeometry();
-    }
-    place();
-    update();
+    relayout();
     return true;
 }
 
 int CompactServerRow::measureHeight() const {
-    const qreal badge = look_.environment != ServerEnvironment::none && badge_ != nullptr
-                            ? badge_->sizeHint().height()
-                            : 0;
+    const qreal badge = badgeHeight(look_.environment);
     const qreal line1 = std::max({lineHeight(nameFont()), badge, qreal(7)});
     const qreal height = verticalInset + line1 + lineSpacing + barHeight + lineSpacing +
                          lineHeight(detailFont()) + verticalInset;
     return static_cast<int>(std::ceil(height));
 }
 
-QSize CompactServerRow::sizeHint() const {
-    return QSize(320, height_);
-}
-
 QRectF CompactServerRow::barTrackRect() const {
-    const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    return compactGeometry(width(), look_, badgeSize, 0, 0, nameWidth_, trafficWidth_).track;
+    return compactGeometry(width(), look_, badgeSize(), 0, 0, nameWidth_, trafficWidth_).track;
 }
 
 QRectF CompactServerRow::barFillRect() const {
@@ -231,15 +212,14 @@ void CompactServerRow::place() {
     if (width() <= 0) {
         return;
     }
-    const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    const auto g = compactGeometry(width(), look_, badgeSize, figure_->sizeHint().width(),
+    const auto g = compactGeometry(width(), look_, badgeSize(), figure_->sizeHint().width(),
                                    rate_->sizeHint().width(), nameWidth_, trafficWidth_);
     figure_->setGeometry(g.figure.toAlignedRect());
     if (look_.rate) {
         rate_->setGeometry(g.rate.toAlignedRect());
     }
-    if (badge_ != nullptr && !g.badge.isEmpty()) {
-        badge_->setGeometry(g.badge.toAlignedRect());
+    if (badge() != nullptr && !g.badge.isEmpty()) {
+        badge()->setGeometry(g.badge.toAlignedRect());
     }
 }
 
@@ -248,29 +228,14 @@ void CompactServerRow::applyColors() {
     setLabelColor(rate_, Theme::secondary());
 }
 
-void CompactServerRow::resizeEvent(QResizeEvent* event) {
-    RowButton::resizeEvent(event);
-    place();
-}
-
-void CompactServerRow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) {
-        applyColors();
-    }
-    RowButton::changeEvent(event);
-}
-
 void CompactServerRow::paintEvent(QPaintEvent* event) {
     RowButton::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    const auto g = compactGeometry(width(), look_, badgeSize, figure_->sizeHint().width(),
+    const auto g = compactGeometry(width(), look_, badgeSize(), figure_->sizeHint().width(),
                                    rate_->sizeHint().width(), nameWidth_, trafficWidth_);
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::color(look_.statusColor));
-    painter.drawEllipse(g.dot);
+    paintDot(painter, g.dot, look_.statusColor);
     drawPlain(painter, g.name, look_.name, nameFont(), Theme::text(), Qt::AlignLeft);
 
     drawCapsule(painter, g.track, Theme::divider());

@@ -11,7 +11,6 @@
 
 namespace corvane {
 
-class EnvironmentBadge;
 class RollingLabel;
 
 /// The dense row of one server, the list's default form: the name line with a CPU figure, a thin
@@ -19,7 +18,7 @@ class RollingLabel;
 /// outgoing rate and, once half the traffic allowance is used, the share used.
 ///
 /// Like the detailed row it shows a plain `Look`; an equal look changes nothing.
-class CompactServerRow : public RowButton {
+class CompactServerRow : public ServerRowBase {
     Q_OBJECT
 
 public:
@@ -57,32 +56,24 @@ public:
     /// Shows the look; an equal look changes nothing. True when something changed.
     bool setLook(const Look& look);
 
-    QSize sizeHint() const override;
-
     RollingLabel* figureLabel() const { return figure_; }
     RollingLabel* rateLabel() const { return rate_; }
-    EnvironmentBadge* badge() const { return badge_; }
     /// Where the CPU bar's track and its fill are drawn (the fill is empty without one).
     QRectF barTrackRect() const;
     QRectF barFillRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void place();
-    void applyColors();
-    int measureHeight() const;
+    void place() override;
+    void applyColors() override;
+    int measureHeight() const override;
 
     Look look_;
-    int height_ = 0;
-    qreal nameWidth_ = 0;
     qreal trafficWidth_ = 0;
     RollingLabel* figure_;
     RollingLabel* rate_;
-    EnvironmentBadge* badge_ = nullptr;
 };
 
 }  // namespace corvane

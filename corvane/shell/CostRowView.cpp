@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "corvane/shell/CostsView.h"
+#include "corvane/shell/RowButtonStyle.h"
 #include "corvane/shell/Symbols.h"
 #include "corvane/shell/Theme.h"
 
@@ -27,52 +28,10 @@ QFont metaFont() {
     return Theme::font(11);
 }
 
-// The display colour of a project's colour: the text colour for primary, else the desktop's
-// named colour.
-QColor projectTint(ProjectColor color) {
-    switch (color) {
-        case ProjectColor::primary:
-            return Theme::text();
-        case ProjectColor::red:
-            return Theme::system(SystemColor::red);
-        case ProjectColor::orange:
-            return Theme::system(SystemColor::orange);
-        case ProjectColor::yellow:
-            return Theme::system(SystemColor::yellow);
-        case ProjectColor::green:
-            return Theme::system(SystemColor::green);
-        case ProjectColor::mint:
-            return Theme::system(SystemColor::mint);
-        case ProjectColor::teal:
-            return Theme::system(SystemColor::teal);
-        case ProjectColor::blue:
-            return Theme::system(SystemColor::blue);
-        case ProjectColor::indigo:
-            return Theme::system(SystemColor::indigo);
-        case ProjectColor::purple:
-            return Theme::system(SystemColor::purple);
-        case ProjectColor::pink:
-            return Theme::system(SystemColor::pink);
-        case ProjectColor::gray:
-            return Theme::system(SystemColor::gray);
-    }
-    return Theme::text();
-}
-
 QColor tertiary() {
     QColor color = Theme::text();
     color.setAlphaF(color.alphaF() * 0.3f);
     return color;
-}
-
-void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& color) {
-    if (rect.width() <= 0 || rect.height() <= 0) {
-        return;
-    }
-    qreal radius = std::min(rect.width(), rect.height()) / 2.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawRoundedRect(rect, radius, radius);
 }
 
 }  // namespace
@@ -175,7 +134,7 @@ void CostRowView::paintEvent(QPaintEvent*) {
     if (row_.project) {
         Symbols::paint(painter, QRectF(x + (iconFrame - 13) / 2.0, (height() - 13) / 2.0, 13, 13),
                        QString::fromStdString(row_.project->icon),
-                       projectTint(row_.project->color));
+                       projectColor(row_.project->color));
         x += iconFrame + spacing;
     }
 
@@ -193,8 +152,8 @@ void CostRowView::paintEvent(QPaintEvent*) {
     painter.drawText(QPointF(x, top + name.height() + 1 + meta.ascent()),
                      meta.elidedText(row_.meta, Qt::ElideRight, textWidth));
 
-    fillCapsule(painter, shareTrackRect(), Theme::divider());
-    fillCapsule(painter, shareFillRect(), Theme::secondary());
+    rowpaint::drawCapsule(painter, shareTrackRect(), Theme::divider());
+    rowpaint::drawCapsule(painter, shareFillRect(), Theme::secondary());
 
     painter.setFont(nameFont());
     painter.setPen(Theme::text());

@@ -1,6 +1,5 @@
 #include "corvane/shell/CostsParts.h"
 
-#include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,12 +12,11 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
 #include "corvane/shell/CostsView.h"
-#include "corvane/shell/Motion.h"
+#include "corvane/shell/RowButtonStyle.h"
 #include "corvane/shell/Symbols.h"
 #include "corvane/shell/Theme.h"
 
@@ -48,16 +46,6 @@ QLabel* plainLabel(QWidget* parent, const QFont& font) {
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     return label;
-}
-
-void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& color) {
-    if (rect.width() <= 0 || rect.height() <= 0) {
-        return;
-    }
-    qreal radius = std::min(rect.width(), rect.height()) / 2.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawRoundedRect(rect, radius, radius);
 }
 
 double clampedFraction(const fernhold::Decimal& figure, const fernhold::Decimal& scale) {
@@ -232,9 +220,9 @@ void CostBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor accent = CostBar::accent();
-    fillCapsule(painter, trackRect(), Theme::divider());
-    fillCapsule(painter, forecastRect(), withAlpha(accent, 0.35));
-    fillCapsule(painter, spentRect(), accent);
+    rowpaint::drawCapsule(painter, trackRect(), Theme::divider());
+    rowpaint::drawCapsule(painter, forecastRect(), withAlpha(accent, 0.35));
+    rowpaint::drawCapsule(painter, spentRect(), accent);
     if (std::optional<QRectF> mark = budgetRect()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::text());
@@ -405,35 +393,10 @@ void IdleNote::paintEvent(QPaintEvent*) {
 
 // --- CostsPlaceholder ---
 
-CostsPlaceholder::CostsPlaceholder(QWidget* parent)
-    : QWidget(parent), pulse_(new QVariantAnimation(this)) {
+CostsPlaceholder::CostsPlaceholder(QWidget* parent) : PulsingPlaceholder(1.0, parent) {
     setAccessibleName(QStringLiteral("Loading costs"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
-    pulse_->setStartValue(1.0);
-    pulse_->setEndValue(0.5);
-    pulse_->setDuration(900);
-    pulse_->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        opacity_ = value.toReal();
-        update();
-    });
-    // Auto-reverse: each run ends by turning around.
-    connect(pulse_, &QVariantAnimation::finished, this, [this] {
-        pulse_->setDirection(pulse_->direction() == QAbstractAnimation::Forward
-                                 ? QAbstractAnimation::Backward
-                                 : QAbstractAnimation::Forward);
-        pulse_->start();
-    });
-}
-
-CostsPlaceholder::~CostsPlaceholder() {
-    pulse_->disconnect(this);
-    pulse_->stop();
-}
-
-bool CostsPlaceholder::isPulsing() const {
-    return pulse_->state() == QAbstractAnimation::Running;
 }
 
 QSize CostsPlaceholder::sizeHint() const {
@@ -442,24 +405,10 @@ QSize CostsPlaceholder::sizeHint() const {
     return QSize(320, 16 + content + 16);
 }
 
-void CostsPlaceholder::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (Motion::enabled() && !isPulsing()) {
-        pulse_->setDirection(QAbstractAnimation::Forward);
-        pulse_->start();
-    }
-}
-
-void CostsPlaceholder::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    pulse_->stop();
-    opacity_ = 1.0;
-}
-
 void CostsPlaceholder::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(opacity_);
+    painter.setOpacity(opacity());
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::card());
     qreal left = 16;

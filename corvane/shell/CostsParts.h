@@ -8,13 +8,13 @@
 #include <optional>
 
 #include "corvane/shell/CostSummary.h"
+#include "corvane/shell/ListPlaceholders.h"
 #include "fernhold/support/Decimal.h"
 
 class QLabel;
 class QPushButton;
 class QShortcut;
 class QToolButton;
-class QVariantAnimation;
 
 namespace corvane {
 
@@ -154,24 +154,15 @@ private:
 
 /// The loading skeleton of the costs page; pulses between full and half opacity while shown
 /// and animations are on.
-class CostsPlaceholder final : public QWidget {
+class CostsPlaceholder final : public PulsingPlaceholder {
     Q_OBJECT
 
 public:
     explicit CostsPlaceholder(QWidget* parent = nullptr);
-    ~CostsPlaceholder() override;
-    bool isPulsing() const;
-    qreal opacity() const { return opacity_; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    qreal opacity_ = 1.0;
-    QVariantAnimation* pulse_;
 };
 
 }  // namespace corvane

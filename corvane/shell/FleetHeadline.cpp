@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -498,19 +497,11 @@ void FleetHeadline::bind(Monitor& monitor) {
 }
 
 void FleetHeadline::scheduleRefresh() {
-    if (refreshPending_) {
-        return;
-    }
-    refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (refreshPending_) {
-            refresh();
-        }
-    });
+    pendingRefresh_.schedule(this, [this] { refresh(); });
 }
 
 void FleetHeadline::refresh() {
-    refreshPending_ = false;
+    pendingRefresh_.done();
     if (monitor_ == nullptr) {
         return;
     }

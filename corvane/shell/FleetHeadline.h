@@ -11,6 +11,7 @@
 
 #include "corvane/core/ProjectAlert.h"
 #include "corvane/core/ProjectData.h"
+#include "corvane/shell/PendingRefresh.h"
 #include "corvane/shell/Theme.h"
 #include "fernhold/engine/Severity.h"
 #include "fernhold/support/Decimal.h"
@@ -132,7 +133,7 @@ private:
     State state_;
     Look look_;
     bool expanded_ = false;
-    bool refreshPending_ = false;
+    PendingRefresh pendingRefresh_;
     bool reapplying_ = false;
     Monitor* monitor_ = nullptr;
 

@@ -72,19 +72,10 @@ void EmptyLine::applyColors() {
     rowpaint::setLabelColor(text_, Theme::secondary());
 }
 
-// ---- ServerRowPlaceholder ----
+// ---- PulsingPlaceholder ----
 
-namespace {
-
-constexpr qreal sideInset = 16;
-constexpr qreal verticalInset = 12;
-
-}  // namespace
-
-ServerRowPlaceholder::ServerRowPlaceholder(QWidget* parent)
-    : QWidget(parent), pulse_(new QVariantAnimation(this)) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("Loading servers"));
+PulsingPlaceholder::PulsingPlaceholder(qreal stillOpacity, QWidget* parent)
+    : QWidget(parent), stillOpacity_(stillOpacity), pulse_(new QVariantAnimation(this)) {
     pulse_->setStartValue(1.0);
     pulse_->setEndValue(0.5);
     pulse_->setDuration(900);
@@ -102,20 +93,19 @@ ServerRowPlaceholder::ServerRowPlaceholder(QWidget* parent)
     });
 }
 
-bool ServerRowPlaceholder::isPulsing() const {
+PulsingPlaceholder::~PulsingPlaceholder() {
+    pulse_->disconnect(this);
+    pulse_->stop();
+}
+
+bool PulsingPlaceholder::isPulsing() const {
     return pulse_->state() == QAbstractAnimation::Running;
 }
 
-QSize ServerRowPlaceholder::sizeHint() const {
-    // Three lines: 12, then 8 + 5 + 14, then 5, with 10 between them.
-    const qreal height = verticalInset + 12 + 10 + (8 + 5 + 14) + 10 + 5 + verticalInset;
-    return QSize(320, static_cast<int>(height));
-}
-
-void ServerRowPlaceholder::showEvent(QShowEvent* event) {
+void PulsingPlaceholder::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!Motion::enabled()) {
-        opacity_ = 0.5;
+        opacity_ = stillOpacity_;
         update();
         return;
     }
@@ -126,16 +116,36 @@ void ServerRowPlaceholder::showEvent(QShowEvent* event) {
     }
 }
 
-void ServerRowPlaceholder::hideEvent(QHideEvent* event) {
+void PulsingPlaceholder::hideEvent(QHideEvent* event) {
     pulse_->stop();
     opacity_ = 1.0;
     QWidget::hideEvent(event);
 }
 
+// ---- ServerRowPlaceholder ----
+
+namespace {
+
+constexpr qreal sideInset = 16;
+constexpr qreal verticalInset = 12;
+
+}  // namespace
+
+ServerRowPlaceholder::ServerRowPlaceholder(QWidget* parent) : PulsingPlaceholder(0.5, parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Loading servers"));
+}
+
+QSize ServerRowPlaceholder::sizeHint() const {
+    // Three lines: 12, then 8 + 5 + 14, then 5, with 10 between them.
+    const qreal height = verticalInset + 12 + 10 + (8 + 5 + 14) + 10 + 5 + verticalInset;
+    return QSize(320, static_cast<int>(height));
+}
+
 void ServerRowPlaceholder::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setOpacity(opacity_);
+    painter.setOpacity(opacity());
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::card());
     auto bar = [&](qreal x, qreal y, qreal w, qreal h) {

@@ -45,29 +45,45 @@ private:
     std::optional<Link> link_;
 };
 
-/// The grey skeleton in the shape of a server row that a section shows while its project's first
-/// poll runs. On screen it pulses between full and half opacity every 0.9 seconds; with
-/// animations off it rests at half opacity.
-class ServerRowPlaceholder : public QWidget {
+/// A loading skeleton that pulses between full and half opacity every 0.9 seconds while it is on
+/// screen and animations are on, and is drawn at full opacity again once hidden. Subclasses draw
+/// the skeleton's shapes with `opacity()`.
+class PulsingPlaceholder : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ServerRowPlaceholder(QWidget* parent = nullptr);
+    ~PulsingPlaceholder() override;
 
     /// The opacity the skeleton is drawn with now.
     qreal opacity() const { return opacity_; }
     bool isPulsing() const;
 
-    QSize sizeHint() const override;
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    /// `stillOpacity` is the opacity shown with animations off.
+    PulsingPlaceholder(qreal stillOpacity, QWidget* parent);
+
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    qreal stillOpacity_;
     qreal opacity_ = 1.0;
     QVariantAnimation* pulse_;
+};
+
+/// The grey skeleton in the shape of a server row that a section shows while its project's first
+/// poll runs. On screen it pulses between full and half opacity every 0.9 seconds; with
+/// animations off it rests at half opacity.
+class ServerRowPlaceholder : public PulsingPlaceholder {
+    Q_OBJECT
+
+public:
+    explicit ServerRowPlaceholder(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace corvane

@@ -54,36 +54,6 @@ bool anyPolling(const ProjectStore& store, const PanelModel& model) {
     return false;
 }
 
-QColor projectTint(ProjectColor color) {
-    switch (color) {
-        case ProjectColor::primary:
-            return Theme::text();
-        case ProjectColor::red:
-            return Theme::system(SystemColor::red);
-        case ProjectColor::orange:
-            return Theme::system(SystemColor::orange);
-        case ProjectColor::yellow:
-            return Theme::system(SystemColor::yellow);
-        case ProjectColor::green:
-            return Theme::system(SystemColor::green);
-        case ProjectColor::mint:
-            return Theme::system(SystemColor::mint);
-        case ProjectColor::teal:
-            return Theme::system(SystemColor::teal);
-        case ProjectColor::blue:
-            return Theme::system(SystemColor::blue);
-        case ProjectColor::indigo:
-            return Theme::system(SystemColor::indigo);
-        case ProjectColor::purple:
-            return Theme::system(SystemColor::purple);
-        case ProjectColor::pink:
-            return Theme::system(SystemColor::pink);
-        case ProjectColor::gray:
-            return Theme::system(SystemColor::gray);
-    }
-    return Theme::text();
-}
-
 // ---- SymbolView ----
 
 SymbolView::SymbolView(QString name, qreal side, std::function<QColor()> tint, QWidget* parent)
@@ -385,7 +355,7 @@ void PanelHeader::refresh() {
         const Project& single = scope.front();
         switcherIcon_->setName(QString::fromStdString(single.icon));
         ProjectColor colour = single.color;
-        switcherIcon_->setTint([colour] { return projectTint(colour); });
+        switcherIcon_->setTint([colour] { return projectColor(colour); });
         switcherTitle_->setText(QString::fromStdString(single.name));
     } else {
         switcherIcon_->setName(QStringLiteral("square.stack.3d.up"));

@@ -41,10 +41,6 @@ QString apiHelp(std::size_t projectsInView);
 /// True when some project in view has a poller that is polling.
 bool anyPolling(const ProjectStore& store, const PanelModel& model);
 
-/// The colour of a project's icon: the text colour for `primary`, else the desktop's colour of
-/// that name.
-QColor projectTint(ProjectColor color);
-
 /// A symbol of the icon set drawn in one colour, the colour asked for at paint time.
 class SymbolView final : public QWidget {
     Q_OBJECT

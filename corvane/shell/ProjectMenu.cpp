@@ -55,7 +55,7 @@ ProjectMenu::ProjectMenu(const std::vector<ProjectMenuItem>& items, Run run, QWi
             // A primary-coloured icon follows the menu's text colour; the others keep theirs.
             QColor tint =
                 item.kind == ProjectMenuItem::Kind::project && item.colour != ProjectColor::primary
-                    ? projectTint(item.colour)
+                    ? projectColor(item.colour)
                     : palette().color(QPalette::WindowText);
             action->setIcon(Symbols::icon(item.symbol, tint));
         }

@@ -18,36 +18,6 @@ namespace corvane {
 
 using namespace rowpaint;
 
-QColor projectColor(ProjectColor color) {
-    switch (color) {
-        case ProjectColor::primary:
-            return Theme::text();
-        case ProjectColor::red:
-            return Theme::system(SystemColor::red);
-        case ProjectColor::orange:
-            return Theme::system(SystemColor::orange);
-        case ProjectColor::yellow:
-            return Theme::system(SystemColor::yellow);
-        case ProjectColor::green:
-            return Theme::system(SystemColor::green);
-        case ProjectColor::mint:
-            return Theme::system(SystemColor::mint);
-        case ProjectColor::teal:
-            return Theme::system(SystemColor::teal);
-        case ProjectColor::blue:
-            return Theme::system(SystemColor::blue);
-        case ProjectColor::indigo:
-            return Theme::system(SystemColor::indigo);
-        case ProjectColor::purple:
-            return Theme::system(SystemColor::purple);
-        case ProjectColor::pink:
-            return Theme::system(SystemColor::pink);
-        case ProjectColor::gray:
-            return Theme::system(SystemColor::gray);
-    }
-    return Theme::text();
-}
-
 // ---- ProjectHeader ----
 
 QString ProjectHeader::summary(bool hasPoller, const ProjectData* data,

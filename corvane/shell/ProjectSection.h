@@ -23,10 +23,6 @@ class EmptyLine;
 class RowButton;
 class ServerRowPlaceholder;
 
-/// The display colour of a project colour: the text colour for `primary`, else the desktop
-/// colour of that name in the application's appearance.
-QColor projectColor(ProjectColor color);
-
 /// The clickable header of one project's section in the server list: the project's icon in its
 /// colour, its name, a short coloured summary of its state, and a chevron that points down while
 /// the section is open and to the trailing side while it is collapsed. A click anywhere across

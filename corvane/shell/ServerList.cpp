@@ -1,7 +1,6 @@
 #include "corvane/shell/ServerList.h"
 
 #include <QEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -323,7 +322,7 @@ ServerList::State ServerList::currentState() const {
 }
 
 ProjectSection::Changes ServerList::refresh() {
-    refreshPending_ = false;
+    pendingRefresh_.done();
     if (sources_.store == nullptr) {
         return {};
     }
@@ -359,17 +358,7 @@ void ServerList::watchPollers(const std::vector<ProjectPoller*>& pollers) {
 }
 
 void ServerList::scheduleRefresh() {
-    if (refreshPending_) {
-        return;
-    }
-    refreshPending_ = true;
-    // Several changes in one turn of the event loop (a poll that changes data and alerts, a
-    // settings edit) make one update.
-    QTimer::singleShot(0, this, [this] {
-        if (refreshPending_) {
-            refresh();
-        }
-    });
+    pendingRefresh_.schedule(this, [this] { refresh(); });
 }
 
 void ServerList::setQuery(const QString& query) {

@@ -17,6 +17,7 @@
 #include "corvane/core/DetailTarget.h"
 #include "corvane/core/ProjectData.h"
 #include "corvane/core/Projects.h"
+#include "corvane/shell/PendingRefresh.h"
 #include "corvane/shell/ProjectSection.h"
 #include "fernhold/agent/AgentSnapshot.h"
 #include "fernhold/engine/FiringAlert.h"
@@ -145,7 +146,7 @@ private:
     Sources sources_;
     QString query_;
     std::optional<DetailTarget> highlighted_;
-    bool refreshPending_ = false;
+    PendingRefresh pendingRefresh_;
     std::vector<ProjectSection*> order_;
     std::map<QUuid, ProjectSection*> byProject_;
     std::vector<ProjectPoller*> watched_;

@@ -222,6 +222,65 @@ ServerRow::Look ServerRow::look(const ServerRowInput& input) {
     return out;
 }
 
+// ---- ServerRowBase ----
+
+ServerRowBase::ServerRowBase(QWidget* parent) : RowButton(parent) {}
+
+QSize ServerRowBase::sizeHint() const {
+    return QSize(320, height_);
+}
+
+void ServerRowBase::showEnvironment(ServerEnvironment environment) {
+    if (environment != ServerEnvironment::none && badge_ == nullptr) {
+        badge_ = new EnvironmentBadge(ServerEnvironment::none, this);
+        badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (badge_ != nullptr) {
+        badge_->setEnvironment(environment);
+    }
+}
+
+void ServerRowBase::showName(const QString& name, const QFont& font) {
+    nameWidth_ = QFontMetricsF(font).horizontalAdvance(name) + 1;
+    setAccessibleName(name);
+}
+
+QSizeF ServerRowBase::badgeSize() const {
+    return badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
+}
+
+qreal ServerRowBase::badgeHeight(ServerEnvironment environment) const {
+    return environment != ServerEnvironment::none && badge_ != nullptr ? badge_->sizeHint().height()
+                                                                       : 0;
+}
+
+void ServerRowBase::relayout() {
+    if (const int height = measureHeight(); height != height_) {
+        height_ = height;
+        updateGeometry();
+    }
+    place();
+    update();
+}
+
+void ServerRowBase::paintDot(QPainter& painter, const QRectF& dot, ThemeColor color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::color(color));
+    painter.drawEllipse(dot);
+}
+
+void ServerRowBase::resizeEvent(QResizeEvent* event) {
+    RowButton::resizeEvent(event);
+    place();
+}
+
+void ServerRowBase::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        applyColors();
+    }
+    RowButton::changeEvent(event);
+}
+
 // ---- ServerRow: the widget ----
 
 namespace {
@@ -324,7 +383,7 @@ DetailedGeometry detailedGeometry(qreal width, const ServerRow::Look& look, QSiz
 }  // namespace
 
 ServerRow::ServerRow(QWidget* parent)
-    : RowButton(parent),
+    : ServerRowBase(parent),
       cpu_(new RollingLabel(this)),
       second_(new RollingLabel(this)),
       third_(new RollingLabel(this)) {
@@ -343,19 +402,12 @@ bool ServerRow::setLook(const Look& look) {
         return false;
     }
     const Look old = std::exchange(look_, look);
-    if (look_.environment != ServerEnvironment::none && badge_ == nullptr) {
-        badge_ = new EnvironmentBadge(ServerEnvironment::none, this);
-        badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    if (badge_ != nullptr) {
-        badge_->setEnvironment(look_.environment);
-    }
+    showEnvironment(look_.environment);
     cpu_->setValue(look_.cpu);
     second_->setValue(look_.second.value);
     third_->setValue(look_.third.value);
     if (look_.name != old.name) {
-        nameWidth_ = QFontMetricsF(nameFont()).horizontalAdvance(look_.name) + 1;
-        setAccessibleName(look_.name);
+        showName(look_.name, nameFont());
     }
     if (look_.meta != old.meta) {
         metaWidth_ = QFontMetricsF(metaFont()).horizontalAdvance(look_.meta) + 1;
@@ -364,19 +416,12 @@ bool ServerRow::setLook(const Look& look) {
         setAccessibleDescription(look_.statusLabel);
     }
     applyColors();
-    if (const int height = measureHeight(); height != height_) {
-        height_ = height;
-        updateGeometry();
-    }
-    place();
-    update();
+    relayout();
     return true;
 }
 
 int ServerRow::measureHeight() const {
-    const qreal badge = look_.environment != ServerEnvironment::none && badge_ != nullptr
-                            ? badge_->sizeHint().height()
-                            : 0;
+    const qreal badge = badgeHeight(look_.environment);
     const qreal line1 = std::max(
         {rowpaint::lineHeight(nameFont()), rowpaint::lineHeight(metaFont()), badge, qreal(8)});
     const qreal caption = rowpaint::lineHeight(captionFont());
@@ -386,20 +431,14 @@ int ServerRow::measureHeight() const {
     return static_cast<int>(std::ceil(height));
 }
 
-QSize ServerRow::sizeHint() const {
-    return QSize(320, height_);
-}
-
 QRectF ServerRow::sparkRect() const {
-    const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    return detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width(), nameWidth_,
+    return detailedGeometry(width(), look_, badgeSize(), cpu_->sizeHint().width(), nameWidth_,
                             metaWidth_)
         .spark;
 }
 
 QRectF ServerRow::trafficBarRect() const {
-    const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    return detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width(), nameWidth_,
+    return detailedGeometry(width(), look_, badgeSize(), cpu_->sizeHint().width(), nameWidth_,
                             metaWidth_)
         .trafficBar;
 }
@@ -408,14 +447,13 @@ void ServerRow::place() {
     if (width() <= 0) {
         return;
     }
-    const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    const auto g = detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width(), nameWidth_,
-                                    metaWidth_);
+    const auto g = detailedGeometry(width(), look_, badgeSize(), cpu_->sizeHint().width(),
+                                    nameWidth_, metaWidth_);
     cpu_->setGeometry(g.values[0].toAlignedRect());
     second_->setGeometry(g.values[1].toAlignedRect());
     third_->setGeometry(g.values[2].toAlignedRect());
-    if (badge_ != nullptr && !g.badge.isEmpty()) {
-        badge_->setGeometry(g.badge.toAlignedRect());
+    if (badge() != nullptr && !g.badge.isEmpty()) {
+        badge()->setGeometry(g.badge.toAlignedRect());
     }
 }
 
@@ -427,29 +465,14 @@ void ServerRow::applyColors() {
                             Theme::color(look_.third.warn ? ThemeColor::orange : ThemeColor::text));
 }
 
-void ServerRow::resizeEvent(QResizeEvent* event) {
-    RowButton::resizeEvent(event);
-    place();
-}
-
-void ServerRow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) {
-        applyColors();
-    }
-    RowButton::changeEvent(event);
-}
-
 void ServerRow::paintEvent(QPaintEvent* event) {
     RowButton::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QSizeF badgeSize = badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
-    const auto g = detailedGeometry(width(), look_, badgeSize, cpu_->sizeHint().width(), nameWidth_,
-                                    metaWidth_);
+    const auto g = detailedGeometry(width(), look_, badgeSize(), cpu_->sizeHint().width(),
+                                    nameWidth_, metaWidth_);
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::color(look_.statusColor));
-    painter.drawEllipse(g.dot);
+    paintDot(painter, g.dot, look_.statusColor);
     rowpaint::drawPlain(painter, g.name, look_.name, nameFont(), Theme::text(), Qt::AlignLeft);
     rowpaint::drawPlain(painter, g.meta, look_.meta, metaFont(), Theme::secondary(), Qt::AlignLeft);
     QColor tertiary = Theme::secondary();

@@ -16,6 +16,7 @@
 #include "fernhold/models/Server.h"
 
 class QLabel;
+class QPainter;
 
 namespace corvane {
 
@@ -65,6 +66,51 @@ QString percent(double value);
 QColor accentColor();
 }  // namespace rowfacts
 
+/// What both row forms share: the status dot and name line, an environment badge made on first
+/// need, a height measured from the look, and re-placing and re-colouring the child widgets on
+/// resize and palette change.
+class ServerRowBase : public RowButton {
+    Q_OBJECT
+
+public:
+    QSize sizeHint() const override;
+
+    EnvironmentBadge* badge() const { return badge_; }
+
+protected:
+    explicit ServerRowBase(QWidget* parent);
+
+    /// Shows the environment; the badge is made the first time one is shown.
+    void showEnvironment(ServerEnvironment environment);
+    /// Measures the name in its font and gives it to accessibility.
+    void showName(const QString& name, const QFont& font);
+    /// The badge's size; empty without a badge.
+    QSizeF badgeSize() const;
+    /// The badge's height while it shows an environment, else 0.
+    qreal badgeHeight(ServerEnvironment environment) const;
+    /// After a new look: re-measures the height (asking for a new layout when it changed),
+    /// re-places the child widgets and repaints.
+    void relayout();
+    /// Paints the status dot.
+    static void paintDot(QPainter& painter, const QRectF& dot, ThemeColor color);
+
+    /// Sets the child widgets' geometry for the current width.
+    virtual void place() = 0;
+    /// Gives the child widgets their colours from the look and the palette.
+    virtual void applyColors() = 0;
+    /// The height the current look needs.
+    virtual int measureHeight() const = 0;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    int height_ = 0;
+    qreal nameWidth_ = 0;
+
+private:
+    EnvironmentBadge* badge_ = nullptr;
+};
+
 /// The detailed row of one server in the panel's list: status dot, name, environment badge, type,
 /// place and state; the CPU figure with a sparkline of the last hour; two further figures (memory
 /// and fullest disk while the agent reports, else disk operations and outgoing rate); and, for a
@@ -72,7 +118,7 @@ QColor accentColor();
 ///
 /// The row shows a `Look`, a plain value computed from its input; giving it an equal look again
 /// changes nothing, so the list can hand every row its look on every poll.
-class ServerRow : public RowButton {
+class ServerRow : public ServerRowBase {
     Q_OBJECT
 
 public:
@@ -129,13 +175,10 @@ public:
     /// Shows the look; an equal look changes nothing. True when something changed.
     bool setLook(const Look& look);
 
-    QSize sizeHint() const override;
-
     // Pieces shown by child widgets, for tests and accessibility.
     RollingLabel* cpuLabel() const { return cpu_; }
     RollingLabel* secondLabel() const { return second_; }
     RollingLabel* thirdLabel() const { return third_; }
-    EnvironmentBadge* badge() const { return badge_; }
 
     /// Where the sparkline is drawn.
     QRectF sparkRect() const;
@@ -144,22 +187,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void place();
-    void applyColors();
-    int measureHeight() const;
+    void place() override;
+    void applyColors() override;
+    int measureHeight() const override;
 
     Look look_;
-    int height_ = 0;
-    qreal nameWidth_ = 0;
     qreal metaWidth_ = 0;
     RollingLabel* cpu_;
     RollingLabel* second_;
     RollingLabel* third_;
-    EnvironmentBadge* badge_ = nullptr;
 };
 
 }  // namespace corvane

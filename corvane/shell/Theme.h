@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPalette>
 
+#include "corvane/core/Projects.h"
+
 namespace corvane {
 
 /// Light or dark: judged from the lightness of a palette's window colour.
@@ -91,5 +93,9 @@ private:
     explicit Theme(QObject* parent);
     Appearance current_;
 };
+
+/// The display colour of a project colour: the text colour for `primary`, else the desktop
+/// colour of that name in the application's appearance.
+QColor projectColor(ProjectColor color);
 
 }  // namespace corvane

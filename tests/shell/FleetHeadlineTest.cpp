@@ -17,21 +17,9 @@ using fernhold::ServerStatus;
 using fernhold::Severity;
 using testing::cpuMetrics;
 using testing::firing;
+using testing::loadedData;
+using testing::makeProject;
 using testing::makeServer;
-
-Project project(const std::string& name) {
-    Project out;
-    out.id = QUuid::createUuid();
-    out.name = name;
-    return out;
-}
-
-ProjectData loaded(std::vector<fernhold::Server> servers) {
-    ProjectData data;
-    data.servers = std::move(servers);
-    data.lastUpdated = testing::at(0);
-    return data;
-}
 
 TEST(FleetHeadline, HeadlineTable) {
     struct Case {
@@ -65,11 +53,11 @@ TEST(FleetHeadline, TintTable) {
 }
 
 TEST(FleetHeadline, SummaryTable) {
-    const Project p = project("Shop");
-    const ProjectData one = loaded({makeServer(1, "a")});
+    const Project p = makeProject("Shop");
+    const ProjectData one = loadedData({makeServer(1, "a")});
     const ProjectData threeOneDown =
-        loaded({makeServer(1, "a"), makeServer(2, "b"), makeServer(3, "c", ServerStatus::off)});
-    const ProjectData none = loaded({});
+        loadedData({makeServer(1, "a"), makeServer(2, "b"), makeServer(3, "c", ServerStatus::off)});
+    const ProjectData none = loadedData({});
     auto alert = [&](Severity severity, const std::string& id) {
         return ProjectAlert{p, firing(id, severity)};
     };
@@ -164,11 +152,11 @@ TEST(FleetHeadline, SummaryTable) {
 }
 
 TEST(FleetHeadline, AverageCPUUsesServersWithMetricsOnly) {
-    ProjectData a = loaded({makeServer(1, "a", ServerStatus::running, 2), makeServer(2, "b"),
-                            makeServer(3, "stopped", ServerStatus::off)});
+    ProjectData a = loadedData({makeServer(1, "a", ServerStatus::running, 2), makeServer(2, "b"),
+                                makeServer(3, "stopped", ServerStatus::off)});
     a.metrics[1] = cpuMetrics({10, 80});  // 40 per core
     a.metrics[3] = cpuMetrics({20});      // a stopped server with a point counts
-    ProjectData b = loaded({makeServer(4, "c")});
+    ProjectData b = loadedData({makeServer(4, "c")});
     b.metrics[4] = cpuMetrics({});  // no points: not counted
     EXPECT_DOUBLE_EQ(*FleetHeadline::averageCPU({&a, &b}), 30.0);
     EXPECT_EQ(FleetHeadline::averageCPU({&b}), std::nullopt);
@@ -181,8 +169,8 @@ TEST(FleetHeadline, AverageCPUUsesServersWithMetricsOnly) {
 }
 
 TEST(FleetHeadline, SubtitleNamesTheProjectUnlessItIsTheOneSelected) {
-    const Project shop = project("Shop");
-    const Project other = project("Other");
+    const Project shop = makeProject("Shop");
+    const Project other = makeProject("Other");
     const ProjectAlert alert{shop, firing("cpu:1", Severity::warning, "CPU", 0)};
     const QString started =
         "Started " + Format::shortTime(Format::localDateTime(testing::at(0)).time());
@@ -203,8 +191,8 @@ std::vector<ProjectAlert> alerts(const Project& p, int count) {
 }
 
 TEST(FleetHeadline, AlertRowsAndShowMore) {
-    const Project p = project("Shop");
-    const ProjectData data = loaded({makeServer(1, "a")});
+    const Project p = makeProject("Shop");
+    const ProjectData data = loadedData({makeServer(1, "a")});
     struct Case {
         int alerts;
         bool expanded;
@@ -230,8 +218,8 @@ TEST(FleetHeadline, AlertRowsAndShowMore) {
 }
 
 TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
-    const Project p = project("Shop");
-    const ProjectData data = loaded({makeServer(1, "a")});
+    const Project p = makeProject("Shop");
+    const ProjectData data = loadedData({makeServer(1, "a")});
     FleetHeadline card;
     FleetHeadline::State state;
     state.reporting = {&data};
@@ -270,8 +258,8 @@ TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
 }
 
 TEST(FleetHeadline, ClicksOpenAndSnooze) {
-    const Project p = project("Shop");
-    const ProjectData data = loaded({makeServer(1, "a")});
+    const Project p = makeProject("Shop");
+    const ProjectData data = loadedData({makeServer(1, "a")});
     FleetHeadline card;
     FleetHeadline::State state;
     state.reporting = {&data};
@@ -317,7 +305,7 @@ TEST(FleetHeadline, NothingReportedTakesNoRoom) {
     FleetHeadline card;
     card.setState(FleetHeadline::State{});
     EXPECT_EQ(card.sizeHint().height(), 0);
-    const ProjectData data = loaded({makeServer(1, "a")});
+    const ProjectData data = loadedData({makeServer(1, "a")});
     FleetHeadline::State state;
     state.reporting = {&data};
     state.cost = QString("€12");

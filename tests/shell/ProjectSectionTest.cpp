@@ -13,23 +13,18 @@ namespace {
 using fernhold::ServerStatus;
 using fernhold::Severity;
 using testing::firing;
+using testing::loadedData;
 using testing::makeServer;
-
-ProjectData loaded(std::vector<fernhold::Server> servers) {
-    ProjectData data;
-    data.servers = std::move(servers);
-    data.lastUpdated = testing::at(0);
-    return data;
-}
 
 TEST(ProjectHeader, SummaryAndColourTable) {
     const ProjectData loading;
-    const ProjectData none = loaded({});
-    const ProjectData one = loaded({makeServer(1, "a")});
-    const ProjectData three = loaded({makeServer(1, "a"), makeServer(2, "b"), makeServer(3, "c")});
+    const ProjectData none = loadedData({});
+    const ProjectData one = loadedData({makeServer(1, "a")});
+    const ProjectData three =
+        loadedData({makeServer(1, "a"), makeServer(2, "b"), makeServer(3, "c")});
     const ProjectData fourOneOff =
-        loaded({makeServer(1, "a"), makeServer(2, "b"), makeServer(3, "c"),
-                makeServer(4, "d", ServerStatus::off)});
+        loadedData({makeServer(1, "a"), makeServer(2, "b"), makeServer(3, "c"),
+                    makeServer(4, "d", ServerStatus::off)});
     struct Case {
         const char* what;
         bool hasPoller;
@@ -69,7 +64,7 @@ TEST(ProjectHeader, ChevronAndTooltipFollowTheCollapsedState) {
     Project project;
     project.id = QUuid::createUuid();
     project.name = "<i>Shop</i>";
-    const ProjectData data = loaded({makeServer(1, "a")});
+    const ProjectData data = loadedData({makeServer(1, "a")});
     ProjectSection section(project.id);
     section.resize(360, 10);
     SectionPlan plan;

@@ -6,8 +6,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <QUuid>
+
+#include "corvane/core/ProjectData.h"
+#include "corvane/core/Projects.h"
 #include "fernhold/engine/FiringAlert.h"
 #include "fernhold/models/Metrics.h"
 #include "fernhold/models/Server.h"
@@ -64,6 +69,22 @@ inline fernhold::FiringAlert firing(const std::string& id, fernhold::Severity se
     alert.title = title;
     alert.since = at(minute);
     return alert;
+}
+
+/// A project with a fresh id and the name.
+inline Project makeProject(const std::string& name) {
+    Project out;
+    out.id = QUuid::createUuid();
+    out.name = name;
+    return out;
+}
+
+/// A project's data after a first poll that found the servers.
+inline ProjectData loadedData(std::vector<fernhold::Server> servers) {
+    ProjectData data;
+    data.servers = std::move(servers);
+    data.lastUpdated = at(0);
+    return data;
 }
 
 }  // namespace corvane::testing

@@ -19,22 +19,10 @@ using fernhold::ServerStatus;
 using fernhold::Severity;
 using testing::cpuMetrics;
 using testing::firing;
+using testing::loadedData;
+using testing::makeProject;
 using testing::makeServer;
 using Body = SectionPlan::Body;
-
-Project project(const std::string& name) {
-    Project out;
-    out.id = QUuid::createUuid();
-    out.name = name;
-    return out;
-}
-
-ProjectData loaded(std::vector<fernhold::Server> servers) {
-    ProjectData data;
-    data.servers = std::move(servers);
-    data.lastUpdated = testing::at(0);
-    return data;
-}
 
 std::vector<std::int64_t> ids(const SectionPlan& section) {
     std::vector<std::int64_t> out;
@@ -100,11 +88,11 @@ TEST(ServerList, AnAlertBelongsToTheServerItsIdEndsWith) {
 
 class ServerListPlan : public ::testing::Test {
 protected:
-    Project web = project("Web shop");
-    Project data = project("Data");
-    ProjectData webData = loaded(
+    Project web = makeProject("Web shop");
+    Project data = makeProject("Data");
+    ProjectData webData = loadedData(
         {makeServer(1, "web-1"), makeServer(2, "web-2", ServerStatus::off), makeServer(3, "db-1")});
-    ProjectData dataData = loaded({makeServer(10, "etl"), makeServer(11, "warehouse")});
+    ProjectData dataData = loadedData({makeServer(10, "etl"), makeServer(11, "warehouse")});
 
     ServerList::State both() {
         ServerList::State state;
@@ -172,9 +160,9 @@ TEST_F(ServerListPlan, SearchMatchesProjectNamesAndEveryWord) {
 }
 
 TEST_F(ServerListPlan, SectionsWithoutRowsTable) {
-    Project none = project("No poller");
+    Project none = makeProject("No poller");
     ProjectData loading;  // no poll completed
-    ProjectData empty = loaded({});
+    ProjectData empty = loadedData({});
     struct Case {
         const char* what;
         ServerList::Section section;
@@ -321,7 +309,7 @@ TEST_F(ServerListPlan, ClicksOpenServersAndToggleSections) {
 }
 
 TEST_F(ServerListPlan, EmptyLinesAndPlaceholder) {
-    ProjectData empty = loaded({});
+    ProjectData empty = loadedData({});
     ProjectData loading;
     ServerList list;
     list.resize(360, 10);
@@ -355,8 +343,8 @@ protected:
     ProjectStore store{defaults, Keychain(std::make_shared<testing::MemorySecretStore>()), nullptr,
                        std::make_shared<testing::ManualClock>()};
     SettingsStore settings{defaults};
-    Project a = project("Alpha");
-    Project b = project("Beta");
+    Project a = makeProject("Alpha");
+    Project b = makeProject("Beta");
     std::shared_ptr<testing::FakeHetznerClient> api =
         std::make_shared<testing::FakeHetznerClient>();
     ProjectPoller poller{a.id, fernhold::TokenAccess::readOnly, api, nullptr,
