@@ -12,28 +12,11 @@
 #include <string>
 
 #include "corvane/core/Clock.h"
-
-namespace fernhold {
-class HTTPTransport;
-}
+#include "corvane/core/ReleaseFeed.h"
 
 namespace corvane {
 
 class DefaultsStore;
-
-/// What the release feed announces: the newest version and the page to download it from.
-///
-/// The feed is a small JSON document served over HTTPS:
-///   {"version": "1.4.0", "url": "https://example.org/corvane/releases/1.4.0"}
-/// `version` is dotted decimal numbers (an initial "v" is allowed); `url` must be an https
-/// address. Anything else is a malformed feed.
-struct UpdateFeed {
-    QString version;
-    QUrl page;
-
-    /// Throws std::runtime_error for a malformed feed.
-    static UpdateFeed parse(const std::string& body);
-};
 
 /// The outcome of one check.
 struct UpdateCheckResult {
@@ -43,10 +26,6 @@ struct UpdateCheckResult {
     QUrl page;        ///< where to download it (available)
     QString error;    ///< why the check failed
 };
-
-/// -1, 0 or 1 as version `a` is older than, equal to or newer than `b` ("1.2" equals "1.2.0",
-/// "1.10" is newer than "1.9"); none when either is not a dotted version.
-std::optional<int> compareVersions(const QString& a, const QString& b);
 
 /// Checks the release feed for a newer version and offers its download page in the browser.
 /// It never downloads or runs anything itself. Main thread only; the fetch runs on the I/O pool.
@@ -63,12 +42,8 @@ public:
     /// `feed` must be an https address (plain http only to this computer's loopback address).
     /// `defaults`, when given, keeps the automatic-check switch and the last check's time.
     UpdateChecker(QUrl feed, QString currentVersion,
-                  std::shared_ptr<fernhold::HTTPTransport> transport,
                   std::shared_ptr<DefaultsStore> defaults = nullptr,
                   std::shared_ptr<Clock> clock = SystemClock::shared(), QObject* parent = nullptr);
-
-    /// Whether a feed address may be used: https, or http to the loopback address.
-    static bool acceptableFeed(const QUrl& feed);
 
     /// Fetches the feed and compares; the result comes back on the main thread.
     QFuture<UpdateCheckResult> check();
@@ -90,9 +65,8 @@ private:
     void schedule();
     void store();
 
-    QUrl feed_;
+    ReleaseFeed feed_;
     QString currentVersion_;
-    std::shared_ptr<fernhold::HTTPTransport> transport_;
     std::shared_ptr<DefaultsStore> defaults_;
     std::shared_ptr<Clock> clock_;
     Presenter presenter_ = &UpdateChecker::presentInDialog;

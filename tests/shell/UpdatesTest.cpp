@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "fernhold/client/CurlTransport.h"
 #include "support/core/Fakes.h"
 
 namespace corvane {
@@ -97,8 +96,7 @@ TEST(UpdatesTest, ChecksAgainstTheFeed) {
     for (const Case& c : cases) {
         feed.status = c.status;
         feed.body = c.body;
-        UpdateChecker checker(feed.url(), QStringLiteral("1.3.0"),
-                              std::make_shared<fernhold::CurlTransport>(), nullptr, clock);
+        UpdateChecker checker(feed.url(), QStringLiteral("1.3.0"), nullptr, clock);
         std::vector<UpdateCheckResult> shown;
         checker.setPresenter([&shown](const UpdateCheckResult& r) { shown.push_back(r); });
         checker.checkForUpdates();
@@ -130,11 +128,11 @@ TEST(UpdatesTest, FeedAddressesMustBeHttpsOrLoopback) {
         {"ftp://example.org/feed", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(UpdateChecker::acceptableFeed(QUrl(QString::fromLatin1(c.url))), c.ok) << c.url;
+        EXPECT_EQ(ReleaseFeed::acceptable(QUrl(QString::fromLatin1(c.url))), c.ok) << c.url;
     }
 
     UpdateChecker checker(QUrl(QStringLiteral("http://example.org/feed.json")),
-                          QStringLiteral("1.0"), std::make_shared<fernhold::CurlTransport>());
+                          QStringLiteral("1.0"));
     auto future = checker.check();
     ASSERT_TRUE(testing::await(future));
     EXPECT_EQ(future.result().kind, Kind::failed);
@@ -164,7 +162,7 @@ TEST(UpdatesTest, TheAutomaticSwitchAndLastCheckAreKeptAndRefreshed) {
     auto clock = std::make_shared<testing::ManualClock>();
     {
         Updates updates(std::make_unique<UpdateChecker>(feed.url(), QStringLiteral("1.0.0"),
-                                                        std::make_shared<fernhold::CurlTransport>(),
+
                                                         defaults, clock));
         UpdateChecker* checker = updates.controller();
         ASSERT_NE(checker, nullptr);
@@ -181,8 +179,7 @@ TEST(UpdatesTest, TheAutomaticSwitchAndLastCheckAreKeptAndRefreshed) {
         EXPECT_EQ(feed.requests, 1);
     }
     // A new process reads both back.
-    UpdateChecker again(feed.url(), QStringLiteral("1.0.0"),
-                        std::make_shared<fernhold::CurlTransport>(), defaults, clock);
+    UpdateChecker again(feed.url(), QStringLiteral("1.0.0"), defaults, clock);
     EXPECT_TRUE(again.automaticallyChecks());
     EXPECT_EQ(again.lastCheckDate(), std::chrono::floor<std::chrono::seconds>(clock->now()));
 }
