@@ -19,7 +19,11 @@
 #include "support/core/FakeHetznerClient.h"
 #include "support/core/Fakes.h"
 
+#include "CoreBenchSupport.h"
+
 namespace {
+
+using corvane::bench::threadCpuMs;
 
 using corvane::PollContext;
 using corvane::ProjectPoller;
@@ -28,40 +32,8 @@ using fernhold::Instant;
 
 const Instant start = Instant(std::chrono::seconds(1'800'000'000));
 
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-/// An hour of samples a minute apart in each series a metrics answer carries.
-fernhold::ServerMetrics hourOfMetrics(Instant end) {
-    fernhold::ServerMetrics metrics;
-    metrics.start = end - std::chrono::hours(1);
-    metrics.end = end;
-    metrics.step = 60;
-    for (const char* name :
-         {"cpu", "disk.0.iops.read", "disk.0.iops.write", "disk.0.bandwidth.read",
-          "disk.0.bandwidth.write", "network.0.pps.in", "network.0.pps.out",
-          "network.0.bandwidth.in", "network.0.bandwidth.out"}) {
-        auto& points = metrics.series[name];
-        for (int i = 0; i < 60; ++i) {
-            points.push_back({end - std::chrono::minutes(59 - i), 10.0 + i % 7});
-        }
-    }
-    return metrics;
-}
-
 std::shared_ptr<FakeHetznerClient> projectOf(int servers) {
-    auto api = std::make_shared<FakeHetznerClient>();
-    std::vector<fernhold::Server> list;
-    for (int i = 0; i < servers; ++i) {
-        list.push_back(
-            corvane::testing::cannedServer(i + 1, "node-" + std::to_string(servers - i)));
-    }
-    api->setServers(std::move(list));
-    const auto metrics = hourOfMetrics(start);
-    api->setMetricsHandler([metrics](const FakeHetznerClient::Call&) { return metrics; });
+    auto api = corvane::bench::fleetOf(servers, start);
     std::vector<fernhold::Volume> volumes;
     for (int i = 0; i < servers / 4; ++i) {
         fernhold::Volume v;

@@ -182,6 +182,15 @@ void AgentStore::putState(const QString& key, AgentState state) {
     Q_EMIT statesChanged();
 }
 
+void AgentStore::clearProblem(const QString& key) {
+    if (auto state = states_.find(key); state != states_.end()) {
+        AgentState changed = state->second;
+        changed.problem.reset();
+        changed.failures = 0;
+        putState(key, std::move(changed));
+    }
+}
+
 // ---- Reads ----
 
 void AgentStore::setStates(std::map<QString, AgentState> states) {
@@ -325,12 +334,7 @@ void AgentStore::applyPrepare(const QString& key, AgentAddress address, const QS
     link.endpoint = fernhold::AgentEndpoint{trimmed, port};
     putLink(key, link);
     clients_.erase(key);
-    if (auto state = states_.find(key); state != states_.end()) {
-        AgentState changed = state->second;
-        changed.problem.reset();
-        changed.failures = 0;
-        putState(key, std::move(changed));
-    }
+    clearProblem(key);
     persist();
 }
 
@@ -483,12 +487,7 @@ void AgentStore::beginRotation(const QString& key, const std::string& pending,
                           link.rotating.reset();
                           putLink(key, link);
                           clients_.erase(key);
-                          if (auto state = states_.find(key); state != states_.end()) {
-                              AgentState changed = state->second;
-                              changed.problem.reset();
-                              changed.failures = 0;
-                              putState(key, std::move(changed));
-                          }
+                          clearProblem(key);
                           persist();
                           done();
                       });

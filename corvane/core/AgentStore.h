@@ -171,6 +171,8 @@ private:
     void persist();
     void putLink(const QString& key, const AgentLink& link);
     void putState(const QString& key, AgentState state);
+    /// Clears the server's problem and failure count (a new endpoint, a finished rotation).
+    void clearProblem(const QString& key);
     void removeKey(const QString& key);
 
     void readLinks();

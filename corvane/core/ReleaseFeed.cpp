@@ -71,20 +71,13 @@ std::optional<int> compareVersions(const QString& a, const QString& b) {
 }
 
 UpdateFeed UpdateFeed::parse(const std::string& body) {
-    // The library's reader refuses a feed nested too deeply before nlohmann's recursive parser
-    // sees it.
-    try {
-        fernhold::JsonReader::parse(body);
-    } catch (const std::exception&) {
-        throw std::runtime_error("The release feed is not a JSON object.");
-    }
-    const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
-    if (!document.is_object()) {
+    const std::optional<nlohmann::ordered_json> document = fernhold::JsonReader::parseValue(body);
+    if (!document || !document->is_object()) {
         throw std::runtime_error("The release feed is not a JSON object.");
     }
     auto text = [&document](const char* key) {
-        auto it = document.find(key);
-        if (it == document.end() || !it->is_string()) {
+        auto it = document->find(key);
+        if (it == document->end() || !it->is_string()) {
             throw std::runtime_error(std::string("The release feed has no text \"") + key + "\".");
         }
         return QString::fromStdString(it->get<std::string>());

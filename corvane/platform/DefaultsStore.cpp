@@ -60,18 +60,9 @@ void JsonFileDefaults::load() {
         return;
     }
     const QByteArray bytes = file.readAll();
-    // The library's reader refuses texts nested too deeply before nlohmann, whose parser
-    // recurses, sees them: a damaged file must never take the application down.
-    bool readable = true;
-    try {
-        fernhold::JsonReader::parse(std::string_view(bytes.constData(), bytes.size()));
-    } catch (const std::exception&) {
-        readable = false;
-    }
-    auto parsed = readable
-                      ? nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false)
-                      : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    auto parsed =
+        fernhold::JsonReader::parseValue(std::string_view(bytes.constData(), bytes.size()));
+    if (!parsed || !parsed->is_object()) {
         qWarning(
             "The settings file %s is not a JSON object; it is kept aside before the next "
             "change",
@@ -79,7 +70,7 @@ void JsonFileDefaults::load() {
         keepAsideBeforeWrite_ = true;
         return;
     }
-    root_ = std::move(parsed);
+    root_ = std::move(*parsed);
 }
 
 std::optional<nlohmann::ordered_json> JsonFileDefaults::value(const std::string& key) const {

@@ -225,6 +225,19 @@ JsonReader JsonReader::parse(std::string_view text, DateStrategy dates) {
     return JsonReader(std::move(document), root, dates, "");
 }
 
+std::optional<nlohmann::ordered_json> JsonReader::parseValue(std::string_view text) {
+    try {
+        parse(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    auto value = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (value.is_discarded()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 JsonReader::JsonReader(const nlohmann::json& value, DateStrategy dates)
     : JsonReader(parse(checkedText(value), dates)) {}
 

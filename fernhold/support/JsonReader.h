@@ -60,6 +60,10 @@ class JsonReader {
 public:
     /// Parses JSON text; a syntax error becomes a DecodingError with an empty path.
     static JsonReader parse(std::string_view text, DateStrategy dates = DateStrategy::iso8601);
+    /// The JSON value of a text, for code that keeps and edits the document itself (the settings
+    /// file, a release feed): none when the text is not JSON or is nested deeper than maxDepth.
+    /// The depth is checked before nlohmann's parser, which recurses, sees the text.
+    static std::optional<nlohmann::ordered_json> parseValue(std::string_view text);
     /// Reads a value built in memory (settings, test fixtures). A value nested deeper than a parsed
     /// text may be fails like such a text, with a DecodingError, before anything is read.
     explicit JsonReader(const nlohmann::json& value, DateStrategy dates = DateStrategy::iso8601);

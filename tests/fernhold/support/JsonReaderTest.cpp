@@ -185,5 +185,18 @@ TEST(JsonReaderTest, NestingIsLimitedAlikeForTextAndValues) {
     }
 }
 
+TEST(JsonReaderTest, ParseValueKeepsOrderAndRefusesBrokenOrTooDeepTexts) {
+    const auto value = JsonReader::parseValue(R"({"b": 1, "a": [true, null]})");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->dump(), R"({"b":1,"a":[true,null]})");
+
+    // A deep member followed by another one overflows the stack of a recursive parser.
+    const std::string deep =
+        "{\"a\": " + std::string(100'000, '[') + std::string(100'000, ']') + ", \"b\": 1}";
+    for (const std::string& text : {std::string("{\"a\": ["), std::string(""), deep}) {
+        EXPECT_EQ(JsonReader::parseValue(text), std::nullopt) << text.substr(0, 20);
+    }
+}
+
 }  // namespace
 }  // namespace fernhold
