@@ -32,7 +32,7 @@ namespace fernhold {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // ---- Text helpers ----
 
@@ -250,7 +250,7 @@ private:
 /// on a stop request.
 class Waiter {
 public:
-    Waiter(Clock::time_point deadline, std::stop_token stop)
+    Waiter(SteadyClock::time_point deadline, std::stop_token stop)
         : deadline_(deadline), stop_(std::move(stop)) {
         if (stop_.stop_possible()) {
             wake_ = FileDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -261,7 +261,7 @@ public:
         }
     }
 
-    Clock::time_point deadline() const { return deadline_; }
+    SteadyClock::time_point deadline() const { return deadline_; }
     const std::stop_token& stopToken() const { return stop_; }
 
     /// Throws when the stop token is requested or the deadline has passed.
@@ -269,7 +269,7 @@ public:
         if (stop_.stop_requested()) {
             throw AgentRequestCancelled();
         }
-        if (Clock::now() >= deadline_) {
+        if (SteadyClock::now() >= deadline_) {
             throw AgentError::timedOut();
         }
     }
@@ -278,7 +278,7 @@ public:
     void wait(int fd, short events) const {
         for (;;) {
             check();
-            auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+            auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
             int timeout = static_cast<int>(std::clamp<std::int64_t>(remaining.count(), 0, INT_MAX));
             pollfd fds[2] = {{fd, events, 0}, {wake_.get(), POLLIN, 0}};
             int ready = ::poll(fds, wake_.get() >= 0 ? 2 : 1, timeout);
@@ -306,7 +306,7 @@ private:
         }
     };
 
-    Clock::time_point deadline_;
+    SteadyClock::time_point deadline_;
     std::stop_token stop_;
     FileDescriptor wake_;
     std::optional<std::stop_callback<Wake>> callback_;
@@ -636,15 +636,15 @@ bool hasControlOrSpace(std::string_view text) {
     });
 }
 
-Clock::time_point deadlineAfter(TimeInterval timeout) {
+SteadyClock::time_point deadlineAfter(TimeInterval timeout) {
     // A time-out that is not a positive number expires at once; a day is plenty for any request.
     double seconds = timeout.count();
     if (!(seconds > 0)) {
         seconds = 0;
     }
     seconds = std::min(seconds, 86400.0);
-    return Clock::now() +
-           std::chrono::ceil<Clock::duration>(std::chrono::duration<double>(seconds));
+    return SteadyClock::now() +
+           std::chrono::ceil<SteadyClock::duration>(std::chrono::duration<double>(seconds));
 }
 
 }  // namespace
@@ -676,7 +676,7 @@ AgentExchange::Response AgentExchange::run(TimeInterval timeout, std::stop_token
         throw std::logic_error("An agent exchange runs once");
     }
     started_ = true;
-    Clock::time_point deadline = deadlineAfter(timeout);
+    SteadyClock::time_point deadline = deadlineAfter(timeout);
 
     // Outside input that would change the request's head is never sent.
     if (!isSendableHost(endpoint_.host)) {
