@@ -73,7 +73,7 @@ QString fromUtf8(std::string_view text) {
 }
 
 /// Upper-case, without braces.
-QString uuidText(const QUuid& uuid) {
+QString upperUuid(const QUuid& uuid) {
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
@@ -130,7 +130,7 @@ void Notifier::post(const fernhold::FiringAlert& alert, const QUuid& project,
                     const QString& projectName, ServerEnvironment environment) {
     DesktopNotification notification;
     const QString alertId = QString::fromStdString(alert.id);
-    notification.identifier = uuidText(project) + u'|' + alertId;
+    notification.identifier = upperUuid(project) + u'|' + alertId;
     notification.title = QString::fromStdString(alert.title);
     notification.subtitle = projectName;
     if (environment != ServerEnvironment::none) {
@@ -140,7 +140,7 @@ void Notifier::post(const fernhold::FiringAlert& alert, const QUuid& project,
                         QStringLiteral(". Rule: ") + fromUtf8(title(alert.kind)) + u'.';
     notification.critical = alert.severity == fernhold::Severity::critical;
     notification.category = alertCategory;
-    notification.userInfo = {{QStringLiteral("project"), uuidText(project)},
+    notification.userInfo = {{QStringLiteral("project"), upperUuid(project)},
                              {QStringLiteral("alert"), alertId}};
     notifications_->post(notification);
 }
@@ -150,7 +150,7 @@ void Notifier::preview(fernhold::RuleKind kind, const QUuid& project, const QStr
     const KindTexts& texts = textsOf(kind);
     fernhold::FiringAlert alert;
     alert.id = "preview:" + std::string(fernhold::rawValue(kind)) + ":" +
-               uuidText(QUuid::createUuid()).toStdString();
+               upperUuid(QUuid::createUuid()).toStdString();
     alert.kind = kind;
     alert.severity = texts.previewSeverity;
     alert.title = std::string(texts.previewTitle.empty() ? texts.title : texts.previewTitle);

@@ -21,7 +21,7 @@ constexpr qreal spacing = 10;
 constexpr qreal iconFrame = 18;
 constexpr qreal chevronSide = 10;
 
-QFont nameFont() {
+QFont costNameFont() {
     return Theme::font(13, QFont::DemiBold);
 }
 QFont metaFont() {
@@ -72,7 +72,7 @@ QString CostRowView::amountText() const {
 }
 
 QSize CostRowView::sizeHint() const {
-    QFontMetricsF name(nameFont());
+    QFontMetricsF name(costNameFont());
     QFontMetricsF meta(metaFont());
     qreal height = 8 + name.height() + 1 + meta.height() + 8;
     return QSize(320, static_cast<int>(std::ceil(height)));
@@ -138,12 +138,12 @@ void CostRowView::paintEvent(QPaintEvent*) {
         x += iconFrame + spacing;
     }
 
-    QFontMetricsF name(nameFont());
+    QFontMetricsF name(costNameFont());
     QFontMetricsF meta(metaFont());
     qreal textWidth = std::max<qreal>(0, trailingStart() - spacing - x);
     qreal textHeight = name.height() + 1 + meta.height();
     qreal top = (height() - textHeight) / 2.0;
-    painter.setFont(nameFont());
+    painter.setFont(costNameFont());
     painter.setPen(Theme::text());
     painter.drawText(QPointF(x, top + name.ascent()),
                      name.elidedText(row_.name, Qt::ElideRight, textWidth));
@@ -155,7 +155,7 @@ void CostRowView::paintEvent(QPaintEvent*) {
     rowpaint::drawCapsule(painter, shareTrackRect(), Theme::divider());
     rowpaint::drawCapsule(painter, shareFillRect(), Theme::secondary());
 
-    painter.setFont(nameFont());
+    painter.setFont(costNameFont());
     painter.setPen(Theme::text());
     painter.drawText(amountRect(), Qt::AlignRight | Qt::AlignVCenter,
                      name.elidedText(amountText(), Qt::ElideLeft, amountWidth));

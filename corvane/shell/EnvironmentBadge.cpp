@@ -1,5 +1,7 @@
 #include "corvane/shell/EnvironmentBadge.h"
 
+#include "corvane/shell/Theme.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,42 +12,23 @@ namespace corvane {
 
 namespace {
 
-/// The desktop colours the tags use.
-enum class SystemColor { gray, red, orange, blue };
-
-/// The one place that turns a system colour into a colour of the palette's appearance.
-QColor systemColor(SystemColor color, const QPalette& palette) {
-    const bool dark = palette.color(QPalette::Window).lightness() < 128;
-    switch (color) {
-        case SystemColor::gray:
-            return dark ? QColor(0x98, 0x98, 0x9D) : QColor(0x8E, 0x8E, 0x93);
-        case SystemColor::red:
-            return dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0xFF, 0x3B, 0x30);
-        case SystemColor::orange:
-            return dark ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xFF, 0x95, 0x00);
-        case SystemColor::blue:
-            return dark ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF);
-    }
-    return palette.color(QPalette::WindowText);
-}
-
-constexpr qreal horizontalInset = 5;
-constexpr qreal verticalInset = 2;
+constexpr qreal badgeHorizontalInset = 5;
+constexpr qreal badgeVerticalInset = 2;
 
 }  // namespace
 
 QColor tagColor(ServerEnvironment environment, const QPalette& palette) {
     switch (environment) {
         case ServerEnvironment::none:
-            return systemColor(SystemColor::gray, palette);
+            return Theme::system(SystemColor::gray, Theme::appearanceOf(palette));
         case ServerEnvironment::production:
-            return systemColor(SystemColor::red, palette);
+            return Theme::system(SystemColor::red, Theme::appearanceOf(palette));
         case ServerEnvironment::staging:
-            return systemColor(SystemColor::orange, palette);
+            return Theme::system(SystemColor::orange, Theme::appearanceOf(palette));
         case ServerEnvironment::development:
-            return systemColor(SystemColor::blue, palette);
+            return Theme::system(SystemColor::blue, Theme::appearanceOf(palette));
     }
-    return systemColor(SystemColor::gray, palette);
+    return Theme::system(SystemColor::gray, Theme::appearanceOf(palette));
 }
 
 EnvironmentBadge::EnvironmentBadge(ServerEnvironment environment, QWidget* parent)
@@ -85,8 +68,8 @@ QSize EnvironmentBadge::sizeHint() const {
     }
     QFontMetricsF metrics(tagFont());
     QString text = QString::fromUtf8(tag(environment_));
-    return QSize(qCeil(metrics.horizontalAdvance(text) + 2 * horizontalInset),
-                 qCeil(metrics.height() + 2 * verticalInset));
+    return QSize(qCeil(metrics.horizontalAdvance(text) + 2 * badgeHorizontalInset),
+                 qCeil(metrics.height() + 2 * badgeVerticalInset));
 }
 
 void EnvironmentBadge::paintEvent(QPaintEvent*) {
@@ -107,9 +90,9 @@ void EnvironmentBadge::paintEvent(QPaintEvent*) {
 
     painter.setFont(tagFont());
     painter.setPen(color);
-    painter.drawText(
-        bounds.adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset),
-        Qt::AlignCenter, QString::fromUtf8(tag(environment_)));
+    painter.drawText(bounds.adjusted(badgeHorizontalInset, badgeVerticalInset,
+                                     -badgeHorizontalInset, -badgeVerticalInset),
+                     Qt::AlignCenter, QString::fromUtf8(tag(environment_)));
 }
 
 void EnvironmentBadge::changeEvent(QEvent* event) {

@@ -127,7 +127,7 @@ void PulsingPlaceholder::hideEvent(QHideEvent* event) {
 namespace {
 
 constexpr qreal sideInset = 16;
-constexpr qreal verticalInset = 12;
+constexpr qreal placeholderInset = 12;
 
 }  // namespace
 
@@ -138,7 +138,7 @@ ServerRowPlaceholder::ServerRowPlaceholder(QWidget* parent) : PulsingPlaceholder
 
 QSize ServerRowPlaceholder::sizeHint() const {
     // Three lines: 12, then 8 + 5 + 14, then 5, with 10 between them.
-    const qreal height = verticalInset + 12 + 10 + (8 + 5 + 14) + 10 + 5 + verticalInset;
+    const qreal height = placeholderInset + 12 + 10 + (8 + 5 + 14) + 10 + 5 + placeholderInset;
     return QSize(320, static_cast<int>(height));
 }
 
@@ -153,7 +153,7 @@ void ServerRowPlaceholder::paintEvent(QPaintEvent*) {
     };
     const qreal x0 = sideInset;
     const qreal contentWidth = std::max<qreal>(width() - 2 * sideInset, 0);
-    qreal y = verticalInset;
+    qreal y = placeholderInset;
 
     // A dot, a name and a meta text.
     painter.drawEllipse(QRectF(x0, y + 2, 8, 8));

@@ -13,9 +13,9 @@ using fernhold::RuleKind;
 using fernhold::ServerAlertOverride;
 using Json = nlohmann::ordered_json;
 
-const QUuid project = QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
+const QUuid projectID = QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
 const QUuid other = QUuid::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
-const std::string prefix = "1B4E28BA-2FA1-11D2-883F-0016D3CCA427:";
+const std::string keyPrefix = "1B4E28BA-2FA1-11D2-883F-0016D3CCA427:";
 
 AppSettings readOrFail(const Json& document) {
     auto read = AppSettings::read(document);
@@ -142,7 +142,7 @@ TEST(AppSettings, AnUnreadableRuleIsDroppedAloneAndMissingKindsAreAppended) {
 }
 
 TEST(AppSettings, AnUnreadableMapEntryIsDroppedAlone) {
-    const std::string a = prefix + "1", b = prefix + "2", c = prefix + "3";
+    const std::string a = keyPrefix + "1", b = keyPrefix + "2", c = keyPrefix + "3";
     Json document{
         {"serverEnvironments", {{a, "production"}, {b, "qa"}, {c, 5}}},
         {"serverPrices", {{a, 12.5}, {b, "12"}, {c, 99}}},
@@ -181,13 +181,13 @@ AppSettings fullRecord() {
     settings.compactList = false;
     RuleConfig memory = RuleConfig::defaults()[8];
     memory.threshold = 0.75;
-    settings.serverAlerts[prefix + "7"] = {ServerAlertOverride::Mode::custom, {memory}};
-    settings.serverAlerts[prefix + "8"] = {ServerAlertOverride::Mode::off, {}};
-    settings.serverEnvironments[prefix + "7"] = ServerEnvironment::none;
-    settings.serverEnvironments[prefix + "8"] = ServerEnvironment::staging;
-    settings.serverPrices[prefix + "7"] = *Decimal::parse("12.5");
-    settings.serverPrices[prefix + "8"] = Decimal(20);
-    settings.serverPrices[prefix + "9"] = *Decimal::parse("0.1");
+    settings.serverAlerts[keyPrefix + "7"] = {ServerAlertOverride::Mode::custom, {memory}};
+    settings.serverAlerts[keyPrefix + "8"] = {ServerAlertOverride::Mode::off, {}};
+    settings.serverEnvironments[keyPrefix + "7"] = ServerEnvironment::none;
+    settings.serverEnvironments[keyPrefix + "8"] = ServerEnvironment::staging;
+    settings.serverPrices[keyPrefix + "7"] = *Decimal::parse("12.5");
+    settings.serverPrices[keyPrefix + "8"] = Decimal(20);
+    settings.serverPrices[keyPrefix + "9"] = *Decimal::parse("0.1");
     return settings;
 }
 
@@ -212,10 +212,10 @@ TEST(AppSettings, WritesTheTwelveKeysInTheirOrder) {
     EXPECT_EQ(json["readout"], "cost");
     EXPECT_EQ(json["chartRange"], "7d");
     EXPECT_EQ(json["shortcut"], "optionCommandR");
-    EXPECT_EQ(json["serverAlerts"][prefix + "8"].dump(), R"({"mode":"off","rules":[]})");
-    EXPECT_EQ(json["serverEnvironments"][prefix + "7"], "none");
+    EXPECT_EQ(json["serverAlerts"][keyPrefix + "8"].dump(), R"({"mode":"off","rules":[]})");
+    EXPECT_EQ(json["serverEnvironments"][keyPrefix + "7"], "none");
     EXPECT_EQ(json["serverPrices"].dump(),
-              "{\"" + prefix + "7\":12.5,\"" + prefix + "8\":20,\"" + prefix + "9\":0.1}");
+              "{\"" + keyPrefix + "7\":12.5,\"" + keyPrefix + "8\":20,\"" + keyPrefix + "9\":0.1}");
 
     // What is written reads back equal (the overrides of `alerts` are not part of the record's
     // stored form).
@@ -228,39 +228,40 @@ TEST(AppSettings, WritesTheTwelveKeysInTheirOrder) {
 }
 
 TEST(AppSettings, ServerKeysAndTheirNumbers) {
-    EXPECT_EQ(serverKey(project, 42), prefix + "42");
-    EXPECT_EQ(serverKey(project, -3), prefix + "-3");
+    EXPECT_EQ(serverKey(projectID, 42), keyPrefix + "42");
+    EXPECT_EQ(serverKey(projectID, -3), keyPrefix + "-3");
 
     const std::pair<std::string, std::optional<std::int64_t>> rows[] = {
-        {prefix + "42", 42},
-        {prefix + "-3", -3},
-        {prefix + "+5", 5},
-        {prefix + "9223372036854775807", INT64_MAX},
-        {prefix + "-9223372036854775808", INT64_MIN},
-        {prefix + "9223372036854775808", std::nullopt},
-        {prefix, std::nullopt},
-        {prefix + "+", std::nullopt},
-        {prefix + "-", std::nullopt},
-        {prefix + "abc", std::nullopt},
-        {prefix + "4x", std::nullopt},
-        {prefix + " 4", std::nullopt},
-        {prefix + "+-4", std::nullopt},
-        {prefix + "\xD9\xA1", std::nullopt},  // an Arabic-Indic digit one
+        {keyPrefix + "42", 42},
+        {keyPrefix + "-3", -3},
+        {keyPrefix + "+5", 5},
+        {keyPrefix + "9223372036854775807", INT64_MAX},
+        {keyPrefix + "-9223372036854775808", INT64_MIN},
+        {keyPrefix + "9223372036854775808", std::nullopt},
+        {keyPrefix, std::nullopt},
+        {keyPrefix + "+", std::nullopt},
+        {keyPrefix + "-", std::nullopt},
+        {keyPrefix + "abc", std::nullopt},
+        {keyPrefix + "4x", std::nullopt},
+        {keyPrefix + " 4", std::nullopt},
+        {keyPrefix + "+-4", std::nullopt},
+        {keyPrefix + "\xD9\xA1", std::nullopt},  // an Arabic-Indic digit one
         {"1b4e28ba-2fa1-11d2-883f-0016d3cca427:4", std::nullopt},
         {"6F9619FF-8B86-D011-B42D-00C04FC964FF:4", std::nullopt},
         {"4", std::nullopt},
     };
     for (const auto& [key, expected] : rows) {
-        EXPECT_EQ(serverNumber(key, project), expected) << key;
+        EXPECT_EQ(serverNumber(key, projectID), expected) << key;
     }
 }
 
 TEST(AppSettings, ServersNarrowsAMapToOneProject) {
     std::map<std::string, int> map{
-        {prefix + "1", 10},   {prefix + "22", 20},       {prefix, 30},
-        {prefix + "web", 40}, {serverKey(other, 1), 50},
+        {keyPrefix + "1", 10},   {keyPrefix + "22", 20},    {keyPrefix, 30},
+        {keyPrefix + "web", 40}, {serverKey(other, 1), 50},
     };
-    EXPECT_EQ(AppSettings::servers(map, project), (std::map<std::int64_t, int>{{1, 10}, {22, 20}}));
+    EXPECT_EQ(AppSettings::servers(map, projectID),
+              (std::map<std::int64_t, int>{{1, 10}, {22, 20}}));
     EXPECT_EQ(AppSettings::servers(map, other), (std::map<std::int64_t, int>{{1, 50}}));
 }
 
@@ -270,22 +271,22 @@ TEST(AppSettings, AlertSettingsOfAProject) {
     RuleConfig extraBudget = RuleConfig::defaults()[5];
     ASSERT_EQ(extraBudget.kind, RuleKind::budget);
     settings.alerts.rules.push_back(extraBudget);
-    settings.alerts.budget = Decimal(999);  // never what a project gets
+    settings.alerts.budget = Decimal(999);  // never what a projectID gets
     ServerAlertOverride off{ServerAlertOverride::Mode::off, {}};
     ServerAlertOverride custom{ServerAlertOverride::Mode::custom, {RuleConfig::defaults()[0]}};
-    settings.serverAlerts = {{serverKey(project, 7), off},
-                             {serverKey(project, 8), custom},
+    settings.serverAlerts = {{serverKey(projectID, 7), off},
+                             {serverKey(projectID, 8), custom},
                              {serverKey(other, 7), custom},
-                             {prefix + "x", custom}};
+                             {keyPrefix + "x", custom}};
 
-    fernhold::AlertSettings shown = settings.alertSettings(project, Decimal(100));
+    fernhold::AlertSettings shown = settings.alertSettings(projectID, Decimal(100));
     EXPECT_EQ(shown.budget, Decimal(100));
     EXPECT_EQ(shown.rules, settings.alerts.rules);
     EXPECT_EQ(shown.servers, (std::map<std::int64_t, ServerAlertOverride>{{7, off}, {8, custom}}));
-    EXPECT_EQ(settings.alertSettings(project, std::nullopt).budget, std::nullopt);
+    EXPECT_EQ(settings.alertSettings(projectID, std::nullopt).budget, std::nullopt);
 
     settings.showsCosts = false;
-    fernhold::AlertSettings hidden = settings.alertSettings(project, Decimal(100));
+    fernhold::AlertSettings hidden = settings.alertSettings(projectID, Decimal(100));
     EXPECT_EQ(hidden.budget, std::nullopt);
     EXPECT_FALSE(hidden.rules[5].enabled);
     EXPECT_TRUE(hidden.rules.back().enabled);  // the later budget rule stays as stored
@@ -332,20 +333,20 @@ TEST(PanelShortcut, RawValuesAndLabels) {
 TEST(SettingsPage, EqualityAndHashingFollowCaseAndProject) {
     EXPECT_EQ(SettingsPage::general(), SettingsPage::general());
     EXPECT_NE(SettingsPage::general(), SettingsPage::alerts());
-    EXPECT_EQ(SettingsPage::project(project), SettingsPage::project(project));
-    EXPECT_NE(SettingsPage::project(project), SettingsPage::project(other));
-    EXPECT_EQ(SettingsPage::project(project).projectID(), project);
+    EXPECT_EQ(SettingsPage::project(projectID), SettingsPage::project(projectID));
+    EXPECT_NE(SettingsPage::project(projectID), SettingsPage::project(other));
+    EXPECT_EQ(SettingsPage::project(projectID).projectID(), projectID);
     EXPECT_TRUE(SettingsPage::about().projectID().isNull());
 
     std::unordered_set<SettingsPage> pages{
         SettingsPage::general(),      SettingsPage::alerts(),
-        SettingsPage::about(),        SettingsPage::project(project),
-        SettingsPage::project(other), SettingsPage::project(project),
+        SettingsPage::about(),        SettingsPage::project(projectID),
+        SettingsPage::project(other), SettingsPage::project(projectID),
         SettingsPage::general()};
     EXPECT_EQ(pages.size(), 5u);
     EXPECT_TRUE(pages.contains(SettingsPage::project(other)));
-    EXPECT_EQ(std::hash<SettingsPage>{}(SettingsPage::project(project)),
-              std::hash<SettingsPage>{}(SettingsPage::project(project)));
+    EXPECT_EQ(std::hash<SettingsPage>{}(SettingsPage::project(projectID)),
+              std::hash<SettingsPage>{}(SettingsPage::project(projectID)));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ using testing::FakeHetznerClient;
 using testing::spinUntil;
 using Endpoint = FakeHetznerClient::Endpoint;
 
-const Instant t0 = at("2026-03-10T12:00:00Z");
+const Instant pollStart = at("2026-03-10T12:00:00Z");
 
 fernhold::AlertSettings settings(bool diskIO) {
     auto value = fernhold::AlertSettings::defaults();
@@ -83,7 +83,7 @@ fernhold::Firewall firewall(std::int64_t id, std::string name) {
 class PollerTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeHetznerClient> api = std::make_shared<FakeHetznerClient>();
-    std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>(t0);
+    std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>(pollStart);
     std::unique_ptr<ProjectPoller> poller = std::make_unique<ProjectPoller>(
         QUuid::createUuid(), fernhold::TokenAccess::readOnly, api, nullptr, clock);
 
@@ -124,12 +124,12 @@ TEST_F(PollerTest, OnePollReadsOffTheMainThreadAndStoresItsState) {
                      cannedServer(1, "db", ServerStatus::running),
                      cannedServer(2, "mail", ServerStatus::off),
                      cannedServer(7, "cache", ServerStatus::starting)});
-    api->setMetrics(10, cannedSeries("cpu", {5, 6}, t0));
+    api->setMetrics(10, cannedSeries("cpu", {5, 6}, pollStart));
     api->failMetrics(1, std::make_exception_ptr(HetznerError::invalidResponse()));
     int changes = 0;
     QObject::connect(poller.get(), &ProjectPoller::changed, [&] { ++changes; });
 
-    auto events = poll(t0, /*diskIO=*/true);
+    auto events = poll(pollStart, /*diskIO=*/true);
 
     const auto mainThread = std::this_thread::get_id();
     for (const auto& call : api->calls()) {
@@ -141,17 +141,17 @@ TEST_F(PollerTest, OnePollReadsOffTheMainThreadAndStoresItsState) {
     // Running servers only: the last hour at a minute's step, and the week without a step.
     std::multiset<std::int64_t> hourly, weekly;
     for (const auto& call : api->calls(Endpoint::metrics)) {
-        EXPECT_EQ(call.end, t0);
+        EXPECT_EQ(call.end, pollStart);
         if (call.step) {
             hourly.insert(call.server);
-            EXPECT_EQ(call.start, t0 - 3600s);
+            EXPECT_EQ(call.start, pollStart - 3600s);
             EXPECT_EQ(*call.step, 60);
             EXPECT_EQ(call.types, (std::vector<fernhold::MetricType>{
                                       fernhold::MetricType::cpu, fernhold::MetricType::disk,
                                       fernhold::MetricType::network}));
         } else {
             weekly.insert(call.server);
-            EXPECT_EQ(call.start, t0 - 604800s);
+            EXPECT_EQ(call.start, pollStart - 604800s);
             EXPECT_EQ(call.types, std::vector<fernhold::MetricType>{fernhold::MetricType::disk});
         }
     }
@@ -167,10 +167,10 @@ TEST_F(PollerTest, OnePollReadsOffTheMainThreadAndStoresItsState) {
     }
 
     const ProjectData& data = poller->data();
-    EXPECT_EQ(data.lastUpdated, t0);
-    EXPECT_EQ(data.actionsFetched, t0);
-    EXPECT_EQ(data.resourcesFetched, t0);
-    EXPECT_EQ(data.baselineFetched, t0);
+    EXPECT_EQ(data.lastUpdated, pollStart);
+    EXPECT_EQ(data.actionsFetched, pollStart);
+    EXPECT_EQ(data.resourcesFetched, pollStart);
+    EXPECT_EQ(data.baselineFetched, pollStart);
     EXPECT_EQ(data.firewallNames, (std::map<std::int64_t, std::string>{}));
     EXPECT_FALSE(poller->problem());
     EXPECT_FALSE(poller->isLoading());
@@ -179,18 +179,18 @@ TEST_F(PollerTest, OnePollReadsOffTheMainThreadAndStoresItsState) {
 
     // A minute later only the server list and the hour's metrics are read.
     api->clearCalls();
-    poll(t0 + 60s, /*diskIO=*/true);
+    poll(pollStart + 60s, /*diskIO=*/true);
     EXPECT_EQ(endpointsCalled(), (std::set<Endpoint>{Endpoint::servers, Endpoint::metrics}));
     EXPECT_EQ(api->count(Endpoint::metrics), 2);
-    EXPECT_EQ(poller->data().lastUpdated, t0 + 60s);
-    EXPECT_EQ(poller->data().resourcesFetched, t0);
+    EXPECT_EQ(poller->data().lastUpdated, pollStart + 60s);
+    EXPECT_EQ(poller->data().resourcesFetched, pollStart);
 }
 
 TEST_F(PollerTest, ServersAndVolumesSortAsAFileBrowserDoes) {
     api->setServers({cannedServer(1, "Web10"), cannedServer(8, "app"), cannedServer(2, "db"),
                      cannedServer(3, "web2"), cannedServer(4, "app")});
     api->setVolumes({volume(21, "vol10", 1), volume(22, "Vol2", 1), volume(23, "backup", 1)});
-    poll(t0);
+    poll(pollStart);
     EXPECT_EQ(serverIDs(), (std::vector<std::int64_t>{8, 4, 2, 3, 1}));
     std::vector<std::int64_t> volumes;
     for (const auto& v : poller->data().volumes) {
@@ -236,16 +236,16 @@ TEST_F(PollerTest, ThrottledReadsComeWhenDue) {
             QUuid::createUuid(), fernhold::TokenAccess::readOnly, api, nullptr, clock);
         std::vector<fernhold::Server> servers{cannedServer(1, "a"), cannedServer(2, "b"),
                                               cannedServer(3, "c", ServerStatus::off)};
-        api->setMetrics(1, cannedSeries("disk.0.iops.read", {4, 1, 3}, t0));
+        api->setMetrics(1, cannedSeries("disk.0.iops.read", {4, 1, 3}, pollStart));
         api->setServers(c.startEmpty ? std::vector<fernhold::Server>{} : servers);
-        poll(t0, true);
+        poll(pollStart, true);
         EXPECT_EQ(poller->data().iopsBaseline.size(), c.startEmpty ? 0u : 1u);
         const auto baseline = poller->data().iopsBaseline;
 
         c.change(servers);
         api->setServers(servers);
         api->clearCalls();
-        poll(t0 + c.later, c.diskIOAfter);
+        poll(pollStart + c.later, c.diskIOAfter);
 
         EXPECT_EQ(api->count(Endpoint::recentServerActions), c.actions ? 1 : 0);
         EXPECT_EQ(api->count(Endpoint::volumes), c.resources ? 1 : 0);
@@ -255,11 +255,11 @@ TEST_F(PollerTest, ThrottledReadsComeWhenDue) {
             weekly = weekly || !call.step;
         }
         EXPECT_EQ(weekly, c.baseline);
-        EXPECT_EQ(poller->data().actionsFetched, c.actions ? t0 + c.later : t0);
-        EXPECT_EQ(poller->data().resourcesFetched, c.resources ? t0 + c.later : t0);
+        EXPECT_EQ(poller->data().actionsFetched, c.actions ? pollStart + c.later : pollStart);
+        EXPECT_EQ(poller->data().resourcesFetched, c.resources ? pollStart + c.later : pollStart);
         if (!c.baseline) {
             EXPECT_EQ(poller->data().iopsBaseline, baseline);
-            EXPECT_EQ(poller->data().baselineFetched, t0);
+            EXPECT_EQ(poller->data().baselineFetched, pollStart);
         }
     }
 }
@@ -279,9 +279,9 @@ TEST_F(PollerTest, BaselineIsTheMedianOfSummedDiskOperations) {
         return m;
     });
     api->failMetrics(5, std::make_exception_ptr(HetznerError::invalidResponse()));
-    poll(t0, true);
+    poll(pollStart, true);
     EXPECT_EQ(poller->data().iopsBaseline, (std::map<std::int64_t, double>{{1, 25}, {4, 3}}));
-    EXPECT_EQ(poller->data().baselineFetched, t0);
+    EXPECT_EQ(poller->data().baselineFetched, pollStart);
     EXPECT_EQ(metricsKeys(), (std::set<std::int64_t>{1, 2, 4}));
     for (const auto& call : api->calls(Endpoint::metrics)) {
         EXPECT_NE(call.server, 3);
@@ -290,29 +290,29 @@ TEST_F(PollerTest, BaselineIsTheMedianOfSummedDiskOperations) {
     // Every weekly read failing still counts as a baseline read: none again for an hour.
     api->failMetrics(1, std::make_exception_ptr(HetznerError::invalidResponse()));
     api->failMetrics(4, std::make_exception_ptr(HetznerError::invalidResponse()));
-    poll(t0 + 3601s, true);
+    poll(pollStart + 3601s, true);
     EXPECT_TRUE(poller->data().iopsBaseline.empty());
-    EXPECT_EQ(poller->data().baselineFetched, t0 + 3601s);
+    EXPECT_EQ(poller->data().baselineFetched, pollStart + 3601s);
 }
 
 TEST_F(PollerTest, ResourceListsKeepWhatAFailedReadWouldLose) {
     using Ref = fernhold::ServerAction::ResourceRef;
     api->setVolumes({volume(11, "data", 1), volume(12, "logs", std::nullopt)});
     api->setVolumeActions({
-        action("detach_volume", t0 - 10min, {{12, "volume"}, {1, "server"}}),
-        action("attach_volume", t0 - 20min, {{12, "volume"}}),
-        action("detach_volume", t0 - 50min, {{12, "volume"}}),
-        action("detach_volume", t0 - 60min, {{13, "volume"}}),
-        action("detach_volume", t0 - 70min, {Ref{14, "server"}}),
+        action("detach_volume", pollStart - 10min, {{12, "volume"}, {1, "server"}}),
+        action("attach_volume", pollStart - 20min, {{12, "volume"}}),
+        action("detach_volume", pollStart - 50min, {{12, "volume"}}),
+        action("detach_volume", pollStart - 60min, {{13, "volume"}}),
+        action("detach_volume", pollStart - 70min, {Ref{14, "server"}}),
     });
     api->setFirewalls({firewall(5, "web"), firewall(5, "copy"), firewall(6, "db")});
     fernhold::PrimaryIP ip;
     ip.id = 31;
     api->setPrimaryIPs({ip});
-    poll(t0);
+    poll(pollStart);
     const ProjectData& first = poller->data();
     EXPECT_EQ(first.detachedSince,
-              (std::map<std::int64_t, Instant>{{12, t0 - 10min}, {13, t0 - 60min}}));
+              (std::map<std::int64_t, Instant>{{12, pollStart - 10min}, {13, pollStart - 60min}}));
     EXPECT_EQ(first.firewallNames, (std::map<std::int64_t, std::string>{{5, "web"}, {6, "db"}}));
     EXPECT_EQ(first.firewalls.size(), 3u);
     EXPECT_EQ(first.primaryIPs.size(), 1u);
@@ -324,16 +324,16 @@ TEST_F(PollerTest, ResourceListsKeepWhatAFailedReadWouldLose) {
     api->fail(Endpoint::firewalls, HetznerError::invalidResponse());
     api->fail(Endpoint::primaryIPs, HetznerError::invalidResponse());
     api->clearCalls();
-    poll(t0 + 301s);
+    poll(pollStart + 301s);
     const ProjectData& second = poller->data();
     EXPECT_EQ(api->count(Endpoint::recentVolumeActions), 0);
     EXPECT_EQ(second.detachedSince,
-              (std::map<std::int64_t, Instant>{{12, t0 - 10min}, {13, t0 - 60min}}));
+              (std::map<std::int64_t, Instant>{{12, pollStart - 10min}, {13, pollStart - 60min}}));
     EXPECT_TRUE(second.volumes[1].server);
     EXPECT_EQ(second.firewallNames, (std::map<std::int64_t, std::string>{{5, "web"}, {6, "db"}}));
     EXPECT_EQ(second.firewalls.size(), 3u);
     EXPECT_EQ(second.primaryIPs.size(), 1u);
-    EXPECT_EQ(second.resourcesFetched, t0 + 301s);
+    EXPECT_EQ(second.resourcesFetched, pollStart + 301s);
 }
 
 struct FailureCase {
@@ -375,8 +375,8 @@ TEST_F(PollerTest, AFailedServerListKeepsTheLastSuccessAndSaysWhy) {
         {"anything else", std::make_exception_ptr(42),
          "Could not reach Hetzner. Retrying at the next poll."},
     };
-    const fernhold::RateLimit before{3600, 3500, t0 + 1h};
-    const fernhold::RateLimit after{3600, 0, t0 + 2h};
+    const fernhold::RateLimit before{3600, 3500, pollStart + 1h};
+    const fernhold::RateLimit after{3600, 0, pollStart + 2h};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         api = std::make_shared<FakeHetznerClient>();
@@ -384,7 +384,7 @@ TEST_F(PollerTest, AFailedServerListKeepsTheLastSuccessAndSaysWhy) {
             QUuid::createUuid(), fernhold::TokenAccess::readOnly, api, nullptr, clock);
         api->setServers({cannedServer(1, "db", ServerStatus::off)});
         api->setAnswerRateLimit(before);
-        poll(t0);
+        poll(pollStart);
         const ProjectData good = poller->data();
         ASSERT_EQ(good.rateLimit, before);
 
@@ -393,7 +393,7 @@ TEST_F(PollerTest, AFailedServerListKeepsTheLastSuccessAndSaysWhy) {
         api->clearCalls();
         int changes = 0;
         QObject::connect(poller.get(), &ProjectPoller::changed, [&] { ++changes; });
-        auto events = poll(t0 + 60s);
+        auto events = poll(pollStart + 60s);
 
         EXPECT_TRUE(events.empty());
         EXPECT_EQ(endpointsCalled(), std::set<Endpoint>{Endpoint::servers});
@@ -406,9 +406,9 @@ TEST_F(PollerTest, AFailedServerListKeepsTheLastSuccessAndSaysWhy) {
         EXPECT_EQ(changes, 2);
 
         api->succeed(Endpoint::servers);
-        poll(t0 + 120s);
+        poll(pollStart + 120s);
         EXPECT_FALSE(poller->problem());
-        EXPECT_EQ(poller->data().lastUpdated, t0 + 120s);
+        EXPECT_EQ(poller->data().lastUpdated, pollStart + 120s);
     }
     QLocale::setDefault(previousLocale);
 }
@@ -416,13 +416,13 @@ TEST_F(PollerTest, AFailedServerListKeepsTheLastSuccessAndSaysWhy) {
 TEST_F(PollerTest, ASecondRefreshWhileOneRunsChangesNothing) {
     api->setServers({cannedServer(1, "db")});
     api->hold(Endpoint::servers);
-    auto first = poller->refresh(contextAt(t0));
+    auto first = poller->refresh(contextAt(pollStart));
     ASSERT_TRUE(spinUntil([&] { return api->waiting(Endpoint::servers) == 1; }));
     EXPECT_TRUE(poller->isLoading());
 
     int changes = 0;
     QObject::connect(poller.get(), &ProjectPoller::changed, [&] { ++changes; });
-    auto second = poller->refresh(contextAt(t0 + 1s));
+    auto second = poller->refresh(contextAt(pollStart + 1s));
     ASSERT_TRUE(second.isFinished());
     EXPECT_TRUE(second.result().empty());
     EXPECT_TRUE(poller->isLoading());
@@ -432,26 +432,26 @@ TEST_F(PollerTest, ASecondRefreshWhileOneRunsChangesNothing) {
     ASSERT_TRUE(await(first));
     EXPECT_FALSE(poller->isLoading());
     EXPECT_EQ(api->count(Endpoint::servers), 1);
-    EXPECT_EQ(poller->data().lastUpdated, t0);
+    EXPECT_EQ(poller->data().lastUpdated, pollStart);
     EXPECT_EQ(changes, 1);
 }
 
 TEST_F(PollerTest, TheEngineJudgesEachPollAndItsEventsComeBack) {
     api->setServers({cannedServer(5, "db", ServerStatus::off)});
-    auto first = poll(t0);
+    auto first = poll(pollStart);
     EXPECT_TRUE(first.empty());
-    auto second = poll(t0 + 60s);
+    auto second = poll(pollStart + 60s);
     ASSERT_EQ(second.size(), 1u);
     const auto* fired = second[0].asFired();
     ASSERT_NE(fired, nullptr);
     EXPECT_EQ(fired->alert.id, "serverDown:5");
-    EXPECT_EQ(fired->alert.since, t0 + 60s);  // the poll's time, not the clock's
+    EXPECT_EQ(fired->alert.since, pollStart + 60s);  // the poll's time, not the clock's
     ASSERT_EQ(poller->visibleAlerts().size(), 1u);
     EXPECT_EQ(poller->visibleAlerts()[0].id, "serverDown:5");
 
     api->setServers({cannedServer(5, "db", ServerStatus::running)});
-    poll(t0 + 120s);
-    auto resolved = poll(t0 + 180s);
+    poll(pollStart + 120s);
+    auto resolved = poll(pollStart + 180s);
     ASSERT_EQ(resolved.size(), 1u);
     ASSERT_NE(resolved[0].asResolved(), nullptr);
     EXPECT_TRUE(poller->visibleAlerts().empty());
@@ -460,15 +460,15 @@ TEST_F(PollerTest, TheEngineJudgesEachPollAndItsEventsComeBack) {
 TEST_F(PollerTest, WhatTheUserDidDuringARefreshSurvivesIt) {
     api->setServers({cannedServer(5, "db", ServerStatus::off)});
     api->fail(Endpoint::firewalls, HetznerError::invalidResponse());
-    poll(t0);
-    poll(t0 + 60s);
+    poll(pollStart);
+    poll(pollStart + 60s);
     ASSERT_EQ(poller->visibleAlerts().size(), 1u);
     ASSERT_FALSE(poller->data().firewallNames);
 
     api->succeed(Endpoint::firewalls);
     api->setFirewalls({firewall(6, "db")});
     api->hold(Endpoint::servers);
-    auto refresh = poller->refresh(contextAt(t0 + 120s));
+    auto refresh = poller->refresh(contextAt(pollStart + 120s));
     ASSERT_TRUE(spinUntil([&] { return api->waiting(Endpoint::servers) == 1; }));
 
     poller->snooze("serverDown:5");
@@ -479,7 +479,7 @@ TEST_F(PollerTest, WhatTheUserDidDuringARefreshSurvivesIt) {
 
     api->release(Endpoint::servers);
     ASSERT_TRUE(await(refresh));
-    EXPECT_EQ(poller->data().lastUpdated, t0 + 120s);
+    EXPECT_EQ(poller->data().lastUpdated, pollStart + 120s);
     EXPECT_TRUE(poller->visibleAlerts().empty());
     EXPECT_EQ(poller->data().alerts.firing().size(), 1u);
     EXPECT_EQ(poller->data().firewallNames, (std::map<std::int64_t, std::string>{{6, "db"}}));
@@ -488,7 +488,7 @@ TEST_F(PollerTest, WhatTheUserDidDuringARefreshSurvivesIt) {
 TEST_F(PollerTest, APollerDestroyedMidRefreshAppliesNothing) {
     api->setServers({cannedServer(1, "db"), cannedServer(2, "web")});
     api->hold(Endpoint::metrics);
-    auto refresh = poller->refresh(contextAt(t0));
+    auto refresh = poller->refresh(contextAt(pollStart));
     ASSERT_TRUE(spinUntil([&] { return api->waiting(Endpoint::metrics) == 2; }));
 
     poller.reset();
