@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fernhold/support/Instant.h"
+#include "fernhold/support/TypeTraits.h"
 
 namespace fernhold::hashing {
 
@@ -17,19 +18,6 @@ namespace fernhold::hashing {
 inline void combine(std::size_t& seed, std::size_t hash) {
     seed ^= hash + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
-
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <typename T>
-struct IsVector : std::false_type {};
-template <typename T, typename A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
-template <typename T>
-struct IsMap : std::false_type {};
-template <typename K, typename V, typename C, typename A>
-struct IsMap<std::map<K, V, C, A>> : std::true_type {};
 
 /// The hash of one field, agreeing with the field's ==: doubles by numeric value (0 and -0 alike),
 /// instants by their microseconds, optionals with absence apart, lists and maps by content in

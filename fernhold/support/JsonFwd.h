@@ -7,7 +7,6 @@
 // "fernhold/support/JsonWriter.h".
 
 #include <nlohmann/json_fwd.hpp>
-#include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 

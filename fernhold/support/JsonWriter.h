@@ -9,30 +9,15 @@
 #include <vector>
 
 #include "fernhold/support/JsonFwd.h"
+#include "fernhold/support/TypeTraits.h"
 
 namespace fernhold {
-
-namespace jsonWriterDetail {
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <typename T>
-struct IsVector : std::false_type {};
-template <typename T, typename A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
-template <typename T>
-struct IsStringMap : std::false_type {};
-template <typename V, typename C, typename A>
-struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type {};
-}  // namespace jsonWriterDetail
 
 /// The JSON value of a value: numbers, booleans and texts as themselves, an optional as null or
 /// its value, a list as an array and a text-keyed map as an object of the values' JSON, any other
 /// type through its `void toJson(nlohmann::ordered_json&, const T&)`.
 template <typename T>
 nlohmann::ordered_json toJson(const T& value) {
-    using namespace jsonWriterDetail;
     if constexpr (IsOptional<T>::value) {
         return value ? toJson(*value) : nlohmann::ordered_json();
     } else if constexpr (IsVector<T>::value) {
@@ -41,7 +26,9 @@ nlohmann::ordered_json toJson(const T& value) {
             json.push_back(toJson(element));
         }
         return json;
-    } else if constexpr (IsStringMap<T>::value) {
+    } else if constexpr (IsMap<T>::value) {
+        static_assert(std::is_same_v<typename T::key_type, std::string>,
+                      "only a map keyed by text has an object as its JSON");
         auto json = nlohmann::ordered_json::object();
         for (const auto& [key, element] : value) {
             json[key] = toJson(element);

@@ -10,15 +10,11 @@
 
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"
+#include "fernhold/support/TypeTraits.h"
 
 namespace fernhold {
 
 namespace numberKeyedMapDetail {
-template <typename T>
-struct IsVector : std::false_type {};
-template <typename T>
-struct IsVector<std::vector<T>> : std::true_type {};
-
 template <typename Value>
 Value readMapValue(const JsonReader& reader) {
     if constexpr (IsVector<Value>::value) {
