@@ -278,7 +278,8 @@ public:
     void wait(int fd, short events) const {
         for (;;) {
             check();
-            auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
+            auto remaining =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
             int timeout = static_cast<int>(std::clamp<std::int64_t>(remaining.count(), 0, INT_MAX));
             pollfd fds[2] = {{fd, events, 0}, {wake_.get(), POLLIN, 0}};
             int ready = ::poll(fds, wake_.get() >= 0 ? 2 : 1, timeout);

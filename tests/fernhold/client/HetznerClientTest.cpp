@@ -319,12 +319,6 @@ TEST(HetznerErrorTest, EqualityAndDerivedValues) {
     EXPECT_EQ(HetznerError::rateLimited(std::nullopt).code(), std::nullopt);
 }
 
-}  // namespace
-}  // namespace fernhold
-
-namespace fernhold {
-namespace {
-
 TEST_F(ClientFixture, TokenWithWhiteSpaceOrControlCharactersIsNeverSent) {
     const std::string refused[] = {
         "abc\r\nX-Injected: 1",     "abc\n",   "abc def", "abc\tdef",

@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
 #include "fernhold/client/Json.h"
-#include "fernhold/support/JsonReader.h"
 
+#include <gtest/gtest.h>
+
+#include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"
 
 namespace fernhold {
@@ -69,7 +70,6 @@ TEST(JsonTest, FormatsWholeSecondsInUtc) {
 }
 
 TEST(JsonTest, WritesOnlyDatesThatReadBack) {
-    using std::chrono::sys_days;
     using namespace std::chrono;
     // The first and last second of the four-digit years write and read back.
     for (const char* text : {"0000-01-01T00:00:00Z", "9999-12-31T23:59:59Z"}) {
