@@ -1,10 +1,5 @@
 #include "corvane/core/Notifier.h"
 
-#include <QDateTime>
-#include <QLocale>
-
-#include <chrono>
-
 #include "corvane/core/Projects.h"
 
 namespace corvane {
@@ -74,13 +69,6 @@ QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString shortTime(fernhold::Instant instant) {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch());
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms.count());
-    return QLocale().toString(local.time(), QLocale::ShortFormat);
-}
-
 }  // namespace
 
 std::string_view title(fernhold::RuleKind kind) {
@@ -122,7 +110,7 @@ void Notifier::post(const fernhold::FiringAlert& alert, const QUuid& project,
     if (environment != ServerEnvironment::none) {
         notification.subtitle += QStringLiteral(" \u00b7 ") + fromUtf8(tag(environment));
     }
-    notification.body = QStringLiteral("Started ") + shortTime(alert.since) +
+    notification.body = QStringLiteral("Started ") + localShortTime(alert.since) +
                         QStringLiteral(". Rule: ") + fromUtf8(title(alert.kind)) + u'.';
     notification.critical = alert.severity == fernhold::Severity::critical;
     notification.category = alertCategory;

@@ -1,9 +1,6 @@
 #include "corvane/core/ProjectPoller.h"
 
 #include <QCollator>
-#include <QDateTime>
-#include <QLocale>
-#include <QTime>
 
 #include <algorithm>
 #include <numeric>
@@ -542,11 +539,7 @@ QString ProjectPoller::describe(const std::exception_ptr& error) {
         if (e.kind() == Kind::rateLimited) {
             QString when = QStringLiteral("a minute");
             if (auto reset = e.resetAt()) {
-                const auto ms =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(reset->time_since_epoch())
-                        .count();
-                when = QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time(),
-                                          QLocale::ShortFormat);
+                when = localShortTime(*reset);
             }
             return QStringLiteral("Hetzner rate limit reached. Retrying after %1.").arg(when);
         }
