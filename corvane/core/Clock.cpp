@@ -1,5 +1,8 @@
 #include "corvane/core/Clock.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <chrono>
 
 namespace corvane {
@@ -12,6 +15,13 @@ fernhold::Instant SystemClock::now() const {
 std::shared_ptr<Clock> SystemClock::shared() {
     static const std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     return clock;
+}
+
+QString localShortTime(fernhold::Instant instant) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch());
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms.count()).time(),
+                              QLocale::ShortFormat);
 }
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 #include "fernhold/support/Instant.h"
@@ -22,5 +24,8 @@ public:
     /// One shared instance for the whole process.
     static std::shared_ptr<Clock> shared();
 };
+
+/// The time of day of an instant in the local time zone, in the locale's short format ("2:05 PM").
+QString localShortTime(fernhold::Instant instant);
 
 }  // namespace corvane

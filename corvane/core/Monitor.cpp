@@ -47,6 +47,15 @@ std::chrono::milliseconds loopDelay(double seconds) {
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
+/// The identities of the stored projects.
+std::set<QUuid> storedProjectIDs(const ProjectStore& store) {
+    std::set<QUuid> ids;
+    for (const auto& project : store.projects()) {
+        ids.insert(project.id);
+    }
+    return ids;
+}
+
 }  // namespace
 
 /// One token read of projectChanged(): the project, the access it was read for and the answer.
@@ -125,10 +134,7 @@ void Monitor::woke() {
 // ---- Pollers ----
 
 void Monitor::projectChanged() {
-    std::set<QUuid> ids;
-    for (const auto& project : store_.projects()) {
-        ids.insert(project.id);
-    }
+    const std::set<QUuid> ids = storedProjectIDs(store_);
     auto kept = pollers_;
     std::erase_if(kept, [&](const auto& entry) { return !ids.contains(entry.first); });
     setPollers(std::move(kept));
@@ -173,10 +179,7 @@ void Monitor::applyTokens(std::uint64_t generation, std::set<QUuid> reloadsAsked
         return;  // a later projectChanged() reads again what it needs
     }
     readingTokens_ = false;
-    std::set<QUuid> ids;
-    for (const auto& project : store_.projects()) {
-        ids.insert(project.id);
-    }
+    const std::set<QUuid> ids = storedProjectIDs(store_);
     auto next = pollers_;
     std::erase_if(next, [&](const auto& entry) { return !ids.contains(entry.first); });
     for (auto& read : reads) {

@@ -1,9 +1,6 @@
 #include "corvane/core/Notifier.h"
 
-#include <QDateTime>
-#include <QLocale>
-
-#include <chrono>
+#include "corvane/core/Projects.h"
 
 namespace corvane {
 
@@ -72,30 +69,6 @@ QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-/// Upper-case, without braces.
-QString upperUuid(const QUuid& uuid) {
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
-}
-
-/// Only the canonical 36-character form, in either case.
-std::optional<QUuid> parseUuid(const QString& text) {
-    if (text.size() != 36) {
-        return std::nullopt;
-    }
-    QUuid uuid = QUuid::fromString(text);
-    if (uuid.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000")) {
-        return std::nullopt;
-    }
-    return uuid;
-}
-
-QString shortTime(fernhold::Instant instant) {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch());
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms.count());
-    return QLocale().toString(local.time(), QLocale::ShortFormat);
-}
-
 }  // namespace
 
 std::string_view title(fernhold::RuleKind kind) {
@@ -130,17 +103,18 @@ void Notifier::post(const fernhold::FiringAlert& alert, const QUuid& project,
                     const QString& projectName, ServerEnvironment environment) {
     DesktopNotification notification;
     const QString alertId = QString::fromStdString(alert.id);
-    notification.identifier = upperUuid(project) + u'|' + alertId;
+    const QString projectUuid = QString::fromStdString(uuidText(project));
+    notification.identifier = projectUuid + u'|' + alertId;
     notification.title = QString::fromStdString(alert.title);
     notification.subtitle = projectName;
     if (environment != ServerEnvironment::none) {
         notification.subtitle += QStringLiteral(" \u00b7 ") + fromUtf8(tag(environment));
     }
-    notification.body = QStringLiteral("Started ") + shortTime(alert.since) +
+    notification.body = QStringLiteral("Started ") + localShortTime(alert.since) +
                         QStringLiteral(". Rule: ") + fromUtf8(title(alert.kind)) + u'.';
     notification.critical = alert.severity == fernhold::Severity::critical;
     notification.category = alertCategory;
-    notification.userInfo = {{QStringLiteral("project"), upperUuid(project)},
+    notification.userInfo = {{QStringLiteral("project"), projectUuid},
                              {QStringLiteral("alert"), alertId}};
     notifications_->post(notification);
 }
@@ -149,11 +123,11 @@ void Notifier::preview(fernhold::RuleKind kind, const QUuid& project, const QStr
     requestAuthorization();
     const KindTexts& texts = textsOf(kind);
     fernhold::FiringAlert alert;
-    alert.id = "preview:" + std::string(fernhold::rawValue(kind)) + ":" +
-               upperUuid(QUuid::createUuid()).toStdString();
+    alert.id =
+        "preview:" + std::string(fernhold::rawValue(kind)) + ":" + uuidText(QUuid::createUuid());
     alert.kind = kind;
     alert.severity = texts.previewSeverity;
-    alert.title = std::string(texts.previewTitle.empty() ? texts.title : texts.previewTitle);
+    alert.title = std::string(texts.previewTitle);
     alert.since = clock_->now();
     post(alert, project, projectName, ServerEnvironment::none);
 }
@@ -163,7 +137,7 @@ void Notifier::handleResponse(const QString& action, const QVariantMap& userInfo
     if (projectValue.typeId() != QMetaType::QString) {
         return;
     }
-    const auto project = parseUuid(projectValue.toString());
+    const auto project = parseUuid(projectValue.toString().toStdString());
     if (!project) {
         return;
     }

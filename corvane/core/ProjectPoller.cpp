@@ -1,13 +1,11 @@
 #include "corvane/core/ProjectPoller.h"
 
 #include <QCollator>
-#include <QDateTime>
-#include <QLocale>
-#include <QTime>
 
 #include <algorithm>
 #include <numeric>
 #include <set>
+#include <type_traits>
 
 #include "fernhold/client/CurlTransport.h"
 #include "fernhold/client/HetznerAPI.h"
@@ -145,37 +143,36 @@ ProjectData carriedOver(const ProjectData& previous) {
     return work;
 }
 
-/// The value of a read started on the pool, once it is done. Waiting on a read that no thread has
-/// started yet runs it in the waiting thread, so a poll that waits never starves the pool.
+/// The value of a read started on the pool, once it is done, moved out of its future (which is
+/// spent then). Waiting on a read that no thread has started yet runs it in the waiting thread, so
+/// a poll that waits never starves the pool.
 template <class T>
-Outcome<T> awaited(QFuture<Outcome<T>>& read) {
+T awaited(QFuture<T>& read) {
+    static_assert(std::is_nothrow_move_constructible_v<T>, "takeResult() would copy the value");
     read.waitForFinished();
-    return read.result();
+    return read.takeResult();
 }
 
 /// One metrics read per running server, all started at once; a failed read leaves its server
-/// out. Each answer comes back behind a pointer, so that taking it from its future copies nothing.
+/// out.
 MetricsByServer fetchMetrics(const std::shared_ptr<fernhold::HetznerClient>& client,
                              const std::vector<fernhold::Server>& servers, Instant start,
                              Instant end, std::optional<int> step,
                              const std::vector<fernhold::MetricType>& types) {
-    std::vector<std::pair<std::int64_t, QFuture<Outcome<std::shared_ptr<ServerMetrics>>>>> reads;
+    std::vector<std::pair<std::int64_t, QFuture<Outcome<ServerMetrics>>>> reads;
     for (const auto& server : servers) {
         if (server.status != fernhold::ServerStatus::running) {
             continue;
         }
         reads.emplace_back(server.id,
                            runBlocking([client, id = server.id, types, start, end, step] {
-                               return std::make_shared<ServerMetrics>(
-                                   client->metrics(id, types, start, end, step));
+                               return client->metrics(id, types, start, end, step);
                            }));
     }
     MetricsByServer result;
     for (auto& [id, read] : reads) {
-        const auto answer = awaited(read);
-        if (answer.ok()) {
-            // Nothing reads the answer after this: move it rather than copy it.
-            result.insert_or_assign(id, std::move(*answer.value()));
+        if (auto answer = awaited(read); answer.ok()) {
+            result.insert_or_assign(id, std::move(answer).take());
         }
     }
     return result;
@@ -300,9 +297,8 @@ RefreshResult refreshOnPool(const std::shared_ptr<fernhold::HetznerClient>& clie
     }
 
     if (baseline) {
-        baseline->waitForFinished();
         std::map<std::int64_t, double> baselines;
-        for (const auto& [id, series] : baseline->result()) {
+        for (const auto& [id, series] : awaited(*baseline)) {
             std::vector<double> values;
             for (const auto& point : series.totalIOPS()) {
                 values.push_back(point.value);
@@ -543,11 +539,7 @@ QString ProjectPoller::describe(const std::exception_ptr& error) {
         if (e.kind() == Kind::rateLimited) {
             QString when = QStringLiteral("a minute");
             if (auto reset = e.resetAt()) {
-                const auto ms =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(reset->time_since_epoch())
-                        .count();
-                when = QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time(),
-                                          QLocale::ShortFormat);
+                when = localShortTime(*reset);
             }
             return QStringLiteral("Hetzner rate limit reached. Retrying after %1.").arg(when);
         }

@@ -9,17 +9,7 @@
 
 namespace corvane {
 
-namespace {
-
 using fernhold::UptimeState;
-
-bool belongsTo(const fernhold::FiringAlert& alert, std::int64_t server) {
-    const std::string suffix = ":" + std::to_string(server);
-    return alert.id.size() >= suffix.size() &&
-           std::string_view(alert.id).substr(alert.id.size() - suffix.size()) == suffix;
-}
-
-}  // namespace
 
 UptimeStore::UptimeStore(std::shared_ptr<DataFolder> folder, QObject* parent)
     : QObject(parent), folder_(std::move(folder)) {
@@ -40,9 +30,11 @@ UptimeStore::UptimeStore(std::shared_ptr<DataFolder> folder, QObject* parent)
 
 UptimeState UptimeStore::state(const fernhold::Server& server,
                                const std::vector<fernhold::FiringAlert>& firing) {
+    // The alerts of this server end their id with a colon and its number.
+    const std::string suffix = ":" + std::to_string(server.id);
     bool alerted = false;
     for (const auto& alert : firing) {
-        if (alert.severity == fernhold::Severity::info || !belongsTo(alert, server.id)) {
+        if (alert.severity == fernhold::Severity::info || !alert.id.ends_with(suffix)) {
             continue;
         }
         if (alert.kind == fernhold::RuleKind::serverDown) {
