@@ -49,13 +49,7 @@ QString AgentLink::place() const {
 
 void fromJson(const fernhold::JsonReader& reader, AgentLink& value) {
     reader.expectObject();
-    auto addressReader = reader.member("address");
-    auto raw = addressReader.value<std::string>();
-    auto address = parseAgentAddress(raw);
-    if (!address) {
-        addressReader.fail("Cannot initialize AgentAddress from invalid String value " + raw);
-    }
-    value.address = *address;
+    value.address = reader.member("address").enumeration(parseAgentAddress, "agent address");
     value.endpoint = reader.get<fernhold::AgentEndpoint>("endpoint");
     value.fingerprint = reader.getOptional<std::string>("fingerprint");
     value.version = reader.getOptional<std::string>("version");
