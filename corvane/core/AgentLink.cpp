@@ -76,6 +76,18 @@ void to_json(nlohmann::ordered_json& json, const AgentLink& value) {
     }
 }
 
+AgentProblem AgentProblem::of(const std::exception_ptr& error) {
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } catch (const fernhold::AgentError& agentError) {
+        return agent(agentError.kind());
+    } catch (...) {
+    }
+    return agent(fernhold::AgentError::Kind::unreachable);
+}
+
 QString AgentProblem::text(const AgentLink& link) const {
     using Kind = fernhold::AgentError::Kind;
     const QString host = QString::fromStdString(link.endpoint.host);

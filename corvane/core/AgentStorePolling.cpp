@@ -145,17 +145,9 @@ void AgentStore::pollRead(const std::shared_ptr<PollRun>& run) {
                runBlocking([client = entry.client] { return client->snapshot().normalized(); }),
                [this, run, key = entry.key,
                 server = entry.server](Outcome<fernhold::AgentSnapshot> outcome) {
-                   PollRun::Read read{key, server, std::nullopt,
-                                      AgentProblem::agent(fernhold::AgentError::Kind::unreachable)};
+                   PollRun::Read read{key, server, std::nullopt, AgentProblem::of(outcome.error())};
                    if (outcome.ok()) {
                        read.snapshot = std::move(outcome).take();
-                   } else {
-                       try {
-                           std::rethrow_exception(outcome.error());
-                       } catch (const fernhold::AgentError& error) {
-                           read.problem = AgentProblem::agent(error.kind());
-                       } catch (...) {
-                       }
                    }
                    run->reads.push_back(std::move(read));
                    if (run->reads.size() == run->pending.size()) {
