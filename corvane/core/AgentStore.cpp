@@ -614,7 +614,7 @@ void AgentStore::remove(const QUuid& project, std::int64_t server) {
 }
 
 void AgentStore::removeProject(const QUuid& project) {
-    const QString prefix = project.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char(':');
+    const QString prefix = QString::fromStdString(uuidText(project)) + QLatin1Char(':');
     std::set<QString> keys;
     auto collect = [&](const QString& key) {
         if (key.startsWith(prefix)) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/Parsing.h"
 
 namespace corvane {
 
@@ -97,6 +98,14 @@ std::optional<QUuid> parseUuid(std::string_view text) {
 
 std::string serverKey(const QUuid& project, std::int64_t serverID) {
     return uuidText(project) + ":" + std::to_string(serverID);
+}
+
+std::optional<std::int64_t> serverNumber(std::string_view key, const QUuid& project) {
+    const std::string prefix = uuidText(project) + ":";
+    if (!key.starts_with(prefix)) {
+        return std::nullopt;
+    }
+    return fernhold::parseInt64(key.substr(prefix.size()));
 }
 
 std::optional<std::string> Project::consoleIDFrom(std::string_view input) {
