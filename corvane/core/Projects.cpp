@@ -51,13 +51,13 @@ nlohmann::ordered_json decimalToJson(const fernhold::Decimal& value) {
     return value.toDouble();
 }
 
-const nlohmann::ordered_json* member(const nlohmann::ordered_json& object, const char* key) {
+const nlohmann::ordered_json* storedMember(const nlohmann::ordered_json& object, const char* key) {
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
 }
 
 std::optional<std::string> stringMember(const nlohmann::ordered_json& object, const char* key) {
-    const auto* value = member(object, key);
+    const auto* value = storedMember(object, key);
     if (value == nullptr || !value->is_string()) {
         return std::nullopt;
     }
@@ -160,7 +160,7 @@ std::optional<Project> projectFromJson(const nlohmann::ordered_json& document) {
     auto idText = stringMember(document, "id");
     auto id = idText ? parseUuid(*idText) : std::nullopt;
     auto name = stringMember(document, "name");
-    const auto* addedAt = member(document, "addedAt");
+    const auto* addedAt = storedMember(document, "addedAt");
     if (!id || !name || addedAt == nullptr || !addedAt->is_number()) {
         return std::nullopt;
     }
@@ -180,7 +180,7 @@ std::optional<Project> projectFromJson(const nlohmann::ordered_json& document) {
     if (auto text = stringMember(document, "icon")) {
         project.icon = std::move(*text);
     }
-    if (const auto* budget = member(document, "budget")) {
+    if (const auto* budget = storedMember(document, "budget")) {
         project.budget = decimalFromJson(*budget);
     }
     if (auto text = stringMember(document, "sshUser")) {
