@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
 #include "fernhold/support/Parsing.h"
 
 namespace corvane {
@@ -25,21 +26,6 @@ bool isAsciiDigit(char c) {
 
 bool isHex(char c) {
     return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-/// A JSON number as an exact decimal: integers digit for digit, other numbers by the shortest
-/// text that reads back as the same double.
-std::optional<fernhold::Decimal> decimalFromJson(const nlohmann::ordered_json& value) {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            return fernhold::Decimal::parse(std::to_string(value.get<std::uint64_t>()));
-        }
-        return fernhold::Decimal(value.get<std::int64_t>());
-    }
-    if (value.is_number_float()) {
-        return fernhold::Decimal::fromDouble(value.get<double>());
-    }
-    return std::nullopt;
 }
 
 /// A decimal as a JSON number: an integer when it is one (and fits), else a double.
@@ -181,7 +167,11 @@ std::optional<Project> projectFromJson(const nlohmann::ordered_json& document) {
         project.icon = std::move(*text);
     }
     if (const auto* budget = storedMember(document, "budget")) {
-        project.budget = decimalFromJson(*budget);
+        try {
+            project.budget = fernhold::JsonReader(*budget).numberAsDecimal();
+        } catch (const fernhold::DecodingError&) {
+            // Not a number: no budget.
+        }
     }
     if (auto text = stringMember(document, "sshUser")) {
         project.sshUser = std::move(*text);
