@@ -49,13 +49,7 @@ QString AgentLink::place() const {
 
 void fromJson(const fernhold::JsonReader& reader, AgentLink& value) {
     reader.expectObject();
-    auto addressReader = reader.member("address");
-    auto raw = addressReader.value<std::string>();
-    auto address = parseAgentAddress(raw);
-    if (!address) {
-        addressReader.fail("Cannot initialize AgentAddress from invalid String value " + raw);
-    }
-    value.address = *address;
+    value.address = reader.member("address").enumeration(parseAgentAddress, "agent address");
     value.endpoint = reader.get<fernhold::AgentEndpoint>("endpoint");
     value.fingerprint = reader.getOptional<std::string>("fingerprint");
     value.version = reader.getOptional<std::string>("version");
@@ -80,6 +74,18 @@ void to_json(nlohmann::ordered_json& json, const AgentLink& value) {
     if (value.rotating) {
         json["rotating"] = *value.rotating;
     }
+}
+
+AgentProblem AgentProblem::of(const std::exception_ptr& error) {
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } catch (const fernhold::AgentError& agentError) {
+        return agent(agentError.kind());
+    } catch (...) {
+    }
+    return agent(fernhold::AgentError::Kind::unreachable);
 }
 
 QString AgentProblem::text(const AgentLink& link) const {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -85,6 +86,9 @@ struct AgentProblem {
     static AgentProblem agent(fernhold::AgentError::Kind error) { return {Agent{error}}; }
     static AgentProblem otherServer(std::int64_t server) { return {OtherServer{server}}; }
     static AgentProblem noKey() { return {NoKey{}}; }
+    /// The problem of a failed agent call: its AgentError, or unreachable for anything else
+    /// (and for no error at all).
+    static AgentProblem of(const std::exception_ptr& error);
 
     /// The sentence shown to the user for this problem on `link`.
     QString text(const AgentLink& link) const;

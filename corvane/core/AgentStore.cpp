@@ -10,7 +10,6 @@
 #include "corvane/CorvaneConfig.h"
 #include "corvane/core/AgentKeyring.h"
 #include "corvane/core/Blocking.h"
-#include "fernhold/agent/AgentError.h"
 #include "fernhold/support/JsonWriter.h"
 
 namespace corvane {
@@ -37,19 +36,6 @@ bool isShellSafeKey(const std::string& token) {
         }
     }
     return true;
-}
-
-/// The problem of a failed agent call: its AgentError, or unreachable for anything else.
-AgentProblem problemOf(const std::exception_ptr& error) {
-    try {
-        if (error) {
-            std::rethrow_exception(error);
-        }
-    } catch (const fernhold::AgentError& agentError) {
-        return AgentProblem::agent(agentError.kind());
-    } catch (...) {
-    }
-    return AgentProblem::agent(fernhold::AgentError::Kind::unreachable);
 }
 
 QFuture<void> readyVoid() {
@@ -549,7 +535,7 @@ void AgentStore::beginPairing(const QString& key, std::int64_t server, const std
            }),
            [this, key, server, endpoint, done](Outcome<Paired> outcome) {
                if (!outcome.ok()) {
-                   fail(key, problemOf(outcome.error()));
+                   fail(key, AgentProblem::of(outcome.error()));
                    done();
                    return;
                }
@@ -628,7 +614,7 @@ void AgentStore::remove(const QUuid& project, std::int64_t server) {
 }
 
 void AgentStore::removeProject(const QUuid& project) {
-    const QString prefix = project.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char(':');
+    const QString prefix = QString::fromStdString(uuidText(project)) + QLatin1Char(':');
     std::set<QString> keys;
     auto collect = [&](const QString& key) {
         if (key.startsWith(prefix)) {

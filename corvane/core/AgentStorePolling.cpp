@@ -1,12 +1,11 @@
 // Agent polling, the uptime history and the clients of paired agents.
 
-#include <charconv>
 #include <utility>
 
 #include "corvane/core/AgentKeyring.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/Blocking.h"
-#include "fernhold/agent/AgentError.h"
+#include "corvane/core/Projects.h"
 
 namespace corvane {
 namespace {
@@ -16,20 +15,6 @@ using fernhold::Instant;
 constexpr std::chrono::seconds historyInterval{900};
 constexpr std::chrono::seconds historyOverlap{7'200};
 constexpr std::chrono::seconds uptimeKept{2'678'400};  // 31 days
-
-/// The server number of a server key's tail: a whole decimal number that fits 64 bits.
-std::optional<std::int64_t> parseServerNumber(const QString& text) {
-    const std::string digits = text.toStdString();
-    if (digits.empty()) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 }  // namespace
 
@@ -47,7 +32,6 @@ struct AgentStore::PollRun {
     };
 
     QUuid project;
-    QString prefix;
     /// Server number → whether the server runs.
     std::map<std::int64_t, bool> running;
     std::vector<std::pair<QString, AgentLink>> entries;
@@ -65,7 +49,6 @@ QFuture<AgentStore::Reports> AgentStore::poll(const QUuid& project,
     run->promise.start();
     auto future = run->promise.future();
     run->project = project;
-    run->prefix = project.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char(':');
     for (const auto& server : servers) {
         run->running.insert_or_assign(server.id, server.status == fernhold::ServerStatus::running);
     }
@@ -77,10 +60,7 @@ QFuture<AgentStore::Reports> AgentStore::poll(const QUuid& project,
 void AgentStore::pollNext(const std::shared_ptr<PollRun>& run) {
     while (run->next < run->entries.size()) {
         const auto [key, link] = run->entries[run->next++];
-        if (!key.startsWith(run->prefix)) {
-            continue;
-        }
-        auto number = parseServerNumber(key.mid(run->prefix.size()));
+        auto number = serverNumber(key.toStdString(), run->project);
         if (!number) {
             continue;
         }
@@ -145,17 +125,9 @@ void AgentStore::pollRead(const std::shared_ptr<PollRun>& run) {
                runBlocking([client = entry.client] { return client->snapshot().normalized(); }),
                [this, run, key = entry.key,
                 server = entry.server](Outcome<fernhold::AgentSnapshot> outcome) {
-                   PollRun::Read read{key, server, std::nullopt,
-                                      AgentProblem::agent(fernhold::AgentError::Kind::unreachable)};
+                   PollRun::Read read{key, server, std::nullopt, AgentProblem::of(outcome.error())};
                    if (outcome.ok()) {
                        read.snapshot = std::move(outcome).take();
-                   } else {
-                       try {
-                           std::rethrow_exception(outcome.error());
-                       } catch (const fernhold::AgentError& error) {
-                           read.problem = AgentProblem::agent(error.kind());
-                       } catch (...) {
-                       }
                    }
                    run->reads.push_back(std::move(read));
                    if (run->reads.size() == run->pending.size()) {

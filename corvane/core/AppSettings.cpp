@@ -129,31 +129,6 @@ Json decimalJson(const fernhold::Decimal& value) {
 
 }  // namespace
 
-std::optional<std::int64_t> serverNumber(std::string_view key, const QUuid& project) {
-    std::string prefix = uuidText(project) + ":";
-    if (key.size() <= prefix.size() || key.substr(0, prefix.size()) != prefix) {
-        return std::nullopt;
-    }
-    std::string_view rest = key.substr(prefix.size());
-    bool negative = false;
-    if (rest.front() == '+' || rest.front() == '-') {
-        negative = rest.front() == '-';
-        rest.remove_prefix(1);
-    }
-    if (rest.empty() ||
-        !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    // Read the digits with their sign so that the most negative number still fits.
-    std::string digits = negative ? "-" + std::string(rest) : std::string(rest);
-    std::int64_t number = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return number;
-}
-
 std::optional<AppSettings> AppSettings::read(const Json& document) {
     if (!document.is_object()) {
         return std::nullopt;

@@ -33,11 +33,6 @@ namespace corvane {
 
 class DefaultsStore;
 
-/// The server number of a key that belongs to the project: the rest after the project's prefix,
-/// when it is a decimal 64-bit number with an optional sign. None for other projects' keys, a key
-/// that is only the prefix and a rest that is not such a number.
-std::optional<std::int64_t> serverNumber(std::string_view key, const QUuid& project);
-
 /// Every user setting of the application, stored as one JSON document under "settings".
 struct AppSettings {
     /// Seconds between two passes of the poll loop.

@@ -49,8 +49,6 @@ public:
     /// The account of the key being rotated in for the server key.
     static std::string pendingKeyAccount(std::string_view serverKey);
 
-    const std::shared_ptr<SecretStore>& store() const { return store_; }
-
 private:
     std::shared_ptr<SecretStore> store_;
 };

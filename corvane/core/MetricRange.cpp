@@ -103,6 +103,20 @@ QString clockPattern(const QLocale& locale) {
     return locale.timeFormat(QLocale::ShortFormat);
 }
 
+/// The ranges longer than a day label their time axis with dates, the others with clock times.
+bool labelsDates(MetricRange range) {
+    switch (range) {
+        case MetricRange::hour:
+        case MetricRange::sixHours:
+        case MetricRange::day:
+            return false;
+        case MetricRange::week:
+        case MetricRange::month:
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string_view rawValue(MetricRange range) {
@@ -152,27 +166,12 @@ std::chrono::seconds step(MetricRange range) {
 }
 
 QString axisFormat(MetricRange range, const QLocale& locale) {
-    switch (range) {
-        case MetricRange::hour:
-        case MetricRange::sixHours:
-        case MetricRange::day:
-            return clockPattern(locale);
-        case MetricRange::week:
-        case MetricRange::month:
-            return monthDayPattern(locale);
-    }
-    return clockPattern(locale);
+    return labelsDates(range) ? monthDayPattern(locale) : clockPattern(locale);
 }
 
 QString hoverFormat(MetricRange range, const QLocale& locale) {
-    switch (range) {
-        case MetricRange::hour:
-        case MetricRange::sixHours:
-        case MetricRange::day:
-            return clockPattern(locale);
-        case MetricRange::week:
-        case MetricRange::month:
-            return monthDayPattern(locale) + QStringLiteral(", ") + clockPattern(locale);
+    if (labelsDates(range)) {
+        return monthDayPattern(locale) + QStringLiteral(", ") + clockPattern(locale);
     }
     return clockPattern(locale);
 }
@@ -182,12 +181,7 @@ void to_json(nlohmann::ordered_json& json, MetricRange range) {
 }
 
 void fromJson(const fernhold::JsonReader& reader, MetricRange& range) {
-    auto text = reader.value<std::string>();
-    auto parsed = parseMetricRange(text);
-    if (!parsed) {
-        reader.fail("Cannot initialize MetricRange from invalid String value " + text);
-    }
-    range = *parsed;
+    range = reader.enumeration(parseMetricRange, "metric range");
 }
 
 }  // namespace corvane

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "fernhold/support/Hashing.h"
+#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/Parsing.h"
 
 namespace corvane {
 
@@ -26,21 +28,6 @@ bool isHex(char c) {
     return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-/// A JSON number as an exact decimal: integers digit for digit, other numbers by the shortest
-/// text that reads back as the same double.
-std::optional<fernhold::Decimal> decimalFromJson(const nlohmann::ordered_json& value) {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            return fernhold::Decimal::parse(std::to_string(value.get<std::uint64_t>()));
-        }
-        return fernhold::Decimal(value.get<std::int64_t>());
-    }
-    if (value.is_number_float()) {
-        return fernhold::Decimal::fromDouble(value.get<double>());
-    }
-    return std::nullopt;
-}
-
 /// A decimal as a JSON number: an integer when it is one (and fits), else a double.
 nlohmann::ordered_json decimalToJson(const fernhold::Decimal& value) {
     const std::string text = value.toString();
@@ -50,13 +37,13 @@ nlohmann::ordered_json decimalToJson(const fernhold::Decimal& value) {
     return value.toDouble();
 }
 
-const nlohmann::ordered_json* member(const nlohmann::ordered_json& object, const char* key) {
+const nlohmann::ordered_json* storedMember(const nlohmann::ordered_json& object, const char* key) {
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
 }
 
 std::optional<std::string> stringMember(const nlohmann::ordered_json& object, const char* key) {
-    const auto* value = member(object, key);
+    const auto* value = storedMember(object, key);
     if (value == nullptr || !value->is_string()) {
         return std::nullopt;
     }
@@ -97,6 +84,14 @@ std::optional<QUuid> parseUuid(std::string_view text) {
 
 std::string serverKey(const QUuid& project, std::int64_t serverID) {
     return uuidText(project) + ":" + std::to_string(serverID);
+}
+
+std::optional<std::int64_t> serverNumber(std::string_view key, const QUuid& project) {
+    const std::string prefix = uuidText(project) + ":";
+    if (!key.starts_with(prefix)) {
+        return std::nullopt;
+    }
+    return fernhold::parseInt64(key.substr(prefix.size()));
 }
 
 std::optional<std::string> Project::consoleIDFrom(std::string_view input) {
@@ -151,7 +146,7 @@ std::optional<Project> projectFromJson(const nlohmann::ordered_json& document) {
     auto idText = stringMember(document, "id");
     auto id = idText ? parseUuid(*idText) : std::nullopt;
     auto name = stringMember(document, "name");
-    const auto* addedAt = member(document, "addedAt");
+    const auto* addedAt = storedMember(document, "addedAt");
     if (!id || !name || addedAt == nullptr || !addedAt->is_number()) {
         return std::nullopt;
     }
@@ -171,8 +166,12 @@ std::optional<Project> projectFromJson(const nlohmann::ordered_json& document) {
     if (auto text = stringMember(document, "icon")) {
         project.icon = std::move(*text);
     }
-    if (const auto* budget = member(document, "budget")) {
-        project.budget = decimalFromJson(*budget);
+    if (const auto* budget = storedMember(document, "budget")) {
+        try {
+            project.budget = fernhold::JsonReader(*budget).numberAsDecimal();
+        } catch (const fernhold::DecodingError&) {
+            // Not a number: no budget.
+        }
     }
     if (auto text = stringMember(document, "sshUser")) {
         project.sshUser = std::move(*text);

@@ -60,6 +60,10 @@ std::optional<QUuid> parseUuid(std::string_view text);
 /// The key of one server of one project in every per-server map and keyring account: the
 /// project's upper-case UUID text, ":" and the server's number in decimal.
 std::string serverKey(const QUuid& project, std::int64_t serverID);
+/// The server number of a key that belongs to the project: the rest after the project's prefix,
+/// when it is a decimal 64-bit number with an optional sign. None for other projects' keys, a key
+/// that is only the prefix and a rest that is not such a number.
+std::optional<std::int64_t> serverNumber(std::string_view key, const QUuid& project);
 
 /// One project at the provider, watched with one API token (kept in the keyring under the
 /// project's identity, never here).

@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 const QUuid project = QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
 const std::string prefix = "1B4E28BA-2FA1-11D2-883F-0016D3CCA427:";
 
-fernhold::Server server(std::int64_t id, std::map<std::string, std::string> labels = {}) {
+fernhold::Server labelledServer(std::int64_t id, std::map<std::string, std::string> labels = {}) {
     fernhold::Server out;
     out.id = id;
     out.name = "web-" + std::to_string(id);
@@ -174,8 +174,9 @@ TEST_F(SettingsStoreTest, LegacyEnvironmentGoesOnlyToUnlabelledServersWithoutACh
     store->setEnvironment(ServerEnvironment::staging, QUuid::createUuid(), 2);  // another project
     int writesBefore = writes();
 
-    std::vector<fernhold::Server> servers{server(1, {{"env", "staging"}}), server(2), server(3),
-                                          server(4, {{"env", "qa"}})};
+    std::vector<fernhold::Server> servers{labelledServer(1, {{"env", "staging"}}),
+                                          labelledServer(2), labelledServer(3),
+                                          labelledServer(4, {{"env", "qa"}})};
     store->adoptLegacyEnvironment(ServerEnvironment::production, project, servers);
     EXPECT_EQ(store->environmentChoice(project, 1), std::nullopt);
     EXPECT_EQ(store->environmentChoice(project, 2), ServerEnvironment::production);

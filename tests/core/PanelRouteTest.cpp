@@ -5,28 +5,29 @@
 namespace corvane {
 namespace {
 
-const QUuid project = QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
+const QUuid routedProject =
+    QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
 
 TEST(PanelRoute, EqualityComparesCaseAndPayload) {
-    const PanelRoute a{PanelRoute::Container{project, 7, QStringLiteral("web")}};
-    EXPECT_EQ(a, (PanelRoute{PanelRoute::Container{project, 7, QStringLiteral("web")}}));
-    EXPECT_NE(a, (PanelRoute{PanelRoute::Container{project, 7, QStringLiteral("db")}}));
-    EXPECT_NE(a, (PanelRoute{PanelRoute::Container{project, 8, QStringLiteral("web")}}));
-    EXPECT_NE((PanelRoute{PanelRoute::Server{project, 7, MetricRange::hour}}),
-              (PanelRoute{PanelRoute::Server{project, 7, MetricRange::day}}));
-    EXPECT_NE((PanelRoute{PanelRoute::Agent{project, 7}}),
-              (PanelRoute{PanelRoute::ServerTab{project, 7, ServerTab::overview}}));
-    EXPECT_NE((PanelRoute{PanelRoute::Agent{project, 7}}),
+    const PanelRoute a{PanelRoute::Container{routedProject, 7, QStringLiteral("web")}};
+    EXPECT_EQ(a, (PanelRoute{PanelRoute::Container{routedProject, 7, QStringLiteral("web")}}));
+    EXPECT_NE(a, (PanelRoute{PanelRoute::Container{routedProject, 7, QStringLiteral("db")}}));
+    EXPECT_NE(a, (PanelRoute{PanelRoute::Container{routedProject, 8, QStringLiteral("web")}}));
+    EXPECT_NE((PanelRoute{PanelRoute::Server{routedProject, 7, MetricRange::hour}}),
+              (PanelRoute{PanelRoute::Server{routedProject, 7, MetricRange::day}}));
+    EXPECT_NE((PanelRoute{PanelRoute::Agent{routedProject, 7}}),
+              (PanelRoute{PanelRoute::ServerTab{routedProject, 7, ServerTab::overview}}));
+    EXPECT_NE((PanelRoute{PanelRoute::Agent{routedProject, 7}}),
               (PanelRoute{PanelRoute::Agent{QUuid(), 7}}));
     EXPECT_EQ((PanelRoute{PanelRoute::Costs{}}), (PanelRoute{PanelRoute::Costs{}}));
     EXPECT_NE((PanelRoute{PanelRoute::Costs{}}), (PanelRoute{PanelRoute::Servers{}}));
 }
 
 TEST(PanelRoute, AppliesToThePageState) {
-    const DetailTarget open{
-        project, 3, MetricRange::week, true, ServerTab::details, QStringLiteral("cache")};
-    // A detail page open on the costs tab with the add-project sheet up: every route shows what
-    // it leaves alone.
+    const DetailTarget open{routedProject,          3, MetricRange::week, true, ServerTab::details,
+                            QStringLiteral("cache")};
+    // A detail page open on the costs tab with the add-routedProject sheet up: every route shows
+    // what it leaves alone.
     const PanelPageState start{open, PanelTab::costs, true};
     struct Row {
         const char* name;
@@ -36,24 +37,26 @@ TEST(PanelRoute, AppliesToThePageState) {
     };
     const Row rows[] = {
         {"server",
-         {PanelRoute::Server{project, 7, MetricRange::sixHours}},
+         {PanelRoute::Server{routedProject, 7, MetricRange::sixHours}},
          true,
-         {DetailTarget{project, 7, MetricRange::sixHours, false, ServerTab::overview, std::nullopt},
+         {DetailTarget{routedProject, 7, MetricRange::sixHours, false, ServerTab::overview,
+                       std::nullopt},
           PanelTab::costs, false}},
         {"agent",
-         {PanelRoute::Agent{project, 7}},
+         {PanelRoute::Agent{routedProject, 7}},
          true,
-         {DetailTarget{project, 7, std::nullopt, true, ServerTab::overview, std::nullopt},
+         {DetailTarget{routedProject, 7, std::nullopt, true, ServerTab::overview, std::nullopt},
           PanelTab::costs, false}},
         {"serverTab",
-         {PanelRoute::ServerTab{project, 7, ServerTab::docker}},
+         {PanelRoute::ServerTab{routedProject, 7, ServerTab::docker}},
          true,
-         {DetailTarget{project, 7, std::nullopt, false, ServerTab::docker, std::nullopt},
+         {DetailTarget{routedProject, 7, std::nullopt, false, ServerTab::docker, std::nullopt},
           PanelTab::costs, false}},
         {"container",
-         {PanelRoute::Container{project, 7, QStringLiteral("web")}},
+         {PanelRoute::Container{routedProject, 7, QStringLiteral("web")}},
          true,
-         {DetailTarget{project, 7, std::nullopt, false, ServerTab::docker, QStringLiteral("web")},
+         {DetailTarget{routedProject, 7, std::nullopt, false, ServerTab::docker,
+                       QStringLiteral("web")},
           PanelTab::costs, false}},
         {"servers", {PanelRoute::Servers{}}, true, {std::nullopt, PanelTab::servers, false}},
         {"costs", {PanelRoute::Costs{}}, true, {std::nullopt, PanelTab::costs, false}},
@@ -67,16 +70,16 @@ TEST(PanelRoute, AppliesToThePageState) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(apply(row.route, start, row.showsCosts), row.expected);
     }
-    // The add-project route turns the sheet on over an open server page.
+    // The add-routedProject route turns the sheet on over an open server page.
     PanelPageState closed{open, PanelTab::servers, false};
     EXPECT_EQ(apply({PanelRoute::AddProject{}}, closed, true),
               (PanelPageState{open, PanelTab::servers, true}));
 }
 
 TEST(DetailTarget, PlainTargetDiffersFromOneWithARange) {
-    DetailTarget plain = DetailTarget::plain(project, 7);
-    EXPECT_EQ(plain,
-              (DetailTarget{project, 7, std::nullopt, false, ServerTab::overview, std::nullopt}));
+    DetailTarget plain = DetailTarget::plain(routedProject, 7);
+    EXPECT_EQ(plain, (DetailTarget{routedProject, 7, std::nullopt, false, ServerTab::overview,
+                                   std::nullopt}));
     DetailTarget ranged = plain;
     ranged.range = MetricRange::hour;
     EXPECT_NE(plain, ranged);

@@ -100,6 +100,19 @@ std::vector<std::string> FakeAgentClient::madeTokens() const {
     return tokens_;
 }
 
+template <typename Call, typename Fn>
+auto FakeAgentClient::answer(std::vector<Call>& calls, const Fn& script, Gate& gate,
+                             const Call& call) {
+    Fn fn;
+    {
+        std::lock_guard lock(mutex_);
+        calls.push_back(call);
+        fn = script;
+    }
+    gate.pass();
+    return fn(call);
+}
+
 std::string FakeAgentClient::newToken() {
     std::lock_guard lock(mutex_);
     tokens_.push_back("cvk_fake" + std::to_string(tokens_.size() + 1));
@@ -109,15 +122,7 @@ std::string FakeAgentClient::newToken() {
 fernhold::AgentPairing FakeAgentClient::pair(const fernhold::AgentEndpoint& endpoint,
                                              const std::string& token,
                                              fernhold::TimeInterval timeout) {
-    PairCall call{endpoint, token, timeout.count()};
-    PairFn fn;
-    {
-        std::lock_guard lock(mutex_);
-        pairs_.push_back(call);
-        fn = pair_;
-    }
-    pairGate.pass();
-    return fn(call);
+    return answer(pairs_, pair_, pairGate, PairCall{endpoint, token, timeout.count()});
 }
 
 std::shared_ptr<AgentConnection> FakeAgentClient::connect(const fernhold::AgentEndpoint& endpoint,
@@ -127,25 +132,11 @@ std::shared_ptr<AgentConnection> FakeAgentClient::connect(const fernhold::AgentE
 }
 
 fernhold::AgentSnapshot FakeAgentClient::readSnapshot(const ReadCall& call) {
-    SnapshotFn fn;
-    {
-        std::lock_guard lock(mutex_);
-        snapshots_.push_back(call);
-        fn = snapshot_;
-    }
-    snapshotGate.pass();
-    return fn(call);
+    return answer(snapshots_, snapshot_, snapshotGate, call);
 }
 
 fernhold::AgentHistory FakeAgentClient::readHistory(const ReadCall& call) {
-    HistoryFn fn;
-    {
-        std::lock_guard lock(mutex_);
-        histories_.push_back(call);
-        fn = history_;
-    }
-    historyGate.pass();
-    return fn(call);
+    return answer(histories_, history_, historyGate, call);
 }
 
 }  // namespace corvane::testing

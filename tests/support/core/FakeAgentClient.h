@@ -77,6 +77,10 @@ public:
     fernhold::AgentHistory readHistory(const ReadCall& call);
 
 private:
+    /// Records the call, then lets the gate hold it before the script answers.
+    template <typename Call, typename Fn>
+    auto answer(std::vector<Call>& calls, const Fn& script, Gate& gate, const Call& call);
+
     mutable std::mutex mutex_;
     PairFn pair_;
     SnapshotFn snapshot_;
