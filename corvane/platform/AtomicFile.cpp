@@ -14,12 +14,8 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        (void)file.commit();
-        return false;
-    }
-    return file.commit();
+    // Without a commit, the destructor throws the new file away and the old one stays.
+    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 }  // namespace corvane

@@ -82,6 +82,12 @@ std::optional<nlohmann::ordered_json> JsonFileDefaults::value(const std::string&
 }
 
 void JsonFileDefaults::setValue(const std::string& key, nlohmann::ordered_json document) {
+    // Compared as written, so that 1 and 1.0 (equal as JSON values) still count as a change.
+    if (auto stored = root_.find(key);
+        saved_ && stored != root_.end() && serialised(*stored) == serialised(document)) {
+        // The file already holds this document: nothing to replace.
+        return;
+    }
     root_[key] = std::move(document);
     writeThrough();
 }
@@ -113,12 +119,14 @@ void JsonFileDefaults::writeThrough() {
             // Replacing the file now would lose it: keep the values in memory only.
             qWarning("Cannot copy the unreadable settings file %s aside; changes are not saved",
                      qPrintable(path_));
+            saved_ = false;
             return;
         }
         keepAsideBeforeWrite_ = false;
     }
     const std::string text = serialised(root_);
-    if (!writeFileAtomically(path_, QByteArray::fromStdString(text))) {
+    saved_ = writeFileAtomically(path_, QByteArray::fromStdString(text));
+    if (!saved_) {
         qWarning("Cannot write the settings file %s", qPrintable(path_));
     }
 }

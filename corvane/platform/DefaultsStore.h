@@ -32,7 +32,8 @@ public:
 
 /// The Linux store: one JSON object file ("defaults.json") in the XDG config folder of the
 /// application, each key holding its document as nested JSON in the order it was written,
-/// replaced atomically on every change. A file that cannot be read as a JSON object is copied
+/// replaced atomically on every change (storing a document equal to the one written under its key
+/// is no change and leaves the file alone). A file that cannot be read as a JSON object is copied
 /// aside ("defaults.json.unreadable-<time>") before it is first replaced.
 class JsonFileDefaults final : public DefaultsStore {
 public:
@@ -56,6 +57,7 @@ private:
     QString path_;
     nlohmann::ordered_json root_ = nlohmann::ordered_json::object();
     bool keepAsideBeforeWrite_ = false;  ///< the file on disk could not be read
+    bool saved_ = true;                  ///< the file holds `root_` as it is in memory
 };
 
 }  // namespace corvane

@@ -23,6 +23,17 @@ struct Conversation {
     QString lastError;
 };
 
+/// Wipes and frees the first `count` answers and the array that holds them.
+void discardAnswers(pam_response* answers, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (answers[i].resp != nullptr) {
+            explicit_bzero(answers[i].resp, std::strlen(answers[i].resp));
+            std::free(answers[i].resp);
+        }
+    }
+    std::free(answers);
+}
+
 int converse(int count, const struct pam_message** messages, struct pam_response** responses,
              void* data) {
     if (count <= 0 || messages == nullptr || responses == nullptr || data == nullptr) {
@@ -40,10 +51,7 @@ int converse(int count, const struct pam_message** messages, struct pam_response
             case PAM_PROMPT_ECHO_OFF:
                 answers[i].resp = strdup(conversation->password);
                 if (answers[i].resp == nullptr) {
-                    for (int j = 0; j < i; ++j) {
-                        std::free(answers[j].resp);
-                    }
-                    std::free(answers);
+                    discardAnswers(answers, i);
                     return PAM_BUF_ERR;
                 }
                 break;
@@ -57,13 +65,7 @@ int converse(int count, const struct pam_message** messages, struct pam_response
             default:
                 // A visible prompt asks for something other than the password (a user name, a
                 // one-time code): this check cannot answer it.
-                for (int j = 0; j < i; ++j) {
-                    if (answers[j].resp != nullptr) {
-                        explicit_bzero(answers[j].resp, std::strlen(answers[j].resp));
-                        std::free(answers[j].resp);
-                    }
-                }
-                std::free(answers);
+                discardAnswers(answers, i);
                 return PAM_CONV_ERR;
         }
     }

@@ -64,6 +64,44 @@ TEST_F(JsonFileDefaultsTest, WritesNestedDocumentsThroughAndReadsThemBackInOrder
     EXPECT_TRUE(filesBeside(dir).isEmpty());
 }
 
+TEST_F(JsonFileDefaultsTest, StoringTheDocumentAlreadyWrittenLeavesTheFileAlone) {
+    JsonFileDefaults store(path());
+    store.setValue("settings", ordered_json::parse(R"({"a":[1,2]})"));
+    store.setValue("showsAllProjects", true);
+    // A marker in place of the file shows whether the store replaced it.
+    writeFile(path(), "marker");
+    store.setValue("settings", ordered_json::parse(R"({"a":[1,2]})"));
+    store.setValue("showsAllProjects", true);
+    EXPECT_EQ(readFile(path()), "marker");
+
+    // A number written differently is a change, although it compares equal.
+    store.setValue("pollInterval", 1);
+    writeFile(path(), "marker");
+    store.setValue("pollInterval", 1.0);
+    EXPECT_EQ(JsonFileDefaults(path()).value("pollInterval")->dump(), "1.0");
+
+    // A new key, even one holding null, is written.
+    writeFile(path(), "marker");
+    store.setValue("nothing", nullptr);
+    EXPECT_EQ(ordered_json::parse(readFile(path()).toStdString()).dump(),
+              R"({"settings":{"a":[1,2]},"showsAllProjects":true,"pollInterval":1.0,)"
+              R"("nothing":null})");
+}
+
+TEST_F(JsonFileDefaultsTest, AValueWhoseWriteFailedIsWrittenWhenStoredAgain) {
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    writeFile(folder, "x");
+    const QString file = folder + QStringLiteral("/defaults.json");
+    JsonFileDefaults store(file);
+    store.setValue("showsAllProjects", false);
+    ASSERT_FALSE(QFile::exists(file));
+
+    // Once the folder can be made, the same value is written after all.
+    ASSERT_TRUE(QFile::remove(folder));
+    store.setValue("showsAllProjects", false);
+    EXPECT_EQ(JsonFileDefaults(file).value("showsAllProjects"), false);
+}
+
 TEST_F(JsonFileDefaultsTest, InvalidUtf8IsReplacedInsteadOfFailingTheWrite) {
     JsonFileDefaults store(path());
     store.setValue("good", 1);
