@@ -96,23 +96,13 @@ const QFont& detailFont() {
     return rowFont(11, QFont::Normal);
 }
 
-struct CompactGeometry {
-    QRectF dot;
-    QRectF name;
-    QRectF badge;
-    QRectF figure;
-    QRectF track;
-    QRectF detail;
-    QRectF rate;
-    QRectF traffic;
-    qreal height = 0;
-};
+}  // namespace
 
-CompactGeometry compactGeometry(qreal width, const CompactServerRow::Look& look, QSizeF badgeSize,
-                                qreal figureWidth, qreal rateWidth, qreal nameWanted,
-                                qreal trafficWidth) {
-    CompactGeometry g;
-    const qreal contentWidth = std::max<qreal>(width - 2 * sideInset, 0);
+CompactServerRow::Geometry CompactServerRow::computeGeometry() const {
+    const QSizeF badgeSize = this->badgeSize();
+    const qreal figureWidth = figure_->sizeHint().width();
+    Geometry g;
+    const qreal contentWidth = std::max<qreal>(width() - 2 * sideInset, 0);
     const qreal x0 = sideInset;
     const qreal right = x0 + contentWidth;
     qreal y = verticalInset;
@@ -124,7 +114,7 @@ CompactGeometry compactGeometry(qreal width, const CompactServerRow::Look& look,
     const qreal nameStart = g.dot.right() + 7;
     const qreal badgeRoom = badgeSize.width() > 0 ? badgeSize.width() + 7 : 0;
     const qreal nameRoom = std::max<qreal>(g.figure.left() - 8 - 7 - badgeRoom - nameStart, 0);
-    g.name = QRectF(nameStart, y, std::min(nameWanted, nameRoom), line1);
+    g.name = QRectF(nameStart, y, std::min(nameWidth_, nameRoom), line1);
     if (badgeSize.width() > 0) {
         g.badge = QRectF(g.name.right() + 7, mid - badgeSize.height() / 2, badgeSize.width(),
                          badgeSize.height());
@@ -136,12 +126,12 @@ CompactGeometry compactGeometry(qreal width, const CompactServerRow::Look& look,
 
     const qreal line3 = lineHeight(detailFont());
     qreal x = right;
-    if (look.traffic) {
-        const qreal w = trafficWidth;
-        g.traffic = QRectF(x - w, y, w, line3);
+    if (look_.traffic) {
+        g.traffic = QRectF(x - trafficWidth_, y, trafficWidth_, line3);
         x = g.traffic.left() - 4;
     }
-    if (look.rate) {
+    if (look_.rate) {
+        const qreal rateWidth = rate_->sizeHint().width();
         g.rate = QRectF(x - rateWidth, y, rateWidth, line3);
         x = g.rate.left() - 4;
     }
@@ -151,7 +141,13 @@ CompactGeometry compactGeometry(qreal width, const CompactServerRow::Look& look,
     return g;
 }
 
-}  // namespace
+const CompactServerRow::Geometry& CompactServerRow::geometry() const {
+    if (geometryWidth_ != width()) {
+        geometry_ = computeGeometry();
+        geometryWidth_ = width();
+    }
+    return geometry_;
+}
 
 CompactServerRow::CompactServerRow(QWidget* parent)
     : ServerRowBase(parent), figure_(new RollingLabel(this)), rate_(new RollingLabel(this)) {
@@ -171,6 +167,7 @@ bool CompactServerRow::setLook(const Look& look) {
         return false;
     }
     const Look old = std::exchange(look_, look);
+    geometryWidth_ = -1;
     showEnvironment(look_.environment);
     figure_->setValue(look_.figure);
     rate_->setValue(look_.rate.value_or(QString()));
@@ -188,22 +185,19 @@ bool CompactServerRow::setLook(const Look& look) {
 }
 
 int CompactServerRow::measureHeight() const {
-    const qreal badge = badgeHeight(look_.environment);
-    const qreal line1 = std::max({lineHeight(nameFont()), badge, qreal(7)});
-    const qreal height = verticalInset + line1 + lineSpacing + barHeight + lineSpacing +
-                         lineHeight(detailFont()) + verticalInset;
-    return static_cast<int>(std::ceil(height));
+    // The height does not depend on the width.
+    return static_cast<int>(std::ceil(geometry().height));
 }
 
 QRectF CompactServerRow::barTrackRect() const {
-    return compactGeometry(width(), look_, badgeSize(), 0, 0, nameWidth_, trafficWidth_).track;
+    return geometry().track;
 }
 
 QRectF CompactServerRow::barFillRect() const {
-    const QRectF track = barTrackRect();
     if (!look_.bar) {
         return {};
     }
+    const QRectF track = barTrackRect();
     return QRectF(track.topLeft(),
                   QSizeF(std::max(*look_.bar * track.width(), qreal(4)), track.height()));
 }
@@ -212,8 +206,7 @@ void CompactServerRow::place() {
     if (width() <= 0) {
         return;
     }
-    const auto g = compactGeometry(width(), look_, badgeSize(), figure_->sizeHint().width(),
-                                   rate_->sizeHint().width(), nameWidth_, trafficWidth_);
+    const Geometry& g = geometry();
     figure_->setGeometry(g.figure.toAlignedRect());
     if (look_.rate) {
         rate_->setGeometry(g.rate.toAlignedRect());
@@ -232,17 +225,14 @@ void CompactServerRow::paintEvent(QPaintEvent* event) {
     RowButton::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const auto g = compactGeometry(width(), look_, badgeSize(), figure_->sizeHint().width(),
-                                   rate_->sizeHint().width(), nameWidth_, trafficWidth_);
+    const Geometry& g = geometry();
 
     paintDot(painter, g.dot, look_.statusColor);
     drawPlain(painter, g.name, look_.name, nameFont(), Theme::text(), Qt::AlignLeft);
 
     drawCapsule(painter, g.track, Theme::divider());
     if (look_.bar) {
-        const qreal fill = std::max(*look_.bar * g.track.width(), qreal(4));
-        drawCapsule(painter, QRectF(g.track.topLeft(), QSizeF(fill, g.track.height())),
-                    Theme::color(look_.barColor));
+        drawCapsule(painter, barFillRect(), Theme::color(look_.barColor));
     }
 
     drawPlain(painter, g.detail, look_.detail, detailFont(), Theme::secondary(), Qt::AlignLeft);

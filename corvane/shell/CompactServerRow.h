@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -66,12 +67,31 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Where everything lies for the current width and look.
+    struct Geometry {
+        QRectF dot;
+        QRectF name;
+        QRectF badge;
+        QRectF figure;
+        QRectF track;
+        QRectF detail;
+        QRectF rate;
+        QRectF traffic;
+        qreal height = 0;
+    };
+    /// The geometry, computed again only after a new look or at a new width.
+    const Geometry& geometry() const;
+    Geometry computeGeometry() const;
+
     void place() override;
     void applyColors() override;
     int measureHeight() const override;
 
     Look look_;
     qreal trafficWidth_ = 0;
+    mutable Geometry geometry_;
+    /// The width `geometry_` was computed for; -1 after a new look.
+    mutable int geometryWidth_ = -1;
     RollingLabel* figure_;
     RollingLabel* rate_;
 };

@@ -22,6 +22,7 @@
 #include "corvane/shell/RowButtonStyle.h"
 #include "corvane/shell/ServerRow.h"
 #include "corvane/shell/Symbols.h"
+#include "fernhold/support/Decimal.h"
 
 namespace corvane {
 
@@ -50,15 +51,7 @@ ThemeColor FleetHeadline::tint(bool calm, std::optional<Severity> worst) {
     if (!worst) {
         return calm ? ThemeColor::green : ThemeColor::orange;
     }
-    switch (*worst) {
-        case Severity::critical:
-            return ThemeColor::red;
-        case Severity::warning:
-            return ThemeColor::orange;
-        case Severity::info:
-            return ThemeColor::info;
-    }
-    return ThemeColor::orange;
+    return severityColor(*worst);
 }
 
 std::optional<double> FleetHeadline::averageCPU(const std::vector<const ProjectData*>& reporting) {
@@ -93,10 +86,6 @@ QString FleetHeadline::subtitle(const ProjectAlert& alert, std::size_t scopeCoun
     return Format::joined({QString::fromStdString(alert.project.name), started});
 }
 
-QString FleetHeadline::costText(const fernhold::Decimal& amount, const QString& currency) {
-    return Format::currency(amount, currency, 0);
-}
-
 FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
     Look out;
     if (state.reporting.empty()) {
@@ -128,7 +117,7 @@ FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
     out.glyphColor = out.calm ? ThemeColor::green : out.tint;
     out.title = headline(servers, down, counted);
     if (auto cpu = averageCPU(state.reporting)) {
-        out.cpu = QString::asprintf("%.0f%%", *cpu);
+        out.cpu = rowfacts::percent(*cpu);
     }
     out.cost = state.cost;
 
@@ -277,13 +266,6 @@ QLabel* plainLabel(const QFont& font, QWidget* parent) {
     return label;
 }
 
-void setColor(QWidget* widget, const QColor& color) {
-    rowpaint::setLabelColor(widget, color);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
 QPushButton* plainButton(const QString& text, const QFont& font, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
@@ -291,7 +273,7 @@ QPushButton* plainButton(const QString& text, const QFont& font, QWidget* parent
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
-    setColor(button, rowfacts::accentColor());
+    rowpaint::setLabelColor(button, rowfacts::accentColor());
     return button;
 }
 
@@ -424,7 +406,7 @@ void FleetHeadline::apply(const Look& next, bool force) {
     alertList_->setVisible(look_.hasAlerts);
     toggle_->setVisible(look_.toggle.has_value());
     toggle_->setText(look_.toggle.value_or(QString()));
-    setColor(toggle_, rowfacts::accentColor());
+    rowpaint::setLabelColor(toggle_, rowfacts::accentColor());
     if (rowsChanged) {
         rebuildRows();
     }
@@ -531,7 +513,8 @@ void FleetHeadline::refresh() {
         amount = all->monthToDate;
     }
     if (amount) {
-        state.cost = costText(*amount, currency);
+        // Whole currency units, no fraction digits.
+        state.cost = Format::currency(*amount, currency, 0);
     }
     setState(std::move(state));
 }

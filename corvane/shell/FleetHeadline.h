@@ -14,7 +14,6 @@
 #include "corvane/shell/PendingRefresh.h"
 #include "corvane/shell/Theme.h"
 #include "fernhold/engine/Severity.h"
-#include "fernhold/support/Decimal.h"
 
 class QLabel;
 class QPushButton;
@@ -90,8 +89,6 @@ public:
     /// the selected one and the alert's own.
     static QString subtitle(const ProjectAlert& alert, std::size_t scopeCount,
                             const std::optional<QUuid>& selectedID);
-    /// The cost amount as currency text without fraction digits.
-    static QString costText(const fernhold::Decimal& amount, const QString& currency);
     static Look look(const State& state, bool expanded);
 
     explicit FleetHeadline(QWidget* parent = nullptr);

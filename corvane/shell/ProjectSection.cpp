@@ -198,10 +198,10 @@ ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool comp
         moved = true;
     }
     if (plan.body == SectionPlan::Body::rows) {
-        const std::size_t before = order_.size();
-        const auto rows = applyRows(plan.rows, compact);
-        moved = moved || rows.created > 0 || rows.removed > 0 || before != order_.size();
-        changes += rows;
+        const std::vector<RowButton*> before = order_;
+        changes += applyRows(plan.rows, compact);
+        // Rows that came, went or changed places need placing.
+        moved = moved || order_ != before;
     } else {
         const auto cleared = clearRows();
         moved = moved || cleared.removed > 0;
@@ -244,9 +244,7 @@ ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>&
     }
     std::vector<RowButton*> next;
     next.reserve(rows.size());
-    bool reordered = rows.size() != order_.size();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const SectionRow& planned = rows[i];
+    for (const SectionRow& planned : rows) {
         const std::int64_t id = planned.input.server->id;
         RowButton* widget = nullptr;
         bool fresh = false;
@@ -270,9 +268,6 @@ ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>&
         } else if (changed) {
             ++changes.updated;
         }
-        if (!reordered && order_[i] != widget) {
-            reordered = true;
-        }
         next.push_back(widget);
     }
     if (next.size() != byServer_.size()) {
@@ -289,10 +284,6 @@ ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>&
         }
     }
     order_ = std::move(next);
-    if (reordered) {
-        relayout();
-        updateGeometry();
-    }
     return changes;
 }
 

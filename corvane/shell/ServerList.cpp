@@ -86,26 +86,6 @@ std::vector<const fernhold::Server*> ServerList::sorted(
     return out;
 }
 
-ServerEnvironment ServerList::environment(const AppSettings& settings, const QUuid& project,
-                                          const fernhold::Server& server) {
-    std::optional<ServerEnvironment> choice;
-    if (auto found = settings.serverEnvironments.find(serverKey(project, server.id));
-        found != settings.serverEnvironments.end()) {
-        choice = found->second;
-    }
-    return ServerMatch::environment(server, choice);
-}
-
-std::optional<double> ServerList::cpuThreshold(const AppSettings& settings, const Project& project,
-                                               std::int64_t server) {
-    const auto rule = settings.alertSettings(project.id, project.budget)
-                          .rule(fernhold::RuleKind::sustainedCPU, server);
-    if (!rule) {
-        return std::nullopt;
-    }
-    return rule->threshold;
-}
-
 std::vector<SectionPlan> ServerList::plan(const State& state) {
     std::vector<SectionPlan> out;
     const bool searching = !state.query.isEmpty();
@@ -119,6 +99,10 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
         const QString projectName = QString::fromStdString(project.name);
         // The user's environment choices of this project's servers, by number.
         const auto choices = AppSettings::servers(state.settings.serverEnvironments, project.id);
+        const auto choiceOf = [&choices](std::int64_t server) -> std::optional<ServerEnvironment> {
+            auto found = choices.find(server);
+            return found == choices.end() ? std::nullopt : std::optional(found->second);
+        };
 
         // Under a query, the servers of a polled project that match.
         std::vector<bool> matching;
@@ -126,11 +110,8 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
             bool any = false;
             matching.reserve(section.data->servers.size());
             for (const auto& server : section.data->servers) {
-                std::optional<ServerEnvironment> choice;
-                if (auto found = choices.find(server.id); found != choices.end()) {
-                    choice = found->second;
-                }
-                const bool match = ServerMatch::matches(server, projectName, choice, words);
+                const bool match =
+                    ServerMatch::matches(server, projectName, choiceOf(server.id), words);
                 matching.push_back(match);
                 any = any || match;
             }
@@ -168,11 +149,7 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
                 }
                 SectionRow row;
                 row.input.server = server;
-                std::optional<ServerEnvironment> choice;
-                if (auto found = choices.find(server->id); found != choices.end()) {
-                    choice = found->second;
-                }
-                row.input.environment = ServerMatch::environment(*server, choice);
+                row.input.environment = ServerMatch::environment(*server, choiceOf(server->id));
                 if (auto found = section.data->metrics.find(server->id);
                     found != section.data->metrics.end()) {
                     row.input.metrics = &found->second;

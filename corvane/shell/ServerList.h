@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMetaObject>
-#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -90,12 +89,6 @@ public:
     static std::vector<const fernhold::Server*> sorted(
         const std::vector<fernhold::Server>& servers,
         const std::vector<fernhold::FiringAlert>& alerts);
-    /// The environment a row shows: the user's choice, else the labels', else none.
-    static ServerEnvironment environment(const AppSettings& settings, const QUuid& project,
-                                         const fernhold::Server& server);
-    /// The threshold of the sustained-CPU rule in force for the server; absent when it is off.
-    static std::optional<double> cpuThreshold(const AppSettings& settings, const Project& project,
-                                              std::int64_t server);
 
     explicit ServerList(QWidget* parent = nullptr);
     ~ServerList() override;

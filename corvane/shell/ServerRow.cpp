@@ -249,11 +249,6 @@ QSizeF ServerRowBase::badgeSize() const {
     return badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
 }
 
-qreal ServerRowBase::badgeHeight(ServerEnvironment environment) const {
-    return environment != ServerEnvironment::none && badge_ != nullptr ? badge_->sizeHint().height()
-                                                                       : 0;
-}
-
 void ServerRowBase::relayout() {
     if (const int height = measureHeight(); height != height_) {
         height_ = height;
@@ -305,25 +300,13 @@ const QFont& valueFont() {
     return rowpaint::rowFont(15, QFont::DemiBold);
 }
 
-/// Where everything of a detailed row lies, for a width and a look.
-struct DetailedGeometry {
-    QRectF dot;
-    QRectF name;
-    QRectF badge;
-    QRectF meta;
-    QRectF chevron;
-    std::array<QRectF, 3> captions;
-    std::array<QRectF, 3> values;
-    QRectF spark;
-    QRectF trafficCaption;
-    QRectF trafficBar;
-    qreal height = 0;
-};
+}  // namespace
 
-DetailedGeometry detailedGeometry(qreal width, const ServerRow::Look& look, QSizeF badgeSize,
-                                  qreal cpuWidth, qreal nameWanted, qreal metaWanted) {
-    DetailedGeometry g;
-    const qreal contentWidth = std::max<qreal>(width - 2 * sideInset, 0);
+ServerRow::Geometry ServerRow::computeGeometry() const {
+    const QSizeF badgeSize = this->badgeSize();
+    const qreal cpuWidth = cpu_->sizeHint().width();
+    Geometry g;
+    const qreal contentWidth = std::max<qreal>(width() - 2 * sideInset, 0);
     const qreal x0 = sideInset;
     qreal y = verticalInset;
 
@@ -340,9 +323,9 @@ DetailedGeometry detailedGeometry(qreal width, const ServerRow::Look& look, QSiz
     const qreal badgeRoom = badgeSize.width() > 0 ? badgeSize.width() + 8 : 0;
     const qreal room = std::max<qreal>(textEnd - x - badgeRoom, 0);
     // The name keeps its width first, up to two thirds of the room when the meta needs space.
-    qreal nameWidth = std::min(nameWanted, room);
-    if (nameWidth + 8 + metaWanted > room) {
-        nameWidth = std::min(nameWanted, std::max(room * 2 / 3, room - 8 - metaWanted));
+    qreal nameWidth = std::min(nameWidth_, room);
+    if (nameWidth + 8 + metaWidth_ > room) {
+        nameWidth = std::min(nameWidth_, std::max(room * 2 / 3, room - 8 - metaWidth_));
     }
     g.name = QRectF(x, y, nameWidth, line1);
     x = g.name.right() + 8;
@@ -369,7 +352,7 @@ DetailedGeometry detailedGeometry(qreal width, const ServerRow::Look& look, QSiz
     y += caption + 3 + lower;
 
     // Traffic block.
-    if (look.traffic) {
+    if (look_.traffic) {
         y += lineSpacing;
         g.trafficCaption = QRectF(x0, y, contentWidth, caption);
         y += caption + 5;
@@ -380,7 +363,13 @@ DetailedGeometry detailedGeometry(qreal width, const ServerRow::Look& look, QSiz
     return g;
 }
 
-}  // namespace
+const ServerRow::Geometry& ServerRow::geometry() const {
+    if (geometryWidth_ != width()) {
+        geometry_ = computeGeometry();
+        geometryWidth_ = width();
+    }
+    return geometry_;
+}
 
 ServerRow::ServerRow(QWidget* parent)
     : ServerRowBase(parent),
@@ -402,6 +391,7 @@ bool ServerRow::setLook(const Look& look) {
         return false;
     }
     const Look old = std::exchange(look_, look);
+    geometryWidth_ = -1;
     showEnvironment(look_.environment);
     cpu_->setValue(look_.cpu);
     second_->setValue(look_.second.value);
@@ -421,34 +411,23 @@ bool ServerRow::setLook(const Look& look) {
 }
 
 int ServerRow::measureHeight() const {
-    const qreal badge = badgeHeight(look_.environment);
-    const qreal line1 = std::max(
-        {rowpaint::lineHeight(nameFont()), rowpaint::lineHeight(metaFont()), badge, qreal(8)});
-    const qreal caption = rowpaint::lineHeight(captionFont());
-    const qreal metrics = caption + 3 + std::max(rowpaint::lineHeight(valueFont()), sparkHeight);
-    const qreal traffic = look_.traffic ? lineSpacing + caption + 5 + 5 : 0;
-    const qreal height = verticalInset + line1 + lineSpacing + metrics + traffic + verticalInset;
-    return static_cast<int>(std::ceil(height));
+    // The height does not depend on the width.
+    return static_cast<int>(std::ceil(geometry().height));
 }
 
 QRectF ServerRow::sparkRect() const {
-    return detailedGeometry(width(), look_, badgeSize(), cpu_->sizeHint().width(), nameWidth_,
-                            metaWidth_)
-        .spark;
+    return geometry().spark;
 }
 
 QRectF ServerRow::trafficBarRect() const {
-    return detailedGeometry(width(), look_, badgeSize(), cpu_->sizeHint().width(), nameWidth_,
-                            metaWidth_)
-        .trafficBar;
+    return geometry().trafficBar;
 }
 
 void ServerRow::place() {
     if (width() <= 0) {
         return;
     }
-    const auto g = detailedGeometry(width(), look_, badgeSize(), cpu_->sizeHint().width(),
-                                    nameWidth_, metaWidth_);
+    const Geometry& g = geometry();
     cpu_->setGeometry(g.values[0].toAlignedRect());
     second_->setGeometry(g.values[1].toAlignedRect());
     third_->setGeometry(g.values[2].toAlignedRect());
@@ -469,8 +448,7 @@ void ServerRow::paintEvent(QPaintEvent* event) {
     RowButton::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const auto g = detailedGeometry(width(), look_, badgeSize(), cpu_->sizeHint().width(),
-                                    nameWidth_, metaWidth_);
+    const Geometry& g = geometry();
 
     paintDot(painter, g.dot, look_.statusColor);
     rowpaint::drawPlain(painter, g.name, look_.name, nameFont(), Theme::text(), Qt::AlignLeft);

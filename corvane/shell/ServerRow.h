@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QRectF>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -84,10 +86,8 @@ protected:
     void showEnvironment(ServerEnvironment environment);
     /// Measures the name in its font and gives it to accessibility.
     void showName(const QString& name, const QFont& font);
-    /// The badge's size; empty without a badge.
+    /// The badge's size; empty without a badge or while it shows no environment.
     QSizeF badgeSize() const;
-    /// The badge's height while it shows an environment, else 0.
-    qreal badgeHeight(ServerEnvironment environment) const;
     /// After a new look: re-measures the height (asking for a new layout when it changed),
     /// re-places the child widgets and repaints.
     void relayout();
@@ -189,12 +189,33 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Where everything lies for the current width and look.
+    struct Geometry {
+        QRectF dot;
+        QRectF name;
+        QRectF badge;
+        QRectF meta;
+        QRectF chevron;
+        std::array<QRectF, 3> captions;
+        std::array<QRectF, 3> values;
+        QRectF spark;
+        QRectF trafficCaption;
+        QRectF trafficBar;
+        qreal height = 0;
+    };
+    /// The geometry, computed again only after a new look or at a new width.
+    const Geometry& geometry() const;
+    Geometry computeGeometry() const;
+
     void place() override;
     void applyColors() override;
     int measureHeight() const override;
 
     Look look_;
     qreal metaWidth_ = 0;
+    mutable Geometry geometry_;
+    /// The width `geometry_` was computed for; -1 after a new look.
+    mutable int geometryWidth_ = -1;
     RollingLabel* cpu_;
     RollingLabel* second_;
     RollingLabel* third_;

@@ -55,11 +55,6 @@ std::vector<QPointF> Sparkline::points(const std::vector<double>& smoothed, QSiz
     return out;
 }
 
-void Sparkline::paint(QPainter& painter, const QRectF& rect, const std::vector<double>& values,
-                      const QColor& color) {
-    paintSmoothed(painter, rect, smooth(values), color);
-}
-
 void Sparkline::paintSmoothed(QPainter& painter, const QRectF& rect,
                               const std::vector<double>& smoothed, const QColor& color) {
     const std::vector<QPointF> where = points(smoothed, rect.size());

@@ -24,11 +24,8 @@ public:
     /// Where the smoothed values are drawn in a box of the given size, y down from its top. Fewer
     /// than two values give the flat line one point above the bottom edge.
     static std::vector<QPointF> points(const std::vector<double>& smoothed, QSizeF size);
-    /// Paints the chart of the raw values into the rectangle: with fewer than two smoothed values
+    /// Paints the chart of already smoothed values into the rectangle: with fewer than two values
     /// a flat line at half opacity, else the area at 0.15 opacity and the line over it.
-    static void paint(QPainter& painter, const QRectF& rect, const std::vector<double>& values,
-                      const QColor& color);
-    /// The same for values that are already smoothed.
     static void paintSmoothed(QPainter& painter, const QRectF& rect,
                               const std::vector<double>& smoothed, const QColor& color);
 
