@@ -14,18 +14,12 @@
 #include "corvane/shell/CostRowView.h"
 #include "corvane/shell/CostsParts.h"
 #include "corvane/shell/Format.h"
+#include "corvane/shell/RowButtonStyle.h"
 #include "corvane/shell/Theme.h"
 
 namespace corvane {
 
 namespace {
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
 
 QLabel* plainLabel(QWidget* parent, const QFont& font, const QMargins& margins) {
     auto* label = new QLabel(parent);
@@ -320,9 +314,9 @@ void CostsView::updateRows(const CostsContent& content) {
 }
 
 void CostsView::restyle() {
-    setTextColor(section_, Theme::secondary());
-    setTextColor(empty_, Theme::secondary());
-    setTextColor(disclaimer_, Theme::secondary());
+    rowpaint::setLabelColor(section_, Theme::secondary());
+    rowpaint::setLabelColor(empty_, Theme::secondary());
+    rowpaint::setLabelColor(disclaimer_, Theme::secondary());
     backBar_->restyle();
     header_->restyle();
     idleNote_->restyle();
