@@ -14,6 +14,7 @@
 #include "corvane/shell/CostRowView.h"
 #include "corvane/shell/CostsParts.h"
 #include "corvane/shell/Format.h"
+#include "corvane/shell/ListPlaceholders.h"
 #include "corvane/shell/RowButtonStyle.h"
 #include "corvane/shell/Theme.h"
 
@@ -202,7 +203,7 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
     section_ = plainLabel(body_, caption, QMargins(16, 0, 16, 4));
     body->addWidget(section_);
 
-    empty_ = plainLabel(body_, Theme::font(12), QMargins(16, 12, 16, 12));
+    empty_ = new EmptyLine(QString(), std::nullopt, body_);
     body->addWidget(empty_);
 
     rowsBox_ = new QWidget(body_);
@@ -227,6 +228,10 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
 }
 
 CostsView::~CostsView() = default;
+
+QLabel* CostsView::emptyLabel() const {
+    return empty_->textLabel();
+}
 
 void CostsView::setSource(CostsSource source) {
     source_ = std::move(source);
@@ -258,7 +263,7 @@ void CostsView::recompose() {
 void CostsView::showContent(const CostsContent& content) {
     header_->setSummary(content.summary, content.canSetBudget);
     section_->setText(content.title.toUpper());
-    empty_->setText(content.empty);
+    empty_->setContent(content.empty, std::nullopt);
     empty_->setVisible(content.rows.empty());
     updateRows(content);
     std::optional<QString> note = idleNote(content.summary);
@@ -315,7 +320,6 @@ void CostsView::updateRows(const CostsContent& content) {
 
 void CostsView::restyle() {
     rowpaint::setLabelColor(section_, Theme::secondary());
-    rowpaint::setLabelColor(empty_, Theme::secondary());
     rowpaint::setLabelColor(disclaimer_, Theme::secondary());
     backBar_->restyle();
     header_->restyle();
