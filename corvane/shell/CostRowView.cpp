@@ -1,6 +1,5 @@
 #include "corvane/shell/CostRowView.h"
 
-#include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -8,18 +7,12 @@
 #include <cmath>
 
 #include "corvane/shell/CostsView.h"
-#include "corvane/shell/RowButtonStyle.h"
 #include "corvane/shell/Symbols.h"
 #include "corvane/shell/Theme.h"
 
 namespace corvane {
 
 namespace {
-
-constexpr qreal padding = 16;
-constexpr qreal spacing = 10;
-constexpr qreal iconFrame = 18;
-constexpr qreal chevronSide = 10;
 
 QFont costNameFont() {
     return Theme::font(13, QFont::DemiBold);
@@ -36,10 +29,8 @@ QColor tertiary() {
 
 }  // namespace
 
-CostRowView::CostRowView(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
+CostRowView::CostRowView(QWidget* parent) : RowButton(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_Hover);
 }
 
 void CostRowView::setRow(const CostRow& row, double share, const QString& currency,
@@ -59,10 +50,6 @@ void CostRowView::setRow(const CostRow& row, double share, const QString& curren
         setToolTip(QString());
     }
     setCursor(row.isInteractive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setEnabled(true);
-    if (!row.isInteractive()) {
-        hovering_ = false;
-    }
     updateGeometry();
     update();
 }
@@ -105,30 +92,14 @@ bool CostRowView::hitButton(const QPoint& pos) const {
     return row_.isInteractive() && rect().contains(pos);
 }
 
-void CostRowView::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    hovering_ = row_.isInteractive();
-    update();
-}
-
-void CostRowView::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
-    hovering_ = false;
-    update();
-}
-
-void CostRowView::paintEvent(QPaintEvent*) {
+void CostRowView::paintEvent(QPaintEvent* event) {
+    // Only a row that opens something answers the pointer.
+    if (row_.isInteractive()) {
+        RowButton::paintEvent(event);
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-
-    if (row_.isInteractive() && (isDown() || hovering_)) {
-        QColor highlight = Theme::card();
-        if (!isDown()) {
-            highlight.setAlphaF(highlight.alphaF() * 0.6f);
-        }
-        painter.fillRect(rect(), highlight);
-    }
 
     qreal x = padding;
     if (row_.project) {
@@ -168,7 +139,7 @@ void CostRowView::paintEvent(QPaintEvent*) {
     }
 
     if (showsDivider_) {
-        painter.fillRect(QRectF(padding, height() - 1, width() - 2 * padding, 1), Theme::divider());
+        rowpaint::drawDivider(painter, rect());
     }
 }
 

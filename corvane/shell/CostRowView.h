@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QRectF>
 #include <QString>
 
 #include "corvane/shell/CostRow.h"
+#include "corvane/shell/RowButtonStyle.h"
 
 namespace corvane {
 
 /// One row of the costs list, painted: for a project its icon, then the name over the meta
 /// text, the share bar, the amount and a chevron when the row opens something; a divider along
-/// the bottom unless it is the last row. Rows that open something highlight while hovered or
-/// pressed and emit `clicked()`; the others ignore the pointer.
-class CostRowView final : public QAbstractButton {
+/// the bottom unless it is the last row. Rows that open something highlight in the row button
+/// style and emit `clicked()`; the others ignore the pointer.
+class CostRowView final : public RowButton {
     Q_OBJECT
 
 public:
@@ -40,18 +40,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    static constexpr qreal padding = 16;
+    static constexpr qreal spacing = 10;
+    static constexpr qreal iconFrame = 18;
+    static constexpr qreal chevronSide = 10;
+
     qreal trailingStart() const;
 
     CostRow row_;
     double share_ = 0;
     QString currency_ = QStringLiteral("EUR");
     bool showsDivider_ = false;
-    bool hovering_ = false;
 };
 
 }  // namespace corvane

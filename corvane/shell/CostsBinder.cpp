@@ -10,8 +10,8 @@ namespace corvane {
 
 CostsBinder::CostsBinder(Monitor& monitor, CostsView* view, std::shared_ptr<Clock> clock)
     : QObject(view), monitor_(monitor), view_(view), clock_(std::move(clock)) {
+    // The monitor's signal also covers the store's changes of projects and scope.
     connect(&monitor_, &Monitor::changed, this, &CostsBinder::refresh);
-    connect(&monitor_.store(), &ProjectStore::changed, this, &CostsBinder::refresh);
     refresh();
 }
 

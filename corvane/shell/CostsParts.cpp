@@ -33,14 +33,6 @@ QColor withAlpha(QColor color, qreal alpha) {
     return color;
 }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
 QLabel* plainLabel(QWidget* parent, const QFont& font) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -157,8 +149,8 @@ QString BackBar::projectName() const {
 }
 
 void BackBar::restyle() {
-    setTextColor(name_, Theme::text());
-    setTextColor(note_, Theme::secondary());
+    rowpaint::setLabelColor(name_, Theme::text());
+    rowpaint::setLabelColor(note_, Theme::secondary());
 }
 
 // --- CostBar ---
@@ -344,9 +336,9 @@ void CostsHeader::setSummary(const CostSummary& summary, bool canSetBudget) {
 }
 
 void CostsHeader::restyle() {
-    setTextColor(caption_, Theme::secondary());
-    setTextColor(budget_, Theme::secondary());
-    setTextColor(setBudget_, CostBar::accent());
+    rowpaint::setLabelColor(caption_, Theme::secondary());
+    rowpaint::setLabelColor(budget_, Theme::secondary());
+    rowpaint::setLabelColor(setBudget_, CostBar::accent());
     update();
 }
 
@@ -377,7 +369,7 @@ void IdleNote::setText(const QString& richText) {
 void IdleNote::restyle() {
     symbol_->setPixmap(
         Symbols::pixmap(QStringLiteral("moon.zzz"), 16, Theme::info(), devicePixelRatioF()));
-    setTextColor(label_, Theme::text());
+    rowpaint::setLabelColor(label_, Theme::text());
     update();
 }
 

@@ -14,18 +14,13 @@
 #include "corvane/shell/CostRowView.h"
 #include "corvane/shell/CostsParts.h"
 #include "corvane/shell/Format.h"
+#include "corvane/shell/ListPlaceholders.h"
+#include "corvane/shell/RowButtonStyle.h"
 #include "corvane/shell/Theme.h"
 
 namespace corvane {
 
 namespace {
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
 
 QLabel* plainLabel(QWidget* parent, const QFont& font, const QMargins& margins) {
     auto* label = new QLabel(parent);
@@ -208,7 +203,7 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
     section_ = plainLabel(body_, caption, QMargins(16, 0, 16, 4));
     body->addWidget(section_);
 
-    empty_ = plainLabel(body_, Theme::font(12), QMargins(16, 12, 16, 12));
+    empty_ = new EmptyLine(QString(), std::nullopt, body_);
     body->addWidget(empty_);
 
     rowsBox_ = new QWidget(body_);
@@ -233,6 +228,10 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
 }
 
 CostsView::~CostsView() = default;
+
+QLabel* CostsView::emptyLabel() const {
+    return empty_->textLabel();
+}
 
 void CostsView::setSource(CostsSource source) {
     source_ = std::move(source);
@@ -264,7 +263,7 @@ void CostsView::recompose() {
 void CostsView::showContent(const CostsContent& content) {
     header_->setSummary(content.summary, content.canSetBudget);
     section_->setText(content.title.toUpper());
-    empty_->setText(content.empty);
+    empty_->setContent(content.empty, std::nullopt);
     empty_->setVisible(content.rows.empty());
     updateRows(content);
     std::optional<QString> note = idleNote(content.summary);
@@ -320,9 +319,8 @@ void CostsView::updateRows(const CostsContent& content) {
 }
 
 void CostsView::restyle() {
-    setTextColor(section_, Theme::secondary());
-    setTextColor(empty_, Theme::secondary());
-    setTextColor(disclaimer_, Theme::secondary());
+    rowpaint::setLabelColor(section_, Theme::secondary());
+    rowpaint::setLabelColor(disclaimer_, Theme::secondary());
     backBar_->restyle();
     header_->restyle();
     idleNote_->restyle();

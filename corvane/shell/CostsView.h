@@ -26,6 +26,7 @@ class BackBar;
 class CostRowView;
 class CostsHeader;
 class CostsPlaceholder;
+class EmptyLine;
 class IdleNote;
 
 /// What the costs page reads of the core, as plain values: the projects, the ones in view, the
@@ -93,7 +94,8 @@ public:
     CostsPlaceholder* placeholder() const { return placeholder_; }
     IdleNote* idleNoteView() const { return idleNote_; }
     QLabel* disclaimerLabel() const { return disclaimer_; }
-    QLabel* emptyLabel() const { return empty_; }
+    /// The text of the line shown when there is no row.
+    QLabel* emptyLabel() const;
     QLabel* sectionLabel() const { return section_; }
     const std::vector<CostRowView*>& rowViews() const { return rowViews_; }
 
@@ -143,7 +145,7 @@ private:
     QWidget* body_;
     CostsHeader* header_;
     QLabel* section_;
-    QLabel* empty_;
+    EmptyLine* empty_;
     QWidget* rowsBox_;
     QVBoxLayout* rowsLayout_;
     std::vector<CostRowView*> rowViews_;

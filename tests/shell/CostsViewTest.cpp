@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -255,6 +256,37 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
     QTest::mouseClick(view.rowViews()[1], Qt::LeftButton);
     EXPECT_EQ(server.size(), 1);
     EXPECT_EQ(view.focusedProject(), two.shop.id);
+}
+
+TEST(CostsViewTest, HighlightsOnlyRowsThatOpenSomething) {
+    TwoProjects two;
+    CostsSource source = two.source;
+    source.scope = {two.shop};
+    CostsView view;
+    view.resize(360, 600);
+    view.setSource(source);
+    view.show();
+    view.layout()->activate();
+    ASSERT_EQ(rowIDs(view), (QStringList{"server1", "volumes"}));
+
+    // The row's own painting over white, at a point of its left inset where nothing else is drawn.
+    auto corner = [](CostRowView* row) {
+        QImage image(row->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        row->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image.pixelColor(4, 2);
+    };
+    for (CostRowView* row : view.rowViews()) {
+        SCOPED_TRACE(row->row().id.toStdString());
+        ASSERT_FALSE(row->size().isEmpty());
+        EXPECT_EQ(corner(row), QColor(Qt::white));
+        QEnterEvent enter(QPointF(4, 2), QPointF(4, 2), row->mapToGlobal(QPointF(4, 2)));
+        QApplication::sendEvent(row, &enter);
+        EXPECT_EQ(corner(row) != QColor(Qt::white), row->row().isInteractive());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(row, &leave);
+        EXPECT_EQ(corner(row), QColor(Qt::white));
+    }
 }
 
 TEST(CostsViewTest, OffersABudgetOnlyOnAProjectPageWithoutOne) {
