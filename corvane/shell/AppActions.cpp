@@ -2,16 +2,6 @@
 
 namespace corvane {
 
-void AppActions::install(Operation& field, Operation op) {
-    field = op ? std::move(op) : Operation([] {});
-    Q_EMIT operationsChanged();
-}
-
-void AppActions::setResize(HeightOperation op) {
-    resize_ = op ? std::move(op) : HeightOperation([](double) {});
-    Q_EMIT operationsChanged();
-}
-
 void AppActions::setRoute(std::optional<PanelRoute> route) {
     if (route == route_) {
         return;

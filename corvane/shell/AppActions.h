@@ -36,7 +36,7 @@ public:
     // Installing them. An empty function installs a no-op.
     void setShowSettings(Operation op) { install(showSettings_, std::move(op)); }
     void setOpenPanel(Operation op) { install(openPanel_, std::move(op)); }
-    void setResize(HeightOperation op);
+    void setResize(HeightOperation op) { install(resize_, std::move(op)); }
     void setShortcutChanged(Operation op) { install(shortcutChanged_, std::move(op)); }
 
     /// A page the panel is asked to show; the panel applies it and sets it back to none.
@@ -63,7 +63,11 @@ Q_SIGNALS:
     void openedChanged(int opened);
 
 private:
-    void install(Operation& field, Operation op);
+    template <class Fn>
+    void install(Fn& field, Fn op) {
+        field = op ? std::move(op) : Fn([](auto&&...) {});
+        Q_EMIT operationsChanged();
+    }
 
     Operation showSettings_ = [] {};
     Operation openPanel_ = [] {};

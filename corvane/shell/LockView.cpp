@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,12 +18,7 @@ namespace corvane {
 
 namespace {
 
-QColor secondaryColour(const QPalette&) {
-    return Theme::secondary();
-}
-
-/// The lock symbol, 28 px, in the secondary text colour (a drawn padlock when the symbol set
-/// has none).
+/// The lock symbol, 28 px, in the secondary text colour.
 class LockGlyph final : public QWidget {
 public:
     explicit LockGlyph(QWidget* parent) : QWidget(parent) { setFixedSize(28, 32); }
@@ -33,23 +27,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = secondaryColour(palette());
-        if (Symbols::has(QStringLiteral("lock.fill"))) {
-            Symbols::paint(painter, QRectF(0, 2, 28, 28), QStringLiteral("lock.fill"), colour);
-            return;
-        }
-        QPen shackle(colour, 3.2, Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(shackle);
-        painter.setBrush(Qt::NoBrush);
-        QPainterPath arc;
-        arc.moveTo(7.5, 14);
-        arc.lineTo(7.5, 10);
-        arc.arcTo(QRectF(7.5, 3, 13, 14), 180, -180);
-        arc.lineTo(20.5, 14);
-        painter.drawPath(arc);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawRoundedRect(QRectF(3, 13, 22, 17), 4, 4);
+        Symbols::paint(painter, QRectF(0, 2, 28, 28), QStringLiteral("lock.fill"),
+                       Theme::secondary());
     }
 };
 
@@ -173,7 +152,7 @@ void LockView::changeEvent(QEvent* event) {
 
 void LockView::applyColours() {
     QPalette secondary = palette();
-    secondary.setColor(QPalette::WindowText, secondaryColour(palette()));
+    secondary.setColor(QPalette::WindowText, Theme::secondary());
     hint_->setPalette(secondary);
     message_->setPalette(secondary);
     symbol_->update();

@@ -13,8 +13,8 @@ namespace corvane {
 
 /// The panel root's navigation state: which detail page is open, whether a project is being
 /// added, the list page's tab, the project the costs page is drilled into, the search text with
-/// its highlighted match, and the two keyboard focus flags. Locking the panel changes none of it,
-/// so the page shown before the lock comes back after it.
+/// its highlighted match, and whether the search field has the keyboard. Locking the panel
+/// changes none of it, so the page shown before the lock comes back after it.
 struct PanelState {
     /// A project is being added: onboarding is shown.
     bool adding = false;
@@ -29,8 +29,6 @@ struct PanelState {
     double mainHeight = 0;
     /// The search text, as typed.
     QString query;
-    /// The panel root's own keyboard focus, which takes type-to-search keys.
-    bool keyboard = false;
     /// The search field's focus.
     bool searching = false;
 

@@ -53,8 +53,7 @@ QString pageKey(const PanelState& state) {
     if (state.adding) {
         return QStringLiteral("add");
     }
-    return QString::fromUtf8(rawValue(state.tab).data(),
-                             static_cast<qsizetype>(rawValue(state.tab).size()));
+    return QString::fromUtf8(rawValue(state.tab));
 }
 
 QString searchCharacters(const QString& typed) {
@@ -222,18 +221,24 @@ PopoverView::Shown PopoverView::wanted() const {
     Shown shown;
     shown.page = choosePage(model_.locked(), !store_.projects().empty(), state_.adding,
                             resolve().has_value());
-    shown.key = pageKey();
-    if (shown.page == PanelPage::lock) {
-        shown.key = QStringLiteral("lock");  // a route behind the lock changes nothing shown
-    } else if (shown.page == PanelPage::onboarding) {
-        shown.key = QStringLiteral("add");
-    } else if (shown.page == PanelPage::list) {
-        const AppSettings& settings = model_.settings().value();
-        shown.costs = settings.showsCosts && state_.tab == PanelTab::costs;
-        shown.compact = settings.compactList;
-        // A detail target that does not resolve leaves the list in place, whatever its key.
-        shown.key = QString::fromUtf8(rawValue(state_.tab).data(),
-                                      static_cast<qsizetype>(rawValue(state_.tab).size()));
+    switch (shown.page) {
+        case PanelPage::lock:
+            shown.key = QStringLiteral("lock");  // a route behind the lock changes nothing shown
+            break;
+        case PanelPage::onboarding:
+            shown.key = QStringLiteral("add");
+            break;
+        case PanelPage::detail:
+            shown.key = pageKey();
+            break;
+        case PanelPage::list: {
+            const AppSettings& settings = model_.settings().value();
+            shown.costs = settings.showsCosts && state_.tab == PanelTab::costs;
+            shown.compact = settings.compactList;
+            // A detail target that does not resolve leaves the list in place, whatever its key.
+            shown.key = QString::fromUtf8(rawValue(state_.tab));
+            break;
+        }
     }
     return shown;
 }
@@ -454,10 +459,11 @@ void PopoverView::updateList() {
         headline_->setVisible(state_.query.isEmpty());
     }
     if (searchBar_) {
+        const std::vector<DetailTarget> found = matches();
         searchBox_->setVisible(!state_.query.isEmpty());
         searchBar_->setQuery(state_.query);
-        searchBar_->setCount(state_.query.isEmpty() ? 0 : matches().size());
-        std::pair<QString, std::optional<DetailTarget>> now{state_.query, highlightedTarget()};
+        searchBar_->setCount(found.size());
+        std::pair<QString, std::optional<DetailTarget>> now{state_.query, highlightedIn(found)};
         if (listShows_ != now) {
             listShows_ = now;
             if (list_.update) {
@@ -549,11 +555,16 @@ std::vector<DetailTarget> PopoverView::matches() const {
 }
 
 std::optional<DetailTarget> PopoverView::highlightedTarget() const {
-    std::vector<DetailTarget> all = matches();
-    if (all.empty()) {
+    return highlightedIn(matches());
+}
+
+std::optional<DetailTarget> PopoverView::highlightedIn(
+    const std::vector<DetailTarget>& found) const {
+    if (found.empty()) {
         return std::nullopt;
     }
-    return all[std::min<std::size_t>(static_cast<std::size_t>(state_.highlight()), all.size() - 1)];
+    return found[std::min<std::size_t>(static_cast<std::size_t>(state_.highlight()),
+                                       found.size() - 1)];
 }
 
 bool PopoverView::handleKey(const QString& text, Qt::KeyboardModifiers modifiers) {
@@ -577,7 +588,6 @@ bool PopoverView::handleKey(const QString& text, Qt::KeyboardModifiers modifiers
             return;
         }
         self->state_.searching = true;
-        self->state_.keyboard = false;
         self->searchBar_->field().setFocus(Qt::OtherFocusReason);
         QTimer::singleShot(0, self, [self] {
             if (self && self->searchBar_) {
@@ -607,7 +617,6 @@ void PopoverView::clearSearch() {
 
 void PopoverView::returnKeyboard() {
     state_.searching = false;
-    state_.keyboard = true;
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -686,7 +695,6 @@ void PopoverView::keyPressEvent(QKeyEvent* event) {
 void PopoverView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!state_.searching) {
-        state_.keyboard = true;
         setFocus(Qt::OtherFocusReason);
     }
     model_.refreshIfStale();

@@ -16,6 +16,7 @@
 #include "corvane/core/MetricRange.h"
 #include "corvane/core/Projects.h"
 #include "corvane/core/ServerTab.h"
+#include "corvane/shell/PanelPlacement.h"
 #include "corvane/shell/PanelState.h"
 #include "fernhold/models/Server.h"
 
@@ -124,7 +125,7 @@ class PopoverView final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int width = 390;
+    static constexpr int width = PanelPlacement::width;
 
     PopoverView(ProjectStore& store, PanelModel& model, AppActions& actions, PanelPages pages = {},
                 std::shared_ptr<Clock> clock = SystemClock::shared(), QWidget* parent = nullptr);
@@ -181,6 +182,8 @@ private:
         fernhold::Server server;
     };
 
+    /// The highlighted one of these matches of the query.
+    std::optional<DetailTarget> highlightedIn(const std::vector<DetailTarget>& found) const;
     std::optional<Resolved> resolve() const;
     Shown wanted() const;
     /// Builds the page anew when its identity changed, else updates the shown one in place.

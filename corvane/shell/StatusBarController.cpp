@@ -32,16 +32,19 @@ QWidget* placeholderContent() {
     return page;
 }
 
+/// A coordinate of the diagnostics text: every digit, and always with a decimal point.
+QString frameNumber(double v) {
+    QString text = QString::number(v, 'g', 17);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
 QString rectText(const QRectF& r) {
-    auto number = [](double v) {
-        QString text = QString::number(v, 'g', 17);
-        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
-            text += QStringLiteral(".0");
-        }
-        return text;
-    };
     return QStringLiteral("(%1, %2, %3, %4)")
-        .arg(number(r.x()), number(r.y()), number(r.width()), number(r.height()));
+        .arg(frameNumber(r.x()), frameNumber(r.y()), frameNumber(r.width()),
+             frameNumber(r.height()));
 }
 
 }  // namespace
@@ -130,7 +133,6 @@ void StatusBarController::show() {
         return;
     }
     panel_->setGeometry(*rect);
-    layoutContent();
     actions_.setOpened(actions_.opened() + 1);
     panel_->show();
     panel_->raise();
@@ -183,31 +185,20 @@ void StatusBarController::applyHeight(double height) {
     if (!rect) {
         return;
     }
-    if (*rect != panel_->geometry()) {
-        panel_->setGeometry(*rect);
-        layoutContent();
-    }
-}
-
-void StatusBarController::layoutContent() {
-    panel_->layoutContent();
+    panel_->setGeometry(*rect);
 }
 
 QString StatusBarController::frames() const {
     QString text = QStringLiteral("panel ") + rectText(QRectF(panel_->geometry()));
-    text += QStringLiteral(" reported ") + QString::number(height_, 'g', 17);
-    if (!text.section(QLatin1Char(' '), -1).contains(QLatin1Char('.'))) {
-        text += QStringLiteral(".0");
-    }
+    text += QStringLiteral(" reported ") + frameNumber(height_);
     text += QStringLiteral(" container ") + rectText(QRectF(QPointF(0, 0), panel_->size()));
     text += QLatin1Char(' ');
-    QStringList parts;
     if (QWidget* content = panel_->content()) {
-        parts << QString::fromLatin1(content->metaObject()->className())
-                         .section(QStringLiteral("::"), -1) +
-                     QLatin1Char(' ') + rectText(QRectF(content->geometry()));
+        text += QString::fromLatin1(content->metaObject()->className())
+                    .section(QStringLiteral("::"), -1) +
+                QLatin1Char(' ') + rectText(QRectF(content->geometry()));
     }
-    return text + parts.join(QStringLiteral(" | "));
+    return text;
 }
 
 void StatusBarController::setIconPainter(IconPainter painter) {

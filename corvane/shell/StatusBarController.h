@@ -66,8 +66,6 @@ public:
     std::optional<QRect> placement(double height);
     /// Takes the measured height of the panel's content and fits the panel to it, debounced.
     void requestFit(double reported);
-    /// Sizes the panel's content to the panel.
-    void layoutContent();
     /// The panel's geometry as text, for diagnostics.
     QString frames() const;
 

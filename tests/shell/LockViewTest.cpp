@@ -2,9 +2,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPromise>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,9 @@ namespace {
 using Kind = OwnerAuthAnswer::Kind;
 
 /// The lock's owner as the panel sees it: checks through the owner check off the main thread and
-/// clears `locked` only on an accepted answer.
+/// clears `locked` only on an accepted answer. The answer reaches the page on a later turn of the
+/// event loop even when the check is done before the page waits for it (a finished future's
+/// continuation would otherwise run at once), so the page is always seen checking first.
 struct Lock {
     std::shared_ptr<testing::FakeOwnerAuth> auth = std::make_shared<testing::FakeOwnerAuth>();
     bool locked = true;
@@ -26,12 +30,18 @@ struct Lock {
 
     LockView::Unlock unlock() {
         return [this](const QString& password) {
-            return thenOn(&context, verifyOwner(auth, password), [this](OwnerAuthAnswer answer) {
+            auto promise = std::make_shared<QPromise<OwnerAuthAnswer>>();
+            promise->start();
+            thenOn(&context, verifyOwner(auth, password), [this, promise](OwnerAuthAnswer answer) {
                 if (answer.kind == Kind::accepted) {
                     locked = false;
                 }
-                return answer;
+                QTimer::singleShot(0, &context, [promise, answer] {
+                    promise->addResult(answer);
+                    promise->finish();
+                });
             });
+            return promise->future();
         };
     }
 };

@@ -1,12 +1,10 @@
 #include "corvane/shell/Updates.h"
 
-#include <httplib.h>
-
 #include <atomic>
-#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "support/LoopbackServer.h"
 #include "support/core/Fakes.h"
 
 namespace corvane {
@@ -17,32 +15,22 @@ using Kind = UpdateCheckResult::Kind;
 /// A release feed on the loopback address, answering with whatever the test puts in `body`.
 class LoopbackFeed {
 public:
-    LoopbackFeed() {
-        server_.Get("/feed.json", [this](const httplib::Request&, httplib::Response& res) {
-            ++requests;
-            res.status = status;
-            res.set_content(body, "application/json");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::yield();
-        }
-    }
-    ~LoopbackFeed() {
-        server_.stop();
-        thread_.join();
-    }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(port_)); }
+    QUrl url() const { return QUrl(QString::fromStdString(server_.url("/feed.json"))); }
 
     std::string body;
     int status = 200;
     std::atomic<int> requests{0};
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    fernhold::testing::LoopbackServer server_{
+        {.scheme = fernhold::testing::LoopbackServer::Scheme::http},
+        [this](httplib::Server& server) {
+            server.Get("/feed.json", [this](const httplib::Request&, httplib::Response& res) {
+                ++requests;
+                res.status = status;
+                res.set_content(body, "application/json");
+            });
+        }};
 };
 
 TEST(UpdatesTest, VersionOrder) {
