@@ -174,11 +174,6 @@ QSize SegmentedControl::minimumSizeHint() const {
     return {2 * inset, segmentHeight + 2 * inset};
 }
 
-void SegmentedControl::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    update();
-}
-
 void SegmentedControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
