@@ -2,7 +2,6 @@
 
 #include "corvane/shell/Theme.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,20 +14,24 @@ namespace {
 constexpr qreal badgeHorizontalInset = 5;
 constexpr qreal badgeVerticalInset = 2;
 
+SystemColor tagSystemColor(ServerEnvironment environment) {
+    switch (environment) {
+        case ServerEnvironment::none:
+            return SystemColor::gray;
+        case ServerEnvironment::production:
+            return SystemColor::red;
+        case ServerEnvironment::staging:
+            return SystemColor::orange;
+        case ServerEnvironment::development:
+            return SystemColor::blue;
+    }
+    return SystemColor::gray;
+}
+
 }  // namespace
 
 QColor tagColor(ServerEnvironment environment, const QPalette& palette) {
-    switch (environment) {
-        case ServerEnvironment::none:
-            return Theme::system(SystemColor::gray, Theme::appearanceOf(palette));
-        case ServerEnvironment::production:
-            return Theme::system(SystemColor::red, Theme::appearanceOf(palette));
-        case ServerEnvironment::staging:
-            return Theme::system(SystemColor::orange, Theme::appearanceOf(palette));
-        case ServerEnvironment::development:
-            return Theme::system(SystemColor::blue, Theme::appearanceOf(palette));
-    }
-    return Theme::system(SystemColor::gray, Theme::appearanceOf(palette));
+    return Theme::system(tagSystemColor(environment), Theme::appearanceOf(palette));
 }
 
 EnvironmentBadge::EnvironmentBadge(ServerEnvironment environment, QWidget* parent)
@@ -93,16 +96,6 @@ void EnvironmentBadge::paintEvent(QPaintEvent*) {
     painter.drawText(bounds.adjusted(badgeHorizontalInset, badgeVerticalInset,
                                      -badgeHorizontalInset, -badgeVerticalInset),
                      Qt::AlignCenter, QString::fromUtf8(tag(environment_)));
-}
-
-void EnvironmentBadge::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) {
-        updateGeometry();
-    }
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
-        update();
-    }
-    QWidget::changeEvent(event);
 }
 
 }  // namespace corvane

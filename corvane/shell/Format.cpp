@@ -101,15 +101,8 @@ QString Format::size(std::int64_t bytes) {
         bool whole = t == std::floor(t);
         return fixed(t, (t >= 10 || whole) ? 0 : 1) + QLatin1String(" TB");
     }
-    double g = b / gib;
-    if (g >= 10) {
-        return fixed(g, 0) + QLatin1String(" GB");
-    }
-    if (g >= 1) {
-        return fixed(g, 1) + QLatin1String(" GB");
-    }
-    if (b / mib >= 1) {
-        return fixed(b / mib, 0) + QLatin1String(" MB");
+    if (b >= mib) {
+        return memory(bytes);
     }
     return fixed(std::max(b / kib, 1.0), 0) + QLatin1String(" KB");
 }

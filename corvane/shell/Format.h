@@ -22,7 +22,8 @@ class Format {
 public:
     /// "%.0f GB" from 10 GiB, "%.1f GB" from 1 GiB, else "%.0f MB".
     static QString memory(std::int64_t bytes);
-    /// Storage size in TB, GB, MB or KB (powers of 1024); below 1 KB, zero included, "1 KB".
+    /// Storage size: TB from 1 TiB, KB below 1 MiB (below 1 KB, zero included, "1 KB"), else as
+    /// memory (powers of 1024).
     static QString size(std::int64_t bytes);
     /// "12 min", "5 h", "3 days", "1 month", "2 years": the largest unit only.
     static QString compactDuration(fernhold::Instant since, fernhold::Instant now);

@@ -1,9 +1,12 @@
 #include "corvane/shell/Motion.h"
 
+#include <QEasingCurve>
 #include <QGuiApplication>
+#include <QVariantAnimation>
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace corvane {
 
@@ -22,9 +25,17 @@ void Motion::setEnabled(bool on) {
     forced = on;
 }
 
-int Motion::springMilliseconds(std::chrono::duration<double> response) {
+QVariantAnimation* Motion::spring(QObject* owner, std::chrono::duration<double> response,
+                                  std::function<void(qreal)> step) {
+    auto* animation = new QVariantAnimation(owner);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
     // A well-damped spring has visibly settled after about one and a half times its response.
-    return static_cast<int>(std::lround(response.count() * 1500.0));
+    animation->setDuration(static_cast<int>(std::lround(response.count() * 1500.0)));
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, animation,
+                     [step = std::move(step)](const QVariant& value) { step(value.toReal()); });
+    return animation;
 }
 
 }  // namespace corvane

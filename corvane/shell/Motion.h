@@ -1,6 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+
+class QObject;
+class QVariantAnimation;
 
 namespace corvane {
 
@@ -13,8 +17,10 @@ public:
     /// Screenshot mode switches animations off for the rest of the run.
     static void setEnabled(bool on);
 
-    /// How long a spring of the given response settles, as an eased animation's duration.
-    static int springMilliseconds(std::chrono::duration<double> response);
+    /// A progress from 0 to 1, owned by `owner` and not started: it eases out over the time a
+    /// spring of the given response takes to settle, and hands every value to `step`.
+    static QVariantAnimation* spring(QObject* owner, std::chrono::duration<double> response,
+                                     std::function<void(qreal)> step);
 };
 
 }  // namespace corvane

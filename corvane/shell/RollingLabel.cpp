@@ -1,6 +1,5 @@
 #include "corvane/shell/RollingLabel.h"
 
-#include <QEasingCurve>
 #include <QPainter>
 #include <QStyle>
 #include <QVariantAnimation>
@@ -16,16 +15,12 @@ namespace corvane {
 RollingLabel::RollingLabel(QWidget* parent) : RollingLabel(QString(), parent) {}
 
 RollingLabel::RollingLabel(const QString& value, QWidget* parent)
-    : QLabel(value, parent), animation_(new QVariantAnimation(this)) {
+    : QLabel(value, parent),
+      animation_(Motion::spring(this, std::chrono::duration<double>(0.3), [this](qreal progress) {
+          progress_ = progress;
+          update();
+      })) {
     setTextFormat(Qt::PlainText);
-    animation_->setStartValue(0.0);
-    animation_->setEndValue(1.0);
-    animation_->setDuration(Motion::springMilliseconds(std::chrono::duration<double>(0.3)));
-    animation_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        progress_ = v.toReal();
-        update();
-    });
     connect(animation_, &QVariantAnimation::finished, this, [this] {
         progress_ = 1.0;
         update();

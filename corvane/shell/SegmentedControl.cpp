@@ -1,7 +1,6 @@
 #include "corvane/shell/SegmentedControl.h"
 
 #include <QAbstractButton>
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,18 +54,15 @@ protected:
 }  // namespace
 
 SegmentedControl::SegmentedControl(QWidget* parent)
-    : QWidget(parent), row_(new QHBoxLayout(this)), slide_(new QVariantAnimation(this)) {
+    : QWidget(parent),
+      row_(new QHBoxLayout(this)),
+      slide_(Motion::spring(this, std::chrono::duration<double>(0.22), [this](qreal progress) {
+          slideProgress_ = progress;
+          update();
+      })) {
     row_->setContentsMargins(inset, inset, inset, inset);
     row_->setSpacing(spacing);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    slide_->setStartValue(0.0);
-    slide_->setEndValue(1.0);
-    slide_->setDuration(Motion::springMilliseconds(std::chrono::duration<double>(0.22)));
-    slide_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        slideProgress_ = v.toReal();
-        update();
-    });
 }
 
 SegmentedControl::SegmentedControl(QList<Option> options, QVariant selection, QWidget* parent)
@@ -176,11 +172,6 @@ QSize SegmentedControl::sizeHint() const {
 
 QSize SegmentedControl::minimumSizeHint() const {
     return {2 * inset, segmentHeight + 2 * inset};
-}
-
-void SegmentedControl::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    update();
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*) {

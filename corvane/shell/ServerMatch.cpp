@@ -27,8 +27,7 @@ QString ServerMatch::searchText(const fernhold::Server& server, const QString& p
                                 ServerEnvironment environment) {
     QString environmentName;
     if (environment != ServerEnvironment::none) {
-        std::string_view text = name(environment);
-        environmentName = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        environmentName = QString::fromUtf8(name(environment));
     }
     QStringList texts = {
         QString::fromStdString(server.name),
