@@ -86,6 +86,7 @@ QFuture<Outcome<BlockingResult<Fn>>> runBlocking(Fn fn) {
 /// it is cancelled when `context` is gone by then, or when `future` was cancelled. Unlike
 /// `future.then(context, fn)`, a context destroyed first is never dereferenced from another thread:
 /// the continuation is queued to the application object and tests the context where it is deleted.
+/// `fn` always runs on a later turn of the event loop, never inside the call to thenOn.
 namespace detail {
 template <class T, class Fn>
 struct ThenResult {
@@ -119,12 +120,22 @@ auto thenOn(QObject* context, QFuture<T> future, Fn fn) {
         }
         promise->finish();
     };
+    // `call` is posted to the application object, so it always runs on a later turn of the main
+    // event loop, also when `future` has already finished: `fn` never runs inside thenOn itself.
+    auto post = [apply](auto call) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [apply, call = std::move(call)]() mutable { apply(call); }, Qt::QueuedConnection);
+    };
     if constexpr (std::is_void_v<T>) {
-        future.then(QCoreApplication::instance(),
-                    [apply, fn = std::move(fn)]() mutable { apply([&] { return fn(); }); });
+        future.then([post, fn = std::move(fn)]() mutable {
+            post([fn = std::move(fn)]() mutable { return fn(); });
+        });
     } else {
-        future.then(QCoreApplication::instance(), [apply, fn = std::move(fn)](T value) mutable {
-            apply([&] { return fn(std::move(value)); });
+        future.then([post, fn = std::move(fn)](T value) mutable {
+            post([fn = std::move(fn), value = std::move(value)]() mutable {
+                return fn(std::move(value));
+            });
         });
     }
     // A cancelled `future` drops the continuation, and with it the last hold on `promise`, whose

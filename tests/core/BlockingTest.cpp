@@ -93,6 +93,27 @@ TEST(Blocking, ThenOnAppliesOnTheMainThreadWhileTheContextLives) {
     EXPECT_EQ(applied.result(), 21);
 }
 
+TEST(Blocking, ThenOnNeverRunsInsideTheCall) {
+    // A future that has already finished (with and without a value) is applied on a later turn of
+    // the event loop, not while the caller is still inside thenOn.
+    QObject context;
+    bool ran = false;
+    auto withValue = thenOn(&context, QtFuture::makeReadyFuture(7), [&](int v) {
+        ran = true;
+        return v;
+    });
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(await(withValue));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(withValue.result(), 7);
+
+    bool ranVoid = false;
+    auto withoutValue = thenOn(&context, QtFuture::makeReadyFuture(), [&] { ranVoid = true; });
+    EXPECT_FALSE(ranVoid);
+    ASSERT_TRUE(await(withoutValue));
+    EXPECT_TRUE(ranVoid);
+}
+
 TEST(Blocking, ThenOnCancelsWhenTheContextOrTheWorkIsGone) {
     // The context goes while the call still runs: the continuation never runs, the result is
     // cancelled rather than left pending.
