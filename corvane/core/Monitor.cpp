@@ -533,10 +533,7 @@ ServerEnvironment Monitor::environment(const fernhold::FiringAlert& alert, const
     if (match == servers.end()) {
         return ServerEnvironment::none;
     }
-    if (auto choice = settings_.environmentChoice(project.id, *server)) {
-        return *choice;
-    }
-    return environmentFromLabels(match->labels).value_or(ServerEnvironment::none);
+    return shownEnvironment(match->labels, settings_.environmentChoice(project.id, *server));
 }
 
 }  // namespace corvane

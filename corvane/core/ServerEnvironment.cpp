@@ -89,4 +89,12 @@ std::optional<ServerEnvironment> environmentFromLabels(
     return std::nullopt;
 }
 
+ServerEnvironment shownEnvironment(const std::map<std::string, std::string>& labels,
+                                   std::optional<ServerEnvironment> choice) {
+    if (choice) {
+        return *choice;
+    }
+    return environmentFromLabels(labels).value_or(ServerEnvironment::none);
+}
+
 }  // namespace corvane

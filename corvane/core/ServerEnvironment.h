@@ -28,4 +28,9 @@ std::string_view tag(ServerEnvironment environment);
 std::optional<ServerEnvironment> environmentFromLabels(
     const std::map<std::string, std::string>& labels);
 
+/// The environment shown for a server: the user's explicit choice when there is one (none
+/// included), else the one its labels name, else none.
+ServerEnvironment shownEnvironment(const std::map<std::string, std::string>& labels,
+                                   std::optional<ServerEnvironment> choice);
+
 }  // namespace corvane

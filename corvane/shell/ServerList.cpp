@@ -149,7 +149,7 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
                 }
                 SectionRow row;
                 row.input.server = server;
-                row.input.environment = ServerMatch::environment(*server, choiceOf(server->id));
+                row.input.environment = shownEnvironment(server->labels, choiceOf(server->id));
                 if (auto found = section.data->metrics.find(server->id);
                     found != section.data->metrics.end()) {
                     row.input.metrics = &found->second;

@@ -15,14 +15,6 @@ QStringList ServerMatch::words(const QString& query) {
     return folded(query).split(u' ', Qt::SkipEmptyParts);
 }
 
-ServerEnvironment ServerMatch::environment(const fernhold::Server& server,
-                                           std::optional<ServerEnvironment> choice) {
-    if (choice) {
-        return *choice;
-    }
-    return environmentFromLabels(server.labels).value_or(ServerEnvironment::none);
-}
-
 QString ServerMatch::searchText(const fernhold::Server& server, const QString& projectName,
                                 ServerEnvironment environment) {
     QString environmentName;
@@ -45,7 +37,7 @@ bool ServerMatch::matches(const fernhold::Server& server, const QString& project
     if (words.isEmpty()) {
         return true;
     }
-    QString text = searchText(server, projectName, environment(server, choice));
+    QString text = searchText(server, projectName, shownEnvironment(server.labels, choice));
     for (const QString& word : words) {
         if (!text.contains(word)) {
             return false;

@@ -25,10 +25,6 @@ public:
 
     /// The query lower-cased and split at blanks (U+0020) only; empty pieces dropped.
     static QStringList words(const QString& query);
-    /// The environment shown for a server: the explicit choice when there is one (none
-    /// included), else the one its labels name, else none.
-    static ServerEnvironment environment(const fernhold::Server& server,
-                                         std::optional<ServerEnvironment> choice);
     /// The lower-cased search text of a server.
     static QString searchText(const fernhold::Server& server, const QString& projectName,
                               ServerEnvironment environment);

@@ -28,6 +28,15 @@ TEST(ServerEnvironment, RawValuesNamesAndTags) {
     EXPECT_EQ(parseServerEnvironment("prod"), std::nullopt);
 }
 
+TEST(ServerEnvironment, ShownIsTheChoiceElseTheLabelsElseNone) {
+    const std::map<std::string, std::string> labelled{{"env", "prod"}};
+    const std::map<std::string, std::string> plain;
+    EXPECT_EQ(shownEnvironment(labelled, std::nullopt), ServerEnvironment::production);
+    EXPECT_EQ(shownEnvironment(labelled, ServerEnvironment::none), ServerEnvironment::none);
+    EXPECT_EQ(shownEnvironment(labelled, ServerEnvironment::staging), ServerEnvironment::staging);
+    EXPECT_EQ(shownEnvironment(plain, std::nullopt), ServerEnvironment::none);
+}
+
 TEST(ServerEnvironment, FromLabels) {
     using Labels = std::map<std::string, std::string>;
     struct Row {

@@ -122,14 +122,8 @@ TEST(ServerMatchTest, TheProjectNameMatchesEveryServerOfThatProject) {
     EXPECT_TRUE(search("billing", "Shop").empty());
 }
 
-TEST(ServerMatchTest, EnvironmentIsTheChoiceElseTheLabelsElseNone) {
-    fernhold::Server labelled = server(1, "a", {{"env", "prod"}});
+TEST(ServerMatchTest, NoEnvironmentLeavesABlankAtTheEnd) {
     fernhold::Server plain = server(2, "b");
-    EXPECT_EQ(ServerMatch::environment(labelled, std::nullopt), ServerEnvironment::production);
-    EXPECT_EQ(ServerMatch::environment(labelled, ServerEnvironment::none), ServerEnvironment::none);
-    EXPECT_EQ(ServerMatch::environment(labelled, ServerEnvironment::staging),
-              ServerEnvironment::staging);
-    EXPECT_EQ(ServerMatch::environment(plain, std::nullopt), ServerEnvironment::none);
     // No environment leaves the text ending in a blank.
     EXPECT_EQ(ServerMatch::searchText(plain, "Shop", ServerEnvironment::none),
               "b cx22 nbg1 nuremberg shop ");
