@@ -1,7 +1,6 @@
 #include "corvane/core/AppSettings.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 #include <QThread>
@@ -113,20 +112,6 @@ std::map<std::string, T> readMap(const Json& document, const char* key, ReadEntr
     return out;
 }
 
-/// A decimal as a JSON number: a whole amount as an integer, any other as the double that
-/// prints shortest (12.5).
-Json decimalJson(const fernhold::Decimal& value) {
-    if (value == value.rounded(0)) {
-        std::string text = value.toString();
-        std::int64_t whole = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), whole);
-        if (error == std::errc() && end == text.data() + text.size()) {
-            return whole;
-        }
-    }
-    return value.toDouble();
-}
-
 }  // namespace
 
 std::optional<AppSettings> AppSettings::read(const Json& document) {
@@ -178,7 +163,7 @@ Json AppSettings::toJson() const {
     json["serverEnvironments"] = std::move(environments);
     Json prices = Json::object();
     for (const auto& [key, value] : serverPrices) {
-        prices[key] = decimalJson(value);
+        prices[key] = fernhold::decimalNumber(value);
     }
     json["serverPrices"] = std::move(prices);
     return json;

@@ -10,6 +10,7 @@
 
 #include "fernhold/support/Hashing.h"
 #include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Parsing.h"
 
 namespace corvane {
@@ -26,15 +27,6 @@ bool isAsciiDigit(char c) {
 
 bool isHex(char c) {
     return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-/// A decimal as a JSON number: an integer when it is one (and fits), else a double.
-nlohmann::ordered_json decimalToJson(const fernhold::Decimal& value) {
-    const std::string text = value.toString();
-    if (text.find('.') == std::string::npos && text.size() < 19) {
-        return std::stoll(text);
-    }
-    return value.toDouble();
 }
 
 const nlohmann::ordered_json* storedMember(const nlohmann::ordered_json& object, const char* key) {
@@ -128,7 +120,7 @@ nlohmann::ordered_json toJson(const Project& project) {
     out["color"] = std::string(rawValue(project.color));
     out["icon"] = project.icon;
     if (project.budget) {
-        out["budget"] = decimalToJson(*project.budget);
+        out["budget"] = fernhold::decimalNumber(*project.budget);
     }
     out["sshUser"] = project.sshUser;
     out["access"] = std::string(fernhold::rawValue(project.access));

@@ -5,22 +5,10 @@
 
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"
-#include "fernhold/support/Parsing.h"
 
 namespace fernhold {
 
 namespace {
-
-/// The budget as a JSON number: a whole amount as an integer, any other as a floating-point
-/// number (written in the shortest form that reads back as the same double: 12.5, 99.9).
-nlohmann::ordered_json budgetJson(const Decimal& budget) {
-    if (budget == budget.rounded(0)) {
-        if (auto whole = parseInt64(budget.toString())) {
-            return *whole;
-        }
-    }
-    return budget.toDouble();
-}
 
 /// Reads the budget from a JSON number.
 Decimal readBudget(const JsonReader& reader) {
@@ -147,7 +135,7 @@ void toJson(nlohmann::ordered_json& json, const AlertSettings& value) {
         json["quietHours"] = toJson(*value.quietHours);
     }
     if (value.budget) {
-        json["budget"] = budgetJson(*value.budget);
+        json["budget"] = decimalNumber(*value.budget);
     }
     json["clearAfter"] = value.clearAfter;
 }

@@ -8,7 +8,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "fernhold/support/Decimal.h"
 #include "fernhold/support/JsonFwd.h"
+#include "fernhold/support/Parsing.h"
 #include "fernhold/support/TypeTraits.h"
 
 namespace fernhold {
@@ -51,6 +53,17 @@ nlohmann::ordered_json toJson(const T& value, DateStrategy dates) {
     nlohmann::ordered_json json;
     toJson(json, value, dates);
     return json;
+}
+
+/// A decimal as a JSON number: a whole amount as an integer when it fits 64 bits, any other as the
+/// double that prints shortest and reads back the same (12.5, 99.9).
+inline nlohmann::ordered_json decimalNumber(const Decimal& value) {
+    if (value == value.rounded(0)) {
+        if (auto whole = parseInt64(value.toString())) {
+            return *whole;
+        }
+    }
+    return value.toDouble();
 }
 
 }  // namespace fernhold

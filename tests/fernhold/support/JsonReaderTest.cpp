@@ -157,6 +157,30 @@ TEST(JsonReaderTest, ValuesInMemoryReadLikeTheirText) {
     EXPECT_EQ(failure([&] { reader.member("a").get<std::string>("x"); }).path(), "a.x");
 }
 
+TEST(JsonReaderTest, DecimalNumbersAreWrittenAsTheyReadBack) {
+    // Whole amounts as integers (exact up to 64 bits), others as the shortest double; each reads
+    // back as the amount written.
+    struct Row {
+        const char* decimal;
+        const char* written;
+    };
+    const Row rows[] = {
+        {"12", "12"},
+        {"-3", "-3"},
+        {"12.5", "12.5"},
+        {"99.9", "99.9"},
+        {"1000000000000000001", "1000000000000000001"},
+        {"9223372036854775807", "9223372036854775807"},
+    };
+    for (const auto& row : rows) {
+        const auto json = decimalNumber(*Decimal::parse(row.decimal));
+        EXPECT_EQ(json.dump(), row.written) << row.decimal;
+        nlohmann::ordered_json document{{"v", json}};
+        EXPECT_EQ(JsonReader(document).member("v").numberAsDecimal(), *Decimal::parse(row.written))
+            << row.decimal;
+    }
+}
+
 TEST(JsonReaderTest, NestingIsLimitedAlikeForTextAndValues) {
     const auto nested = [](std::size_t depth) {
         return std::string(depth, '[') + std::string(depth, ']');
