@@ -17,10 +17,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> colorNames = {"primary", "red",    "orange", "yellow",
-                                                         "green",   "mint",   "teal",   "blue",
-                                                         "indigo",  "purple", "pink",   "gray"};
-
 bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -43,19 +39,6 @@ std::optional<std::string> stringMember(const nlohmann::ordered_json& object, co
 }
 
 }  // namespace
-
-std::string_view rawValue(ProjectColor color) {
-    return colorNames[static_cast<std::size_t>(color)];
-}
-
-std::optional<ProjectColor> parseProjectColor(std::string_view text) {
-    for (auto color : allProjectColors) {
-        if (rawValue(color) == text) {
-            return color;
-        }
-    }
-    return std::nullopt;
-}
 
 std::string uuidText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces).toUpper().toStdString();

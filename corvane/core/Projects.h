@@ -17,6 +17,7 @@
 
 #include "corvane/core/Clock.h"
 #include "corvane/core/Keychain.h"
+#include "corvane/core/ProjectColor.h"
 #include "corvane/core/ServerEnvironment.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/LoginItem.h"
@@ -25,32 +26,6 @@
 #include "fernhold/support/Instant.h"
 
 namespace corvane {
-
-/// The colour of a project's icon and server-list section, stored as its raw text (the case
-/// name). `primary` follows the text colour; the views map the others to the palette's colours.
-enum class ProjectColor {
-    primary,
-    red,
-    orange,
-    yellow,
-    green,
-    mint,
-    teal,
-    blue,
-    indigo,
-    purple,
-    pink,
-    gray
-};
-
-/// Every colour, in the order the settings window offers them.
-inline constexpr std::array<ProjectColor, 12> allProjectColors = {
-    ProjectColor::primary, ProjectColor::red,    ProjectColor::orange, ProjectColor::yellow,
-    ProjectColor::green,   ProjectColor::mint,   ProjectColor::teal,   ProjectColor::blue,
-    ProjectColor::indigo,  ProjectColor::purple, ProjectColor::pink,   ProjectColor::gray};
-
-std::string_view rawValue(ProjectColor color);
-std::optional<ProjectColor> parseProjectColor(std::string_view text);
 
 /// A UUID as stored and used as an account: upper case, without braces.
 std::string uuidText(const QUuid& id);

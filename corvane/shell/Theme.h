@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPalette>
 
-#include "corvane/core/Projects.h"
+#include "corvane/core/ProjectColor.h"
 
 namespace corvane {
 
