@@ -142,11 +142,7 @@ CompactServerRow::Geometry CompactServerRow::computeGeometry() const {
 }
 
 const CompactServerRow::Geometry& CompactServerRow::geometry() const {
-    if (geometryWidth_ != width()) {
-        geometry_ = computeGeometry();
-        geometryWidth_ = width();
-    }
-    return geometry_;
+    return geometry_.get(width(), [this] { return computeGeometry(); });
 }
 
 CompactServerRow::CompactServerRow(QWidget* parent)
@@ -167,7 +163,7 @@ bool CompactServerRow::setLook(const Look& look) {
         return false;
     }
     const Look old = std::exchange(look_, look);
-    geometryWidth_ = -1;
+    geometry_.clear();
     showEnvironment(look_.environment);
     figure_->setValue(look_.figure);
     rate_->setValue(look_.rate.value_or(QString()));

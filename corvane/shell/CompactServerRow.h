@@ -89,9 +89,8 @@ private:
 
     Look look_;
     qreal trafficWidth_ = 0;
-    mutable Geometry geometry_;
-    /// The width `geometry_` was computed for; -1 after a new look.
-    mutable int geometryWidth_ = -1;
+    /// Cleared by a new look.
+    mutable WidthCached<Geometry> geometry_;
     RollingLabel* figure_;
     RollingLabel* rate_;
 };

@@ -364,11 +364,7 @@ ServerRow::Geometry ServerRow::computeGeometry() const {
 }
 
 const ServerRow::Geometry& ServerRow::geometry() const {
-    if (geometryWidth_ != width()) {
-        geometry_ = computeGeometry();
-        geometryWidth_ = width();
-    }
-    return geometry_;
+    return geometry_.get(width(), [this] { return computeGeometry(); });
 }
 
 ServerRow::ServerRow(QWidget* parent)
@@ -391,7 +387,7 @@ bool ServerRow::setLook(const Look& look) {
         return false;
     }
     const Look old = std::exchange(look_, look);
-    geometryWidth_ = -1;
+    geometry_.clear();
     showEnvironment(look_.environment);
     cpu_->setValue(look_.cpu);
     second_->setValue(look_.second.value);

@@ -68,6 +68,25 @@ QString percent(double value);
 QColor accentColor();
 }  // namespace rowfacts
 
+/// A layout computed for one width, kept until the width changes or it is cleared.
+template <class T>
+class WidthCached {
+public:
+    template <class Compute>
+    const T& get(int width, Compute compute) {
+        if (width_ != width) {
+            value_ = compute();
+            width_ = width;
+        }
+        return value_;
+    }
+    void clear() { width_ = -1; }
+
+private:
+    T value_{};
+    int width_ = -1;
+};
+
 /// What both row forms share: the status dot and name line, an environment badge made on first
 /// need, a height measured from the look, and re-placing and re-colouring the child widgets on
 /// resize and palette change.
@@ -213,9 +232,8 @@ private:
 
     Look look_;
     qreal metaWidth_ = 0;
-    mutable Geometry geometry_;
-    /// The width `geometry_` was computed for; -1 after a new look.
-    mutable int geometryWidth_ = -1;
+    /// Cleared by a new look.
+    mutable WidthCached<Geometry> geometry_;
     RollingLabel* cpu_;
     RollingLabel* second_;
     RollingLabel* third_;
