@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -559,15 +560,19 @@ TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {
 }
 
 // Writes grabs of the panel in light and dark for a look, when CORVANE_GRAB_DIR names a folder.
-TEST_F(PopoverViewTest, Grabs) {
+TEST_F(PopoverViewTest, GrabsFollowTheAppearance) {
+    // The pictures go to CORVANE_GRAB_DIR when it is set, to look at; else to a temporary folder.
+    QTemporaryDir temporary;
     QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
     if (folder.isEmpty()) {
-        GTEST_SKIP() << "CORVANE_GRAB_DIR not set";
+        ASSERT_TRUE(temporary.isValid());
+        folder = temporary.path();
     }
     world.model.setProblem(QStringLiteral("beta: Could not reach Hetzner."));
     world.model.setRateLimit(fernhold::RateLimit{3600, 3558, world.clock->now()});
     world.model.setLastUpdated(world.clock->now() - 12s);
     open();
+    std::vector<QImage> grabs;
     for (bool dark : {false, true}) {
         QPalette palette = QApplication::style()->standardPalette();
         if (dark) {
@@ -583,9 +588,16 @@ TEST_F(PopoverViewTest, Grabs) {
         QCoreApplication::processEvents();
         type("web");
         QCoreApplication::processEvents();
-        view->grab().save(QDir(folder).filePath(dark ? "panel-dark.png" : "panel-light.png"));
+        const QPixmap grab = view->grab();
+        EXPECT_EQ(grab.width(), PopoverView::width);
+        EXPECT_TRUE(grab.save(QDir(folder).filePath(dark ? "panel-dark.png" : "panel-light.png")));
+        grabs.push_back(grab.toImage());
         key(Qt::Key_Escape);
     }
+    // The panel's own background follows the palette's lightness.
+    const QPoint corner(2, 2);
+    EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);
+    EXPECT_LT(grabs[1].pixelColor(corner).lightness(), 128);
 }
 
 }  // namespace
