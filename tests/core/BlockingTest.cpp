@@ -25,37 +25,37 @@ TEST(Blocking, ValueAndExceptionsReachTheMainThread) {
     QThread* ranOn = nullptr;
     QThread* appliedOn = nullptr;
     int value = 0;
-    auto future = runBlocking([&] {
-                      ranOn = QThread::currentThread();
-                      return 42;
-                  }).then(&context, [&](Outcome<int> o) {
-        appliedOn = QThread::currentThread();
-        value = o.get();
-    });
+    auto future = thenOn(&context, runBlocking([&] {
+        ranOn = QThread::currentThread();
+        return 42;
+    }),
+                         [&](Outcome<int> o) {
+                             appliedOn = QThread::currentThread();
+                             value = o.get();
+                         });
     ASSERT_TRUE(await(future));
     EXPECT_EQ(value, 42);
     EXPECT_NE(ranOn, mainThread);
     EXPECT_EQ(appliedOn, mainThread);
 
     std::string message;
-    auto failing = runBlocking([]() -> int {
-                       throw std::runtime_error("no route");
-                   }).then(&context, [&](Outcome<int> o) {
-        EXPECT_FALSE(o.ok());
-        try {
-            o.get();
-        } catch (const std::runtime_error& e) {
-            message = e.what();
-        }
-    });
+    auto failing =
+        thenOn(&context, runBlocking([]() -> int { throw std::runtime_error("no route"); }),
+               [&](Outcome<int> o) {
+                   EXPECT_FALSE(o.ok());
+                   try {
+                       o.get();
+                   } catch (const std::runtime_error& e) {
+                       message = e.what();
+                   }
+               });
     ASSERT_TRUE(await(failing));
     EXPECT_EQ(message, "no route");
 
     // Not a std::exception at all: still carried, never lost.
     bool sawError = false;
-    auto odd = runBlocking([] { throw 7; }).then(&context, [&](Outcome<Done> o) {
-        sawError = static_cast<bool>(o.error());
-    });
+    auto odd = thenOn(&context, runBlocking([] { throw 7; }),
+                      [&](Outcome<Done> o) { sawError = static_cast<bool>(o.error()); });
     ASSERT_TRUE(await(odd));
     EXPECT_TRUE(sawError);
 }
@@ -72,7 +72,7 @@ TEST(Blocking, NothingRunsAfterTheContextIsGone) {
         finished = true;
         return 1;
     });
-    future.then(context.get(), [&](Outcome<int>) { applied = true; });
+    thenOn(context.get(), future, [&](Outcome<int>) { applied = true; });
     context.reset();
     release = true;
     ASSERT_TRUE(spinUntil([&] { return finished.load(); }));
