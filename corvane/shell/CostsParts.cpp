@@ -22,10 +22,6 @@
 
 namespace corvane {
 
-QColor CostBar::accent() {
-    return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
-}
-
 namespace {
 
 QColor withAlpha(QColor color, qreal alpha) {
@@ -92,7 +88,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(CostBar::accent(), alpha_));
+        painter.setBrush(withAlpha(Theme::accent(), alpha_));
         painter.drawEllipse(QRectF(0, (height() - 7) / 2.0, 7, 7));
         painter.setPen(Theme::secondary());
         painter.setFont(font());
@@ -211,7 +207,7 @@ std::optional<QRectF> CostBar::budgetRect() const {
 void CostBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor accent = CostBar::accent();
+    QColor accent = Theme::accent();
     rowpaint::drawCapsule(painter, trackRect(), Theme::divider());
     rowpaint::drawCapsule(painter, forecastRect(), withAlpha(accent, 0.35));
     rowpaint::drawCapsule(painter, spentRect(), accent);
@@ -338,7 +334,7 @@ void CostsHeader::setSummary(const CostSummary& summary, bool canSetBudget) {
 void CostsHeader::restyle() {
     rowpaint::setLabelColor(caption_, Theme::secondary());
     rowpaint::setLabelColor(budget_, Theme::secondary());
-    rowpaint::setLabelColor(setBudget_, CostBar::accent());
+    rowpaint::setLabelColor(setBudget_, Theme::accent());
     update();
 }
 

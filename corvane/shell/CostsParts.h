@@ -63,8 +63,6 @@ public:
     static constexpr int barHeight = 8;
 
     explicit CostBar(QWidget* parent = nullptr);
-    /// The desktop's accent colour, which the bar and its legend are drawn in.
-    static QColor accent();
     void setBarLayout(const CostBarLayout& layout);
     const CostBarLayout& barLayout() const { return layout_; }
 

@@ -22,6 +22,7 @@
 #include "corvane/shell/RowButtonStyle.h"
 #include "corvane/shell/ServerRow.h"
 #include "corvane/shell/Symbols.h"
+#include "corvane/shell/Theme.h"
 #include "fernhold/support/Decimal.h"
 
 namespace corvane {
@@ -273,7 +274,7 @@ QPushButton* plainButton(const QString& text, const QFont& font, QWidget* parent
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
-    rowpaint::setLabelColor(button, rowfacts::accentColor());
+    rowpaint::setLabelColor(button, Theme::accent());
     return button;
 }
 
@@ -406,7 +407,7 @@ void FleetHeadline::apply(const Look& next, bool force) {
     alertList_->setVisible(look_.hasAlerts);
     toggle_->setVisible(look_.toggle.has_value());
     toggle_->setText(look_.toggle.value_or(QString()));
-    rowpaint::setLabelColor(toggle_, rowfacts::accentColor());
+    rowpaint::setLabelColor(toggle_, Theme::accent());
     if (rowsChanged) {
         rebuildRows();
     }

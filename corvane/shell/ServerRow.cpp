@@ -101,10 +101,6 @@ QString percent(double value) {
     return QString::asprintf("%.0f%%", value);
 }
 
-QColor accentColor() {
-    return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
-}
-
 }  // namespace rowfacts
 
 // ---- ServerRow: the look ----
@@ -460,8 +456,7 @@ void ServerRow::paintEvent(QPaintEvent* event) {
                         Qt::AlignLeft);
     rowpaint::drawPlain(painter, g.captions[2], look_.third.title, captionFont(), secondary,
                         Qt::AlignLeft);
-    const QColor spark =
-        look_.sparkColor ? Theme::color(*look_.sparkColor) : rowfacts::accentColor();
+    const QColor spark = look_.sparkColor ? Theme::color(*look_.sparkColor) : Theme::accent();
     Sparkline::paintSmoothed(painter, g.spark, look_.spark, spark);
 
     if (look_.traffic) {

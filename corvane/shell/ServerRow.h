@@ -64,8 +64,6 @@ std::optional<double> lastValue(const fernhold::ServerMetrics* metrics, std::str
 QString typeAndPlace(const fernhold::Server& server);
 /// A percentage with no decimals: "57%".
 QString percent(double value);
-/// The system accent colour of the application palette.
-QColor accentColor();
 }  // namespace rowfacts
 
 /// A layout computed for one width, kept until the width changes or it is cleared.

@@ -84,6 +84,10 @@ Theme* Theme::instance() {
     return shared;
 }
 
+QColor Theme::accent() {
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
+
 Appearance Theme::appearanceOf(const QPalette& palette) {
     return palette.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5 ? Appearance::dark
                                                                                 : Appearance::light;

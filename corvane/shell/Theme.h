@@ -72,6 +72,8 @@ public:
     static QColor selectedTab() { return color(ThemeColor::selectedTab); }
     static QColor text() { return color(ThemeColor::text); }
     static QColor secondary() { return color(ThemeColor::secondary); }
+    /// The desktop's accent colour: the highlight of the application palette.
+    static QColor accent();
     static QColor green() { return color(ThemeColor::green); }
     static QColor orange() { return color(ThemeColor::orange); }
     static QColor red() { return color(ThemeColor::red); }
