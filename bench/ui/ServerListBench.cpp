@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include "corvane/shell/FleetHeadline.h"
-#include "corvane/shell/ServerList.h"
-#include "tests/shell/ServerFixtures.h"
+#include "corvane/shell/panel/FleetHeadline.h"
+#include "corvane/shell/servers/ServerList.h"
+#include "tests/support/ui/ServerFixtures.h"
 
 namespace {
 

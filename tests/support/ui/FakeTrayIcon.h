@@ -4,7 +4,7 @@
 
 #include <QMenu>
 
-#include "corvane/shell/TrayIcon.h"
+#include "corvane/shell/tray/TrayIcon.h"
 
 namespace corvane::testing {
 

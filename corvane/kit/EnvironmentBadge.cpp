@@ -1,0 +1,101 @@
+#include "corvane/kit/EnvironmentBadge.h"
+
+#include "corvane/kit/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace corvane {
+
+namespace {
+
+constexpr qreal badgeHorizontalInset = 5;
+constexpr qreal badgeVerticalInset = 2;
+
+SystemColor tagSystemColor(ServerEnvironment environment) {
+    switch (environment) {
+        case ServerEnvironment::none:
+            return SystemColor::gray;
+        case ServerEnvironment::production:
+            return SystemColor::red;
+        case ServerEnvironment::staging:
+            return SystemColor::orange;
+        case ServerEnvironment::development:
+            return SystemColor::blue;
+    }
+    return SystemColor::gray;
+}
+
+}  // namespace
+
+QColor tagColor(ServerEnvironment environment, const QPalette& palette) {
+    return Theme::system(tagSystemColor(environment), Theme::appearanceOf(palette));
+}
+
+EnvironmentBadge::EnvironmentBadge(ServerEnvironment environment, QWidget* parent)
+    : QWidget(parent), environment_(environment) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setHidden(environment_ == ServerEnvironment::none);
+}
+
+void EnvironmentBadge::setEnvironment(ServerEnvironment environment) {
+    if (environment == environment_) {
+        return;
+    }
+    environment_ = environment;
+    // A badge inside a view shows again when it gets a tag; a lone one is never opened as a
+    // window by this.
+    if (environment_ == ServerEnvironment::none) {
+        setHidden(true);
+    } else if (parentWidget()) {
+        setHidden(false);
+    }
+    updateGeometry();
+    update();
+}
+
+QFont EnvironmentBadge::tagFont() const {
+    QFont out = font();
+    out.setPointSizeF(9);
+    out.setBold(true);
+    out.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    return out;
+}
+
+QSize EnvironmentBadge::sizeHint() const {
+    if (environment_ == ServerEnvironment::none) {
+        return {0, 0};
+    }
+    QFontMetricsF metrics(tagFont());
+    QString text = QString::fromUtf8(tag(environment_));
+    return QSize(qCeil(metrics.horizontalAdvance(text) + 2 * badgeHorizontalInset),
+                 qCeil(metrics.height() + 2 * badgeVerticalInset));
+}
+
+void EnvironmentBadge::paintEvent(QPaintEvent*) {
+    if (environment_ == ServerEnvironment::none) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = tagColor(environment_, palette());
+    const QRectF bounds = QRectF(rect());
+
+    QColor fill = color;
+    fill.setAlphaF(0.15f);
+    const qreal radius = bounds.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(bounds, radius, radius);
+
+    painter.setFont(tagFont());
+    painter.setPen(color);
+    painter.drawText(bounds.adjusted(badgeHorizontalInset, badgeVerticalInset,
+                                     -badgeHorizontalInset, -badgeVerticalInset),
+                     Qt::AlignCenter, QString::fromUtf8(tag(environment_)));
+}
+
+}  // namespace corvane

@@ -1,0 +1,135 @@
+#include "corvane/kit/EnvironmentPicker.h"
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSignalBlocker>
+
+#include "corvane/core/AppSettings.h"
+
+namespace corvane {
+
+namespace {
+
+/// The item data of an entry in the list: -1 for automatic, else the environment's position.
+int entryCode(const std::optional<ServerEnvironment>& value) {
+    return value ? static_cast<int>(*value) : -1;
+}
+
+std::optional<ServerEnvironment> entryValue(int code) {
+    if (code < 0 || code >= static_cast<int>(allServerEnvironments.size())) {
+        return std::nullopt;
+    }
+    return allServerEnvironments[static_cast<std::size_t>(code)];
+}
+
+}  // namespace
+
+EnvironmentPicker::EnvironmentPicker(SettingsStore& settings, const QUuid& project,
+                                     const fernhold::Server& server, QWidget* label,
+                                     QWidget* parent)
+    : QWidget(parent),
+      settings_(&settings),
+      project_(project),
+      server_(server),
+      combo_(new QComboBox(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (label) {
+        layout->addWidget(label);
+    }
+    layout->addWidget(combo_, 1);
+    setFocusProxy(combo_);
+
+    rebuild();
+    connect(combo_, &QComboBox::activated, this, &EnvironmentPicker::choose);
+    connect(&settings, &SettingsStore::changed, this, &EnvironmentPicker::showChoice);
+}
+
+QString EnvironmentPicker::automatic(const fernhold::Server& server) {
+    if (auto environment = environmentFromLabels(server.labels)) {
+        return QStringLiteral("Automatic (") + QString::fromUtf8(name(*environment)) +
+               QStringLiteral(", from label)");
+    }
+    return QStringLiteral("Automatic");
+}
+
+std::vector<EnvironmentPicker::Entry> EnvironmentPicker::entries(const fernhold::Server& server) {
+    std::vector<Entry> out{{automatic(server), std::nullopt, false}, {{}, std::nullopt, true}};
+    for (auto environment : allServerEnvironments) {
+        out.push_back({QString::fromUtf8(name(environment)), environment, false});
+    }
+    return out;
+}
+
+void EnvironmentPicker::addTo(QMenu* menu, SettingsStore& settings, const QUuid& project,
+                              const fernhold::Server& server) {
+    const auto current = settings.environmentChoice(project, server.id);
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    QPointer<SettingsStore> store(&settings);
+    const std::int64_t number = server.id;
+    for (const auto& entry : entries(server)) {
+        if (entry.divider) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(entry.title);
+        action->setCheckable(true);
+        action->setChecked(entry.value == current);
+        group->addAction(action);
+        const auto value = entry.value;
+        QObject::connect(action, &QAction::triggered, menu, [store, value, project, number] {
+            if (store) {
+                store->setEnvironment(value, project, number);
+            }
+        });
+    }
+}
+
+void EnvironmentPicker::setServer(const fernhold::Server& server) {
+    const bool sameEntries = server.id == server_.id && automatic(server) == automatic(server_);
+    server_ = server;
+    if (sameEntries) {
+        showChoice();
+    } else {
+        rebuild();
+    }
+}
+
+void EnvironmentPicker::rebuild() {
+    QSignalBlocker blocker(combo_);
+    combo_->clear();
+    for (const auto& entry : entries(server_)) {
+        if (entry.divider) {
+            combo_->insertSeparator(combo_->count());
+        } else {
+            combo_->addItem(entry.title, entryCode(entry.value));
+        }
+    }
+    showChoice();
+}
+
+void EnvironmentPicker::showChoice() {
+    if (!settings_) {
+        return;
+    }
+    QSignalBlocker blocker(combo_);
+    const int index =
+        combo_->findData(entryCode(settings_->environmentChoice(project_, server_.id)));
+    combo_->setCurrentIndex(index);
+}
+
+void EnvironmentPicker::choose(int index) {
+    if (!settings_ || index < 0) {
+        return;
+    }
+    const QVariant data = combo_->itemData(index);
+    if (!data.isValid()) {
+        return;  // the divider
+    }
+    settings_->setEnvironment(entryValue(data.toInt()), project_, server_.id);
+}
+
+}  // namespace corvane

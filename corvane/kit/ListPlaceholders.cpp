@@ -1,0 +1,176 @@
+#include "corvane/kit/ListPlaceholders.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <array>
+
+#include "corvane/CorvaneConfig.h"
+#include "corvane/kit/Motion.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+QUrl consoleProjectsAddress() {
+    return QUrl(QString::fromUtf8(config::consoleBase) + QStringLiteral("/projects"));
+}
+
+// ---- EmptyLine ----
+
+EmptyLine::EmptyLine(const QString& text, std::optional<Link> link, QWidget* parent)
+    : QWidget(parent), text_(new QLabel(this)), link_label_(new QLabel(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(8);
+    text_->setTextFormat(Qt::PlainText);
+    link_label_->setTextFormat(Qt::RichText);
+    link_label_->setOpenExternalLinks(true);
+    link_label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                         Qt::LinksAccessibleByKeyboard);
+    const QFont& font = rowpaint::rowFont(12);
+    text_->setFont(font);
+    link_label_->setFont(font);
+    row->addWidget(text_);
+    row->addWidget(link_label_);
+    row->addStretch(1);
+    setContent(text, std::move(link));
+    applyColors();
+}
+
+QString EmptyLine::text() const {
+    return text_->text();
+}
+
+void EmptyLine::setContent(const QString& text, std::optional<Link> link) {
+    text_->setText(text);
+    link_ = std::move(link);
+    if (link_) {
+        link_label_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                 .arg(link_->second.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                      link_->first.toHtmlEscaped()));
+        link_label_->setToolTip(link_->second.toString());
+    } else {
+        link_label_->clear();
+    }
+    link_label_->setVisible(link_.has_value());
+}
+
+void EmptyLine::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        applyColors();
+    }
+    QWidget::changeEvent(event);
+}
+
+void EmptyLine::applyColors() {
+    rowpaint::setLabelColor(text_, Theme::secondary());
+}
+
+// ---- PulsingPlaceholder ----
+
+PulsingPlaceholder::PulsingPlaceholder(qreal stillOpacity, QWidget* parent)
+    : QWidget(parent), stillOpacity_(stillOpacity), pulse_(new QVariantAnimation(this)) {
+    pulse_->setStartValue(1.0);
+    pulse_->setEndValue(0.5);
+    pulse_->setDuration(900);
+    pulse_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        opacity_ = value.toReal();
+        update();
+    });
+    // Forever, swinging back and forth.
+    connect(pulse_, &QVariantAnimation::finished, this, [this] {
+        pulse_->setDirection(pulse_->direction() == QAbstractAnimation::Forward
+                                 ? QAbstractAnimation::Backward
+                                 : QAbstractAnimation::Forward);
+        pulse_->start();
+    });
+}
+
+PulsingPlaceholder::~PulsingPlaceholder() {
+    pulse_->disconnect(this);
+    pulse_->stop();
+}
+
+bool PulsingPlaceholder::isPulsing() const {
+    return pulse_->state() == QAbstractAnimation::Running;
+}
+
+void PulsingPlaceholder::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!Motion::enabled()) {
+        opacity_ = stillOpacity_;
+        update();
+        return;
+    }
+    if (!isPulsing()) {
+        opacity_ = 1.0;
+        pulse_->setDirection(QAbstractAnimation::Forward);
+        pulse_->start();
+    }
+}
+
+void PulsingPlaceholder::hideEvent(QHideEvent* event) {
+    pulse_->stop();
+    opacity_ = 1.0;
+    QWidget::hideEvent(event);
+}
+
+// ---- ServerRowPlaceholder ----
+
+namespace {
+
+constexpr qreal placeholderSideInset = 16;
+constexpr qreal placeholderInset = 12;
+
+}  // namespace
+
+ServerRowPlaceholder::ServerRowPlaceholder(QWidget* parent) : PulsingPlaceholder(0.5, parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Loading servers"));
+}
+
+QSize ServerRowPlaceholder::sizeHint() const {
+    // Three lines: 12, then 8 + 5 + 14, then 5, with 10 between them.
+    const qreal height = placeholderInset + 12 + 10 + (8 + 5 + 14) + 10 + 5 + placeholderInset;
+    return QSize(320, static_cast<int>(height));
+}
+
+void ServerRowPlaceholder::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setOpacity(opacity());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::card());
+    auto bar = [&](qreal x, qreal y, qreal w, qreal h) {
+        painter.drawRoundedRect(QRectF(x, y, w, h), h / 2, h / 2);
+    };
+    const qreal x0 = placeholderSideInset;
+    const qreal contentWidth = std::max<qreal>(width() - 2 * placeholderSideInset, 0);
+    qreal y = placeholderInset;
+
+    // A dot, a name and a meta text.
+    painter.drawEllipse(QRectF(x0, y + 2, 8, 8));
+    bar(x0 + 16, y, 120, 12);
+    bar(x0 + 16 + 120 + 8, y + 1, 80, 10);
+    y += 12 + 10;
+
+    // Three figure columns of equal width.
+    const qreal columnWidth = std::max<qreal>((contentWidth - 2 * 12) / 3, 0);
+    for (int i = 0; i < 3; ++i) {
+        const qreal cx = x0 + i * (columnWidth + 12);
+        bar(cx, y, std::min<qreal>(44, columnWidth), 8);
+        bar(cx, y + 8 + 5, std::min<qreal>(70, columnWidth), 14);
+    }
+    y += 8 + 5 + 14 + 10;
+
+    bar(x0, y, contentWidth, 5);
+}
+
+}  // namespace corvane

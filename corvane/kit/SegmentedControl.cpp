@@ -1,0 +1,212 @@
+#include "corvane/kit/SegmentedControl.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <chrono>
+
+#include "corvane/kit/Motion.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int inset = 2;
+constexpr int spacing = 2;
+constexpr int segmentHeight = 24;
+constexpr qreal backingRadius = 8;
+constexpr qreal pillRadius = 6;
+constexpr qreal titleSize = 12.5;
+
+// One segment: its title only; the control draws the backing and the pill behind it.
+class Segment final : public QAbstractButton {
+public:
+    Segment(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+        setText(title);
+        setCheckable(true);
+        setAutoExclusive(false);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(title);
+    }
+
+    QSize sizeHint() const override {
+        QFontMetrics metrics(Theme::font(titleSize, QFont::DemiBold));
+        return {metrics.horizontalAdvance(text()) + 16, segmentHeight};
+    }
+    QSize minimumSizeHint() const override { return {segmentHeight, segmentHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(Theme::font(titleSize, isChecked() ? QFont::DemiBold : QFont::Medium));
+        painter.setPen(isChecked() ? Theme::text() : Theme::secondary());
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+    // The toggle is the control's business: a click only reports itself.
+    void nextCheckState() override {}
+};
+
+}  // namespace
+
+SegmentedControl::SegmentedControl(QWidget* parent)
+    : QWidget(parent),
+      row_(new QHBoxLayout(this)),
+      slide_(Motion::spring(this, std::chrono::duration<double>(0.22), [this](qreal progress) {
+          slideProgress_ = progress;
+          update();
+      })) {
+    row_->setContentsMargins(inset, inset, inset, inset);
+    row_->setSpacing(spacing);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+SegmentedControl::SegmentedControl(QList<Option> options, QVariant selection, QWidget* parent)
+    : SegmentedControl(parent) {
+    selection_ = std::move(selection);
+    setOptions(std::move(options));
+}
+
+void SegmentedControl::setOptions(QList<Option> options) {
+    options_ = std::move(options);
+    qDeleteAll(segments_);
+    segments_.clear();
+    for (qsizetype i = 0; i < options_.size(); ++i) {
+        auto* segment = new Segment(options_[i].second, this);
+        QVariant value = options_[i].first;
+        connect(segment, &QAbstractButton::clicked, this, [this, value] { pick(value); });
+        row_->addWidget(segment, 1);
+        segments_ << segment;
+    }
+    syncSegments();
+    updateGeometry();
+    update();
+}
+
+void SegmentedControl::setSelection(const QVariant& value) {
+    if (value == selection_) {
+        return;
+    }
+    selection_ = value;
+    // Follows the bound value without an animation of its own.
+    movePill(value, false);
+}
+
+QVariant SegmentedControl::shownValue() const {
+    return pill_ ? *pill_ : selection_;
+}
+
+int SegmentedControl::selectedIndex() const {
+    QVariant shown = shownValue();
+    for (qsizetype i = 0; i < options_.size(); ++i) {
+        if (options_[i].first == shown) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void SegmentedControl::pick(const QVariant& value) {
+    // The pill slides first; the selection then changes at once, without animation.
+    movePill(value, true);
+    if (value != selection_) {
+        selection_ = value;
+        Q_EMIT selectionChanged(value);
+    }
+}
+
+void SegmentedControl::movePill(const QVariant& value, bool animated) {
+    QRectF from = pillRect();
+    pill_ = value;
+    syncSegments();
+    if (animated && Motion::enabled() && isVisible() && !from.isEmpty()) {
+        slideFrom_ = from;
+        slide_->stop();
+        slideProgress_ = 0.0;
+        slide_->start();
+    } else {
+        slide_->stop();
+        slideProgress_ = 1.0;
+    }
+    update();
+}
+
+void SegmentedControl::syncSegments() {
+    int selected = selectedIndex();
+    for (qsizetype i = 0; i < segments_.size(); ++i) {
+        segments_[i]->setChecked(i == selected);
+    }
+}
+
+QRectF SegmentedControl::segmentRect(int index) const {
+    if (index < 0 || index >= segments_.size()) {
+        return {};
+    }
+    return QRectF(segments_[index]->geometry());
+}
+
+QRectF SegmentedControl::pillRect() const {
+    QRectF target = segmentRect(selectedIndex());
+    if (target.isEmpty() || slideProgress_ >= 1.0 || slideFrom_.isEmpty()) {
+        return target;
+    }
+    qreal t = slideProgress_;
+    auto mix = [t](qreal a, qreal b) { return a + (b - a) * t; };
+    return QRectF(mix(slideFrom_.left(), target.left()), mix(slideFrom_.top(), target.top()),
+                  mix(slideFrom_.width(), target.width()),
+                  mix(slideFrom_.height(), target.height()));
+}
+
+QSize SegmentedControl::sizeHint() const {
+    int width = 2 * inset;
+    for (QAbstractButton* segment : segments_) {
+        width += segment->sizeHint().width();
+    }
+    width += spacing * static_cast<int>(std::max<qsizetype>(0, segments_.size() - 1));
+    return {width, segmentHeight + 2 * inset};
+}
+
+QSize SegmentedControl::minimumSizeHint() const {
+    return {2 * inset, segmentHeight + 2 * inset};
+}
+
+void SegmentedControl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+
+    QPainterPath backing;
+    backing.addRoundedRect(QRectF(rect()), backingRadius, backingRadius);
+    painter.fillPath(backing, Theme::card());
+
+    QRectF pill = pillRect();
+    if (pill.isEmpty()) {
+        return;
+    }
+    // A soft shadow one point below the pill: black at 14 percent, spread over a few rings to
+    // stand in for the blur.
+    for (int ring = 0; ring < 3; ++ring) {
+        qreal grow = 0.5 * ring;
+        QPainterPath shadow;
+        shadow.addRoundedRect(pill.translated(0, 1).adjusted(-grow, -grow, grow, grow),
+                              pillRadius + grow, pillRadius + grow);
+        QColor shade(0, 0, 0);
+        shade.setAlphaF(static_cast<float>(0.14 / (ring + 1.5)));
+        painter.fillPath(shadow, shade);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(pill, pillRadius, pillRadius);
+    QColor fill = Theme::selectedTab();
+    if (Theme::appearance() == Appearance::dark) {
+        // The dark control colour is translucent; lay it over the backing so the shadow does
+        // not show through it.
+        painter.fillPath(shape, QColor(58, 58, 60));
+    }
+    painter.fillPath(shape, fill);
+}
+
+}  // namespace corvane

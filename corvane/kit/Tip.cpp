@@ -1,0 +1,219 @@
+#include "corvane/kit/Tip.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int arrowHeight = 7;
+constexpr int arrowHalfWidth = 9;
+constexpr qreal cornerRadius = 8;
+const char* const tipProperty = "corvane.tip";
+
+// The popover: the text on a rounded card with an arrow on its top edge pointing at the view.
+class TipPopover final : public QWidget {
+public:
+    explicit TipPopover(const QString& text)
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(Tip::inset, Tip::inset + arrowHeight, Tip::inset, Tip::inset);
+        label_ = new QLabel(text, this);
+        label_->setTextFormat(Qt::PlainText);
+        label_->setWordWrap(true);
+        label_->setFixedWidth(Tip::textWidth);
+        label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label_->setFont(Theme::font(12));
+        layout->addWidget(label_);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+
+    // Colours are taken when the popover shows, so a switch of appearance in between shows.
+    void takeColors() {
+        QPalette pal = label_->palette();
+        pal.setColor(QPalette::WindowText, Theme::text());
+        label_->setPalette(pal);
+    }
+
+    void setArrowX(int x) {
+        arrowX_ = x;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        bool dark = Theme::appearance() == Appearance::dark;
+        QColor fill = dark ? QColor(44, 44, 46) : QColor(250, 250, 250);
+        QRectF body = QRectF(rect()).adjusted(0.5, arrowHeight + 0.5, -0.5, -0.5);
+        QPainterPath card;
+        card.addRoundedRect(body, cornerRadius, cornerRadius);
+        qreal x = std::clamp<qreal>(arrowX_, body.left() + cornerRadius + arrowHalfWidth,
+                                    body.right() - cornerRadius - arrowHalfWidth);
+        QPainterPath arrow;
+        arrow.moveTo(x - arrowHalfWidth, body.top() + 1);
+        arrow.lineTo(x, 0.5);
+        arrow.lineTo(x + arrowHalfWidth, body.top() + 1);
+        arrow.closeSubpath();
+        QPainterPath shape = card.united(arrow);
+        painter.fillPath(shape, fill);
+        painter.setPen(QPen(Theme::divider(), 1));
+        painter.drawPath(shape);
+    }
+
+private:
+    QLabel* label_;
+    int arrowX_ = 0;
+};
+
+}  // namespace
+
+// Watches the whole application while the popover shows: a press anywhere but on the view or
+// the popover dismisses it.
+class TipDismisser final : public QObject {
+public:
+    explicit TipDismisser(Tip* tip) : QObject(tip), tip_(tip) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+            !tip_->isInside(watched)) {
+            tip_->setShown(false);
+        }
+        return false;
+    }
+
+private:
+    Tip* tip_;
+};
+
+Tip* Tip::attach(QWidget* view, const std::optional<QString>& text) {
+    if (view == nullptr || !text || text->isEmpty()) {
+        return nullptr;
+    }
+    delete of(view);
+    return new Tip(view, *text);
+}
+
+Tip* Tip::of(const QWidget* view) {
+    if (view == nullptr) {
+        return nullptr;
+    }
+    return qobject_cast<Tip*>(view->property(tipProperty).value<QObject*>());
+}
+
+Tip::Tip(QWidget* view, const QString& text)
+    : QObject(view), view_(view), text_(text), dismisser_(new TipDismisser(this)) {
+    view_->setProperty(tipProperty, QVariant::fromValue<QObject*>(this));
+    view_->setAccessibleDescription(text_);
+    view_->installEventFilter(this);
+}
+
+Tip::~Tip() {
+    delete popover_;
+}
+
+void Tip::setHovering(bool hovering) {
+    hovering_ = hovering;
+    if (!hovering) {
+        setShown(false);
+        return;
+    }
+    // Not kept and never cancelled: whichever entry's wait ends while the pointer is on the
+    // view opens the popover.
+    QTimer::singleShot(delay, this, [this] {
+        if (hovering_) {
+            setShown(true);
+        }
+    });
+}
+
+void Tip::setShown(bool shown) {
+    if (shown == shown_) {
+        return;
+    }
+    shown_ = shown;
+    if (shown_) {
+        if (!popover_) {
+            popover_ = new TipPopover(text_);
+        }
+        place();
+        popover_->show();
+        qApp->installEventFilter(dismisser_);
+    } else {
+        qApp->removeEventFilter(dismisser_);
+        if (popover_) {
+            popover_->hide();
+        }
+    }
+    Q_EMIT shownChanged(shown_);
+}
+
+void Tip::place() {
+    auto* popover = static_cast<TipPopover*>(popover_.data());
+    popover->adjustSize();
+    QSize size = popover->sizeHint();
+    QPoint anchor = view_->mapToGlobal(QPoint(view_->width() / 2, view_->height()));
+    QRect frame(anchor.x() - size.width() / 2, anchor.y() + 2, size.width(), size.height());
+    if (QScreen* screen = view_->screen()) {
+        QRect area = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), area.left(),
+                                  std::max(area.left(), area.right() - frame.width())));
+    }
+    popover->takeColors();
+    popover->setGeometry(frame);
+    popover->setArrowX(anchor.x() - frame.left());
+}
+
+bool Tip::isInside(QObject* object) const {
+    for (QObject* o = object; o != nullptr; o = o->parent()) {
+        if (o == view_ || o == popover_) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Tip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_) {
+        switch (event->type()) {
+            case QEvent::Enter:
+                setHovering(true);
+                break;
+            case QEvent::Leave:
+                setHovering(false);
+                break;
+            case QEvent::MouseButtonRelease: {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::LeftButton && view_->rect().contains(mouse->pos())) {
+                    setShown(!shown_);
+                }
+                break;
+            }
+            case QEvent::Hide:
+                hovering_ = false;
+                setShown(false);
+                break;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+}  // namespace corvane

@@ -1,0 +1,146 @@
+#include "corvane/shell/costs/CostRowView.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "corvane/shell/costs/CostsView.h"
+#include "corvane/kit/Symbols.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+namespace {
+
+QFont costNameFont() {
+    return Theme::font(13, QFont::DemiBold);
+}
+QFont metaFont() {
+    return Theme::font(11);
+}
+
+QColor tertiary() {
+    QColor color = Theme::text();
+    color.setAlphaF(color.alphaF() * 0.3f);
+    return color;
+}
+
+}  // namespace
+
+CostRowView::CostRowView(QWidget* parent) : RowButton(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CostRowView::setRow(const CostRow& row, double share, const QString& currency,
+                         bool showsDivider) {
+    row_ = row;
+    share_ = std::clamp(std::isnan(share) ? 0.0 : share, 0.0, 1.0);
+    currency_ = currency;
+    showsDivider_ = showsDivider;
+    setText(row.name);
+    setAccessibleName(row.name + QStringLiteral(", ") + amountText());
+    setAccessibleDescription(row.meta);
+    if (row.project) {
+        setToolTip(QStringLiteral("Show ") + row.name);
+    } else if (row.serverID && row.projectID) {
+        setToolTip(QStringLiteral("Open ") + row.name);
+    } else {
+        setToolTip(QString());
+    }
+    setCursor(row.isInteractive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    updateGeometry();
+    update();
+}
+
+QString CostRowView::amountText() const {
+    return CostsView::money(row_.monthToDate, currency_);
+}
+
+QSize CostRowView::sizeHint() const {
+    QFontMetricsF name(costNameFont());
+    QFontMetricsF meta(metaFont());
+    qreal height = 8 + name.height() + 1 + meta.height() + 8;
+    return QSize(320, static_cast<int>(std::ceil(height)));
+}
+
+QSize CostRowView::minimumSizeHint() const {
+    return QSize(0, sizeHint().height());
+}
+
+qreal CostRowView::trailingStart() const {
+    // From the right: padding, chevron, spacing, amount, spacing, share bar.
+    return width() - padding - chevronSide - spacing - amountWidth - spacing - shareBarWidth;
+}
+
+QRectF CostRowView::shareTrackRect() const {
+    return QRectF(trailingStart(), (height() - 4) / 2.0, shareBarWidth, 4);
+}
+
+QRectF CostRowView::shareFillRect() const {
+    QRectF track = shareTrackRect();
+    track.setWidth(share_ * shareBarWidth);
+    return track;
+}
+
+QRectF CostRowView::amountRect() const {
+    return QRectF(trailingStart() + shareBarWidth + spacing, 0, amountWidth, height());
+}
+
+bool CostRowView::hitButton(const QPoint& pos) const {
+    return row_.isInteractive() && rect().contains(pos);
+}
+
+void CostRowView::paintEvent(QPaintEvent* event) {
+    // Only a row that opens something answers the pointer.
+    if (row_.isInteractive()) {
+        RowButton::paintEvent(event);
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    qreal x = padding;
+    if (row_.project) {
+        Symbols::paint(painter, QRectF(x + (iconFrame - 13) / 2.0, (height() - 13) / 2.0, 13, 13),
+                       QString::fromStdString(row_.project->icon),
+                       projectColor(row_.project->color));
+        x += iconFrame + spacing;
+    }
+
+    QFontMetricsF name(costNameFont());
+    QFontMetricsF meta(metaFont());
+    qreal textWidth = std::max<qreal>(0, trailingStart() - spacing - x);
+    qreal textHeight = name.height() + 1 + meta.height();
+    qreal top = (height() - textHeight) / 2.0;
+    painter.setFont(costNameFont());
+    painter.setPen(Theme::text());
+    painter.drawText(QPointF(x, top + name.ascent()),
+                     name.elidedText(row_.name, Qt::ElideRight, textWidth));
+    painter.setFont(metaFont());
+    painter.setPen(Theme::secondary());
+    painter.drawText(QPointF(x, top + name.height() + 1 + meta.ascent()),
+                     meta.elidedText(row_.meta, Qt::ElideRight, textWidth));
+
+    rowpaint::drawCapsule(painter, shareTrackRect(), Theme::divider());
+    rowpaint::drawCapsule(painter, shareFillRect(), Theme::secondary());
+
+    painter.setFont(costNameFont());
+    painter.setPen(Theme::text());
+    painter.drawText(amountRect(), Qt::AlignRight | Qt::AlignVCenter,
+                     name.elidedText(amountText(), Qt::ElideLeft, amountWidth));
+
+    if (row_.isInteractive()) {
+        qreal cx = width() - padding - chevronSide;
+        Symbols::paint(painter,
+                       QRectF(cx, (height() - chevronSide) / 2.0, chevronSide, chevronSide),
+                       QStringLiteral("chevron.right"), tertiary());
+    }
+
+    if (showsDivider_) {
+        rowpaint::drawDivider(painter, rect());
+    }
+}
+
+}  // namespace corvane

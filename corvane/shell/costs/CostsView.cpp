@@ -1,0 +1,337 @@
+#include "corvane/shell/costs/CostsView.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QLabel>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+#include <utility>
+
+#include "corvane/shell/costs/CostRowView.h"
+#include "corvane/shell/costs/CostsParts.h"
+#include "corvane/kit/Format.h"
+#include "corvane/kit/ListPlaceholders.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+namespace {
+
+QLabel* plainLabel(QWidget* parent, const QFont& font, const QMargins& margins) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setContentsMargins(margins);
+    return label;
+}
+
+}  // namespace
+
+// --- Composition ---
+
+CostsPageState CostsView::compose(const CostsSource& source, const std::optional<QUuid>& focus) {
+    const std::size_t inView = source.scope.size();
+    if (focus && inView >= 2) {
+        auto found = std::find_if(source.projects.begin(), source.projects.end(),
+                                  [&](const Project& p) { return p.id == *focus; });
+        if (found != source.projects.end()) {
+            return CostsPageState{*found, projectCosts(source, *found)};
+        }
+    }
+    if (inView >= 2) {
+        return CostsPageState{std::nullopt, allProjects(source)};
+    }
+    if (inView == 1) {
+        return CostsPageState{std::nullopt, projectCosts(source, source.scope.front())};
+    }
+    return CostsPageState{};
+}
+
+std::optional<CostsContent> CostsView::projectCosts(const CostsSource& source,
+                                                    const Project& project) {
+    auto data = source.data.find(project.id);
+    auto report = source.reports.find(project.id);
+    if (data == source.data.end() || report == source.reports.end()) {
+        return std::nullopt;
+    }
+    return CostsContent{CostSummary({report->second}, project.budget, source.now),
+                        CostRow::group(report->second, data->second, project.id),
+                        QStringLiteral("By resource"),
+                        QStringLiteral("Nothing billed in this project this month."), true};
+}
+
+std::optional<CostsContent> CostsView::allProjects(const CostsSource& source) {
+    std::vector<fernhold::CostReport> reports;
+    std::vector<CostRow> rows;
+    std::optional<fernhold::Decimal> budget = fernhold::Decimal(0);
+    for (const Project& project : source.projects) {
+        auto report = source.reports.find(project.id);
+        if (report == source.reports.end()) {
+            return std::nullopt;
+        }
+        reports.push_back(report->second);
+        if (budget && project.budget) {
+            *budget += *project.budget;
+        } else {
+            budget.reset();
+        }
+        auto data = source.data.find(project.id);
+        std::size_t servers = data == source.data.end() ? 0 : data->second.servers.size();
+        rows.push_back(CostRow::forProject(project, report->second, servers));
+    }
+    if (source.projects.empty()) {
+        budget.reset();
+    }
+    CostRow::sortBySpend(rows);
+    return CostsContent{CostSummary(reports, budget, source.now), std::move(rows),
+                        QStringLiteral("By project"), QStringLiteral("Nothing billed this month."),
+                        false};
+}
+
+// --- Texts ---
+
+QString CostsView::money(const fernhold::Decimal& amount, const QString& currency) {
+    return Format::currency(amount, currency, 2);
+}
+
+QString CostsView::lastDay(const CostSummary& summary) {
+    fernhold::Instant last = summary.monthEnd - std::chrono::seconds(1);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(last.time_since_epoch());
+    return Format::monthDay(QDateTime::fromMSecsSinceEpoch(ms.count(), Qt::UTC).date());
+}
+
+QString CostsView::disclaimer(const CostSummary& summary) {
+    QString text = QStringLiteral(
+        "Estimated from list prices \u00D7 hours each resource existed "
+        "this month, ");
+    text += summary.priceKind == fernhold::PriceKind::gross ? QStringLiteral("with VAT")
+                                                            : QStringLiteral("without VAT");
+    text += QStringLiteral(
+        ". Hetzner has no billing API, so credits and traffic overage are not included.");
+    if (summary.hasUserPrices) {
+        text += QStringLiteral(" Servers marked your price use the monthly price you entered.");
+    }
+    if (!summary.missing.empty()) {
+        QStringList names(summary.missing.begin(), summary.missing.end());
+        text += QStringLiteral(" No price found for: ") + names.join(QStringLiteral(", ")) +
+                QStringLiteral(".");
+    }
+    return text;
+}
+
+std::optional<QString> CostsView::idleNote(const CostSummary& summary) {
+    if (summary.idle.empty()) {
+        return std::nullopt;
+    }
+    fernhold::Decimal total;
+    for (const fernhold::CostLine& line : summary.idle) {
+        total += line.monthToDate;
+    }
+    QStringList written;
+    for (std::size_t i = 0; i < summary.idle.size() && i < 3; ++i) {
+        const fernhold::CostLine& line = summary.idle[i];
+        // Names come from the provider and must never be read as markup.
+        written << QString::fromStdString(line.name).toHtmlEscaped() + QStringLiteral(" (") +
+                       QString::fromStdString(line.idleReason.value_or(std::string()))
+                           .toLower()
+                           .toHtmlEscaped() +
+                       QStringLiteral(", ") +
+                       money(line.monthToDate, summary.currency).toHtmlEscaped() +
+                       QStringLiteral(")");
+    }
+    QString tail;
+    if (summary.idle.size() > 3) {
+        tail = QStringLiteral(" and ") + QString::number(summary.idle.size() - 3) +
+               QStringLiteral(" more");
+    }
+    return QStringLiteral("<b>Idle spend ") + money(total, summary.currency).toHtmlEscaped() +
+           QStringLiteral(" this month:</b> ") + written.join(QStringLiteral(", ")) + tail +
+           QStringLiteral(".");
+}
+
+std::vector<double> CostsView::shares(const std::vector<CostRow>& rows) {
+    std::vector<double> out(rows.size(), 0.0);
+    if (rows.empty()) {
+        return out;
+    }
+    fernhold::Decimal largest = rows.front().monthToDate;
+    for (const CostRow& row : rows) {
+        if (row.monthToDate > largest) {
+            largest = row.monthToDate;
+        }
+    }
+    if (!(largest > fernhold::Decimal(0))) {
+        return out;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        out[i] = std::clamp((rows[i].monthToDate / largest).toDouble(), 0.0, 1.0);
+    }
+    return out;
+}
+
+// --- The page ---
+
+CostsView::CostsView(QWidget* parent) : QWidget(parent) {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    backBar_ = new BackBar(this);
+    connect(backBar_, &BackBar::back, this, [this] { setFocusedProject(std::nullopt); });
+    page->addWidget(backBar_);
+
+    placeholder_ = new CostsPlaceholder(this);
+    page->addWidget(placeholder_);
+
+    body_ = new QWidget(this);
+    auto* body = new QVBoxLayout(body_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+
+    header_ = new CostsHeader(body_);
+    connect(header_, &CostsHeader::setBudgetClicked, this, &CostsView::openSettings);
+    body->addWidget(header_);
+    body->addSpacing(16);
+
+    QFont caption = Theme::font(11, QFont::DemiBold);
+    caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    section_ = plainLabel(body_, caption, QMargins(16, 0, 16, 4));
+    body->addWidget(section_);
+
+    empty_ = new EmptyLine(QString(), std::nullopt, body_);
+    body->addWidget(empty_);
+
+    rowsBox_ = new QWidget(body_);
+    rowsLayout_ = new QVBoxLayout(rowsBox_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    body->addWidget(rowsBox_);
+
+    idleNote_ = new IdleNote(body_);
+    body->addWidget(idleNote_);
+
+    disclaimer_ = plainLabel(body_, Theme::font(11), QMargins(16, 12, 16, 12));
+    disclaimer_->setWordWrap(true);
+    body->addWidget(disclaimer_);
+
+    page->addWidget(body_);
+    page->addStretch(1);
+
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    restyle();
+    recompose();
+}
+
+CostsView::~CostsView() = default;
+
+QLabel* CostsView::emptyLabel() const {
+    return empty_->textLabel();
+}
+
+void CostsView::setSource(CostsSource source) {
+    source_ = std::move(source);
+    recompose();
+}
+
+void CostsView::setFocusedProject(std::optional<QUuid> project) {
+    if (project == focus_) {
+        return;
+    }
+    focus_ = std::move(project);
+    recompose();
+    Q_EMIT focusedProjectChanged(focus_);
+}
+
+void CostsView::recompose() {
+    state_ = compose(source_, focus_);
+    backBar_->setVisible(state_.drilledInto.has_value());
+    if (state_.drilledInto) {
+        backBar_->setProjectName(QString::fromStdString(state_.drilledInto->name));
+    }
+    placeholder_->setVisible(!state_.content);
+    body_->setVisible(state_.content.has_value());
+    if (state_.content) {
+        showContent(*state_.content);
+    }
+}
+
+void CostsView::showContent(const CostsContent& content) {
+    header_->setSummary(content.summary, content.canSetBudget);
+    section_->setText(content.title.toUpper());
+    empty_->setContent(content.empty, std::nullopt);
+    empty_->setVisible(content.rows.empty());
+    updateRows(content);
+    std::optional<QString> note = idleNote(content.summary);
+    if (note) {
+        idleNote_->setText(*note);
+    }
+    idleNote_->setVisible(note.has_value());
+    disclaimer_->setText(disclaimer(content.summary));
+}
+
+void CostsView::updateRows(const CostsContent& content) {
+    // Rows that stay keep their widget and are updated in place.
+    std::unordered_map<QString, CostRowView*> existing;
+    for (CostRowView* view : rowViews_) {
+        existing.emplace(view->row().id, view);
+    }
+    std::vector<double> share = shares(content.rows);
+    std::vector<CostRowView*> next;
+    next.reserve(content.rows.size());
+    for (std::size_t i = 0; i < content.rows.size(); ++i) {
+        const CostRow& row = content.rows[i];
+        CostRowView* view = nullptr;
+        auto found = existing.find(row.id);
+        if (found != existing.end()) {
+            view = found->second;
+            existing.erase(found);
+        } else {
+            view = new CostRowView(rowsBox_);
+            connect(view, &CostRowView::clicked, this, [this, view] {
+                const CostRow& tapped = view->row();
+                if (tapped.project) {
+                    setFocusedProject(tapped.project->id);
+                } else if (tapped.serverID && tapped.projectID) {
+                    Q_EMIT openServer(*tapped.projectID, *tapped.serverID);
+                }
+            });
+        }
+        view->setRow(row, share[i], content.summary.currency, i + 1 < content.rows.size());
+        next.push_back(view);
+    }
+    for (auto& [id, view] : existing) {
+        rowsLayout_->removeWidget(view);
+        delete view;
+    }
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (rowsLayout_->indexOf(next[i]) != static_cast<int>(i)) {
+            rowsLayout_->removeWidget(next[i]);
+            rowsLayout_->insertWidget(static_cast<int>(i), next[i]);
+        }
+        next[i]->show();
+    }
+    rowViews_ = std::move(next);
+}
+
+void CostsView::restyle() {
+    rowpaint::setLabelColor(section_, Theme::secondary());
+    rowpaint::setLabelColor(disclaimer_, Theme::secondary());
+    backBar_->restyle();
+    header_->restyle();
+    idleNote_->restyle();
+    update();
+}
+
+void CostsView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        restyle();
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "corvane/core/ProjectData.h"
+#include "corvane/core/Projects.h"
+#include "corvane/shell/costs/CostRow.h"
+#include "corvane/shell/costs/CostSummary.h"
+#include "fernhold/engine/CostReport.h"
+#include "fernhold/support/Decimal.h"
+#include "fernhold/support/Instant.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace corvane {
+
+class BackBar;
+class CostRowView;
+class CostsHeader;
+class CostsPlaceholder;
+class EmptyLine;
+class IdleNote;
+
+/// What the costs page reads of the core, as plain values: the projects, the ones in view, the
+/// cost report of each project that has one and the polled data of each project that has a
+/// poller.
+struct CostsSource {
+    /// Every project, in the store's order.
+    std::vector<Project> projects;
+    /// The projects in view.
+    std::vector<Project> scope;
+    std::map<QUuid, fernhold::CostReport> reports;
+    std::map<QUuid, ProjectData> data;
+    /// Stands in for the month's end of a summary without reports.
+    fernhold::Instant now{};
+};
+
+/// The body of a page with figures: totals, rows, and how the list is captioned.
+struct CostsContent {
+    CostSummary summary;
+    std::vector<CostRow> rows;
+    /// "By resource" or "By project".
+    QString title;
+    /// Shown under the caption when there is no row.
+    QString empty;
+    /// Whether the header may offer "Set a budget" when there is no budget.
+    bool canSetBudget = false;
+};
+
+/// The page to show: optionally the bar back to all projects over a drilled-down project, then
+/// either the figures or, while a report is missing, the loading placeholder.
+struct CostsPageState {
+    /// The drilled-down project, named in the back bar.
+    std::optional<Project> drilledInto;
+    /// Absent while the reports the page needs are not there.
+    std::optional<CostsContent> content;
+};
+
+/// The costs tab of the panel: what this month has cost so far, what the month will cost, how
+/// that compares with the budget, by project or by resource, with the idle resources that still
+/// cost money and how the estimate is made. It owns no data: the panel (or CostsBinder) hands it
+/// the core's state as a CostsSource, and the page is recomposed from it on every change; rows
+/// that stay are updated in place.
+class CostsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CostsView(QWidget* parent = nullptr);
+    ~CostsView() override;
+
+    /// New state of the core; the page is recomposed.
+    void setSource(CostsSource source);
+    const CostsSource& source() const { return source_; }
+
+    /// The project drilled into from the all-projects page (the panel's cost-project state).
+    const std::optional<QUuid>& focusedProject() const { return focus_; }
+    /// Sets the drill-down; notifies only on a change.
+    void setFocusedProject(std::optional<QUuid> project);
+
+    /// What the page shows now.
+    const CostsPageState& state() const { return state_; }
+
+    // Pieces, for the panel's tests and for screenshots.
+    BackBar* backBar() const { return backBar_; }
+    CostsHeader* header() const { return header_; }
+    CostsPlaceholder* placeholder() const { return placeholder_; }
+    IdleNote* idleNoteView() const { return idleNote_; }
+    QLabel* disclaimerLabel() const { return disclaimer_; }
+    /// The text of the line shown when there is no row.
+    QLabel* emptyLabel() const;
+    QLabel* sectionLabel() const { return section_; }
+    const std::vector<CostRowView*>& rowViews() const { return rowViews_; }
+
+    /// The page choice: a drill-down (focus on an existing project while two or more are in
+    /// view), the all-projects page, the page of the one project in view, or the placeholder.
+    static CostsPageState compose(const CostsSource& source, const std::optional<QUuid>& focus);
+    /// One project's page body; absent without its report or its data.
+    static std::optional<CostsContent> projectCosts(const CostsSource& source,
+                                                    const Project& project);
+    /// The all-projects body; absent while any project lacks a report.
+    static std::optional<CostsContent> allProjects(const CostsSource& source);
+
+    /// An amount in the summary's currency with two fraction digits ("€1,234.50").
+    static QString money(const fernhold::Decimal& amount, const QString& currency);
+    /// The month's last day: one second before its end, abbreviated month and day in UTC.
+    static QString lastDay(const CostSummary& summary);
+    /// How the estimate is made, with the price kind, user prices and missing prices.
+    static QString disclaimer(const CostSummary& summary);
+    /// The idle note as rich text (resource names escaped), absent when nothing is idle.
+    static std::optional<QString> idleNote(const CostSummary& summary);
+    /// The share bar of each row: its amount over the largest, limited to 0...1; all zero when
+    /// the largest is not above zero.
+    static std::vector<double> shares(const std::vector<CostRow>& rows);
+
+Q_SIGNALS:
+    void focusedProjectChanged(std::optional<QUuid> project);
+    /// "Set a budget" was pressed.
+    void openSettings();
+    /// A server row was pressed.
+    void openServer(QUuid project, qint64 server);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void recompose();
+    void showContent(const CostsContent& content);
+    void updateRows(const CostsContent& content);
+    void restyle();
+
+    CostsSource source_;
+    std::optional<QUuid> focus_;
+    CostsPageState state_;
+
+    BackBar* backBar_;
+    CostsPlaceholder* placeholder_;
+    QWidget* body_;
+    CostsHeader* header_;
+    QLabel* section_;
+    EmptyLine* empty_;
+    QWidget* rowsBox_;
+    QVBoxLayout* rowsLayout_;
+    std::vector<CostRowView*> rowViews_;
+    IdleNote* idleNote_;
+    QLabel* disclaimer_;
+};
+
+}  // namespace corvane

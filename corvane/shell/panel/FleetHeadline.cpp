@@ -1,0 +1,523 @@
+#include "corvane/shell/panel/FleetHeadline.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+#include "corvane/core/Monitor.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/kit/Format.h"
+#include "corvane/kit/Motion.h"
+#include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/shell/servers/ServerRow.h"
+#include "corvane/kit/Symbols.h"
+#include "corvane/kit/Theme.h"
+#include "fernhold/support/Decimal.h"
+
+namespace corvane {
+
+using fernhold::Severity;
+
+// ---- The look ----
+
+QString FleetHeadline::headline(std::size_t servers, std::size_t down, std::size_t alerts) {
+    if (down == 0 && alerts == 0) {
+        if (servers == 1) {
+            return QStringLiteral("1 server running");
+        }
+        return QStringLiteral("All %1 servers running").arg(servers);
+    }
+    QStringList parts;
+    if (down >= 1) {
+        parts << QStringLiteral("%1 not running").arg(down);
+    }
+    if (alerts >= 1) {
+        parts << Format::counted(static_cast<std::int64_t>(alerts), QStringLiteral("alert"));
+    }
+    return Format::joined(parts);
+}
+
+ThemeColor FleetHeadline::tint(bool calm, std::optional<Severity> worst) {
+    if (!worst) {
+        return calm ? ThemeColor::green : ThemeColor::orange;
+    }
+    return severityColor(*worst);
+}
+
+std::optional<double> FleetHeadline::averageCPU(const std::vector<const ProjectData*>& reporting) {
+    double sum = 0;
+    int count = 0;
+    for (const ProjectData* data : reporting) {
+        for (const auto& server : data->servers) {
+            auto found = data->metrics.find(server.id);
+            if (found == data->metrics.end()) {
+                continue;
+            }
+            const auto points = found->second.cpuPercent(server.serverType.cores);
+            if (!points.empty()) {
+                sum += points.back().value;
+                ++count;
+            }
+        }
+    }
+    if (count == 0) {
+        return std::nullopt;
+    }
+    return sum / count;
+}
+
+QString FleetHeadline::subtitle(const ProjectAlert& alert, std::size_t scopeCount,
+                                const std::optional<QUuid>& selectedID) {
+    const QString started = QStringLiteral("Started ") +
+                            Format::shortTime(Format::localDateTime(alert.alert.since).time());
+    if (scopeCount == 1 && selectedID == alert.project.id) {
+        return started;
+    }
+    return Format::joined({QString::fromStdString(alert.project.name), started});
+}
+
+FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
+    Look out;
+    if (state.reporting.empty()) {
+        return out;
+    }
+    out.shown = true;
+    std::size_t servers = 0;
+    std::size_t down = 0;
+    for (const ProjectData* data : state.reporting) {
+        servers += data->servers.size();
+        down += static_cast<std::size_t>(std::count_if(
+            data->servers.begin(), data->servers.end(),
+            [](const auto& server) { return server.status != fernhold::ServerStatus::running; }));
+    }
+    std::size_t counted = 0;
+    std::optional<Severity> worst;
+    for (const auto& alert : state.alerts) {
+        if (alert.alert.severity != Severity::info) {
+            ++counted;
+        }
+        if (!worst || alert.alert.severity > *worst) {
+            worst = alert.alert.severity;
+        }
+    }
+    out.calm = down == 0 && counted == 0;
+    out.tint = tint(out.calm, worst);
+    out.glyph = out.calm ? QStringLiteral("checkmark.circle.fill")
+                         : QStringLiteral("exclamationmark.circle.fill");
+    out.glyphColor = out.calm ? ThemeColor::green : out.tint;
+    out.title = headline(servers, down, counted);
+    if (auto cpu = averageCPU(state.reporting)) {
+        out.cpu = rowfacts::percent(*cpu);
+    }
+    out.cost = state.cost;
+
+    out.hasAlerts = !state.alerts.empty();
+    const std::size_t total = state.alerts.size();
+    const std::size_t shown = expanded || total < 3 ? total : 2;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const ProjectAlert& alert = state.alerts[i];
+        const bool info = alert.alert.severity == Severity::info;
+        out.rows.push_back(AlertLine{
+            alert,
+            info ? QStringLiteral("info.circle.fill")
+                 : QStringLiteral("exclamationmark.triangle.fill"),
+            severityColor(alert.alert.severity),
+            QString::fromStdString(alert.alert.title),
+            !info,
+            subtitle(alert, state.scopeCount, state.selectedID),
+            alert.serverID() ? QStringLiteral("Open the server") : QString(),
+        });
+    }
+    if (total >= 3) {
+        out.toggle =
+            expanded ? QStringLiteral("Show less") : QStringLiteral("Show %1 more").arg(total - 2);
+    }
+    return out;
+}
+
+// ---- Small parts of the card ----
+
+namespace {
+
+/// The card's rounded background: the tint faintly, and a stroke of it when not calm.
+class Card final : public QWidget {
+public:
+    explicit Card(QWidget* parent) : QWidget(parent) {}
+    void setTint(ThemeColor tint, bool calm) {
+        if (tint == tint_ && calm == calm_) {
+            return;
+        }
+        tint_ = tint;
+        calm_ = calm;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QColor tint = Theme::color(tint_);
+        QColor fill = tint;
+        fill.setAlphaF(static_cast<float>(tint.alphaF() * (calm_ ? 0.08 : 0.1)));
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box, 10, 10);
+        if (!calm_) {
+            QColor stroke = tint;
+            stroke.setAlphaF(static_cast<float>(tint.alphaF() * 0.3));
+            painter.setPen(QPen(stroke, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box, 10, 10);
+        }
+    }
+
+private:
+    ThemeColor tint_ = ThemeColor::green;
+    bool calm_ = true;
+};
+
+/// A symbol in one colour; it bounces once when asked and animations are on.
+class Glyph final : public QWidget {
+public:
+    Glyph(qreal side, QWidget* parent) : QWidget(parent), side_(side) {
+        setFixedSize(static_cast<int>(std::ceil(side)), static_cast<int>(std::ceil(side)));
+        bounce_ = new QVariantAnimation(this);
+        bounce_->setDuration(450);
+        bounce_->setKeyValueAt(0, 1.0);
+        bounce_->setKeyValueAt(0.4, 1.2);
+        bounce_->setKeyValueAt(1, 1.0);
+        bounce_->setEasingCurve(QEasingCurve::OutCubic);
+        connect(bounce_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            scale_ = v.toReal();
+            update();
+        });
+    }
+    void set(const QString& name, ThemeColor color) {
+        if (name == name_ && color == color_) {
+            return;
+        }
+        name_ = name;
+        color_ = color;
+        update();
+    }
+    void bounce() {
+        if (Motion::enabled() && isVisible()) {
+            bounce_->start();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (name_.isEmpty()) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(scale_, scale_);
+        painter.translate(-centre);
+        Symbols::paint(painter, QRectF(rect()), name_, Theme::color(color_));
+    }
+
+private:
+    qreal side_;
+    QString name_;
+    ThemeColor color_ = ThemeColor::green;
+    qreal scale_ = 1.0;
+    QVariantAnimation* bounce_;
+};
+
+/// A block of texts that reports a click anywhere in its rectangle.
+class ClickBlock final : public QWidget {
+public:
+    explicit ClickBlock(std::function<void()> action, QWidget* parent)
+        : QWidget(parent), action_(std::move(action)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            action_();
+        }
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+QLabel* plainLabel(const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* plainButton(const QString& text, const QFont& font, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setFont(font);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+    rowpaint::setLabelColor(button, Theme::accent());
+    return button;
+}
+
+QWidget* figure(const QString& symbol, RollingLabel*& value, const QString& tip, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(3);
+    auto* icon = new Glyph(11, box);
+    icon->set(symbol, ThemeColor::secondary);
+    value = new RollingLabel(box);
+    value->setFont(rowpaint::rowFont(12, QFont::DemiBold));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    row->addWidget(value, 0, Qt::AlignVCenter);
+    box->setToolTip(tip);
+    return box;
+}
+
+}  // namespace
+
+// ---- The widget ----
+
+FleetHeadline::FleetHeadline(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    card_ = new Card(this);
+    outer->addWidget(card_);
+    auto* stack = new QVBoxLayout(card_);
+    stack->setContentsMargins(12, 10, 12, 10);
+    stack->setSpacing(10);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(8);
+    glyph_ = new Glyph(16, card_);
+    title_ = plainLabel(rowpaint::rowFont(13, QFont::DemiBold), card_);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title_->setMinimumWidth(0);
+    cpuFigure_ = figure(QStringLiteral("cpu"), cpu_,
+                        QStringLiteral("Average CPU across these servers right now"), card_);
+    costFigure_ = figure(QStringLiteral("banknote"), cost_,
+                         QStringLiteral("Estimated cost this month"), card_);
+    header->addWidget(glyph_, 0, Qt::AlignVCenter);
+    header->addWidget(title_, 1, Qt::AlignVCenter);
+    header->addSpacing(8);
+    auto* figures = new QHBoxLayout();
+    figures->setSpacing(10);
+    figures->addWidget(cpuFigure_, 0, Qt::AlignVCenter);
+    figures->addWidget(costFigure_, 0, Qt::AlignVCenter);
+    header->addLayout(figures);
+    stack->addLayout(header);
+
+    alertList_ = new QWidget(card_);
+    auto* list = new QVBoxLayout(alertList_);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(8);
+    rowsBox_ = new QVBoxLayout();
+    rowsBox_->setContentsMargins(0, 0, 0, 0);
+    rowsBox_->setSpacing(8);
+    list->addLayout(rowsBox_);
+    toggle_ = plainButton(QString(), rowpaint::rowFont(12, QFont::Medium), alertList_);
+    auto* toggleRow = new QHBoxLayout();
+    toggleRow->setContentsMargins(23, 0, 0, 0);
+    toggleRow->addWidget(toggle_);
+    toggleRow->addStretch(1);
+    list->addLayout(toggleRow);
+    connect(toggle_, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
+    stack->addWidget(alertList_);
+
+    apply(Look{}, true);
+}
+
+QList<QWidget*> FleetHeadline::alertRows() const {
+    return QList<QWidget*>(rows_.begin(), rows_.end());
+}
+
+void FleetHeadline::setState(State state) {
+    state_ = std::move(state);
+    apply(look(state_, expanded_));
+}
+
+void FleetHeadline::setExpanded(bool expanded) {
+    if (expanded == expanded_) {
+        return;
+    }
+    expanded_ = expanded;
+    apply(look(state_, expanded_));
+}
+
+void FleetHeadline::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !reapplying_) {
+        // Colours of labels and buttons were set from the old palette.
+        reapplying_ = true;
+        const Look same = look_;
+        look_.rows.clear();
+        apply(same, true);
+        reapplying_ = false;
+    }
+}
+
+void FleetHeadline::apply(const Look& next, bool force) {
+    const bool calmFlipped = next.shown && look_.shown && next.calm != look_.calm;
+    const bool rowsChanged =
+        next.rows != look_.rows || next.toggle != look_.toggle || next.hasAlerts != look_.hasAlerts;
+    if (next == look_ && !force) {
+        return;
+    }
+    look_ = next;
+
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->setContentsMargins(look_.shown ? 16 : 0, look_.shown ? 10 : 0, look_.shown ? 16 : 0, 0);
+    card_->setVisible(look_.shown);
+    static_cast<Card*>(card_)->setTint(look_.tint, look_.calm);
+    static_cast<Glyph*>(glyph_)->set(look_.glyph, look_.glyphColor);
+    if (calmFlipped) {
+        static_cast<Glyph*>(glyph_)->bounce();
+    }
+    title_->setText(look_.title);
+    rowpaint::setLabelColor(title_, Theme::text());
+    cpuFigure_->setVisible(look_.cpu.has_value());
+    cpu_->setValue(look_.cpu.value_or(QString()));
+    costFigure_->setVisible(look_.cost.has_value());
+    cost_->setValue(look_.cost.value_or(QString()));
+    for (RollingLabel* value : {cpu_, cost_}) {
+        rowpaint::setLabelColor(value, Theme::text());
+    }
+    alertList_->setVisible(look_.hasAlerts);
+    toggle_->setVisible(look_.toggle.has_value());
+    toggle_->setText(look_.toggle.value_or(QString()));
+    rowpaint::setLabelColor(toggle_, Theme::accent());
+    if (rowsChanged) {
+        rebuildRows();
+    }
+    updateGeometry();
+    Q_EMIT contentChanged();
+}
+
+void FleetHeadline::rebuildRows() {
+    // A handful of rows at most: they are rebuilt whenever one of them changes.
+    for (QWidget* row : rows_) {
+        row->hide();
+        row->deleteLater();
+    }
+    rows_.clear();
+    for (const AlertLine& line : look_.rows) {
+        auto* row = new QWidget(alertList_);
+        auto* box = new QHBoxLayout(row);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(8);
+
+        // The icon is 15 wide and sits 1 lower than the title.
+        auto* iconBox = new QWidget(row);
+        iconBox->setFixedWidth(15);
+        auto* iconLayout = new QVBoxLayout(iconBox);
+        iconLayout->setContentsMargins(0, 2, 0, 0);
+        auto* icon = new Glyph(12, iconBox);
+        icon->set(line.icon, line.color);
+        iconLayout->addWidget(icon, 0, Qt::AlignHCenter | Qt::AlignTop);
+        iconLayout->addStretch(1);
+        box->addWidget(iconBox, 0, Qt::AlignTop);
+
+        const ProjectAlert alert = line.alert;
+        auto* block = new ClickBlock([this, alert] { Q_EMIT open(alert); }, row);
+        auto* texts = new QVBoxLayout(block);
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(1);
+        auto* title = plainLabel(
+            rowpaint::rowFont(12, line.semibold ? QFont::DemiBold : QFont::Normal), block);
+        title->setWordWrap(true);
+        title->setText(line.title);
+        rowpaint::setLabelColor(title, Theme::text());
+        auto* subtitle = plainLabel(rowpaint::rowFont(11), block);
+        subtitle->setText(line.subtitle);
+        rowpaint::setLabelColor(subtitle, Theme::secondary());
+        texts->addWidget(title);
+        texts->addWidget(subtitle);
+        if (!line.tooltip.isEmpty()) {
+            block->setToolTip(line.tooltip);
+        }
+        box->addWidget(block, 1, Qt::AlignTop);
+
+        auto* snooze =
+            plainButton(QStringLiteral("Snooze"), rowpaint::rowFont(11, QFont::Medium), row);
+        snooze->setToolTip(QStringLiteral("Hide this for 24 hours"));
+        connect(snooze, &QPushButton::clicked, this,
+                [this, alert] { Q_EMIT snoozeRequested(alert); });
+        box->addWidget(snooze, 0, Qt::AlignTop);
+
+        rowsBox_->addWidget(row);
+        rows_.push_back(row);
+    }
+}
+
+void FleetHeadline::bind(Monitor& monitor) {
+    monitor_ = &monitor;
+    connect(&monitor, &Monitor::changed, this, &FleetHeadline::scheduleRefresh);
+    connect(this, &FleetHeadline::snoozeRequested, &monitor,
+            [&monitor](const ProjectAlert& alert) { monitor.snooze(alert); });
+    refresh();
+}
+
+void FleetHeadline::scheduleRefresh() {
+    pendingRefresh_.schedule(this, [this] { refresh(); });
+}
+
+void FleetHeadline::refresh() {
+    pendingRefresh_.done();
+    if (monitor_ == nullptr) {
+        return;
+    }
+    State state;
+    const std::vector<Project> scope = monitor_->store().scope();
+    state.scopeCount = scope.size();
+    state.selectedID = monitor_->store().selectedID();
+    for (const Project& project : scope) {
+        if (ProjectPoller* poller = monitor_->poller(project.id);
+            poller != nullptr && poller->data().lastUpdated) {
+            state.reporting.push_back(&poller->data());
+        }
+    }
+    state.alerts = monitor_->allAlerts();
+
+    const QString currency = monitor_->pricing()
+                                 ? QString::fromStdString(monitor_->pricing()->currency)
+                                 : QStringLiteral("EUR");
+    std::optional<fernhold::Decimal> amount;
+    if (scope.size() < 2) {
+        if (!scope.empty()) {
+            if (auto report = monitor_->costReport(scope.front().id)) {
+                amount = report->monthToDate();
+            }
+        }
+    } else if (auto all = monitor_->allProjectsCost()) {
+        amount = all->monthToDate;
+    }
+    if (amount) {
+        // Whole currency units, no fraction digits.
+        state.cost = Format::currency(*amount, currency, 0);
+    }
+    setState(std::move(state));
+}
+
+}  // namespace corvane

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvane/core/ProjectAlert.h"
+#include "corvane/core/ProjectData.h"
+#include "corvane/kit/PendingRefresh.h"
+#include "corvane/kit/Theme.h"
+#include "fernhold/engine/Severity.h"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace corvane {
+
+class Monitor;
+class RollingLabel;
+
+/// The summary card at the top of the panel's list page: one line that says how the servers of
+/// the projects in view are doing, with a status glyph, the average CPU and the month's cost so
+/// far, and under it the firing alerts (the first two, or all of them after "Show more"), each
+/// opening its server on a click and with a button that snoozes it for a day. Before any project
+/// in view has completed a poll the card shows nothing and takes no room.
+class FleetHeadline : public QWidget {
+    Q_OBJECT
+
+public:
+    /// What the card is computed from.
+    struct State {
+        /// The data of the pollers in view that have completed a poll, in scope order.
+        std::vector<const ProjectData*> reporting;
+        /// The visible alerts of every project, most severe first, then newest first.
+        std::vector<ProjectAlert> alerts;
+        /// The month-to-date cost as text; absent leaves the cost figure out.
+        std::optional<QString> cost;
+        /// How many projects are in view, and the selected project.
+        std::size_t scopeCount = 0;
+        std::optional<QUuid> selectedID;
+    };
+
+    /// One alert row.
+    struct AlertLine {
+        ProjectAlert alert;
+        QString icon;
+        ThemeColor color = ThemeColor::info;
+        QString title;
+        /// Regular weight for an info alert, semibold otherwise.
+        bool semibold = false;
+        QString subtitle;
+        /// "Open the server" for an alert of one server, else empty.
+        QString tooltip;
+        friend bool operator==(const AlertLine&, const AlertLine&) = default;
+    };
+
+    struct Look {
+        /// False: the card is left out.
+        bool shown = false;
+        bool calm = true;
+        ThemeColor tint = ThemeColor::green;
+        QString glyph;
+        ThemeColor glyphColor = ThemeColor::green;
+        QString title;
+        std::optional<QString> cpu;
+        std::optional<QString> cost;
+        /// The rows shown, in alert order.
+        std::vector<AlertLine> rows;
+        /// Whether the alert list shows at all (any alert, info included).
+        bool hasAlerts = false;
+        /// "Show 3 more" or "Show less"; absent with fewer than three alerts.
+        std::optional<QString> toggle;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+
+    /// "1 server running", "All 3 servers running", or the down and alert parts joined by " · ".
+    static QString headline(std::size_t servers, std::size_t down, std::size_t alerts);
+    /// The card's colour from its calm state and the worst severity of all alerts.
+    static ThemeColor tint(bool calm, std::optional<fernhold::Severity> worst);
+    /// The mean of the newest CPU value of every server with metrics; none without any.
+    static std::optional<double> averageCPU(const std::vector<const ProjectData*>& reporting);
+    /// "Started 3:04 PM", after the project's name and " · " unless the one project in view is
+    /// the selected one and the alert's own.
+    static QString subtitle(const ProjectAlert& alert, std::size_t scopeCount,
+                            const std::optional<QUuid>& selectedID);
+    static Look look(const State& state, bool expanded);
+
+    explicit FleetHeadline(QWidget* parent = nullptr);
+
+    /// Shows the state; the alert list keeps its expanded state.
+    void setState(State state);
+    /// Follows the monitor from now on: its projects in view, pollers, alerts and costs. Snoozes
+    /// go to the monitor.
+    void bind(Monitor& monitor);
+    /// Recomputes from the bound monitor now.
+    void refresh();
+
+    bool isExpanded() const { return expanded_; }
+    void setExpanded(bool expanded);
+    const Look& currentLook() const { return look_; }
+
+    // The parts, for tests.
+    QWidget* card() const { return card_; }
+    QLabel* titleLabel() const { return title_; }
+    QPushButton* toggleButton() const { return toggle_; }
+    /// The row widgets in order; each has a "Snooze" button and a clickable text block.
+    QList<QWidget*> alertRows() const;
+
+Q_SIGNALS:
+    /// The user clicked an alert's text: the panel opens its server.
+    void open(const corvane::ProjectAlert& alert);
+    /// The user asked to hide the alert for a day.
+    void snoozeRequested(const corvane::ProjectAlert& alert);
+    void contentChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void apply(const Look& look, bool force = false);
+    void rebuildRows();
+    void scheduleRefresh();
+
+    State state_;
+    Look look_;
+    bool expanded_ = false;
+    PendingRefresh pendingRefresh_;
+    bool reapplying_ = false;
+    Monitor* monitor_ = nullptr;
+
+    QWidget* card_;
+    QWidget* glyph_;
+    QLabel* title_;
+    QWidget* cpuFigure_;
+    RollingLabel* cpu_;
+    QWidget* costFigure_;
+    RollingLabel* cost_;
+    QWidget* alertList_;
+    QVBoxLayout* rowsBox_;
+    QPushButton* toggle_;
+    std::vector<QWidget*> rows_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,120 @@
+#include "corvane/shell/panel/PanelFooter.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "corvane/shell/panel/PanelHeader.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+namespace {
+
+/// The key label of a footer button: small text on a card-coloured rounded rectangle.
+class KeyCap final : public QLabel {
+public:
+    KeyCap(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);
+        setFont(Theme::font(10, QFont::Medium));
+        setContentsMargins(4, 1, 4, 1);
+        setForegroundRole(QPalette::WindowText);
+        applyColour();
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColour(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), 4, 4);
+            painter.fillPath(shape, Theme::card());
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    void applyColour() {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, Theme::secondary());
+        setPalette(p);
+        update();
+    }
+};
+
+}  // namespace
+
+QAbstractButton* footerButton(const QString& title, const QString& icon, const QString& key,
+                              QWidget* parent) {
+    auto* button = new PlainButton(parent);
+    button->row().setSpacing(5);
+    button->setMinimumHeight(28);
+    button->addContent(new SymbolView(
+        icon, 13, [] { return Theme::secondary(); }, button));
+    button->addContent(new ThemedLabel(title, ThemeColor::secondary, Theme::font(12), button));
+    button->addContent(new KeyCap(key, button));
+    button->setAccessibleName(title);
+    return button;
+}
+
+PanelFooter::PanelFooter(QWidget* parent)
+    : QWidget(parent),
+      api_(new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), this)),
+      settings_(footerButton(QStringLiteral("Settings"), QStringLiteral("gearshape"),
+                             QStringLiteral("Ctrl+,"), this)),
+      quit_(footerButton(QStringLiteral("Quit"), QStringLiteral("power"), QStringLiteral("Ctrl+Q"),
+                         this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 6, 16, 6);
+    row->setSpacing(8);
+    api_->hide();
+    row->addWidget(api_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(settings_, 0, Qt::AlignVCenter);
+    row->addWidget(quit_, 0, Qt::AlignVCenter);
+
+    connect(settings_, &QAbstractButton::clicked, this, &PanelFooter::settingsRequested);
+    connect(quit_, &QAbstractButton::clicked, this, &PanelFooter::quitRequested);
+
+    // The shortcuts belong to the footer: hidden with it (lock page, onboarding, no projects),
+    // none of them works.
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &PanelFooter::refreshRequested);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), &PanelFooter::addProjectRequested);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), &PanelFooter::serversRequested);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), &PanelFooter::costsRequested);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), &PanelFooter::settingsRequested);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &PanelFooter::quitRequested);
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+}
+
+template <class Signal>
+void PanelFooter::addShortcut(const QKeySequence& keys, Signal signal) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, signal);
+    shortcuts_.append(shortcut);
+}
+
+void PanelFooter::setApi(const std::optional<QString>& text, const QString& help) {
+    api_->setVisible(text.has_value());
+    api_->setText(text.value_or(QString()));
+    api_->setToolTip(text ? help : QString());
+}
+
+QString PanelFooter::apiText() const {
+    return api_->text();
+}
+
+bool PanelFooter::showsApi() const {
+    return !api_->isHidden();
+}
+
+void PanelFooter::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, width(), 1), Theme::divider());
+}
+
+}  // namespace corvane

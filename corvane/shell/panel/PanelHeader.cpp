@@ -1,0 +1,422 @@
+#include "corvane/shell/panel/PanelHeader.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/kit/Format.h"
+#include "corvane/kit/Motion.h"
+#include "corvane/shell/panel/PanelModel.h"
+#include "corvane/kit/Symbols.h"
+
+namespace corvane {
+
+QString liveText(const std::optional<QString>& problem,
+                 const std::optional<fernhold::Instant>& lastUpdated, fernhold::Instant now) {
+    if (problem) {
+        return QStringLiteral("Not updating");
+    }
+    if (!lastUpdated) {
+        return QStringLiteral("Loading");
+    }
+    return QStringLiteral("Updated ") + Format::ago(*lastUpdated, now);
+}
+
+std::optional<QString> apiText(const std::optional<fernhold::RateLimit>& reading) {
+    if (!reading) {
+        return std::nullopt;
+    }
+    return QStringLiteral("API %1 / %2 /h")
+        .arg(Format::grouped(reading->limit - reading->remaining), Format::grouped(reading->limit));
+}
+
+QString apiHelp(std::size_t projectsInView) {
+    if (projectsInView > 1) {
+        return QStringLiteral(
+            "Requests used in the last hour by the busiest project's token. Hetzner allows 3,600 "
+            "per hour per project.");
+    }
+    return QStringLiteral(
+        "Requests this project's token used in the last hour. Hetzner allows 3,600 per hour per "
+        "project.");
+}
+
+bool anyPolling(const ProjectStore& store, const PanelModel& model) {
+    for (const Project& project : store.scope()) {
+        if (ProjectPoller* poller = model.poller(project.id); poller && poller->isLoading()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- SymbolView ----
+
+SymbolView::SymbolView(QString name, qreal side, std::function<QColor()> tint, QWidget* parent)
+    : QWidget(parent), name_(std::move(name)), side_(side), tint_(std::move(tint)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(sizeHint());
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+}
+
+void SymbolView::setName(const QString& name) {
+    if (name != name_) {
+        name_ = name;
+        update();
+    }
+}
+
+void SymbolView::setTint(std::function<QColor()> tint) {
+    tint_ = std::move(tint);
+    update();
+}
+
+void SymbolView::setAngle(qreal degrees) {
+    if (degrees != angle_) {
+        angle_ = degrees;
+        update();
+    }
+}
+
+QSize SymbolView::sizeHint() const {
+    int side = qCeil(side_);
+    return {side, side};
+}
+
+void SymbolView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRectF box = rect();
+    if (angle_ != 0) {
+        painter.translate(box.center());
+        painter.rotate(angle_);
+        painter.translate(-box.center());
+    }
+    Symbols::paint(painter, box, name_, tint_ ? tint_() : Theme::secondary());
+}
+
+// ---- PlainButton ----
+
+PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent), row_(new QHBoxLayout(this)) {
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(0);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PlainButton::addContent(QWidget* widget) {
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row_->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
+QSize PlainButton::sizeHint() const {
+    return row_->totalSizeHint().expandedTo(minimumSize());
+}
+
+QSize PlainButton::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void PlainButton::paintEvent(QPaintEvent*) {
+    if (isDown()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor veil = Theme::text();
+        veil.setAlphaF(0.08);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(shape, veil);
+    }
+}
+
+// ---- ThemedLabel ----
+
+ThemedLabel::ThemedLabel(const QString& text, ThemeColor colour, const QFont& font, QWidget* parent)
+    : QLabel(parent), colour_(colour) {
+    // Inside a button a label would take the button's text role and ignore ours.
+    setForegroundRole(QPalette::WindowText);
+    setTextFormat(Qt::PlainText);
+    setFont(font);
+    setText(text);
+    applyColour();
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColour(); });
+}
+
+void ThemedLabel::setColour(ThemeColor colour) {
+    colour_ = colour;
+    applyColour();
+}
+
+void ThemedLabel::applyColour() {
+    QColor wanted = Theme::color(colour_);
+    if (palette().color(QPalette::WindowText) != wanted) {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, wanted);
+        p.setColor(QPalette::Text, wanted);
+        setPalette(p);
+    }
+}
+
+// ---- RefreshIcon ----
+
+RefreshIcon::RefreshIcon(QWidget* parent)
+    : QWidget(parent),
+      symbol_(new SymbolView(
+          QStringLiteral("arrow.clockwise"), 13,
+          [this] { return problem_ ? Theme::orange() : Theme::secondary(); }, this)),
+      spin_(new QVariantAnimation(this)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(symbol_->sizeHint());
+    spin_->setStartValue(0.0);
+    spin_->setEndValue(360.0);
+    spin_->setDuration(800);
+    spin_->setLoopCount(-1);
+    spin_->setEasingCurve(QEasingCurve::Linear);
+    connect(spin_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { symbol_->setAngle(value.toReal()); });
+}
+
+void RefreshIcon::setSpinning(bool spinning) {
+    if (spinning != spinning_) {
+        spinning_ = spinning;
+        follow();
+    }
+}
+
+void RefreshIcon::setProblem(bool problem) {
+    if (problem != problem_) {
+        problem_ = problem;
+        symbol_->setName(symbol());
+    }
+}
+
+QString RefreshIcon::symbol() const {
+    return problem_ ? QStringLiteral("exclamationmark.arrow.circlepath")
+                    : QStringLiteral("arrow.clockwise");
+}
+
+qreal RefreshIcon::angle() const {
+    return symbol_->angle();
+}
+
+bool RefreshIcon::animating() const {
+    return spin_->state() == QAbstractAnimation::Running;
+}
+
+QSize RefreshIcon::sizeHint() const {
+    return symbol_->sizeHint();
+}
+
+void RefreshIcon::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    follow();
+}
+
+void RefreshIcon::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    follow();
+}
+
+void RefreshIcon::follow() {
+    // The spin runs only where someone can see it: a closed panel keeps no animation ticking.
+    if (spinning_ && Motion::enabled() && isVisible()) {
+        if (spin_->state() != QAbstractAnimation::Running) {
+            spin_->start();
+        }
+        return;
+    }
+    spin_->stop();
+    symbol_->setAngle(0);
+}
+
+// ---- ProblemBanner ----
+
+ProblemBanner::ProblemBanner(QWidget* parent)
+    : QWidget(parent),
+      text_(new ThemedLabel(QString(), ThemeColor::text, Theme::font(12), this)),
+      retry_(new PlainButton(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto* symbol = new SymbolView(
+        QStringLiteral("exclamationmark.triangle"), 14, [] { return Theme::orange(); }, this);
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    text_->setWordWrap(true);
+    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(text_, 1, Qt::AlignTop);
+    auto* title = new QLabel(QStringLiteral("Retry"), retry_);
+    title->setFont(Theme::font(12, QFont::Medium));
+    title->setForegroundRole(QPalette::Highlight);
+    static_cast<PlainButton*>(retry_)->addContent(title);
+    row->addWidget(retry_, 0, Qt::AlignTop);
+    connect(retry_, &QAbstractButton::clicked, this, &ProblemBanner::retry);
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+}
+
+void ProblemBanner::setText(const QString& text) {
+    if (text != text_->text()) {
+        text_->setText(text);
+    }
+}
+
+QString ProblemBanner::text() const {
+    return text_->text();
+}
+
+void ProblemBanner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = Theme::orange();
+    fill.setAlphaF(0.12);
+    QColor outline = Theme::orange();
+    outline.setAlphaF(0.35);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.fillPath(shape, fill);
+    painter.setPen(QPen(outline, 1));
+    painter.drawPath(shape);
+}
+
+// ---- PanelHeader ----
+
+PanelHeader::PanelHeader(ProjectStore& store, PanelModel& model, std::shared_ptr<Clock> clock,
+                         QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      model_(model),
+      clock_(std::move(clock)),
+      switcher_(new PlainButton(this)),
+      switcherIcon_(new SymbolView(
+          QStringLiteral("square.stack.3d.up"), 16, [] { return Theme::text(); }, switcher_)),
+      switcherTitle_(new ThemedLabel(QString(), ThemeColor::text, Theme::font(14, QFont::DemiBold),
+                                     switcher_)),
+      compact_(new PlainButton(this)),
+      compactIcon_(new SymbolView(
+          QStringLiteral("rectangle.expand.vertical"), 14, [] { return Theme::secondary(); },
+          compact_)),
+      refresh_(new PlainButton(this)),
+      icon_(new RefreshIcon(refresh_)),
+      live_(new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(12), refresh_)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+
+    switcher_->row().setSpacing(6);
+    switcher_->setMinimumHeight(28);
+    switcher_->addContent(switcherIcon_);
+    switcher_->addContent(switcherTitle_);
+    switcher_->addContent(new SymbolView(
+        QStringLiteral("chevron.down"), 10, [] { return Theme::secondary(); }, switcher_));
+    switcher_->setToolTip(QStringLiteral("Switch project"));
+    switcher_->installEventFilter(this);
+    row->addWidget(switcher_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    compact_->setFixedSize(24, 24);
+    compact_->row().setAlignment(Qt::AlignCenter);
+    compact_->addContent(compactIcon_);
+    row->addWidget(compact_, 0, Qt::AlignVCenter);
+
+    refresh_->row().setSpacing(5);
+    refresh_->addContent(icon_);
+    refresh_->addContent(live_);
+    refresh_->setToolTip(QStringLiteral("Refresh now (Ctrl+R)"));
+    row->addWidget(refresh_, 0, Qt::AlignVCenter);
+
+    connect(switcher_, &QAbstractButton::clicked, this, &PanelHeader::switcherClicked);
+    connect(compact_, &QAbstractButton::clicked, this, [this] {
+        // The rows change form at once: the list is rebuilt for the new setting, unanimated.
+        model_.settings().modify([](AppSettings& s) { s.compactList = !s.compactList; });
+    });
+    connect(refresh_, &QAbstractButton::clicked, this, [this] { model_.refreshNow(); });
+
+    connect(&store_, &ProjectStore::changed, this, &PanelHeader::refresh);
+    connect(&model_, &PanelModel::changed, this, &PanelHeader::refresh);
+    connect(&model_.settings(), &SettingsStore::changed, this, &PanelHeader::refresh);
+
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, &PanelHeader::tick);
+    refresh();
+}
+
+void PanelHeader::setTab(PanelTab tab) {
+    tab_ = tab;
+    compact_->setVisible(tab_ == PanelTab::servers);
+}
+
+void PanelHeader::refresh() {
+    std::vector<Project> scope = store_.scope();
+    if (scope.size() == 1) {
+        const Project& single = scope.front();
+        switcherIcon_->setName(QString::fromStdString(single.icon));
+        ProjectColor colour = single.color;
+        switcherIcon_->setTint([colour] { return projectColor(colour); });
+        switcherTitle_->setText(QString::fromStdString(single.name));
+    } else {
+        switcherIcon_->setName(QStringLiteral("square.stack.3d.up"));
+        switcherIcon_->setTint([] { return Theme::text(); });
+        switcherTitle_->setText(QStringLiteral("All Projects"));
+    }
+    switcher_->updateGeometry();
+
+    bool compact = model_.settings().value().compactList;
+    compactIcon_->setName(compactSymbol());
+    compact_->setToolTip(compact ? QStringLiteral("Show detailed rows")
+                                 : QStringLiteral("Show compact rows"));
+    compact_->setVisible(tab_ == PanelTab::servers);
+
+    icon_->setSpinning(anyPolling(store_, model_));
+    icon_->setProblem(model_.problem().has_value());
+    tick();
+}
+
+void PanelHeader::tick() {
+    QString text = liveText(model_.problem(), model_.lastUpdated(), clock_->now());
+    if (text != live_->text()) {
+        live_->setText(text);
+        refresh_->updateGeometry();
+    }
+}
+
+QString PanelHeader::switcherTitle() const {
+    return switcherTitle_->text();
+}
+
+QString PanelHeader::switcherSymbol() const {
+    return switcherIcon_->name();
+}
+
+QString PanelHeader::compactSymbol() const {
+    return model_.settings().value().compactList ? QStringLiteral("rectangle.expand.vertical")
+                                                 : QStringLiteral("rectangle.compress.vertical");
+}
+
+QString PanelHeader::liveTextShown() const {
+    return live_->text();
+}
+
+void PanelHeader::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    tick();
+    timer_.start();
+}
+
+void PanelHeader::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    timer_.stop();
+}
+
+bool PanelHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == switcher_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        Q_EMIT switcherMoved(switcher_->geometry());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace corvane

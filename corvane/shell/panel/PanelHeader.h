@@ -1,0 +1,218 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "corvane/core/Clock.h"
+#include "corvane/core/DetailTarget.h"
+#include "corvane/core/Projects.h"
+#include "corvane/kit/Theme.h"
+#include "fernhold/client/RateLimit.h"
+#include "fernhold/support/Instant.h"
+
+class QHBoxLayout;
+class QVariantAnimation;
+
+namespace corvane {
+
+class PanelModel;
+
+/// The refresh state as text: "Not updating" while there is a problem, "Loading" before the
+/// first update, else "Updated " and how long ago.
+QString liveText(const std::optional<QString>& problem,
+                 const std::optional<fernhold::Instant>& lastUpdated, fernhold::Instant now);
+
+/// "API 42 / 3,600 /h" from the reading (requests used of the hourly limit, in the locale's
+/// grouped integers); none without a reading.
+std::optional<QString> apiText(const std::optional<fernhold::RateLimit>& reading);
+
+/// The hover help of the API text, for the number of projects in view.
+QString apiHelp(std::size_t projectsInView);
+
+/// True when some project in view has a poller that is polling.
+bool anyPolling(const ProjectStore& store, const PanelModel& model);
+
+/// A symbol of the icon set drawn in one colour, the colour asked for at paint time.
+class SymbolView final : public QWidget {
+    Q_OBJECT
+
+public:
+    SymbolView(QString name, qreal side, std::function<QColor()> tint, QWidget* parent = nullptr);
+
+    QString name() const { return name_; }
+    void setName(const QString& name);
+    void setTint(std::function<QColor()> tint);
+    /// Turns the drawing about its centre, in degrees clockwise.
+    void setAngle(qreal degrees);
+    qreal angle() const { return angle_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_;
+    qreal side_;
+    std::function<QColor()> tint_;
+    qreal angle_ = 0;
+};
+
+/// A button in the plain style: its content is a row of child widgets, its whole rectangle is
+/// the hit area, and it never takes keyboard focus. Dims a little while pressed.
+class PlainButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit PlainButton(QWidget* parent = nullptr);
+
+    /// The row the content goes into; children added to it let clicks through to the button.
+    QHBoxLayout& row() { return *row_; }
+    void addContent(QWidget* widget);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QHBoxLayout* row_;
+};
+
+/// A label whose colour comes from the theme and follows light and dark.
+class ThemedLabel final : public QLabel {
+    Q_OBJECT
+
+public:
+    ThemedLabel(const QString& text, ThemeColor colour, const QFont& font,
+                QWidget* parent = nullptr);
+    void setColour(ThemeColor colour);
+
+private:
+    void applyColour();
+    ThemeColor colour_;
+};
+
+/// The refresh symbol: the warning variant in orange while there is a problem; it turns
+/// steadily while a poll runs and winds back to 0 when polls end.
+class RefreshIcon final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RefreshIcon(QWidget* parent = nullptr);
+
+    void setSpinning(bool spinning);
+    void setProblem(bool problem);
+    bool spinning() const { return spinning_; }
+    bool problem() const { return problem_; }
+    /// The symbol shown: "exclamationmark.arrow.circlepath" or "arrow.clockwise".
+    QString symbol() const;
+    qreal angle() const;
+    /// True while the spin animation runs (never with animations off or while hidden).
+    bool animating() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void follow();
+
+    SymbolView* symbol_;
+    QVariantAnimation* spin_;
+    bool spinning_ = false;
+    bool problem_ = false;
+};
+
+/// The warning above the list while a project in view has a problem: the text, wrapped, and a
+/// "Retry" button.
+class ProblemBanner final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ProblemBanner(QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const;
+    QAbstractButton& retryButton() { return *retry_; }
+
+Q_SIGNALS:
+    void retry();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* text_;
+    QAbstractButton* retry_;
+};
+
+/// The list page's header row: the project switcher, the compact-rows toggle (servers tab only)
+/// and the refresh button with the live text. The live text is redrawn once a second, and only
+/// while the header is on screen.
+class PanelHeader final : public QWidget {
+    Q_OBJECT
+
+public:
+    PanelHeader(ProjectStore& store, PanelModel& model, std::shared_ptr<Clock> clock,
+                QWidget* parent = nullptr);
+
+    /// Shows the compact toggle on the servers tab only.
+    void setTab(PanelTab tab);
+    /// Re-reads the store, the settings and the monitor.
+    void refresh();
+    /// Redraws the live text for the clock's time.
+    void tick();
+
+    QAbstractButton& switcher() { return *switcher_; }
+    /// The switcher's title: the project in view, or "All Projects".
+    QString switcherTitle() const;
+    /// The switcher's symbol name.
+    QString switcherSymbol() const;
+    QAbstractButton& compactToggle() { return *compact_; }
+    QString compactSymbol() const;
+    QAbstractButton& refreshButton() { return *refresh_; }
+    RefreshIcon& refreshIcon() { return *icon_; }
+    QString liveTextShown() const;
+    const QTimer& liveTimer() const { return timer_; }
+
+Q_SIGNALS:
+    /// The switcher was clicked: the project menu is due.
+    void switcherClicked();
+    /// The switcher's frame in this header's coordinates changed.
+    void switcherMoved(const QRect& frame);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ProjectStore& store_;
+    PanelModel& model_;
+    std::shared_ptr<Clock> clock_;
+    PanelTab tab_ = PanelTab::servers;
+    PlainButton* switcher_;
+    SymbolView* switcherIcon_;
+    QLabel* switcherTitle_;
+    PlainButton* compact_;
+    SymbolView* compactIcon_;
+    PlainButton* refresh_;
+    RefreshIcon* icon_;
+    QLabel* live_;
+    QTimer timer_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,59 @@
+#include "corvane/shell/panel/PanelPlacement.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+PanelPlacement PanelPlacement::place(const QRectF& available, const QRectF& anchor, double wanted,
+                                     std::optional<double> screenHeightOverride) {
+    QRectF usable = available;
+    if (screenHeightOverride) {
+        usable.setHeight(*screenHeightOverride);
+    }
+    const double areaTop = usable.top();
+    const double areaBottom = usable.top() + usable.height();
+    const double anchorTop = anchor.top();
+    const double anchorBottom = anchor.top() + anchor.height();
+    const bool upwards = anchor.center().y() > areaTop + usable.height() / 2;
+
+    double height = 0;
+    double y = 0;
+    if (upwards) {
+        const double bottom = std::min(areaBottom, anchorTop - gap);
+        height = std::round(std::min(bottom - areaTop - margin, wanted));
+        y = bottom - height;
+    } else {
+        const double top = std::max(areaTop, anchorBottom + gap);
+        height = std::round(std::min(areaBottom - top - margin, wanted));
+        y = top;
+    }
+    double x = std::max(anchor.center().x() - width / 2.0, usable.left() + margin);
+    x = std::round(std::min(x, usable.left() + usable.width() - width - margin));
+
+    PanelPlacement result;
+    result.frame = QRect(static_cast<int>(x), static_cast<int>(std::round(y)), width,
+                         static_cast<int>(std::max(0.0, height)));
+    result.screenHeight = usable.height();
+    return result;
+}
+
+std::optional<double> PanelPlacement::parseScreenHeight(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> PanelPlacement::screenHeightFromEnvironment() {
+    if (!qEnvironmentVariableIsSet("CORVANE_SCREEN_HEIGHT")) {
+        return std::nullopt;
+    }
+    return parseScreenHeight(qEnvironmentVariable("CORVANE_SCREEN_HEIGHT"));
+}
+
+}  // namespace corvane

@@ -1,0 +1,751 @@
+#include "corvane/shell/panel/PopoverView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/kit/AppActions.h"
+#include "corvane/shell/panel/PanelFooter.h"
+#include "corvane/shell/panel/PanelHeader.h"
+#include "corvane/shell/panel/PanelModel.h"
+#include "corvane/shell/panel/ProjectMenu.h"
+#include "corvane/shell/panel/SearchBar.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/shell/servers/ServerMatch.h"
+
+namespace corvane {
+
+PanelPage choosePage(bool locked, bool hasProjects, bool adding, bool detailResolves) {
+    if (locked) {
+        return PanelPage::lock;
+    }
+    if (!hasProjects || adding) {
+        return PanelPage::onboarding;
+    }
+    if (detailResolves) {
+        return PanelPage::detail;
+    }
+    return PanelPage::list;
+}
+
+QString pageKey(const PanelState& state) {
+    if (state.detail) {
+        const DetailTarget& d = *state.detail;
+        return QStringLiteral("server") + QString::fromStdString(uuidText(d.project)) +
+               QString::number(d.server) +
+               (d.agent ? QStringLiteral("true") : QStringLiteral("false")) +
+               d.container.value_or(QString());
+    }
+    if (state.adding) {
+        return QStringLiteral("add");
+    }
+    return QString::fromUtf8(rawValue(state.tab));
+}
+
+QString searchCharacters(const QString& typed) {
+    QString kept;
+    for (char32_t c : typed.toUcs4()) {
+        if (QChar::isLetterOrNumber(c) || c == U'-' || c == U'.' || c == U'_') {
+            kept += QString::fromUcs4(&c, 1);
+        }
+    }
+    return kept;
+}
+
+namespace {
+
+/// A page that later work fills in: a title and a short line, with a back action when given.
+QWidget* placeholder(const QString& title, const QString& line,
+                     const std::function<void()>& back = {}) {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 32, 24, 32);
+    column->setSpacing(12);
+    if (back) {
+        auto* button = new QPushButton(QStringLiteral("Back"), page);
+        button->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(button, &QPushButton::clicked, page, [back] { back(); });
+        column->addWidget(button, 0, Qt::AlignLeft);
+    }
+    auto* heading =
+        new ThemedLabel(title, ThemeColor::text, Theme::font(15, QFont::DemiBold), page);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    if (!line.isEmpty()) {
+        auto* text = new ThemedLabel(line, ThemeColor::secondary, Theme::font(12), page);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    return page;
+}
+
+/// Puts a widget into a box with margins, so that the box can be shown and hidden as one.
+QWidget* inset(QWidget* child, int left, int top, int right, int bottom) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+    return box;
+}
+
+const QString serversTab = QStringLiteral("Servers");
+const QString costsTab = QStringLiteral("Costs");
+
+}  // namespace
+
+PopoverView::PopoverView(ProjectStore& store, PanelModel& model, AppActions& actions,
+                         PanelPages pages, std::shared_ptr<Clock> clock, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      model_(model),
+      actions_(actions),
+      pages_(std::move(pages)),
+      clock_(std::move(clock)),
+      scroll_(new QScrollArea(this)),
+      content_(new QWidget),
+      contentLayout_(new QVBoxLayout(content_)),
+      footer_(new PanelFooter(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setMinimumWidth(width);
+
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
+    contentLayout_->setSpacing(0);
+    content_->installEventFilter(this);
+    content_->setAutoFillBackground(false);
+
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setWidget(content_);
+    scroll_->setFixedHeight(0);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(scroll_);
+    column->addWidget(footer_);
+    column->addStretch(1);
+
+    connect(footer_, &PanelFooter::refreshRequested, this, [this] { model_.refreshNow(); });
+    connect(footer_, &PanelFooter::addProjectRequested, this, [this] {
+        state_.adding = true;
+        refresh();
+    });
+    connect(footer_, &PanelFooter::serversRequested, this, [this] {
+        state_.detail.reset();
+        setTab(PanelTab::servers);
+        refresh();
+    });
+    connect(footer_, &PanelFooter::costsRequested, this, [this] {
+        if (model_.settings().value().showsCosts) {
+            state_.detail.reset();
+            setTab(PanelTab::costs);
+            refresh();
+        }
+    });
+    connect(footer_, &PanelFooter::settingsRequested, this, [this] { actions_.showSettings(); });
+    connect(footer_, &PanelFooter::quitRequested, this, [this] {
+        if (pages_.quit) {
+            pages_.quit();
+        } else {
+            QCoreApplication::quit();
+        }
+    });
+
+    connect(&store_, &ProjectStore::changed, this, &PopoverView::refresh);
+    connect(&store_, &ProjectStore::showsAllChanged, this,
+            [this] { setCostProject(std::nullopt); });
+    connect(&model_, &PanelModel::changed, this, &PopoverView::refresh);
+    connect(&model_.settings(), &SettingsStore::changed, this, &PopoverView::refresh);
+    connect(&actions_, &AppActions::routeChanged, this, &PopoverView::applyRoute);
+    connect(&actions_, &AppActions::openedChanged, this, [this] { setCostProject(std::nullopt); });
+    connect(&actions_, &AppActions::screenHeightChanged, this, &PopoverView::scheduleMeasure);
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+
+    refresh();
+    measure();
+}
+
+PopoverView::~PopoverView() = default;
+
+PanelPage PopoverView::page() const {
+    return shown_ ? shown_->page : wanted().page;
+}
+
+bool PopoverView::showsFooter() const {
+    return PanelState::showsFooter(model_.locked(), !store_.projects().empty(), state_.adding);
+}
+
+std::optional<PopoverView::Resolved> PopoverView::resolve() const {
+    if (!state_.detail) {
+        return std::nullopt;
+    }
+    std::optional<Project> project = store_.project(state_.detail->project);
+    if (!project) {
+        return std::nullopt;
+    }
+    ProjectPoller* poller = model_.poller(project->id);
+    if (!poller) {
+        return std::nullopt;
+    }
+    for (const fernhold::Server& server : poller->data().servers) {
+        if (server.id == state_.detail->server) {
+            return Resolved{*project, poller, server};
+        }
+    }
+    return std::nullopt;
+}
+
+PopoverView::Shown PopoverView::wanted() const {
+    Shown shown;
+    shown.page = choosePage(model_.locked(), !store_.projects().empty(), state_.adding,
+                            resolve().has_value());
+    switch (shown.page) {
+        case PanelPage::lock:
+            shown.key = QStringLiteral("lock");  // a route behind the lock changes nothing shown
+            break;
+        case PanelPage::onboarding:
+            shown.key = QStringLiteral("add");
+            break;
+        case PanelPage::detail:
+            shown.key = pageKey();
+            break;
+        case PanelPage::list: {
+            const AppSettings& settings = model_.settings().value();
+            shown.costs = settings.showsCosts && state_.tab == PanelTab::costs;
+            shown.compact = settings.compactList;
+            // A detail target that does not resolve leaves the list in place, whatever its key.
+            shown.key = QString::fromUtf8(rawValue(state_.tab));
+            break;
+        }
+    }
+    return shown;
+}
+
+void PopoverView::refresh() {
+    Shown shown = wanted();
+    if (!shown_ || *shown_ != shown) {
+        build(shown);
+    } else if (shown.page == PanelPage::list) {
+        updateList();
+    }
+    footer_->setVisible(showsFooter());
+    std::size_t inView = store_.scope().size();
+    footer_->setApi(apiText(model_.rateLimit()), apiHelp(inView));
+    scheduleMeasure();
+}
+
+void PopoverView::build(const Shown& shown) {
+    bool hadFocusInside = page_ && page_->isAncestorOf(QApplication::focusWidget());
+    if (page_) {
+        // The old page may be the sender of the action that got us here.
+        page_->hide();
+        page_->deleteLater();
+        page_ = nullptr;
+    }
+    header_ = nullptr;
+    tabs_ = nullptr;
+    tabsBox_ = nullptr;
+    banner_ = nullptr;
+    bannerBox_ = nullptr;
+    headline_ = nullptr;
+    searchBar_ = nullptr;
+    searchBox_ = nullptr;
+    list_ = {};
+    costs_ = {};
+    listShows_.reset();
+    shown_ = shown;
+
+    switch (shown.page) {
+        case PanelPage::lock:
+            page_ = pages_.lock ? pages_.lock()
+                                : placeholder(QStringLiteral("Corvane is locked"), QString());
+            break;
+        case PanelPage::onboarding: {
+            bool canCancel = !store_.projects().empty();
+            QPointer<PopoverView> self(this);
+            auto done = [self](bool added) {
+                if (!self) {
+                    return;
+                }
+                self->state_.adding = false;
+                if (added) {
+                    self->model_.projectChanged();
+                }
+                self->refresh();
+            };
+            page_ = pages_.onboarding
+                        ? pages_.onboarding(canCancel, done)
+                        : placeholder(QStringLiteral("Add a project"),
+                                      QStringLiteral("Projects are added in the next version."),
+                                      canCancel ? std::function<void()>([done] { done(false); })
+                                                : std::function<void()>());
+            break;
+        }
+        case PanelPage::detail:
+            page_ = buildDetail(*resolve());
+            break;
+        case PanelPage::list:
+            page_ = buildList(shown);
+            break;
+    }
+    contentLayout_->addWidget(page_);
+    page_->show();
+    scroll_->verticalScrollBar()->setValue(0);
+    if (hadFocusInside || !QApplication::focusWidget()) {
+        returnKeyboard();
+    }
+}
+
+QWidget* PopoverView::buildDetail(const Resolved& resolved) {
+    DetailPage page;
+    page.target = *state_.detail;
+    page.project = resolved.project;
+    page.poller = resolved.poller;
+    page.server = resolved.server;
+    page.range = page.target.range.value_or(
+        actions_.chartRange().value_or(model_.settings().value().chartRange));
+    if (page.target.agent) {
+        page.back = [this] { changeDetail([](DetailTarget& d) { d.agent = false; }); };
+    } else if (page.target.container) {
+        page.back = [this] { changeDetail([](DetailTarget& d) { d.container.reset(); }); };
+    } else {
+        page.back = [this] {
+            if (state_.detail) {
+                state_.detail.reset();
+                refresh();
+            }
+        };
+    }
+    page.openAgent = [this] { changeDetail([](DetailTarget& d) { d.agent = true; }); };
+    page.openContainer = [this](const QString& name) {
+        changeDetail([name](DetailTarget& d) { d.container = name; });
+    };
+    page.setTab = [this](ServerTab tab) {
+        if (state_.detail) {
+            state_.detail->tab = tab;  // not part of the page's identity: nothing is rebuilt
+        }
+    };
+    if (pages_.detail) {
+        return pages_.detail(page);
+    }
+    QString kind = page.target.agent       ? QStringLiteral("Agent setup")
+                   : page.target.container ? QStringLiteral("Container ") + *page.target.container
+                                           : QStringLiteral("Server page");
+    return placeholder(QString::fromStdString(resolved.server.name), kind, page.back);
+}
+
+QWidget* PopoverView::buildList(const Shown& shown) {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new PanelHeader(store_, model_, clock_);
+    header_->setTab(state_.tab);
+    connect(header_, &PanelHeader::switcherClicked, this, &PopoverView::showProjectMenu);
+    connect(header_, &PanelHeader::switcherMoved, this, [this](const QRect& frame) {
+        if (header_) {
+            state_.switcherFrame =
+                QRectF(QRect(header_->mapTo(this, frame.topLeft()), frame.size()));
+        }
+    });
+    column->addWidget(inset(header_, 16, 14, 16, 10));
+
+    tabs_ = new SegmentedControl({{serversTab, serversTab}, {costsTab, costsTab}},
+                                 state_.tab == PanelTab::costs ? costsTab : serversTab);
+    tabs_->setFocusPolicy(Qt::NoFocus);
+    connect(tabs_, &SegmentedControl::selectionChanged, this, [this](const QVariant& value) {
+        setTab(value.toString() == costsTab ? PanelTab::costs : PanelTab::servers);
+        refresh();
+    });
+    tabsBox_ = inset(tabs_, 16, 0, 16, 0);
+    column->addWidget(tabsBox_);
+
+    banner_ = new ProblemBanner;
+    connect(banner_, &ProblemBanner::retry, this, [this] { model_.refreshNow(); });
+    bannerBox_ = inset(banner_, 16, 12, 16, 0);
+    column->addWidget(bannerBox_);
+
+    QPointer<PopoverView> self(this);
+    if (pages_.headline) {
+        headline_ =
+            pages_.headline([self](const QUuid& project, std::optional<std::int64_t> server) {
+                if (self) {
+                    self->openAlert(project, server);
+                }
+            });
+        column->addWidget(headline_);
+    }
+
+    auto open = [self](const QUuid& project, std::int64_t server) {
+        if (self) {
+            self->open(project, server);
+        }
+    };
+    if (shown.costs) {
+        CostsInputs inputs;
+        inputs.focus = state_.costProject;
+        inputs.setFocus = [self](std::optional<QUuid> focus) {
+            if (self) {
+                self->state_.costProject = focus;
+            }
+        };
+        inputs.openSettings = [self] {
+            if (self) {
+                self->actions_.showSettings();
+            }
+        };
+        inputs.openServer = open;
+        costs_ = pages_.costs ? pages_.costs(inputs)
+                              : CostsPage{placeholder(QStringLiteral("Costs"), QString()), {}};
+        column->addWidget(costs_.widget);
+    } else {
+        searchBar_ = new SearchBar;
+        connect(searchBar_, &SearchBar::queryEdited, this, &PopoverView::setQuery);
+        connect(searchBar_, &SearchBar::down, this, [this] { moveHighlight(1); });
+        connect(searchBar_, &SearchBar::up, this, [this] { moveHighlight(-1); });
+        connect(searchBar_, &SearchBar::accepted, this, &PopoverView::openHighlighted);
+        connect(searchBar_, &SearchBar::cleared, this, &PopoverView::clearSearch);
+        searchBox_ = inset(searchBar_, 16, 10, 16, 0);
+        column->addWidget(searchBox_);
+
+        ServerListInputs inputs{state_.query, highlightedTarget(), open};
+        list_ = pages_.serverList
+                    ? pages_.serverList(inputs)
+                    : ServerListPage{placeholder(QStringLiteral("Servers"), QString()), {}};
+        listShows_ = std::make_pair(inputs.query, inputs.highlighted);
+        column->addWidget(list_.widget);
+    }
+    updateList();
+    return page;
+}
+
+void PopoverView::updateList() {
+    if (!header_) {
+        return;
+    }
+    const AppSettings& settings = model_.settings().value();
+    header_->setTab(state_.tab);
+    tabsBox_->setVisible(settings.showsCosts);
+    if (tabs_->selection().toString() != (state_.tab == PanelTab::costs ? costsTab : serversTab)) {
+        tabs_->setSelection(state_.tab == PanelTab::costs ? costsTab : serversTab);
+    }
+    std::optional<QString> problem = model_.problem();
+    bannerBox_->setVisible(problem.has_value());
+    banner_->setText(problem.value_or(QString()));
+    if (headline_) {
+        headline_->setVisible(state_.query.isEmpty());
+    }
+    if (searchBar_) {
+        const std::vector<DetailTarget> found = matches();
+        searchBox_->setVisible(!state_.query.isEmpty());
+        searchBar_->setQuery(state_.query);
+        searchBar_->setCount(found.size());
+        std::pair<QString, std::optional<DetailTarget>> now{state_.query, highlightedIn(found)};
+        if (listShows_ != now) {
+            listShows_ = now;
+            if (list_.update) {
+                list_.update(now.first, now.second);
+            }
+        }
+    }
+}
+
+void PopoverView::setTab(PanelTab tab) {
+    if (tab == state_.tab) {
+        return;
+    }
+    state_.tab = tab;
+    if (tab != PanelTab::costs) {
+        setCostProject(std::nullopt);
+    }
+}
+
+void PopoverView::setCostProject(std::optional<QUuid> project) {
+    if (state_.costProject == project) {
+        return;
+    }
+    state_.costProject = project;
+    if (costs_.setFocus) {
+        costs_.setFocus(project);
+    }
+}
+
+void PopoverView::changeDetail(const std::function<void(DetailTarget&)>& change) {
+    if (!state_.detail) {
+        return;
+    }
+    change(*state_.detail);
+    refresh();
+}
+
+void PopoverView::open(const QUuid& project, std::int64_t server) {
+    state_.detail = DetailTarget::plain(project, server);
+    refresh();
+}
+
+void PopoverView::openAlert(const QUuid& project, std::optional<std::int64_t> server) {
+    if (server) {
+        state_.detail = DetailTarget::plain(project, *server);
+    } else {
+        state_.detail.reset();
+    }
+    refresh();
+}
+
+void PopoverView::applyRoute() {
+    const std::optional<PanelRoute>& route = actions_.route();
+    if (!route) {
+        return;
+    }
+    PanelPageState next = apply(*route, PanelPageState{state_.detail, state_.tab, state_.adding},
+                                model_.settings().value().showsCosts);
+    state_.detail = next.detail;
+    state_.adding = next.adding;
+    setTab(next.tab);
+    // Consumed: posting the same route again is a change once more.
+    actions_.setRoute(std::nullopt);
+    refresh();
+}
+
+std::vector<DetailTarget> PopoverView::matches() const {
+    std::vector<DetailTarget> out;
+    if (state_.query.isEmpty()) {
+        return out;
+    }
+    const SettingsStore& settings = model_.settings();
+    for (const Project& project : store_.scope()) {
+        ProjectPoller* poller = model_.poller(project.id);
+        if (!poller) {
+            continue;
+        }
+        QUuid id = project.id;
+        auto choice = [&settings, id](std::int64_t server) {
+            return settings.environmentChoice(id, server);
+        };
+        for (const fernhold::Server& server :
+             ServerMatch::matches(poller->data().servers, QString::fromStdString(project.name),
+                                  choice, state_.query)) {
+            out.push_back(DetailTarget::plain(project.id, server.id));
+        }
+    }
+    return out;
+}
+
+std::optional<DetailTarget> PopoverView::highlightedTarget() const {
+    return highlightedIn(matches());
+}
+
+std::optional<DetailTarget> PopoverView::highlightedIn(
+    const std::vector<DetailTarget>& found) const {
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    return found[std::min<std::size_t>(static_cast<std::size_t>(state_.highlight()),
+                                       found.size() - 1)];
+}
+
+bool PopoverView::handleKey(const QString& text, Qt::KeyboardModifiers modifiers) {
+    if (state_.detail || state_.adding || model_.locked() || store_.projects().empty() ||
+        state_.searching || (modifiers & (Qt::ControlModifier | Qt::MetaModifier))) {
+        return false;
+    }
+    QString kept = searchCharacters(text);
+    if (kept.isEmpty()) {
+        return false;
+    }
+    state_.query += kept;
+    state_.setHighlight(0);
+    setTab(PanelTab::servers);
+    refresh();
+    // The bar exists once the query has been shown; then the field takes the keyboard with the
+    // insertion point after the typed text, so that further typing extends the query.
+    QPointer<PopoverView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->searchBar_ || self->state_.query.isEmpty()) {
+            return;
+        }
+        self->state_.searching = true;
+        self->searchBar_->field().setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, self, [self] {
+            if (self && self->searchBar_) {
+                self->searchBar_->field().deselect();
+                self->searchBar_->field().end(false);
+            }
+        });
+    });
+    return true;
+}
+
+void PopoverView::setQuery(const QString& query) {
+    state_.query = query;
+    state_.setHighlight(0);
+    if (query.isEmpty()) {
+        returnKeyboard();
+    }
+    refresh();
+}
+
+void PopoverView::clearSearch() {
+    state_.query.clear();
+    state_.setHighlight(0);
+    returnKeyboard();
+    refresh();
+}
+
+void PopoverView::returnKeyboard() {
+    state_.searching = false;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void PopoverView::moveHighlight(int by) {
+    int count = static_cast<int>(matches().size());
+    int next = state_.highlight() + by;
+    state_.setHighlight(std::clamp(next, 0, std::max(count - 1, 0)));
+    updateList();
+}
+
+void PopoverView::openHighlighted() {
+    std::optional<DetailTarget> target = highlightedTarget();
+    if (!target) {
+        return;
+    }
+    state_.detail = target;
+    state_.query.clear();
+    state_.setHighlight(0);
+    returnKeyboard();
+    refresh();
+}
+
+void PopoverView::showProjectMenu() {
+    std::vector<ProjectMenuItem> items =
+        ProjectMenu::items(store_.projects(), store_.selectedID(), store_.showsAll(),
+                           static_cast<bool>(pages_.checkForUpdates));
+    QPointer<PopoverView> self(this);
+    auto run = [self](const ProjectMenuItem& item) {
+        if (!self) {
+            return;
+        }
+        PopoverView& view = *self;
+        switch (item.kind) {
+            case ProjectMenuItem::Kind::allProjects:
+                view.store_.setShowsAll(true);
+                view.state_.detail.reset();
+                view.model_.refreshIfStale();
+                break;
+            case ProjectMenuItem::Kind::project:
+                view.store_.setSelectedID(item.project);
+                view.store_.setShowsAll(false);
+                view.state_.detail.reset();
+                view.model_.refreshIfStale();
+                break;
+            case ProjectMenuItem::Kind::addProject:
+                view.state_.adding = true;
+                break;
+            case ProjectMenuItem::Kind::settings:
+                view.actions_.showSettings();
+                break;
+            case ProjectMenuItem::Kind::checkForUpdates:
+                if (view.pages_.checkForUpdates) {
+                    view.pages_.checkForUpdates();
+                }
+                break;
+            case ProjectMenuItem::Kind::separator:
+                break;
+        }
+        view.refresh();
+    };
+    auto* menu = new ProjectMenu(items, run, this);
+    QPoint at = isVisible() ? mapToGlobal(ProjectMenu::anchor(state_.switcherFrame.toRect()))
+                            : QCursor::pos();
+    menu->popup(at);
+}
+
+void PopoverView::keyPressEvent(QKeyEvent* event) {
+    if (handleKey(event->text(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    // Everything else (Escape among it) goes on to the panel.
+    event->ignore();
+}
+
+void PopoverView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!state_.searching) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    model_.refreshIfStale();
+    scheduleMeasure();
+}
+
+void PopoverView::paintEvent(QPaintEvent*) {
+    // The panel paints its own rounded background when it hosts us; standing alone (a grab)
+    // we fill it.
+    if (isWindow()) {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::panel());
+    }
+}
+
+bool PopoverView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+        scheduleMeasure();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PopoverView::scheduleMeasure() {
+    if (measureScheduled_) {
+        return;
+    }
+    measureScheduled_ = true;
+    QPointer<PopoverView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) {
+            self->measureScheduled_ = false;
+            self->measure();
+        }
+    });
+}
+
+void PopoverView::measure() {
+    QLayout* layout = content_->layout();
+    int main = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                           : layout->totalSizeHint().height();
+    state_.mainHeight = main;
+    double cap = actions_.screenHeight() - 70;
+    int area = main > cap ? static_cast<int>(cap) : main;
+    if (scroll_->height() != area || scroll_->minimumHeight() != area) {
+        scroll_->setFixedHeight(area);
+    }
+    double total = area + (footer_->isVisibleTo(this) ? footer_->sizeHint().height() : 0);
+    if (total != reported_) {
+        reported_ = total;
+        actions_.resize(total);
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,239 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "corvane/core/Clock.h"
+#include "corvane/core/DetailTarget.h"
+#include "corvane/core/MetricRange.h"
+#include "corvane/core/Projects.h"
+#include "corvane/core/ServerTab.h"
+#include "corvane/shell/panel/PanelPlacement.h"
+#include "corvane/shell/panel/PanelState.h"
+#include "fernhold/models/Server.h"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace corvane {
+
+class AppActions;
+class PanelFooter;
+class PanelHeader;
+class PanelModel;
+class ProblemBanner;
+class ProjectPoller;
+class SearchBar;
+class SegmentedControl;
+
+/// What a detail page is built from: the resolved target and the actions that move the panel
+/// between a server's pages. Each action does nothing once the panel has no detail target.
+struct DetailPage {
+    DetailTarget target;
+    Project project;
+    ProjectPoller* poller = nullptr;
+    fernhold::Server server;
+    /// The server page's starting chart range: the target's, else the last one chosen, else the
+    /// settings' default.
+    MetricRange range = MetricRange::hour;
+    /// Server page: back to the list. Agent page: back to the server page. Container page: back
+    /// to the server page on the tab it had.
+    std::function<void()> back;
+    std::function<void()> openAgent;
+    std::function<void(const QString& container)> openContainer;
+    /// The server page's tab changed; kept in the target without rebuilding the page.
+    std::function<void(ServerTab tab)> setTab;
+};
+
+/// What the server list is built from.
+struct ServerListInputs {
+    QString query;
+    std::optional<DetailTarget> highlighted;
+    /// Opens a server's page.
+    std::function<void(const QUuid& project, std::int64_t server)> open;
+};
+
+/// A server list as the panel holds it: the widget and how to tell it a new query and highlight.
+struct ServerListPage {
+    QWidget* widget = nullptr;
+    std::function<void(const QString& query, const std::optional<DetailTarget>& highlighted)>
+        update;
+};
+
+/// What the costs page is built from.
+struct CostsInputs {
+    /// The project the page is drilled into.
+    std::optional<QUuid> focus;
+    /// The page drilled into a project or back out.
+    std::function<void(std::optional<QUuid> focus)> setFocus;
+    std::function<void()> openSettings;
+    std::function<void(const QUuid& project, std::int64_t server)> openServer;
+};
+
+struct CostsPage {
+    QWidget* widget = nullptr;
+    /// The panel cleared or changed the drill-down.
+    std::function<void(std::optional<QUuid> focus)> setFocus;
+};
+
+/// The pages the panel places, each made when it is shown. Every factory left empty shows a
+/// plain placeholder.
+struct PanelPages {
+    std::function<QWidget*()> lock;
+    /// Onboarding; `done` receives whether a project was added.
+    std::function<QWidget*(bool canCancel, std::function<void(bool added)> done)> onboarding;
+    std::function<QWidget*(const DetailPage& page)> detail;
+    /// The fleet headline; `openAlert` opens the alert's server (none: back to the list).
+    std::function<QWidget*(
+        std::function<void(const QUuid& project, std::optional<std::int64_t> server)> openAlert)>
+        headline;
+    std::function<ServerListPage(const ServerListInputs& inputs)> serverList;
+    std::function<CostsPage(const CostsInputs& inputs)> costs;
+    /// Checks for updates at the user's request; empty when updates are off.
+    std::function<void()> checkForUpdates;
+    /// Ends the application (the footer's Quit).
+    std::function<void()> quit;
+};
+
+/// Which page the panel shows, by the first rule that applies: the lock page while locked,
+/// onboarding without projects or while adding one, a detail page when its target resolves,
+/// else the list page.
+enum class PanelPage { lock, onboarding, detail, list };
+
+PanelPage choosePage(bool locked, bool hasProjects, bool adding, bool detailResolves);
+
+/// The identity of the shown page: changing it builds the page area anew. "server" with the
+/// target's project, server, agent flag and container; "add"; or the tab's raw value.
+QString pageKey(const PanelState& state);
+
+/// The characters of a key press that start or extend a search: letters and digits (any
+/// script), "-", "." and "_", in order.
+QString searchCharacters(const QString& typed);
+
+/// The drop-down panel's root: it chooses the page, keeps the panel's navigation state for the
+/// whole run, applies the routes posted on the action hub, turns typing into a server search,
+/// carries the panel's shortcuts in its footer, and reports its height through the hub.
+class PopoverView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int width = PanelPlacement::width;
+
+    PopoverView(ProjectStore& store, PanelModel& model, AppActions& actions, PanelPages pages = {},
+                std::shared_ptr<Clock> clock = SystemClock::shared(), QWidget* parent = nullptr);
+    ~PopoverView() override;
+
+    const PanelState& state() const { return state_; }
+    PanelPage page() const;
+    QString pageKey() const { return corvane::pageKey(state_); }
+    /// True when the footer is due: not locked, some project, not adding one.
+    bool showsFooter() const;
+
+    /// Type-to-search: true when the press started or extended the query.
+    bool handleKey(const QString& text, Qt::KeyboardModifiers modifiers);
+    /// Opens an alert's server page; an alert without a server clears the detail page.
+    void openAlert(const QUuid& project, std::optional<std::int64_t> server);
+    /// Opens a server's page (its plain target).
+    void open(const QUuid& project, std::int64_t server);
+    /// Picks the list page's tab.
+    void setTab(PanelTab tab);
+
+    /// The plain targets of the servers in view that match the query, in stored order.
+    std::vector<DetailTarget> matches() const;
+    std::optional<DetailTarget> highlightedTarget() const;
+
+    /// The height last reported through the action hub.
+    double reportedHeight() const { return reported_; }
+
+    // The parts shown now (null when not shown).
+    PanelHeader* header() const { return header_; }
+    PanelFooter* footer() const { return footer_; }
+    SearchBar* searchBar() const { return searchBar_; }
+    ProblemBanner* banner() const { return banner_; }
+    SegmentedControl* tabControl() const { return tabs_; }
+    QWidget* currentPage() const { return page_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Shown {
+        PanelPage page = PanelPage::list;
+        QString key;
+        bool costs = false;
+        bool compact = false;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    struct Resolved {
+        Project project;
+        ProjectPoller* poller = nullptr;
+        fernhold::Server server;
+    };
+
+    /// The highlighted one of these matches of the query.
+    std::optional<DetailTarget> highlightedIn(const std::vector<DetailTarget>& found) const;
+    std::optional<Resolved> resolve() const;
+    Shown wanted() const;
+    /// Builds the page anew when its identity changed, else updates the shown one in place.
+    void refresh();
+    void build(const Shown& shown);
+    QWidget* buildList(const Shown& shown);
+    QWidget* buildDetail(const Resolved& resolved);
+    void updateList();
+    void scheduleMeasure();
+    void measure();
+
+    void applyRoute();
+    void changeDetail(const std::function<void(DetailTarget&)>& change);
+    void setCostProject(std::optional<QUuid> project);
+    void showProjectMenu();
+    void setQuery(const QString& query);
+    void clearSearch();
+    void returnKeyboard();
+    void moveHighlight(int by);
+    void openHighlighted();
+
+    ProjectStore& store_;
+    PanelModel& model_;
+    AppActions& actions_;
+    PanelPages pages_;
+    std::shared_ptr<Clock> clock_;
+    PanelState state_;
+
+    QScrollArea* scroll_;
+    QWidget* content_;
+    QVBoxLayout* contentLayout_;
+    PanelFooter* footer_;
+    QPointer<QWidget> page_;
+    std::optional<Shown> shown_;
+
+    // Parts of the list page while it is shown.
+    QPointer<PanelHeader> header_;
+    QPointer<SegmentedControl> tabs_;
+    QPointer<QWidget> tabsBox_;
+    QPointer<ProblemBanner> banner_;
+    QPointer<QWidget> bannerBox_;
+    QPointer<QWidget> headline_;
+    QPointer<SearchBar> searchBar_;
+    QPointer<QWidget> searchBox_;
+    ServerListPage list_;
+    CostsPage costs_;
+    std::optional<std::pair<QString, std::optional<DetailTarget>>> listShows_;
+
+    bool measureScheduled_ = false;
+    double reported_ = -1;
+};
+
+}  // namespace corvane

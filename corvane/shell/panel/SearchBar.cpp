@@ -1,0 +1,128 @@
+#include "corvane/shell/panel/SearchBar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "corvane/shell/panel/PanelHeader.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+SearchBar::SearchBar(QWidget* parent)
+    : QWidget(parent),
+      field_(new QLineEdit(this)),
+      count_(new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), this)) {
+    setFixedHeight(30);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(8);
+    row->addWidget(
+        new SymbolView(
+            QStringLiteral("magnifyingglass"), 13, [] { return Theme::secondary(); }, this),
+        0, Qt::AlignVCenter);
+
+    field_->setFrame(false);
+    field_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    field_->setPlaceholderText(QStringLiteral("Find a server"));
+    field_->setFont(Theme::font(13, QFont::Medium));
+    QPalette p = field_->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    field_->setPalette(p);
+    field_->installEventFilter(this);
+    row->addWidget(field_, 1, Qt::AlignVCenter);
+
+    count_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(count_, 0, Qt::AlignVCenter);
+
+    auto* clear = new PlainButton(this);
+    clear->addContent(new SymbolView(
+        QStringLiteral("xmark.circle.fill"), 13, [] { return Theme::secondary(); }, clear));
+    clear->setToolTip(QStringLiteral("Clear (Esc)"));
+    clear_ = clear;
+    row->addWidget(clear_, 0, Qt::AlignVCenter);
+
+    connect(field_, &QLineEdit::textEdited, this, &SearchBar::queryEdited);
+    connect(clear_, &QAbstractButton::clicked, this, &SearchBar::cleared);
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+}
+
+QString SearchBar::countText(std::size_t matches) {
+    if (matches == 0) {
+        return QStringLiteral("No match");
+    }
+    return QStringLiteral("%1 match%2 · ↩ opens")
+        .arg(matches)
+        .arg(matches == 1 ? QString() : QStringLiteral("es"));
+}
+
+void SearchBar::setQuery(const QString& query) {
+    if (field_->text() != query) {
+        field_->setText(query);
+    }
+}
+
+QString SearchBar::query() const {
+    return field_->text();
+}
+
+void SearchBar::setCount(std::size_t matches) {
+    count_->setText(countText(matches));
+}
+
+QString SearchBar::count() const {
+    return count_->text();
+}
+
+bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!plain) {
+            return false;
+        }
+        switch (key->key()) {
+            case Qt::Key_Down:
+            case Qt::Key_Up:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Escape:
+                break;
+            default:
+                return false;
+        }
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Ours: no window shortcut takes these keys from the field.
+            event->accept();
+            return true;
+        }
+        switch (key->key()) {
+            case Qt::Key_Down:
+                Q_EMIT down();
+                break;
+            case Qt::Key_Up:
+                Q_EMIT up();
+                break;
+            case Qt::Key_Escape:
+                Q_EMIT cleared();
+                break;
+            default:
+                Q_EMIT accepted();
+                break;
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.fillPath(shape, Theme::card());
+}
+
+}  // namespace corvane

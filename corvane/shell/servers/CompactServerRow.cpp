@@ -1,0 +1,244 @@
+#include "corvane/shell/servers/CompactServerRow.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "corvane/kit/EnvironmentBadge.h"
+#include "corvane/kit/Format.h"
+#include "corvane/kit/RollingLabel.h"
+
+namespace corvane {
+
+using fernhold::ServerStatus;
+using namespace rowpaint;
+
+ThemeColor CompactServerRow::barColor(std::optional<double> cpu, std::optional<double> threshold) {
+    if (!cpu) {
+        return ThemeColor::green;
+    }
+    const double limit = threshold.value_or(85);
+    if (*cpu > limit) {
+        return ThemeColor::red;
+    }
+    if (*cpu > 0.75 * limit) {
+        return ThemeColor::orange;
+    }
+    return ThemeColor::green;
+}
+
+std::optional<std::pair<QString, ThemeColor>> CompactServerRow::traffic(
+    const fernhold::Server& server) {
+    if (!server.outgoingTraffic || !server.includedTraffic || *server.includedTraffic < 1) {
+        return std::nullopt;
+    }
+    const double used =
+        static_cast<double>(*server.outgoingTraffic) / static_cast<double>(*server.includedTraffic);
+    if (used < 0.5) {
+        return std::nullopt;
+    }
+    const auto whole = static_cast<long long>(std::trunc(used * 100));
+    return std::make_pair(QStringLiteral("· %1% traffic").arg(whole),
+                          used > 0.8 ? ThemeColor::orange : ThemeColor::secondary);
+}
+
+CompactServerRow::Look CompactServerRow::look(const ServerRowInput& input) {
+    const fernhold::Server& server = *input.server;
+    const bool running = server.status == ServerStatus::running;
+    const std::optional<double> cpu = rowfacts::lastCPU(input);
+
+    Look out;
+    out.name = QString::fromStdString(server.name);
+    out.statusColor = rowfacts::statusColor(server.status, input.alert);
+    out.environment = input.environment;
+    out.barColor = barColor(cpu, input.threshold);
+    if (!running) {
+        out.figure = rowfacts::capitalizedStatus(server.status);
+        out.figureColor = ThemeColor::off;
+    } else {
+        out.figure = cpu ? rowfacts::percent(*cpu) : QStringLiteral("-");
+        out.figureColor = out.barColor;
+    }
+    if (running && cpu) {
+        out.bar = std::clamp(*cpu / 100, 0.0, 1.0);
+    }
+    out.detail = rowfacts::typeAndPlace(server);
+    if (running) {
+        out.rate =
+            QStringLiteral("↑ ") + Format::rate(rowfacts::lastValue(
+                                       input.metrics, fernhold::MetricSeries::networkBandwidthOut));
+    }
+    if (auto used = traffic(server)) {
+        out.traffic = used->first;
+        out.trafficColor = used->second;
+    }
+    out.showsDivider = input.showsDivider;
+    return out;
+}
+
+// ---- The widget ----
+
+namespace {
+
+constexpr qreal compactSideInset = 16;
+constexpr qreal compactVerticalInset = 9;
+constexpr qreal compactLineSpacing = 5;
+constexpr qreal barHeight = 4;
+
+const QFont& compactNameFont() {
+    return rowFont(13, QFont::DemiBold);
+}
+const QFont& detailFont() {
+    return rowFont(11, QFont::Normal);
+}
+
+}  // namespace
+
+CompactServerRow::Geometry CompactServerRow::computeGeometry() const {
+    const QSizeF badgeSize = this->badgeSize();
+    const qreal figureWidth = figure_->sizeHint().width();
+    Geometry g;
+    const qreal contentWidth = std::max<qreal>(width() - 2 * compactSideInset, 0);
+    const qreal x0 = compactSideInset;
+    const qreal right = x0 + contentWidth;
+    qreal y = compactVerticalInset;
+
+    const qreal line1 = std::max({lineHeight(compactNameFont()), badgeSize.height(), qreal(7)});
+    const qreal mid = y + line1 / 2;
+    g.dot = QRectF(x0, mid - 3.5, 7, 7);
+    g.figure = QRectF(right - figureWidth, y, figureWidth, line1);
+    const qreal nameStart = g.dot.right() + 7;
+    const qreal badgeRoom = badgeSize.width() > 0 ? badgeSize.width() + 7 : 0;
+    const qreal nameRoom = std::max<qreal>(g.figure.left() - 8 - 7 - badgeRoom - nameStart, 0);
+    g.name = QRectF(nameStart, y, std::min(nameWidth_, nameRoom), line1);
+    if (badgeSize.width() > 0) {
+        g.badge = QRectF(g.name.right() + 7, mid - badgeSize.height() / 2, badgeSize.width(),
+                         badgeSize.height());
+    }
+    y += line1 + compactLineSpacing;
+
+    g.track = QRectF(x0, y, contentWidth, barHeight);
+    y += barHeight + compactLineSpacing;
+
+    const qreal line3 = lineHeight(detailFont());
+    qreal x = right;
+    if (look_.traffic) {
+        g.traffic = QRectF(x - trafficWidth_, y, trafficWidth_, line3);
+        x = g.traffic.left() - 4;
+    }
+    if (look_.rate) {
+        const qreal rateWidth = rate_->sizeHint().width();
+        g.rate = QRectF(x - rateWidth, y, rateWidth, line3);
+        x = g.rate.left() - 4;
+    }
+    g.detail = QRectF(x0, y, std::max<qreal>(x - 8 - x0, 0), line3);
+    y += line3;
+    g.height = y + compactVerticalInset;
+    return g;
+}
+
+const CompactServerRow::Geometry& CompactServerRow::geometry() const {
+    return geometry_.get(width(), [this] { return computeGeometry(); });
+}
+
+CompactServerRow::CompactServerRow(QWidget* parent)
+    : ServerRowBase(parent), figure_(new RollingLabel(this)), rate_(new RollingLabel(this)) {
+    figure_->setFont(compactNameFont());
+    rate_->setFont(detailFont());
+    for (RollingLabel* label : {figure_, rate_}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    rate_->hide();
+    height_ = measureHeight();
+    applyColors();
+}
+
+bool CompactServerRow::setLook(const Look& look) {
+    if (look == look_) {
+        return false;
+    }
+    const Look old = std::exchange(look_, look);
+    geometry_.clear();
+    showEnvironment(look_.environment);
+    figure_->setValue(look_.figure);
+    rate_->setValue(look_.rate.value_or(QString()));
+    rate_->setVisible(look_.rate.has_value());
+    if (look_.name != old.name) {
+        showName(look_.name, compactNameFont());
+    }
+    if (look_.traffic != old.traffic) {
+        trafficWidth_ =
+            look_.traffic ? QFontMetricsF(detailFont()).horizontalAdvance(*look_.traffic) + 1 : 0;
+    }
+    applyColors();
+    relayout();
+    return true;
+}
+
+int CompactServerRow::measureHeight() const {
+    // The height does not depend on the width.
+    return static_cast<int>(std::ceil(geometry().height));
+}
+
+QRectF CompactServerRow::barTrackRect() const {
+    return geometry().track;
+}
+
+QRectF CompactServerRow::barFillRect() const {
+    if (!look_.bar) {
+        return {};
+    }
+    const QRectF track = barTrackRect();
+    return QRectF(track.topLeft(),
+                  QSizeF(std::max(*look_.bar * track.width(), qreal(4)), track.height()));
+}
+
+void CompactServerRow::place() {
+    if (width() <= 0) {
+        return;
+    }
+    const Geometry& g = geometry();
+    figure_->setGeometry(g.figure.toAlignedRect());
+    if (look_.rate) {
+        rate_->setGeometry(g.rate.toAlignedRect());
+    }
+    if (badge() != nullptr && !g.badge.isEmpty()) {
+        badge()->setGeometry(g.badge.toAlignedRect());
+    }
+}
+
+void CompactServerRow::applyColors() {
+    setLabelColor(figure_, Theme::color(look_.figureColor));
+    setLabelColor(rate_, Theme::secondary());
+}
+
+void CompactServerRow::paintEvent(QPaintEvent* event) {
+    RowButton::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const Geometry& g = geometry();
+
+    paintDot(painter, g.dot, look_.statusColor);
+    drawPlain(painter, g.name, look_.name, compactNameFont(), Theme::text(), Qt::AlignLeft);
+
+    drawCapsule(painter, g.track, Theme::divider());
+    if (look_.bar) {
+        drawCapsule(painter, barFillRect(), Theme::color(look_.barColor));
+    }
+
+    drawPlain(painter, g.detail, look_.detail, detailFont(), Theme::secondary(), Qt::AlignLeft);
+    if (look_.traffic) {
+        drawPlain(painter, g.traffic, *look_.traffic, detailFont(),
+                  Theme::color(look_.trafficColor), Qt::AlignRight);
+    }
+    if (look_.showsDivider) {
+        drawDivider(painter, rect());
+    }
+}
+
+}  // namespace corvane

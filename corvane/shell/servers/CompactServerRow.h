@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+#include "corvane/core/ServerEnvironment.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/shell/servers/ServerRow.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+class RollingLabel;
+
+/// The dense row of one server, the list's default form: the name line with a CPU figure, a thin
+/// CPU bar coloured against the user's CPU alert threshold, and a line with type, place, the
+/// outgoing rate and, once half the traffic allowance is used, the share used.
+///
+/// Like the detailed row it shows a plain `Look`; an equal look changes nothing.
+class CompactServerRow : public ServerRowBase {
+    Q_OBJECT
+
+public:
+    struct Look {
+        QString name;
+        ThemeColor statusColor = ThemeColor::off;
+        ServerEnvironment environment = ServerEnvironment::none;
+        /// The CPU figure, or the status for a server that is not running.
+        QString figure;
+        ThemeColor figureColor = ThemeColor::green;
+        /// The filled share of the CPU bar (0 to 1); absent: the track alone.
+        std::optional<double> bar;
+        ThemeColor barColor = ThemeColor::green;
+        /// The server type's name upper-cased and the place.
+        QString detail;
+        /// "↑ 2 KB/s" for a running server; absent otherwise.
+        std::optional<QString> rate;
+        /// "· 73% traffic" from half the allowance on; absent below.
+        std::optional<QString> traffic;
+        ThemeColor trafficColor = ThemeColor::secondary;
+        bool showsDivider = false;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+
+    static Look look(const ServerRowInput& input);
+    /// Red above the threshold, orange above three quarters of it, else green; 85 stands in for
+    /// an absent threshold, and an absent CPU value is green.
+    static ThemeColor barColor(std::optional<double> cpu, std::optional<double> threshold);
+    /// The traffic text and its colour, or none below half the allowance.
+    static std::optional<std::pair<QString, ThemeColor>> traffic(const fernhold::Server& server);
+
+    explicit CompactServerRow(QWidget* parent = nullptr);
+
+    const Look& currentLook() const { return look_; }
+    /// Shows the look; an equal look changes nothing. True when something changed.
+    bool setLook(const Look& look);
+
+    RollingLabel* figureLabel() const { return figure_; }
+    RollingLabel* rateLabel() const { return rate_; }
+    /// Where the CPU bar's track and its fill are drawn (the fill is empty without one).
+    QRectF barTrackRect() const;
+    QRectF barFillRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    /// Where everything lies for the current width and look.
+    struct Geometry {
+        QRectF dot;
+        QRectF name;
+        QRectF badge;
+        QRectF figure;
+        QRectF track;
+        QRectF detail;
+        QRectF rate;
+        QRectF traffic;
+        qreal height = 0;
+    };
+    /// The geometry, computed again only after a new look or at a new width.
+    const Geometry& geometry() const;
+    Geometry computeGeometry() const;
+
+    void place() override;
+    void applyColors() override;
+    int measureHeight() const override;
+
+    Look look_;
+    qreal trafficWidth_ = 0;
+    /// Cleared by a new look.
+    mutable WidthCached<Geometry> geometry_;
+    RollingLabel* figure_;
+    RollingLabel* rate_;
+};
+
+}  // namespace corvane

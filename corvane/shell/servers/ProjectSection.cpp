@@ -1,0 +1,350 @@
+#include "corvane/shell/servers/ProjectSection.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "corvane/shell/servers/CompactServerRow.h"
+#include "corvane/kit/Format.h"
+#include "corvane/kit/ListPlaceholders.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Symbols.h"
+
+namespace corvane {
+
+using namespace rowpaint;
+
+// ---- ProjectHeader ----
+
+QString ProjectHeader::summary(bool hasPoller, const ProjectData* data,
+                               const std::vector<fernhold::FiringAlert>& visibleAlerts) {
+    if (!hasPoller || data == nullptr || !data->lastUpdated) {
+        return {};
+    }
+    if (!visibleAlerts.empty()) {
+        return Format::counted(static_cast<std::int64_t>(visibleAlerts.size()),
+                               QStringLiteral("alert"));
+    }
+    const auto down = std::count_if(data->servers.begin(), data->servers.end(), [](const auto& s) {
+        return s.status != fernhold::ServerStatus::running;
+    });
+    QString out =
+        Format::counted(static_cast<std::int64_t>(data->servers.size()), QStringLiteral("server"));
+    if (down > 0) {
+        out = Format::joined({out, QStringLiteral("%1 not running").arg(down)});
+    }
+    return out;
+}
+
+ThemeColor ProjectHeader::summaryColor(bool hasPoller,
+                                       const std::vector<fernhold::FiringAlert>& visibleAlerts) {
+    if (!hasPoller || visibleAlerts.empty()) {
+        return ThemeColor::secondary;
+    }
+    auto worst =
+        std::max_element(visibleAlerts.begin(), visibleAlerts.end(),
+                         [](const auto& a, const auto& b) { return a.severity < b.severity; });
+    return severityColor(worst->severity);
+}
+
+ProjectHeader::Look ProjectHeader::look(const Project& project, bool hasPoller,
+                                        const ProjectData* data,
+                                        const std::vector<fernhold::FiringAlert>& visibleAlerts,
+                                        bool collapsed) {
+    return Look{QString::fromStdString(project.icon),   project.color,
+                QString::fromStdString(project.name),   summary(hasPoller, data, visibleAlerts),
+                summaryColor(hasPoller, visibleAlerts), collapsed};
+}
+
+namespace {
+
+constexpr qreal headerSide = 16;
+constexpr qreal headerTop = 14;
+constexpr qreal headerBottom = 2;
+
+const QFont& headerNameFont() {
+    return rowFont(12, QFont::DemiBold);
+}
+const QFont& headerSummaryFont() {
+    return rowFont(11, QFont::Normal);
+}
+
+qreal headerLine() {
+    return std::max(lineHeight(headerNameFont()), lineHeight(headerSummaryFont()));
+}
+
+}  // namespace
+
+ProjectHeader::ProjectHeader(QWidget* parent) : QAbstractButton(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    setToolTip(QStringLiteral("Hide servers"));
+}
+
+bool ProjectHeader::setLook(const Look& look) {
+    if (look == look_) {
+        return false;
+    }
+    look_ = look;
+    setToolTip(look_.collapsed ? QStringLiteral("Show servers") : QStringLiteral("Hide servers"));
+    setAccessibleName(look_.name);
+    setAccessibleDescription(look_.summary);
+    update();
+    return true;
+}
+
+QSize ProjectHeader::sizeHint() const {
+    return QSize(320, static_cast<int>(headerTop + headerLine() + headerBottom));
+}
+
+QRectF ProjectHeader::chevronRect() const {
+    const qreal mid = headerTop + headerLine() / 2;
+    return QRectF(width() - headerSide - 10, mid - 5, 10, 10);
+}
+
+void ProjectHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const qreal line = headerLine();
+    const qreal mid = headerTop + line / 2;
+    const qreal iconSide = 12;
+    const QRectF icon(headerSide, mid - iconSide / 2, iconSide, iconSide);
+    Symbols::paint(painter, icon, look_.icon, projectColor(look_.color));
+
+    const QRectF chevron = chevronRect();
+    painter.save();
+    painter.translate(chevron.center());
+    painter.rotate(chevronRotation());
+    painter.translate(-chevron.center());
+    Symbols::paint(painter, chevron, QStringLiteral("chevron.down"), Theme::secondary());
+    painter.restore();
+
+    const qreal summaryWidth =
+        look_.summary.isEmpty()
+            ? 0
+            : QFontMetricsF(headerSummaryFont()).horizontalAdvance(look_.summary) + 1;
+    const QRectF summary(chevron.left() - 6 - summaryWidth, headerTop, summaryWidth, line);
+    drawPlain(painter, summary, look_.summary, headerSummaryFont(),
+              Theme::color(look_.summaryColor), Qt::AlignLeft);
+    const qreal nameStart = icon.right() + 6;
+    const qreal nameEnd = (look_.summary.isEmpty() ? chevron.left() : summary.left()) - 8;
+    drawPlain(painter, QRectF(nameStart, headerTop, std::max<qreal>(nameEnd - nameStart, 0), line),
+              look_.name, headerNameFont(), Theme::text(), Qt::AlignLeft);
+}
+
+// ---- ProjectSection ----
+
+ProjectSection::Changes& ProjectSection::Changes::operator+=(const Changes& other) {
+    created += other.created;
+    updated += other.updated;
+    removed += other.removed;
+    return *this;
+}
+
+ProjectSection::ProjectSection(const QUuid& project, QWidget* parent)
+    : QWidget(parent), project_(project) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+RowButton* ProjectSection::row(std::int64_t server) const {
+    auto found = byServer_.find(server);
+    return found == byServer_.end() ? nullptr : found->second;
+}
+
+namespace {
+
+/// Takes a child out of view at once and deletes it once control returns to the event loop, so
+/// that a child whose own signal led here is not deleted under its feet.
+template <class W>
+void discard(W*& widget) {
+    if (widget != nullptr) {
+        widget->hide();
+        widget->deleteLater();
+        widget = nullptr;
+    }
+}
+
+}  // namespace
+
+ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool compact) {
+    Changes changes;
+    bool moved = false;
+    if (plan.header) {
+        if (header_ == nullptr) {
+            header_ = new ProjectHeader(this);
+            connect(header_, &QAbstractButton::clicked, this, &ProjectSection::toggleRequested);
+            header_->show();
+            moved = true;
+        }
+        header_->setLook(*plan.header);
+    } else if (header_ != nullptr) {
+        discard(header_);
+        moved = true;
+    }
+
+    const bool wantsPlaceholder = plan.body == SectionPlan::Body::placeholder;
+    const bool wantsEmpty =
+        plan.body == SectionPlan::Body::notLoaded || plan.body == SectionPlan::Body::noServers;
+    if (!wantsPlaceholder && placeholder_ != nullptr) {
+        discard(placeholder_);
+        moved = true;
+    }
+    if (!wantsEmpty && empty_ != nullptr) {
+        discard(empty_);
+        moved = true;
+    }
+    if (plan.body == SectionPlan::Body::rows) {
+        const std::vector<RowButton*> before = order_;
+        changes += applyRows(plan.rows, compact);
+        // Rows that came, went or changed places need placing.
+        moved = moved || order_ != before;
+    } else {
+        const auto cleared = clearRows();
+        moved = moved || cleared.removed > 0;
+        changes += cleared;
+    }
+    if (wantsPlaceholder && placeholder_ == nullptr) {
+        placeholder_ = new ServerRowPlaceholder(this);
+        placeholder_->show();
+        moved = true;
+    }
+    if (wantsEmpty) {
+        QString text = QStringLiteral("Not loaded. See the message above.");
+        std::optional<EmptyLine::Link> link;
+        if (plan.body == SectionPlan::Body::noServers) {
+            text = QStringLiteral("No servers in this project yet.");
+            link =
+                EmptyLine::Link{QStringLiteral("Open Hetzner Console"), consoleProjectsAddress()};
+        }
+        if (empty_ == nullptr) {
+            empty_ = new EmptyLine(text, link, this);
+            empty_->show();
+            moved = true;
+        } else if (empty_->text() != text || empty_->link() != link) {
+            empty_->setContent(text, link);
+        }
+    }
+    if (moved) {
+        relayout();
+        updateGeometry();
+    }
+    return changes;
+}
+
+ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>& rows,
+                                                  bool compact) {
+    Changes changes;
+    if (compact != compact_) {
+        changes += clearRows();
+        compact_ = compact;
+    }
+    std::vector<RowButton*> next;
+    next.reserve(rows.size());
+    for (const SectionRow& planned : rows) {
+        const std::int64_t id = planned.input.server->id;
+        RowButton* widget = nullptr;
+        bool fresh = false;
+        if (auto found = byServer_.find(id); found != byServer_.end()) {
+            widget = found->second;
+        } else {
+            widget = compact ? static_cast<RowButton*>(new CompactServerRow(this))
+                             : static_cast<RowButton*>(new ServerRow(this));
+            connect(widget, &QAbstractButton::clicked, this, [this, id] { Q_EMIT rowClicked(id); });
+            byServer_.emplace(id, widget);
+            fresh = true;
+        }
+        const bool changed =
+            compact ? static_cast<CompactServerRow*>(widget)->setLook(
+                          CompactServerRow::look(planned.input))
+                    : static_cast<ServerRow*>(widget)->setLook(ServerRow::look(planned.input));
+        widget->setHighlighted(planned.highlighted);
+        if (fresh) {
+            ++changes.created;
+            widget->show();
+        } else if (changed) {
+            ++changes.updated;
+        }
+        next.push_back(widget);
+    }
+    if (next.size() != byServer_.size()) {
+        std::unordered_set<RowButton*> kept(next.begin(), next.end());
+        for (auto it = byServer_.begin(); it != byServer_.end();) {
+            if (kept.count(it->second) == 0) {
+                RowButton* gone = it->second;
+                discard(gone);
+                ++changes.removed;
+                it = byServer_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    order_ = std::move(next);
+    return changes;
+}
+
+ProjectSection::Changes ProjectSection::clearRows() {
+    Changes changes;
+    for (RowButton* row : order_) {
+        discard(row);
+        ++changes.removed;
+    }
+    order_.clear();
+    byServer_.clear();
+    return changes;
+}
+
+QList<QWidget*> ProjectSection::stack() const {
+    QList<QWidget*> out;
+    if (header_ != nullptr) {
+        out.append(header_);
+    }
+    if (placeholder_ != nullptr) {
+        out.append(placeholder_);
+    }
+    if (empty_ != nullptr) {
+        out.append(empty_);
+    }
+    for (RowButton* row : order_) {
+        out.append(row);
+    }
+    return out;
+}
+
+QSize ProjectSection::sizeHint() const {
+    return QSize(320, height_);
+}
+
+QSize ProjectSection::minimumSizeHint() const {
+    return QSize(0, sizeHint().height());
+}
+
+void ProjectSection::relayout() {
+    int y = 0;
+    const int w = width();
+    for (QWidget* widget : stack()) {
+        const int h = widget->sizeHint().height();
+        widget->setGeometry(0, y, w, h);
+        y += h;
+    }
+    height_ = y;
+}
+
+bool ProjectSection::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        relayout();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void ProjectSection::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+}  // namespace corvane

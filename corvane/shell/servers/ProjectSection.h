@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "corvane/core/ProjectData.h"
+#include "corvane/core/Projects.h"
+#include "corvane/shell/servers/ServerRow.h"
+#include "corvane/kit/Theme.h"
+#include "fernhold/engine/FiringAlert.h"
+
+namespace corvane {
+
+class EmptyLine;
+class RowButton;
+class ServerRowPlaceholder;
+
+/// The clickable header of one project's section in the server list: the project's icon in its
+/// colour, its name, a short coloured summary of its state, and a chevron that points down while
+/// the section is open and to the trailing side while it is collapsed. A click anywhere across
+/// its width asks to toggle the section.
+class ProjectHeader : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    struct Look {
+        QString icon;
+        ProjectColor color = ProjectColor::primary;
+        QString name;
+        QString summary;
+        ThemeColor summaryColor = ThemeColor::secondary;
+        bool collapsed = false;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+
+    /// Empty without a poller or before its first completed poll; "n alert(s)" while alerts are
+    /// visible; else "n server(s)", with " · m not running" when some are not running.
+    static QString summary(bool hasPoller, const ProjectData* data,
+                           const std::vector<fernhold::FiringAlert>& visibleAlerts);
+    /// Secondary without a poller or without alerts, else the colour of the worst alert.
+    static ThemeColor summaryColor(bool hasPoller,
+                                   const std::vector<fernhold::FiringAlert>& visibleAlerts);
+    static Look look(const Project& project, bool hasPoller, const ProjectData* data,
+                     const std::vector<fernhold::FiringAlert>& visibleAlerts, bool collapsed);
+
+    explicit ProjectHeader(QWidget* parent = nullptr);
+
+    const Look& currentLook() const { return look_; }
+    bool setLook(const Look& look);
+
+    QSize sizeHint() const override;
+    /// Where the chevron is drawn, and its rotation in degrees (0 or -90).
+    QRectF chevronRect() const;
+    qreal chevronRotation() const { return look_.collapsed ? -90 : 0; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Look look_;
+};
+
+/// One row of a section as the list planned it.
+struct SectionRow {
+    ServerRowInput input;
+    /// The row is the highlighted search hit.
+    bool highlighted = false;
+};
+
+/// What one section of the server list shows.
+struct SectionPlan {
+    enum class Body {
+        rows,         ///< the server rows
+        collapsed,    ///< nothing under the header
+        placeholder,  ///< the first poll still runs
+        notLoaded,    ///< no poller, or the first poll failed
+        noServers,    ///< the project has no server
+    };
+
+    QUuid project;
+    /// Absent with a single section in view.
+    std::optional<ProjectHeader::Look> header;
+    Body body = Body::rows;
+    std::vector<SectionRow> rows;
+};
+
+/// One project's section of the server list: the optional header and the rows, a placeholder or
+/// an empty line under it. Rows are kept by server number and updated in place; a row is only
+/// created, moved or repainted when the plan asks for something new.
+class ProjectSection : public QWidget {
+    Q_OBJECT
+
+public:
+    /// What applying a plan did to the rows.
+    struct Changes {
+        int created = 0;
+        int updated = 0;
+        int removed = 0;
+        Changes& operator+=(const Changes& other);
+    };
+
+    explicit ProjectSection(const QUuid& project, QWidget* parent = nullptr);
+
+    const QUuid& project() const { return project_; }
+    Changes apply(const SectionPlan& plan, bool compact);
+
+    ProjectHeader* header() const { return header_; }
+    /// The row widgets in list order (ServerRow or CompactServerRow).
+    const std::vector<RowButton*>& rows() const { return order_; }
+    RowButton* row(std::int64_t server) const;
+    EmptyLine* emptyLine() const { return empty_; }
+    ServerRowPlaceholder* placeholder() const { return placeholder_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void toggleRequested();
+    void rowClicked(std::int64_t server);
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Changes applyRows(const std::vector<SectionRow>& rows, bool compact);
+    Changes clearRows();
+    void relayout();
+    QList<QWidget*> stack() const;
+
+    QUuid project_;
+    ProjectHeader* header_ = nullptr;
+    EmptyLine* empty_ = nullptr;
+    ServerRowPlaceholder* placeholder_ = nullptr;
+    bool compact_ = true;
+    /// The height of the stack as last laid out.
+    int height_ = 0;
+    std::vector<RowButton*> order_;
+    std::unordered_map<std::int64_t, RowButton*> byServer_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,406 @@
+#include "corvane/shell/servers/ServerList.h"
+
+#include <QEvent>
+
+#include <algorithm>
+#include <string>
+
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/Monitor.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/shell/servers/ServerMatch.h"
+#include "fernhold/engine/RuleKind.h"
+
+namespace corvane {
+
+namespace {
+
+/// True when the alert's id ends with ":" and the server number.
+bool belongsTo(const fernhold::FiringAlert& alert, const std::string& suffix) {
+    return alert.id.size() > suffix.size() &&
+           alert.id.compare(alert.id.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string suffixOf(std::int64_t server) {
+    return ":" + std::to_string(server);
+}
+
+constexpr int topSpace = 4;
+
+}  // namespace
+
+const fernhold::FiringAlert* ServerList::alertFor(
+    std::int64_t server, const std::vector<fernhold::FiringAlert>& alerts) {
+    const std::string suffix = suffixOf(server);
+    for (const auto& alert : alerts) {
+        if (belongsTo(alert, suffix)) {
+            return &alert;
+        }
+    }
+    return nullptr;
+}
+
+int ServerList::rank(const fernhold::Server& server,
+                     const std::vector<fernhold::FiringAlert>& alerts) {
+    const std::string suffix = suffixOf(server.id);
+    std::optional<fernhold::Severity> worst;
+    for (const auto& alert : alerts) {
+        if (belongsTo(alert, suffix) && (!worst || alert.severity > *worst)) {
+            worst = alert.severity;
+        }
+    }
+    if (worst == fernhold::Severity::critical) {
+        return 0;
+    }
+    if (worst == fernhold::Severity::warning) {
+        return 1;
+    }
+    return server.status == fernhold::ServerStatus::running ? 3 : 2;
+}
+
+std::vector<const fernhold::Server*> ServerList::sorted(
+    const std::vector<fernhold::Server>& servers,
+    const std::vector<fernhold::FiringAlert>& alerts) {
+    struct Keyed {
+        int rank;
+        QString name;
+        const fernhold::Server* server;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(servers.size());
+    for (const auto& server : servers) {
+        keyed.push_back(
+            Keyed{rank(server, alerts), QString::fromStdString(server.name).toLower(), &server});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.rank != b.rank) {
+            return a.rank < b.rank;
+        }
+        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    std::vector<const fernhold::Server*> out;
+    out.reserve(keyed.size());
+    for (const auto& entry : keyed) {
+        out.push_back(entry.server);
+    }
+    return out;
+}
+
+std::vector<SectionPlan> ServerList::plan(const State& state) {
+    std::vector<SectionPlan> out;
+    const bool searching = !state.query.isEmpty();
+    const QStringList words = ServerMatch::words(state.query);
+    const bool headed = state.sections.size() >= 2;
+    const bool compact = state.settings.compactList;
+
+    for (const Section& section : state.sections) {
+        const Project& project = section.project;
+        const bool hasPoller = section.data != nullptr;
+        const QString projectName = QString::fromStdString(project.name);
+        // The user's environment choices of this project's servers, by number.
+        const auto choices = AppSettings::servers(state.settings.serverEnvironments, project.id);
+        const auto choiceOf = [&choices](std::int64_t server) -> std::optional<ServerEnvironment> {
+            auto found = choices.find(server);
+            return found == choices.end() ? std::nullopt : std::optional(found->second);
+        };
+
+        // Under a query, the servers of a polled project that match.
+        std::vector<bool> matching;
+        if (searching && hasPoller) {
+            bool any = false;
+            matching.reserve(section.data->servers.size());
+            for (const auto& server : section.data->servers) {
+                const bool match =
+                    ServerMatch::matches(server, projectName, choiceOf(server.id), words);
+                matching.push_back(match);
+                any = any || match;
+            }
+            if (!any) {
+                continue;
+            }
+        }
+
+        SectionPlan planned;
+        planned.project = project.id;
+        const bool collapsed = !searching && state.collapsed.count(project.id) > 0;
+        if (headed) {
+            planned.header = ProjectHeader::look(project, hasPoller, section.data,
+                                                 section.visibleAlerts, collapsed);
+        }
+        if (headed && collapsed) {
+            planned.body = SectionPlan::Body::collapsed;
+        } else if (!hasPoller) {
+            planned.body = SectionPlan::Body::notLoaded;
+        } else if (!section.data->lastUpdated) {
+            planned.body =
+                section.hasProblem ? SectionPlan::Body::notLoaded : SectionPlan::Body::placeholder;
+        } else {
+            const auto& servers = section.data->servers;
+            // Built once per section: it copies the rules and the overrides.
+            const fernhold::AlertSettings alertSettings =
+                compact ? state.settings.alertSettings(project.id, project.budget)
+                        : fernhold::AlertSettings{};
+            for (const fernhold::Server* server : sorted(servers, section.visibleAlerts)) {
+                if (searching) {
+                    const auto index = static_cast<std::size_t>(server - servers.data());
+                    if (!matching[index]) {
+                        continue;
+                    }
+                }
+                SectionRow row;
+                row.input.server = server;
+                row.input.environment = shownEnvironment(server->labels, choiceOf(server->id));
+                if (auto found = section.data->metrics.find(server->id);
+                    found != section.data->metrics.end()) {
+                    row.input.metrics = &found->second;
+                }
+                row.input.alert = alertFor(server->id, section.visibleAlerts);
+                if (compact) {
+                    if (const auto rule =
+                            alertSettings.rule(fernhold::RuleKind::sustainedCPU, server->id)) {
+                        row.input.threshold = rule->threshold;
+                    }
+                } else if (state.agent) {
+                    row.input.agent = state.agent(project.id, server->id);
+                }
+                row.highlighted = state.highlighted == DetailTarget::plain(project.id, server->id);
+                planned.rows.push_back(row);
+            }
+            for (std::size_t i = 0; i < planned.rows.size(); ++i) {
+                planned.rows[i].input.showsDivider = i + 1 < planned.rows.size();
+            }
+            planned.body =
+                planned.rows.empty() ? SectionPlan::Body::noServers : SectionPlan::Body::rows;
+        }
+        out.push_back(std::move(planned));
+    }
+    return out;
+}
+
+// ---- The widget ----
+
+ServerList::ServerList(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+ServerList::~ServerList() {
+    for (const auto& connection : pollerConnections_) {
+        disconnect(connection);
+    }
+}
+
+ProjectSection* ServerList::section(const QUuid& project) const {
+    auto found = byProject_.find(project);
+    return found == byProject_.end() ? nullptr : found->second;
+}
+
+ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, bool compact) {
+    ProjectSection::Changes changes;
+    std::vector<ProjectSection*> next;
+    next.reserve(plan.size());
+    bool moved = plan.size() != order_.size();
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const SectionPlan& planned = plan[i];
+        ProjectSection* section = nullptr;
+        if (auto found = byProject_.find(planned.project); found != byProject_.end()) {
+            section = found->second;
+        } else {
+            section = new ProjectSection(planned.project, this);
+            section->setGeometry(0, 0, width(), 0);
+            const QUuid project = planned.project;
+            connect(section, &ProjectSection::toggleRequested, this,
+                    [this, project] { toggle(project); });
+            connect(section, &ProjectSection::rowClicked, this,
+                    [this, project](std::int64_t server) { Q_EMIT open(project, server); });
+            byProject_.emplace(planned.project, section);
+            section->show();
+        }
+        const int before = section->sizeHint().height();
+        changes += section->apply(planned, compact);
+        moved = moved || (i < order_.size() && order_[i] != section) ||
+                section->sizeHint().height() != before || section->geometry().isEmpty();
+        next.push_back(section);
+    }
+    for (auto it = byProject_.begin(); it != byProject_.end();) {
+        if (std::find(next.begin(), next.end(), it->second) == next.end()) {
+            changes.removed += static_cast<int>(it->second->rows().size());
+            it->second->hide();
+            it->second->deleteLater();
+            it = byProject_.erase(it);
+            moved = true;
+        } else {
+            ++it;
+        }
+    }
+    order_ = std::move(next);
+    if (moved) {
+        relayout();
+        updateGeometry();
+        Q_EMIT contentChanged();
+    }
+    return changes;
+}
+
+void ServerList::bind(Sources sources) {
+    sources_ = std::move(sources);
+    if (sources_.store != nullptr) {
+        connect(sources_.store, &ProjectStore::changed, this, &ServerList::scheduleRefresh);
+    }
+    if (sources_.settings != nullptr) {
+        connect(sources_.settings, &SettingsStore::changed, this, &ServerList::scheduleRefresh);
+    }
+    if (sources_.agents != nullptr) {
+        connect(sources_.agents, &AgentStore::statesChanged, this, &ServerList::scheduleRefresh);
+    }
+    refresh();
+}
+
+void ServerList::bind(Monitor& monitor) {
+    // The monitor tells of new and dropped pollers; the pollers' own changes are watched too.
+    connect(&monitor, &Monitor::changed, this, &ServerList::scheduleRefresh);
+    Monitor* source = &monitor;
+    bind(Sources{&monitor.store(), &monitor.settings(), &monitor.agents(),
+                 [source](const QUuid& project) { return source->poller(project); }});
+}
+
+ServerList::State ServerList::currentState() const {
+    State state;
+    state.query = query_;
+    state.highlighted = highlighted_;
+    if (sources_.settings != nullptr) {
+        state.settings = sources_.settings->value();
+    }
+    if (sources_.store == nullptr) {
+        return state;
+    }
+    state.collapsed = sources_.store->collapsed();
+    for (const Project& project : sources_.store->scope()) {
+        Section section;
+        section.project = project;
+        if (ProjectPoller* poller = sources_.poller ? sources_.poller(project.id) : nullptr) {
+            section.data = &poller->data();
+            section.hasProblem = poller->problem().has_value();
+            section.visibleAlerts = poller->visibleAlerts();
+        }
+        state.sections.push_back(std::move(section));
+    }
+    if (AgentStore* agents = sources_.agents) {
+        state.agent = [agents](const QUuid& project,
+                               std::int64_t server) -> const fernhold::AgentSnapshot* {
+            const auto& states = agents->states();
+            auto found = states.find(AgentStore::serverKey(project, server));
+            if (found == states.end() || !found->second.snapshot) {
+                return nullptr;
+            }
+            return &*found->second.snapshot;
+        };
+    }
+    return state;
+}
+
+ProjectSection::Changes ServerList::refresh() {
+    pendingRefresh_.done();
+    if (sources_.store == nullptr) {
+        return {};
+    }
+    // Follow exactly the pollers of the projects in view.
+    std::vector<ProjectPoller*> pollers;
+    if (sources_.poller) {
+        for (const Project& project : sources_.store->scope()) {
+            if (ProjectPoller* poller = sources_.poller(project.id)) {
+                pollers.push_back(poller);
+            }
+        }
+    }
+    watchPollers(pollers);
+    const State state = currentState();
+    return apply(plan(state), state.settings.compactList);
+}
+
+void ServerList::watchPollers(const std::vector<ProjectPoller*>& pollers) {
+    if (pollers == watched_) {
+        return;
+    }
+    for (const auto& connection : pollerConnections_) {
+        disconnect(connection);
+    }
+    pollerConnections_.clear();
+    for (ProjectPoller* poller : pollers) {
+        pollerConnections_.push_back(
+            connect(poller, &ProjectPoller::changed, this, &ServerList::scheduleRefresh));
+        pollerConnections_.push_back(
+            connect(poller, &QObject::destroyed, this, &ServerList::scheduleRefresh));
+    }
+    watched_ = pollers;
+}
+
+void ServerList::scheduleRefresh() {
+    pendingRefresh_.schedule(this, [this] { refresh(); });
+}
+
+void ServerList::setQuery(const QString& query) {
+    if (query == query_) {
+        return;
+    }
+    query_ = query;
+    refresh();
+}
+
+void ServerList::setHighlighted(const std::optional<DetailTarget>& target) {
+    if (target == highlighted_) {
+        return;
+    }
+    highlighted_ = target;
+    refresh();
+}
+
+void ServerList::toggle(const QUuid& project) {
+    if (sources_.store == nullptr) {
+        Q_EMIT toggleRequested(project);
+        return;
+    }
+    std::set<QUuid> collapsed = sources_.store->collapsed();
+    if (collapsed.erase(project) == 0) {
+        collapsed.insert(project);
+    }
+    sources_.store->setCollapsed(std::move(collapsed));
+    // The change shows at once, not a turn of the event loop later.
+    refresh();
+}
+
+QSize ServerList::sizeHint() const {
+    int height = order_.empty() ? 0 : topSpace;
+    for (ProjectSection* section : order_) {
+        height += section->sizeHint().height();
+    }
+    return QSize(320, height);
+}
+
+QSize ServerList::minimumSizeHint() const {
+    return QSize(0, sizeHint().height());
+}
+
+void ServerList::relayout() {
+    int y = order_.empty() ? 0 : topSpace;
+    for (ProjectSection* section : order_) {
+        const int h = section->sizeHint().height();
+        section->setGeometry(0, y, width(), h);
+        y += h;
+    }
+}
+
+bool ServerList::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        relayout();
+        updateGeometry();
+        Q_EMIT contentChanged();
+    }
+    return QWidget::event(event);
+}
+
+void ServerList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+}  // namespace corvane

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/core/DetailTarget.h"
+#include "corvane/core/ProjectData.h"
+#include "corvane/core/Projects.h"
+#include "corvane/kit/PendingRefresh.h"
+#include "corvane/shell/servers/ProjectSection.h"
+#include "fernhold/agent/AgentSnapshot.h"
+#include "fernhold/engine/FiringAlert.h"
+#include "fernhold/models/Server.h"
+
+namespace corvane {
+
+class AgentStore;
+class Monitor;
+class ProjectPoller;
+class ProjectStore;
+class SettingsStore;
+
+/// The body of the panel's Servers tab: a section per project in view, each with a collapsible
+/// header while two or more projects are in view, and a row per server in alert order (critical
+/// first, then warnings, then servers that are not running, then running ones, each group by
+/// name). A section without rows shows the loading skeleton, "Not loaded. See the message above."
+/// or the console line of a project without servers. A search query keeps the matching servers
+/// and leaves out the sections of loaded projects without a match.
+///
+/// The list is computed as a plain plan (`plan`) from plain inputs and then applied to the
+/// widgets, which are kept by project and server number and updated in place: a poll repaints
+/// only the rows whose look changed. Bound to the core (`bind`), the list follows the project
+/// store, the pollers, the settings and the agent store by itself.
+class ServerList : public QWidget {
+    Q_OBJECT
+
+public:
+    /// One section's source: the project and what its poller holds.
+    struct Section {
+        Project project;
+        /// Null when the project has no poller.
+        const ProjectData* data = nullptr;
+        /// The poller reports a problem.
+        bool hasProblem = false;
+        /// The poller's firing alerts that are not snoozed, most severe first.
+        std::vector<fernhold::FiringAlert> visibleAlerts;
+    };
+
+    /// Everything the list is computed from.
+    struct State {
+        /// The projects in view, in order.
+        std::vector<Section> sections;
+        std::set<QUuid> collapsed;
+        QString query;
+        std::optional<DetailTarget> highlighted;
+        AppSettings settings;
+        /// The latest agent snapshot of a server; null when there is none.
+        std::function<const fernhold::AgentSnapshot*(const QUuid&, std::int64_t)> agent;
+    };
+
+    /// Where a bound list reads the core.
+    struct Sources {
+        ProjectStore* store = nullptr;
+        SettingsStore* settings = nullptr;
+        AgentStore* agents = nullptr;
+        /// The poller of a project, or null.
+        std::function<ProjectPoller*(const QUuid&)> poller;
+    };
+
+    /// The sections to show, in order; a section left out by the search is not in the plan.
+    static std::vector<SectionPlan> plan(const State& state);
+    /// The alert the list gives a server: the first alert whose id ends with ":" and its number.
+    static const fernhold::FiringAlert* alertFor(std::int64_t server,
+                                                 const std::vector<fernhold::FiringAlert>& alerts);
+    /// The sort key: 0 with a critical alert, 1 with a warning, else 3 running and 2 otherwise.
+    static int rank(const fernhold::Server& server,
+                    const std::vector<fernhold::FiringAlert>& alerts);
+    /// The servers in list order: by rank, then by lower-case name, else as given.
+    static std::vector<const fernhold::Server*> sorted(
+        const std::vector<fernhold::Server>& servers,
+        const std::vector<fernhold::FiringAlert>& alerts);
+
+    explicit ServerList(QWidget* parent = nullptr);
+    ~ServerList() override;
+
+    /// Shows a plan: sections and rows that stay are updated in place.
+    ProjectSection::Changes apply(const std::vector<SectionPlan>& plan, bool compact);
+
+    /// Follows the core from now on, and shows its state at once.
+    void bind(Sources sources);
+    /// Follows the monitor's project store, pollers, settings and agent store.
+    void bind(Monitor& monitor);
+    /// The state the bound core gives now (with the current query and highlight).
+    State currentState() const;
+    /// Recomputes from the bound core now; returns what changed.
+    ProjectSection::Changes refresh();
+
+    const QString& query() const { return query_; }
+    /// The search text as typed; the bound list updates at once.
+    void setQuery(const QString& query);
+    const std::optional<DetailTarget>& highlighted() const { return highlighted_; }
+    void setHighlighted(const std::optional<DetailTarget>& target);
+
+    /// The sections in view, in order.
+    const std::vector<ProjectSection*>& sections() const { return order_; }
+    ProjectSection* section(const QUuid& project) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    /// A row was clicked: the panel opens that server's page.
+    void open(const QUuid& project, std::int64_t server);
+    /// A header was clicked while the list is not bound to a project store.
+    void toggleRequested(const QUuid& project);
+    /// The list's height may have changed.
+    void contentChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scheduleRefresh();
+    void toggle(const QUuid& project);
+    void relayout();
+    void watchPollers(const std::vector<ProjectPoller*>& pollers);
+
+    Sources sources_;
+    QString query_;
+    std::optional<DetailTarget> highlighted_;
+    PendingRefresh pendingRefresh_;
+    std::vector<ProjectSection*> order_;
+    std::map<QUuid, ProjectSection*> byProject_;
+    std::vector<ProjectPoller*> watched_;
+    std::vector<QMetaObject::Connection> pollerConnections_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,480 @@
+#include "corvane/shell/servers/ServerRow.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "corvane/kit/EnvironmentBadge.h"
+#include "corvane/kit/Format.h"
+#include "corvane/kit/RollingLabel.h"
+#include "corvane/shell/servers/Sparkline.h"
+#include "corvane/kit/Symbols.h"
+
+namespace corvane {
+
+using fernhold::ServerStatus;
+
+ThemeColor severityColor(fernhold::Severity severity) {
+    switch (severity) {
+        case fernhold::Severity::info:
+            return ThemeColor::info;
+        case fernhold::Severity::warning:
+            return ThemeColor::orange;
+        case fernhold::Severity::critical:
+            return ThemeColor::red;
+    }
+    return ThemeColor::info;
+}
+
+namespace rowfacts {
+
+ThemeColor statusColor(ServerStatus status, const fernhold::FiringAlert* alert) {
+    if (alert != nullptr) {
+        return severityColor(alert->severity);
+    }
+    switch (status) {
+        case ServerStatus::off:
+            return ThemeColor::off;
+        case ServerStatus::running:
+            return ThemeColor::green;
+        default:
+            return ThemeColor::orange;
+    }
+}
+
+QString capitalizedStatus(ServerStatus status) {
+    QString raw = QString::fromUtf8(fernhold::rawValue(status));
+    if (!raw.isEmpty()) {
+        raw[0] = raw[0].toUpper();
+    }
+    return raw;
+}
+
+std::vector<double> cpuValues(const ServerRowInput& input) {
+    std::vector<double> out;
+    if (input.metrics == nullptr || input.server == nullptr) {
+        return out;
+    }
+    const auto points = input.metrics->cpuPercent(input.server->serverType.cores);
+    out.reserve(points.size());
+    for (const auto& point : points) {
+        out.push_back(point.value);
+    }
+    return out;
+}
+
+std::optional<double> lastCPU(const ServerRowInput& input) {
+    if (input.metrics == nullptr || input.server == nullptr) {
+        return std::nullopt;
+    }
+    const auto points = input.metrics->cpuPercent(input.server->serverType.cores);
+    if (points.empty()) {
+        return std::nullopt;
+    }
+    return points.back().value;
+}
+
+std::optional<double> lastValue(const fernhold::ServerMetrics* metrics, std::string_view series) {
+    if (metrics == nullptr) {
+        return std::nullopt;
+    }
+    auto found = metrics->series.find(std::string(series));
+    if (found == metrics->series.end() || found->second.empty()) {
+        return std::nullopt;
+    }
+    return found->second.back().value;
+}
+
+QString typeAndPlace(const fernhold::Server& server) {
+    return Format::joined(
+        {QString::fromStdString(server.serverType.name).toUpper(), Format::place(server.location)});
+}
+
+QString percent(double value) {
+    return QString::asprintf("%.0f%%", value);
+}
+
+}  // namespace rowfacts
+
+// ---- ServerRow: the look ----
+
+QString ServerRow::statusLabel(ServerStatus status, bool alerting) {
+    if (status == ServerStatus::running) {
+        return alerting ? QStringLiteral("Running, alert") : QStringLiteral("Running");
+    }
+    if (status == ServerStatus::off) {
+        return QStringLiteral("Off");
+    }
+    return rowfacts::capitalizedStatus(status);
+}
+
+QString ServerRow::meta(const fernhold::Server& server, bool alerting) {
+    QString out = rowfacts::typeAndPlace(server);
+    if (server.status != ServerStatus::running) {
+        out = Format::joined({out, statusLabel(server.status, alerting)});
+    }
+    return out;
+}
+
+ThemeColor ServerRow::cpuColor(ServerStatus status, std::optional<double> cpu) {
+    if (status != ServerStatus::running) {
+        return ThemeColor::off;
+    }
+    return cpu && *cpu > 85 ? ThemeColor::orange : ThemeColor::text;
+}
+
+std::optional<ThemeColor> ServerRow::sparkColor(ServerStatus status, std::optional<double> cpu) {
+    if (status != ServerStatus::running) {
+        return ThemeColor::off;
+    }
+    if (cpu && *cpu > 85) {
+        return ThemeColor::orange;
+    }
+    return std::nullopt;
+}
+
+std::pair<ServerRow::Figure, ServerRow::Figure> ServerRow::figures(const ServerRowInput& input) {
+    const bool running = input.server->status == ServerStatus::running;
+    if (input.agent != nullptr && running) {
+        const double memory = input.agent->memory.usedFraction();
+        Figure second{QStringLiteral("Memory"), rowfacts::percent(memory * 100), memory >= 0.9};
+        Figure third{QStringLiteral("Disk"), QStringLiteral("-"), false};
+        const fernhold::AgentSnapshot::Disk* fullest = nullptr;
+        for (const auto& disk : input.agent->disks) {
+            if (fullest == nullptr || disk.usedFraction() > fullest->usedFraction()) {
+                fullest = &disk;
+            }
+        }
+        if (fullest != nullptr) {
+            const double used = fullest->usedFraction();
+            third = Figure{QStringLiteral("Disk ") + QString::fromStdString(fullest->mount),
+                           rowfacts::percent(used * 100), used >= 0.9};
+        }
+        return {second, third};
+    }
+    if (!running) {
+        return {Figure{QStringLiteral("Disk I/O"), QStringLiteral("-"), false},
+                Figure{QStringLiteral("Net out"), QStringLiteral("-"), false}};
+    }
+    std::optional<double> iops;
+    if (input.metrics != nullptr) {
+        const auto total = input.metrics->totalIOPS();
+        if (!total.empty()) {
+            iops = total.back().value;
+        }
+    }
+    const auto out =
+        rowfacts::lastValue(input.metrics, fernhold::MetricSeries::networkBandwidthOut);
+    return {Figure{QStringLiteral("Disk I/O"), Format::iops(iops), false},
+            Figure{QStringLiteral("Net out"), Format::rate(out), false}};
+}
+
+std::optional<ServerRow::Traffic> ServerRow::traffic(const fernhold::Server& server) {
+    if (!server.includedTraffic || *server.includedTraffic < 1) {
+        return std::nullopt;
+    }
+    const std::int64_t outgoing = server.outgoingTraffic.value_or(0);
+    const std::int64_t allowance = *server.includedTraffic;
+    const double fraction =
+        std::min(static_cast<double>(outgoing) / static_cast<double>(allowance), 1.0);
+    return Traffic{Format::size(outgoing) + QStringLiteral(" / ") + Format::size(allowance),
+                   fraction, fraction > 0.8 ? ThemeColor::orange : ThemeColor::green};
+}
+
+ServerRow::Look ServerRow::look(const ServerRowInput& input) {
+    const fernhold::Server& server = *input.server;
+    const bool alerting = input.alert != nullptr;
+    const bool running = server.status == ServerStatus::running;
+    const std::vector<double> cpuSeries = rowfacts::cpuValues(input);
+    std::optional<double> cpu;
+    if (!cpuSeries.empty()) {
+        cpu = cpuSeries.back();
+    }
+
+    Look out;
+    out.name = QString::fromStdString(server.name);
+    out.statusColor = rowfacts::statusColor(server.status, input.alert);
+    out.statusLabel = statusLabel(server.status, alerting);
+    out.environment = input.environment;
+    out.meta = meta(server, alerting);
+    if (!running) {
+        out.cpu = QStringLiteral("Off");
+    } else {
+        out.cpu = cpu ? rowfacts::percent(*cpu) : QStringLiteral("-");
+    }
+    out.cpuColor = cpuColor(server.status, cpu);
+    out.spark = Sparkline::smooth(cpuSeries);
+    out.sparkColor = sparkColor(server.status, cpu);
+    std::tie(out.second, out.third) = figures(input);
+    out.traffic = traffic(server);
+    out.showsDivider = input.showsDivider;
+    return out;
+}
+
+// ---- ServerRowBase ----
+
+ServerRowBase::ServerRowBase(QWidget* parent) : RowButton(parent) {}
+
+QSize ServerRowBase::sizeHint() const {
+    return QSize(320, height_);
+}
+
+void ServerRowBase::showEnvironment(ServerEnvironment environment) {
+    if (environment != ServerEnvironment::none && badge_ == nullptr) {
+        badge_ = new EnvironmentBadge(ServerEnvironment::none, this);
+        badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (badge_ != nullptr) {
+        badge_->setEnvironment(environment);
+    }
+}
+
+void ServerRowBase::showName(const QString& name, const QFont& font) {
+    nameWidth_ = QFontMetricsF(font).horizontalAdvance(name) + 1;
+    setAccessibleName(name);
+}
+
+QSizeF ServerRowBase::badgeSize() const {
+    return badge_ != nullptr ? QSizeF(badge_->sizeHint()) : QSizeF();
+}
+
+void ServerRowBase::relayout() {
+    if (const int height = measureHeight(); height != height_) {
+        height_ = height;
+        updateGeometry();
+    }
+    place();
+    update();
+}
+
+void ServerRowBase::paintDot(QPainter& painter, const QRectF& dot, ThemeColor color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::color(color));
+    painter.drawEllipse(dot);
+}
+
+void ServerRowBase::resizeEvent(QResizeEvent* event) {
+    RowButton::resizeEvent(event);
+    place();
+}
+
+void ServerRowBase::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        applyColors();
+    }
+    RowButton::changeEvent(event);
+}
+
+// ---- ServerRow: the widget ----
+
+namespace {
+
+constexpr qreal sideInset = 16;
+constexpr qreal verticalInset = 12;
+constexpr qreal lineSpacing = 10;
+constexpr qreal columnSpacing = 12;
+constexpr qreal sparkWidth = 64;
+constexpr qreal sparkHeight = 18;
+
+const QFont& nameFont() {
+    return rowpaint::rowFont(14, QFont::DemiBold);
+}
+const QFont& metaFont() {
+    return rowpaint::rowFont(12, QFont::Normal);
+}
+const QFont& captionFont() {
+    return rowpaint::rowFont(11, QFont::Normal);
+}
+const QFont& valueFont() {
+    return rowpaint::rowFont(15, QFont::DemiBold);
+}
+
+}  // namespace
+
+ServerRow::Geometry ServerRow::computeGeometry() const {
+    const QSizeF badgeSize = this->badgeSize();
+    const qreal cpuWidth = cpu_->sizeHint().width();
+    Geometry g;
+    const qreal contentWidth = std::max<qreal>(width() - 2 * sideInset, 0);
+    const qreal x0 = sideInset;
+    qreal y = verticalInset;
+
+    // Name line.
+    const qreal line1 = std::max({rowpaint::lineHeight(nameFont()),
+                                  rowpaint::lineHeight(metaFont()), badgeSize.height(), qreal(8)});
+    const qreal mid = y + line1 / 2;
+    const qreal chevronSide = 10;
+    g.dot = QRectF(x0, mid - 4, 8, 8);
+    g.chevron =
+        QRectF(x0 + contentWidth - chevronSide, mid - chevronSide / 2, chevronSide, chevronSide);
+    qreal x = g.dot.right() + 8;
+    const qreal textEnd = g.chevron.left() - 8;
+    const qreal badgeRoom = badgeSize.width() > 0 ? badgeSize.width() + 8 : 0;
+    const qreal room = std::max<qreal>(textEnd - x - badgeRoom, 0);
+    // The name keeps its width first, up to two thirds of the room when the meta needs space.
+    qreal nameWidth = std::min(nameWidth_, room);
+    if (nameWidth + 8 + metaWidth_ > room) {
+        nameWidth = std::min(nameWidth_, std::max(room * 2 / 3, room - 8 - metaWidth_));
+    }
+    g.name = QRectF(x, y, nameWidth, line1);
+    x = g.name.right() + 8;
+    if (badgeSize.width() > 0) {
+        g.badge = QRectF(x, mid - badgeSize.height() / 2, badgeSize.width(), badgeSize.height());
+        x = g.badge.right() + 8;
+    }
+    g.meta = QRectF(x, y, std::max<qreal>(textEnd - x, 0), line1);
+    y += line1 + lineSpacing;
+
+    // Metrics line: three equal columns.
+    const qreal columnWidth = std::max<qreal>((contentWidth - 2 * columnSpacing) / 3, 0);
+    const qreal caption = rowpaint::lineHeight(captionFont());
+    const qreal value = rowpaint::lineHeight(valueFont());
+    const qreal lower = std::max(value, sparkHeight);
+    for (int i = 0; i < 3; ++i) {
+        const qreal cx = x0 + i * (columnWidth + columnSpacing);
+        g.captions[i] = QRectF(cx, y, columnWidth, caption);
+        g.values[i] = QRectF(cx, y + caption + 3 + lower - value, columnWidth, value);
+    }
+    g.values[0].setWidth(std::min(cpuWidth, columnWidth));
+    g.spark = QRectF(g.values[0].right() + 6, y + caption + 3 + lower - sparkHeight, sparkWidth,
+                     sparkHeight);
+    y += caption + 3 + lower;
+
+    // Traffic block.
+    if (look_.traffic) {
+        y += lineSpacing;
+        g.trafficCaption = QRectF(x0, y, contentWidth, caption);
+        y += caption + 5;
+        g.trafficBar = QRectF(x0, y, contentWidth, 5);
+        y += 5;
+    }
+    g.height = y + verticalInset;
+    return g;
+}
+
+const ServerRow::Geometry& ServerRow::geometry() const {
+    return geometry_.get(width(), [this] { return computeGeometry(); });
+}
+
+ServerRow::ServerRow(QWidget* parent)
+    : ServerRowBase(parent),
+      cpu_(new RollingLabel(this)),
+      second_(new RollingLabel(this)),
+      third_(new RollingLabel(this)) {
+    for (RollingLabel* label : {cpu_, second_, third_}) {
+        label->setFont(valueFont());
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    look_.cpu = QStringLiteral("-");
+    height_ = measureHeight();
+    applyColors();
+}
+
+bool ServerRow::setLook(const Look& look) {
+    if (look == look_) {
+        return false;
+    }
+    const Look old = std::exchange(look_, look);
+    geometry_.clear();
+    showEnvironment(look_.environment);
+    cpu_->setValue(look_.cpu);
+    second_->setValue(look_.second.value);
+    third_->setValue(look_.third.value);
+    if (look_.name != old.name) {
+        showName(look_.name, nameFont());
+    }
+    if (look_.meta != old.meta) {
+        metaWidth_ = QFontMetricsF(metaFont()).horizontalAdvance(look_.meta) + 1;
+    }
+    if (look_.statusLabel != old.statusLabel) {
+        setAccessibleDescription(look_.statusLabel);
+    }
+    applyColors();
+    relayout();
+    return true;
+}
+
+int ServerRow::measureHeight() const {
+    // The height does not depend on the width.
+    return static_cast<int>(std::ceil(geometry().height));
+}
+
+QRectF ServerRow::sparkRect() const {
+    return geometry().spark;
+}
+
+QRectF ServerRow::trafficBarRect() const {
+    return geometry().trafficBar;
+}
+
+void ServerRow::place() {
+    if (width() <= 0) {
+        return;
+    }
+    const Geometry& g = geometry();
+    cpu_->setGeometry(g.values[0].toAlignedRect());
+    second_->setGeometry(g.values[1].toAlignedRect());
+    third_->setGeometry(g.values[2].toAlignedRect());
+    if (badge() != nullptr && !g.badge.isEmpty()) {
+        badge()->setGeometry(g.badge.toAlignedRect());
+    }
+}
+
+void ServerRow::applyColors() {
+    rowpaint::setLabelColor(cpu_, Theme::color(look_.cpuColor));
+    rowpaint::setLabelColor(
+        second_, Theme::color(look_.second.warn ? ThemeColor::orange : ThemeColor::text));
+    rowpaint::setLabelColor(third_,
+                            Theme::color(look_.third.warn ? ThemeColor::orange : ThemeColor::text));
+}
+
+void ServerRow::paintEvent(QPaintEvent* event) {
+    RowButton::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const Geometry& g = geometry();
+
+    paintDot(painter, g.dot, look_.statusColor);
+    rowpaint::drawPlain(painter, g.name, look_.name, nameFont(), Theme::text(), Qt::AlignLeft);
+    rowpaint::drawPlain(painter, g.meta, look_.meta, metaFont(), Theme::secondary(), Qt::AlignLeft);
+    QColor tertiary = Theme::secondary();
+    tertiary.setAlphaF(tertiary.alphaF() * 0.6f);
+    Symbols::paint(painter, g.chevron, QStringLiteral("chevron.right"), tertiary);
+
+    const QColor secondary = Theme::secondary();
+    rowpaint::drawPlain(painter, g.captions[0], QStringLiteral("CPU · 1 h"), captionFont(),
+                        secondary, Qt::AlignLeft);
+    rowpaint::drawPlain(painter, g.captions[1], look_.second.title, captionFont(), secondary,
+                        Qt::AlignLeft);
+    rowpaint::drawPlain(painter, g.captions[2], look_.third.title, captionFont(), secondary,
+                        Qt::AlignLeft);
+    const QColor spark = look_.sparkColor ? Theme::color(*look_.sparkColor) : Theme::accent();
+    Sparkline::paintSmoothed(painter, g.spark, look_.spark, spark);
+
+    if (look_.traffic) {
+        rowpaint::drawPlain(painter, g.trafficCaption, QStringLiteral("Traffic this period"),
+                            captionFont(), secondary, Qt::AlignLeft);
+        rowpaint::drawPlain(painter, g.trafficCaption, look_.traffic->text, captionFont(),
+                            secondary, Qt::AlignRight);
+        rowpaint::drawCapsule(painter, g.trafficBar, Theme::divider());
+        const double fraction = look_.traffic->fraction;
+        const qreal minimum = fraction > 0 ? 4 : 0;
+        const qreal fill = std::max(fraction * g.trafficBar.width(), minimum);
+        rowpaint::drawCapsule(painter,
+                              QRectF(g.trafficBar.topLeft(), QSizeF(fill, g.trafficBar.height())),
+                              Theme::color(look_.traffic->fill));
+    }
+    if (look_.showsDivider) {
+        rowpaint::drawDivider(painter, rect());
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,240 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "corvane/core/ServerEnvironment.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Theme.h"
+#include "fernhold/agent/AgentSnapshot.h"
+#include "fernhold/engine/FiringAlert.h"
+#include "fernhold/engine/Severity.h"
+#include "fernhold/models/Metrics.h"
+#include "fernhold/models/Server.h"
+
+class QLabel;
+class QPainter;
+
+namespace corvane {
+
+class EnvironmentBadge;
+class RollingLabel;
+
+/// What the server list hands one row. The pointers refer to the list's source data and are only
+/// read while a look is computed from them; the server must be set, the others may be null.
+struct ServerRowInput {
+    const fernhold::Server* server = nullptr;
+    /// The environment the badge shows.
+    ServerEnvironment environment = ServerEnvironment::none;
+    /// The server's metrics of the last poll; null when none were fetched.
+    const fernhold::ServerMetrics* metrics = nullptr;
+    /// The alert the list assigns to the server; null when none.
+    const fernhold::FiringAlert* alert = nullptr;
+    /// A divider line lies over the row's bottom edge.
+    bool showsDivider = false;
+    /// The latest agent snapshot (detailed rows only); null when there is none.
+    const fernhold::AgentSnapshot* agent = nullptr;
+    /// The CPU threshold in percent of the sustained-CPU rule in force for the server (compact
+    /// rows only); absent when that rule is off.
+    std::optional<double> threshold;
+};
+
+/// The colour of an alert severity: info, orange for a warning, red for a critical alert.
+ThemeColor severityColor(fernhold::Severity severity);
+
+/// Shared derivations of both row forms.
+namespace rowfacts {
+/// The status dot: the alert's severity colour when there is one; else off for a stopped
+/// server, green for a running one, orange for every other status.
+ThemeColor statusColor(fernhold::ServerStatus status, const fernhold::FiringAlert* alert);
+/// The status's raw value with its first letter upper-cased ("Running", "Off", "Migrating").
+QString capitalizedStatus(fernhold::ServerStatus status);
+/// The CPU series of the metrics over the server's cores; empty without metrics.
+std::vector<double> cpuValues(const ServerRowInput& input);
+/// The newest CPU value; absent without metrics or points.
+std::optional<double> lastCPU(const ServerRowInput& input);
+/// The newest value of a series; absent without metrics or points.
+std::optional<double> lastValue(const fernhold::ServerMetrics* metrics, std::string_view series);
+/// The server type's name upper-cased, " · " and the place.
+QString typeAndPlace(const fernhold::Server& server);
+/// A percentage with no decimals: "57%".
+QString percent(double value);
+}  // namespace rowfacts
+
+/// A layout computed for one width, kept until the width changes or it is cleared.
+template <class T>
+class WidthCached {
+public:
+    template <class Compute>
+    const T& get(int width, Compute compute) {
+        if (width_ != width) {
+            value_ = compute();
+            width_ = width;
+        }
+        return value_;
+    }
+    void clear() { width_ = -1; }
+
+private:
+    T value_{};
+    int width_ = -1;
+};
+
+/// What both row forms share: the status dot and name line, an environment badge made on first
+/// need, a height measured from the look, and re-placing and re-colouring the child widgets on
+/// resize and palette change.
+class ServerRowBase : public RowButton {
+    Q_OBJECT
+
+public:
+    QSize sizeHint() const override;
+
+    EnvironmentBadge* badge() const { return badge_; }
+
+protected:
+    explicit ServerRowBase(QWidget* parent);
+
+    /// Shows the environment; the badge is made the first time one is shown.
+    void showEnvironment(ServerEnvironment environment);
+    /// Measures the name in its font and gives it to accessibility.
+    void showName(const QString& name, const QFont& font);
+    /// The badge's size; empty without a badge or while it shows no environment.
+    QSizeF badgeSize() const;
+    /// After a new look: re-measures the height (asking for a new layout when it changed),
+    /// re-places the child widgets and repaints.
+    void relayout();
+    /// Paints the status dot.
+    static void paintDot(QPainter& painter, const QRectF& dot, ThemeColor color);
+
+    /// Sets the child widgets' geometry for the current width.
+    virtual void place() = 0;
+    /// Gives the child widgets their colours from the look and the palette.
+    virtual void applyColors() = 0;
+    /// The height the current look needs.
+    virtual int measureHeight() const = 0;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    int height_ = 0;
+    qreal nameWidth_ = 0;
+
+private:
+    EnvironmentBadge* badge_ = nullptr;
+};
+
+/// The detailed row of one server in the panel's list: status dot, name, environment badge, type,
+/// place and state; the CPU figure with a sparkline of the last hour; two further figures (memory
+/// and fullest disk while the agent reports, else disk operations and outgoing rate); and, for a
+/// server with a traffic allowance, a bar of the traffic used this billing period.
+///
+/// The row shows a `Look`, a plain value computed from its input; giving it an equal look again
+/// changes nothing, so the list can hand every row its look on every poll.
+class ServerRow : public ServerRowBase {
+    Q_OBJECT
+
+public:
+    /// A captioned figure of the metrics line.
+    struct Figure {
+        QString title;
+        QString value;
+        bool warn = false;
+        friend bool operator==(const Figure&, const Figure&) = default;
+    };
+
+    /// The outgoing-traffic bar.
+    struct Traffic {
+        /// Outgoing bytes over the allowance: "1.2 TB / 20 TB".
+        QString text;
+        /// The used share, at most 1.
+        double fraction = 0;
+        ThemeColor fill = ThemeColor::green;
+        friend bool operator==(const Traffic&, const Traffic&) = default;
+    };
+
+    struct Look {
+        QString name;
+        ThemeColor statusColor = ThemeColor::off;
+        /// "Running", "Running, alert", "Off", "Starting"...: the dot's accessible text.
+        QString statusLabel;
+        ServerEnvironment environment = ServerEnvironment::none;
+        QString meta;
+        QString cpu;
+        ThemeColor cpuColor = ThemeColor::text;
+        /// The sparkline's values, already smoothed.
+        std::vector<double> spark;
+        /// Absent: the accent colour.
+        std::optional<ThemeColor> sparkColor;
+        Figure second;
+        Figure third;
+        std::optional<Traffic> traffic;
+        bool showsDivider = false;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+
+    static Look look(const ServerRowInput& input);
+    static QString statusLabel(fernhold::ServerStatus status, bool alerting);
+    static QString meta(const fernhold::Server& server, bool alerting);
+    static ThemeColor cpuColor(fernhold::ServerStatus status, std::optional<double> cpu);
+    static std::optional<ThemeColor> sparkColor(fernhold::ServerStatus status,
+                                                std::optional<double> cpu);
+    static std::pair<Figure, Figure> figures(const ServerRowInput& input);
+    static std::optional<Traffic> traffic(const fernhold::Server& server);
+
+    explicit ServerRow(QWidget* parent = nullptr);
+
+    const Look& currentLook() const { return look_; }
+    /// Shows the look; an equal look changes nothing. True when something changed.
+    bool setLook(const Look& look);
+
+    // Pieces shown by child widgets, for tests and accessibility.
+    RollingLabel* cpuLabel() const { return cpu_; }
+    RollingLabel* secondLabel() const { return second_; }
+    RollingLabel* thirdLabel() const { return third_; }
+
+    /// Where the sparkline is drawn.
+    QRectF sparkRect() const;
+    /// Where the traffic bar's track is drawn; empty without a traffic block.
+    QRectF trafficBarRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    /// Where everything lies for the current width and look.
+    struct Geometry {
+        QRectF dot;
+        QRectF name;
+        QRectF badge;
+        QRectF meta;
+        QRectF chevron;
+        std::array<QRectF, 3> captions;
+        std::array<QRectF, 3> values;
+        QRectF spark;
+        QRectF trafficCaption;
+        QRectF trafficBar;
+        qreal height = 0;
+    };
+    /// The geometry, computed again only after a new look or at a new width.
+    const Geometry& geometry() const;
+    Geometry computeGeometry() const;
+
+    void place() override;
+    void applyColors() override;
+    int measureHeight() const override;
+
+    Look look_;
+    qreal metaWidth_ = 0;
+    /// Cleared by a new look.
+    mutable WidthCached<Geometry> geometry_;
+    RollingLabel* cpu_;
+    RollingLabel* second_;
+    RollingLabel* third_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,142 @@
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "corvane/kit/Motion.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "support/core/Fakes.h"
+
+using corvane::SegmentedControl;
+
+namespace {
+
+enum class Range { hour, day, week, month };
+
+QList<SegmentedControl::Option> ranges() {
+    return {{QVariant::fromValue(Range::hour), "1h"},
+            {QVariant::fromValue(Range::day), "24h"},
+            {QVariant::fromValue(Range::week), "7d"},
+            {QVariant::fromValue(Range::month), "30d"}};
+}
+
+std::vector<bool> checkedStates(const SegmentedControl& control) {
+    std::vector<bool> out;
+    for (QAbstractButton* segment : control.segments()) {
+        out.push_back(segment->isChecked());
+    }
+    return out;
+}
+
+class SegmentedControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control_.resize(320, control_.sizeHint().height());
+        control_.show();
+        QCoreApplication::processEvents();
+    }
+
+    SegmentedControl control_{ranges(), QVariant::fromValue(Range::day)};
+};
+
+TEST_F(SegmentedControlTest, ShowsTheBoundValueOnEquallyWideSegments) {
+    EXPECT_EQ(control_.selectedIndex(), 1);
+    EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(control_.height(), 28);
+    QList<QAbstractButton*> segments = control_.segments();
+    ASSERT_EQ(segments.size(), 4);
+    EXPECT_EQ(segments[0]->text(), "1h");
+    EXPECT_EQ(segments[3]->text(), "30d");
+    for (QAbstractButton* s : segments) {
+        EXPECT_NEAR(s->width(), segments[0]->width(), 1);
+        EXPECT_EQ(s->height(), 24);
+    }
+    // Inset 2 around the row, 2 between segments, left to right in option order.
+    EXPECT_EQ(segments[0]->x(), 2);
+    EXPECT_EQ(segments[0]->y(), 2);
+    EXPECT_EQ(segments[1]->x(), segments[0]->geometry().right() + 1 + 2);
+    EXPECT_EQ(control_.pillRect(), QRectF(segments[1]->geometry()));
+}
+
+TEST_F(SegmentedControlTest, ClickWritesTheValueAtOnceAndMovesThePill) {
+    QSignalSpy picked(&control_, &SegmentedControl::selectionChanged);
+    QTest::mouseClick(control_.segments()[3], Qt::LeftButton);
+    EXPECT_EQ(control_.selection().value<Range>(), Range::month);
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.at(0).at(0).value<Range>(), Range::month);
+    EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(control_.pillRect(), QRectF(control_.segments()[3]->geometry()));
+
+    // The segment already selected: nothing changes, nothing is reported.
+    QTest::mouseClick(control_.segments()[3], Qt::LeftButton);
+    EXPECT_EQ(picked.count(), 1);
+    EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, false, true}));
+}
+
+TEST_F(SegmentedControlTest, WithMotionThePillSlidesWhileTheValueSwitchesAtOnce) {
+    corvane::Motion::setEnabled(true);
+    QRectF from = control_.pillRect();
+    QRectF to(control_.segments()[3]->geometry());
+    QTest::mouseClick(control_.segments()[3], Qt::LeftButton);
+    EXPECT_EQ(control_.selection().value<Range>(), Range::month);
+    EXPECT_EQ(control_.pillRect(), from);
+    EXPECT_TRUE(corvane::testing::spinUntil([&] { return control_.pillRect() == to; }));
+    corvane::Motion::setEnabled(false);
+}
+
+TEST_F(SegmentedControlTest, QuickClicksEndOnTheLastOne) {
+    QTest::mouseClick(control_.segments()[0], Qt::LeftButton);
+    QTest::mouseClick(control_.segments()[2], Qt::LeftButton);
+    EXPECT_EQ(control_.selection().value<Range>(), Range::week);
+    EXPECT_EQ(control_.shownValue().value<Range>(), Range::week);
+    EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, true, false}));
+}
+
+TEST_F(SegmentedControlTest, ASelectionFromOutsideMovesThePillWithoutReporting) {
+    QSignalSpy picked(&control_, &SegmentedControl::selectionChanged);
+    corvane::Motion::setEnabled(true);
+    control_.setSelection(QVariant::fromValue(Range::hour));
+    corvane::Motion::setEnabled(false);
+    EXPECT_EQ(picked.count(), 0);
+    EXPECT_EQ(control_.selectedIndex(), 0);
+    // No spring of its own: the pill is already there.
+    EXPECT_EQ(control_.pillRect(), QRectF(control_.segments()[0]->geometry()));
+}
+
+TEST_F(SegmentedControlTest, AValueOutsideTheOptionsSelectsNothing) {
+    control_.setSelection(QVariant::fromValue(42));
+    EXPECT_EQ(control_.selectedIndex(), -1);
+    EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, false, false}));
+    EXPECT_TRUE(control_.pillRect().isEmpty());
+}
+
+TEST(SegmentedControlShapes, EmptyAndSingleOptionLists) {
+    SegmentedControl empty({}, QVariant(1));
+    EXPECT_TRUE(empty.segments().isEmpty());
+    EXPECT_EQ(empty.sizeHint(), QSize(4, 28));
+    EXPECT_EQ(empty.selectedIndex(), -1);
+
+    SegmentedControl single({{QVariant(1), "Only"}}, QVariant(1));
+    single.resize(200, 28);
+    single.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(single.pillRect(), QRectF(2, 2, 196, 24));
+}
+
+TEST(SegmentedControlLook, PaintsThePillOnlyUnderTheSelectedSegment) {
+    SegmentedControl control(ranges(), QVariant::fromValue(Range::week));
+    control.resize(320, 28);
+    control.show();
+    QCoreApplication::processEvents();
+    QImage image = control.grab().toImage();
+    auto pixelAt = [&](QRect r) {
+        return image.pixelColor(r.left() + 3, r.center().y());  // left of the title text
+    };
+    QColor selected = pixelAt(control.segments()[2]->geometry());
+    QColor plain = pixelAt(control.segments()[0]->geometry());
+    EXPECT_NE(selected, plain);
+    EXPECT_EQ(plain, pixelAt(control.segments()[1]->geometry()));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include <QApplication>
+#include <QFontInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "corvane/kit/Theme.h"
+#include "support/core/Fakes.h"
+
+using corvane::Appearance;
+using corvane::SystemColor;
+using corvane::Theme;
+using corvane::ThemeColor;
+
+namespace {
+
+QPalette windowPalette(QColor window) {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::All, QPalette::Window, window);
+    return palette;
+}
+
+// Restores the application palette after each case.
+class ThemeTest : public ::testing::Test {
+protected:
+    void TearDown() override { QApplication::setPalette(saved_); }
+    QPalette saved_ = QApplication::palette();
+};
+
+TEST_F(ThemeTest, JudgesAppearanceFromWindowLightness) {
+    struct Case {
+        QColor window;
+        Appearance expected;
+    };
+    const Case cases[] = {
+        {QColor(255, 255, 255), Appearance::light}, {QColor(239, 239, 239), Appearance::light},
+        {QColor(140, 140, 140), Appearance::light}, {QColor(110, 110, 110), Appearance::dark},
+        {QColor(49, 54, 59), Appearance::dark},     {QColor(0, 0, 0), Appearance::dark},
+        {QColor(20, 30, 80), Appearance::dark},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Theme::appearanceOf(windowPalette(c.window)), c.expected)
+            << c.window.name().toStdString();
+    }
+}
+
+TEST_F(ThemeTest, TextStandsOutFromThePanelInBothAppearances) {
+    for (Appearance a : {Appearance::light, Appearance::dark}) {
+        QColor panel = Theme::color(ThemeColor::panel, a);
+        for (ThemeColor ink : {ThemeColor::text, ThemeColor::secondary}) {
+            QColor text = Theme::color(ink, a);
+            if (a == Appearance::light) {
+                EXPECT_LT(text.lightnessF(), 0.3);
+                EXPECT_GT(panel.lightnessF(), 0.9);
+            } else {
+                EXPECT_GT(text.lightnessF(), 0.7);
+                EXPECT_LT(panel.lightnessF(), 0.2);
+            }
+        }
+        // Secondary is fainter than primary, and the fills are fainter still.
+        EXPECT_GT(Theme::color(ThemeColor::text, a).alphaF(),
+                  Theme::color(ThemeColor::secondary, a).alphaF());
+        EXPECT_LT(Theme::color(ThemeColor::card, a).alphaF(), 0.2);
+        EXPECT_LT(Theme::color(ThemeColor::divider, a).alphaF(), 0.2);
+        // The panel lets 18 percent of what lies behind it show through.
+        EXPECT_NEAR(panel.alphaF(), 0.82, 0.002);
+    }
+}
+
+TEST_F(ThemeTest, StateColoursAreTheSystemColoursOfTheSameAppearance) {
+    struct Case {
+        ThemeColor theme;
+        SystemColor system;
+    };
+    const Case cases[] = {
+        {ThemeColor::green, SystemColor::green}, {ThemeColor::orange, SystemColor::orange},
+        {ThemeColor::red, SystemColor::red},     {ThemeColor::off, SystemColor::gray},
+        {ThemeColor::info, SystemColor::blue},
+    };
+    for (Appearance a : {Appearance::light, Appearance::dark}) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(Theme::color(c.theme, a), Theme::system(c.system, a));
+        }
+    }
+}
+
+TEST_F(ThemeTest, EveryColourHasItsOwnShadeInLightAndDark) {
+    for (int i = 0; i <= static_cast<int>(ThemeColor::info); ++i) {
+        auto which = static_cast<ThemeColor>(i);
+        EXPECT_NE(Theme::color(which, Appearance::light), Theme::color(which, Appearance::dark))
+            << i;
+    }
+    for (int i = 0; i <= static_cast<int>(SystemColor::gray); ++i) {
+        auto which = static_cast<SystemColor>(i);
+        QColor light = Theme::system(which, Appearance::light);
+        EXPECT_NE(light, Theme::system(which, Appearance::dark)) << i;
+        EXPECT_EQ(light.alpha(), 255) << i;
+        for (int j = 0; j < i; ++j) {
+            EXPECT_NE(light, Theme::system(static_cast<SystemColor>(j), Appearance::light))
+                << i << " " << j;
+        }
+    }
+}
+
+TEST_F(ThemeTest, FollowsAPaletteSwitchWithoutRestart) {
+    QApplication::setPalette(windowPalette(QColor(246, 246, 246)));
+    QSignalSpy flips(Theme::instance(), &Theme::appearanceChanged);
+    ASSERT_EQ(Theme::appearance(), Appearance::light);
+    EXPECT_EQ(Theme::text(), Theme::color(ThemeColor::text, Appearance::light));
+
+    QApplication::setPalette(windowPalette(QColor(36, 36, 38)));
+    EXPECT_EQ(Theme::appearance(), Appearance::dark);
+    EXPECT_EQ(Theme::text(), Theme::color(ThemeColor::text, Appearance::dark));
+    EXPECT_EQ(Theme::card(), Theme::color(ThemeColor::card, Appearance::dark));
+    ASSERT_TRUE(corvane::testing::spinUntil([&] { return flips.count() == 1; }));
+    EXPECT_EQ(flips.at(0).at(0).value<Appearance>(), Appearance::dark);
+
+    // Another dark palette is no flip.
+    QApplication::setPalette(windowPalette(QColor(20, 20, 20)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(flips.count(), 1);
+}
+
+TEST_F(ThemeTest, FontSizesAreLayoutPoints) {
+    for (int size : {9, 11, 12, 14}) {
+        EXPECT_EQ(QFontInfo(Theme::font(size)).pixelSize(), size);
+    }
+    EXPECT_EQ(Theme::font(12, QFont::DemiBold).weight(), QFont::DemiBold);
+}
+
+}  // namespace

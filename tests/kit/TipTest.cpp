@@ -1,0 +1,133 @@
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "corvane/kit/Tip.h"
+#include "support/core/Fakes.h"
+
+using corvane::Tip;
+using corvane::testing::spinUntil;
+
+namespace {
+
+void enter(QWidget* view) {
+    QEnterEvent event(QPointF(4, 4), QPointF(4, 4), view->mapToGlobal(QPointF(4, 4)));
+    QApplication::sendEvent(view, &event);
+}
+
+void leave(QWidget* view) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(view, &event);
+}
+
+class TipTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view_.setGeometry(200, 200, 120, 24);
+        view_.show();
+        tip_ = Tip::attach(&view_, QStringLiteral("Share of the hours the server was running."));
+        ASSERT_NE(tip_, nullptr);
+    }
+
+    QLabel view_{QStringLiteral("99.9%")};
+    Tip* tip_ = nullptr;
+};
+
+TEST_F(TipTest, LeavingBeforeTheDelayShowsNothing) {
+    enter(&view_);
+    EXPECT_FALSE(tip_->isShown());
+    QTest::qWait(300);
+    leave(&view_);
+    // Whatever the timer does from here on, the pointer is gone.
+    QTest::qWait(Tip::delay.count() + 300);
+    EXPECT_FALSE(tip_->isShown());
+    EXPECT_FALSE(tip_->popover() != nullptr && tip_->popover()->isVisible());
+}
+
+TEST_F(TipTest, RestingOpensThePopoverUnderTheViewAndLeavingClosesIt) {
+    enter(&view_);
+    EXPECT_FALSE(tip_->isShown());
+    ASSERT_TRUE(spinUntil([&] { return tip_->isShown(); }));
+    QWidget* popover = tip_->popover();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_TRUE(popover->isVisible());
+    QRect viewFrame(view_.mapToGlobal(QPoint(0, 0)), view_.size());
+    EXPECT_GE(popover->geometry().top(), viewFrame.bottom());
+    EXPECT_NEAR(popover->geometry().center().x(), viewFrame.center().x(), 2);
+
+    leave(&view_);
+    EXPECT_FALSE(tip_->isShown());
+    EXPECT_FALSE(popover->isVisible());
+}
+
+TEST_F(TipTest, ReenteringSoonStillOpens) {
+    enter(&view_);
+    QTest::qWait(100);
+    leave(&view_);
+    enter(&view_);
+    ASSERT_TRUE(spinUntil([&] { return tip_->isShown(); }));
+}
+
+TEST_F(TipTest, AClickTogglesAtOnce) {
+    QTest::mouseClick(&view_, Qt::LeftButton);
+    EXPECT_TRUE(tip_->isShown());
+    QTest::mouseClick(&view_, Qt::LeftButton);
+    EXPECT_FALSE(tip_->isShown());
+    QTest::mouseClick(&view_, Qt::RightButton);
+    EXPECT_FALSE(tip_->isShown());
+}
+
+TEST_F(TipTest, AClickElsewhereDismisses) {
+    QLabel elsewhere(QStringLiteral("elsewhere"));
+    elsewhere.setGeometry(600, 600, 80, 20);
+    elsewhere.show();
+    QTest::mouseClick(&view_, Qt::LeftButton);
+    ASSERT_TRUE(tip_->isShown());
+    QTest::mouseClick(tip_->popover(), Qt::LeftButton);
+    EXPECT_TRUE(tip_->isShown());
+    QTest::mousePress(&elsewhere, Qt::LeftButton);
+    EXPECT_FALSE(tip_->isShown());
+    QTest::mouseRelease(&elsewhere, Qt::LeftButton);
+}
+
+TEST_F(TipTest, TextIsTheAccessibleDescriptionAndWrapsInItsWidth) {
+    EXPECT_EQ(view_.accessibleDescription(), "Share of the hours the server was running.");
+
+    QLabel other(QStringLiteral("x"));
+    other.show();
+    QString longText = QStringLiteral("A long tip that explains a figure ").repeated(8);
+    Tip* tip = Tip::attach(&other, longText);
+    QTest::mouseClick(&other, Qt::LeftButton);
+    ASSERT_TRUE(tip->isShown());
+    auto* label = tip->popover()->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), longText);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->width(), Tip::textWidth);
+    EXPECT_GT(label->height(), 3 * label->fontMetrics().height());
+    EXPECT_EQ(tip->popover()->width(), Tip::textWidth + 2 * Tip::inset);
+}
+
+TEST(TipAttach, NoTextLeavesTheViewAsItWas) {
+    QLabel view(QStringLiteral("x"));
+    view.show();
+    for (std::optional<QString> text : {std::optional<QString>(), std::optional<QString>("")}) {
+        EXPECT_EQ(Tip::attach(&view, text), nullptr);
+        EXPECT_EQ(Tip::of(&view), nullptr);
+        EXPECT_TRUE(view.accessibleDescription().isEmpty());
+        QTest::mouseClick(&view, Qt::LeftButton);
+        EXPECT_TRUE(view.findChildren<Tip*>().isEmpty());
+    }
+    // A second tip replaces the first.
+    Tip* first = Tip::attach(&view, QStringLiteral("one"));
+    Tip* second = Tip::attach(&view, QStringLiteral("two"));
+    EXPECT_EQ(Tip::of(&view), second);
+    EXPECT_EQ(view.findChildren<Tip*>().size(), 1);
+    EXPECT_EQ(view.accessibleDescription(), "two");
+    (void)first;
+}
+
+}  // namespace

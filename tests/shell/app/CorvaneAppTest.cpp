@@ -1,0 +1,125 @@
+#include "corvane/shell/app/CorvaneApp.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "support/core/FakeAgentClient.h"
+#include "support/core/FakeDesktopNotifications.h"
+#include "support/core/FakeOwnerAuth.h"
+#include "support/core/FakeSleepWatcher.h"
+#include "support/core/Fakes.h"
+#include "support/ui/FakeTrayIcon.h"
+
+namespace corvane {
+namespace {
+
+struct Unavailable final : HotKeyGrabber {
+    bool available() const override { return false; }
+    bool grab(KeyChord) override { return false; }
+    void release(KeyChord) override {}
+};
+
+CorvaneApp::Platform fakePlatform(testing::FakeTrayIcon** tray) {
+    CorvaneApp::Platform platform;
+    platform.defaults = std::make_shared<testing::MemoryDefaults>();
+    platform.secrets = std::make_shared<testing::MemorySecretStore>();
+    platform.makeTrayIcon = [tray] {
+        auto icon = std::make_unique<testing::FakeTrayIcon>();
+        *tray = icon.get();
+        return icon;
+    };
+    platform.makeHotKeyGrabber = [] { return std::make_unique<Unavailable>(); };
+    platform.folder = std::make_shared<testing::MemoryDataFolder>();
+    platform.loginItem = std::make_shared<testing::FakeLoginItem>();
+    platform.monitorServices = [] {
+        Monitor::Services services;
+        services.notifications = std::make_shared<testing::FakeDesktopNotifications>();
+        services.sleepWatcher = std::make_shared<testing::FakeSleepWatcher>();
+        services.ownerAuth = std::make_shared<testing::FakeOwnerAuth>();
+        services.agentConnector = std::make_shared<testing::FakeAgentClient>();
+        return services;
+    };
+    return platform;
+}
+
+TEST(CorvaneAppTest, StartsAndQuits) {
+    testing::FakeTrayIcon* tray = nullptr;
+    CorvaneApp app(fakePlatform(&tray));
+    EXPECT_EQ(app.statusBar(), nullptr);
+    app.launch();
+    ASSERT_NE(app.statusBar(), nullptr);
+    ASSERT_NE(tray, nullptr);
+    EXPECT_TRUE(tray->shown);
+    EXPECT_FALSE(app.statusBar()->panelVisible());
+
+    // Quitting from the tray's menu ends the event loop.
+    QAction* quit = tray->menu->actions().last();
+    EXPECT_EQ(quit->text(), QStringLiteral("Quit Corvane"));
+    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(CorvaneAppTest, SettingsCloseThePanelFirst) {
+    testing::FakeTrayIcon* tray = nullptr;
+    CorvaneApp app(fakePlatform(&tray));
+    app.launch();
+    app.statusBar()->show();
+    ASSERT_TRUE(app.statusBar()->panelVisible());
+    ASSERT_EQ(app.settingsWindow()->window(), nullptr);
+
+    app.actions().showSettings();
+    EXPECT_FALSE(app.statusBar()->panelVisible());
+    ASSERT_NE(app.settingsWindow()->window(), nullptr);
+    EXPECT_TRUE(app.settingsWindow()->window()->isVisible());
+    app.settingsWindow()->window()->close();
+}
+
+void activate(QWidget& window) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+}
+
+TEST(CorvaneAppTest, CtrlQInThePanelQuits) {
+    testing::FakeTrayIcon* tray = nullptr;
+    CorvaneApp app(fakePlatform(&tray));
+    app.launch();
+    app.statusBar()->show();
+    QWidget& panel = app.statusBar()->panel();
+    activate(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QTimer::singleShot(0, [&] { QTest::keyClick(&panel, Qt::Key_Q, Qt::ControlModifier); });
+    // Should Ctrl+Q not quit, the loop ends with 1 instead of hanging the test.
+    QTimer::singleShot(std::chrono::seconds(10), [] { QApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(CorvaneAppTest, SnapshotFolderStaysInsideDownloads) {
+    struct Case {
+        const char* value;
+        std::optional<QString> folder;
+    };
+    const Case cases[] = {
+        {"", QStringLiteral("/home/u/Downloads")},
+        {"shots", QStringLiteral("/home/u/Downloads/shots")},
+        {"..", std::nullopt},
+        {"../..", std::nullopt},
+        {"a/b", std::nullopt},
+        {"/tmp", std::nullopt},
+        {"shots..old", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CorvaneApp::snapshotFolder(QStringLiteral("/home/u/Downloads"),
+                                             QString::fromLatin1(c.value)),
+                  c.folder)
+            << c.value;
+    }
+}
+
+}  // namespace
+}  // namespace corvane

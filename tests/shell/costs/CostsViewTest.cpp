@@ -1,0 +1,493 @@
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "corvane/shell/costs/CostRowView.h"
+#include "corvane/shell/costs/CostsParts.h"
+#include "corvane/shell/costs/CostsView.h"
+#include "corvane/kit/Motion.h"
+#include "corvane/kit/Theme.h"
+#include "support/ui/CostFixtures.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+// Two projects with reports and data: Shop (one server, one volume), Lab (one server).
+struct TwoProjects {
+    Project shop = project("Shop", "100");
+    Project lab = project("Lab", "50");
+    CostsSource source;
+
+    TwoProjects() {
+        source.projects = {shop, lab};
+        source.scope = {shop, lab};
+        source.now = at("2025-01-20T00:00:00Z");
+        ProjectData shopData;
+        shopData.servers = {server(1, "web")};
+        shopData.volumes = {volume(3, 40)};
+        source.data[shop.id] = shopData;
+        source.reports[shop.id] = report({line(Kind::server, 1, "web", "8.00", "20.00"),
+                                          line(Kind::volume, 3, "data", "1.00", "2.00")});
+        ProjectData labData;
+        labData.servers = {server(2, "gpu", "ccx33")};
+        source.data[lab.id] = labData;
+        source.reports[lab.id] = report({line(Kind::server, 2, "gpu", "30.00", "90.00")});
+    }
+};
+
+QStringList rowIDs(const CostsView& view) {
+    QStringList ids;
+    for (CostRowView* row : view.rowViews()) {
+        ids << row->row().id;
+    }
+    return ids;
+}
+
+TEST(CostsViewTest, ChoosesThePage) {
+    TwoProjects two;
+    Project gone = project("Gone");
+    const CostsSource& all = two.source;
+    CostsSource single = all;
+    single.scope = {two.lab};
+    CostsSource missing = all;
+    missing.reports.erase(two.lab.id);
+    CostsSource missingSingle = missing;
+    missingSingle.scope = {two.lab};
+    CostsSource none = all;
+    none.scope = {};
+
+    struct Case {
+        const char* name;
+        CostsSource source;
+        std::optional<QUuid> focus;
+        std::optional<std::string> drilledInto;
+        std::optional<QString> title;  // none: the placeholder
+    };
+    const Case cases[] = {
+        {"all projects", all, std::nullopt, std::nullopt, "By project"},
+        {"drilled into one", all, two.shop.id, "Shop", "By resource"},
+        {"focus on a deleted project", all, gone.id, std::nullopt, "By project"},
+        {"focus ignored with one project in view", single, two.shop.id, std::nullopt,
+         "By resource"},
+        {"one project of two without a report", missing, std::nullopt, std::nullopt, std::nullopt},
+        {"drilled into a project without a report", missing, two.lab.id, "Lab", std::nullopt},
+        {"single project without a report", missingSingle, std::nullopt, std::nullopt,
+         std::nullopt},
+        {"empty scope", none, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CostsPageState state = CostsView::compose(c.source, c.focus);
+        EXPECT_EQ(state.drilledInto ? std::optional(state.drilledInto->name) : std::nullopt,
+                  c.drilledInto);
+        EXPECT_EQ(state.content ? std::optional(state.content->title) : std::nullopt, c.title);
+    }
+
+    // The one project in view is Lab, whatever the focus says.
+    CostsPageState lab = CostsView::compose(single, two.shop.id);
+    ASSERT_TRUE(lab.content);
+    EXPECT_EQ(lab.content->rows.front().id, "server2");
+    EXPECT_EQ(lab.content->summary.budget, dec("50"));
+    EXPECT_TRUE(lab.content->canSetBudget);
+}
+
+TEST(CostsViewTest, AllProjectsSumBudgetsOnlyWhenEveryProjectHasOne) {
+    TwoProjects two;
+    std::optional<CostsContent> all = CostsView::allProjects(two.source);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->summary.budget, dec("150"));
+    EXPECT_EQ(all->summary.monthToDate, dec("39"));
+    EXPECT_EQ(all->summary.forecast, dec("112"));
+    EXPECT_FALSE(all->canSetBudget);
+    EXPECT_EQ(all->empty, "Nothing billed this month.");
+    ASSERT_EQ(all->rows.size(), 2u);
+    EXPECT_EQ(all->rows[0].name, "Lab");  // larger spend first
+    EXPECT_EQ(all->rows[0].meta, "1 server");
+    EXPECT_EQ(all->rows[1].monthToDate, dec("9"));
+
+    two.source.projects[1].budget.reset();
+    EXPECT_EQ(CostsView::allProjects(two.source)->summary.budget, std::nullopt);
+    two.source.projects[1].budget = dec("0");  // zero counts as set
+    EXPECT_EQ(CostsView::allProjects(two.source)->summary.budget, dec("100"));
+}
+
+TEST(CostsViewTest, WritesMoneyDatesAndTheDisclaimer) {
+    CostSummary summary({report({}, "EUR", fernhold::PriceKind::net, at("2025-02-01T00:00:00Z"))},
+                        std::nullopt, at("2025-01-10T00:00:00Z"));
+    EXPECT_EQ(CostsView::money(dec("1234.5"), "EUR"), QString::fromUtf8("€1,234.50"));
+    EXPECT_EQ(CostsView::money(dec("0"), "USD"), "$0.00");
+    EXPECT_EQ(CostsView::lastDay(summary), "Jan 31");
+
+    const QString base =
+        QString::fromUtf8("Estimated from list prices × hours each resource existed this month, ");
+    const QString tail =
+        ". Hetzner has no billing API, so credits and traffic overage are not included.";
+    struct Case {
+        fernhold::PriceKind kind;
+        bool userPrices;
+        std::vector<QString> missing;
+        QString expected;
+    };
+    const Case cases[] = {
+        {fernhold::PriceKind::net, false, {}, base + "without VAT" + tail},
+        {fernhold::PriceKind::gross, false, {}, base + "with VAT" + tail},
+        {fernhold::PriceKind::gross,
+         true,
+         {"cx99", "lb77"},
+         base + "with VAT" + tail +
+             " Servers marked your price use the monthly price you entered. No price found for: "
+             "cx99, lb77."},
+    };
+    for (const Case& c : cases) {
+        summary.priceKind = c.kind;
+        summary.hasUserPrices = c.userPrices;
+        summary.missing = c.missing;
+        EXPECT_EQ(CostsView::disclaimer(summary), c.expected);
+    }
+}
+
+TEST(CostsViewTest, IdleNoteNamesThreeLinesAndCountsTheRest) {
+    auto idle = [](int count) {
+        std::vector<fernhold::CostLine> lines;
+        for (int i = 1; i <= count; ++i) {
+            lines.push_back(
+                line(Kind::volume, i, "vol" + std::to_string(i), "1.50", "3", "Not Attached"));
+        }
+        return CostSummary({report(lines)}, std::nullopt, at("2025-01-10T00:00:00Z"));
+    };
+    EXPECT_EQ(CostsView::idleNote(idle(0)), std::nullopt);
+    EXPECT_EQ(CostsView::idleNote(idle(3)),
+              QString::fromUtf8("<b>Idle spend €4.50 this month:</b> vol1 (not attached, €1.50), "
+                                "vol2 (not attached, €1.50), vol3 (not attached, €1.50)."));
+    EXPECT_EQ(CostsView::idleNote(idle(5)),
+              QString::fromUtf8("<b>Idle spend €7.50 this month:</b> vol1 (not attached, €1.50), "
+                                "vol2 (not attached, €1.50), vol3 (not attached, €1.50) and 2 "
+                                "more."));
+}
+
+TEST(CostsViewTest, IdleNoteShowsResourceNamesLiterally) {
+    Project one = project("One");
+    CostsSource source;
+    source.projects = source.scope = {one};
+    source.data[one.id] = ProjectData{};
+    source.reports[one.id] =
+        report({line(Kind::volume, 1, "<img src=x>", "2.00", "4.00", "not attached"),
+                line(Kind::floatingIP, 2, "a&b</b><i>", "1.00", "2.00", "unassigned")});
+    CostsView view;
+    view.setSource(source);
+    ASSERT_TRUE(view.idleNoteView()->isVisibleTo(&view));
+    QLabel* label = view.idleNoteView()->label();
+    EXPECT_EQ(label->textFormat(), Qt::RichText);
+    QTextDocument shown;
+    shown.setHtml(label->text());
+    EXPECT_EQ(shown.toPlainText(),
+              QString::fromUtf8("Idle spend €3.00 this month: <img src=x> (not attached, €2.00), "
+                                "a&b</b><i> (unassigned, €1.00)."));
+    EXPECT_FALSE(label->text().contains("<img"));
+    EXPECT_FALSE(label->text().contains("<i>"));
+}
+
+TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
+    TwoProjects two;
+    CostsView view;
+    view.resize(360, 600);
+    view.setSource(two.source);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QSignalSpy focus(&view, &CostsView::focusedProjectChanged);
+    QSignalSpy server(&view, &CostsView::openServer);
+
+    EXPECT_FALSE(view.backBar()->isVisible());
+    ASSERT_EQ(rowIDs(view), (QStringList{QString::fromStdString(uuidText(two.lab.id)),
+                                         QString::fromStdString(uuidText(two.shop.id))}));
+    EXPECT_EQ(view.rowViews()[1]->toolTip(), "Show Shop");
+
+    struct Way {
+        const char* name;
+        std::function<void()> back;
+    };
+    const Way ways[] = {
+        {"button", [&] { QTest::mouseClick(view.backBar()->button(), Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(&view, Qt::Key_Escape); }},
+        {"Ctrl+[", [&] { QTest::keyClick(&view, Qt::Key_BracketLeft, Qt::ControlModifier); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        focus.clear();
+        QTest::mouseClick(view.rowViews()[1], Qt::LeftButton);
+        ASSERT_EQ(focus.size(), 1);
+        EXPECT_EQ(focus[0][0].value<std::optional<QUuid>>(), two.shop.id);
+        EXPECT_TRUE(view.backBar()->isVisible());
+        EXPECT_EQ(view.backBar()->projectName(), "Shop");
+        EXPECT_EQ(view.sectionLabel()->text(), "BY RESOURCE");
+        EXPECT_EQ(rowIDs(view), (QStringList{"server1", "volumes"}));
+        EXPECT_EQ(view.rowViews()[0]->toolTip(), "Open web");
+
+        way.back();
+        ASSERT_EQ(focus.size(), 2);
+        EXPECT_EQ(focus[1][0].value<std::optional<QUuid>>(), std::nullopt);
+        EXPECT_FALSE(view.backBar()->isVisible());
+        EXPECT_EQ(view.sectionLabel()->text(), "BY PROJECT");
+    }
+
+    // With the bar gone, Escape is left to the panel.
+    focus.clear();
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(focus.size(), 0);
+
+    // A server row opens the server; the volumes row does nothing.
+    view.setFocusedProject(two.shop.id);
+    QTest::mouseClick(view.rowViews()[0], Qt::LeftButton);
+    ASSERT_EQ(server.size(), 1);
+    EXPECT_EQ(server[0][0].value<QUuid>(), two.shop.id);
+    EXPECT_EQ(server[0][1].value<qint64>(), 1);
+    QTest::mouseClick(view.rowViews()[1], Qt::LeftButton);
+    EXPECT_EQ(server.size(), 1);
+    EXPECT_EQ(view.focusedProject(), two.shop.id);
+}
+
+TEST(CostsViewTest, HighlightsOnlyRowsThatOpenSomething) {
+    TwoProjects two;
+    CostsSource source = two.source;
+    source.scope = {two.shop};
+    CostsView view;
+    view.resize(360, 600);
+    view.setSource(source);
+    view.show();
+    view.layout()->activate();
+    ASSERT_EQ(rowIDs(view), (QStringList{"server1", "volumes"}));
+
+    // The row's own painting over white, at a point of its left inset where nothing else is drawn.
+    auto corner = [](CostRowView* row) {
+        QImage image(row->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        row->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image.pixelColor(4, 2);
+    };
+    for (CostRowView* row : view.rowViews()) {
+        SCOPED_TRACE(row->row().id.toStdString());
+        ASSERT_FALSE(row->size().isEmpty());
+        EXPECT_EQ(corner(row), QColor(Qt::white));
+        QEnterEvent enter(QPointF(4, 2), QPointF(4, 2), row->mapToGlobal(QPointF(4, 2)));
+        QApplication::sendEvent(row, &enter);
+        EXPECT_EQ(corner(row) != QColor(Qt::white), row->row().isInteractive());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(row, &leave);
+        EXPECT_EQ(corner(row), QColor(Qt::white));
+    }
+}
+
+TEST(CostsViewTest, OffersABudgetOnlyOnAProjectPageWithoutOne) {
+    TwoProjects two;
+    CostsView view;
+    view.resize(360, 600);
+    view.show();
+    QSignalSpy settings(&view, &CostsView::openSettings);
+    struct Case {
+        const char* name;
+        std::optional<const char*> budget;
+        bool single;
+        bool budgetText;
+        bool setBudget;
+    };
+    const Case cases[] = {
+        {"project without budget", std::nullopt, true, false, true},
+        {"project with zero budget", "0", true, false, true},
+        {"project with budget", "100", true, true, false},
+        {"all projects, one without budget", std::nullopt, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CostsSource source = two.source;
+        source.projects[0].budget.reset();
+        if (c.budget) {
+            source.projects[0].budget = dec(*c.budget);
+        }
+        source.scope = c.single ? std::vector<Project>{source.projects[0]} : source.projects;
+        view.setSource(source);
+        CostsHeader* header = view.header();
+        EXPECT_EQ(header->budgetLabel()->isVisible(), c.budgetText);
+        EXPECT_EQ(header->setBudgetButton()->isVisible(), c.setBudget);
+        EXPECT_EQ(header->bar()->budgetRect().has_value(), c.budgetText);
+        if (c.budgetText) {
+            EXPECT_EQ(header->budgetLabel()->text(), QString::fromUtf8("Budget €100.00"));
+        }
+    }
+    view.setSource([&] {
+        CostsSource source = two.source;
+        source.projects[0].budget.reset();
+        source.scope = {source.projects[0]};
+        return source;
+    }());
+    QTest::mouseClick(view.header()->setBudgetButton(), Qt::LeftButton);
+    EXPECT_EQ(settings.size(), 1);
+}
+
+TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) {
+    TwoProjects two;
+    CostsSource waiting = two.source;
+    waiting.scope = {two.shop};
+    waiting.reports.clear();
+    CostsView view;
+    view.resize(360, 600);
+    view.setSource(waiting);
+    view.show();
+    EXPECT_TRUE(view.placeholder()->isVisible());
+    EXPECT_FALSE(view.placeholder()->isPulsing());  // animations are off on this platform
+    EXPECT_EQ(view.placeholder()->accessibleName(), "Loading costs");
+    EXPECT_FALSE(view.header()->isVisible());
+
+    CostsSource ready = waiting;
+    ready.reports = two.source.reports;
+    view.setSource(ready);
+    EXPECT_FALSE(view.placeholder()->isVisible());
+    EXPECT_TRUE(view.header()->isVisible());
+    std::vector<CostRowView*> before = view.rowViews();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_DOUBLE_EQ(before[0]->share(), 1.0);
+    EXPECT_DOUBLE_EQ(before[1]->share(), 1.0 / 8.0);
+    EXPECT_TRUE(before[0]->showsDivider());
+    EXPECT_FALSE(before[1]->showsDivider());
+
+    // The volume now costs more than the server: same widgets, new order and figures.
+    ready.reports[two.shop.id].lines[1].monthToDate = dec("16.00");
+    view.setSource(ready);
+    ASSERT_EQ(view.rowViews().size(), 2u);
+    EXPECT_EQ(view.rowViews()[0], before[1]);
+    EXPECT_EQ(view.rowViews()[1], before[0]);
+    EXPECT_EQ(view.rowViews()[0]->amountText(), QString::fromUtf8("€16.00"));
+    EXPECT_DOUBLE_EQ(view.rowViews()[1]->share(), 0.5);
+
+    // Nothing billed: the empty line under the caption, zero figures, no filled bar.
+    ready.reports[two.shop.id].lines.clear();
+    view.setSource(ready);
+    EXPECT_TRUE(view.rowViews().empty());
+    EXPECT_TRUE(view.emptyLabel()->isVisible());
+    EXPECT_EQ(view.emptyLabel()->text(), "Nothing billed in this project this month.");
+    EXPECT_EQ(view.header()->figures()->amount(), QString::fromUtf8("€0.00"));
+    EXPECT_EQ(view.header()->bar()->barLayout().forecast, 0.0);
+}
+
+TEST(CostsViewTest, PlaceholderPulsesWhileShownWhenAnimationsAreOn) {
+    Motion::setEnabled(true);
+    CostsView view;  // empty scope: the placeholder
+    view.show();
+    EXPECT_TRUE(view.placeholder()->isPulsing());
+    view.hide();
+    EXPECT_FALSE(view.placeholder()->isPulsing());
+    EXPECT_EQ(view.placeholder()->opacity(), 1.0);
+    Motion::setEnabled(false);
+}
+
+QImage grabPage(CostsView& view) {
+    view.resize(360, 100);
+    view.show();
+    view.layout()->activate();
+    view.resize(360,
+                view.hasHeightForWidth() ? view.heightForWidth(360) : view.sizeHint().height());
+    QCoreApplication::processEvents();
+    return view.grab().toImage();
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 12) {
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
+    Project one = project("Shop", "100");
+    CostsSource source;
+    source.projects = source.scope = {one};
+    ProjectData data;
+    data.servers = {server(1, "web", "cx32", fernhold::ServerStatus::off, true)};
+    data.volumes = {volume(3, 40)};
+    source.data[one.id] = data;
+    source.reports[one.id] =
+        report({line(Kind::server, 1, "web", "40.00", "100.00", "stopped"),
+                line(Kind::backup, 1, "web", "8.00", "12.00", "stopped"),
+                line(Kind::volume, 3, "data", "2.00", "8.00", "not attached")},
+               "EUR", fernhold::PriceKind::net, at("2025-02-01T00:00:00Z"), {"cx99"});
+
+    CostsView view;
+    view.setAutoFillBackground(true);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    view.setPalette(palette);
+    view.setSource(source);
+    QImage image = grabPage(view);
+    if (QByteArray dir = qgetenv("CORVANE_GRAB_DIR"); !dir.isEmpty()) {
+        image.save(QString::fromLocal8Bit(dir) + "/costs-light.png");
+    }
+
+    CostsHeader* header = view.header();
+    CostBar* bar = header->bar();
+    // Forecast 120 over a budget of 100: scale 129.6.
+    EXPECT_EQ(bar->barLayout().scale, dec("129.6"));
+    EXPECT_NEAR(bar->barLayout().forecast, 120 / 129.6, 1e-9);
+    EXPECT_NEAR(*bar->barLayout().budget, 100 / 129.6, 1e-9);
+    EXPECT_TRUE(header->figures()->isOverBudget());
+    EXPECT_EQ(header->figures()->forecast(), QString::fromUtf8("→ €120.00 by Jan 31"));
+    EXPECT_EQ(bar->accessibleName(), QString::fromUtf8("Spent €50.00, forecast €120.00"));
+
+    QPoint origin = bar->mapTo(&view, QPoint(0, 0));
+    int y = origin.y() + CostBar::stripHeight / 2;
+    auto at = [&](double fraction) {
+        return image.pixelColor(origin.x() + static_cast<int>(bar->width() * fraction), y);
+    };
+    QColor accent = Theme::accent();
+    EXPECT_TRUE(near(at(0.2), accent)) << at(0.2).name().toStdString();  // spent: 50 / 129.6
+    QColor forecast = at(0.6);                                           // forecast only
+    EXPECT_FALSE(near(forecast, accent));
+    EXPECT_FALSE(near(forecast, Qt::white, 4));
+    EXPECT_TRUE(near(at(100 / 129.6), Theme::text(), 40)) << at(100 / 129.6).name().toStdString();
+    EXPECT_FALSE(near(at(0.97), forecast));  // the bare track past the forecast
+
+    // The forecast text is red.
+    QRect figures(header->figures()->mapTo(&view, QPoint(0, 0)), header->figures()->size());
+    bool red = false;
+    for (int x = figures.left(); x <= figures.right() && !red; ++x) {
+        for (int yy = figures.top(); yy <= figures.bottom() && !red; ++yy) {
+            red = near(image.pixelColor(x, yy), Theme::red(), 30);
+        }
+    }
+    EXPECT_TRUE(red);
+}
+
+TEST(CostsViewTest, RendersInDarkAppearance) {
+    QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    QApplication::setPalette(dark);
+    ASSERT_EQ(Theme::appearance(), Appearance::dark);
+
+    TwoProjects two;
+    two.source.reports[two.shop.id].lines[1].idleReason = "not attached";
+    CostsView view;
+    view.setAutoFillBackground(true);
+    view.setSource(two.source);
+    view.setFocusedProject(two.shop.id);
+    QImage image = grabPage(view);
+    if (QByteArray dir = qgetenv("CORVANE_GRAB_DIR"); !dir.isEmpty()) {
+        image.save(QString::fromLocal8Bit(dir) + "/costs-dark.png");
+    }
+    // Texts follow the dark palette: the section caption is drawn light on dark.
+    EXPECT_EQ(view.sectionLabel()->palette().color(QPalette::WindowText), Theme::secondary());
+    EXPECT_GT(Theme::secondary().lightness(), 128);
+    QApplication::setPalette(original);
+}
+
+}  // namespace

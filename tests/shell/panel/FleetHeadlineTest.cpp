@@ -1,0 +1,319 @@
+#include "corvane/shell/panel/FleetHeadline.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "corvane/kit/Format.h"
+#include "support/ui/ServerFixtures.h"
+
+namespace corvane {
+namespace {
+
+using fernhold::ServerStatus;
+using fernhold::Severity;
+using testing::cpuMetrics;
+using testing::firing;
+using testing::loadedData;
+using testing::makeProject;
+using testing::makeServer;
+
+TEST(FleetHeadline, HeadlineTable) {
+    struct Case {
+        std::size_t servers, down, alerts;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 0, "1 server running"},
+        {0, 0, 0, "All 0 servers running"},
+        {3, 0, 0, "All 3 servers running"},
+        {1200, 0, 0, "All 1200 servers running"},
+        {3, 1, 0, "1 not running"},
+        {3, 2, 0, "2 not running"},
+        {3, 0, 1, "1 alert"},
+        {3, 0, 2, "2 alerts"},
+        {3, 1, 2, "1 not running · 2 alerts"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FleetHeadline::headline(c.servers, c.down, c.alerts), c.text)
+            << c.servers << " " << c.down << " " << c.alerts;
+    }
+}
+
+TEST(FleetHeadline, TintTable) {
+    EXPECT_EQ(FleetHeadline::tint(true, std::nullopt), ThemeColor::green);
+    EXPECT_EQ(FleetHeadline::tint(true, Severity::info), ThemeColor::info);
+    EXPECT_EQ(FleetHeadline::tint(false, Severity::critical), ThemeColor::red);
+    EXPECT_EQ(FleetHeadline::tint(false, Severity::warning), ThemeColor::orange);
+    EXPECT_EQ(FleetHeadline::tint(false, Severity::info), ThemeColor::info);
+    EXPECT_EQ(FleetHeadline::tint(false, std::nullopt), ThemeColor::orange);
+}
+
+TEST(FleetHeadline, SummaryTable) {
+    const Project p = makeProject("Shop");
+    const ProjectData one = loadedData({makeServer(1, "a")});
+    const ProjectData threeOneDown =
+        loadedData({makeServer(1, "a"), makeServer(2, "b"), makeServer(3, "c", ServerStatus::off)});
+    const ProjectData none = loadedData({});
+    auto alert = [&](Severity severity, const std::string& id) {
+        return ProjectAlert{p, firing(id, severity)};
+    };
+    struct Case {
+        const char* what;
+        std::vector<const ProjectData*> reporting;
+        std::vector<ProjectAlert> alerts;
+        bool shown;
+        QString title;
+        bool calm;
+        ThemeColor tint;
+        QString glyph;
+        ThemeColor glyphColor;
+    };
+    const QString check = "checkmark.circle.fill";
+    const QString bang = "exclamationmark.circle.fill";
+    const std::vector<Case> cases = {
+        {"nothing reported", {}, {}, false, "", true, ThemeColor::green, "", ThemeColor::green},
+        {"one running",
+         {&one},
+         {},
+         true,
+         "1 server running",
+         true,
+         ThemeColor::green,
+         check,
+         ThemeColor::green},
+        {"no servers",
+         {&none},
+         {},
+         true,
+         "All 0 servers running",
+         true,
+         ThemeColor::green,
+         check,
+         ThemeColor::green},
+        {"one down",
+         {&threeOneDown},
+         {},
+         true,
+         "1 not running",
+         false,
+         ThemeColor::orange,
+         bang,
+         ThemeColor::orange},
+        {"info alerts only",
+         {&one},
+         {alert(Severity::info, "a:1"), alert(Severity::info, "b:1")},
+         true,
+         "1 server running",
+         true,
+         ThemeColor::info,
+         check,
+         ThemeColor::green},
+        {"down with info alerts",
+         {&threeOneDown},
+         {alert(Severity::info, "a:1")},
+         true,
+         "1 not running",
+         false,
+         ThemeColor::info,
+         bang,
+         ThemeColor::info},
+        {"warning and critical",
+         {&one, &threeOneDown},
+         {alert(Severity::critical, "a:1"), alert(Severity::warning, "b:1")},
+         true,
+         "1 not running · 2 alerts",
+         false,
+         ThemeColor::red,
+         bang,
+         ThemeColor::red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FleetHeadline::State state;
+        state.reporting = c.reporting;
+        state.alerts = c.alerts;
+        state.scopeCount = 1;
+        const auto look = FleetHeadline::look(state, false);
+        EXPECT_EQ(look.shown, c.shown);
+        if (!c.shown) {
+            continue;
+        }
+        EXPECT_EQ(look.title, c.title);
+        EXPECT_EQ(look.calm, c.calm);
+        EXPECT_EQ(look.tint, c.tint);
+        EXPECT_EQ(look.glyph, c.glyph);
+        EXPECT_EQ(look.glyphColor, c.glyphColor);
+        EXPECT_EQ(look.hasAlerts, !c.alerts.empty());
+    }
+}
+
+TEST(FleetHeadline, AverageCPUUsesServersWithMetricsOnly) {
+    ProjectData a = loadedData({makeServer(1, "a", ServerStatus::running, 2), makeServer(2, "b"),
+                                makeServer(3, "stopped", ServerStatus::off)});
+    a.metrics[1] = cpuMetrics({10, 80});  // 40 per core
+    a.metrics[3] = cpuMetrics({20});      // a stopped server with a point counts
+    ProjectData b = loadedData({makeServer(4, "c")});
+    b.metrics[4] = cpuMetrics({});  // no points: not counted
+    EXPECT_DOUBLE_EQ(*FleetHeadline::averageCPU({&a, &b}), 30.0);
+    EXPECT_EQ(FleetHeadline::averageCPU({&b}), std::nullopt);
+
+    FleetHeadline::State state;
+    state.reporting = {&a, &b};
+    EXPECT_EQ(FleetHeadline::look(state, false).cpu, QString("30%"));
+    state.reporting = {&b};
+    EXPECT_EQ(FleetHeadline::look(state, false).cpu, std::nullopt);
+}
+
+TEST(FleetHeadline, SubtitleNamesTheProjectUnlessItIsTheOneSelected) {
+    const Project shop = makeProject("Shop");
+    const Project other = makeProject("Other");
+    const ProjectAlert alert{shop, firing("cpu:1", Severity::warning, "CPU", 0)};
+    const QString started =
+        "Started " + Format::shortTime(Format::localDateTime(testing::at(0)).time());
+    EXPECT_EQ(FleetHeadline::subtitle(alert, 1, shop.id), started);
+    EXPECT_EQ(FleetHeadline::subtitle(alert, 1, other.id), "Shop · " + started);
+    EXPECT_EQ(FleetHeadline::subtitle(alert, 2, shop.id), "Shop · " + started);
+    EXPECT_EQ(FleetHeadline::subtitle(alert, 1, std::nullopt), "Shop · " + started);
+    EXPECT_TRUE(started.endsWith("M"));  // en_US short time
+}
+
+std::vector<ProjectAlert> alerts(const Project& p, int count) {
+    std::vector<ProjectAlert> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(ProjectAlert{
+            p, firing("sustainedCPU:" + std::to_string(i + 1), Severity::warning, "High CPU")});
+    }
+    return out;
+}
+
+TEST(FleetHeadline, AlertRowsAndShowMore) {
+    const Project p = makeProject("Shop");
+    const ProjectData data = loadedData({makeServer(1, "a")});
+    struct Case {
+        int alerts;
+        bool expanded;
+        std::size_t rows;
+        std::optional<QString> toggle;
+    };
+    const std::vector<Case> cases = {
+        {0, false, 0, std::nullopt},
+        {2, false, 2, std::nullopt},
+        {2, true, 2, std::nullopt},
+        {3, false, 2, QString("Show 1 more")},
+        {5, false, 2, QString("Show 3 more")},
+        {5, true, 5, QString("Show less")},
+    };
+    for (const auto& c : cases) {
+        FleetHeadline::State state;
+        state.reporting = {&data};
+        state.alerts = alerts(p, c.alerts);
+        const auto look = FleetHeadline::look(state, c.expanded);
+        EXPECT_EQ(look.rows.size(), c.rows) << c.alerts << " " << c.expanded;
+        EXPECT_EQ(look.toggle, c.toggle) << c.alerts << " " << c.expanded;
+    }
+}
+
+TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
+    const Project p = makeProject("Shop");
+    const ProjectData data = loadedData({makeServer(1, "a")});
+    FleetHeadline card;
+    FleetHeadline::State state;
+    state.reporting = {&data};
+    state.alerts = alerts(p, 5);
+    state.alerts[0].alert.title = "<b>x</b>";
+    card.setState(state);
+    card.resize(360, card.sizeHint().height());
+    EXPECT_EQ(card.alertRows().size(), 2);
+    ASSERT_TRUE(card.toggleButton()->isVisibleTo(&card));
+    EXPECT_EQ(card.toggleButton()->text(), "Show 3 more");
+
+    // Network texts stay plain.
+    const auto labels = card.alertRows()[0]->findChildren<QLabel*>();
+    bool found = false;
+    for (QLabel* label : labels) {
+        if (label->text() == "<b>x</b>") {
+            found = true;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+    }
+    EXPECT_TRUE(found);
+
+    card.toggleButton()->click();
+    EXPECT_EQ(card.alertRows().size(), 5);
+    EXPECT_EQ(card.toggleButton()->text(), "Show less");
+
+    // Fewer than three: every row, no button, whatever was expanded.
+    state.alerts.resize(2);
+    card.setState(state);
+    EXPECT_EQ(card.alertRows().size(), 2);
+    EXPECT_FALSE(card.toggleButton()->isVisibleTo(&card));
+    // Three again: the list opens as it was left.
+    state.alerts = alerts(p, 3);
+    card.setState(state);
+    EXPECT_EQ(card.alertRows().size(), 3);
+}
+
+TEST(FleetHeadline, ClicksOpenAndSnooze) {
+    const Project p = makeProject("Shop");
+    const ProjectData data = loadedData({makeServer(1, "a")});
+    FleetHeadline card;
+    FleetHeadline::State state;
+    state.reporting = {&data};
+    state.alerts = alerts(p, 1);
+    state.alerts.push_back(ProjectAlert{p, firing("budget", Severity::warning, "Budget")});
+    state.alerts.back().alert.kind = fernhold::RuleKind::budget;
+    card.setState(state);
+    card.resize(360, card.sizeHint().height());
+    QSignalSpy opened(&card, &FleetHeadline::open);
+    QSignalSpy snoozed(&card, &FleetHeadline::snoozeRequested);
+
+    QPushButton* snooze = nullptr;
+    for (auto* button : card.alertRows()[1]->findChildren<QPushButton*>()) {
+        if (button->text() == "Snooze") {
+            snooze = button;
+        }
+    }
+    ASSERT_NE(snooze, nullptr);
+    EXPECT_EQ(snooze->toolTip(), "Hide this for 24 hours");
+    snooze->click();
+    ASSERT_EQ(snoozed.size(), 1);
+    EXPECT_EQ(snoozed[0][0].value<ProjectAlert>().alert.id, "budget");
+
+    // The text block of a server's alert has a tooltip; a project-wide alert's has none.
+    EXPECT_EQ(card.currentLook().rows[0].tooltip, "Open the server");
+    EXPECT_EQ(card.currentLook().rows[1].tooltip, "");
+    EXPECT_EQ(opened.size(), 0);
+
+    // A click on the text opens, even for a project-wide alert.
+    QLabel* title = nullptr;
+    for (QLabel* label : card.alertRows()[1]->findChildren<QLabel*>()) {
+        if (label->text() == "Budget") {
+            title = label;
+        }
+    }
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(title, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].value<ProjectAlert>().alert.id, "budget");
+}
+
+TEST(FleetHeadline, NothingReportedTakesNoRoom) {
+    FleetHeadline card;
+    card.setState(FleetHeadline::State{});
+    EXPECT_EQ(card.sizeHint().height(), 0);
+    const ProjectData data = loadedData({makeServer(1, "a")});
+    FleetHeadline::State state;
+    state.reporting = {&data};
+    state.cost = QString("€12");
+    card.setState(state);
+    EXPECT_GT(card.sizeHint().height(), 20);
+    EXPECT_EQ(card.titleLabel()->text(), "1 server running");
+    EXPECT_EQ(card.currentLook().cost, QString("€12"));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,220 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "corvane/shell/panel/PanelFooter.h"
+#include "corvane/shell/panel/PanelHeader.h"
+#include "support/ui/PanelFixture.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+const fernhold::Instant t0{std::chrono::seconds(1'800'000'000)};
+
+TEST(LiveText, FirstRuleThatApplies) {
+    struct Case {
+        std::optional<QString> problem;
+        std::optional<fernhold::Instant> lastUpdated;
+        fernhold::Instant now;
+        QString expected;
+    };
+    const Case cases[] = {
+        // A problem wins even when an update is known.
+        {QStringLiteral("Hetzner refused the token."), t0, t0 + 5s, "Not updating"},
+        {QStringLiteral("x"), std::nullopt, t0, "Not updating"},
+        {std::nullopt, std::nullopt, t0, "Loading"},
+        {std::nullopt, t0, t0, "Updated 0 s ago"},
+        {std::nullopt, t0, t0 + 59s, "Updated 59 s ago"},
+        {std::nullopt, t0, t0 + 125s, "Updated 2 min ago"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(liveText(c.problem, c.lastUpdated, c.now), c.expected)
+            << c.expected.toStdString();
+    }
+}
+
+TEST(ApiText, UsedOfLimitInGroupedIntegers) {
+    struct Case {
+        std::optional<fernhold::RateLimit> reading;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt},
+        {fernhold::RateLimit{3600, 3558, t0}, QStringLiteral("API 42 / 3,600 /h")},
+        {fernhold::RateLimit{3600, 3600, t0}, QStringLiteral("API 0 / 3,600 /h")},
+        {fernhold::RateLimit{3600, 0, t0}, QStringLiteral("API 3,600 / 3,600 /h")},
+        {fernhold::RateLimit{12000, 500, t0}, QStringLiteral("API 11,500 / 12,000 /h")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(apiText(c.reading), c.expected);
+    }
+    EXPECT_TRUE(apiHelp(2).startsWith("Requests used in the last hour by the busiest project"));
+    EXPECT_TRUE(apiHelp(1).startsWith("Requests this project's token used"));
+    EXPECT_TRUE(apiHelp(0).startsWith("Requests this project's token used"));
+}
+
+class PanelHeaderTest : public ::testing::Test {
+protected:
+    PanelWorld world;
+    Project alpha = project("alpha", ProjectColor::green, "cloud");
+    Project beta = project("beta");
+};
+
+TEST_F(PanelHeaderTest, SwitcherNamesTheOneProjectInViewElseAllProjects) {
+    PanelHeader header(world.store, world.model, world.clock);
+    // No project in view.
+    EXPECT_EQ(header.switcherTitle(), "All Projects");
+    EXPECT_EQ(header.switcherSymbol(), "square.stack.3d.up");
+
+    world.setProjects({alpha, beta});
+    EXPECT_EQ(header.switcherTitle(), "All Projects");
+
+    world.store.setSelectedID(beta.id);
+    world.store.setShowsAll(false);
+    EXPECT_EQ(header.switcherTitle(), "beta");
+    EXPECT_EQ(header.switcherSymbol(), "server.rack");
+
+    world.store.setSelectedID(alpha.id);
+    EXPECT_EQ(header.switcherTitle(), "alpha");
+    EXPECT_EQ(header.switcherSymbol(), "cloud");
+
+    // A name from the user is plain text.
+    world.store.update(alpha.id, [](Project& p) { p.name = "<b>x</b>"; });
+    EXPECT_EQ(header.switcherTitle(), "<b>x</b>");
+    EXPECT_EQ(header.switcher().findChild<QLabel*>()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(PanelHeaderTest, CompactToggleFlipsTheSettingAndShowsOnlyOnTheServersTab) {
+    PanelHeader header(world.store, world.model, world.clock);
+    header.show();
+    ASSERT_TRUE(world.settings.value().compactList);
+    EXPECT_EQ(header.compactSymbol(), "rectangle.expand.vertical");
+    EXPECT_EQ(header.compactToggle().toolTip(), "Show detailed rows");
+
+    QTest::mouseClick(&header.compactToggle(), Qt::LeftButton);
+    EXPECT_FALSE(world.settings.value().compactList);
+    EXPECT_EQ(header.compactSymbol(), "rectangle.compress.vertical");
+    EXPECT_EQ(header.compactToggle().toolTip(), "Show compact rows");
+
+    header.setTab(PanelTab::costs);
+    EXPECT_FALSE(header.compactToggle().isVisible());
+    header.setTab(PanelTab::servers);
+    EXPECT_TRUE(header.compactToggle().isVisible());
+}
+
+TEST_F(PanelHeaderTest, RefreshButtonPollsAndShowsTheProblemState) {
+    PanelHeader header(world.store, world.model, world.clock);
+    header.show();
+    EXPECT_EQ(header.liveTextShown(), "Loading");
+    EXPECT_EQ(header.refreshIcon().symbol(), "arrow.clockwise");
+
+    world.model.setLastUpdated(world.clock->now() - 20s);
+    EXPECT_EQ(header.liveTextShown(), "Updated 20 s ago");
+
+    world.model.setProblem(QStringLiteral("Could not reach Hetzner."));
+    EXPECT_EQ(header.liveTextShown(), "Not updating");
+    EXPECT_EQ(header.refreshIcon().symbol(), "exclamationmark.arrow.circlepath");
+    EXPECT_TRUE(header.refreshIcon().problem());
+
+    world.model.setProblem(std::nullopt);
+    EXPECT_EQ(header.liveTextShown(), "Updated 20 s ago");
+    EXPECT_EQ(header.refreshIcon().symbol(), "arrow.clockwise");
+
+    QTest::mouseClick(&header.refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(world.model.refreshNowCalls, 1);
+    EXPECT_EQ(header.refreshButton().toolTip(), "Refresh now (Ctrl+R)");
+}
+
+TEST_F(PanelHeaderTest, SpinsWhileAPollerInViewPolls) {
+    world.setProjects({alpha, beta});
+    world.poll(alpha, {cannedServer(1, "web")});
+    PanelHeader header(world.store, world.model, world.clock);
+    header.show();
+    EXPECT_FALSE(header.refreshIcon().spinning());
+
+    ProjectPoller* poller = world.model.poller(alpha.id);
+    world.clients[alpha.id]->hold(FakeHetznerClient::Endpoint::servers);
+    PollContext context;
+    context.now = world.clock->now();
+    auto running = poller->refresh(context);
+    ASSERT_TRUE(spinUntil([&] { return poller->isLoading(); }));
+    EXPECT_TRUE(header.refreshIcon().spinning());
+    // Animations are off on the offscreen platform: the icon stays upright.
+    EXPECT_FALSE(header.refreshIcon().animating());
+    EXPECT_EQ(header.refreshIcon().angle(), 0);
+
+    // Out of view, alpha's poll does not spin the icon.
+    world.store.setSelectedID(beta.id);
+    world.store.setShowsAll(false);
+    EXPECT_FALSE(header.refreshIcon().spinning());
+    world.store.setShowsAll(true);
+    EXPECT_TRUE(header.refreshIcon().spinning());
+
+    world.clients[alpha.id]->release(FakeHetznerClient::Endpoint::servers);
+    ASSERT_TRUE(await(running));
+    EXPECT_FALSE(header.refreshIcon().spinning());
+}
+
+TEST_F(PanelHeaderTest, LiveTextTicksEverySecondOnlyWhileShown) {
+    QWidget window;
+    auto* header = new PanelHeader(world.store, world.model, world.clock, &window);
+    world.model.setLastUpdated(world.clock->now());
+    // Built but never shown: nothing ticks.
+    EXPECT_FALSE(header->liveTimer().isActive());
+
+    window.show();
+    EXPECT_TRUE(header->liveTimer().isActive());
+    EXPECT_EQ(header->liveTimer().interval(), 1000);
+    EXPECT_EQ(header->liveTextShown(), "Updated 0 s ago");
+    world.clock->advance(3s);
+    QSignalSpy ticks(&header->liveTimer(), &QTimer::timeout);
+    ASSERT_TRUE(ticks.wait(3000));
+    EXPECT_EQ(header->liveTextShown(), "Updated 3 s ago");
+
+    // The panel closes: the timer stops with it.
+    window.hide();
+    EXPECT_FALSE(header->liveTimer().isActive());
+    world.clock->advance(10s);
+    QTest::qWait(50);
+    EXPECT_EQ(header->liveTextShown(), "Updated 3 s ago");
+
+    // Reopened, the text is current at once and the timer runs again.
+    window.show();
+    EXPECT_TRUE(header->liveTimer().isActive());
+    EXPECT_EQ(header->liveTextShown(), "Updated 13 s ago");
+}
+
+TEST(ProblemBanner, ShowsTheTextLiterallyAndRetries) {
+    ProblemBanner banner;
+    banner.setText("beta: <b>Hetzner</b> refused the token.");
+    EXPECT_EQ(banner.text(), "beta: <b>Hetzner</b> refused the token.");
+    EXPECT_EQ(banner.findChild<QLabel*>()->textFormat(), Qt::PlainText);
+    QSignalSpy retried(&banner, &ProblemBanner::retry);
+    banner.show();
+    QTest::mouseClick(&banner.retryButton(), Qt::LeftButton);
+    EXPECT_EQ(retried.count(), 1);
+}
+
+TEST(PanelFooter, ApiTextAndHelpShowOnlyWithAReading) {
+    PanelFooter footer;
+    footer.show();
+    EXPECT_FALSE(footer.showsApi());
+    footer.setApi(QStringLiteral("API 42 / 3,600 /h"), apiHelp(1));
+    EXPECT_TRUE(footer.showsApi());
+    EXPECT_EQ(footer.apiText(), "API 42 / 3,600 /h");
+    footer.setApi(std::nullopt, apiHelp(1));
+    EXPECT_FALSE(footer.showsApi());
+
+    QSignalSpy settings(&footer, &PanelFooter::settingsRequested);
+    QSignalSpy quit(&footer, &PanelFooter::quitRequested);
+    QTest::mouseClick(&footer.settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(&footer.quitButton(), Qt::LeftButton);
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_EQ(quit.count(), 1);
+}
+
+}  // namespace

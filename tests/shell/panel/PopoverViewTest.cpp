@@ -1,0 +1,603 @@
+#include <QAction>
+#include <QDir>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "corvane/shell/panel/PanelFooter.h"
+#include "corvane/shell/panel/PanelHeader.h"
+#include "corvane/shell/panel/PopoverView.h"
+#include "corvane/shell/panel/ProjectMenu.h"
+#include "corvane/shell/panel/SearchBar.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "support/ui/PanelFixture.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Stands in for the panel window: records the Escape presses that reach it.
+class PanelWindow final : public QWidget {
+public:
+    PanelWindow() { new QVBoxLayout(this); }
+    int escapes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            ++escapes;
+        }
+    }
+};
+
+TEST(SearchCharacters, KeepsLettersDigitsAndThreeMarks) {
+    const std::pair<QString, QString> cases[] = {
+        {"a", "a"},   {"W", "W"}, {"7", "7"}, {"é", "é"},        {"-", "-"},    {".", "."},
+        {"_", "_"},   {" ", ""},  {"/", ""},  {"!?", ""},        {"a b", "ab"}, {"\t", ""},
+        {"\x1b", ""}, {"ß", "ß"}, {"ж", "ж"}, {"a/b.c", "ab.c"},
+    };
+    for (const auto& [typed, kept] : cases) {
+        EXPECT_EQ(searchCharacters(typed), kept) << typed.toStdString();
+    }
+}
+
+TEST(SearchBarCount, MatchesWithPluralAndNoMatch) {
+    EXPECT_EQ(SearchBar::countText(0), "No match");
+    EXPECT_EQ(SearchBar::countText(1), "1 match · ↩ opens");
+    EXPECT_EQ(SearchBar::countText(3), "3 matches · ↩ opens");
+}
+
+TEST(PageKey, NamesTheDetailOrAddingOrTab) {
+    QUuid id = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+    PanelState state;
+    EXPECT_EQ(pageKey(state), "Servers");
+    state.tab = PanelTab::costs;
+    EXPECT_EQ(pageKey(state), "Costs");
+    state.adding = true;
+    EXPECT_EQ(pageKey(state), "add");
+    state.detail = DetailTarget::plain(id, 42);
+    EXPECT_EQ(pageKey(state), "server0F8FAD5B-D9CB-469F-A165-70867728950E42false");
+    state.detail->agent = true;
+    state.detail->container = QStringLiteral("db");
+    EXPECT_EQ(pageKey(state), "server0F8FAD5B-D9CB-469F-A165-70867728950E42truedb");
+    // Range and tab are not part of the identity.
+    PanelState other = state;
+    other.detail->range = MetricRange::week;
+    other.detail->tab = ServerTab::details;
+    EXPECT_EQ(pageKey(other), pageKey(state));
+}
+
+class PopoverViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.setProjects({alpha, beta});
+        world.poll(alpha,
+                   {cannedServer(1, "web-1"), cannedServer(2, "web-2"), cannedServer(3, "db-1")});
+        world.poll(beta, {cannedServer(7, "web-9")});
+    }
+
+    /// A panel in a window that stands in for the panel window, shown and active.
+    PopoverView& open(PanelPages pages = {}) {
+        if (!pages.quit) {
+            pages.quit = [this] { ++quits; };
+        }
+        view = new PopoverView(world.store, world.model, world.actions, std::move(pages),
+                               world.clock, &window);
+        window.layout()->addWidget(view);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QCoreApplication::processEvents();
+        return *view;
+    }
+
+    void type(const QString& text) {
+        for (QChar c : text) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+            QTest::keyClick(target, c.toLatin1());
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+        QTest::keyClick(target, k, modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    void post(PanelRoute route) {
+        world.actions.setRoute(route);
+        QCoreApplication::processEvents();
+    }
+
+    PanelWorld world;
+    Project alpha = project("alpha");
+    Project beta = project("beta");
+    PanelWindow window;
+    PopoverView* view = nullptr;
+    int quits = 0;
+};
+
+TEST_F(PopoverViewTest, PageChoice) {
+    QUuid gone = QUuid::createUuid();
+    struct Case {
+        const char* name;
+        bool locked;
+        bool projects;
+        bool adding;
+        std::optional<DetailTarget> detail;
+        PanelTab tab;
+        bool showsCosts;
+        PanelPage page;
+        bool costsShown;
+        bool footer;
+    };
+    std::vector<Case> cases = {
+        {"list", false, true, false, std::nullopt, PanelTab::servers, true, PanelPage::list, false,
+         true},
+        {"locked over everything", true, true, true, DetailTarget::plain(alpha.id, 1),
+         PanelTab::servers, true, PanelPage::lock, false, false},
+        {"no projects", false, false, false, std::nullopt, PanelTab::servers, true,
+         PanelPage::onboarding, false, false},
+        {"adding over a detail", false, true, true, DetailTarget::plain(alpha.id, 1),
+         PanelTab::servers, true, PanelPage::onboarding, false, false},
+        {"detail resolves", false, true, false, DetailTarget::plain(alpha.id, 2), PanelTab::servers,
+         true, PanelPage::detail, false, true},
+        {"server not in the data", false, true, false, DetailTarget::plain(alpha.id, 99),
+         PanelTab::servers, true, PanelPage::list, false, true},
+        {"project removed", false, true, false, DetailTarget::plain(gone, 1), PanelTab::servers,
+         true, PanelPage::list, false, true},
+        {"costs tab", false, true, false, std::nullopt, PanelTab::costs, true, PanelPage::list,
+         true, true},
+        {"costs tab with costs hidden", false, true, false, std::nullopt, PanelTab::costs, false,
+         PanelPage::list, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelWorld w;
+        if (c.projects) {
+            w.setProjects({alpha, beta});
+            w.poll(alpha, {cannedServer(1, "web-1"), cannedServer(2, "web-2")});
+        }
+        w.settings.modify([&](AppSettings& s) { s.showsCosts = c.showsCosts; });
+        w.model.setLocked(c.locked);
+        std::optional<QUuid> costsBuilt;
+        PanelPages pages;
+        bool costsPage = false;
+        pages.costs = [&](const CostsInputs&) {
+            costsPage = true;
+            return CostsPage{new QWidget, {}};
+        };
+        PopoverView v(w.store, w.model, w.actions, pages, w.clock);
+        // Reach the state through the panel's own doors: routes.
+        if (c.tab == PanelTab::costs) {
+            w.actions.setRoute(PanelRoute{PanelRoute::Costs{}});
+        }
+        if (c.detail) {
+            w.actions.setRoute(PanelRoute{PanelRoute::Agent{c.detail->project, c.detail->server}});
+            w.actions.setRoute(PanelRoute{
+                PanelRoute::ServerTab{c.detail->project, c.detail->server, ServerTab::overview}});
+        }
+        if (c.adding) {
+            w.actions.setRoute(PanelRoute{PanelRoute::AddProject{}});
+        }
+        EXPECT_EQ(v.page(), c.page);
+        EXPECT_EQ(costsPage, c.costsShown);
+        EXPECT_EQ(v.showsFooter(), c.footer);
+        EXPECT_EQ(v.footer()->isVisibleTo(&v), c.footer);
+        // A detail that does not resolve stays set.
+        EXPECT_EQ(v.state().detail.has_value(), c.detail.has_value());
+    }
+}
+
+TEST_F(PopoverViewTest, DetailReturnsWhenAPollBringsTheServerBack) {
+    open();
+    post(PanelRoute{PanelRoute::Server{beta.id, 8, MetricRange::day}});
+    EXPECT_EQ(view->page(), PanelPage::list);
+    world.poll(beta, {cannedServer(7, "web-9"), cannedServer(8, "web-10")});
+    EXPECT_EQ(view->page(), PanelPage::detail);
+}
+
+TEST_F(PopoverViewTest, RoutesAreAppliedAndConsumed) {
+    std::vector<DetailPage> built;
+    PanelPages pages;
+    pages.detail = [&](const DetailPage& page) {
+        built.push_back(page);
+        return new QWidget;
+    };
+    open(pages);
+    world.actions.setChartRange(MetricRange::week);
+
+    post(PanelRoute{PanelRoute::Server{alpha.id, 2, MetricRange::day}});
+    EXPECT_FALSE(world.actions.route().has_value());
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built.back().server.name, "web-2");
+    EXPECT_EQ(built.back().range, MetricRange::day);
+
+    // The same page with another range keeps the page (and its range).
+    post(PanelRoute{PanelRoute::Server{alpha.id, 2, MetricRange::month}});
+    EXPECT_EQ(built.size(), 1u);
+    EXPECT_EQ(view->state().detail->range, MetricRange::month);
+
+    // The container page; its back goes to the server page on the docker tab.
+    post(PanelRoute{PanelRoute::Container{alpha.id, 2, QStringLiteral("redis")}});
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built.back().target.container, QStringLiteral("redis"));
+    built.back().back();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_EQ(built.back().target.tab, ServerTab::docker);
+    EXPECT_FALSE(built.back().target.container.has_value());
+    // A server page without a range of its own starts on the range chosen last.
+    EXPECT_EQ(built.back().range, MetricRange::week);
+
+    // Adding keeps the detail behind it; cancelling returns to it.
+    post(PanelRoute{PanelRoute::AddProject{}});
+    EXPECT_EQ(view->page(), PanelPage::onboarding);
+    EXPECT_TRUE(view->state().detail.has_value());
+    post(PanelRoute{PanelRoute::Servers{}});
+    EXPECT_EQ(view->page(), PanelPage::list);
+    EXPECT_FALSE(view->state().detail.has_value());
+    EXPECT_FALSE(view->state().adding);
+
+    post(PanelRoute{PanelRoute::Costs{}});
+    EXPECT_EQ(view->state().tab, PanelTab::costs);
+    world.settings.modify([](AppSettings& s) { s.showsCosts = false; });
+    post(PanelRoute{PanelRoute::Costs{}});
+    EXPECT_EQ(view->state().tab, PanelTab::servers);
+
+    // Posting the same route twice applies it twice.
+    post(PanelRoute{PanelRoute::AddProject{}});
+    post(PanelRoute{PanelRoute::Servers{}});
+    post(PanelRoute{PanelRoute::AddProject{}});
+    EXPECT_TRUE(view->state().adding);
+
+    // A route behind the lock shows once unlocked.
+    world.model.setLocked(true);
+    post(PanelRoute{PanelRoute::Agent{alpha.id, 1}});
+    EXPECT_EQ(view->page(), PanelPage::lock);
+    world.model.setLocked(false);
+    EXPECT_EQ(view->page(), PanelPage::detail);
+    EXPECT_TRUE(built.back().target.agent);
+}
+
+TEST_F(PopoverViewTest, TypingStartsASearchThatTheFieldExtends) {
+    open();
+    world.actions.setRoute(PanelRoute{PanelRoute::Costs{}});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->state().tab, PanelTab::costs);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+
+    type("web");
+    EXPECT_EQ(view->state().query, "web");
+    EXPECT_EQ(view->state().tab, PanelTab::servers);
+    ASSERT_NE(view->searchBar(), nullptr);
+    EXPECT_TRUE(view->searchBar()->isVisibleTo(view));
+    EXPECT_EQ(QApplication::focusWidget(), &view->searchBar()->field());
+    EXPECT_EQ(view->searchBar()->field().text(), "web");
+    EXPECT_FALSE(view->searchBar()->field().hasSelectedText());
+    EXPECT_EQ(view->searchBar()->field().cursorPosition(), 3);
+    // web-1, web-2 of alpha, web-9 of beta.
+    EXPECT_EQ(view->searchBar()->count(), "3 matches · ↩ opens");
+
+    type("-9");
+    EXPECT_EQ(view->searchBar()->count(), "1 match · ↩ opens");
+}
+
+TEST_F(PopoverViewTest, KeysThatDoNotStartASearch) {
+    open();
+    EXPECT_FALSE(view->handleKey("w", Qt::ControlModifier));
+    EXPECT_FALSE(view->handleKey(" ", Qt::NoModifier));
+    EXPECT_FALSE(view->handleKey("/", Qt::NoModifier));
+    EXPECT_TRUE(view->state().query.isEmpty());
+
+    post(PanelRoute{PanelRoute::Server{alpha.id, 1, MetricRange::hour}});
+    EXPECT_FALSE(view->handleKey("w", Qt::NoModifier));
+    post(PanelRoute{PanelRoute::AddProject{}});
+    EXPECT_FALSE(view->handleKey("w", Qt::NoModifier));
+    post(PanelRoute{PanelRoute::Servers{}});
+    world.model.setLocked(true);
+    EXPECT_FALSE(view->handleKey("w", Qt::NoModifier));
+    world.model.setLocked(false);
+    EXPECT_TRUE(view->handleKey("W", Qt::ShiftModifier));
+}
+
+TEST_F(PopoverViewTest, ArrowsMoveTheHighlightAndReturnOpensIt) {
+    std::vector<std::pair<QString, std::optional<DetailTarget>>> listSaw;
+    PanelPages pages;
+    pages.serverList = [&](const ServerListInputs& in) {
+        listSaw.emplace_back(in.query, in.highlighted);
+        return ServerListPage{new QWidget,
+                              [&](const QString& q, const auto& h) { listSaw.emplace_back(q, h); }};
+    };
+    open(pages);
+    type("web");
+    // Stored order: alpha's servers sorted by name, then beta's.
+    std::vector<DetailTarget> expected = {DetailTarget::plain(alpha.id, 1),
+                                          DetailTarget::plain(alpha.id, 2),
+                                          DetailTarget::plain(beta.id, 7)};
+    EXPECT_EQ(view->matches(), expected);
+    EXPECT_EQ(view->highlightedTarget(), expected[0]);
+
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(view->state().highlight(), 2);
+    EXPECT_EQ(listSaw.back().second, expected[2]);
+    for (int i = 0; i < 4; ++i) {
+        key(Qt::Key_Up);
+    }
+    EXPECT_EQ(view->state().highlight(), 0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(view->searchBar()->field().cursorPosition(), 3);  // the arrows moved no caret
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(view->state().detail, expected[1]);
+    EXPECT_TRUE(view->state().query.isEmpty());
+    EXPECT_EQ(view->page(), PanelPage::detail);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+TEST_F(PopoverViewTest, ReturnWithoutAMatchDoesNothing) {
+    open();
+    type("zzz");
+    EXPECT_EQ(view->searchBar()->count(), "No match");
+    key(Qt::Key_Return);
+    EXPECT_FALSE(view->state().detail.has_value());
+    EXPECT_EQ(view->state().query, "zzz");
+}
+
+TEST_F(PopoverViewTest, EscapeClearsTheSearchBeforeItClosesThePanel) {
+    open();
+    type("db");
+    ASSERT_EQ(QApplication::focusWidget(), &view->searchBar()->field());
+
+    key(Qt::Key_Escape);
+    EXPECT_EQ(window.escapes, 0);
+    EXPECT_TRUE(view->state().query.isEmpty());
+    EXPECT_FALSE(view->searchBar()->isVisibleTo(view));
+    EXPECT_EQ(QApplication::focusWidget(), view);
+
+    key(Qt::Key_Escape);
+    EXPECT_EQ(window.escapes, 1);
+}
+
+TEST_F(PopoverViewTest, ErasingTheLastCharacterOrTheClearButtonEndsTheSearch) {
+    open();
+    type("d");
+    key(Qt::Key_Backspace);
+    EXPECT_TRUE(view->state().query.isEmpty());
+    EXPECT_FALSE(view->searchBar()->isVisibleTo(view));
+    EXPECT_EQ(QApplication::focusWidget(), view);
+
+    type("w");
+    QTest::mouseClick(&view->searchBar()->clearButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->state().query.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+TEST_F(PopoverViewTest, FooterShortcuts) {
+    int settingsShown = 0;
+    world.actions.setShowSettings([&] { ++settingsShown; });
+    open();
+    key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(world.model.refreshNowCalls, 1);
+
+    key(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(view->state().tab, PanelTab::costs);
+    post(PanelRoute{PanelRoute::Server{alpha.id, 1, MetricRange::hour}});
+    key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(view->state().tab, PanelTab::servers);
+    EXPECT_FALSE(view->state().detail.has_value());
+
+    world.settings.modify([](AppSettings& s) { s.showsCosts = false; });
+    key(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(view->state().tab, PanelTab::servers);
+
+    key(Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settingsShown, 1);
+    key(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+
+    key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(view->state().adding);
+    // Onboarding hides the footer and with it every shortcut.
+    key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(world.model.refreshNowCalls, 1);
+}
+
+TEST_F(PopoverViewTest, CostsFocusClearsOnReopenTabChangeAndScope) {
+    std::vector<std::optional<QUuid>> pushed;
+    std::function<void(std::optional<QUuid>)> drill;
+    PanelPages pages;
+    pages.costs = [&](const CostsInputs& in) {
+        drill = in.setFocus;
+        return CostsPage{new QWidget, [&](std::optional<QUuid> f) { pushed.push_back(f); }};
+    };
+    open(pages);
+    post(PanelRoute{PanelRoute::Costs{}});
+    drill(alpha.id);
+    EXPECT_EQ(view->state().costProject, alpha.id);
+    world.actions.setOpened(world.actions.opened() + 1);
+    EXPECT_FALSE(view->state().costProject.has_value());
+    ASSERT_FALSE(pushed.empty());
+    EXPECT_EQ(pushed.back(), std::nullopt);
+    EXPECT_EQ(view->state().tab, PanelTab::costs);  // the page itself stays
+
+    drill(beta.id);
+    world.store.setShowsAll(false);
+    EXPECT_FALSE(view->state().costProject.has_value());
+
+    drill(beta.id);
+    key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_FALSE(view->state().costProject.has_value());
+}
+
+TEST_F(PopoverViewTest, ProjectMenuChoosesTheScope) {
+    open();
+    world.model.refreshIfStaleCalls = 0;
+    post(PanelRoute{PanelRoute::Agent{alpha.id, 1}});
+    post(PanelRoute{PanelRoute::Servers{}});
+    world.actions.setRoute(PanelRoute{PanelRoute::Server{alpha.id, 99, MetricRange::hour}});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->state().detail.has_value());  // unresolved: the list shows
+
+    QTest::mouseClick(&view->header()->switcher(), Qt::LeftButton);
+    auto* menu = view->findChild<ProjectMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QList<QAction*> actions = menu->actions();
+    // All Projects, separator, alpha, beta, separator, Add Project…, Settings…
+    ASSERT_EQ(actions.size(), 7);
+    EXPECT_EQ(actions[0]->text(), "All Projects");
+    EXPECT_TRUE(actions[0]->isChecked());
+    actions[3]->trigger();  // beta
+    EXPECT_EQ(world.store.selectedID(), beta.id);
+    EXPECT_FALSE(world.store.showsAll());
+    EXPECT_FALSE(view->state().detail.has_value());
+    EXPECT_EQ(world.model.refreshIfStaleCalls, 1);
+    EXPECT_EQ(view->header()->switcherTitle(), "beta");
+}
+
+TEST(ProjectMenuItems, ByStoreState) {
+    Project a = project("a");
+    Project b = project("b", ProjectColor::red, "cloud");
+    using Kind = ProjectMenuItem::Kind;
+    auto kinds = [](const std::vector<ProjectMenuItem>& items) {
+        std::vector<Kind> out;
+        for (const auto& i : items) {
+            out.push_back(i.kind);
+        }
+        return out;
+    };
+    auto checked = [](const std::vector<ProjectMenuItem>& items) {
+        std::vector<bool> out;
+        for (const auto& i : items) {
+            out.push_back(i.checked);
+        }
+        return out;
+    };
+    // One project: no "All Projects" and no separator above the project.
+    auto one = ProjectMenu::items({a}, a.id, false, false);
+    EXPECT_EQ(kinds(one), (std::vector<Kind>{Kind::project, Kind::separator, Kind::addProject,
+                                             Kind::settings}));
+    EXPECT_TRUE(one[0].checked);
+    EXPECT_EQ(one[2].title, "Add Project…");
+    EXPECT_EQ(one[2].key, QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(one[3].title, "Settings…");
+    EXPECT_EQ(one[3].key, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+
+    // Several with all chosen: only "All Projects" is on.
+    auto all = ProjectMenu::items({a, b}, b.id, true, true);
+    EXPECT_EQ(kinds(all),
+              (std::vector<Kind>{Kind::allProjects, Kind::separator, Kind::project, Kind::project,
+                                 Kind::separator, Kind::addProject, Kind::settings, Kind::separator,
+                                 Kind::checkForUpdates}));
+    EXPECT_EQ(checked(all),
+              (std::vector<bool>{true, false, false, false, false, false, false, false, false}));
+    EXPECT_EQ(all.back().title, "Check for Updates…");
+    EXPECT_EQ(all[3].symbol, "cloud");
+    EXPECT_EQ(all[3].colour, ProjectColor::red);
+
+    // One chosen of several.
+    auto chosen = ProjectMenu::items({a, b}, b.id, false, false);
+    EXPECT_EQ(checked(chosen), (std::vector<bool>{false, false, false, true, false, false, false}));
+
+    // A name with an ampersand keeps it in the menu.
+    Project amp = project("R&D");
+    ProjectMenu menu(ProjectMenu::items({amp}, amp.id, false, false), {});
+    EXPECT_EQ(menu.actions()[0]->text(), "R&&D");
+    EXPECT_EQ(ProjectMenu::anchor(QRect(16, 14, 100, 28)), QPoint(10, 46));
+}
+
+TEST_F(PopoverViewTest, ReportsItsHeightCappedByTheScreen) {
+    std::vector<double> reports;
+    world.actions.setResize([&](double h) { reports.push_back(h); });
+    PanelPages pages;
+    QWidget* tall = nullptr;
+    pages.serverList = [&](const ServerListInputs&) {
+        tall = new QWidget;
+        tall->setMinimumHeight(300);
+        return ServerListPage{tall, {}};
+    };
+    open(pages);
+    ASSERT_TRUE(spinUntil([&] { return !reports.empty(); }));
+    double footer = view->footer()->sizeHint().height();
+    EXPECT_EQ(view->reportedHeight(), view->state().mainHeight + footer);
+    EXPECT_GE(view->state().mainHeight, 300);
+    EXPECT_EQ(reports.back(), view->reportedHeight());
+
+    // A usable height too small for the page: the page scrolls in exactly that height less 70.
+    world.actions.setScreenHeight(300);
+    ASSERT_TRUE(spinUntil([&] { return view->reportedHeight() == 230 + footer; }));
+    EXPECT_EQ(view->scrollArea()->height(), 230);
+    EXPECT_EQ(reports.back(), 230 + footer);
+}
+
+TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {
+    open();
+    EXPECT_FALSE(view->banner()->isVisibleTo(view));
+    EXPECT_FALSE(view->footer()->showsApi());
+    world.model.setProblem(QStringLiteral("beta: Could not reach Hetzner."));
+    EXPECT_TRUE(view->banner()->isVisibleTo(view));
+    EXPECT_EQ(view->banner()->text(), "beta: Could not reach Hetzner.");
+    QTest::mouseClick(&view->banner()->retryButton(), Qt::LeftButton);
+    EXPECT_EQ(world.model.refreshNowCalls, 1);
+    world.model.setProblem(std::nullopt);
+    EXPECT_FALSE(view->banner()->isVisibleTo(view));
+
+    world.model.setRateLimit(fernhold::RateLimit{3600, 3558, world.clock->now()});
+    EXPECT_EQ(view->footer()->apiText(), "API 42 / 3,600 /h");
+}
+
+// Writes grabs of the panel in light and dark for a look, when CORVANE_GRAB_DIR names a folder.
+TEST_F(PopoverViewTest, GrabsFollowTheAppearance) {
+    // The pictures go to CORVANE_GRAB_DIR when it is set, to look at; else to a temporary folder.
+    QTemporaryDir temporary;
+    QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    if (folder.isEmpty()) {
+        ASSERT_TRUE(temporary.isValid());
+        folder = temporary.path();
+    }
+    world.model.setProblem(QStringLiteral("beta: Could not reach Hetzner."));
+    world.model.setRateLimit(fernhold::RateLimit{3600, 3558, world.clock->now()});
+    world.model.setLastUpdated(world.clock->now() - 12s);
+    open();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = QApplication::style()->standardPalette();
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(30, 30, 30));
+            palette.setColor(QPalette::WindowText, Qt::white);
+            palette.setColor(QPalette::Base, QColor(40, 40, 40));
+            palette.setColor(QPalette::Text, Qt::white);
+        }
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        window.resize(PopoverView::width, static_cast<int>(view->reportedHeight()));
+
+        QCoreApplication::processEvents();
+        type("web");
+        QCoreApplication::processEvents();
+        const QPixmap grab = view->grab();
+        EXPECT_EQ(grab.width(), PopoverView::width);
+        EXPECT_TRUE(grab.save(QDir(folder).filePath(dark ? "panel-dark.png" : "panel-light.png")));
+        grabs.push_back(grab.toImage());
+        key(Qt::Key_Escape);
+    }
+    // The panel's own background follows the palette's lightness.
+    const QPoint corner(2, 2);
+    EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);
+    EXPECT_LT(grabs[1].pixelColor(corner).lightness(), 128);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "corvane/shell/servers/ProjectSection.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include "corvane/kit/ListPlaceholders.h"
+#include "support/ui/ServerFixtures.h"
+
+namespace corvane {
+namespace {
+
+using fernhold::ServerStatus;
+using fernhold::Severity;
+using testing::firing;
+using testing::loadedData;
+using testing::makeServer;
+
+TEST(ProjectHeader, SummaryAndColourTable) {
+    const ProjectData loading;
+    const ProjectData none = loadedData({});
+    const ProjectData one = loadedData({makeServer(1, "a")});
+    const ProjectData three =
+        loadedData({makeServer(1, "a"), makeServer(2, "b"), makeServer(3, "c")});
+    const ProjectData fourOneOff =
+        loadedData({makeServer(1, "a"), makeServer(2, "b"), makeServer(3, "c"),
+                    makeServer(4, "d", ServerStatus::off)});
+    struct Case {
+        const char* what;
+        bool hasPoller;
+        const ProjectData* data;
+        std::vector<fernhold::FiringAlert> alerts;
+        QString summary;
+        ThemeColor color;
+    };
+    const std::vector<Case> cases = {
+        {"no poller", false, nullptr, {}, "", ThemeColor::secondary},
+        {"first poll running", true, &loading, {}, "", ThemeColor::secondary},
+        {"no servers", true, &none, {}, "0 servers", ThemeColor::secondary},
+        {"one server", true, &one, {}, "1 server", ThemeColor::secondary},
+        {"three servers", true, &three, {}, "3 servers", ThemeColor::secondary},
+        {"one off", true, &fourOneOff, {}, "4 servers · 1 not running", ThemeColor::secondary},
+        {"one info alert",
+         true,
+         &fourOneOff,
+         {firing("a:1", Severity::info)},
+         "1 alert",
+         ThemeColor::info},
+        {"warning and critical",
+         true,
+         &three,
+         {firing("a:1", Severity::warning), firing("b:2", Severity::critical)},
+         "2 alerts",
+         ThemeColor::red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ProjectHeader::summary(c.hasPoller, c.data, c.alerts), c.summary);
+        EXPECT_EQ(ProjectHeader::summaryColor(c.hasPoller, c.alerts), c.color);
+    }
+}
+
+TEST(ProjectHeader, ChevronAndTooltipFollowTheCollapsedState) {
+    Project project;
+    project.id = QUuid::createUuid();
+    project.name = "<i>Shop</i>";
+    const ProjectData data = loadedData({makeServer(1, "a")});
+    ProjectSection section(project.id);
+    section.resize(360, 10);
+    SectionPlan plan;
+    plan.project = project.id;
+    plan.header = ProjectHeader::look(project, true, &data, {}, false);
+    section.apply(plan, true);
+    ProjectHeader* header = section.header();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->toolTip(), "Hide servers");
+    EXPECT_EQ(header->chevronRotation(), 0);
+    EXPECT_EQ(header->currentLook().name, "<i>Shop</i>");
+
+    plan.header->collapsed = true;
+    plan.body = SectionPlan::Body::collapsed;
+    section.apply(plan, true);
+    EXPECT_EQ(header->toolTip(), "Show servers");
+    EXPECT_EQ(header->chevronRotation(), -90);
+    // The click target is the whole width.
+    EXPECT_EQ(header->width(), 360);
+    EXPECT_EQ(section.sizeHint().height(), header->sizeHint().height());
+}
+
+TEST(EmptyLine, TextIsPlainAndTheLinkOptional) {
+    EmptyLine line(QStringLiteral("<b>Nothing</b> billed"));
+    EXPECT_EQ(line.textLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(line.text(), "<b>Nothing</b> billed");
+    EXPECT_TRUE(line.linkLabel()->isHidden());
+    line.setContent("No servers in this project yet.",
+                    EmptyLine::Link{"Open Hetzner Console", consoleProjectsAddress()});
+    EXPECT_FALSE(line.linkLabel()->isHidden());
+    EXPECT_TRUE(line.linkLabel()->openExternalLinks());
+    EXPECT_TRUE(line.linkLabel()->text().contains("Open Hetzner Console"));
+}
+
+TEST(ServerRowPlaceholder, RestsDimWithoutAnimations) {
+    ServerRowPlaceholder placeholder;
+    placeholder.resize(360, placeholder.sizeHint().height());
+    placeholder.show();
+    EXPECT_FALSE(placeholder.isPulsing());
+    EXPECT_EQ(placeholder.opacity(), 0.5);
+    EXPECT_EQ(placeholder.accessibleName(), "Loading servers");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,262 @@
+#include "corvane/shell/tray/StatusBarController.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "support/core/Fakes.h"
+#include "support/ui/FakeTrayIcon.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeTrayIcon;
+using testing::ManualClock;
+
+/// What the monitoring core would answer, changed by the test.
+struct FakeCore : QObject {
+    Q_OBJECT
+
+public:
+    bool projects = true;
+    std::optional<QColor> dot;
+    QString readout;
+    int refreshes = 0;
+
+    StatusBarController::Inputs inputs() {
+        StatusBarController::Inputs in;
+        in.hasProjects = [this] { return projects; };
+        in.menuDot = [this] { return dot; };
+        in.readoutText = [this] { return readout; };
+        in.refreshIfStale = [this] { ++refreshes; };
+        return in;
+    }
+    void touch() { Q_EMIT changed(); }
+
+Q_SIGNALS:
+    void changed();
+};
+
+class StatusBarControllerTest : public ::testing::Test {
+protected:
+    void make() {
+        auto icon = std::make_unique<FakeTrayIcon>();
+        tray = icon.get();
+        tray->place = QRect(700, 0, 24, 24);
+        controller =
+            std::make_unique<StatusBarController>(std::move(icon), actions, core.inputs(), clock);
+        controller->watch(&core, &FakeCore::changed);
+    }
+    void TearDown() override {
+        if (controller) {
+            controller->close();
+        }
+    }
+
+    FakeCore core;
+    AppActions actions;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    FakeTrayIcon* tray = nullptr;
+    std::unique_ptr<StatusBarController> controller;
+};
+
+TEST_F(StatusBarControllerTest, IconTitleAndToolTipFollowTheCore) {
+    struct Case {
+        const char* name;
+        bool projects;
+        std::optional<QColor> dot;
+        QString readout;
+        QString title;
+        bool wide;
+    };
+    const Case cases[] = {
+        {"no project: plain icon, no text",
+         false,
+         QColor(Qt::red),
+         QStringLiteral("42%"),
+         {},
+         false},
+        {"projects, empty readout: icon alone", true, QColor(Qt::green), {}, {}, false},
+        {"projects with a readout", true, QColor(Qt::green), QStringLiteral("42%"),
+         QStringLiteral(" 42%"), true},
+    };
+    for (const Case& c : cases) {
+        core.projects = c.projects;
+        core.dot = c.dot;
+        core.readout = c.readout;
+        controller.reset();
+        make();
+        EXPECT_TRUE(tray->shown) << c.name;
+        EXPECT_EQ(controller->title(), c.title) << c.name;
+        EXPECT_EQ(tray->toolTip, QStringLiteral("Corvane") + c.title) << c.name;
+        const QImage glyphOnly = StatusBarController::statusGlyph(std::nullopt);
+        EXPECT_EQ(tray->image.width() > glyphOnly.width(), c.wide) << c.name;
+    }
+}
+
+TEST_F(StatusBarControllerTest, ABurstOfChangesRedrawsOnceAndNoChangeRedrawsNothing) {
+    core.readout = QStringLiteral("1");
+    make();
+    const int before = tray->imagesSet;
+    core.readout = QStringLiteral("3");
+    core.touch();
+    core.touch();
+    core.touch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tray->imagesSet, before + 1);
+    EXPECT_EQ(tray->toolTip, QStringLiteral("Corvane 3"));
+
+    core.touch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tray->imagesSet, before + 1);
+
+    core.dot = QColor(Qt::red);
+    core.touch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tray->imagesSet, before + 2);
+}
+
+TEST_F(StatusBarControllerTest, TheDotIsDrawnInItsColour) {
+    core.dot = QColor(255, 0, 0);
+    make();
+    // The dot's centre, in the glyph's lower right, at the image's scale of 2.
+    const QImage image = tray->image.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(QColor(image.pixel(31, 24)), QColor(255, 0, 0));
+}
+
+TEST_F(StatusBarControllerTest, OpeningPlacesCountsAndRefreshes) {
+    make();
+    QSignalSpy opened(&actions, &AppActions::openedChanged);
+    controller->show();
+    EXPECT_TRUE(controller->panelVisible());
+    EXPECT_EQ(actions.opened(), 1);
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(core.refreshes, 1);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(controller->panel().geometry(),
+              PanelPlacement::place(QRectF(available), QRectF(tray->place), 420).frame);
+    EXPECT_EQ(actions.screenHeight(), available.height());
+    EXPECT_EQ(controller->panel().content()->geometry(), QRect(QPoint(), QSize(390, 420)));
+
+    actions.openPanel();
+    EXPECT_EQ(actions.opened(), 2);
+    EXPECT_EQ(core.refreshes, 2);
+}
+
+TEST_F(StatusBarControllerTest, ClicksToggleWithTheReopenGuard) {
+    make();
+    tray->click();
+    ASSERT_TRUE(controller->panelVisible());
+    EXPECT_FALSE(controller->closedAt());
+
+    clock->advance(5s);
+    tray->click();
+    EXPECT_FALSE(controller->panelVisible());
+    EXPECT_EQ(controller->closedAt(), clock->now());
+    const auto closedAt = clock->now();
+
+    clock->advance(200ms);
+    tray->click();
+    EXPECT_FALSE(controller->panelVisible()) << "within 0.3 s of closing, a click does nothing";
+    controller->close();
+    EXPECT_EQ(controller->closedAt(), closedAt) << "closing a hidden panel moves nothing";
+
+    clock->advance(101ms);
+    tray->click();
+    EXPECT_TRUE(controller->panelVisible());
+    EXPECT_EQ(actions.opened(), 2);
+}
+
+TEST_F(StatusBarControllerTest, EscapeClosesThePanel) {
+    make();
+    controller->show();
+    QTest::keyClick(&controller->panel(), Qt::Key_Escape);
+    EXPECT_FALSE(controller->panelVisible());
+    EXPECT_EQ(controller->closedAt(), clock->now());
+}
+
+TEST_F(StatusBarControllerTest, WithoutTrayGeometryThePanelGoesToTheClickOrTopRight) {
+    make();
+    tray->place = QRect();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    controller->show();
+    EXPECT_EQ(controller->panel().geometry(),
+              PanelPlacement::place(QRectF(available),
+                                    PanelPlacement::topRightAnchor(QRectF(available)), 420)
+                  .frame);
+    controller->close();
+
+    clock->advance(1s);
+    tray->click(QPoint(300, 10));
+    EXPECT_EQ(controller->panel().geometry().left(), 300 - 195);
+    EXPECT_EQ(controller->panel().geometry().top(), available.top() + 15);
+}
+
+TEST_F(StatusBarControllerTest, FitsWhileHiddenOnlyRecordTheHeight) {
+    make();
+    const QRect before = controller->panel().geometry();
+    actions.resize(300);
+    EXPECT_EQ(controller->height(), 300);
+    EXPECT_EQ(controller->panel().geometry(), before);
+    actions.resize(0);
+    actions.resize(-5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->height(), 300);
+    clock->advance(1s);
+    controller->show();
+    EXPECT_EQ(controller->panel().height(), 300);
+}
+
+TEST_F(StatusBarControllerTest, FitsAreDebounced) {
+    make();
+    controller->show();
+    clock->advance(1s);
+
+    // After a quiet spell a report applies at once.
+    actions.resize(200);
+    EXPECT_EQ(controller->panel().height(), 200);
+
+    // A report 0.05 s later waits for 0.12 s after it arrived.
+    clock->advance(50ms);
+    actions.resize(250);
+    EXPECT_EQ(controller->panel().height(), 200);
+    clock->advance(50ms);
+    actions.resize(260);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->panel().height(), 200)
+        << "the first report is applied again, no later one";
+    ASSERT_TRUE(testing::spinUntil([&] { return controller->height() == 260; }));
+    EXPECT_EQ(controller->panel().height(), 260);
+    EXPECT_NE(controller->height(), 250) << "the report in between was dropped";
+}
+
+TEST_F(StatusBarControllerTest, FramesDescribesThePanel) {
+    make();
+    tray->place = QRect(385, 0, 30, 25);
+    controller->show();
+    const QRect frame = controller->panel().geometry();
+    EXPECT_EQ(controller->frames(),
+              QStringLiteral("panel (%1.0, %2.0, 390.0, 420.0) reported 420.0 container (0.0, 0.0, "
+                             "390.0, 420.0) QWidget (0.0, 0.0, 390.0, 420.0)")
+                  .arg(frame.x())
+                  .arg(frame.y()));
+}
+
+TEST_F(StatusBarControllerTest, TheMenuOpensThePanelFirst) {
+    make();
+    ASSERT_EQ(tray->menu, &controller->menu());
+    const auto entries = controller->menu().actions();
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.first()->text(), QStringLiteral("Open Corvane"));
+    entries.first()->trigger();
+    EXPECT_TRUE(controller->panelVisible());
+}
+
+}  // namespace
+}  // namespace corvane
+
+#include "StatusBarControllerTest.moc"
