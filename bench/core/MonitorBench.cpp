@@ -57,7 +57,8 @@ public:
         settings = std::make_unique<corvane::SettingsStore>(defaults);
         for (int i = 0; i < projects; ++i) {
             const std::string name = "project-" + std::to_string(i);
-            QUuid id = store->add(name, "token-" + name, fernhold::TokenAccess::readOnly);
+            QUuid id = corvane::testing::resultOf(
+                store->add(name, "token-" + name, fernhold::TokenAccess::readOnly));
             apis[id] = providerOf(servers, clock->now());
         }
         Monitor::Services services;

@@ -22,6 +22,9 @@ namespace corvane {
 /// larger than the number of cores; idle threads end after a minute.
 QThreadPool& ioPool();
 
+/// The one thread on which the core waits for the keyring (see runOnKeyring below).
+QThreadPool& keyringPool();
+
 /// The result of one blocking call: its value, or the exception it threw. Continuations on the
 /// main thread receive an Outcome and never see an exception escape.
 template <class T>
@@ -57,17 +60,17 @@ template <class Fn>
 using BlockingResult =
     std::conditional_t<std::is_void_v<std::invoke_result_t<Fn>>, Done, std::invoke_result_t<Fn>>;
 
-/// Runs `fn` on the I/O pool. Every exception it throws, of any type, is caught there and carried
-/// in the Outcome. Apply the result on the main thread with thenOn(context, future, fn) below.
-/// Work made of several calls (a fan-out) runs as one task on the pool that starts its calls with
-/// runBlocking and then waits for their futures: waiting on a call no thread has started yet runs
-/// it in the waiting thread, so this never starves the pool. Chains of continuations attached on
-/// pool threads (then() on then(), whenAll of continuations) are avoided: under load Qt 6.4 crashed
-/// in them.
+/// Runs `fn` on `pool`; runBlocking runs it on the I/O pool. Every exception it throws, of any
+/// type, is caught there and carried in the Outcome. Apply the result on the main thread with
+/// thenOn(context, future, fn) below. Work made of several calls (a fan-out) runs as one task on
+/// the pool that starts its calls with runBlocking and then waits for their futures: waiting on a
+/// call no thread has started yet runs it in the waiting thread, so this never starves the pool.
+/// Chains of continuations attached on pool threads (then() on then(), whenAll of continuations)
+/// are avoided: under load Qt 6.4 crashed in them.
 template <class Fn>
-QFuture<Outcome<BlockingResult<Fn>>> runBlocking(Fn fn) {
+QFuture<Outcome<BlockingResult<Fn>>> runBlockingOn(QThreadPool& pool, Fn fn) {
     using R = BlockingResult<Fn>;
-    return QtConcurrent::run(&ioPool(), [fn = std::move(fn)]() mutable -> Outcome<R> {
+    return QtConcurrent::run(&pool, [fn = std::move(fn)]() mutable -> Outcome<R> {
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<Fn>>) {
                 fn();
@@ -79,6 +82,20 @@ QFuture<Outcome<BlockingResult<Fn>>> runBlocking(Fn fn) {
             return Outcome<R>(std::current_exception());
         }
     });
+}
+
+template <class Fn>
+QFuture<Outcome<BlockingResult<Fn>>> runBlocking(Fn fn) {
+    return runBlockingOn(ioPool(), std::move(fn));
+}
+
+/// Runs `fn` on the core's keyring thread: one thread, so keyring calls run one at a time in the
+/// order they were asked for (a delete asked for after a save never overtakes it), and a keyring
+/// that waits to be unlocked holds up nothing but other keyring calls. Exceptions are carried as by
+/// runBlocking.
+template <class Fn>
+QFuture<Outcome<BlockingResult<Fn>>> runOnKeyring(Fn fn) {
+    return runBlockingOn(keyringPool(), std::move(fn));
 }
 
 /// Applies the result of `future` on the main thread: `fn(result)` runs there, and only while

@@ -1,6 +1,7 @@
 #include "corvane/core/Projects.h"
 
 #include <QHashFunctions>
+#include <QPromise>
 #include <QString>
 #include <QThread>
 #include <QtGlobal>
@@ -313,57 +314,99 @@ std::optional<Project> ProjectStore::project(const std::optional<QUuid>& id) con
     return *it;
 }
 
-QUuid ProjectStore::add(const std::string& name, const std::string& token,
-                        fernhold::TokenAccess access) {
+QFuture<Outcome<QUuid>> ProjectStore::add(const std::string& name, const std::string& token,
+                                          fernhold::TokenAccess access) {
     assertMainThread();
     Project added;
     added.id = QUuid::createUuid();
     added.name = name;
     added.addedAt = clock_->now();
     added.access = access;
+    const std::string account = uuidText(added.id);
 
-    // Throws before anything of the store changes.
-    keychain_.save(token, uuidText(added.id), Keychain::cloudTokenService);
+    // A promise of our own rather than thenOn's result, so that the caller's cancel can be seen
+    // before the project is recorded.
+    auto promise = std::make_shared<QPromise<Outcome<QUuid>>>();
+    QFuture<Outcome<QUuid>> result = promise->future();
+    promise->start();
+    thenOn(
+        this, runOnKeyring([keychain = keychain_, token, account] {
+            keychain.save(token, account, Keychain::cloudTokenService);
+        }),
+        [this, promise, added = std::move(added), account](Outcome<Done> saved) {
+            if (promise->isCanceled()) {
+                if (saved.ok()) {
+                    // Asked for after the save, so it cannot overtake it.
+                    runOnKeyring([keychain = keychain_, account] {
+                        return keychain.remove(account, Keychain::cloudTokenService);
+                    });
+                }
+                promise->finish();
+                return;
+            }
+            if (!saved.ok()) {
+                promise->addResult(Outcome<QUuid>(saved.error()));
+                promise->finish();
+                return;
+            }
+            std::vector<Project> projects = projects_;
+            projects.push_back(added);
+            setProjects(std::move(projects));
+            persist();
+            setSelectedID(added.id);
 
-    std::vector<Project> projects = projects_;
-    projects.push_back(added);
-    setProjects(std::move(projects));
-    persist();
-    setSelectedID(added.id);
-
-    if (projects_.size() == 1 && !qEnvironmentVariableIsSet("CORVANE_DEV") && loginItem_) {
-        // A failure is ignored: the settings window offers the switch again.
-        (void)loginItem_->setEnabled(true);
-    }
-    return added.id;
+            if (projects_.size() == 1 && !qEnvironmentVariableIsSet("CORVANE_DEV") && loginItem_) {
+                // A failure is ignored: the settings window offers the switch again.
+                (void)loginItem_->setEnabled(true);
+            }
+            promise->addResult(Outcome<QUuid>(added.id));
+            promise->finish();
+        });
+    return result;
 }
 
-void ProjectStore::replaceToken(const QUuid& id, const std::string& token,
-                                fernhold::TokenAccess access) {
+QFuture<Outcome<Done>> ProjectStore::replaceToken(const QUuid& id, const std::string& token,
+                                                  fernhold::TokenAccess access) {
     assertMainThread();
-    keychain_.save(token, uuidText(id), Keychain::cloudTokenService);
-    update(id, [access](Project& project) { project.access = access; });
+    return thenOn(this, runOnKeyring([keychain = keychain_, token, account = uuidText(id)] {
+                      keychain.save(token, account, Keychain::cloudTokenService);
+                  }),
+                  [this, id, access](Outcome<Done> saved) {
+                      if (saved.ok()) {
+                          update(id, [access](Project& project) { project.access = access; });
+                      }
+                      return saved;
+                  });
 }
 
-bool ProjectStore::remove(const QUuid& id) {
+QFuture<bool> ProjectStore::remove(const QUuid& id) {
     assertMainThread();
-    const bool tokenDeleted = keychain_.remove(uuidText(id), Keychain::cloudTokenService);
-    if (!tokenDeleted) {
-        qWarning("The keyring could not be asked to delete the token of a removed project");
-    }
+    return thenOn(this, runOnKeyring([keychain = keychain_, account = uuidText(id)] {
+                      return keychain.remove(account, Keychain::cloudTokenService);
+                  }),
+                  [this, id](Outcome<bool> deleted) {
+                      const bool tokenDeleted = deleted.ok() && deleted.value();
+                      if (!tokenDeleted) {
+                          qWarning(
+                              "The keyring could not be asked to delete the token of a removed "
+                              "project");
+                      }
 
-    std::vector<Project> projects = projects_;
-    const auto removed = std::erase_if(projects, [&](const Project& p) { return p.id == id; });
-    setProjects(std::move(projects));
-    persist();
+                      std::vector<Project> projects = projects_;
+                      const auto removed =
+                          std::erase_if(projects, [&](const Project& p) { return p.id == id; });
+                      setProjects(std::move(projects));
+                      persist();
 
-    if (selectedID_ == id) {
-        setSelectedID(projects_.empty() ? std::nullopt : std::optional(projects_.front().id));
-    }
-    if (removed > 0) {
-        Q_EMIT projectRemoved(id);
-    }
-    return tokenDeleted;
+                      if (selectedID_ == id) {
+                          setSelectedID(projects_.empty() ? std::nullopt
+                                                          : std::optional(projects_.front().id));
+                      }
+                      if (removed > 0) {
+                          Q_EMIT projectRemoved(id);
+                      }
+                      return tokenDeleted;
+                  });
 }
 
 void ProjectStore::update(const QUuid& id, const std::function<void(Project&)>& change) {

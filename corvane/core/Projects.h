@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QUuid>
 
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "corvane/core/Blocking.h"
 #include "corvane/core/Clock.h"
 #include "corvane/core/Keychain.h"
 #include "corvane/core/ProjectColor.h"
@@ -119,16 +121,25 @@ public:
     /// The first project with the identity; an absent identity matches nothing.
     std::optional<Project> project(const std::optional<QUuid>& id) const;
 
-    /// Adds a project with a new identity, saving its token first: a Keychain::Failure is thrown
-    /// before anything changes. Selects the new project; the first project registers the login
-    /// item unless CORVANE_DEV is set. Returns the new identity.
-    QUuid add(const std::string& name, const std::string& token, fernhold::TokenAccess access);
-    /// Stores a new token (a Keychain::Failure is thrown before anything changes) and records its
-    /// access on the project, if there is one with the identity.
-    void replaceToken(const QUuid& id, const std::string& token, fernhold::TokenAccess access);
-    /// Removes the project and deletes its token; a removed selection moves to the first project
-    /// left. False when the keyring could not be asked, so the token may still be stored.
-    bool remove(const QUuid& id);
+    // The three operations below wait for the keyring on the core's keyring thread, one at a
+    // time in the order asked for, and apply their change to the store on this thread only after
+    // the keyring answered. A store destroyed first cancels the returned future.
+
+    /// Adds a project with a new identity once its token is saved: the future carries the new
+    /// identity, or the Keychain::Failure of a save that did not happen, and then nothing has
+    /// changed. Selects the new project; the first project registers the login item unless
+    /// CORVANE_DEV is set. Cancelling the future before it finished adds nothing and deletes
+    /// the token again if the keyring had stored it.
+    QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
+                                fernhold::TokenAccess access);
+    /// Stores a new token and then records its access on the project, if there is one with the
+    /// identity. A Keychain::Failure in the outcome means nothing changed, the old token included.
+    QFuture<Outcome<Done>> replaceToken(const QUuid& id, const std::string& token,
+                                        fernhold::TokenAccess access);
+    /// Deletes the project's token and then removes the project; a removed selection moves to the
+    /// first project left. The project goes also when the keyring could not be asked; the future
+    /// then carries false, as the token may still be stored.
+    QFuture<bool> remove(const QUuid& id);
     /// Changes the first project with the identity in place and saves the list; nothing happens
     /// when there is none.
     void update(const QUuid& id, const std::function<void(Project&)>& change);

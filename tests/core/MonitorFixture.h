@@ -51,7 +51,7 @@ protected:
     /// Stores a project with its token; its provider answers through api(id).
     QUuid addProject(const std::string& name,
                      fernhold::TokenAccess access = fernhold::TokenAccess::readOnly) {
-        QUuid id = store->add(name, "token-" + name, access);
+        QUuid id = resultOf(store->add(name, "token-" + name, access));
         apis[id] = std::make_shared<FakeHetznerClient>(access);
         return id;
     }

@@ -115,7 +115,7 @@ TEST_F(MonitorTest, PollersAreRebuiltOnReloadAndOnAnotherAccessOnly) {
     EXPECT_EQ(monitor->poller(shop), first);
     EXPECT_EQ(made.size(), 1u);
 
-    store->replaceToken(shop, "token-new", TokenAccess::readOnly);
+    resultOf(store->replaceToken(shop, "token-new", TokenAccess::readOnly));
     monitor->reload(shop);
     settle();
     EXPECT_NE(monitor->poller(shop), first);
@@ -142,7 +142,7 @@ TEST_F(MonitorTest, RemovingTheLastProjectDuringAPassLeavesNoLoopBehind) {
     nextPassStarted();
     ASSERT_TRUE(spinUntil([&] { return api(shop).waiting(Endpoint::servers) == 1; }));
 
-    ASSERT_TRUE(store->remove(shop));
+    ASSERT_TRUE(resultOf(store->remove(shop)));
     monitor->projectChanged();
     EXPECT_TRUE(monitor->pollers().empty());
     EXPECT_FALSE(monitor->looping());
@@ -468,7 +468,7 @@ TEST_F(MonitorTest, RemovingAProjectRemovesItsAgents) {
     ASSERT_TRUE(await(monitor->agents().prepare(shop, 5, AgentAddress::publicIPv4,
                                                 QStringLiteral("203.0.113.7"), 7311)));
     ASSERT_TRUE(monitor->agents().link(shop, 5));
-    ASSERT_TRUE(store->remove(shop));
+    ASSERT_TRUE(resultOf(store->remove(shop)));
     EXPECT_FALSE(monitor->agents().link(shop, 5));
 }
 

@@ -1,6 +1,7 @@
 #include "corvane/core/Projects.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ using testing::FakeLoginItem;
 using testing::ManualClock;
 using testing::MemoryDefaults;
 using testing::MemorySecretStore;
+using testing::resultOf;
+using testing::spinUntil;
 
 const std::string tokenService(Keychain::cloudTokenService);
 
@@ -73,7 +76,7 @@ TEST_F(ProjectStoreTest, AddSavesTheTokenSelectsAndRegistersTheLoginItemOnce) {
     QSignalSpy projectsChanged(store.get(), &ProjectStore::projectsChanged);
     QSignalSpy selectionChanged(store.get(), &ProjectStore::selectedIDChanged);
 
-    const QUuid first = store->add("Shop", "token-1", fernhold::TokenAccess::readWrite);
+    const QUuid first = resultOf(store->add("Shop", "token-1", fernhold::TokenAccess::readWrite));
     ASSERT_EQ(store->projects().size(), 1u);
     const Project& p = store->projects().front();
     EXPECT_EQ(p.id, first);
@@ -90,7 +93,7 @@ TEST_F(ProjectStoreTest, AddSavesTheTokenSelectsAndRegistersTheLoginItemOnce) {
     EXPECT_EQ(loginItem->requests, 1);
 
     clock->advance(std::chrono::hours(1));
-    const QUuid second = store->add("Blog", "token-2", fernhold::TokenAccess::readOnly);
+    const QUuid second = resultOf(store->add("Blog", "token-2", fernhold::TokenAccess::readOnly));
     EXPECT_EQ(store->projects().size(), 2u);
     EXPECT_EQ(store->projects().back().id, second);
     EXPECT_EQ(store->selectedID(), second);
@@ -108,14 +111,14 @@ TEST_F(ProjectStoreTest, AddSavesTheTokenSelectsAndRegistersTheLoginItemOnce) {
 TEST_F(ProjectStoreTest, DevelopmentRunRegistersNoLoginItem) {
     qputenv("CORVANE_DEV", "");
     auto store = makeStore();
-    store->add("Shop", "token", fernhold::TokenAccess::readOnly);
+    resultOf(store->add("Shop", "token", fernhold::TokenAccess::readOnly));
     EXPECT_EQ(loginItem->requests, 0);
 }
 
 TEST_F(ProjectStoreTest, FailedLoginRegistrationStillAddsTheProject) {
     loginItem->failRegistration = true;
     auto store = makeStore();
-    store->add("Shop", "token", fernhold::TokenAccess::readOnly);
+    resultOf(store->add("Shop", "token", fernhold::TokenAccess::readOnly));
     EXPECT_EQ(store->projects().size(), 1u);
     EXPECT_EQ(loginItem->requests, 1);
 }
@@ -129,7 +132,8 @@ TEST_F(ProjectStoreTest, FailedTokenSaveChangesNothing) {
         defaults = std::make_shared<MemoryDefaults>();
         secrets = std::make_shared<MemorySecretStore>();
         auto store = makeStore();
-        const QUuid existing = store->add("Shop", "old-token", fernhold::TokenAccess::readOnly);
+        const QUuid existing =
+            resultOf(store->add("Shop", "old-token", fernhold::TokenAccess::readOnly));
         const auto projectsBefore = store->projects();
         const auto storedBefore = defaults->values;
         const auto writesBefore = defaults->writes;
@@ -138,14 +142,15 @@ TEST_F(ProjectStoreTest, FailedTokenSaveChangesNothing) {
         secrets->unavailable = row.unavailable;
         secrets->failSaves = row.failSaves;
         try {
-            store->add("Blog", "new-token", fernhold::TokenAccess::readWrite);
+            resultOf(store->add("Blog", "new-token", fernhold::TokenAccess::readWrite));
             ADD_FAILURE() << "add succeeded without its token";
         } catch (const Keychain::Failure& failure) {
             // A locked keyring is told apart from one that refused the item.
             EXPECT_EQ(failure.unavailable(), row.unavailable);
         }
-        EXPECT_THROW(store->replaceToken(existing, "new-token", fernhold::TokenAccess::readWrite),
-                     Keychain::Failure);
+        EXPECT_THROW(
+            resultOf(store->replaceToken(existing, "new-token", fernhold::TokenAccess::readWrite)),
+            Keychain::Failure);
 
         EXPECT_EQ(store->projects(), projectsBefore);
         EXPECT_EQ(store->selectedID(), existing);
@@ -160,10 +165,10 @@ TEST_F(ProjectStoreTest, FailedTokenSaveChangesNothing) {
 
 TEST_F(ProjectStoreTest, ReplaceTokenStoresTheTokenAndRecordsItsAccess) {
     auto store = makeStore();
-    const QUuid id = store->add("Shop", "old", fernhold::TokenAccess::readOnly);
+    const QUuid id = resultOf(store->add("Shop", "old", fernhold::TokenAccess::readOnly));
     QSignalSpy changed(store.get(), &ProjectStore::projectsChanged);
 
-    store->replaceToken(id, "new", fernhold::TokenAccess::readWrite);
+    resultOf(store->replaceToken(id, "new", fernhold::TokenAccess::readWrite));
     EXPECT_EQ(token(id), "new");
     EXPECT_EQ(store->projects().front().access, fernhold::TokenAccess::readWrite);
     EXPECT_EQ(defaults->values.at("projects")[0]["access"], "readWrite");
@@ -172,7 +177,7 @@ TEST_F(ProjectStoreTest, ReplaceTokenStoresTheTokenAndRecordsItsAccess) {
     // An identity no project has: the token is stored, no project changes, nothing is saved.
     const QUuid stranger = QUuid::createUuid();
     const int writes = defaults->writes["projects"];
-    store->replaceToken(stranger, "stray", fernhold::TokenAccess::readWrite);
+    resultOf(store->replaceToken(stranger, "stray", fernhold::TokenAccess::readWrite));
     EXPECT_EQ(token(stranger), "stray");
     EXPECT_EQ(store->projects().size(), 1u);
     EXPECT_EQ(defaults->writes["projects"], writes);
@@ -198,15 +203,15 @@ TEST_F(ProjectStoreTest, RemoveDeletesTheTokenAndKeepsASelection) {
         auto store = makeStore();
         std::vector<QUuid> ids;
         for (const char* name : {"A", "B", "C"}) {
-            ids.push_back(
-                store->add(name, std::string("token-") + name, fernhold::TokenAccess::readOnly));
+            ids.push_back(resultOf(
+                store->add(name, std::string("token-") + name, fernhold::TokenAccess::readOnly)));
         }
         store->setCollapsed({ids[row.removed]});
         store->setSelectedID(ids[row.selected]);
         QSignalSpy projectsChanged(store.get(), &ProjectStore::projectsChanged);
         QSignalSpy removedSpy(store.get(), &ProjectStore::projectRemoved);
 
-        EXPECT_TRUE(store->remove(ids[row.removed]));
+        EXPECT_TRUE(resultOf(store->remove(ids[row.removed])));
         EXPECT_EQ(token(ids[row.removed]), std::nullopt);
         EXPECT_EQ(secrets->items.size(), 2u);
         EXPECT_EQ(store->projects().size(), 2u);
@@ -224,8 +229,8 @@ TEST_F(ProjectStoreTest, RemoveDeletesTheTokenAndKeepsASelection) {
 
 TEST_F(ProjectStoreTest, RemovingTheLastProjectLeavesNoSelection) {
     auto store = makeStore();
-    const QUuid id = store->add("Shop", "token", fernhold::TokenAccess::readOnly);
-    store->remove(id);
+    const QUuid id = resultOf(store->add("Shop", "token", fernhold::TokenAccess::readOnly));
+    resultOf(store->remove(id));
     EXPECT_TRUE(store->projects().empty());
     EXPECT_EQ(store->selectedID(), std::nullopt);
     EXPECT_EQ(defaults->value("selectedProject"), std::nullopt);
@@ -234,9 +239,9 @@ TEST_F(ProjectStoreTest, RemovingTheLastProjectLeavesNoSelection) {
 
 TEST_F(ProjectStoreTest, RemoveWithALockedKeyringSaysTheTokenMayRemain) {
     auto store = makeStore();
-    const QUuid id = store->add("Shop", "token", fernhold::TokenAccess::readOnly);
+    const QUuid id = resultOf(store->add("Shop", "token", fernhold::TokenAccess::readOnly));
     secrets->unavailable = true;
-    EXPECT_FALSE(store->remove(id));
+    EXPECT_FALSE(resultOf(store->remove(id)));
     EXPECT_TRUE(store->projects().empty());
     secrets->unavailable = false;
     EXPECT_EQ(token(id), "token");
@@ -244,7 +249,7 @@ TEST_F(ProjectStoreTest, RemoveWithALockedKeyringSaysTheTokenMayRemain) {
 
 TEST_F(ProjectStoreTest, UpdateNotifiesOnlyOnARealChange) {
     auto store = makeStore();
-    const QUuid id = store->add("Shop", "token", fernhold::TokenAccess::readOnly);
+    const QUuid id = resultOf(store->add("Shop", "token", fernhold::TokenAccess::readOnly));
     QSignalSpy changed(store.get(), &ProjectStore::projectsChanged);
 
     store->update(id, [](Project& p) {
@@ -357,8 +362,8 @@ TEST_F(ProjectStoreTest, ShowsAllAndCollapsedReadTolerantlyAndWriteOnEveryAssign
 
 TEST_F(ProjectStoreTest, ScopeFollowsShowsAllAndTheSelection) {
     auto store = makeStore();
-    const QUuid a = store->add("A", "t", fernhold::TokenAccess::readOnly);
-    const QUuid b = store->add("B", "t", fernhold::TokenAccess::readOnly);
+    const QUuid a = resultOf(store->add("A", "t", fernhold::TokenAccess::readOnly));
+    const QUuid b = resultOf(store->add("B", "t", fernhold::TokenAccess::readOnly));
     auto ids = [](const std::vector<Project>& projects) {
         std::vector<QUuid> out;
         for (const auto& p : projects) {
@@ -417,7 +422,7 @@ TEST_F(ProjectStoreTest, DocumentsOfTheWrongTypeReadAsNoProjectsAndAreKeptAside)
         auto store = makeStore();
         EXPECT_TRUE(store->projects().empty());
         EXPECT_EQ(store->selectedID(), std::nullopt);
-        store->add("New", "token", fernhold::TokenAccess::readOnly);
+        resultOf(store->add("New", "token", fernhold::TokenAccess::readOnly));
         ASSERT_EQ(defaults->preserved["projects"].size(), 1u);
         EXPECT_EQ(defaults->preserved["projects"][0], document);
         EXPECT_EQ(defaults->values.at("projects").size(), 1u);
@@ -426,10 +431,89 @@ TEST_F(ProjectStoreTest, DocumentsOfTheWrongTypeReadAsNoProjectsAndAreKeptAside)
 
 TEST_F(ProjectStoreTest, AReadableListIsNeverKeptAside) {
     auto store = makeStore();
-    store->add("A", "token", fernhold::TokenAccess::readOnly);
+    resultOf(store->add("A", "token", fernhold::TokenAccess::readOnly));
     auto restarted = makeStore();
-    restarted->add("B", "token", fernhold::TokenAccess::readOnly);
+    resultOf(restarted->add("B", "token", fernhold::TokenAccess::readOnly));
     EXPECT_TRUE(defaults->preserved.empty());
+}
+
+TEST_F(ProjectStoreTest, KeyringWorkWaitsOffTheMainThreadAndChangesTheStoreOnlyAfterwards) {
+    auto store = makeStore();
+    const QUuid shop = resultOf(store->add("Shop", "old", fernhold::TokenAccess::readOnly));
+    const auto before = store->projects();
+    QSignalSpy changed(store.get(), &ProjectStore::changed);
+
+    secrets->gate.close();
+    QFuture<Outcome<QUuid>> added = store->add("Blog", "blog", fernhold::TokenAccess::readOnly);
+    QFuture<Outcome<Done>> replaced =
+        store->replaceToken(shop, "new", fernhold::TokenAccess::readWrite);
+    QFuture<bool> removed = store->remove(shop);
+    ASSERT_TRUE(spinUntil([&] { return secrets->gate.waiting() == 1; }));
+
+    // The main thread runs on while the keyring holds its answer, and nothing has changed yet.
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    ASSERT_TRUE(spinUntil([&] { return fired; }));
+    EXPECT_EQ(store->projects(), before);
+    EXPECT_EQ(store->selectedID(), shop);
+    EXPECT_EQ(changed.count(), 0);
+
+    // Once answered, the three apply in the order they were asked for.
+    secrets->gate.open();
+    const QUuid blog = resultOf(added);
+    EXPECT_NO_THROW(resultOf(replaced));
+    EXPECT_TRUE(resultOf(removed));
+    ASSERT_EQ(store->projects().size(), 1u);
+    EXPECT_EQ(store->projects().front().id, blog);
+    EXPECT_EQ(store->selectedID(), blog);
+    EXPECT_EQ(token(shop), std::nullopt);  // the removal came after the replacement
+    EXPECT_EQ(token(blog), "blog");
+}
+
+TEST_F(ProjectStoreTest, AFailedSaveCarriesTheKeyringsReason) {
+    auto store = makeStore();
+    secrets->failSaves = true;
+    try {
+        resultOf(store->add("Shop", "token", fernhold::TokenAccess::readOnly));
+        ADD_FAILURE() << "added without its token";
+    } catch (const Keychain::Failure& failure) {
+        EXPECT_STREQ(failure.what(), "The keyring refused the item.");
+        EXPECT_FALSE(failure.unavailable());
+    }
+    EXPECT_TRUE(store->projects().empty());
+}
+
+TEST_F(ProjectStoreTest, AnAddCancelledBeforeTheKeyringAnsweredAddsNothingAndDeletesTheToken) {
+    auto store = makeStore();
+    QSignalSpy changed(store.get(), &ProjectStore::changed);
+    secrets->gate.close();
+    QFuture<Outcome<QUuid>> added = store->add("Shop", "token", fernhold::TokenAccess::readOnly);
+    ASSERT_TRUE(spinUntil([&] { return secrets->gate.waiting() == 1; }));
+    added.cancel();
+    secrets->gate.open();
+
+    // The store saw the cancel when the save came back and queued the deletion behind it.
+    ASSERT_TRUE(spinUntil([&] { return added.isFinished(); }));
+    EXPECT_TRUE(added.isCanceled());
+    keyringPool().waitForDone();
+    EXPECT_TRUE(secrets->items.empty());
+    EXPECT_TRUE(store->projects().empty());
+    EXPECT_EQ(store->selectedID(), std::nullopt);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(loginItem->requests, 0);
+}
+
+TEST_F(ProjectStoreTest, AStoreGoneBeforeTheKeyringAnsweredCancelsItsOperations) {
+    auto store = makeStore();
+    secrets->gate.close();
+    QFuture<Outcome<QUuid>> added = store->add("Shop", "token", fernhold::TokenAccess::readOnly);
+    QFuture<bool> removed = store->remove(QUuid::createUuid());
+    ASSERT_TRUE(spinUntil([&] { return secrets->gate.waiting() == 1; }));
+    store.reset();
+    secrets->gate.open();
+    ASSERT_TRUE(spinUntil([&] { return added.isFinished() && removed.isFinished(); }));
+    EXPECT_TRUE(added.isCanceled());
+    EXPECT_TRUE(removed.isCanceled());
 }
 
 }  // namespace

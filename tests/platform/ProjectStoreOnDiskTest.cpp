@@ -13,6 +13,8 @@
 namespace corvane {
 namespace {
 
+using testing::resultOf;
+
 TEST(ProjectStoreOnDisk, ProjectsAndTokensSurviveARestartAndADamagedElement) {
     if (qEnvironmentVariable("CORVANE_TEST_KEYRING") != QStringLiteral("1")) {
         GTEST_SKIP() << "needs the keyring of scripts/test-session";
@@ -26,9 +28,9 @@ TEST(ProjectStoreOnDisk, ProjectsAndTokensSurviveARestartAndADamagedElement) {
     QUuid blog;
     {
         ProjectStore store(std::make_shared<JsonFileDefaults>(path), keychain, loginItem);
-        shop = store.add("Shop", "shop-token", fernhold::TokenAccess::readWrite);
-        blog = store.add("Blog", "blog-token", fernhold::TokenAccess::readOnly);
-        store.replaceToken(shop, "shop-token-2", fernhold::TokenAccess::readOnly);
+        shop = resultOf(store.add("Shop", "shop-token", fernhold::TokenAccess::readWrite));
+        blog = resultOf(store.add("Blog", "blog-token", fernhold::TokenAccess::readOnly));
+        resultOf(store.replaceToken(shop, "shop-token-2", fernhold::TokenAccess::readOnly));
     }
     {
         ProjectStore store(std::make_shared<JsonFileDefaults>(path), keychain, loginItem);
@@ -53,7 +55,7 @@ TEST(ProjectStoreOnDisk, ProjectsAndTokensSurviveARestartAndADamagedElement) {
         ASSERT_EQ(store.projects().size(), 1u);
         EXPECT_EQ(store.projects()[0].id, blog);
         EXPECT_EQ(keychain.read(uuidText(blog), Keychain::cloudTokenService).secret, "blog-token");
-        EXPECT_TRUE(store.remove(blog));
+        EXPECT_TRUE(resultOf(store.remove(blog)));
         EXPECT_EQ(keychain.read(uuidText(blog), Keychain::cloudTokenService).status,
                   SecretRead::Status::absent);
     }

@@ -12,6 +12,9 @@
 
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
+#include "corvane/core/TokenChecker.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/DesktopNotifications.h"
@@ -19,6 +22,7 @@
 #include "corvane/platform/OwnerAuth.h"
 #include "corvane/platform/SecretStore.h"
 #include "corvane/platform/SleepWatcher.h"
+#include "corvane/settings/OnboardingView.h"
 #include "corvane/shell/costs/CostsBinder.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/FleetHeadline.h"
@@ -28,9 +32,7 @@
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/servers/ServerList.h"
-#include "corvane/kit/Theme.h"
 
 namespace corvane {
 
@@ -173,7 +175,11 @@ void CorvaneApp::launch() {
 
 QWidget* CorvaneApp::makePanel() {
     Monitor* monitor = monitor_.get();
+    ProjectStore* store = store_.get();
     PanelPages pages;
+    pages.onboarding = [store](bool canCancel, std::function<void(bool added)> done) {
+        return new OnboardingView(TokenChecker(), *store, canCancel, std::move(done));
+    };
     pages.lock = [monitor] {
         return new LockView(
             [monitor](const QString& password) { return monitor->unlock(password); });

@@ -12,14 +12,18 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "corvane/core/Blocking.h"
 #include "corvane/core/Clock.h"
 #include "corvane/platform/DataFolder.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/LoginItem.h"
 #include "corvane/platform/SecretStore.h"
+#include "support/Gate.h"
 
 namespace corvane::testing {
 
@@ -94,7 +98,8 @@ public:
 };
 
 /// A keyring in memory. `unavailable` makes every call act as a locked keyring; `failSaves` makes
-/// saves fail while reads still work.
+/// saves fail while reads still work. Saves and removals wait at `gate` first, so a test can hold
+/// the keyring's answer back (as a keyring waiting to be unlocked does).
 class MemorySecretStore final : public SecretStore {
 public:
     SecretRead read(const std::string& account, const std::string& service) override {
@@ -110,6 +115,7 @@ public:
     }
     void save(const std::string& secret, const std::string& account,
               const std::string& service) override {
+        gate.pass();
         if (unavailable) {
             throw SecretStoreError("The keyring is locked.", true);
         }
@@ -119,6 +125,7 @@ public:
         items[{service, account}] = secret;
     }
     bool remove(const std::string& account, const std::string& service) override {
+        gate.pass();
         if (unavailable) {
             return false;
         }
@@ -131,6 +138,7 @@ public:
     bool unavailable = false;
     bool failSaves = false;
     int reads = 0;
+    fernhold::testing::Gate gate;
 };
 
 /// A login item in memory; `failRegistration` makes registering fail.
@@ -171,6 +179,21 @@ bool await(const QFuture<T>& future, std::chrono::milliseconds timeout = std::ch
     bool ok = spinUntil([&] { return future.isFinished(); }, timeout);
     QCoreApplication::processEvents();
     return ok;
+}
+
+/// Runs the event loop until `future` has finished and gives its value: for an Outcome the value
+/// it carries, its failure rethrown. Throws std::runtime_error when the future was cancelled or
+/// did not finish in time.
+template <class T>
+auto resultOf(QFuture<T> future, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    if (!await(future, timeout) || future.isCanceled() || future.resultCount() == 0) {
+        throw std::runtime_error("the operation did not finish");
+    }
+    if constexpr (requires { future.result().get(); }) {
+        return future.result().get();
+    } else {
+        return future.result();
+    }
 }
 
 }  // namespace corvane::testing

@@ -1,0 +1,66 @@
+#include "corvane/settings/AccessComparison.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "corvane/kit/Theme.h"
+#include "corvane/settings/OnboardingParts.h"
+
+namespace corvane {
+
+namespace {
+
+/// One permission: its symbol in the accent colour, then its title over its explanation.
+QWidget* accessOption(const QString& icon, const QString& title, const QString& text,
+                      OnboardingColours& colours, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    // Sits on the first line of the title: the symbol is as tall as that line, give or take.
+    auto* symbol = onboardingSymbol(icon, 16, colours, row);
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    column->addWidget(
+        onboardingLabel(title, ThemeColor::text, Theme::font(12, QFont::DemiBold), colours, row));
+    column->addWidget(
+        onboardingLabel(text, ThemeColor::secondary, Theme::font(11), colours, row, true));
+    layout->addLayout(column, 1);
+    return row;
+}
+
+}  // namespace
+
+AccessComparison::AccessComparison(QWidget* parent) : QWidget(parent) {
+    auto* colours = new OnboardingColours(this);
+    colours->add([this] { update(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(6);
+    layout->addWidget(accessOption(
+        QStringLiteral("eye"), QStringLiteral("Read"),
+        QStringLiteral("Status, metrics, costs and alerts. Corvane can't change anything."),
+        *colours, this));
+    layout->addWidget(accessOption(QStringLiteral("power"), QStringLiteral("Read & Write"),
+                                   QStringLiteral("Also start, shut down, reboot and power off "
+                                                  "servers from Corvane. Each action asks you to "
+                                                  "confirm."),
+                                   *colours, this));
+}
+
+void AccessComparison::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), 9, 9);
+    painter.fillPath(card, Theme::card());
+}
+
+}  // namespace corvane

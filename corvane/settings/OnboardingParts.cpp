@@ -1,0 +1,199 @@
+#include "corvane/settings/OnboardingParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "corvane/kit/Motion.h"
+#include "corvane/kit/Symbols.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int onboardingControlHeight = 28;
+
+}  // namespace
+
+std::string onboardingTrimmed(const QString& input) {
+    return input.trimmed().toStdString();
+}
+
+OnboardingColours::OnboardingColours(QObject* parent) : QObject(parent) {
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] {
+        for (const auto& apply : appliers_) {
+            apply();
+        }
+    });
+}
+
+void OnboardingColours::add(std::function<void()> apply) {
+    apply();
+    appliers_.push_back(std::move(apply));
+}
+
+QLabel* onboardingLabel(const QString& text, ThemeColor colour, const QFont& font,
+                        OnboardingColours& colours, QWidget* parent, bool wraps) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setText(text);
+    label->setWordWrap(wraps);
+    label->setForegroundRole(QPalette::WindowText);
+    colours.add([label, colour] {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::color(colour));
+        label->setPalette(palette);
+    });
+    return label;
+}
+
+QLabel* onboardingSymbol(const QString& name, int side, OnboardingColours& colours,
+                         QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFixedSize(side, side);
+    colours.add([label, name, side] {
+        label->setPixmap(Symbols::pixmap(name, side, Theme::accent(), label->devicePixelRatioF()));
+    });
+    return label;
+}
+
+QLineEdit* onboardingField(const QString& placeholder, bool secure, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setMinimumHeight(onboardingControlHeight);
+    if (secure) {
+        field->setEchoMode(QLineEdit::Password);
+        // A masked field offers no copy, and nothing of it goes to input-method history.
+        field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                   Qt::ImhNoPredictiveText);
+    }
+    return field;
+}
+
+// ---- OnboardingPrimaryButton ----
+
+OnboardingPrimaryButton::OnboardingPrimaryButton(const QString& text, QWidget* parent)
+    : QPushButton(text, parent) {
+    setFont(Theme::font(13, QFont::Medium));
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize OnboardingPrimaryButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    // Wide enough for either title, so the row does not jump when the title changes.
+    const int text = std::max(metrics.horizontalAdvance(QStringLiteral("Verify and Save")),
+                              metrics.horizontalAdvance(QStringLiteral("Checking token…")));
+    return {std::max(text, metrics.horizontalAdvance(this->text())) + 28, onboardingControlHeight};
+}
+
+void OnboardingPrimaryButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = Theme::accent();
+    QColor ink = Qt::white;
+    if (!isEnabled()) {
+        fill.setAlphaF(0.45);
+        ink.setAlphaF(0.8);
+    } else if (isDown()) {
+        fill = fill.darker(115);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.fillPath(shape, fill);
+    if (hasFocus() && isEnabled()) {
+        QPen ring(Theme::accent().lighter(140));
+        ring.setWidthF(1.5);
+        painter.setPen(ring);
+        painter.drawPath(shape);
+    }
+    painter.setPen(ink);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+// ---- OnboardingSpinner ----
+
+OnboardingSpinner::OnboardingSpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
+    setFixedSize(sizeHint());
+    timer_->setInterval(80);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        step_ = (step_ + 1) % 8;
+        update();
+    });
+}
+
+void OnboardingSpinner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    const qreal outer = std::min(width(), height()) / 2.0 - 1;
+    const qreal inner = outer * 0.45;
+    QColor ink = Theme::secondary();
+    for (int spoke = 0; spoke < 8; ++spoke) {
+        // The spoke at the current step is darkest; the others fade behind it.
+        const int age = (step_ - spoke + 8) % 8;
+        QColor colour = ink;
+        colour.setAlphaF(ink.alphaF() * (1.0 - age * 0.11));
+        QPen pen(colour);
+        pen.setWidthF(1.8);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        const qreal angle = spoke * std::numbers::pi / 4 - std::numbers::pi / 2;
+        const QPointF direction(std::cos(angle), std::sin(angle));
+        painter.drawLine(centre + direction * inner, centre + direction * outer);
+    }
+}
+
+void OnboardingSpinner::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (Motion::enabled()) {
+        timer_->start();
+    }
+}
+
+void OnboardingSpinner::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    timer_->stop();
+}
+
+// ---- OnboardingButtons ----
+
+OnboardingButtons OnboardingButtons::make(bool withCancel, QWidget* parent) {
+    OnboardingButtons buttons;
+    buttons.row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(buttons.row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    if (withCancel) {
+        buttons.cancel = new QPushButton(QStringLiteral("Cancel"), buttons.row);
+        buttons.cancel->setAutoDefault(false);
+        buttons.cancel->setMinimumHeight(onboardingControlHeight);
+        buttons.cancel->setMinimumWidth(80);
+        layout->addWidget(buttons.cancel);
+    }
+    layout->addStretch(1);
+    buttons.spinner = new OnboardingSpinner(buttons.row);
+    buttons.spinner->hide();
+    layout->addWidget(buttons.spinner);
+    buttons.submit = new OnboardingPrimaryButton(QStringLiteral("Verify and Save"), buttons.row);
+    layout->addWidget(buttons.submit);
+    return buttons;
+}
+
+void OnboardingButtons::show(bool checking, bool canSubmit) const {
+    spinner->setVisible(checking);
+    submit->setText(checking ? QStringLiteral("Checking token…")
+                             : QStringLiteral("Verify and Save"));
+    submit->setEnabled(canSubmit);
+}
+
+}  // namespace corvane

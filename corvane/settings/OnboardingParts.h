@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvane/kit/Theme.h"
+
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+namespace corvane {
+
+/// The message shown when the keyring refuses an accepted token.
+inline constexpr const char* keyringRefusedMessage = "The token could not be saved to the keyring.";
+
+/// User input with white space and line breaks removed from both ends.
+std::string onboardingTrimmed(const QString& input);
+
+/// Keeps the colours of a sheet's plain Qt parts in step with the theme: each part says how it
+/// takes its colours, which runs at once and again whenever the appearance flips.
+class OnboardingColours final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit OnboardingColours(QObject* parent);
+    void add(std::function<void()> apply);
+
+private:
+    std::vector<std::function<void()>> appliers_;
+};
+
+/// A plain-text label in a theme colour (wrapping when asked), coloured through `colours`.
+QLabel* onboardingLabel(const QString& text, ThemeColor colour, const QFont& font,
+                        OnboardingColours& colours, QWidget* parent, bool wraps = false);
+/// A symbol of the icon set in the accent colour, `side` points square.
+QLabel* onboardingSymbol(const QString& name, int side, OnboardingColours& colours,
+                         QWidget* parent);
+/// A text field with a rounded border at the large control size; masked when `secure`.
+QLineEdit* onboardingField(const QString& placeholder, bool secure, QWidget* parent);
+
+/// The main button of a sheet in the prominent style: filled with the accent colour, paler while
+/// disabled.
+class OnboardingPrimaryButton final : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit OnboardingPrimaryButton(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+/// A small spinning progress indicator; it turns only while shown and while views animate.
+class OnboardingSpinner final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit OnboardingSpinner(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {16, 16}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QTimer* timer_;
+    int step_ = 0;
+};
+
+/// The row of buttons at the foot of a token sheet: Cancel (when given) on the leading side,
+/// then the spinner and the main button on the trailing side.
+struct OnboardingButtons {
+    QWidget* row = nullptr;
+    QPushButton* cancel = nullptr;
+    OnboardingSpinner* spinner = nullptr;
+    OnboardingPrimaryButton* submit = nullptr;
+
+    static OnboardingButtons make(bool withCancel, QWidget* parent);
+    /// Shows the checking state: the spinner, the main button's title and whether it is enabled.
+    void show(bool checking, bool canSubmit) const;
+};
+
+}  // namespace corvane

@@ -1,0 +1,302 @@
+#include "corvane/settings/OnboardingView.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "corvane/CorvaneConfig.h"
+#include "corvane/core/Projects.h"
+#include "corvane/kit/ListPlaceholders.h"
+#include "corvane/kit/Symbols.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/settings/AccessComparison.h"
+#include "corvane/settings/OnboardingParts.h"
+
+namespace corvane {
+
+/// One press of the main button. Cancel marks it dropped: a result that comes back afterwards
+/// is ignored, and an add still waiting for the keyring is cancelled.
+struct OnboardingView::Attempt {
+    bool dropped = false;
+    std::optional<QFuture<Outcome<QUuid>>> adding;
+};
+
+namespace {
+
+/// A numbered step: the number and a full stop in the secondary colour, then the step's text,
+/// which wraps.
+QWidget* onboardingStep(int number, const QString& text, OnboardingColours& colours,
+                        QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(onboardingLabel(QString::number(number) + QLatin1Char('.'),
+                                      ThemeColor::secondary, Theme::font(12), colours, row),
+                      0, Qt::AlignTop);
+    layout->addWidget(onboardingLabel(text, ThemeColor::text, Theme::font(12), colours, row, true),
+                      1);
+    return row;
+}
+
+/// A link in the accent colour with its symbol; opens `address` in the browser.
+QPushButton* onboardingLink(const QString& text, const QString& icon, const QUrl& address,
+                            OnboardingColours& colours, QWidget* parent) {
+    auto* link = new QPushButton(text, parent);
+    link->setFlat(true);
+    link->setAutoDefault(false);
+    link->setFocusPolicy(Qt::TabFocus);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setFont(Theme::font(12, QFont::Medium));
+    link->setIconSize(QSize(14, 14));
+    link->setToolTip(address.toString().toHtmlEscaped());
+    link->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
+    colours.add([link, icon] {
+        QPalette palette = link->palette();
+        palette.setColor(QPalette::ButtonText, Theme::accent());
+        link->setPalette(palette);
+        link->setIcon(Symbols::icon(icon, Theme::accent()));
+    });
+    QObject::connect(link, &QPushButton::clicked, link,
+                     [address] { QDesktopServices::openUrl(address); });
+    return link;
+}
+
+/// A caption over its control, 5 points apart.
+QWidget* onboardingCaptioned(const QString& caption, QWidget* control, OnboardingColours& colours,
+                             QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    layout->addWidget(
+        onboardingLabel(caption, ThemeColor::secondary, Theme::font(11), colours, box));
+    control->setParent(box);
+    layout->addWidget(control);
+    return box;
+}
+
+}  // namespace
+
+OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool canCancel,
+                               std::function<void(bool added)> done, QWidget* parent)
+    : QWidget(parent),
+      checker_(std::move(checker)),
+      store_(store),
+      canCancel_(canCancel),
+      done_(std::move(done)),
+      colours_(new OnboardingColours(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(14);
+
+    // The header: what is needed, how to get it, and what the two permissions mean.
+    auto* header = new QWidget(this);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(8);
+    headerLayout->addWidget(onboardingLabel(QStringLiteral("Add a Hetzner Cloud project"),
+                                            ThemeColor::text, Theme::font(15, QFont::DemiBold),
+                                            *colours_, header, true));
+    headerLayout->addWidget(
+        onboardingLabel(QStringLiteral("Corvane needs an API token for each project."),
+                        ThemeColor::secondary, Theme::font(12), *colours_, header, true));
+    auto* steps = new QWidget(header);
+    auto* stepsLayout = new QVBoxLayout(steps);
+    stepsLayout->setContentsMargins(0, 0, 0, 0);
+    stepsLayout->setSpacing(4);
+    const QString stepTexts[] = {
+        QStringLiteral("Open the project in the Hetzner Console."),
+        QStringLiteral("Go to Security, then API tokens, then Generate API token."),
+        QStringLiteral("Choose the permission and copy the token."),
+    };
+    for (int i = 0; i < 3; ++i) {
+        stepsLayout->addWidget(onboardingStep(i + 1, stepTexts[i], *colours_, steps));
+    }
+    headerLayout->addWidget(steps);
+    headerLayout->addWidget(new AccessComparison(header));
+    auto* links = new QWidget(header);
+    auto* linksLayout = new QHBoxLayout(links);
+    linksLayout->setContentsMargins(0, 0, 0, 0);
+    linksLayout->setSpacing(16);
+    consoleLink_ =
+        onboardingLink(QStringLiteral("Hetzner Console"), QStringLiteral("arrow.up.right.square"),
+                       consoleProjectsAddress(), *colours_, links);
+    docsLink_ = onboardingLink(QStringLiteral("How to create a token"), QStringLiteral("book"),
+                               QUrl(QString::fromUtf8(config::tokenDocsUrl)), *colours_, links);
+    linksLayout->addWidget(consoleLink_);
+    linksLayout->addWidget(docsLink_);
+    linksLayout->addStretch(1);
+    headerLayout->addWidget(links);
+    column->addWidget(header);
+
+    name_ = onboardingField(QStringLiteral("Production"), false, this);
+    column->addWidget(onboardingCaptioned(QStringLiteral("Project name"), name_, *colours_, this));
+    token_ = onboardingField(QStringLiteral("Paste the token"), true, this);
+    column->addWidget(onboardingCaptioned(QStringLiteral("API token"), token_, *colours_, this));
+
+    message_ = onboardingLabel(QString(), ThemeColor::red, Theme::font(12), *colours_, this, true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message_->hide();
+    column->addWidget(message_);
+
+    buttons_ = std::make_unique<OnboardingButtons>(OnboardingButtons::make(canCancel_, this));
+    column->addWidget(buttons_->row);
+    if (buttons_->cancel) {
+        connect(buttons_->cancel, &QPushButton::clicked, this, &OnboardingView::cancel);
+    }
+    connect(buttons_->submit, &QPushButton::clicked, this, &OnboardingView::verify);
+
+    column->addWidget(onboardingLabel(
+        QStringLiteral("Corvane checks what the token can do before saving it, and stores it in "
+                       "your keyring only. You can replace it later in Settings."),
+        ThemeColor::secondary, Theme::font(11), *colours_, this, true));
+    column->addStretch(1);
+
+    for (QLineEdit* field : {name_, token_}) {
+        connect(field, &QLineEdit::textChanged, this, &OnboardingView::showButtons);
+        connect(field, &QLineEdit::returnPressed, this, &OnboardingView::verify);
+    }
+    showButtons();
+    setFocusProxy(name_);
+}
+
+OnboardingView::~OnboardingView() = default;
+
+std::optional<QString> OnboardingView::message() const {
+    if (message_->isHidden()) {
+        return std::nullopt;
+    }
+    return message_->text();
+}
+
+bool OnboardingView::canSubmit() const {
+    return !checking_ && !onboardingTrimmed(name_->text()).empty() &&
+           !onboardingTrimmed(token_->text()).empty();
+}
+
+QPushButton* OnboardingView::cancelButton() const {
+    return buttons_->cancel;
+}
+
+QPushButton* OnboardingView::submitButton() const {
+    return buttons_->submit;
+}
+
+QWidget* OnboardingView::spinner() const {
+    return buttons_->spinner;
+}
+
+void OnboardingView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            verify();
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            if (canCancel_) {
+                cancel();
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OnboardingView::showButtons() {
+    buttons_->show(checking_, canSubmit());
+}
+
+void OnboardingView::setChecking(bool checking) {
+    checking_ = checking;
+    showButtons();
+}
+
+void OnboardingView::setMessage(const std::optional<QString>& text) {
+    message_->setText(text.value_or(QString()));
+    message_->setVisible(text.has_value());
+}
+
+void OnboardingView::verify() {
+    if (!canSubmit() || finished_) {
+        return;
+    }
+    // The fields keep what the user typed; the trimmed texts are tested and stored.
+    const std::string name = onboardingTrimmed(name_->text());
+    const std::string token = onboardingTrimmed(token_->text());
+    setChecking(true);
+    setMessage(std::nullopt);
+
+    auto attempt = std::make_shared<Attempt>();
+    attempt_ = attempt;
+    thenOn(this, checker_.check(token),
+           [this, attempt, name, token](const fernhold::TokenCheck& check) {
+               if (attempt->dropped) {
+                   return;
+               }
+               const std::optional<fernhold::TokenAccess> access = check.access();
+               if (!access) {
+                   attempt_.reset();
+                   setChecking(false);
+                   setMessage(QString::fromStdString(check.explanation()));
+                   return;
+               }
+               attempt->adding = store_.add(name, token, *access);
+               // The answer is applied also when this sheet is gone by then: adding the first
+               // project replaces the panel's page before the store's future reports back, and
+               // the host must still hear of the new project.
+               QPointer<OnboardingView> self(this);
+               thenOn(QCoreApplication::instance(), *attempt->adding,
+                      [self, attempt, done = done_](const Outcome<QUuid>& added) {
+                          if (attempt->dropped) {
+                              return;
+                          }
+                          if (self) {
+                              self->attempt_.reset();
+                              self->setChecking(false);
+                              if (!added.ok()) {
+                                  self->setMessage(QString::fromUtf8(keyringRefusedMessage));
+                                  return;
+                              }
+                              self->finished_ = true;
+                          }
+                          if (added.ok() && done) {
+                              done(true);
+                          }
+                      });
+           });
+}
+
+void OnboardingView::cancel() {
+    if (!canCancel_ || finished_) {
+        return;
+    }
+    finished_ = true;
+    if (attempt_) {
+        attempt_->dropped = true;
+        if (attempt_->adding) {
+            attempt_->adding->cancel();
+        }
+        attempt_.reset();
+    }
+    setChecking(false);
+    if (done_) {
+        done_(false);
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QFuture>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "corvane/core/Blocking.h"
+#include "corvane/core/TokenChecker.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace corvane {
+
+class ProjectStore;
+class OnboardingColours;
+struct OnboardingButtons;
+
+/// The sheet that adds a project: the user names it and pastes an API token; the token is tested
+/// and, when the provider accepts it, the project is added with the access the test found. The
+/// panel shows it while there is no project or while one is being added, the settings window as
+/// its add-project sheet; each decides through `done` how it goes away.
+///
+/// Cancel calls `done(false)` and drops the test under way: its result is ignored, nothing is
+/// added, and `done` is not called again.
+class OnboardingView final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// `canCancel` shows the Cancel button (and lets Escape cancel). `done` is called with false
+    /// when the user cancels and with true after a project was added, once either way.
+    OnboardingView(TokenChecker checker, ProjectStore& store, bool canCancel,
+                   std::function<void(bool added)> done, QWidget* parent = nullptr);
+    ~OnboardingView() override;
+
+    /// A token test (and the save after it) is under way.
+    bool checking() const { return checking_; }
+    /// The last failure shown under the fields.
+    std::optional<QString> message() const;
+    /// Not checking, and both the trimmed name and the trimmed token are not empty.
+    bool canSubmit() const;
+
+    QLineEdit* nameField() const { return name_; }
+    QLineEdit* tokenField() const { return token_; }
+    QLabel* messageLabel() const { return message_; }
+    /// Null when the sheet cannot be cancelled.
+    QPushButton* cancelButton() const;
+    QPushButton* submitButton() const;
+    QWidget* spinner() const;
+    QPushButton* consoleLink() const { return consoleLink_; }
+    QPushButton* docsLink() const { return docsLink_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Attempt;
+
+    void verify();
+    void cancel();
+    void setChecking(bool checking);
+    void setMessage(const std::optional<QString>& text);
+    void showButtons();
+
+    TokenChecker checker_;
+    ProjectStore& store_;
+    bool canCancel_;
+    std::function<void(bool)> done_;
+    bool finished_ = false;
+
+    OnboardingColours* colours_;
+    QPushButton* consoleLink_;
+    QPushButton* docsLink_;
+    QLineEdit* name_;
+    QLineEdit* token_;
+    QLabel* message_;
+    std::unique_ptr<OnboardingButtons> buttons_;
+
+    bool checking_ = false;
+    std::shared_ptr<Attempt> attempt_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QFuture>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "corvane/core/Blocking.h"
+#include "corvane/core/Projects.h"
+#include "corvane/core/TokenChecker.h"
+#include "fernhold/client/TokenAccess.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace corvane {
+
+class OnboardingColours;
+struct OnboardingButtons;
+
+/// The sheet that replaces a project's API token: the user pastes a new token, it is tested as
+/// when a project is added, and an accepted token goes with the access the test found to the
+/// `save` action given by the project page (which stores it and reloads the project). The sheet
+/// itself stores nothing; a failed test leaves everything as it was.
+///
+/// Cancel closes the sheet and drops the test under way: its result is ignored and nothing is
+/// saved. A save that the keyring was already asked to make is not taken back: the keyring
+/// replaces the token in place, and the project's access must follow it.
+class ReplaceTokenView final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// Stores the token with its access; the future's outcome carries the keyring's failure.
+    using Save = std::function<QFuture<Outcome<Done>>(const std::string& token,
+                                                      fernhold::TokenAccess access)>;
+
+    /// The width at which the project page presents the sheet.
+    static constexpr int width = 400;
+
+    ReplaceTokenView(Project project, TokenChecker checker, Save save, QWidget* parent = nullptr);
+    ~ReplaceTokenView() override;
+
+    bool checking() const { return checking_; }
+    std::optional<QString> message() const;
+    /// Not checking, and the trimmed token is not empty.
+    bool canSubmit() const;
+
+    QLabel* titleLabel() const { return title_; }
+    QLineEdit* tokenField() const { return token_; }
+    QLabel* messageLabel() const { return message_; }
+    QPushButton* cancelButton() const;
+    QPushButton* submitButton() const;
+    QWidget* spinner() const;
+
+Q_SIGNALS:
+    /// The sheet is to close: after Cancel (false) or after the token was saved (true). Emitted
+    /// once.
+    void finished(bool saved);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Attempt;
+
+    void verify();
+    void cancel();
+    void setChecking(bool checking);
+    void setMessage(const std::optional<QString>& text);
+    void showButtons();
+
+    Project project_;
+    TokenChecker checker_;
+    Save save_;
+    bool finished_ = false;
+
+    OnboardingColours* colours_;
+    QLabel* title_;
+    QLineEdit* token_;
+    QLabel* message_;
+    std::unique_ptr<OnboardingButtons> buttons_;
+
+    bool checking_ = false;
+    std::shared_ptr<Attempt> attempt_;
+};
+
+}  // namespace corvane

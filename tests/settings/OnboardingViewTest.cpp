@@ -1,0 +1,355 @@
+#include "corvane/settings/OnboardingView.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "corvane/CorvaneConfig.h"
+#include "corvane/core/Projects.h"
+#include "corvane/kit/ListPlaceholders.h"
+#include "settings/TokenSheetCases.h"
+#include "support/Gate.h"
+#include "support/core/Fakes.h"
+
+namespace corvane::testing {
+namespace {
+
+using fernhold::TokenAccess;
+using fernhold::testing::FakeTransport;
+
+const QString keyringText = QStringLiteral("The token could not be saved to the keyring.");
+
+/// Records the addresses that links hand to the desktop instead of opening them.
+class OnboardingUrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    std::vector<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+class OnboardingViewTest : public ::testing::Test {
+protected:
+    std::unique_ptr<OnboardingView> sheet(bool canCancel = true) {
+        auto view = std::make_unique<OnboardingView>(
+            checker, store, canCancel, [this](bool added) { doneCalls.push_back(added); });
+        view->resize(390, view->sizeHint().height());
+        view->show();
+        return view;
+    }
+    static void fill(OnboardingView& view, const QString& name, const QString& token) {
+        view.nameField()->setText(name);
+        view.tokenField()->setText(token);
+    }
+    static bool settle(OnboardingView& view) {
+        return spinUntil([&] { return !view.checking(); });
+    }
+    std::optional<std::string> storedToken(const QUuid& id) const {
+        auto it = secrets->items.find({std::string(Keychain::cloudTokenService), uuidText(id)});
+        if (it == secrets->items.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    }
+
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    ProjectStore store{defaults, Keychain(secrets), nullptr, std::make_shared<ManualClock>()};
+    std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+    TokenChecker checker{[this] { return transport; }};
+    std::vector<bool> doneCalls;
+};
+
+TEST_F(OnboardingViewTest, EveryOutcomeOfTheTokenTest) {
+    for (const TokenSheetCase& row : tokenSheetCases()) {
+        SCOPED_TRACE(row.name);
+        store.setProjects({});
+        secrets->items.clear();
+        doneCalls.clear();
+        transport = std::make_shared<FakeTransport>();
+        transport->enqueue(row.read);
+        if (row.probe) {
+            transport->enqueue(*row.probe);
+        }
+        auto view = sheet();
+        fill(*view, QStringLiteral("Shop"), QString::fromStdString(sheetToken));
+        view->submitButton()->click();
+        ASSERT_TRUE(settle(*view));
+
+        if (row.message) {
+            EXPECT_EQ(view->message(), QString::fromStdString(*row.message));
+            EXPECT_TRUE(view->messageLabel()->isVisible());
+            EXPECT_TRUE(store.projects().empty());
+            EXPECT_TRUE(secrets->items.empty());
+            EXPECT_TRUE(doneCalls.empty());
+            // The fields keep what was typed, and the sheet can try again.
+            EXPECT_EQ(view->tokenField()->text(), QString::fromStdString(sheetToken));
+            EXPECT_TRUE(view->submitButton()->isEnabled());
+            EXPECT_FALSE(view->message()->contains(QString::fromStdString(sheetToken)));
+        } else {
+            EXPECT_EQ(view->message(), std::nullopt);
+            ASSERT_EQ(store.projects().size(), 1u);
+            const Project& added = store.projects().front();
+            EXPECT_EQ(added.name, "Shop");
+            EXPECT_EQ(added.access, row.access);
+            EXPECT_EQ(store.selectedID(), added.id);
+            EXPECT_EQ(storedToken(added.id), sheetToken);
+            EXPECT_EQ(doneCalls, std::vector<bool>{true});
+        }
+    }
+}
+
+TEST_F(OnboardingViewTest, AKeyringThatRefusesOrIsLockedAddsNothing) {
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "refusing");
+        secrets->unavailable = locked;
+        secrets->failSaves = !locked;
+        transport = std::make_shared<FakeTransport>();
+        transport->enqueue(sheetServerList());
+        transport->enqueue(sheetReply(404, "not_found"));
+        auto view = sheet();
+        fill(*view, QStringLiteral("Shop"), QString::fromStdString(sheetToken));
+        view->submitButton()->click();
+        ASSERT_TRUE(settle(*view));
+
+        EXPECT_EQ(view->message(), keyringText);
+        EXPECT_TRUE(store.projects().empty());
+        EXPECT_TRUE(doneCalls.empty());
+        EXPECT_TRUE(view->submitButton()->isEnabled());
+        EXPECT_FALSE(view->spinner()->isVisible());
+
+        // A second press clears the message before it tests again.
+        transport->setHandler(
+            [](const fernhold::HttpRequest&) { return sheetReply(401, "unauthorized"); });
+        view->submitButton()->click();
+        EXPECT_EQ(view->message(), std::nullopt);
+        ASSERT_TRUE(settle(*view));
+        EXPECT_EQ(view->message(),
+                  "Hetzner did not accept this token. Check that you copied all of it.");
+    }
+}
+
+TEST_F(OnboardingViewTest, TheMainButtonNeedsANameAndATokenAndNoCheckUnderWay) {
+    struct Row {
+        const char* name;
+        const char* token;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"", "token", false},          {"   ", "token", false}, {"\n\n", "token", false},
+        {"Shop", "", false},           {"Shop", "\n", false},   {"Shop", " \r\n\t ", false},
+        {" Shop\n", " token\n", true},
+    };
+    auto view = sheet();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + "|" + row.token);
+        fill(*view, QString::fromUtf8(row.name), QString::fromUtf8(row.token));
+        EXPECT_EQ(view->canSubmit(), row.enabled);
+        EXPECT_EQ(view->submitButton()->isEnabled(), row.enabled);
+        if (!row.enabled) {
+            QTest::keyClick(view.get(), Qt::Key_Return);
+            QTest::keyClick(view->tokenField(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(view->checking());
+            EXPECT_EQ(transport->requestCount(), 0u);
+        }
+    }
+}
+
+TEST_F(OnboardingViewTest, WhileCheckingTheSheetShowsItAndTakesNoSecondPress) {
+    fernhold::testing::Gate gate;
+    gate.close();
+    transport->setHandler([&gate](const fernhold::HttpRequest&) {
+        gate.pass();
+        return sheetReply(401, "unauthorized");
+    });
+    auto view = sheet();
+    fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
+    QTest::keyClick(view->tokenField(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 1; }));
+
+    EXPECT_TRUE(view->checking());
+    EXPECT_EQ(view->submitButton()->text(), QStringLiteral("Checking token…"));
+    EXPECT_FALSE(view->submitButton()->isEnabled());
+    EXPECT_TRUE(view->spinner()->isVisible());
+    EXPECT_TRUE(view->cancelButton()->isEnabled());
+    EXPECT_TRUE(view->nameField()->isEnabled());
+    EXPECT_TRUE(view->tokenField()->isEnabled());
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    view->submitButton()->click();
+    QCoreApplication::processEvents();
+
+    gate.open();
+    ASSERT_TRUE(settle(*view));
+    EXPECT_EQ(transport->requestCount(), 1u);  // the read step alone: one test ran
+    EXPECT_EQ(view->submitButton()->text(), QStringLiteral("Verify and Save"));
+    EXPECT_FALSE(view->spinner()->isVisible());
+}
+
+TEST_F(OnboardingViewTest, TrimmedNameAndTokenAreTestedAndStored) {
+    transport->enqueue(sheetServerList());
+    transport->enqueue(sheetReply(403, "token_readonly"));
+    auto view = sheet();
+    fill(*view, QStringLiteral("  Shop \n"), QStringLiteral("tok-123\n"));
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_TRUE(settle(*view));
+
+    ASSERT_EQ(store.projects().size(), 1u);
+    EXPECT_EQ(store.projects().front().name, "Shop");
+    EXPECT_EQ(storedToken(store.projects().front().id), "tok-123");
+    const auto requests = transport->requests();
+    ASSERT_FALSE(requests.empty());
+    const auto bearer = std::pair<std::string, std::string>("Authorization", "Bearer tok-123");
+    EXPECT_NE(std::find(requests[0].headers.begin(), requests[0].headers.end(), bearer),
+              requests[0].headers.end());
+    // The fields keep what was typed.
+    EXPECT_EQ(view->tokenField()->text(), QStringLiteral("tok-123\n"));
+}
+
+TEST_F(OnboardingViewTest, CancelDuringATestDropsItsResult) {
+    // Held in the token test, or in the keyring after the test accepted the token.
+    for (bool inKeyring : {false, true}) {
+        SCOPED_TRACE(inKeyring ? "keyring" : "test");
+        doneCalls.clear();
+        fernhold::testing::Gate network;
+        transport = std::make_shared<FakeTransport>();
+        transport->setHandler([&network](const fernhold::HttpRequest& request) {
+            network.pass();
+            return request.method == "GET" ? sheetServerList() : sheetReply(404, "not_found");
+        });
+        (inKeyring ? secrets->gate : network).close();
+        auto view = sheet();
+        fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
+        view->submitButton()->click();
+        ASSERT_TRUE(spinUntil(
+            [&] { return (inKeyring ? secrets->gate.waiting() : network.waiting()) == 1; }));
+
+        // The main thread runs on meanwhile.
+        bool fired = false;
+        QTimer::singleShot(0, [&fired] { fired = true; });
+        ASSERT_TRUE(spinUntil([&] { return fired; }));
+
+        view->cancelButton()->click();
+        EXPECT_EQ(doneCalls, std::vector<bool>{false});
+        EXPECT_FALSE(view->checking());
+
+        network.open();
+        secrets->gate.open();
+        ASSERT_TRUE(spinUntil([&] { return transport->requestCount() == 2; }));
+        // Whatever the late answers set off (a token saved by then is deleted again) has run.
+        for (int round = 0; round < 3; ++round) {
+            ioPool().waitForDone();
+            keyringPool().waitForDone();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(store.projects().empty());
+        EXPECT_TRUE(secrets->items.empty());
+        EXPECT_EQ(doneCalls, std::vector<bool>{false});
+        EXPECT_EQ(view->message(), std::nullopt);
+    }
+}
+
+TEST_F(OnboardingViewTest, CancelIsThereOnlyWhenAllowed) {
+    auto locked = sheet(false);
+    EXPECT_EQ(locked->cancelButton(), nullptr);
+    QTest::keyClick(locked.get(), Qt::Key_Escape);
+    EXPECT_TRUE(doneCalls.empty());
+
+    auto open = sheet(true);
+    ASSERT_NE(open->cancelButton(), nullptr);
+    EXPECT_EQ(open->cancelButton()->text(), QStringLiteral("Cancel"));
+    QTest::keyClick(open.get(), Qt::Key_Escape);
+    open->cancelButton()->click();  // closed already: not told twice
+    EXPECT_EQ(doneCalls, std::vector<bool>{false});
+}
+
+TEST_F(OnboardingViewTest, AProviderCodeShowsAsPlainText) {
+    transport->enqueue(sheetServerList());
+    transport->enqueue(sheetReply(500, "<b>x</b>"));
+    auto view = sheet();
+    fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
+    view->submitButton()->click();
+    ASSERT_TRUE(settle(*view));
+    EXPECT_EQ(view->message(),
+              QStringLiteral("Could not check this token's permissions (HTTP 500, <b>x</b>). It "
+                             "was not saved."));
+    EXPECT_EQ(view->messageLabel()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(OnboardingViewTest, TheLinksOpenTheConsoleAndTheTokenGuide) {
+    OnboardingUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    auto view = sheet();
+    EXPECT_EQ(view->consoleLink()->text(), QStringLiteral("Hetzner Console"));
+    EXPECT_EQ(view->docsLink()->text(), QStringLiteral("How to create a token"));
+    view->consoleLink()->click();
+    view->docsLink()->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    EXPECT_EQ(catcher.opened, (std::vector<QUrl>{consoleProjectsAddress(),
+                                                 QUrl(QString::fromUtf8(config::tokenDocsUrl))}));
+}
+
+// Writes grabs of the sheet in light and dark to CORVANE_GRAB_DIR when it is set, to look at;
+// else to a temporary folder.
+TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
+    QTemporaryDir temporary;
+    QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    if (folder.isEmpty()) {
+        ASSERT_TRUE(temporary.isValid());
+        folder = temporary.path();
+    }
+    transport->enqueue(sheetReply(401, "unauthorized"));
+    auto view = sheet(true);
+    view->setAutoFillBackground(true);
+    fill(*view, QStringLiteral("Production"), QStringLiteral("token"));
+    view->submitButton()->click();
+    ASSERT_TRUE(settle(*view));
+    const QPalette original = QApplication::palette();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = QApplication::style()->standardPalette();
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(30, 30, 30));
+            palette.setColor(QPalette::WindowText, Qt::white);
+            palette.setColor(QPalette::Base, QColor(40, 40, 40));
+            palette.setColor(QPalette::Text, Qt::white);
+            palette.setColor(QPalette::Button, QColor(60, 60, 60));
+            palette.setColor(QPalette::ButtonText, Qt::white);
+        }
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        view->resize(390, view->heightForWidth(390) > 0 ? view->heightForWidth(390)
+                                                        : view->sizeHint().height());
+        QCoreApplication::processEvents();
+        const QPixmap grab = view->grab();
+        EXPECT_TRUE(grab.save(
+            QDir(folder).filePath(dark ? "onboarding-dark.png" : "onboarding-light.png")));
+        grabs.push_back(grab.toImage());
+    }
+    QApplication::setPalette(original);
+    // The red message follows the appearance as the background does.
+    const QPoint corner(2, 2);
+    EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);
+    EXPECT_LT(grabs[1].pixelColor(corner).lightness(), 128);
+}
+
+}  // namespace
+}  // namespace corvane::testing
+
+#include "OnboardingViewTest.moc"

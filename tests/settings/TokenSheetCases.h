@@ -1,0 +1,82 @@
+#pragma once
+
+// The answers of the token test that both token sheets must show: provider answers to the read
+// and to the write probe, and what the user sees for each.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fernhold/client/HTTPTransport.h"
+#include "fernhold/client/TokenAccess.h"
+#include "support/FakeTransport.h"
+
+namespace corvane::testing {
+
+/// A token that must never show in a message.
+inline const std::string sheetToken = "hcloud-7Qm2xV9pL4sT8wZ1bN6cR3dF5gH0jK";
+
+inline std::string sheetError(const std::string& code) {
+    return R"({"error":{"code":")" + code + R"(","message":"Provider text"}})";
+}
+
+inline fernhold::testing::FakeTransport::Reply sheetReply(int status, const std::string& code) {
+    return {status, sheetError(code), {}, nullptr};
+}
+
+inline fernhold::testing::FakeTransport::Reply sheetServerList() {
+    return {200,
+            R"({"servers":[],"meta":{"pagination":{"page":1,"per_page":50,"next_page":null}}})",
+            {},
+            nullptr};
+}
+
+struct TokenSheetCase {
+    const char* name;
+    fernhold::testing::FakeTransport::Reply read;
+    /// The answer to the write probe; none when the read step already decides.
+    std::optional<fernhold::testing::FakeTransport::Reply> probe;
+    /// The message shown, or none when the token is accepted.
+    std::optional<std::string> message;
+    /// The access an accepted token gets.
+    std::optional<fernhold::TokenAccess> access;
+};
+
+inline std::vector<TokenSheetCase> tokenSheetCases() {
+    using fernhold::TokenAccess;
+    const std::string rejected =
+        "Hetzner did not accept this token. Check that you copied all of it.";
+    return {
+        {"read 401", sheetReply(401, "unauthorized"), std::nullopt, rejected, std::nullopt},
+        {"read 500", sheetReply(500, "server_error"), std::nullopt,
+         "Could not check this token's permissions (HTTP 500, server_error). It was not saved.",
+         std::nullopt},
+        {"read 429", sheetReply(429, "rate_limit_exceeded"), std::nullopt,
+         "Could not reach Hetzner: rate limit reached, try again in a minute. The token was not "
+         "saved.",
+         std::nullopt},
+        {"no network",
+         {0,
+          "",
+          {},
+          [] {
+              throw fernhold::TransportError(fernhold::TransportError::Kind::cannotConnect,
+                                             "no route to host");
+          }},
+         std::nullopt,
+         "Could not reach Hetzner: no route to host. The token was not saved.",
+         std::nullopt},
+        {"probe 404 not_found", sheetServerList(), sheetReply(404, "not_found"), std::nullopt,
+         TokenAccess::readWrite},
+        {"probe 403 token_readonly", sheetServerList(), sheetReply(403, "token_readonly"),
+         std::nullopt, TokenAccess::readOnly},
+        {"probe 403 forbidden", sheetServerList(), sheetReply(403, "forbidden"), std::nullopt,
+         TokenAccess::readOnly},
+        {"probe 401", sheetServerList(), sheetReply(401, "unauthorized"), rejected, std::nullopt},
+        {"probe 500", sheetServerList(), sheetReply(500, "server_error"),
+         "Could not check this token's permissions (HTTP 500, server_error). It was not saved.",
+         std::nullopt},
+    };
+}
+
+}  // namespace corvane::testing
