@@ -12,6 +12,8 @@
 
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/DesktopNotifications.h"
@@ -19,7 +21,9 @@
 #include "corvane/platform/OwnerAuth.h"
 #include "corvane/platform/SecretStore.h"
 #include "corvane/platform/SleepWatcher.h"
-#include "corvane/shell/costs/CostsBinder.h"
+#include "corvane/shell/app/MonitorCostsModel.h"
+#include "corvane/shell/app/MonitorFleetHeadlineModel.h"
+#include "corvane/shell/app/MonitorServerListModel.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/FleetHeadline.h"
 #include "corvane/shell/panel/LockView.h"
@@ -28,9 +32,7 @@
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/servers/ServerList.h"
-#include "corvane/kit/Theme.h"
 
 namespace corvane {
 
@@ -81,6 +83,9 @@ CorvaneApp::~CorvaneApp() {
     // reads the monitor.
     statusBar_.reset();
     settingsWindow_.reset();
+    costsModel_.reset();
+    serverListModel_.reset();
+    headlineModel_.reset();
     panelModel_.reset();
     monitor_.reset();
 }
@@ -94,6 +99,9 @@ void CorvaneApp::launch() {
     services.secrets = platform_.secrets;
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
+    headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
+    serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
+    costsModel_ = std::make_unique<MonitorCostsModel>(*monitor_, SystemClock::shared());
 
     settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
 
@@ -178,19 +186,21 @@ QWidget* CorvaneApp::makePanel() {
         return new LockView(
             [monitor](const QString& password) { return monitor->unlock(password); });
     };
+    FleetHeadlineModel* headlineModel = headlineModel_.get();
     pages.headline =
-        [monitor](std::function<void(const QUuid&, std::optional<std::int64_t>)> openAlert) {
+        [headlineModel](std::function<void(const QUuid&, std::optional<std::int64_t>)> openAlert) {
             auto* headline = new FleetHeadline;
-            headline->bind(*monitor);
+            headline->bind(*headlineModel);
             QObject::connect(headline, &FleetHeadline::open, headline,
                              [openAlert](const ProjectAlert& alert) {
                                  openAlert(alert.project.id, alert.serverID());
                              });
             return headline;
         };
-    pages.serverList = [monitor](const ServerListInputs& inputs) {
+    ServerListModel* serverListModel = serverListModel_.get();
+    pages.serverList = [serverListModel](const ServerListInputs& inputs) {
         auto* list = new ServerList;
-        list->bind(*monitor);
+        list->bind(*serverListModel);
         list->setQuery(inputs.query);
         list->setHighlighted(inputs.highlighted);
         QObject::connect(list, &ServerList::open, list,
@@ -205,9 +215,10 @@ QWidget* CorvaneApp::makePanel() {
         };
         return page;
     };
-    pages.costs = [monitor](const CostsInputs& inputs) {
+    CostsModel* costsModel = costsModel_.get();
+    pages.costs = [costsModel](const CostsInputs& inputs) {
         auto* costs = new CostsView;
-        new CostsBinder(*monitor, costs);
+        costs->bind(*costsModel);
         costs->setFocusedProject(inputs.focus);
         QObject::connect(costs, &CostsView::focusedProjectChanged, costs,
                          [set = inputs.setFocus](std::optional<QUuid> focus) { set(focus); });
