@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/OnboardingParts.h"
 
@@ -15,23 +16,24 @@ namespace {
 
 /// One permission: its symbol in the accent colour, then its title over its explanation.
 QWidget* accessOption(const QString& icon, const QString& title, const QString& text,
-                      OnboardingColours& colours, QWidget* parent) {
+                      QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
     // Sits on the first line of the title: the symbol is as tall as that line, give or take.
-    auto* symbol = onboardingSymbol(icon, 16, colours, row);
+    auto* symbol = new SymbolView(
+        icon, 16, [] { return Theme::accent(); }, row);
+    symbol->setFixedSize(16, 16);
     layout->addWidget(symbol, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     column->addWidget(
-        onboardingLabel(title, ThemeColor::text, Theme::font(12, QFont::DemiBold), colours, row));
-    column->addWidget(
-        onboardingLabel(text, ThemeColor::secondary, Theme::font(11), colours, row, true));
+        onboardingText(title, ThemeColor::text, Theme::font(12, QFont::DemiBold), row));
+    column->addWidget(onboardingText(text, ThemeColor::secondary, Theme::font(11), row, true));
     layout->addLayout(column, 1);
     return row;
 }
@@ -39,20 +41,18 @@ QWidget* accessOption(const QString& icon, const QString& title, const QString& 
 }  // namespace
 
 AccessComparison::AccessComparison(QWidget* parent) : QWidget(parent) {
-    auto* colours = new OnboardingColours(this);
-    colours->add([this] { update(); });
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(6);
     layout->addWidget(accessOption(
         QStringLiteral("eye"), QStringLiteral("Read"),
-        QStringLiteral("Status, metrics, costs and alerts. Corvane can't change anything."),
-        *colours, this));
+        QStringLiteral("Status, metrics, costs and alerts. Corvane can't change anything."), this));
     layout->addWidget(accessOption(QStringLiteral("power"), QStringLiteral("Read & Write"),
                                    QStringLiteral("Also start, shut down, reboot and power off "
                                                   "servers from Corvane. Each action asks you to "
                                                   "confirm."),
-                                   *colours, this));
+                                   this));
 }
 
 void AccessComparison::paintEvent(QPaintEvent*) {

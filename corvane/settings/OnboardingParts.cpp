@@ -1,7 +1,6 @@
 #include "corvane/settings/OnboardingParts.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,7 +11,6 @@
 #include <utility>
 
 #include "corvane/kit/Motion.h"
-#include "corvane/kit/Symbols.h"
 
 namespace corvane {
 
@@ -39,29 +37,10 @@ void OnboardingColours::add(std::function<void()> apply) {
     appliers_.push_back(std::move(apply));
 }
 
-QLabel* onboardingLabel(const QString& text, ThemeColor colour, const QFont& font,
-                        OnboardingColours& colours, QWidget* parent, bool wraps) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setText(text);
+ThemedLabel* onboardingText(const QString& text, ThemeColor colour, const QFont& font,
+                            QWidget* parent, bool wraps) {
+    auto* label = new ThemedLabel(text, colour, font, parent);
     label->setWordWrap(wraps);
-    label->setForegroundRole(QPalette::WindowText);
-    colours.add([label, colour] {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Theme::color(colour));
-        label->setPalette(palette);
-    });
-    return label;
-}
-
-QLabel* onboardingSymbol(const QString& name, int side, OnboardingColours& colours,
-                         QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFixedSize(side, side);
-    colours.add([label, name, side] {
-        label->setPixmap(Symbols::pixmap(name, side, Theme::accent(), label->devicePixelRatioF()));
-    });
     return label;
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
 
-class QLabel;
 class QLineEdit;
 class QTimer;
 
@@ -24,7 +24,8 @@ inline constexpr const char* keyringRefusedMessage = "The token could not be sav
 /// User input with white space and line breaks removed from both ends.
 std::string onboardingTrimmed(const QString& input);
 
-/// Keeps the colours of a sheet's plain Qt parts in step with the theme: each part says how it
+/// Keeps the colours of a sheet's plain Qt parts in step with the theme (for colours that are
+/// not one of the theme's named ones, such as the accent): each part says how it
 /// takes its colours, which runs at once and again whenever the appearance flips.
 class OnboardingColours final : public QObject {
     Q_OBJECT
@@ -37,12 +38,9 @@ private:
     std::vector<std::function<void()>> appliers_;
 };
 
-/// A plain-text label in a theme colour (wrapping when asked), coloured through `colours`.
-QLabel* onboardingLabel(const QString& text, ThemeColor colour, const QFont& font,
-                        OnboardingColours& colours, QWidget* parent, bool wraps = false);
-/// A symbol of the icon set in the accent colour, `side` points square.
-QLabel* onboardingSymbol(const QString& name, int side, OnboardingColours& colours,
-                         QWidget* parent);
+/// A plain-text label in a theme colour, wrapping onto further lines when `wraps`.
+ThemedLabel* onboardingText(const QString& text, ThemeColor colour, const QFont& font,
+                            QWidget* parent, bool wraps = false);
 /// A text field with a rounded border at the large control size; masked when `secure`.
 QLineEdit* onboardingField(const QString& placeholder, bool secure, QWidget* parent);
 

@@ -16,7 +16,8 @@
 #include "corvane/CorvaneConfig.h"
 #include "corvane/core/Projects.h"
 #include "corvane/kit/ListPlaceholders.h"
-#include "corvane/kit/Symbols.h"
+#include "corvane/kit/PlainButton.h"
+#include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/AccessComparison.h"
 #include "corvane/settings/OnboardingParts.h"
@@ -34,53 +35,50 @@ namespace {
 
 /// A numbered step: the number and a full stop in the secondary colour, then the step's text,
 /// which wraps.
-QWidget* onboardingStep(int number, const QString& text, OnboardingColours& colours,
-                        QWidget* parent) {
+QWidget* onboardingStep(int number, const QString& text, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(onboardingLabel(QString::number(number) + QLatin1Char('.'),
-                                      ThemeColor::secondary, Theme::font(12), colours, row),
+    layout->addWidget(onboardingText(QString::number(number) + QLatin1Char('.'),
+                                     ThemeColor::secondary, Theme::font(12), row),
                       0, Qt::AlignTop);
-    layout->addWidget(onboardingLabel(text, ThemeColor::text, Theme::font(12), colours, row, true),
-                      1);
+    layout->addWidget(onboardingText(text, ThemeColor::text, Theme::font(12), row, true), 1);
     return row;
 }
 
-/// A link in the accent colour with its symbol; opens `address` in the browser.
-QPushButton* onboardingLink(const QString& text, const QString& icon, const QUrl& address,
+/// A link in the accent colour after its symbol; opens `address` in the browser.
+PlainButton* onboardingLink(const QString& text, const QString& icon, const QUrl& address,
                             OnboardingColours& colours, QWidget* parent) {
-    auto* link = new QPushButton(text, parent);
-    link->setFlat(true);
-    link->setAutoDefault(false);
-    link->setFocusPolicy(Qt::TabFocus);
+    auto* link = new PlainButton(parent);
+    link->setText(text);
     link->setCursor(Qt::PointingHandCursor);
-    link->setFont(Theme::font(12, QFont::Medium));
-    link->setIconSize(QSize(14, 14));
     link->setToolTip(address.toString().toHtmlEscaped());
-    link->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
-    colours.add([link, icon] {
-        QPalette palette = link->palette();
-        palette.setColor(QPalette::ButtonText, Theme::accent());
-        link->setPalette(palette);
-        link->setIcon(Symbols::icon(icon, Theme::accent()));
+    link->row().setSpacing(4);
+    link->addContent(new SymbolView(
+        icon, 13, [] { return Theme::accent(); }, link));
+    auto* label = new QLabel(text, link);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Theme::font(12, QFont::Medium));
+    label->setForegroundRole(QPalette::WindowText);  // not the button's text role
+    colours.add([label] {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::accent());
+        label->setPalette(palette);
     });
-    QObject::connect(link, &QPushButton::clicked, link,
+    link->addContent(label);
+    QObject::connect(link, &PlainButton::clicked, link,
                      [address] { QDesktopServices::openUrl(address); });
     return link;
 }
 
 /// A caption over its control, 5 points apart.
-QWidget* onboardingCaptioned(const QString& caption, QWidget* control, OnboardingColours& colours,
-                             QWidget* parent) {
+QWidget* onboardingCaptioned(const QString& caption, QWidget* control, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
-    layout->addWidget(
-        onboardingLabel(caption, ThemeColor::secondary, Theme::font(11), colours, box));
+    layout->addWidget(onboardingText(caption, ThemeColor::secondary, Theme::font(11), box));
     control->setParent(box);
     layout->addWidget(control);
     return box;
@@ -105,12 +103,12 @@ OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool c
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(8);
-    headerLayout->addWidget(onboardingLabel(QStringLiteral("Add a Hetzner Cloud project"),
-                                            ThemeColor::text, Theme::font(15, QFont::DemiBold),
-                                            *colours_, header, true));
+    headerLayout->addWidget(onboardingText(QStringLiteral("Add a Hetzner Cloud project"),
+                                           ThemeColor::text, Theme::font(15, QFont::DemiBold),
+                                           header, true));
     headerLayout->addWidget(
-        onboardingLabel(QStringLiteral("Corvane needs an API token for each project."),
-                        ThemeColor::secondary, Theme::font(12), *colours_, header, true));
+        onboardingText(QStringLiteral("Corvane needs an API token for each project."),
+                       ThemeColor::secondary, Theme::font(12), header, true));
     auto* steps = new QWidget(header);
     auto* stepsLayout = new QVBoxLayout(steps);
     stepsLayout->setContentsMargins(0, 0, 0, 0);
@@ -121,7 +119,7 @@ OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool c
         QStringLiteral("Choose the permission and copy the token."),
     };
     for (int i = 0; i < 3; ++i) {
-        stepsLayout->addWidget(onboardingStep(i + 1, stepTexts[i], *colours_, steps));
+        stepsLayout->addWidget(onboardingStep(i + 1, stepTexts[i], steps));
     }
     headerLayout->addWidget(steps);
     headerLayout->addWidget(new AccessComparison(header));
@@ -141,11 +139,11 @@ OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool c
     column->addWidget(header);
 
     name_ = onboardingField(QStringLiteral("Production"), false, this);
-    column->addWidget(onboardingCaptioned(QStringLiteral("Project name"), name_, *colours_, this));
+    column->addWidget(onboardingCaptioned(QStringLiteral("Project name"), name_, this));
     token_ = onboardingField(QStringLiteral("Paste the token"), true, this);
-    column->addWidget(onboardingCaptioned(QStringLiteral("API token"), token_, *colours_, this));
+    column->addWidget(onboardingCaptioned(QStringLiteral("API token"), token_, this));
 
-    message_ = onboardingLabel(QString(), ThemeColor::red, Theme::font(12), *colours_, this, true);
+    message_ = onboardingText(QString(), ThemeColor::red, Theme::font(12), this, true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message_->hide();
     column->addWidget(message_);
@@ -157,10 +155,10 @@ OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool c
     }
     connect(buttons_->submit, &QPushButton::clicked, this, &OnboardingView::verify);
 
-    column->addWidget(onboardingLabel(
+    column->addWidget(onboardingText(
         QStringLiteral("Corvane checks what the token can do before saving it, and stores it in "
                        "your keyring only. You can replace it later in Settings."),
-        ThemeColor::secondary, Theme::font(11), *colours_, this, true));
+        ThemeColor::secondary, Theme::font(11), this, true));
     column->addStretch(1);
 
     for (QLineEdit* field : {name_, token_}) {

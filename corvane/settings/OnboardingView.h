@@ -10,6 +10,7 @@
 #include "corvane/core/Blocking.h"
 #include "corvane/core/TokenChecker.h"
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,8 +52,8 @@ public:
     QPushButton* cancelButton() const;
     QPushButton* submitButton() const;
     QWidget* spinner() const;
-    QPushButton* consoleLink() const { return consoleLink_; }
-    QPushButton* docsLink() const { return docsLink_; }
+    QAbstractButton* consoleLink() const { return consoleLink_; }
+    QAbstractButton* docsLink() const { return docsLink_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -73,8 +74,8 @@ private:
     bool finished_ = false;
 
     OnboardingColours* colours_;
-    QPushButton* consoleLink_;
-    QPushButton* docsLink_;
+    QAbstractButton* consoleLink_;
+    QAbstractButton* docsLink_;
     QLineEdit* name_;
     QLineEdit* token_;
     QLabel* message_;

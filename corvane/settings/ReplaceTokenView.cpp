@@ -25,24 +25,23 @@ ReplaceTokenView::ReplaceTokenView(Project project, TokenChecker checker, Save s
     : QWidget(parent),
       project_(std::move(project)),
       checker_(std::move(checker)),
-      save_(std::move(save)),
-      colours_(new OnboardingColours(this)) {
+      save_(std::move(save)) {
     setFixedWidth(width);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
 
     // The project's name is the user's own text: a plain-text label shows it as typed.
-    title_ = onboardingLabel(
+    title_ = onboardingText(
         QStringLiteral("Replace the token for ") + QString::fromStdString(project_.name),
-        ThemeColor::text, Theme::font(13, QFont::DemiBold), *colours_, this, true);
+        ThemeColor::text, Theme::font(13, QFont::DemiBold), this, true);
     column->addWidget(title_);
     column->addWidget(new AccessComparison(this));
 
     token_ = onboardingField(QStringLiteral("Paste the new token"), true, this);
     column->addWidget(token_);
 
-    message_ = onboardingLabel(QString(), ThemeColor::red, Theme::font(12), *colours_, this, true);
+    message_ = onboardingText(QString(), ThemeColor::red, Theme::font(12), this, true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message_->hide();
     column->addWidget(message_);

@@ -19,7 +19,6 @@ class QPushButton;
 
 namespace corvane {
 
-class OnboardingColours;
 struct OnboardingButtons;
 
 /// The sheet that replaces a project's API token: the user pastes a new token, it is tested as
@@ -78,7 +77,6 @@ private:
     Save save_;
     bool finished_ = false;
 
-    OnboardingColours* colours_;
     QLabel* title_;
     QLineEdit* token_;
     QLabel* message_;

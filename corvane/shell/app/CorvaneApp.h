@@ -13,8 +13,8 @@
 #include "corvane/kit/AppActions.h"
 #include "corvane/shell/app/GlobalShortcut.h"
 #include "corvane/shell/app/SettingsWindow.h"
-#include "corvane/shell/tray/StatusBarController.h"
 #include "corvane/shell/app/Updates.h"
+#include "corvane/shell/tray/StatusBarController.h"
 
 namespace corvane {
 
@@ -22,7 +22,10 @@ class DataFolder;
 class DefaultsStore;
 class LoginItem;
 class Monitor;
+class MonitorCostsModel;
+class MonitorFleetHeadlineModel;
 class MonitorPanelModel;
+class MonitorServerListModel;
 class PopoverView;
 class SecretStore;
 
@@ -84,7 +87,11 @@ private:
     std::unique_ptr<AppActions> actions_;
     std::unique_ptr<GlobalShortcut> shortcut_;
     std::unique_ptr<Monitor> monitor_;
+    // The read models of the views, one per page, each over the monitor.
     std::unique_ptr<MonitorPanelModel> panelModel_;
+    std::unique_ptr<MonitorFleetHeadlineModel> headlineModel_;
+    std::unique_ptr<MonitorServerListModel> serverListModel_;
+    std::unique_ptr<MonitorCostsModel> costsModel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<StatusBarController> statusBar_;
 };
