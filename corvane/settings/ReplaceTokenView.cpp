@@ -26,7 +26,7 @@ ReplaceTokenView::ReplaceTokenView(Project project, TokenChecker checker, Save s
       project_(std::move(project)),
       checker_(std::move(checker)),
       save_(std::move(save)) {
-    setFixedWidth(width);
+    setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);

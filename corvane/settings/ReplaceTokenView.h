@@ -38,7 +38,7 @@ public:
                                                       fernhold::TokenAccess access)>;
 
     /// The width at which the project page presents the sheet.
-    static constexpr int width = 400;
+    static constexpr int sheetWidth = 400;
 
     ReplaceTokenView(Project project, TokenChecker checker, Save save, QWidget* parent = nullptr);
     ~ReplaceTokenView() override;

@@ -1,0 +1,222 @@
+#include "corvane/settings/ReplaceTokenView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "settings/TokenSheetCases.h"
+#include "support/core/Fakes.h"
+
+namespace corvane::testing {
+namespace {
+
+using fernhold::TokenAccess;
+using fernhold::testing::FakeTransport;
+
+class ReplaceTokenViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { id = resultOf(store.add("Shop", "old-token", TokenAccess::readOnly)); }
+
+    std::unique_ptr<ReplaceTokenView> sheet() {
+        auto view = std::make_unique<ReplaceTokenView>(
+            *store.project(id), checker, [this](const std::string& token, TokenAccess access) {
+                ++saves;
+                return store.replaceToken(id, token, access);
+            });
+        view->resize(ReplaceTokenView::sheetWidth, view->sizeHint().height());
+        view->show();
+        return view;
+    }
+    static bool settle(ReplaceTokenView& view) {
+        return spinUntil([&] { return !view.checking(); });
+    }
+    std::string storedToken() const {
+        return secrets->items.at({std::string(Keychain::cloudTokenService), uuidText(id)});
+    }
+    TokenAccess access() const { return store.project(id)->access; }
+
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    ProjectStore store{defaults, Keychain(secrets), nullptr, std::make_shared<ManualClock>()};
+    std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+    TokenChecker checker{[this] { return transport; }};
+    QUuid id;
+    int saves = 0;
+};
+
+TEST_F(ReplaceTokenViewTest, EveryOutcomeOfTheTokenTest) {
+    for (const TokenSheetCase& row : tokenSheetCases()) {
+        SCOPED_TRACE(row.name);
+        resultOf(store.replaceToken(id, "old-token", TokenAccess::readOnly));
+        saves = 0;
+        transport = std::make_shared<FakeTransport>();
+        transport->enqueue(row.read);
+        if (row.probe) {
+            transport->enqueue(*row.probe);
+        }
+        auto view = sheet();
+        QSignalSpy finished(view.get(), &ReplaceTokenView::finished);
+        view->tokenField()->setText(QString::fromStdString(sheetToken));
+        view->submitButton()->click();
+        ASSERT_TRUE(settle(*view));
+
+        if (row.message) {
+            EXPECT_EQ(view->message(), QString::fromStdString(*row.message));
+            EXPECT_FALSE(view->message()->contains(QString::fromStdString(sheetToken)));
+            EXPECT_EQ(saves, 0);
+            EXPECT_EQ(storedToken(), "old-token");
+            EXPECT_EQ(access(), TokenAccess::readOnly);
+            EXPECT_EQ(finished.count(), 0);
+            EXPECT_EQ(view->tokenField()->text(), QString::fromStdString(sheetToken));
+            EXPECT_TRUE(view->submitButton()->isEnabled());
+        } else {
+            EXPECT_EQ(view->message(), std::nullopt);
+            EXPECT_EQ(storedToken(), sheetToken);
+            EXPECT_EQ(access(), row.access);
+            ASSERT_EQ(finished.count(), 1);
+            EXPECT_EQ(finished.at(0).at(0).toBool(), true);
+        }
+    }
+}
+
+TEST_F(ReplaceTokenViewTest, AKeyringThatRefusesOrIsLockedKeepsTheOldTokenAndAccess) {
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "refusing");
+        secrets->unavailable = locked;
+        secrets->failSaves = !locked;
+        transport = std::make_shared<FakeTransport>();
+        transport->enqueue(sheetServerList());
+        transport->enqueue(sheetReply(404, "not_found"));
+        auto view = sheet();
+        QSignalSpy finished(view.get(), &ReplaceTokenView::finished);
+        view->tokenField()->setText(QStringLiteral("new-token"));
+        view->submitButton()->click();
+        ASSERT_TRUE(settle(*view));
+
+        EXPECT_EQ(view->message(), QStringLiteral("The token could not be saved to the keyring."));
+        EXPECT_EQ(finished.count(), 0);
+        EXPECT_TRUE(view->submitButton()->isEnabled());
+        secrets->unavailable = false;
+        EXPECT_EQ(storedToken(), "old-token");
+        EXPECT_EQ(access(), TokenAccess::readOnly);
+    }
+}
+
+TEST_F(ReplaceTokenViewTest, TheMainButtonNeedsATokenAndTheTokenIsStoredTrimmed) {
+    auto view = sheet();
+    for (const char* blank : {"", "\n", " \t\r\n "}) {
+        view->tokenField()->setText(QString::fromUtf8(blank));
+        EXPECT_FALSE(view->submitButton()->isEnabled());
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        EXPECT_FALSE(view->checking());
+    }
+    EXPECT_EQ(transport->requestCount(), 0u);
+
+    transport->enqueue(sheetServerList());
+    transport->enqueue(sheetReply(404, "not_found"));
+    view->tokenField()->setText(QStringLiteral("new-token\n"));
+    EXPECT_TRUE(view->submitButton()->isEnabled());
+    QTest::keyClick(view->tokenField(), Qt::Key_Return);
+    EXPECT_EQ(view->submitButton()->text(), QStringLiteral("Checking token…"));
+    EXPECT_FALSE(view->submitButton()->isEnabled());
+    EXPECT_TRUE(view->spinner()->isVisible());
+    ASSERT_TRUE(settle(*view));
+    EXPECT_EQ(storedToken(), "new-token");
+    EXPECT_EQ(access(), TokenAccess::readWrite);
+}
+
+TEST_F(ReplaceTokenViewTest, CancelDuringATestSavesNothingAndClosesOnce) {
+    fernhold::testing::Gate network;
+    network.close();
+    transport->setHandler([&network](const fernhold::HttpRequest& request) {
+        network.pass();
+        return request.method == "GET" ? sheetServerList() : sheetReply(404, "not_found");
+    });
+    auto view = sheet();
+    QSignalSpy finished(view.get(), &ReplaceTokenView::finished);
+    view->tokenField()->setText(QStringLiteral("new-token"));
+    view->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return network.waiting() == 1; }));
+
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    view->cancelButton()->click();
+    network.open();
+    ASSERT_TRUE(spinUntil([&] { return transport->requestCount() == 2; }));
+    for (int round = 0; round < 3; ++round) {
+        ioPool().waitForDone();
+        keyringPool().waitForDone();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(storedToken(), "old-token");
+    EXPECT_EQ(access(), TokenAccess::readOnly);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toBool(), false);
+}
+
+TEST_F(ReplaceTokenViewTest, TheTitleNamesTheProjectAsTyped) {
+    store.update(id, [](Project& p) { p.name = "<b>Shop</b>"; });
+    auto view = sheet();
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Replace the token for <b>Shop</b>"));
+    EXPECT_EQ(view->titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(view->width(), 400);
+}
+
+// Writes grabs of the sheet in light and dark to CORVANE_GRAB_DIR when it is set, to look at;
+// else to a temporary folder.
+TEST_F(ReplaceTokenViewTest, GrabsFollowTheAppearance) {
+    QTemporaryDir temporary;
+    QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    if (folder.isEmpty()) {
+        ASSERT_TRUE(temporary.isValid());
+        folder = temporary.path();
+    }
+    transport->enqueue(sheetReply(500, "server_error"));
+    auto view = sheet();
+    view->setAutoFillBackground(true);
+    view->tokenField()->setText(QStringLiteral("token"));
+    view->submitButton()->click();
+    ASSERT_TRUE(settle(*view));
+    const QPalette original = QApplication::palette();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = QApplication::style()->standardPalette();
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(30, 30, 30));
+            palette.setColor(QPalette::WindowText, Qt::white);
+            palette.setColor(QPalette::Base, QColor(40, 40, 40));
+            palette.setColor(QPalette::Text, Qt::white);
+            palette.setColor(QPalette::Button, QColor(60, 60, 60));
+            palette.setColor(QPalette::ButtonText, Qt::white);
+        }
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        view->resize(ReplaceTokenView::sheetWidth,
+                     view->heightForWidth(ReplaceTokenView::sheetWidth) > 0
+                         ? view->heightForWidth(ReplaceTokenView::sheetWidth)
+                         : view->sizeHint().height());
+        QCoreApplication::processEvents();
+        const QPixmap grab = view->grab();
+        EXPECT_EQ(grab.width(), ReplaceTokenView::sheetWidth);
+        EXPECT_TRUE(grab.save(
+            QDir(folder).filePath(dark ? "replace-token-dark.png" : "replace-token-light.png")));
+        grabs.push_back(grab.toImage());
+    }
+    QApplication::setPalette(original);
+    const QPoint corner(2, 2);
+    EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);
+    EXPECT_LT(grabs[1].pixelColor(corner).lightness(), 128);
+}
+
+}  // namespace
+}  // namespace corvane::testing
