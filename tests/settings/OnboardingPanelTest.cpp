@@ -1,0 +1,157 @@
+// The onboarding sheet as the panel's page: the real panel hosts it through its page factory.
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/settings/OnboardingView.h"
+#include "corvane/shell/panel/PanelFooter.h"
+#include "corvane/shell/panel/PanelHeader.h"
+#include "corvane/shell/panel/PopoverView.h"
+#include "corvane/shell/panel/SearchBar.h"
+#include "settings/TokenSheetCases.h"
+#include "support/Gate.h"
+#include "support/ui/PanelFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+using fernhold::testing::FakeTransport;
+
+class OnboardingPanelTest : public ::testing::Test {
+protected:
+    PopoverView& open() {
+        PanelPages pages;
+        pages.onboarding = [this](bool canCancel, std::function<void(bool)> done) {
+            return new OnboardingView(checker, world.store, canCancel, std::move(done));
+        };
+        view = new PopoverView(world.store, world.model, world.actions, std::move(pages),
+                               world.clock, &window);
+        window.setLayout(new QVBoxLayout);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+        window.layout()->addWidget(view);
+        window.show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+    OnboardingView* sheet() const { return qobject_cast<OnboardingView*>(view->currentPage()); }
+    void accept() {
+        transport->enqueue(sheetServerList());
+        transport->enqueue(sheetReply(403, "forbidden"));
+    }
+    void submit(const QString& name) {
+        sheet()->nameField()->setText(name);
+        sheet()->tokenField()->setText(QStringLiteral("token"));
+        sheet()->submitButton()->click();
+    }
+
+    PanelWorld world;
+    std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+    TokenChecker checker{[this] { return transport; }};
+    QWidget window;
+    PopoverView* view = nullptr;
+};
+
+TEST_F(OnboardingPanelTest, TheFirstProjectIsAddedWithoutAWayOut) {
+    open();
+    ASSERT_EQ(view->page(), PanelPage::onboarding);
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->cancelButton(), nullptr);
+    EXPECT_FALSE(view->footer()->isVisible());
+
+    accept();
+    submit(QStringLiteral("Shop"));
+    // Adding the project swaps the page for the list at once; the panel still hears of it.
+    ASSERT_TRUE(spinUntil([&] { return world.model.projectChangedCalls > 0; }));
+    ASSERT_EQ(world.store.projects().size(), 1u);
+    EXPECT_EQ(world.store.projects().front().name, "Shop");
+    EXPECT_EQ(view->page(), PanelPage::list);
+    EXPECT_FALSE(view->state().adding);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(world.model.projectChangedCalls, 1);
+}
+
+TEST_F(OnboardingPanelTest, WithAProjectAddingCanBeCancelledOrFinished) {
+    world.setProjects({project("Shop")});
+    open();
+    ASSERT_EQ(view->page(), PanelPage::list);
+
+    Q_EMIT view->footer()->addProjectRequested();
+    ASSERT_EQ(view->page(), PanelPage::onboarding);
+    ASSERT_NE(sheet()->cancelButton(), nullptr);
+    sheet()->cancelButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->page(), PanelPage::list);
+    EXPECT_FALSE(view->state().adding);
+    EXPECT_EQ(world.model.projectChangedCalls, 0);
+
+    Q_EMIT view->footer()->addProjectRequested();
+    ASSERT_EQ(view->page(), PanelPage::onboarding);
+    accept();
+    submit(QStringLiteral("Blog"));
+    ASSERT_TRUE(spinUntil([&] { return view->page() == PanelPage::list; }));
+    ASSERT_EQ(world.store.projects().size(), 2u);
+    EXPECT_EQ(world.store.selected()->name, "Blog");
+    EXPECT_FALSE(view->state().adding);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(world.model.projectChangedCalls, 1);
+}
+
+// Writes grabs of the panel's onboarding page, checking, in light and dark to CORVANE_GRAB_DIR
+// when it is set, to look at; else to a temporary folder.
+TEST_F(OnboardingPanelTest, GrabsOfThePageWhileChecking) {
+    QTemporaryDir temporary;
+    QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    if (folder.isEmpty()) {
+        ASSERT_TRUE(temporary.isValid());
+        folder = temporary.path();
+    }
+    fernhold::testing::Gate gate;
+    gate.close();
+    transport->setHandler([&gate](const fernhold::HttpRequest&) {
+        gate.pass();
+        return sheetReply(401, "unauthorized");
+    });
+    open();
+    submit(QStringLiteral("Production"));
+    ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 1; }));
+    const QPalette original = QApplication::palette();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = QApplication::style()->standardPalette();
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(30, 30, 30));
+            palette.setColor(QPalette::WindowText, Qt::white);
+            palette.setColor(QPalette::Base, QColor(40, 40, 40));
+            palette.setColor(QPalette::Text, Qt::white);
+            palette.setColor(QPalette::Button, QColor(60, 60, 60));
+            palette.setColor(QPalette::ButtonText, Qt::white);
+        }
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        window.resize(PopoverView::width, static_cast<int>(view->reportedHeight()));
+        QCoreApplication::processEvents();
+        const QPixmap grab = view->grab();
+        EXPECT_TRUE(grab.save(QDir(folder).filePath(dark ? "onboarding-panel-dark.png"
+                                                         : "onboarding-panel-light.png")));
+        grabs.push_back(grab.toImage());
+    }
+    QApplication::setPalette(original);
+    EXPECT_TRUE(sheet()->spinner()->isVisible());
+    gate.open();
+    ASSERT_TRUE(spinUntil([&] { return !sheet()->checking(); }));
+    const QPoint corner(2, 2);
+    EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);
+    EXPECT_LT(grabs[1].pixelColor(corner).lightness(), 128);
+}
+
+}  // namespace
+}  // namespace corvane::testing
