@@ -53,7 +53,6 @@ PlainButton* onboardingLink(const QString& text, const QString& icon, const QUrl
     auto* link = new PlainButton(parent);
     link->setText(text);
     link->setCursor(Qt::PointingHandCursor);
-    link->setToolTip(address.toString().toHtmlEscaped());
     link->row().setSpacing(4);
     link->addContent(new SymbolView(
         icon, 13, [] { return Theme::accent(); }, link));
