@@ -1,0 +1,275 @@
+#include "corvane/settings/SettingsForm.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "corvane/kit/RowButtonStyle.h"
+
+namespace corvane {
+
+namespace {
+
+/// Space between the card's edge and its rows, and between the rows' two sides.
+constexpr int formCardInset = 12;
+constexpr int formCardRadius = 8;
+
+/// The rounded card of a section: the card colour behind the rows, and a divider between two
+/// rows that are shown.
+class FormCard final : public QWidget {
+public:
+    explicit FormCard(QWidget* parent) : QWidget(parent) {
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    }
+
+    QVBoxLayout* rows = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), formCardRadius,
+                               formCardRadius);
+        painter.fillPath(outline, Theme::card());
+        painter.setPen(QPen(Theme::divider(), 1));
+        painter.drawPath(outline);
+
+        if (rows == nullptr) {
+            return;
+        }
+        // A divider above every shown row but the first, across the card's inner width.
+        bool first = true;
+        for (int i = 0; i < rows->count(); ++i) {
+            QWidget* row = rows->itemAt(i)->widget();
+            if (row == nullptr || row->isHidden()) {
+                continue;
+            }
+            if (!first) {
+                const qreal y = row->geometry().top() - rows->spacing() / 2.0 - 0.5;
+                painter.fillRect(QRectF(formCardInset, y, width() - 2 * formCardInset, 1),
+                                 Theme::divider());
+            }
+            first = false;
+        }
+    }
+};
+
+}  // namespace
+
+// ---- FormText ----
+
+FormText::FormText(const QString& text, ThemeColor color, qreal pointSize, QWidget* parent)
+    : QLabel(parent), role_(color) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(Theme::font(pointSize));
+    applyColor();
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColor(); });
+}
+
+void FormText::setRole(ThemeColor role) {
+    role_ = role;
+    applyColor();
+}
+
+void FormText::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        applyColor();
+    }
+    QLabel::changeEvent(event);
+}
+
+void FormText::applyColor() {
+    rowpaint::setLabelColor(this, Theme::color(role_));
+}
+
+// ---- FormRow ----
+
+FormRow::FormRow(const QString& text, QWidget* control, QWidget* parent)
+    : FormRow(new FormText(text, ThemeColor::text, 13), control, parent) {}
+
+FormRow::FormRow(QWidget* label, QWidget* control, QWidget* parent)
+    : QWidget(parent), label_(label), control_(control) {
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    if (label_ != nullptr) {
+        line->addWidget(label_, 1, Qt::AlignVCenter);
+    } else {
+        line->addStretch(1);
+    }
+    if (control_ != nullptr) {
+        line->addWidget(control_, 0, Qt::AlignVCenter | Qt::AlignRight);
+    }
+}
+
+QString FormRow::text() const {
+    if (auto* plain = qobject_cast<QLabel*>(label_)) {
+        return plain->text();
+    }
+    return {};
+}
+
+// ---- FormSection ----
+
+FormSection::FormSection(const QString& header, const QString& footer, QWidget* parent)
+    : QWidget(parent),
+      header_(new FormText(header, ThemeColor::secondary, 11, this)),
+      card_(new FormCard(this)),
+      rows_(new QVBoxLayout(card_)),
+      footer_(new FormText(footer, ThemeColor::secondary, 11, this)) {
+    static_cast<FormCard*>(card_)->rows = rows_;
+    header_->setFont(Theme::font(11, QFont::DemiBold));
+    footer_->setWordWrap(true);
+    rows_->setContentsMargins(formCardInset, 8, formCardInset, 8);
+    rows_->setSpacing(14);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* headerLine = new QHBoxLayout;
+    headerLine->setContentsMargins(formCardInset, 0, formCardInset, 0);
+    headerLine->addWidget(header_);
+    auto* footerLine = new QHBoxLayout;
+    footerLine->setContentsMargins(formCardInset, 0, formCardInset, 0);
+    footerLine->addWidget(footer_);
+    column->addLayout(headerLine);
+    column->addWidget(card_);
+    column->addLayout(footerLine);
+
+    setHeader(header);
+    setFooter(footer);
+}
+
+QString FormSection::header() const {
+    return header_->text();
+}
+
+void FormSection::setHeader(const QString& text) {
+    header_->setText(text);
+    header_->setVisible(!text.isEmpty());
+}
+
+QString FormSection::footer() const {
+    return footer_->text();
+}
+
+void FormSection::setFooter(const QString& text) {
+    footer_->setText(text);
+    footer_->setVisible(!text.isEmpty());
+}
+
+QWidget* FormSection::addRow(QWidget* row) {
+    return insertRow(-1, row);
+}
+
+FormRow* FormSection::addRow(const QString& label, QWidget* control) {
+    auto* row = new FormRow(label, control);
+    addRow(row);
+    return row;
+}
+
+QWidget* FormSection::insertRow(int index, QWidget* row) {
+    if (index < 0 || index > rows_->count()) {
+        index = rows_->count();
+    }
+    rows_->insertWidget(index, row);
+    card_->update();
+    return row;
+}
+
+void FormSection::removeRow(QWidget* row) {
+    if (row == nullptr || rows_->indexOf(row) < 0) {
+        return;
+    }
+    rows_->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+    card_->update();
+}
+
+QList<QWidget*> FormSection::rows() const {
+    QList<QWidget*> out;
+    for (int i = 0; i < rows_->count(); ++i) {
+        if (QWidget* row = rows_->itemAt(i)->widget()) {
+            out << row;
+        }
+    }
+    return out;
+}
+
+// ---- SettingsForm ----
+
+SettingsForm::SettingsForm(QWidget* parent)
+    : QScrollArea(parent), column_(new QWidget), sections_(new QVBoxLayout) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    // The column keeps a readable width and stays centred in wider windows.
+    auto* page = new QWidget;
+    auto* centre = new QHBoxLayout(page);
+    centre->setContentsMargins(20, 20, 20, 20);
+    centre->addStretch(0);
+    centre->addWidget(column_, 1);
+    centre->addStretch(0);
+    column_->setMaximumWidth(columnWidth);
+    sections_->setParent(nullptr);
+    column_->setLayout(sections_);
+    sections_->setContentsMargins(0, 0, 0, 0);
+    sections_->setSpacing(18);
+    sections_->addStretch(1);
+    setWidget(page);
+}
+
+FormSection* SettingsForm::addSection(FormSection* section) {
+    return insertSection(-1, section);
+}
+
+FormSection* SettingsForm::addSection(const QString& header, const QString& footer) {
+    return addSection(new FormSection(header, footer));
+}
+
+FormSection* SettingsForm::insertSection(int index, FormSection* section) {
+    // The last item of the column is the stretch that keeps the sections at the top.
+    const int count = sections_->count() - 1;
+    if (index < 0 || index > count) {
+        index = count;
+    }
+    sections_->insertWidget(index, section);
+    return section;
+}
+
+void SettingsForm::removeSection(FormSection* section) {
+    if (section == nullptr || sections_->indexOf(section) < 0) {
+        return;
+    }
+    sections_->removeWidget(section);
+    section->hide();
+    section->deleteLater();
+}
+
+QList<FormSection*> SettingsForm::sections() const {
+    QList<FormSection*> out;
+    for (int i = 0; i < sections_->count(); ++i) {
+        if (auto* section = qobject_cast<FormSection*>(sections_->itemAt(i)->widget())) {
+            out << section;
+        }
+    }
+    return out;
+}
+
+QList<FormSection*> SettingsForm::visibleSections() const {
+    QList<FormSection*> out;
+    for (FormSection* section : sections()) {
+        if (!section->isHidden()) {
+            out << section;
+        }
+    }
+    return out;
+}
+
+}  // namespace corvane
