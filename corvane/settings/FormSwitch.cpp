@@ -89,7 +89,8 @@ void FormSwitch::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::white);
     painter.drawEllipse(knob);
 
-    if (hasFocus()) {
+    // The ring only for focus that came from the keyboard, as the desktop's own controls do.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         QColor ring = Theme::accent();
         ring.setAlphaF(0.5f);
         painter.setBrush(Qt::NoBrush);

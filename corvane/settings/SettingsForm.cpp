@@ -16,48 +16,86 @@ namespace {
 constexpr int formCardInset = 12;
 constexpr int formCardRadius = 8;
 
-/// The rounded card of a section: the card colour behind the rows, and a divider between two
-/// rows that are shown.
-class FormCard final : public QWidget {
-public:
-    explicit FormCard(QWidget* parent) : QWidget(parent) {
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+}  // namespace
+
+// ---- FormStack ----
+
+FormStack::FormStack(bool card, QWidget* parent)
+    : QWidget(parent), card_(card), column_(new QVBoxLayout(this)) {
+    column_->setSpacing(spacing);
+    if (card_) {
+        column_->setContentsMargins(formCardInset, 8, formCardInset, 8);
+    } else {
+        column_->setContentsMargins(0, 0, 0, 0);
     }
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+}
 
-    QVBoxLayout* rows = nullptr;
+QWidget* FormStack::insertWidget(int index, QWidget* widget) {
+    // A widget already in the stack moves.
+    column_->removeWidget(widget);
+    if (index < 0 || index > column_->count()) {
+        index = column_->count();
+    }
+    column_->insertWidget(index, widget);
+    update();
+    return widget;
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
+void FormStack::removeWidget(QWidget* widget) {
+    if (widget == nullptr || column_->indexOf(widget) < 0) {
+        return;
+    }
+    column_->removeWidget(widget);
+    widget->hide();
+    widget->deleteLater();
+    update();
+}
+
+QList<QWidget*> FormStack::widgets() const {
+    QList<QWidget*> out;
+    for (int i = 0; i < column_->count(); ++i) {
+        if (QWidget* widget = column_->itemAt(i)->widget()) {
+            out << widget;
+        }
+    }
+    return out;
+}
+
+void FormStack::setIndent(int indent) {
+    QMargins margins = column_->contentsMargins();
+    margins.setLeft((card_ ? formCardInset : 0) + indent);
+    column_->setContentsMargins(margins);
+}
+
+void FormStack::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (card_) {
         QPainterPath outline;
         outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), formCardRadius,
                                formCardRadius);
         painter.fillPath(outline, Theme::card());
         painter.setPen(QPen(Theme::divider(), 1));
         painter.drawPath(outline);
-
-        if (rows == nullptr) {
-            return;
-        }
-        // A divider above every shown row but the first, across the card's inner width.
-        bool first = true;
-        for (int i = 0; i < rows->count(); ++i) {
-            QWidget* row = rows->itemAt(i)->widget();
-            if (row == nullptr || row->isHidden()) {
-                continue;
-            }
-            if (!first) {
-                const qreal y = row->geometry().top() - rows->spacing() / 2.0 - 0.5;
-                painter.fillRect(QRectF(formCardInset, y, width() - 2 * formCardInset, 1),
-                                 Theme::divider());
-            }
-            first = false;
-        }
     }
-};
-
-}  // namespace
+    // A divider above every shown widget but the first, from the leading margin to the trailing
+    // one.
+    const QMargins margins = column_->contentsMargins();
+    bool first = true;
+    for (QWidget* widget : widgets()) {
+        if (widget->isHidden()) {
+            continue;
+        }
+        if (!first) {
+            const qreal y = widget->geometry().top() - spacing / 2.0 - 0.5;
+            painter.fillRect(
+                QRectF(margins.left(), y, width() - margins.left() - margins.right(), 1),
+                Theme::divider());
+        }
+        first = false;
+    }
+}
 
 // ---- FormText ----
 
@@ -118,14 +156,10 @@ QString FormRow::text() const {
 FormSection::FormSection(const QString& header, const QString& footer, QWidget* parent)
     : QWidget(parent),
       header_(new FormText(header, ThemeColor::secondary, 11, this)),
-      card_(new FormCard(this)),
-      rows_(new QVBoxLayout(card_)),
+      card_(new FormStack(true, this)),
       footer_(new FormText(footer, ThemeColor::secondary, 11, this)) {
-    static_cast<FormCard*>(card_)->rows = rows_;
     header_->setFont(Theme::font(11, QFont::DemiBold));
     footer_->setWordWrap(true);
-    rows_->setContentsMargins(formCardInset, 8, formCardInset, 8);
-    rows_->setSpacing(14);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -173,32 +207,15 @@ FormRow* FormSection::addRow(const QString& label, QWidget* control) {
 }
 
 QWidget* FormSection::insertRow(int index, QWidget* row) {
-    if (index < 0 || index > rows_->count()) {
-        index = rows_->count();
-    }
-    rows_->insertWidget(index, row);
-    card_->update();
-    return row;
+    return card_->insertWidget(index, row);
 }
 
 void FormSection::removeRow(QWidget* row) {
-    if (row == nullptr || rows_->indexOf(row) < 0) {
-        return;
-    }
-    rows_->removeWidget(row);
-    row->hide();
-    row->deleteLater();
-    card_->update();
+    card_->removeWidget(row);
 }
 
 QList<QWidget*> FormSection::rows() const {
-    QList<QWidget*> out;
-    for (int i = 0; i < rows_->count(); ++i) {
-        if (QWidget* row = rows_->itemAt(i)->widget()) {
-            out << row;
-        }
-    }
-    return out;
+    return card_->widgets();
 }
 
 // ---- SettingsForm ----

@@ -53,6 +53,37 @@ private:
     QWidget* control_;
 };
 
+/// A column of widgets with a divider in the theme's divider colour between two that are shown.
+/// The card of a form section is one; an editor of several lines nests another inside a row.
+class FormStack : public QWidget {
+    Q_OBJECT
+
+public:
+    /// `card`: paint the rounded card behind the column and keep its widgets off the card's edge.
+    explicit FormStack(bool card = false, QWidget* parent = nullptr);
+
+    /// Puts a widget at a position (at the end when out of range); the stack takes it over. A
+    /// widget of the stack moves there.
+    QWidget* insertWidget(int index, QWidget* widget);
+    QWidget* addWidget(QWidget* widget) { return insertWidget(-1, widget); }
+    /// Takes a widget out of the stack and deletes it.
+    void removeWidget(QWidget* widget);
+    /// The widgets in order, shown or not.
+    QList<QWidget*> widgets() const;
+    /// Space before the leading edge of every widget (and its divider).
+    void setIndent(int indent);
+
+    /// The space between two widgets; their divider runs through its middle.
+    static constexpr int spacing = 14;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool card_;
+    QVBoxLayout* column_;
+};
+
 /// One group of a settings page: an optional header above a rounded card of rows, and an optional
 /// footer in the secondary colour below it. The card draws a divider between two visible rows.
 class FormSection : public QWidget {
@@ -72,19 +103,19 @@ public:
     /// Adds a row at the end (the section takes it over) and returns it.
     QWidget* addRow(QWidget* row);
     FormRow* addRow(const QString& label, QWidget* control);
-    /// Puts a row at a position among the rows (at the end when out of range).
+    /// Puts a row at a position among the rows (at the end when out of range); a row of the
+    /// section moves there.
     QWidget* insertRow(int index, QWidget* row);
     /// Takes a row out of the section and deletes it.
     void removeRow(QWidget* row);
     /// The rows in order, shown or not.
     QList<QWidget*> rows() const;
     /// The card the rows sit on.
-    QWidget* card() const { return card_; }
+    FormStack* card() const { return card_; }
 
 private:
     FormText* header_;
-    QWidget* card_;
-    QVBoxLayout* rows_;
+    FormStack* card_;
     FormText* footer_;
 };
 
