@@ -228,6 +228,8 @@ SettingsForm::SettingsForm(QWidget* parent)
 
     // The column keeps a readable width and stays centred in wider windows.
     auto* page = new QWidget;
+    // Never squeezed below its natural height: a short window scrolls instead.
+    page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(20, 20, 20, 20);
     centre->addStretch(0);
