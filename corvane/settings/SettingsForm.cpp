@@ -1,5 +1,8 @@
 #include "corvane/settings/SettingsForm.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -15,6 +18,45 @@ namespace {
 /// Space between the card's edge and its rows, and between the rows' two sides.
 constexpr int formCardInset = 12;
 constexpr int formCardRadius = 8;
+
+/// Keeps the wheel from changing a drop-down list or a time that the pointer passes over while
+/// the page scrolls: until the control has the focus, its wheel events go to the page.
+class FormWheelGuard final : public QObject {
+public:
+    using QObject::QObject;
+
+    static FormWheelGuard* shared() {
+        static auto* guard = new FormWheelGuard(QCoreApplication::instance());
+        return guard;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget != nullptr && !widget->hasFocus()) {
+                event->ignore();  // passed on to the scrolling page
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void formGuardWheel(QWidget* control) {
+    if (control == nullptr) {
+        return;
+    }
+    QList<QWidget*> targets = control->findChildren<QWidget*>();
+    targets.prepend(control);
+    for (QWidget* target : targets) {
+        if (qobject_cast<QComboBox*>(target) != nullptr ||
+            qobject_cast<QAbstractSpinBox*>(target) != nullptr) {
+            target->setFocusPolicy(Qt::StrongFocus);
+            target->installEventFilter(FormWheelGuard::shared());
+        }
+    }
+}
 
 }  // namespace
 
@@ -127,7 +169,11 @@ void FormText::applyColor() {
 // ---- FormRow ----
 
 FormRow::FormRow(const QString& text, QWidget* control, QWidget* parent)
-    : FormRow(new FormText(text, ThemeColor::text, 13), control, parent) {}
+    : FormRow(new FormText(text, ThemeColor::text, 13), control, parent) {
+    if (control_ != nullptr && control_->accessibleName().isEmpty()) {
+        control_->setAccessibleName(text);
+    }
+}
 
 FormRow::FormRow(QWidget* label, QWidget* control, QWidget* parent)
     : QWidget(parent), label_(label), control_(control) {
@@ -141,6 +187,7 @@ FormRow::FormRow(QWidget* label, QWidget* control, QWidget* parent)
     }
     if (control_ != nullptr) {
         line->addWidget(control_, 0, Qt::AlignVCenter | Qt::AlignRight);
+        formGuardWheel(control_);
     }
 }
 

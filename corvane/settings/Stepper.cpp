@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -105,6 +106,7 @@ Stepper::Stepper(double minimum, double maximum, double step, Label label, QWidg
     line->addWidget(label_, 1);
     line->addWidget(frame, 0, Qt::AlignVCenter);
 
+    setFocusPolicy(Qt::StrongFocus);
     connect(up_, &QAbstractButton::clicked, this, &Stepper::stepUp);
     connect(down_, &QAbstractButton::clicked, this, &Stepper::stepDown);
     show(minimum);
@@ -155,6 +157,16 @@ void Stepper::move(double next) {
     }
     show(next);
     Q_EMIT valueChanged(value_);
+}
+
+void Stepper::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Up) {
+        stepUp();
+    } else if (event->key() == Qt::Key_Down) {
+        stepDown();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 QString Stepper::text() const {

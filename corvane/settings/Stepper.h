@@ -15,7 +15,7 @@ class FormText;
 /// value, and a pair of small up and down buttons beside it. A press moves the value by the step
 /// and keeps it within the range; a fraction step (below 1) moves along its grid instead, so 0.05
 /// steps reach 1.0 exactly and a value between two grid points goes to the next one. A button
-/// that cannot move the value further is disabled.
+/// that cannot move the value further is disabled. With the focus, the up and down keys press them.
 class Stepper final : public QWidget {
     Q_OBJECT
 
@@ -46,6 +46,10 @@ public:
     FormText* label() const { return label_; }
     QAbstractButton* upButton() const { return up_; }
     QAbstractButton* downButton() const { return down_; }
+
+protected:
+    /// Up and down arrow keys press the buttons.
+    void keyPressEvent(QKeyEvent* event) override;
 
 Q_SIGNALS:
     /// The user moved the value; `value()` already holds it.

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,31 @@ TEST(SettingsFormTest, RowsPairALabelWithAControlAndCanBeInsertedAndRemoved) {
     EXPECT_EQ(section.rows(), (QList<QWidget*>{top, row}));
     section.removeRow(top);
     EXPECT_EQ(section.rows(), (QList<QWidget*>{row}));
+}
+
+TEST(SettingsFormTest, TheWheelScrollsPastAListThatHasNoFocus) {
+    SettingsForm form;
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("5 minutes"), QStringLiteral("10 minutes")});
+    form.addSection()->addRow(QStringLiteral("For at least"), combo);
+    EXPECT_EQ(combo->accessibleName(), QStringLiteral("For at least"));
+    form.resize(400, 300);
+    form.show();
+
+    auto roll = [combo] {
+        const QPointF at = QRectF(combo->rect()).center();
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+    };
+    roll();
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    QApplication::setActiveWindow(&form);
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    roll();
+    EXPECT_EQ(combo->currentIndex(), 1);
 }
 
 TEST(SettingsFormTest, TextsFollowTheAppearance) {
@@ -134,6 +160,10 @@ TEST(StepperTest, ButtonsAreDisabledAtTheEndsAndPressesReportTheNewValue) {
 
     stepper.setValue(1);
     EXPECT_FALSE(stepper.downButton()->isEnabled());
+
+    QTest::keyClick(&stepper, Qt::Key_Up);
+    EXPECT_EQ(stepper.value(), 2);
+    EXPECT_EQ(changed.count(), 2);
 }
 
 // ---- In-place refresh ----
