@@ -11,8 +11,8 @@
 namespace corvane {
 
 namespace {
-constexpr int switchWidth = 34;
-constexpr int switchHeight = 20;
+constexpr int formSwitchWidth = 34;
+constexpr int formSwitchHeight = 20;
 }  // namespace
 
 FormSwitch::FormSwitch(const QString& accessibleName, QWidget* parent)
@@ -31,7 +31,7 @@ FormSwitch::FormSwitch(const QString& accessibleName, QWidget* parent)
 }
 
 QSize FormSwitch::sizeHint() const {
-    return {switchWidth + 4, switchHeight + 4};
+    return {formSwitchWidth + 4, formSwitchHeight + 4};
 }
 
 void FormSwitch::nextCheckState() {
@@ -59,8 +59,8 @@ void FormSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track =
-        QRectF(0, 0, switchWidth, switchHeight)
-            .translated((width() - switchWidth) / 2.0, (height() - switchHeight) / 2.0);
+        QRectF(0, 0, formSwitchWidth, formSwitchHeight)
+            .translated((width() - formSwitchWidth) / 2.0, (height() - formSwitchHeight) / 2.0);
     const qreal radius = track.height() / 2;
 
     QColor off = Theme::color(ThemeColor::text);

@@ -15,7 +15,7 @@ namespace corvane {
 
 using fernhold::RuleConfig;
 using fernhold::RuleKind;
-using Mode = fernhold::ServerAlertOverride::Mode;
+using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
 
 namespace {
 
@@ -69,13 +69,13 @@ ServerAlertsSection::ServerAlertsSection(const Project& project,
 
 ServerAlertsSection::~ServerAlertsSection() = default;
 
-QString ServerAlertsSection::modeTitle(Mode mode) {
+QString ServerAlertsSection::modeTitle(ServerAlertMode mode) {
     switch (mode) {
-        case Mode::global:
+        case ServerAlertMode::global:
             return QStringLiteral("Global rules");
-        case Mode::custom:
+        case ServerAlertMode::custom:
             return QStringLiteral("Custom");
-        case Mode::off:
+        case ServerAlertMode::off:
             return QStringLiteral("Off");
     }
     return {};
@@ -113,7 +113,7 @@ void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
             auto* label = new ServerAlertsName(QString::fromStdString(server.name));
             line->name = label->text;
             line->mode = new QComboBox;
-            for (Mode mode : fernhold::ServerAlertOverride::allModes) {
+            for (ServerAlertMode mode : fernhold::ServerAlertOverride::allModes) {
                 line->mode->addItem(modeTitle(mode), static_cast<int>(mode));
             }
             line->row = new FormRow(label, line->mode);
@@ -123,7 +123,7 @@ void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
             const std::int64_t id = server.id;
             connect(line->mode, &QComboBox::activated, this, [this, id](int index) {
                 if (QComboBox* picker = modePicker(id)) {
-                    choose(static_cast<Mode>(picker->itemData(index).toInt()), id);
+                    choose(static_cast<ServerAlertMode>(picker->itemData(index).toInt()), id);
                 }
             });
         }
@@ -179,12 +179,12 @@ void ServerAlertsSection::storeRule(const RuleConfig& rule, std::int64_t server)
     settings_->setOverride(stored, project_, server);
 }
 
-void ServerAlertsSection::choose(Mode mode, std::int64_t server) {
+void ServerAlertsSection::choose(ServerAlertMode mode, std::int64_t server) {
     if (!settings_) {
         return;
     }
     auto rules = settings_->override(project_, server).rules;
-    if (mode == Mode::custom && rules.empty()) {
+    if (mode == ServerAlertMode::custom && rules.empty()) {
         for (RuleKind kind : fernhold::ServerAlertOverride::kinds) {
             rules.push_back(settings_->rule(kind));
         }
@@ -214,10 +214,10 @@ void ServerAlertsSection::refreshLine(Line& line) {
     if (!settings_) {
         return;
     }
-    const Mode mode = settings_->override(project_, line.server).mode;
+    const ServerAlertMode mode = settings_->override(project_, line.server).mode;
     formsync::setCurrentData(line.mode, static_cast<int>(mode));
 
-    const bool custom = mode == Mode::custom;
+    const bool custom = mode == ServerAlertMode::custom;
     if (custom && line.editors.empty()) {
         const std::int64_t id = line.server;
         for (RuleKind kind : fernhold::ServerAlertOverride::kinds) {

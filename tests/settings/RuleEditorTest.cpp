@@ -15,7 +15,7 @@ using fernhold::Delivery;
 using fernhold::RuleConfig;
 using fernhold::RuleKind;
 
-RuleConfig defaultRule(RuleKind kind) {
+RuleConfig ruleEditorDefault(RuleKind kind) {
     for (const RuleConfig& rule : RuleConfig::defaults()) {
         if (rule.kind == kind) {
             return rule;
@@ -25,8 +25,9 @@ RuleConfig defaultRule(RuleKind kind) {
 }
 
 /// An editor over a rule held by the test; counts the writes.
-struct EditedRule {
-    explicit EditedRule(RuleKind kind, bool compact = false) : rule(defaultRule(kind)) {
+struct RuleEditorHarness {
+    explicit RuleEditorHarness(RuleKind kind, bool compact = false)
+        : rule(ruleEditorDefault(kind)) {
         editor = std::make_unique<RuleEditor>(
             kind, [this] { return rule; },
             [this](const RuleConfig& written) {
@@ -60,14 +61,14 @@ TEST(RuleEditorTest, StepperLabelsShowWholeNumbersAndRoundedPercentages) {
     }
 
     // The editor shows the same text for the stored value.
-    EditedRule cpu(RuleKind::sustainedCPU);
+    RuleEditorHarness cpu(RuleKind::sustainedCPU);
     cpu.rule.threshold = 85.9;
     cpu.editor->refresh();
     EXPECT_EQ(cpu.editor->stepper()->text(), QStringLiteral("Above 85%"));
 }
 
 TEST(RuleEditorTest, SteppersStopAtTheirBoundsAndWriteEachStep) {
-    EditedRule down(RuleKind::serverDown);
+    RuleEditorHarness down(RuleKind::serverDown);
     for (int i = 0; i < 6; ++i) {
         QTest::mouseClick(down.editor->stepper()->upButton(), Qt::LeftButton);
     }
@@ -75,13 +76,13 @@ TEST(RuleEditorTest, SteppersStopAtTheirBoundsAndWriteEachStep) {
     EXPECT_EQ(down.writes, 3);  // 2 to 5; the disabled button writes nothing
     EXPECT_FALSE(down.editor->stepper()->upButton()->isEnabled());
 
-    EditedRule disk(RuleKind::diskSpace);
+    RuleEditorHarness disk(RuleKind::diskSpace);
     for (int i = 0; i < 20; ++i) {
         disk.editor->stepper()->stepUp();
     }
     EXPECT_EQ(disk.rule.threshold, 0.99);
 
-    EditedRule traffic(RuleKind::trafficQuota);
+    RuleEditorHarness traffic(RuleKind::trafficQuota);
     traffic.rule.threshold = 0.5;
     traffic.editor->refresh();
     for (int i = 0; i < 10; ++i) {
@@ -92,7 +93,7 @@ TEST(RuleEditorTest, SteppersStopAtTheirBoundsAndWriteEachStep) {
 }
 
 TEST(RuleEditorTest, TheDurationPickerOffersFourDurationsAndSelectsOnlyThose) {
-    EditedRule cpu(RuleKind::sustainedCPU);
+    RuleEditorHarness cpu(RuleKind::sustainedCPU);
     QComboBox* picker = cpu.editor->durationPicker();
     ASSERT_NE(picker, nullptr);
     QStringList titles;
@@ -111,11 +112,11 @@ TEST(RuleEditorTest, TheDurationPickerOffersFourDurationsAndSelectsOnlyThose) {
     EXPECT_EQ(picker->currentText(), QStringLiteral("30 minutes"));
     EXPECT_EQ(cpu.rule.threshold, 85);  // nothing else changes
 
-    EXPECT_EQ(EditedRule(RuleKind::serverDown).editor->durationPicker(), nullptr);
+    EXPECT_EQ(RuleEditorHarness(RuleKind::serverDown).editor->durationPicker(), nullptr);
 }
 
 TEST(RuleEditorTest, ADisabledRuleShowsItsSwitchAloneAndKeepsItsValues) {
-    EditedRule io(RuleKind::diskIO);  // off by default
+    RuleEditorHarness io(RuleKind::diskIO);  // off by default
     io.rule.threshold = 7;
     io.rule.duration = 1800;
     io.rule.delivery = Delivery::push;
@@ -145,17 +146,17 @@ TEST(RuleEditorTest, EachKindShowsItsOwnControlsWhileOn) {
         {RuleKind::failedService, 2}, {RuleKind::rebootRequired, 2},
     };
     for (const auto& [kind, lines] : cases) {
-        EditedRule edited(kind);
+        RuleEditorHarness edited(kind);
         EXPECT_EQ(edited.editor->shownLines().size(), lines) << fernhold::rawValue(kind);
     }
-    EditedRule budget(RuleKind::budget);
+    RuleEditorHarness budget(RuleKind::budget);
     ASSERT_NE(budget.editor->hintLabel(), nullptr);
     EXPECT_EQ(budget.editor->hintLabel()->text(),
               QStringLiteral("Set the budget on each project's page."));
 }
 
 TEST(RuleEditorTest, DeliveryIsChosenBetweenNotificationAndPopoverOnly) {
-    EditedRule cpu(RuleKind::sustainedCPU);
+    RuleEditorHarness cpu(RuleKind::sustainedCPU);
     QComboBox* picker = cpu.editor->deliveryPicker();
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Notification"));
     EXPECT_EQ(picker->itemText(1), QStringLiteral("Popover only"));
@@ -164,8 +165,8 @@ TEST(RuleEditorTest, DeliveryIsChosenBetweenNotificationAndPopoverOnly) {
 }
 
 TEST(RuleEditorTest, TheCompactFormHasTheTitleWithoutTheSummary) {
-    EditedRule full(RuleKind::memory);
-    EditedRule compact(RuleKind::memory, true);
+    RuleEditorHarness full(RuleKind::memory);
+    RuleEditorHarness compact(RuleKind::memory, true);
     ASSERT_NE(full.editor->summaryLabel(), nullptr);
     EXPECT_EQ(full.editor->summaryLabel()->text(),
               QStringLiteral("Memory use stays above the threshold for the whole period."));

@@ -16,7 +16,7 @@ namespace corvane {
 namespace {
 
 using fernhold::RuleKind;
-using Mode = fernhold::ServerAlertOverride::Mode;
+using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
 
 fernhold::Server alertsServer(std::int64_t id, const std::string& name) {
     fernhold::Server out;
@@ -47,7 +47,7 @@ protected:
         }
         return out;
     }
-    void pick(ServerAlertsSection& section, std::int64_t server, Mode mode) {
+    void pick(ServerAlertsSection& section, std::int64_t server, ServerAlertMode mode) {
         QComboBox* picker = section.modePicker(server);
         picker->activated(picker->findData(static_cast<int>(mode)));
     }
@@ -89,7 +89,7 @@ TEST_F(ServerAlertsSectionTest, TheFirstCustomCopiesTheGlobalRulesOfThatMoment) 
     settings.update(RuleKind::sustainedCPU,
                     [](fernhold::RuleConfig& rule) { rule.threshold = 70; });
     ServerAlertsSection section(project, servers, settings);
-    pick(section, 11, Mode::custom);
+    pick(section, 11, ServerAlertMode::custom);
 
     EXPECT_EQ(stored(11)["mode"], "custom");
     std::vector<std::string> kinds;
@@ -119,34 +119,34 @@ TEST_F(ServerAlertsSectionTest, TheFirstCustomCopiesTheGlobalRulesOfThatMoment) 
 
 TEST_F(ServerAlertsSectionTest, OffKeepsTheRulesAndGlobalDropsThem) {
     ServerAlertsSection section(project, servers, settings);
-    pick(section, 11, Mode::custom);
+    pick(section, 11, ServerAlertMode::custom);
     section.editors(11)[0]->stepper()->stepUp();  // server down: 2 to 3
     const auto custom = stored(11)["rules"];
 
-    pick(section, 11, Mode::off);
+    pick(section, 11, ServerAlertMode::off);
     EXPECT_EQ(stored(11)["mode"], "off");
     EXPECT_EQ(stored(11)["rules"], custom);
     EXPECT_TRUE(section.editors(11).empty());
 
-    pick(section, 11, Mode::custom);
+    pick(section, 11, ServerAlertMode::custom);
     EXPECT_EQ(stored(11)["rules"], custom);
     ASSERT_EQ(section.editors(11).size(), 10u);
     EXPECT_EQ(section.editors(11)[0]->stepper()->text(), QStringLiteral("After 3 polls"));
 
-    pick(section, 11, Mode::global);
+    pick(section, 11, ServerAlertMode::global);
     EXPECT_TRUE(stored(11).is_null());
     EXPECT_FALSE(storedSettings()["serverAlerts"].contains(serverKey(project.id, 11)));
     EXPECT_TRUE(section.editors(11).empty());
 
     // Custom again starts from the global rules of now.
     settings.update(RuleKind::serverDown, [](fernhold::RuleConfig& rule) { rule.threshold = 4; });
-    pick(section, 11, Mode::custom);
+    pick(section, 11, ServerAlertMode::custom);
     EXPECT_EQ(stored(11)["rules"][0]["threshold"], 4.0);
 }
 
 TEST_F(ServerAlertsSectionTest, AnEditMovesThatRuleToTheEnd) {
     ServerAlertsSection section(project, servers, settings);
-    pick(section, 12, Mode::custom);
+    pick(section, 12, ServerAlertMode::custom);
     RuleEditor* memory = section.editors(12)[5];
     ASSERT_EQ(memory->kind(), RuleKind::memory);
     memory->stepper()->stepDown();
@@ -161,7 +161,8 @@ TEST_F(ServerAlertsSectionTest, AnEditMovesThatRuleToTheEnd) {
 }
 
 TEST_F(ServerAlertsSectionTest, AKindMissingFromTheServersRulesReadsGloballyUntilEdited) {
-    fernhold::ServerAlertOverride partial{Mode::custom, {settings.rule(RuleKind::serverDown)}};
+    fernhold::ServerAlertOverride partial{ServerAlertMode::custom,
+                                          {settings.rule(RuleKind::serverDown)}};
     settings.setOverride(partial, project.id, 11);
     settings.update(RuleKind::container, [](fernhold::RuleConfig& rule) { rule.threshold = 9; });
     ServerAlertsSection section(project, servers, settings);
@@ -178,7 +179,7 @@ TEST_F(ServerAlertsSectionTest, AKindMissingFromTheServersRulesReadsGloballyUnti
 
 TEST_F(ServerAlertsSectionTest, AnEditKeepsTheSameEditorsAndAModeChangeFromElsewhereRebuildsThem) {
     ServerAlertsSection section(project, servers, settings);
-    pick(section, 11, Mode::custom);
+    pick(section, 11, ServerAlertMode::custom);
     const auto editors = section.editors(11);
     QWidget* stepperBefore = editors[0]->stepper();
     QTest::mouseClick(editors[0]->stepper()->upButton(), Qt::LeftButton);
@@ -192,7 +193,7 @@ TEST_F(ServerAlertsSectionTest, AnEditKeepsTheSameEditorsAndAModeChangeFromElsew
     // The store changed by another view: the picker follows without writing.
     const int writes = defaults->writes["settings"];
     auto off = settings.override(project.id, 11);
-    off.mode = Mode::off;
+    off.mode = ServerAlertMode::off;
     settings.setOverride(off, project.id, 11);
     EXPECT_EQ(section.modePicker(11)->currentText(), QStringLiteral("Off"));
     EXPECT_TRUE(section.editors(11).empty());
@@ -220,8 +221,8 @@ TEST_F(ServerAlertsSectionTest, LooksRightInLightAndDark) {
     SettingsForm form;
     section = new ServerAlertsSection(project, three, settings);
     form.addSection(section);
-    pick(*section, 11, Mode::custom);
-    pick(*section, 13, Mode::off);
+    pick(*section, 11, ServerAlertMode::custom);
+    pick(*section, 13, ServerAlertMode::off);
     const auto grabs =
         testing::grabLightAndDark(form, QSize(680, 1400), QStringLiteral("server-alerts"));
     ASSERT_EQ(grabs.size(), 2u);
