@@ -35,13 +35,18 @@ QSize FormSwitch::sizeHint() const {
 }
 
 void FormSwitch::nextCheckState() {
+    // A click or key press slides the knob; checkStateSet, called on the way, leaves it alone.
+    flipping_ = true;
     QAbstractButton::nextCheckState();
+    flipping_ = false;
     moveKnob(Motion::enabled());
 }
 
 void FormSwitch::checkStateSet() {
     // Set from outside: no slide.
-    moveKnob(false);
+    if (!flipping_) {
+        moveKnob(false);
+    }
 }
 
 void FormSwitch::moveKnob(bool animated) {

@@ -33,6 +33,7 @@ private:
     QVariantAnimation* slide_;
     qreal knob_ = 0;
     qreal from_ = 0;
+    bool flipping_ = false;
 };
 
 }  // namespace corvane

@@ -6,10 +6,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/Motion.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/Stepper.h"
@@ -107,6 +109,27 @@ TEST(SettingsFormTest, TheSwitchFlipsOnAClickAndTellsItsNewState) {
     EXPECT_EQ(toggle.knobPosition(), 0.0);
     ASSERT_EQ(toggled.count(), 2);
     EXPECT_EQ(toggled.at(0).at(0).toBool(), true);
+}
+
+TEST(SettingsFormTest, WithMotionOnAClickSlidesTheKnobAcross) {
+    Motion::setEnabled(true);
+    FormSwitch toggle;
+    toggle.resize(toggle.sizeHint());
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle.isChecked());
+    EXPECT_EQ(toggle.knobPosition(), 0.0);  // the slide starts at the off side
+    auto* slide = toggle.findChild<QVariantAnimation*>();
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->state(), QAbstractAnimation::Running);
+    slide->setCurrentTime(slide->duration() / 2);
+    EXPECT_GT(toggle.knobPosition(), 0.0);
+    EXPECT_LT(toggle.knobPosition(), 1.0);
+    slide->setCurrentTime(slide->duration());
+    EXPECT_EQ(toggle.knobPosition(), 1.0);
+
+    toggle.setChecked(false);  // from outside: at once
+    EXPECT_EQ(toggle.knobPosition(), 0.0);
+    Motion::setEnabled(false);
 }
 
 // ---- Stepper ----
