@@ -1,0 +1,204 @@
+#include "corvane/settings/RuleEditor.h"
+
+#include <QComboBox>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "corvane/core/Notifier.h"
+#include "corvane/settings/FormSwitch.h"
+#include "corvane/settings/FormSync.h"
+#include "corvane/settings/Stepper.h"
+#include "fernhold/engine/Delivery.h"
+
+namespace corvane {
+
+using fernhold::Delivery;
+using fernhold::RuleConfig;
+using fernhold::RuleKind;
+
+namespace {
+
+/// n: the value with its fraction dropped.
+QString ruleWhole(double value) {
+    return QString::asprintf("%lld", static_cast<long long>(std::trunc(value)));
+}
+
+/// p: the value in percent, to the nearest whole number, halves away from zero.
+QString rulePercent(double value) {
+    return QString::asprintf("%lld", static_cast<long long>(std::llround(value * 100)));
+}
+
+QString rulePolls(double value) {
+    return QStringLiteral("After ") + ruleWhole(value) + QStringLiteral(" poll") +
+           (value == 1 ? QString() : QStringLiteral("s"));
+}
+
+}  // namespace
+
+RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWidget* parent)
+    : FormStack(false, parent),
+      kind_(kind),
+      read_(std::move(read)),
+      write_(std::move(write)),
+      compact_(compact),
+      switch_(new FormSwitch(QString::fromUtf8(title(kind)))),
+      title_(new FormText(QString::fromUtf8(title(kind)), ThemeColor::text, 13)),
+      delivery_(new QComboBox) {
+    // The switch and its label.
+    QWidget* label = title_;
+    if (!compact_) {
+        label = new QWidget;
+        auto* lines = new QVBoxLayout(label);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        summary_ = new FormText(QString::fromUtf8(summary(kind)), ThemeColor::secondary, 11);
+        summary_->setWordWrap(true);
+        lines->addWidget(title_);
+        lines->addWidget(summary_);
+    }
+    addWidget(new FormRow(label, switch_));
+    connect(switch_, &QAbstractButton::toggled, this,
+            [this](bool on) { change([on](RuleConfig& rule) { rule.enabled = on; }); });
+
+    // The controls of the kind.
+    if (auto steps = range(kind)) {
+        stepper_ = new Stepper(steps->minimum, steps->maximum, steps->step,
+                               [kind](double value) { return stepperText(kind, value); });
+        onLines_ << addWidget(stepper_);
+        connect(stepper_, &Stepper::valueChanged, this, [this](double value) {
+            change([value](RuleConfig& rule) { rule.threshold = value; });
+        });
+    }
+    if (hasDuration(kind)) {
+        duration_ = new QComboBox;
+        for (int seconds : durations) {
+            duration_->addItem(durationText(seconds), seconds);
+        }
+        onLines_ << addWidget(new FormRow(QStringLiteral("For at least"), duration_));
+        connect(duration_, &QComboBox::activated, this, [this](int index) {
+            const double seconds = duration_->itemData(index).toDouble();
+            change([seconds](RuleConfig& rule) { rule.duration = seconds; });
+        });
+    }
+    if (kind == RuleKind::budget) {
+        hint_ = new FormText(QStringLiteral("Set the budget on each project's page."),
+                             ThemeColor::secondary, 13);
+        onLines_ << addWidget(hint_);
+    }
+
+    delivery_->addItem(QStringLiteral("Notification"), static_cast<int>(Delivery::push));
+    delivery_->addItem(QStringLiteral("Popover only"), static_cast<int>(Delivery::banner));
+    onLines_ << addWidget(new FormRow(QStringLiteral("Deliver as"), delivery_));
+    connect(delivery_, &QComboBox::activated, this, [this](int index) {
+        const auto delivery = static_cast<Delivery>(delivery_->itemData(index).toInt());
+        change([delivery](RuleConfig& rule) { rule.delivery = delivery; });
+    });
+
+    refresh();
+}
+
+std::optional<RuleEditor::Range> RuleEditor::range(RuleKind kind) {
+    switch (kind) {
+        case RuleKind::serverDown:
+            return Range{1, 5, 1};
+        case RuleKind::sustainedCPU:
+            return Range{10, 100, 5};
+        case RuleKind::trafficQuota:
+            return Range{0.5, 1.0, 0.05};
+        case RuleKind::diskIO:
+            return Range{2, 10, 1};
+        case RuleKind::diskSpace:
+        case RuleKind::memory:
+            return Range{0.5, 0.99, 0.01};
+        case RuleKind::container:
+            return Range{1, 20, 1};
+        case RuleKind::agentUnreachable:
+            return Range{1, 10, 1};
+        case RuleKind::storageBox:
+        case RuleKind::budget:
+        case RuleKind::unexpectedChange:
+        case RuleKind::failedService:
+        case RuleKind::rebootRequired:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString RuleEditor::stepperText(RuleKind kind, double threshold) {
+    switch (kind) {
+        case RuleKind::serverDown:
+        case RuleKind::agentUnreachable:
+            return rulePolls(threshold);
+        case RuleKind::sustainedCPU:
+            return QStringLiteral("Above ") + ruleWhole(threshold) + QStringLiteral("%");
+        case RuleKind::trafficQuota:
+            return QStringLiteral("Above ") + rulePercent(threshold) +
+                   QStringLiteral("% of included traffic");
+        case RuleKind::diskIO:
+            return QStringLiteral("Above ") + ruleWhole(threshold) +
+                   QStringLiteral("\u00d7 the 7-day median");
+        case RuleKind::diskSpace:
+        case RuleKind::memory:
+            return QStringLiteral("Above ") + rulePercent(threshold) + QStringLiteral("% used");
+        case RuleKind::container:
+            return QStringLiteral("Restart loop after ") + ruleWhole(threshold) +
+                   QStringLiteral(" restarts in an hour");
+        case RuleKind::storageBox:
+        case RuleKind::budget:
+        case RuleKind::unexpectedChange:
+        case RuleKind::failedService:
+        case RuleKind::rebootRequired:
+            break;
+    }
+    return {};
+}
+
+bool RuleEditor::hasDuration(RuleKind kind) {
+    return kind == RuleKind::sustainedCPU || kind == RuleKind::diskIO || kind == RuleKind::memory;
+}
+
+QString RuleEditor::durationText(int seconds) {
+    return QString::asprintf("%lld", static_cast<long long>(seconds / 60)) +
+           QStringLiteral(" minutes");
+}
+
+void RuleEditor::refresh() {
+    const RuleConfig rule = read_();
+    formsync::setChecked(switch_, rule.enabled);
+    for (QWidget* line : onLines_) {
+        formsync::setShown(line, rule.enabled);
+    }
+    formsync::setValue(stepper_, rule.threshold);
+    if (duration_ != nullptr) {
+        // A duration the picker does not offer selects no entry.
+        const double seconds = rule.duration;
+        const bool offered = std::floor(seconds) == seconds && seconds >= 0 && seconds < 1e9;
+        formsync::setCurrentData(duration_,
+                                 offered ? QVariant(static_cast<int>(seconds)) : QVariant());
+    }
+    formsync::setCurrentData(delivery_, static_cast<int>(rule.delivery));
+    update();
+}
+
+QList<QWidget*> RuleEditor::shownLines() const {
+    QList<QWidget*> out;
+    for (QWidget* line : widgets()) {
+        if (!line->isHidden()) {
+            out << line;
+        }
+    }
+    return out;
+}
+
+void RuleEditor::change(const std::function<void(RuleConfig&)>& edit) {
+    RuleConfig rule = read_();
+    edit(rule);
+    if (write_) {
+        write_(rule);
+    }
+    // Show where the write landed, also when the owner does not call back.
+    refresh();
+}
+
+}  // namespace corvane

@@ -1,0 +1,243 @@
+#include "corvane/settings/ServerAlertsSection.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <algorithm>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/kit/Symbols.h"
+#include "corvane/settings/FormSync.h"
+#include "corvane/settings/RuleEditor.h"
+
+namespace corvane {
+
+using fernhold::RuleConfig;
+using fernhold::RuleKind;
+using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
+
+namespace {
+
+/// The label of a server's mode picker: the rack symbol and the server's name as plain text.
+class ServerAlertsName final : public QWidget {
+public:
+    explicit ServerAlertsName(const QString& name)
+        : icon(new QLabel(this)), text(new FormText(name, ThemeColor::text, 13, this)) {
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        line->addWidget(icon);
+        line->addWidget(text, 1);
+        icon->setFixedSize(16, 16);
+        paintIcon();
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { paintIcon(); });
+    }
+
+    void paintIcon() {
+        icon->setPixmap(Symbols::pixmap(QStringLiteral("server.rack"), 16, Theme::secondary(),
+                                        devicePixelRatioF()));
+    }
+
+    QLabel* icon;
+    FormText* text;
+};
+
+}  // namespace
+
+/// One server's lines: its mode picker, and below it the box of its editors while custom.
+struct ServerAlertsSection::Line {
+    std::int64_t server = 0;
+    FormRow* row = nullptr;
+    FormText* name = nullptr;
+    QComboBox* mode = nullptr;
+    FormStack* box = nullptr;
+    std::vector<RuleEditor*> editors;
+};
+
+ServerAlertsSection::ServerAlertsSection(const Project& project,
+                                         std::vector<fernhold::Server> servers,
+                                         SettingsStore& settings, QWidget* parent)
+    : FormSection(headerText, footerText, parent),
+      project_(project.id),
+      settings_(&settings),
+      empty_(new FormText(emptyText, ThemeColor::secondary, 13)) {
+    addRow(empty_);
+    setServers(std::move(servers));
+    connect(&settings, &SettingsStore::changed, this, &ServerAlertsSection::refresh);
+}
+
+ServerAlertsSection::~ServerAlertsSection() = default;
+
+QString ServerAlertsSection::modeTitle(ServerAlertMode mode) {
+    switch (mode) {
+        case ServerAlertMode::global:
+            return QStringLiteral("Global rules");
+        case ServerAlertMode::custom:
+            return QStringLiteral("Custom");
+        case ServerAlertMode::off:
+            return QStringLiteral("Off");
+    }
+    return {};
+}
+
+void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
+    // Drop the lines of servers that are gone.
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        const std::int64_t id = (*it)->server;
+        const bool kept = std::any_of(servers.begin(), servers.end(),
+                                      [id](const fernhold::Server& s) { return s.id == id; });
+        if (kept) {
+            ++it;
+            continue;
+        }
+        removeRow((*it)->box);
+        removeRow((*it)->row);
+        it = lines_.erase(it);
+    }
+
+    // Keep, rename or add the others, in the order of the list.
+    std::vector<std::unique_ptr<Line>> ordered;
+    int position = 1;  // after the hint
+    for (const auto& server : servers) {
+        auto found = std::find_if(lines_.begin(), lines_.end(), [&server](const auto& line) {
+            return line && line->server == server.id;
+        });
+        std::unique_ptr<Line> line;
+        if (found != lines_.end()) {
+            line = std::move(*found);
+            line->name->setText(QString::fromStdString(server.name));
+        } else {
+            line = std::make_unique<Line>();
+            line->server = server.id;
+            auto* label = new ServerAlertsName(QString::fromStdString(server.name));
+            line->name = label->text;
+            line->mode = new QComboBox;
+            for (ServerAlertMode mode : fernhold::ServerAlertOverride::allModes) {
+                line->mode->addItem(modeTitle(mode), static_cast<int>(mode));
+            }
+            line->row = new FormRow(label, line->mode);
+            line->box = new FormStack(false);
+            line->box->setIndent(editorIndent);
+            line->box->hide();
+            const std::int64_t id = server.id;
+            connect(line->mode, &QComboBox::activated, this, [this, id](int index) {
+                if (QComboBox* picker = modePicker(id)) {
+                    choose(static_cast<ServerAlertMode>(picker->itemData(index).toInt()), id);
+                }
+            });
+        }
+        // Put the line's rows where the list wants them.
+        if (rows().indexOf(line->row) != position) {
+            insertRow(position, line->row);
+        }
+        if (rows().indexOf(line->box) != position + 1) {
+            insertRow(position + 1, line->box);
+        }
+        position += 2;
+        ordered.push_back(std::move(line));
+    }
+    lines_ = std::move(ordered);
+    refresh();
+}
+
+QComboBox* ServerAlertsSection::modePicker(std::int64_t server) const {
+    Line* line = lineOf(server);
+    return line ? line->mode : nullptr;
+}
+
+QLabel* ServerAlertsSection::nameLabel(std::int64_t server) const {
+    Line* line = lineOf(server);
+    return line ? line->name : nullptr;
+}
+
+std::vector<RuleEditor*> ServerAlertsSection::editors(std::int64_t server) const {
+    Line* line = lineOf(server);
+    return line ? line->editors : std::vector<RuleEditor*>{};
+}
+
+RuleConfig ServerAlertsSection::rule(RuleKind kind, std::int64_t server) const {
+    if (!settings_) {
+        return {};
+    }
+    const auto stored = settings_->override(project_, server);
+    for (const RuleConfig& rule : stored.rules) {
+        if (rule.kind == kind) {
+            return rule;
+        }
+    }
+    return settings_->rule(kind);
+}
+
+void ServerAlertsSection::storeRule(const RuleConfig& rule, std::int64_t server) {
+    if (!settings_) {
+        return;
+    }
+    auto stored = settings_->override(project_, server);
+    std::erase_if(stored.rules, [&rule](const RuleConfig& r) { return r.kind == rule.kind; });
+    stored.rules.push_back(rule);
+    settings_->setOverride(stored, project_, server);
+}
+
+void ServerAlertsSection::choose(ServerAlertMode mode, std::int64_t server) {
+    if (!settings_) {
+        return;
+    }
+    auto rules = settings_->override(project_, server).rules;
+    if (mode == ServerAlertMode::custom && rules.empty()) {
+        for (RuleKind kind : fernhold::ServerAlertOverride::kinds) {
+            rules.push_back(settings_->rule(kind));
+        }
+    }
+    settings_->setOverride({mode, std::move(rules)}, project_, server);
+    // The store tells us when it changed; an equal value still shows the stored mode.
+    refresh();
+}
+
+ServerAlertsSection::Line* ServerAlertsSection::lineOf(std::int64_t server) const {
+    for (const auto& line : lines_) {
+        if (line->server == server) {
+            return line.get();
+        }
+    }
+    return nullptr;
+}
+
+void ServerAlertsSection::refresh() {
+    formsync::setShown(empty_, lines_.empty());
+    for (const auto& line : lines_) {
+        refreshLine(*line);
+    }
+}
+
+void ServerAlertsSection::refreshLine(Line& line) {
+    if (!settings_) {
+        return;
+    }
+    const ServerAlertMode mode = settings_->override(project_, line.server).mode;
+    formsync::setCurrentData(line.mode, static_cast<int>(mode));
+
+    const bool custom = mode == ServerAlertMode::custom;
+    if (custom && line.editors.empty()) {
+        const std::int64_t id = line.server;
+        for (RuleKind kind : fernhold::ServerAlertOverride::kinds) {
+            auto* editor = new RuleEditor(
+                kind, [this, kind, id] { return rule(kind, id); },
+                [this, id](const RuleConfig& rule) { storeRule(rule, id); }, true);
+            line.box->addWidget(editor);
+            line.editors.push_back(editor);
+        }
+    } else if (!custom && !line.editors.empty()) {
+        for (RuleEditor* editor : line.editors) {
+            line.box->removeWidget(editor);
+        }
+        line.editors.clear();
+    } else {
+        for (RuleEditor* editor : line.editors) {
+            editor->refresh();
+        }
+    }
+    formsync::setShown(line.box, custom);
+}
+
+}  // namespace corvane

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "corvane/core/Projects.h"
+#include "corvane/settings/SettingsForm.h"
+#include "fernhold/engine/RuleConfig.h"
+#include "fernhold/engine/ServerAlertOverride.h"
+#include "fernhold/models/Server.h"
+
+class QComboBox;
+class QLabel;
+
+namespace corvane {
+
+class RuleEditor;
+class SettingsStore;
+
+/// The "Server alerts" section of a project's page: for every server of the project, whether it
+/// follows the global rules, has rules of its own (then a compact editor per kind a server can
+/// override) or raises no per-server alerts. Reads and stores each server's override through the
+/// settings store and follows the store in place: a server's editors are built when its stored
+/// mode becomes custom and dropped when it leaves custom, and are otherwise only refreshed.
+class ServerAlertsSection final : public FormSection {
+    Q_OBJECT
+
+public:
+    static inline const QString headerText = QStringLiteral("Server alerts");
+    static inline const QString footerText = QStringLiteral(
+        "Global rules come from the Alerts page. Custom gives this server its own thresholds. Off "
+        "mutes alerts for this server.");
+    static inline const QString emptyText =
+        QStringLiteral("Servers appear here after the first poll.");
+    /// How far a server's editors sit in from the leading edge.
+    static constexpr int editorIndent = 20;
+
+    ServerAlertsSection(const Project& project, std::vector<fernhold::Server> servers,
+                        SettingsStore& settings, QWidget* parent = nullptr);
+    ~ServerAlertsSection() override;
+
+    /// A newer list of the project's servers: names change in place, and only servers that came
+    /// or went add or drop their lines.
+    void setServers(std::vector<fernhold::Server> servers);
+
+    /// The title of a mode's entry: "Global rules", "Custom", "Off".
+    static QString modeTitle(fernhold::ServerAlertOverride::Mode mode);
+
+    /// The hint shown while there are no servers.
+    FormText* emptyHint() const { return empty_; }
+    /// Null for a server not in the list.
+    QComboBox* modePicker(std::int64_t server) const;
+    QLabel* nameLabel(std::int64_t server) const;
+    /// The server's editors in order; empty unless its stored mode is custom.
+    std::vector<RuleEditor*> editors(std::int64_t server) const;
+
+    /// What a server's editor reads: its own rule of the kind, else the global rule.
+    fernhold::RuleConfig rule(fernhold::RuleKind kind, std::int64_t server) const;
+    /// What a server's editor writes: the rule replaces every rule of its kind in the server's
+    /// list, at the end.
+    void storeRule(const fernhold::RuleConfig& rule, std::int64_t server);
+    /// What the mode picker does: a first custom choice copies the global rules of the moment;
+    /// off keeps the server's rules; global removes the server's entry.
+    void choose(fernhold::ServerAlertOverride::Mode mode, std::int64_t server);
+
+private:
+    struct Line;
+
+    void refresh();
+    void refreshLine(Line& line);
+    Line* lineOf(std::int64_t server) const;
+
+    QUuid project_;
+    QPointer<SettingsStore> settings_;
+    FormText* empty_;
+    std::vector<std::unique_ptr<Line>> lines_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QLabel>
+#include <QList>
+#include <QScrollArea>
+#include <QString>
+#include <QWidget>
+
+#include "corvane/kit/Theme.h"
+
+class QVBoxLayout;
+
+namespace corvane {
+
+/// A label of the settings pages: plain text in one of the theme's colours, taken again whenever
+/// the appearance flips. Wraps its words when asked to.
+class FormText : public QLabel {
+    Q_OBJECT
+
+public:
+    FormText(const QString& text, ThemeColor color, qreal pointSize, QWidget* parent = nullptr);
+
+    ThemeColor role() const { return role_; }
+    void setRole(ThemeColor role);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColor();
+
+    ThemeColor role_;
+};
+
+/// One line of a form section: a label on the leading side and a control on the trailing side,
+/// centred on each other.
+class FormRow : public QWidget {
+    Q_OBJECT
+
+public:
+    /// A row whose label is `text` as plain text.
+    FormRow(const QString& text, QWidget* control, QWidget* parent = nullptr);
+    /// A row with a label widget of its own (taken over); either side may be null.
+    FormRow(QWidget* label, QWidget* control, QWidget* parent = nullptr);
+
+    QWidget* label() const { return label_; }
+    QWidget* control() const { return control_; }
+    /// The label's text when it is a plain label, else empty.
+    QString text() const;
+
+private:
+    QWidget* label_;
+    QWidget* control_;
+};
+
+/// A column of widgets with a divider in the theme's divider colour between two that are shown.
+/// The card of a form section is one; an editor of several lines nests another inside a row.
+class FormStack : public QWidget {
+    Q_OBJECT
+
+public:
+    /// `card`: paint the rounded card behind the column and keep its widgets off the card's edge.
+    explicit FormStack(bool card = false, QWidget* parent = nullptr);
+
+    /// Puts a widget at a position (at the end when out of range); the stack takes it over. A
+    /// widget of the stack moves there.
+    QWidget* insertWidget(int index, QWidget* widget);
+    QWidget* addWidget(QWidget* widget) { return insertWidget(-1, widget); }
+    /// Takes a widget out of the stack and deletes it.
+    void removeWidget(QWidget* widget);
+    /// The widgets in order, shown or not.
+    QList<QWidget*> widgets() const;
+    /// Space before the leading edge of every widget (and its divider).
+    void setIndent(int indent);
+
+    /// The space between two widgets; their divider runs through its middle.
+    static constexpr int spacing = 14;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool card_;
+    QVBoxLayout* column_;
+};
+
+/// One group of a settings page: an optional header above a rounded card of rows, and an optional
+/// footer in the secondary colour below it. The card draws a divider between two visible rows.
+class FormSection : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FormSection(const QString& header = {}, const QString& footer = {},
+                         QWidget* parent = nullptr);
+
+    QString header() const;
+    void setHeader(const QString& text);
+    QString footer() const;
+    void setFooter(const QString& text);
+    FormText* headerLabel() const { return header_; }
+    FormText* footerLabel() const { return footer_; }
+
+    /// Adds a row at the end (the section takes it over) and returns it.
+    QWidget* addRow(QWidget* row);
+    FormRow* addRow(const QString& label, QWidget* control);
+    /// Puts a row at a position among the rows (at the end when out of range); a row of the
+    /// section moves there.
+    QWidget* insertRow(int index, QWidget* row);
+    /// Takes a row out of the section and deletes it.
+    void removeRow(QWidget* row);
+    /// The rows in order, shown or not.
+    QList<QWidget*> rows() const;
+    /// The card the rows sit on.
+    FormStack* card() const { return card_; }
+
+private:
+    FormText* header_;
+    FormStack* card_;
+    FormText* footer_;
+};
+
+/// A settings page: a scrolling column of form sections on the window's background, each as wide
+/// as the page.
+class SettingsForm : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit SettingsForm(QWidget* parent = nullptr);
+
+    /// Adds a section at the end (the form takes it over) and returns it.
+    FormSection* addSection(FormSection* section);
+    FormSection* addSection(const QString& header = {}, const QString& footer = {});
+    FormSection* insertSection(int index, FormSection* section);
+    /// Takes a section out of the form and deletes it.
+    void removeSection(FormSection* section);
+    /// The sections in order, shown or not.
+    QList<FormSection*> sections() const;
+    /// The sections that are not hidden, in order.
+    QList<FormSection*> visibleSections() const;
+
+    /// The width the form's column keeps at most; wider windows centre it.
+    static constexpr int columnWidth = 620;
+
+private:
+    QWidget* column_;
+    QVBoxLayout* sections_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+
+namespace corvane {
+
+class FormText;
+
+/// A number over a closed range that the user changes one step at a time: a label that shows the
+/// value, and a pair of small up and down buttons beside it. A press moves the value by the step
+/// and keeps it within the range; a fraction step (below 1) moves along its grid instead, so 0.05
+/// steps reach 1.0 exactly and a value between two grid points goes to the next one. A button
+/// that cannot move the value further is disabled. With the focus, the up and down keys press them.
+class Stepper final : public QWidget {
+    Q_OBJECT
+
+public:
+    using Label = std::function<QString(double)>;
+
+    Stepper(double minimum, double maximum, double step, Label label, QWidget* parent = nullptr);
+
+    double value() const { return value_; }
+    /// Shows a value from outside, unchanged (also outside the range), without signals.
+    void setValue(double value);
+
+    double minimum() const { return minimum_; }
+    double maximum() const { return maximum_; }
+    double step() const { return step_; }
+
+    /// The value one press up or down gives from `value`, within the range.
+    double steppedUp(double value) const;
+    double steppedDown(double value) const;
+
+    bool canStepUp() const { return steppedUp(value_) > value_; }
+    bool canStepDown() const { return steppedDown(value_) < value_; }
+    /// The presses of the buttons: move the value and tell valueChanged.
+    void stepUp();
+    void stepDown();
+
+    QString text() const;
+    FormText* label() const { return label_; }
+    QAbstractButton* upButton() const { return up_; }
+    QAbstractButton* downButton() const { return down_; }
+
+protected:
+    /// Up and down arrow keys press the buttons.
+    void keyPressEvent(QKeyEvent* event) override;
+
+Q_SIGNALS:
+    /// The user moved the value; `value()` already holds it.
+    void valueChanged(double value);
+
+private:
+    void show(double value);
+    void move(double next);
+
+    double minimum_;
+    double maximum_;
+    double step_;
+    Label format_;
+    double value_;
+    FormText* label_;
+    QAbstractButton* up_;
+    QAbstractButton* down_;
+};
+
+}  // namespace corvane

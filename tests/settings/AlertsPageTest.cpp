@@ -1,0 +1,259 @@
+#include "corvane/settings/AlertsPage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include "corvane/settings/FormSwitch.h"
+#include "corvane/settings/RuleEditor.h"
+#include "corvane/settings/Stepper.h"
+#include "support/ui/SettingsFixture.h"
+
+namespace corvane {
+namespace {
+
+using fernhold::RuleKind;
+
+class AlertsPageTest : public testing::SettingsFixture {
+protected:
+    /// The stored global rule of a kind, from the settings document.
+    nlohmann::ordered_json storedRule(RuleKind kind) {
+        for (const auto& rule : storedSettings()["alerts"]["rules"]) {
+            if (rule["kind"] == fernhold::rawValue(kind)) {
+                return rule;
+            }
+        }
+        return nullptr;
+    }
+
+    void setShowsCosts(bool shows) {
+        settings.modify([shows](AppSettings& value) { value.showsCosts = shows; });
+    }
+};
+
+TEST_F(AlertsPageTest, ListsTheGlobalRulesWithBudgetOnlyWhileCostsAreShown) {
+    AlertsPage page(model, settings);
+    const std::vector<RuleKind> agent(fernhold::agentKinds.begin(), fernhold::agentKinds.end());
+    auto expected = [&agent](std::vector<RuleKind> global) {
+        global.insert(global.end(), agent.begin(), agent.end());
+        return global;
+    };
+    EXPECT_EQ(page.shownKinds(),
+              expected({RuleKind::serverDown, RuleKind::sustainedCPU, RuleKind::trafficQuota,
+                        RuleKind::diskIO, RuleKind::budget, RuleKind::unexpectedChange}));
+
+    // The budget rule as the user left it survives hiding the section.
+    settings.update(RuleKind::budget, [](fernhold::RuleConfig& rule) {
+        rule.enabled = false;
+        rule.delivery = fernhold::Delivery::push;
+    });
+    const auto budget = settings.rule(RuleKind::budget);
+    RuleEditor* budgetEditor = page.editor(RuleKind::budget);
+
+    setShowsCosts(false);
+    EXPECT_EQ(page.shownKinds(),
+              expected({RuleKind::serverDown, RuleKind::sustainedCPU, RuleKind::trafficQuota,
+                        RuleKind::diskIO, RuleKind::unexpectedChange}));
+    setShowsCosts(true);
+    EXPECT_EQ(page.shownKinds().at(4), RuleKind::budget);
+    EXPECT_EQ(settings.rule(RuleKind::budget), budget);
+    EXPECT_EQ(page.editor(RuleKind::budget), budgetEditor);
+    EXPECT_FALSE(budgetEditor->enabledSwitch()->isChecked());
+
+    // The test notification offers budget either way, and never the storage box.
+    QComboBox* preview = page.previewPicker();
+    EXPECT_EQ(preview->count(), 12);
+    EXPECT_GE(preview->findText(QStringLiteral("Budget")), 0);
+    EXPECT_LT(preview->findText(QStringLiteral("Storage Box filling")), 0);
+    EXPECT_EQ(preview->currentText(), QStringLiteral("Sustained CPU"));
+}
+
+TEST_F(AlertsPageTest, OnlyTheFirstAgentSectionHasTheHeaderAndOnlyTheLastTheFooter) {
+    AlertsPage page(model, settings);
+    for (RuleKind kind : AlertsPage::ruleKinds()) {
+        FormSection* section = page.section(kind);
+        EXPECT_EQ(section->header(),
+                  kind == RuleKind::diskSpace ? AlertsPage::agentHeader : QString())
+            << fernhold::rawValue(kind);
+        EXPECT_EQ(section->footer(),
+                  kind == RuleKind::agentUnreachable ? AlertsPage::agentFooter : QString())
+            << fernhold::rawValue(kind);
+    }
+    // The page's order: intro, the rules, the test, quiet hours.
+    const auto sections = page.sections();
+    EXPECT_EQ(sections.front(), page.introSection());
+    EXPECT_EQ(sections.at(sections.size() - 2), page.testSection());
+    EXPECT_EQ(sections.back(), page.quietSection());
+    EXPECT_EQ(page.testSection()->header(), QStringLiteral("Test"));
+    EXPECT_TRUE(page.testSection()->footer().endsWith(QStringLiteral(
+        "allow notifications for Corvane in your desktop's notification settings.")));
+    EXPECT_EQ(page.quietSection()->footer(),
+              QStringLiteral("During quiet hours alerts still show in the popover and the tray, "
+                             "but no notifications are sent."));
+}
+
+TEST_F(AlertsPageTest, WithTheDefaultRulesEveryRuleIsOnButDiskIO) {
+    AlertsPage page(model, settings);
+    for (RuleKind kind : page.shownKinds()) {
+        RuleEditor* editor = page.editor(kind);
+        EXPECT_EQ(editor->enabledSwitch()->isChecked(), kind != RuleKind::diskIO)
+            << fernhold::rawValue(kind);
+    }
+    EXPECT_EQ(page.editor(RuleKind::diskIO)->shownLines().size(), 1);
+}
+
+TEST_F(AlertsPageTest, EditsStoreTheWholeRuleAndOutsideChangesShowInPlace) {
+    AlertsPage page(model, settings);
+    Stepper* stepper = page.editor(RuleKind::serverDown)->stepper();
+    QTest::mouseClick(stepper->upButton(), Qt::LeftButton);
+    EXPECT_EQ(storedRule(RuleKind::serverDown)["threshold"], 3.0);
+    EXPECT_EQ(stepper->text(), QStringLiteral("After 3 polls"));
+
+    settings.update(RuleKind::memory, [](fernhold::RuleConfig& rule) { rule.threshold = 0.95; });
+    EXPECT_EQ(page.editor(RuleKind::memory)->stepper()->text(), QStringLiteral("Above 95% used"));
+    EXPECT_EQ(page.editor(RuleKind::serverDown)->stepper(), stepper);
+}
+
+TEST_F(AlertsPageTest, QuietHoursSwitchOnAtElevenToSevenAndTheTimesWriteTheirMinutes) {
+    AlertsPage page(model, settings);
+    auto stored = [this] { return storedSettings()["alerts"]; };
+    EXPECT_FALSE(page.quietSwitch()->isChecked());
+    EXPECT_TRUE(page.fromEdit()->isHidden() || page.fromEdit()->parentWidget()->isHidden());
+
+    QTest::mouseClick(page.quietSwitch(), Qt::LeftButton);
+    EXPECT_EQ(stored()["quietHours"]["startMinute"], 1380);
+    EXPECT_EQ(stored()["quietHours"]["endMinute"], 420);
+    EXPECT_EQ(page.fromEdit()->time(), QTime(23, 0));
+    EXPECT_EQ(page.toEdit()->time(), QTime(7, 0));
+    EXPECT_EQ(page.fromEdit()->text(), QStringLiteral("23:00"));
+    EXPECT_FALSE(page.fromEdit()->parentWidget()->isHidden());
+
+    page.fromEdit()->setTime(QTime(22, 30));
+    EXPECT_EQ(stored()["quietHours"]["startMinute"], 1350);
+    page.toEdit()->setTime(QTime(22, 30));  // equal bounds are stored as they are
+    EXPECT_EQ(stored()["quietHours"]["endMinute"], 1350);
+
+    QTest::mouseClick(page.quietSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(stored().contains("quietHours"));
+    EXPECT_TRUE(page.fromEdit()->parentWidget()->isHidden());
+
+    QTest::mouseClick(page.quietSwitch(), Qt::LeftButton);
+    EXPECT_EQ(stored()["quietHours"]["startMinute"], 1380);
+    EXPECT_EQ(stored()["quietHours"]["endMinute"], 420);
+    EXPECT_EQ(page.fromEdit()->time(), QTime(23, 0));
+    EXPECT_EQ(page.toEdit()->time(), QTime(7, 0));
+}
+
+TEST_F(AlertsPageTest, TimesAreHoursAndMinutesOfTheStoredMinuteWhateverTheDay) {
+    const std::pair<int, QTime> cases[] = {
+        {0, QTime(0, 0)},      {1380, QTime(23, 0)}, {420, QTime(7, 0)},
+        {1439, QTime(23, 59)}, {1440, QTime(0, 0)},  {-60, QTime(23, 0)},
+    };
+    for (const auto& [minute, time] : cases) {
+        EXPECT_EQ(AlertsPage::timeOfMinute(minute), time) << minute;
+    }
+
+    // A zone whose clocks change: the page shows the stored minute, not a clock reading.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    settings.modify([](AppSettings& value) {
+        value.alerts.quietHours = fernhold::QuietHours{1380, 120};
+    });
+    AlertsPage page(model, settings);
+    EXPECT_EQ(page.fromEdit()->text(), QStringLiteral("23:00"));
+    EXPECT_EQ(page.toEdit()->text(), QStringLiteral("02:00"));
+    page.toEdit()->setTime(QTime(2, 30));
+    EXPECT_EQ(settings.value().alerts.quietHours->endMinute, 150);
+    qputenv("TZ", zone);
+}
+
+TEST_F(AlertsPageTest, TimesWriteNothingWhileQuietHoursAreOff) {
+    AlertsPage page(model, settings);
+    const int writes = defaults->writes["settings"];
+    page.fromEdit()->setTime(QTime(1, 0));
+    EXPECT_FALSE(settings.value().alerts.quietHours.has_value());
+    EXPECT_EQ(defaults->writes["settings"], writes);
+}
+
+TEST_F(AlertsPageTest, AFocusedTimeIsNotOverwrittenByAChangeFromElsewhere) {
+    settings.modify([](AppSettings& value) {
+        value.alerts.quietHours = fernhold::QuietHours{1380, 420};
+    });
+    AlertsPage page(model, settings);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    page.fromEdit()->setFocus();
+    ASSERT_TRUE(page.fromEdit()->hasFocus());
+
+    settings.modify([](AppSettings& value) {
+        value.alerts.quietHours = fernhold::QuietHours{60, 480};
+    });
+    EXPECT_EQ(page.fromEdit()->time(), QTime(23, 0));
+    EXPECT_EQ(page.toEdit()->time(), QTime(8, 0));
+    EXPECT_EQ(settings.value().alerts.quietHours->startMinute, 60);
+}
+
+TEST_F(AlertsPageTest, TheTestNotificationNamesTheFirstProjectInView) {
+    const QUuid first = projects.add("Shop", "token-a", fernhold::TokenAccess::readOnly);
+    projects.add("Blog", "token-b", fernhold::TokenAccess::readOnly);
+    projects.setShowsAll(true);
+    AlertsPage page(model, settings);
+    page.previewPicker()->setCurrentIndex(page.previewPicker()->findText(QStringLiteral("Memory")));
+    QTest::mouseClick(page.sendButton(), Qt::LeftButton);
+
+    ASSERT_EQ(notifications->posted.size(), 1u);
+    const auto& posted = notifications->posted.back();
+    EXPECT_EQ(posted.title, QStringLiteral("web-1 memory above 90% for 10 min"));
+    EXPECT_EQ(posted.subtitle, QStringLiteral("Shop"));
+    EXPECT_EQ(posted.userInfo.value(QStringLiteral("project")).toString(),
+              QString::fromStdString(uuidText(first)));
+    EXPECT_TRUE(posted.userInfo.value(QStringLiteral("alert"))
+                    .toString()
+                    .startsWith(QStringLiteral("preview:memory:")));
+    EXPECT_TRUE(posted.body.endsWith(QStringLiteral("Rule: Memory.")));
+}
+
+TEST_F(AlertsPageTest, WithNothingInViewTheTestNamesAProductionProjectThatIsNotStored) {
+    AlertsPage page(model, settings);
+    for (bool withProjectOutOfView : {false, true}) {
+        if (withProjectOutOfView) {
+            projects.add("Shop", "token-a", fernhold::TokenAccess::readOnly);
+            projects.setShowsAll(false);
+            projects.setSelectedID(std::nullopt);
+            ASSERT_TRUE(projects.scope().empty());
+        }
+        const auto before = projects.projects();
+        page.sendTest();
+        ASSERT_FALSE(notifications->posted.empty());
+        EXPECT_EQ(notifications->posted.back().subtitle, QStringLiteral("Production"));
+        EXPECT_EQ(notifications->posted.back().title,
+                  QStringLiteral("web-1 CPU above 85% for 10 min"));
+        EXPECT_EQ(projects.projects(), before);
+    }
+    EXPECT_EQ(notifications->posted.size(), 2u);
+    // Each stand-in has an identity of its own.
+    EXPECT_NE(notifications->posted[0].userInfo.value(QStringLiteral("project")),
+              notifications->posted[1].userInfo.value(QStringLiteral("project")));
+}
+
+TEST_F(AlertsPageTest, LooksRightInLightAndDark) {
+    settings.modify([](AppSettings& value) {
+        value.alerts.quietHours = fernhold::QuietHours{1380, 420};
+    });
+    AlertsPage page(model, settings);
+    const auto grabs = testing::grabLightAndDark(page, QSize(680, 2000), QStringLiteral("alerts"));
+    ASSERT_EQ(grabs.size(), 2u);
+    EXPECT_GT(grabs[0].pixelColor(4, 4).lightness(), 128);
+    EXPECT_LT(grabs[1].pixelColor(4, 4).lightness(), 128);
+    // Texts take the appearance's colour.
+    EXPECT_EQ(
+        page.section(RuleKind::diskSpace)->headerLabel()->palette().color(QPalette::WindowText),
+        Theme::color(ThemeColor::secondary, Appearance::light));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,179 @@
+#include "corvane/settings/RuleEditor.h"
+
+#include <QComboBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "corvane/settings/FormSwitch.h"
+#include "corvane/settings/Stepper.h"
+
+namespace corvane {
+namespace {
+
+using fernhold::Delivery;
+using fernhold::RuleConfig;
+using fernhold::RuleKind;
+
+RuleConfig ruleEditorDefault(RuleKind kind) {
+    for (const RuleConfig& rule : RuleConfig::defaults()) {
+        if (rule.kind == kind) {
+            return rule;
+        }
+    }
+    return {};
+}
+
+/// An editor over a rule held by the test; counts the writes.
+struct RuleEditorHarness {
+    explicit RuleEditorHarness(RuleKind kind, bool compact = false)
+        : rule(ruleEditorDefault(kind)) {
+        editor = std::make_unique<RuleEditor>(
+            kind, [this] { return rule; },
+            [this](const RuleConfig& written) {
+                rule = written;
+                ++writes;
+            },
+            compact);
+    }
+
+    RuleConfig rule;
+    int writes = 0;
+    std::unique_ptr<RuleEditor> editor;
+};
+
+TEST(RuleEditorTest, StepperLabelsShowWholeNumbersAndRoundedPercentages) {
+    const std::tuple<RuleKind, double, const char*> cases[] = {
+        {RuleKind::serverDown, 1, "After 1 poll"},
+        {RuleKind::serverDown, 2, "After 2 polls"},
+        {RuleKind::serverDown, 1.5, "After 1 polls"},  // only exactly 1 is singular
+        {RuleKind::sustainedCPU, 85.9, "Above 85%"},
+        {RuleKind::trafficQuota, 0.8, "Above 80% of included traffic"},
+        {RuleKind::diskIO, 3, "Above 3\u00d7 the 7-day median"},
+        {RuleKind::diskSpace, 0.855, "Above 86% used"},
+        {RuleKind::memory, 0.9, "Above 90% used"},
+        {RuleKind::container, 3, "Restart loop after 3 restarts in an hour"},
+        {RuleKind::agentUnreachable, 1, "After 1 poll"},
+    };
+    for (const auto& [kind, threshold, expected] : cases) {
+        EXPECT_EQ(RuleEditor::stepperText(kind, threshold), QString::fromUtf8(expected))
+            << fernhold::rawValue(kind) << " " << threshold;
+    }
+
+    // The editor shows the same text for the stored value.
+    RuleEditorHarness cpu(RuleKind::sustainedCPU);
+    cpu.rule.threshold = 85.9;
+    cpu.editor->refresh();
+    EXPECT_EQ(cpu.editor->stepper()->text(), QStringLiteral("Above 85%"));
+}
+
+TEST(RuleEditorTest, SteppersStopAtTheirBoundsAndWriteEachStep) {
+    RuleEditorHarness down(RuleKind::serverDown);
+    for (int i = 0; i < 6; ++i) {
+        QTest::mouseClick(down.editor->stepper()->upButton(), Qt::LeftButton);
+    }
+    EXPECT_EQ(down.rule.threshold, 5);
+    EXPECT_EQ(down.writes, 3);  // 2 to 5; the disabled button writes nothing
+    EXPECT_FALSE(down.editor->stepper()->upButton()->isEnabled());
+
+    RuleEditorHarness disk(RuleKind::diskSpace);
+    for (int i = 0; i < 20; ++i) {
+        disk.editor->stepper()->stepUp();
+    }
+    EXPECT_EQ(disk.rule.threshold, 0.99);
+
+    RuleEditorHarness traffic(RuleKind::trafficQuota);
+    traffic.rule.threshold = 0.5;
+    traffic.editor->refresh();
+    for (int i = 0; i < 10; ++i) {
+        traffic.editor->stepper()->stepUp();
+    }
+    EXPECT_EQ(traffic.rule.threshold, 1.0);
+    EXPECT_EQ(traffic.editor->stepper()->text(), QStringLiteral("Above 100% of included traffic"));
+}
+
+TEST(RuleEditorTest, TheDurationPickerOffersFourDurationsAndSelectsOnlyThose) {
+    RuleEditorHarness cpu(RuleKind::sustainedCPU);
+    QComboBox* picker = cpu.editor->durationPicker();
+    ASSERT_NE(picker, nullptr);
+    QStringList titles;
+    for (int i = 0; i < picker->count(); ++i) {
+        titles << picker->itemText(i);
+    }
+    EXPECT_EQ(titles, (QStringList{"5 minutes", "10 minutes", "15 minutes", "30 minutes"}));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("10 minutes"));
+
+    cpu.rule.duration = 450;
+    cpu.editor->refresh();
+    EXPECT_EQ(picker->currentIndex(), -1);
+
+    picker->activated(picker->findText(QStringLiteral("30 minutes")));
+    EXPECT_EQ(cpu.rule.duration, 1800);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("30 minutes"));
+    EXPECT_EQ(cpu.rule.threshold, 85);  // nothing else changes
+
+    EXPECT_EQ(RuleEditorHarness(RuleKind::serverDown).editor->durationPicker(), nullptr);
+}
+
+TEST(RuleEditorTest, ADisabledRuleShowsItsSwitchAloneAndKeepsItsValues) {
+    RuleEditorHarness io(RuleKind::diskIO);  // off by default
+    io.rule.threshold = 7;
+    io.rule.duration = 1800;
+    io.rule.delivery = Delivery::push;
+    io.editor->refresh();
+    EXPECT_FALSE(io.editor->enabledSwitch()->isChecked());
+    EXPECT_EQ(io.editor->shownLines().size(), 1);
+
+    QTest::mouseClick(io.editor->enabledSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(io.rule.enabled);
+    EXPECT_EQ(io.rule.threshold, 7);
+    EXPECT_EQ(io.editor->shownLines().size(), 4);  // switch, stepper, duration, delivery
+    EXPECT_EQ(io.editor->stepper()->text(), QStringLiteral("Above 7\u00d7 the 7-day median"));
+    EXPECT_EQ(io.editor->durationPicker()->currentText(), QStringLiteral("30 minutes"));
+    EXPECT_EQ(io.editor->deliveryPicker()->currentText(), QStringLiteral("Notification"));
+
+    QTest::mouseClick(io.editor->enabledSwitch(), Qt::LeftButton);
+    EXPECT_EQ(io.rule.threshold, 7);
+    EXPECT_EQ(io.rule.duration, 1800);
+    EXPECT_EQ(io.editor->shownLines().size(), 1);
+}
+
+TEST(RuleEditorTest, EachKindShowsItsOwnControlsWhileOn) {
+    // Lines shown while on: the switch, then the kind's controls, then "Deliver as".
+    const std::pair<RuleKind, int> cases[] = {
+        {RuleKind::serverDown, 3},    {RuleKind::sustainedCPU, 4},     {RuleKind::trafficQuota, 3},
+        {RuleKind::budget, 3},        {RuleKind::unexpectedChange, 2}, {RuleKind::memory, 4},
+        {RuleKind::failedService, 2}, {RuleKind::rebootRequired, 2},
+    };
+    for (const auto& [kind, lines] : cases) {
+        RuleEditorHarness edited(kind);
+        EXPECT_EQ(edited.editor->shownLines().size(), lines) << fernhold::rawValue(kind);
+    }
+    RuleEditorHarness budget(RuleKind::budget);
+    ASSERT_NE(budget.editor->hintLabel(), nullptr);
+    EXPECT_EQ(budget.editor->hintLabel()->text(),
+              QStringLiteral("Set the budget on each project's page."));
+}
+
+TEST(RuleEditorTest, DeliveryIsChosenBetweenNotificationAndPopoverOnly) {
+    RuleEditorHarness cpu(RuleKind::sustainedCPU);
+    QComboBox* picker = cpu.editor->deliveryPicker();
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Notification"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("Popover only"));
+    picker->activated(1);
+    EXPECT_EQ(cpu.rule.delivery, Delivery::banner);
+}
+
+TEST(RuleEditorTest, TheCompactFormHasTheTitleWithoutTheSummary) {
+    RuleEditorHarness full(RuleKind::memory);
+    RuleEditorHarness compact(RuleKind::memory, true);
+    ASSERT_NE(full.editor->summaryLabel(), nullptr);
+    EXPECT_EQ(full.editor->summaryLabel()->text(),
+              QStringLiteral("Memory use stays above the threshold for the whole period."));
+    EXPECT_EQ(compact.editor->summaryLabel(), nullptr);
+    EXPECT_EQ(compact.editor->titleLabel()->text(), QStringLiteral("Memory"));
+    EXPECT_EQ(compact.editor->shownLines().size(), full.editor->shownLines().size());
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,234 @@
+#include "corvane/settings/ServerAlertsSection.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "corvane/settings/FormSwitch.h"
+#include "corvane/settings/RuleEditor.h"
+#include "corvane/settings/SettingsForm.h"
+#include "corvane/settings/Stepper.h"
+#include "support/ui/SettingsFixture.h"
+
+namespace corvane {
+namespace {
+
+using fernhold::RuleKind;
+using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
+
+fernhold::Server alertsServer(std::int64_t id, const std::string& name) {
+    fernhold::Server out;
+    out.id = id;
+    out.name = name;
+    return out;
+}
+
+class ServerAlertsSectionTest : public testing::SettingsFixture {
+protected:
+    ServerAlertsSectionTest() {
+        project.id = QUuid::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
+        project.name = "Shop";
+    }
+
+    /// The stored override of a server, as the settings document holds it; null when absent.
+    nlohmann::ordered_json stored(std::int64_t server) {
+        const auto& map = storedSettings()["serverAlerts"];
+        const std::string key = serverKey(project.id, server);
+        return map.contains(key) ? map[key] : nlohmann::ordered_json();
+    }
+    /// The kinds of a stored override's rules, in stored order.
+    std::vector<std::string> storedKinds(std::int64_t server) {
+        std::vector<std::string> out;
+        const auto value = stored(server);
+        for (const auto& rule : value["rules"]) {
+            out.push_back(rule["kind"].get<std::string>());
+        }
+        return out;
+    }
+    void pick(ServerAlertsSection& section, std::int64_t server, ServerAlertMode mode) {
+        QComboBox* picker = section.modePicker(server);
+        picker->activated(picker->findData(static_cast<int>(mode)));
+    }
+
+    Project project;
+    std::vector<fernhold::Server> servers{alertsServer(11, "web-1"), alertsServer(12, "<b>db</b>")};
+};
+
+TEST_F(ServerAlertsSectionTest, WithoutServersShowsTheHintAlone) {
+    ServerAlertsSection section(project, {}, settings);
+    EXPECT_EQ(section.header(), QStringLiteral("Server alerts"));
+    EXPECT_EQ(section.footer(), ServerAlertsSection::footerText);
+    ASSERT_EQ(section.rows().size(), 1);
+    EXPECT_EQ(section.rows().front(), section.emptyHint());
+    EXPECT_FALSE(section.emptyHint()->isHidden());
+    EXPECT_EQ(section.emptyHint()->text(),
+              QStringLiteral("Servers appear here after the first poll."));
+
+    section.setServers(servers);
+    EXPECT_TRUE(section.emptyHint()->isHidden());
+    ASSERT_NE(section.modePicker(11), nullptr);
+}
+
+TEST_F(ServerAlertsSectionTest, EachServerHasAModePickerUnderItsPlainName) {
+    ServerAlertsSection section(project, servers, settings);
+    QComboBox* picker = section.modePicker(12);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Global rules"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("Custom"));
+    EXPECT_EQ(picker->itemText(2), QStringLiteral("Off"));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Global rules"));
+    EXPECT_EQ(section.nameLabel(12)->text(), QStringLiteral("<b>db</b>"));
+    EXPECT_EQ(section.nameLabel(12)->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(section.editors(12).empty());
+}
+
+TEST_F(ServerAlertsSectionTest, TheFirstCustomCopiesTheGlobalRulesOfThatMoment) {
+    settings.update(RuleKind::sustainedCPU,
+                    [](fernhold::RuleConfig& rule) { rule.threshold = 70; });
+    ServerAlertsSection section(project, servers, settings);
+    pick(section, 11, ServerAlertMode::custom);
+
+    EXPECT_EQ(stored(11)["mode"], "custom");
+    std::vector<std::string> kinds;
+    for (RuleKind kind : fernhold::ServerAlertOverride::kinds) {
+        kinds.emplace_back(fernhold::rawValue(kind));
+    }
+    EXPECT_EQ(storedKinds(11), kinds);
+    EXPECT_EQ(stored(11)["rules"][1]["threshold"], 70.0);
+    EXPECT_EQ(stored(11)["rules"][3]["enabled"], false);  // disk I/O, off globally
+
+    // The editors: compact, one per kind, indented.
+    const auto editors = section.editors(11);
+    ASSERT_EQ(editors.size(), 10u);
+    for (std::size_t i = 0; i < editors.size(); ++i) {
+        EXPECT_EQ(editors[i]->kind(), fernhold::ServerAlertOverride::kinds[i]);
+        EXPECT_TRUE(editors[i]->isCompact());
+    }
+    EXPECT_EQ(editors[1]->stepper()->text(), QStringLiteral("Above 70%"));
+    EXPECT_TRUE(section.editors(12).empty());
+
+    // A later global edit leaves the copy alone.
+    settings.update(RuleKind::sustainedCPU,
+                    [](fernhold::RuleConfig& rule) { rule.threshold = 95; });
+    EXPECT_EQ(stored(11)["rules"][1]["threshold"], 70.0);
+    EXPECT_EQ(section.editors(11)[1]->stepper()->text(), QStringLiteral("Above 70%"));
+}
+
+TEST_F(ServerAlertsSectionTest, OffKeepsTheRulesAndGlobalDropsThem) {
+    ServerAlertsSection section(project, servers, settings);
+    pick(section, 11, ServerAlertMode::custom);
+    section.editors(11)[0]->stepper()->stepUp();  // server down: 2 to 3
+    const auto custom = stored(11)["rules"];
+
+    pick(section, 11, ServerAlertMode::off);
+    EXPECT_EQ(stored(11)["mode"], "off");
+    EXPECT_EQ(stored(11)["rules"], custom);
+    EXPECT_TRUE(section.editors(11).empty());
+
+    pick(section, 11, ServerAlertMode::custom);
+    EXPECT_EQ(stored(11)["rules"], custom);
+    ASSERT_EQ(section.editors(11).size(), 10u);
+    EXPECT_EQ(section.editors(11)[0]->stepper()->text(), QStringLiteral("After 3 polls"));
+
+    pick(section, 11, ServerAlertMode::global);
+    EXPECT_TRUE(stored(11).is_null());
+    EXPECT_FALSE(storedSettings()["serverAlerts"].contains(serverKey(project.id, 11)));
+    EXPECT_TRUE(section.editors(11).empty());
+
+    // Custom again starts from the global rules of now.
+    settings.update(RuleKind::serverDown, [](fernhold::RuleConfig& rule) { rule.threshold = 4; });
+    pick(section, 11, ServerAlertMode::custom);
+    EXPECT_EQ(stored(11)["rules"][0]["threshold"], 4.0);
+}
+
+TEST_F(ServerAlertsSectionTest, AnEditMovesThatRuleToTheEnd) {
+    ServerAlertsSection section(project, servers, settings);
+    pick(section, 12, ServerAlertMode::custom);
+    RuleEditor* memory = section.editors(12)[5];
+    ASSERT_EQ(memory->kind(), RuleKind::memory);
+    memory->stepper()->stepDown();
+
+    const auto kinds = storedKinds(12);
+    ASSERT_EQ(kinds.size(), 10u);
+    EXPECT_EQ(kinds.back(), "memory");
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "memory"), 1);
+    EXPECT_EQ(stored(12)["rules"][9]["threshold"], 0.89);
+    EXPECT_EQ(kinds[5], "container");
+    EXPECT_TRUE(stored(11).is_null());
+}
+
+TEST_F(ServerAlertsSectionTest, AKindMissingFromTheServersRulesReadsGloballyUntilEdited) {
+    fernhold::ServerAlertOverride partial{ServerAlertMode::custom,
+                                          {settings.rule(RuleKind::serverDown)}};
+    settings.setOverride(partial, project.id, 11);
+    settings.update(RuleKind::container, [](fernhold::RuleConfig& rule) { rule.threshold = 9; });
+    ServerAlertsSection section(project, servers, settings);
+
+    RuleEditor* container = section.editors(11)[6];
+    ASSERT_EQ(container->kind(), RuleKind::container);
+    EXPECT_EQ(container->stepper()->text(),
+              QStringLiteral("Restart loop after 9 restarts in an hour"));
+    container->stepper()->stepUp();
+    EXPECT_EQ(storedKinds(11), (std::vector<std::string>{"serverDown", "container"}));
+    EXPECT_EQ(stored(11)["rules"][1]["threshold"], 10.0);
+    EXPECT_EQ(settings.rule(RuleKind::container).threshold, 9);
+}
+
+TEST_F(ServerAlertsSectionTest, AnEditKeepsTheSameEditorsAndAModeChangeFromElsewhereRebuildsThem) {
+    ServerAlertsSection section(project, servers, settings);
+    pick(section, 11, ServerAlertMode::custom);
+    const auto editors = section.editors(11);
+    QWidget* stepperBefore = editors[0]->stepper();
+    QTest::mouseClick(editors[0]->stepper()->upButton(), Qt::LeftButton);
+    QTest::mouseClick(editors[2]->enabledSwitch(), Qt::LeftButton);
+    EXPECT_EQ(section.editors(11), editors);
+    EXPECT_EQ(section.editors(11)[0]->stepper(), stepperBefore);
+    EXPECT_EQ(stored(11)["rules"].back()["kind"], "trafficQuota");
+    EXPECT_EQ(stored(11)["rules"].back()["enabled"], false);
+    EXPECT_TRUE(editors[2]->shownLines().size() == 1);
+
+    // The store changed by another view: the picker follows without writing.
+    const int writes = defaults->writes["settings"];
+    auto off = settings.override(project.id, 11);
+    off.mode = ServerAlertMode::off;
+    settings.setOverride(off, project.id, 11);
+    EXPECT_EQ(section.modePicker(11)->currentText(), QStringLiteral("Off"));
+    EXPECT_TRUE(section.editors(11).empty());
+    EXPECT_EQ(defaults->writes["settings"], writes + 1);
+}
+
+TEST_F(ServerAlertsSectionTest, ANewServerListKeepsTheLinesOfServersThatStay) {
+    ServerAlertsSection section(project, servers, settings);
+    QComboBox* kept = section.modePicker(12);
+    section.setServers({alertsServer(13, "cache"), alertsServer(12, "db-renamed")});
+    EXPECT_EQ(section.modePicker(12), kept);
+    EXPECT_EQ(section.nameLabel(12)->text(), QStringLiteral("db-renamed"));
+    EXPECT_EQ(section.modePicker(11), nullptr);
+    ASSERT_NE(section.modePicker(13), nullptr);
+    // The order of the list: the new server's row comes first, after the hint.
+    const auto rows = section.rows();
+    EXPECT_TRUE(rows.indexOf(section.modePicker(13)->parentWidget()) <
+                rows.indexOf(kept->parentWidget()));
+}
+
+TEST_F(ServerAlertsSectionTest, LooksRightInLightAndDark) {
+    std::vector<fernhold::Server> three = servers;
+    three.push_back(alertsServer(13, "cache-1"));
+    ServerAlertsSection* section = nullptr;
+    SettingsForm form;
+    section = new ServerAlertsSection(project, three, settings);
+    form.addSection(section);
+    pick(*section, 11, ServerAlertMode::custom);
+    pick(*section, 13, ServerAlertMode::off);
+    const auto grabs =
+        testing::grabLightAndDark(form, QSize(680, 1400), QStringLiteral("server-alerts"));
+    ASSERT_EQ(grabs.size(), 2u);
+    EXPECT_GT(grabs[0].pixelColor(4, 4).lightness(), 128);
+    EXPECT_LT(grabs[1].pixelColor(4, 4).lightness(), 128);
+}
+
+}  // namespace
+}  // namespace corvane

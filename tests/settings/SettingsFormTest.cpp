@@ -1,0 +1,242 @@
+#include "corvane/settings/SettingsForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeEdit>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "corvane/kit/Motion.h"
+#include "corvane/settings/FormSwitch.h"
+#include "corvane/settings/FormSync.h"
+#include "corvane/settings/Stepper.h"
+
+namespace corvane {
+namespace {
+
+TEST(SettingsFormTest, SectionsKeepTheirOrderAndShowOnlyTheTextsTheyHave) {
+    SettingsForm form;
+    FormSection* first = form.addSection();
+    FormSection* last = form.addSection(QStringLiteral("Test"), QStringLiteral("A footer."));
+    FormSection* middle = form.insertSection(1, new FormSection(QStringLiteral("Middle")));
+    EXPECT_EQ(form.sections(), (QList<FormSection*>{first, middle, last}));
+
+    EXPECT_TRUE(first->headerLabel()->isHidden());
+    EXPECT_TRUE(first->footerLabel()->isHidden());
+    EXPECT_FALSE(middle->headerLabel()->isHidden());
+    EXPECT_TRUE(middle->footerLabel()->isHidden());
+    EXPECT_EQ(last->footer(), QStringLiteral("A footer."));
+    EXPECT_EQ(last->footerLabel()->textFormat(), Qt::PlainText);
+
+    last->setFooter({});
+    EXPECT_TRUE(last->footerLabel()->isHidden());
+
+    middle->hide();
+    EXPECT_EQ(form.visibleSections(), (QList<FormSection*>{first, last}));
+    form.removeSection(middle);
+    EXPECT_EQ(form.sections(), (QList<FormSection*>{first, last}));
+}
+
+TEST(SettingsFormTest, RowsPairALabelWithAControlAndCanBeInsertedAndRemoved) {
+    FormSection section;
+    auto* control = new QComboBox;
+    FormRow* row = section.addRow(QStringLiteral("Deliver as"), control);
+    EXPECT_EQ(row->text(), QStringLiteral("Deliver as"));
+    EXPECT_EQ(row->control(), control);
+    EXPECT_EQ(control->parentWidget(), row);
+
+    auto* top = new QWidget;
+    section.insertRow(0, top);
+    EXPECT_EQ(section.rows(), (QList<QWidget*>{top, row}));
+    section.removeRow(top);
+    EXPECT_EQ(section.rows(), (QList<QWidget*>{row}));
+}
+
+TEST(SettingsFormTest, TheWheelScrollsPastAListThatHasNoFocus) {
+    SettingsForm form;
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("5 minutes"), QStringLiteral("10 minutes")});
+    form.addSection()->addRow(QStringLiteral("For at least"), combo);
+    EXPECT_EQ(combo->accessibleName(), QStringLiteral("For at least"));
+    form.resize(400, 300);
+    form.show();
+
+    auto roll = [combo] {
+        const QPointF at = QRectF(combo->rect()).center();
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+    };
+    roll();
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    QApplication::setActiveWindow(&form);
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    roll();
+    EXPECT_EQ(combo->currentIndex(), 1);
+}
+
+TEST(SettingsFormTest, TextsFollowTheAppearance) {
+    const QPalette original = QApplication::palette();
+    FormText text(QStringLiteral("Hint"), ThemeColor::secondary, 11);
+    EXPECT_EQ(text.palette().color(QPalette::WindowText),
+              Theme::color(ThemeColor::secondary, Appearance::light));
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QApplication::setPalette(dark);
+    EXPECT_EQ(text.palette().color(QPalette::WindowText),
+              Theme::color(ThemeColor::secondary, Appearance::dark));
+    QApplication::setPalette(original);
+    EXPECT_EQ(text.palette().color(QPalette::WindowText),
+              Theme::color(ThemeColor::secondary, Appearance::light));
+}
+
+TEST(SettingsFormTest, TheSwitchFlipsOnAClickAndTellsItsNewState) {
+    FormSwitch toggle(QStringLiteral("Quiet hours"));
+    QSignalSpy toggled(&toggle, &QAbstractButton::toggled);
+    toggle.resize(toggle.sizeHint());
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle.isChecked());
+    EXPECT_EQ(toggle.knobPosition(), 1.0);  // no animation offscreen
+    toggle.setChecked(false);
+    EXPECT_EQ(toggle.knobPosition(), 0.0);
+    ASSERT_EQ(toggled.count(), 2);
+    EXPECT_EQ(toggled.at(0).at(0).toBool(), true);
+}
+
+TEST(SettingsFormTest, WithMotionOnAClickSlidesTheKnobAcross) {
+    Motion::setEnabled(true);
+    FormSwitch toggle;
+    toggle.resize(toggle.sizeHint());
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle.isChecked());
+    EXPECT_EQ(toggle.knobPosition(), 0.0);  // the slide starts at the off side
+    auto* slide = toggle.findChild<QVariantAnimation*>();
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->state(), QAbstractAnimation::Running);
+    slide->setCurrentTime(slide->duration() / 2);
+    EXPECT_GT(toggle.knobPosition(), 0.0);
+    EXPECT_LT(toggle.knobPosition(), 1.0);
+    slide->setCurrentTime(slide->duration());
+    EXPECT_EQ(toggle.knobPosition(), 1.0);
+
+    toggle.setChecked(false);  // from outside: at once
+    EXPECT_EQ(toggle.knobPosition(), 0.0);
+    Motion::setEnabled(false);
+}
+
+// ---- Stepper ----
+
+struct StepperCase {
+    double minimum, maximum, step, from;
+    int presses;  // positive: up, negative: down
+    double expected;
+};
+
+TEST(StepperTest, PressesStayInTheRangeAndFractionStepsFollowTheirGrid) {
+    const StepperCase cases[] = {
+        {1, 5, 1, 2, 10, 5},             // stops at the top
+        {1, 5, 1, 2, -10, 1},            // and at the bottom
+        {0.5, 1.0, 0.05, 0.5, 10, 1.0},  // ten steps of 0.05 land on 1.0 exactly
+        {0.5, 0.99, 0.01, 0.9, 20, 0.99},
+        {0.5, 0.99, 0.01, 0.855, 1, 0.86},  // between two points: to the next one
+        {0.5, 0.99, 0.01, 0.855, -1, 0.85},
+        {0.5, 1.0, 0.05, 0.8, -1, 0.75},
+        {10, 100, 5, 85.9, 1, 90.9},  // whole steps add the step
+        {10, 100, 5, 97, 1, 100},
+        {1, 5, 1, 7, -1, 5},  // from outside the range: back into it
+    };
+    for (const auto& c : cases) {
+        Stepper stepper(c.minimum, c.maximum, c.step, {});
+        stepper.setValue(c.from);
+        for (int i = 0; i < std::abs(c.presses); ++i) {
+            c.presses > 0 ? stepper.stepUp() : stepper.stepDown();
+        }
+        EXPECT_EQ(stepper.value(), c.expected) << c.from << " pressed " << c.presses;
+    }
+}
+
+TEST(StepperTest, ButtonsAreDisabledAtTheEndsAndPressesReportTheNewValue) {
+    Stepper stepper(1, 5, 1, [](double v) { return QString::number(v); });
+    QSignalSpy changed(&stepper, &Stepper::valueChanged);
+    stepper.setValue(4);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(stepper.text(), QStringLiteral("4"));
+
+    QTest::mouseClick(stepper.upButton(), Qt::LeftButton);
+    EXPECT_EQ(stepper.value(), 5);
+    EXPECT_EQ(stepper.text(), QStringLiteral("5"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toDouble(), 5);
+    EXPECT_FALSE(stepper.upButton()->isEnabled());
+    EXPECT_TRUE(stepper.downButton()->isEnabled());
+
+    stepper.stepUp();  // nothing to do at the top
+    EXPECT_EQ(changed.count(), 1);
+
+    stepper.setValue(1);
+    EXPECT_FALSE(stepper.downButton()->isEnabled());
+
+    QTest::keyClick(&stepper, Qt::Key_Up);
+    EXPECT_EQ(stepper.value(), 2);
+    EXPECT_EQ(changed.count(), 2);
+}
+
+// ---- In-place refresh ----
+
+TEST(FormSyncTest, SetsAControlOnlyWhenItDiffersAndNeverSignals) {
+    QComboBox combo;
+    combo.addItem(QStringLiteral("5 minutes"), 300);
+    combo.addItem(QStringLiteral("10 minutes"), 600);
+    QSignalSpy picked(&combo, &QComboBox::currentIndexChanged);
+    EXPECT_TRUE(formsync::setCurrentData(&combo, 600));
+    EXPECT_FALSE(formsync::setCurrentData(&combo, 600));
+    EXPECT_EQ(combo.currentIndex(), 1);
+    EXPECT_TRUE(formsync::setCurrentData(&combo, 450));
+    EXPECT_EQ(combo.currentIndex(), -1);
+
+    FormSwitch toggle;
+    QSignalSpy toggled(&toggle, &QAbstractButton::toggled);
+    EXPECT_TRUE(formsync::setChecked(&toggle, true));
+    EXPECT_FALSE(formsync::setChecked(&toggle, true));
+    EXPECT_TRUE(toggle.isChecked());
+
+    Stepper stepper(1, 5, 1, {});
+    QSignalSpy stepped(&stepper, &Stepper::valueChanged);
+    EXPECT_TRUE(formsync::setValue(&stepper, 3));
+    EXPECT_FALSE(formsync::setValue(&stepper, 3));
+
+    EXPECT_EQ(picked.count(), 0);
+    EXPECT_EQ(toggled.count(), 0);
+    EXPECT_EQ(stepped.count(), 0);
+}
+
+TEST(FormSyncTest, LeavesAFocusedEditorAlone) {
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    auto* time = new QTimeEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_FALSE(formsync::setText(edit, QStringLiteral("from elsewhere")));
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_TRUE(formsync::setTime(time, QTime(22, 30)));
+
+    time->setFocus();
+    ASSERT_TRUE(time->hasFocus());
+    EXPECT_FALSE(formsync::setTime(time, QTime(7, 0)));
+    EXPECT_EQ(time->time(), QTime(22, 30));
+    EXPECT_TRUE(formsync::setText(edit, QStringLiteral("from elsewhere")));
+}
+
+}  // namespace
+}  // namespace corvane

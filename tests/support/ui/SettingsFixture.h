@@ -1,0 +1,83 @@
+#pragma once
+
+// The settings pages' stand-ins: a settings store and a project store over in-memory defaults and
+// keyring, a notifier over a fake notification service on a manual clock, and the Alerts page's
+// read interface over them. Also a helper that grabs a page in the light and the dark palette.
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPalette>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/core/Keychain.h"
+#include "corvane/core/Notifier.h"
+#include "corvane/core/Projects.h"
+#include "corvane/settings/AlertsModel.h"
+#include "support/core/FakeDesktopNotifications.h"
+#include "support/core/Fakes.h"
+
+namespace corvane::testing {
+
+class SettingsFixture : public ::testing::Test {
+protected:
+    /// The stored settings document, as the defaults file would hold it.
+    const nlohmann::ordered_json& storedSettings() { return defaults->values.at("settings"); }
+
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<FakeDesktopNotifications> notifications =
+        std::make_shared<FakeDesktopNotifications>();
+    SettingsStore settings{defaults};
+    ProjectStore projects{defaults, Keychain(secrets), nullptr, clock};
+    Notifier notifier{notifications, clock};
+    MonitorAlertsModel model{projects, notifier};
+};
+
+/// Grabs the widget at a size in the light and then the dark palette; saves the pictures as
+/// <name>-light.png and <name>-dark.png into CORVANE_GRAB_DIR, or a temporary folder. Returns the
+/// two pictures.
+inline std::vector<QImage> grabLightAndDark(QWidget& widget, const QSize& size,
+                                            const QString& name) {
+    QTemporaryDir temporary;
+    QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    if (folder.isEmpty()) {
+        folder = temporary.path();
+    }
+    QDir().mkpath(folder);
+    const QPalette original = QApplication::palette();
+    std::vector<QImage> out;
+    for (bool dark : {false, true}) {
+        QPalette palette = QApplication::style()->standardPalette();
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(36, 36, 36));
+            palette.setColor(QPalette::WindowText, Qt::white);
+            palette.setColor(QPalette::Base, QColor(48, 48, 48));
+            palette.setColor(QPalette::AlternateBase, QColor(56, 56, 56));
+            palette.setColor(QPalette::Text, Qt::white);
+            palette.setColor(QPalette::Button, QColor(60, 60, 60));
+            palette.setColor(QPalette::ButtonText, Qt::white);
+        }
+        QApplication::setPalette(palette);
+        widget.resize(size);
+        widget.show();
+        QApplication::processEvents();
+        QImage image = widget.grab().toImage();
+        EXPECT_TRUE(image.save(QDir(folder).filePath(name + (dark ? "-dark.png" : "-light.png"))));
+        out.push_back(image);
+    }
+    QApplication::setPalette(original);
+    return out;
+}
+
+}  // namespace corvane::testing
