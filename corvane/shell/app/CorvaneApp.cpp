@@ -5,13 +5,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include <cstdio>
 
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/DesktopNotifications.h"
@@ -28,9 +29,9 @@
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/servers/ServerList.h"
-#include "corvane/kit/Theme.h"
+#include "corvane/shell/tray/SessionStatusItem.h"
+#include "corvane/shell/tray/TrayModel.h"
 
 namespace corvane {
 
@@ -61,7 +62,7 @@ CorvaneApp::Platform CorvaneApp::Platform::system() {
         services.agentConnector = std::make_shared<FernholdAgentConnector>();
         return services;
     };
-    platform.makeTrayIcon = [] { return std::make_unique<SystemTrayIcon>(); };
+    platform.makeStatusItem = [] { return std::make_unique<SessionStatusItem>(); };
     platform.makeHotKeyGrabber = [] { return makeSystemHotKeyGrabber(); };
     return platform;
 }
@@ -81,6 +82,7 @@ CorvaneApp::~CorvaneApp() {
     // reads the monitor.
     statusBar_.reset();
     settingsWindow_.reset();
+    trayModel_.reset();
     panelModel_.reset();
     monitor_.reset();
 }
@@ -105,35 +107,9 @@ void CorvaneApp::launch() {
         }
     });
 
-    StatusBarController::Inputs inputs;
-    ProjectStore* store = store_.get();
-    Monitor* monitor = monitor_.get();
-    inputs.hasProjects = [store] { return !store->projects().empty(); };
-    inputs.menuDot = [monitor]() -> std::optional<QColor> {
-        const std::optional<StatusDot> dot = monitor->menuDot();
-        if (!dot) {
-            return std::nullopt;
-        }
-        switch (*dot) {
-            case StatusDot::red:
-                return Theme::system(SystemColor::red);
-            case StatusDot::orange:
-                return Theme::system(SystemColor::orange);
-            case StatusDot::green:
-                return Theme::system(SystemColor::green);
-        }
-        return std::nullopt;
-    };
-    inputs.readoutText = [monitor] { return monitor->readoutText(); };
-    inputs.refreshIfStale = [monitor] { monitor->refreshIfStale(); };
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        std::fprintf(stderr,
-                     "corvane: this desktop shows no tray; open the panel with the hot key.\n");
-    }
-    statusBar_ = std::make_unique<StatusBarController>(platform_.makeTrayIcon(), *actions_,
-                                                       std::move(inputs));
-    statusBar_->watch(store_.get(), &ProjectStore::projectsChanged);
-    statusBar_->watch(monitor, &Monitor::changed);
+    trayModel_ = std::make_unique<MonitorTrayModel>(*store_, *monitor_);
+    statusBar_ =
+        std::make_unique<StatusBarController>(platform_.makeStatusItem(), *actions_, *trayModel_);
     statusBar_->panel().setContent(makePanel());
 
     // The hot key closes an open panel and opens a closed one, unless it was closed 0.3 s ago.
@@ -161,6 +137,20 @@ void CorvaneApp::launch() {
                          "screenshot mode is off.\n");
         }
         // ---- Screenshot mode is started here with *folder once it exists. ----
+    }
+
+    // Without a tray the panel is reached through the hot key; it opens once now, so that
+    // settings and quitting are at hand.
+    if (!statusBar_->item().hosted()) {
+        const std::optional<PanelShortcut> key = shortcut_->registered();
+        const QString line =
+            key ? QStringLiteral("Corvane: this desktop shows no tray; press %1 to open Corvane.")
+                      .arg(label(*key))
+                : QStringLiteral(
+                      "Corvane: this desktop shows no tray and no hot key is available; "
+                      "Corvane opens once now, quit it with Ctrl+Q.");
+        std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+        statusBar_->show();
     }
 
     // Opening an alert's notification shows the panel.

@@ -13,8 +13,8 @@
 #include "corvane/kit/AppActions.h"
 #include "corvane/shell/app/GlobalShortcut.h"
 #include "corvane/shell/app/SettingsWindow.h"
-#include "corvane/shell/tray/StatusBarController.h"
 #include "corvane/shell/app/Updates.h"
+#include "corvane/shell/tray/StatusBarController.h"
 
 namespace corvane {
 
@@ -23,6 +23,7 @@ class DefaultsStore;
 class LoginItem;
 class Monitor;
 class MonitorPanelModel;
+class MonitorTrayModel;
 class PopoverView;
 class SecretStore;
 
@@ -42,7 +43,8 @@ public:
         /// The monitor's remaining services (notifications, sleep watcher, owner check, agent
         /// client, clock, pollers); `folder`, `defaults` and `secrets` above are filled in.
         std::function<Monitor::Services()> monitorServices;
-        std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon;
+        /// The tray item; the system's follows the session's tray (StatusNotifier or XEmbed).
+        std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
         std::function<std::unique_ptr<HotKeyGrabber>()> makeHotKeyGrabber;
 
         static Platform system();
@@ -54,7 +56,8 @@ public:
     ~CorvaneApp() override;
 
     /// Builds the views and wires them: the settings window, the status bar controller, the hot
-    /// key and screenshot mode when asked for.
+    /// key and screenshot mode when asked for. Without any tray to show the item in, it says so in
+    /// one line that names the hot key, and opens the panel once.
     void launch();
 
     /// The process entry: the application object, one CorvaneApp, the event loop.
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<GlobalShortcut> shortcut_;
     std::unique_ptr<Monitor> monitor_;
     std::unique_ptr<MonitorPanelModel> panelModel_;
+    std::unique_ptr<MonitorTrayModel> trayModel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<StatusBarController> statusBar_;
 };

@@ -13,7 +13,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
-#include "support/ui/FakeTrayIcon.h"
+#include "support/ui/FakeStatusItem.h"
 
 namespace corvane {
 namespace {
@@ -24,12 +24,12 @@ struct Unavailable final : HotKeyGrabber {
     void release(KeyChord) override {}
 };
 
-CorvaneApp::Platform fakePlatform(testing::FakeTrayIcon** tray) {
+CorvaneApp::Platform fakePlatform(testing::FakeStatusItem** tray) {
     CorvaneApp::Platform platform;
     platform.defaults = std::make_shared<testing::MemoryDefaults>();
     platform.secrets = std::make_shared<testing::MemorySecretStore>();
-    platform.makeTrayIcon = [tray] {
-        auto icon = std::make_unique<testing::FakeTrayIcon>();
+    platform.makeStatusItem = [tray] {
+        auto icon = std::make_unique<testing::FakeStatusItem>();
         *tray = icon.get();
         return icon;
     };
@@ -48,7 +48,7 @@ CorvaneApp::Platform fakePlatform(testing::FakeTrayIcon** tray) {
 }
 
 TEST(CorvaneAppTest, StartsAndQuits) {
-    testing::FakeTrayIcon* tray = nullptr;
+    testing::FakeStatusItem* tray = nullptr;
     CorvaneApp app(fakePlatform(&tray));
     EXPECT_EQ(app.statusBar(), nullptr);
     app.launch();
@@ -66,7 +66,7 @@ TEST(CorvaneAppTest, StartsAndQuits) {
 }
 
 TEST(CorvaneAppTest, SettingsCloseThePanelFirst) {
-    testing::FakeTrayIcon* tray = nullptr;
+    testing::FakeStatusItem* tray = nullptr;
     CorvaneApp app(fakePlatform(&tray));
     app.launch();
     app.statusBar()->show();
@@ -86,7 +86,7 @@ void activate(QWidget& window) {
 }
 
 TEST(CorvaneAppTest, CtrlQInThePanelQuits) {
-    testing::FakeTrayIcon* tray = nullptr;
+    testing::FakeStatusItem* tray = nullptr;
     CorvaneApp app(fakePlatform(&tray));
     app.launch();
     app.statusBar()->show();
