@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -15,8 +16,10 @@ namespace corvane {
 
 namespace {
 
-// Below this narrowing a readout's unit ("%", a currency sign) is left out: the figure matters.
+// Below this narrowing a readout's unit ("%", a currency sign) is left out: the figure matters;
+// below the second a large figure is shortened ("1.2k").
 constexpr qreal trayMinSqueezeWithUnit = 0.6;
+constexpr qreal trayMinSqueezeInFull = 0.5;
 // The path of a text is built at this pixel size and scaled to the slot.
 constexpr int trayPathPixels = 100;
 
@@ -63,6 +66,34 @@ QString trayFigure(const QString& text) {
         --last;
     }
     return first < last ? text.mid(first, last - first).trimmed() : text;
+}
+
+/// A whole number of four digits or more in short form: "1,234" gives "1.2k", "48,210" gives
+/// "48k"; anything else stays as it is.
+QString trayCompact(const QString& figure) {
+    QString digits;
+    for (QChar c : figure) {
+        if (c.isDigit()) {
+            digits += c;
+        } else if (c.isLetter()) {
+            return figure;
+        }
+    }
+    if (digits.size() < 4) {
+        return figure;
+    }
+    const double value = digits.toDouble();
+    static const std::pair<double, QLatin1Char> steps[] = {
+        {1e9, QLatin1Char('G')}, {1e6, QLatin1Char('M')}, {1e3, QLatin1Char('k')}};
+    for (const auto& [step, suffix] : steps) {
+        if (value >= step) {
+            const double scaled = value / step;
+            // One decimal below ten ("1.2k"), none above ("48k"); never rounded up past a step.
+            const double shown = scaled < 10 ? std::floor(scaled * 10) / 10 : std::floor(scaled);
+            return QLocale::c().toString(shown, 'g', 3) + suffix;
+        }
+    }
+    return figure;
 }
 
 /// Fills `path` (in pixels) with the ink: first its edge in the outline colour, then the fill.
@@ -151,6 +182,13 @@ TrayReadoutLayout readoutLayout(int slot, const QString& text, bool withDot) {
         if (figure != text) {
             layout.shown = figure;
             natural = trayTextPath(figure).boundingRect().width() * scale;
+        }
+    }
+    if (natural > width && width / natural < trayMinSqueezeInFull) {
+        const QString shorter = trayCompact(layout.shown);
+        if (shorter != layout.shown) {
+            layout.shown = shorter;
+            natural = trayTextPath(shorter).boundingRect().width() * scale;
         }
     }
     layout.squeeze = natural > width ? width / natural : 1.0;
