@@ -24,12 +24,13 @@ struct Unavailable final : HotKeyGrabber {
     void release(KeyChord) override {}
 };
 
-CorvaneApp::Platform fakePlatform(testing::FakeStatusItem** tray) {
+CorvaneApp::Platform fakePlatform(testing::FakeStatusItem** tray, bool hosted = true) {
     CorvaneApp::Platform platform;
     platform.defaults = std::make_shared<testing::MemoryDefaults>();
     platform.secrets = std::make_shared<testing::MemorySecretStore>();
-    platform.makeStatusItem = [tray] {
+    platform.makeStatusItem = [tray, hosted] {
         auto icon = std::make_unique<testing::FakeStatusItem>();
+        icon->host = hosted;
         *tray = icon.get();
         return icon;
     };
@@ -63,6 +64,17 @@ TEST(CorvaneAppTest, StartsAndQuits) {
     EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QTimer::singleShot(0, quit, &QAction::trigger);
     EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(CorvaneAppTest, WithoutATrayThePanelOpensOnceAtStart) {
+    for (const bool hosted : {true, false}) {
+        testing::FakeStatusItem* tray = nullptr;
+        CorvaneApp app(fakePlatform(&tray, hosted));
+        app.launch();
+        EXPECT_EQ(app.statusBar()->panelVisible(), !hosted) << hosted;
+        EXPECT_EQ(app.actions().opened(), hosted ? 0 : 1) << hosted;
+        app.statusBar()->close();
+    }
 }
 
 TEST(CorvaneAppTest, SettingsCloseThePanelFirst) {
