@@ -139,18 +139,19 @@ void CorvaneApp::launch() {
         // ---- Screenshot mode is started here with *folder once it exists. ----
     }
 
-    // Without a tray the panel is reached through the hot key; it opens once now, so that
-    // settings and quitting are at hand.
+    // Without a tray the panel is reached through the hot key; it opens once, so that settings
+    // and quitting are at hand. A tray that appears within the grace (a panel starting after
+    // us) makes that unnecessary.
+    noTrayGrace_.setObjectName(QStringLiteral("noTrayGrace"));
+    noTrayGrace_.setSingleShot(true);
+    noTrayGrace_.setInterval(platform_.trayGrace);
+    connect(&noTrayGrace_, &QTimer::timeout, this, [this] {
+        if (!statusBar_->item().hosted()) {
+            reachWithoutTray();
+        }
+    });
     if (!statusBar_->item().hosted()) {
-        const std::optional<PanelShortcut> key = shortcut_->registered();
-        const QString line =
-            key ? QStringLiteral("Corvane: this desktop shows no tray; press %1 to open Corvane.")
-                      .arg(label(*key))
-                : QStringLiteral(
-                      "Corvane: this desktop shows no tray and no hot key is available; "
-                      "Corvane opens once now, quit it with Ctrl+Q.");
-        std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-        statusBar_->show();
+        noTrayGrace_.start();
     }
 
     // Opening an alert's notification shows the panel.
@@ -159,6 +160,18 @@ void CorvaneApp::launch() {
             self->statusBar_->show();
         }
     };
+}
+
+void CorvaneApp::reachWithoutTray() {
+    const std::optional<PanelShortcut> key = shortcut_->registered();
+    const QString line =
+        key ? QStringLiteral("Corvane: this desktop shows no tray; press %1 to open Corvane.")
+                  .arg(label(*key))
+            : QStringLiteral(
+                  "Corvane: this desktop shows no tray and no hot key is available; "
+                  "Corvane opens once now, quit it with Ctrl+Q.");
+    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+    statusBar_->show();
 }
 
 QWidget* CorvaneApp::makePanel() {

@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +48,9 @@ public:
         /// The tray item; the system's follows the session's tray (StatusNotifier or XEmbed).
         std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
         std::function<std::unique_ptr<HotKeyGrabber>()> makeHotKeyGrabber;
+        /// How long a session without a tray is given for one to appear (a panel that starts
+        /// after us) before the panel opens by itself.
+        std::chrono::milliseconds trayGrace{3000};
 
         static Platform system();
     };
@@ -79,6 +84,8 @@ public:
 private:
     /// The panel's root view with every page it places.
     QWidget* makePanel();
+    /// Without a tray: one line naming the hot key, and the panel opens once.
+    void reachWithoutTray();
 
     Platform platform_;
     std::unique_ptr<ProjectStore> store_;
@@ -91,6 +98,7 @@ private:
     std::unique_ptr<MonitorTrayModel> trayModel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<StatusBarController> statusBar_;
+    QTimer noTrayGrace_;
 };
 
 }  // namespace corvane

@@ -35,6 +35,7 @@ CorvaneApp::Platform fakePlatform(testing::FakeStatusItem** tray, bool hosted = 
         return icon;
     };
     platform.makeHotKeyGrabber = [] { return std::make_unique<Unavailable>(); };
+    platform.trayGrace = std::chrono::milliseconds(0);
     platform.folder = std::make_shared<testing::MemoryDataFolder>();
     platform.loginItem = std::make_shared<testing::FakeLoginItem>();
     platform.monitorServices = [] {
@@ -71,10 +72,22 @@ TEST(CorvaneAppTest, WithoutATrayThePanelOpensOnceAtStart) {
         testing::FakeStatusItem* tray = nullptr;
         CorvaneApp app(fakePlatform(&tray, hosted));
         app.launch();
+        EXPECT_FALSE(app.statusBar()->panelVisible()) << "a tray may still appear";
+        QCoreApplication::processEvents();
         EXPECT_EQ(app.statusBar()->panelVisible(), !hosted) << hosted;
         EXPECT_EQ(app.actions().opened(), hosted ? 0 : 1) << hosted;
         app.statusBar()->close();
     }
+}
+
+TEST(CorvaneAppTest, ATrayThatAppearsInTimeKeepsThePanelClosed) {
+    testing::FakeStatusItem* tray = nullptr;
+    CorvaneApp app(fakePlatform(&tray, false));
+    app.launch();
+    tray->host = true;  // the panel with its tray started after us
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app.statusBar()->panelVisible());
+    EXPECT_EQ(app.actions().opened(), 0);
 }
 
 TEST(CorvaneAppTest, SettingsCloseThePanelFirst) {
