@@ -1,11 +1,13 @@
 #include "corvane/shell/tray/EmbeddedStatusItem.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QSystemTrayIcon>
 
 #include <xcb/xcb.h>
@@ -152,6 +154,11 @@ void EmbeddedStatusItem::redraw() {
         icon.addPixmap(
             QPixmap::fromImage(TrayPicture::forSlot(size, content_.readout, content_.dot, ink)));
     }
+    // A slot that is not square gets a readout of its own shape, to fill its height.
+    if (!content_.readout.isEmpty() && slot_.isValid() && slot_.width() != slot_.height()) {
+        icon.addPixmap(
+            QPixmap::fromImage(TrayPicture::readout(slot_, content_.readout, content_.dot, ink)));
+    }
     icon_->setIcon(icon);
 }
 
@@ -167,6 +174,32 @@ QRect EmbeddedStatusItem::geometry() const {
 
 void EmbeddedStatusItem::show() {
     icon_->show();
+    watchEmbeddedWindow();
+}
+
+void EmbeddedStatusItem::watchEmbeddedWindow() {
+    if (embedded_) {
+        return;
+    }
+    // QSystemTrayIcon's XEmbed window is a top-level widget of its own.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("QSystemTrayIconSys")) {
+            embedded_ = widget;
+            widget->installEventFilter(this);
+            return;
+        }
+    }
+}
+
+bool EmbeddedStatusItem::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == embedded_ && event->type() == QEvent::Resize) {
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        if (size != slot_) {
+            slot_ = size;
+            redraw();
+        }
+    }
+    return StatusItem::eventFilter(watched, event);
 }
 
 bool EmbeddedStatusItem::hosted() const {

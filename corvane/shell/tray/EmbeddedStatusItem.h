@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -35,13 +38,20 @@ public:
     /// The slot sizes drawn into the icon; the tray scales the nearest one.
     static const std::initializer_list<int> slotSizes;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void redraw();
+    /// Follows the size of the window the tray embeds: some trays give slots taller than wide.
+    void watchEmbeddedWindow();
 
     class HostColours;
     QSystemTrayIcon* icon_;
     std::unique_ptr<HostColours> hostColours_;
     StatusItemContent content_;
+    QPointer<QWidget> embedded_;
+    QSize slot_;
 };
 
 }  // namespace corvane

@@ -164,14 +164,16 @@ QImage glyph(int size, std::optional<QColor> dot, const TrayInk& ink) {
     return image;
 }
 
-TrayReadoutLayout readoutLayout(int slot, const QString& text, bool withDot) {
-    const int topPad = std::max(1, int(std::lround(slot * 0.08)));
-    const int bottomPad = std::max(1, int(std::lround(slot * 0.03)));
-    const int markHeight = std::max(2, int(std::lround(slot * 0.14)));
-    const int gap = std::max(1, int(std::lround(slot * 0.06)));
-    const int side = std::max(1, int(std::lround(slot * 0.04)));
-    const qreal digitHeight = slot - topPad - bottomPad - markHeight - gap;
-    const qreal width = slot - 2 * side;
+TrayReadoutLayout readoutLayout(QSize slot, const QString& text, bool withDot) {
+    const int high = slot.height();
+    const int wide = slot.width();
+    const int topPad = std::max(1, int(std::lround(high * 0.08)));
+    const int bottomPad = std::max(1, int(std::lround(high * 0.03)));
+    const int markHeight = std::max(2, int(std::lround(high * 0.14)));
+    const int gap = std::max(1, int(std::lround(high * 0.06)));
+    const int side = std::max(1, int(std::lround(wide * 0.04)));
+    const qreal digitHeight = high - topPad - bottomPad - markHeight - gap;
+    const qreal width = wide - 2 * side;
     const qreal scale = digitHeight / trayDigitHeight();
 
     TrayReadoutLayout layout;
@@ -194,17 +196,17 @@ TrayReadoutLayout readoutLayout(int slot, const QString& text, bool withDot) {
     layout.squeeze = natural > width ? width / natural : 1.0;
     const qreal drawn = natural * layout.squeeze;
     // Without a mark the digits sit in the middle of the slot.
-    const qreal top = withDot ? topPad : (slot - digitHeight) / 2;
-    layout.digits = QRectF((slot - drawn) / 2, top, drawn, digitHeight);
+    const qreal top = withDot ? topPad : (high - digitHeight) / 2;
+    layout.digits = QRectF((wide - drawn) / 2, top, drawn, digitHeight);
     if (withDot) {
-        const qreal markWidth = std::clamp(drawn, slot * 0.5, width);
+        const qreal markWidth = std::clamp(drawn, std::min(wide * 0.5, width), width);
         layout.mark =
-            QRectF((slot - markWidth) / 2, topPad + digitHeight + gap, markWidth, markHeight);
+            QRectF((wide - markWidth) / 2, topPad + digitHeight + gap, markWidth, markHeight);
     }
     return layout;
 }
 
-QImage readout(int slot, const QString& text, std::optional<QColor> dot, const TrayInk& ink) {
+QImage readout(QSize slot, const QString& text, std::optional<QColor> dot, const TrayInk& ink) {
     const TrayReadoutLayout layout = readoutLayout(slot, text, dot.has_value());
     const QPainterPath path = trayTextPath(layout.shown);
     const qreal scale = layout.digits.height() / trayDigitHeight();
@@ -213,11 +215,12 @@ QImage readout(int slot, const QString& text, std::optional<QColor> dot, const T
     toPixels.scale(scale * layout.squeeze, scale);
     toPixels.translate(-path.boundingRect().left(), 0);
 
-    QImage image = trayCanvas(slot);
+    QImage image(slot, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    trayPaintInk(painter, toPixels.map(path), ink, std::max(1.0, slot / 24.0));
+    trayPaintInk(painter, toPixels.map(path), ink, std::max(1.0, slot.height() / 24.0));
     if (dot) {
         QColor colour = *dot;
         colour.setAlpha(255);

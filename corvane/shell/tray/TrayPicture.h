@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -25,7 +26,7 @@ struct TrayInk {
     static TrayInk forAppearance(Appearance appearance);
 };
 
-/// Where the readout's parts land in a square slot, in pixels.
+/// Where the readout's parts land in a slot, in pixels.
 struct TrayReadoutLayout {
     /// The text as drawn: the readout, or its figure alone when the unit does not fit.
     QString shown;
@@ -43,10 +44,17 @@ namespace TrayPicture {
 /// The rack glyph with the status dot, in a square of `size` pixels.
 QImage glyph(int size, std::optional<QColor> dot, const TrayInk& ink);
 
-/// The readout filling a square slot of `slot` pixels: digits at least 60% of its height, the
-/// dot as a bar under them.
-QImage readout(int slot, const QString& text, std::optional<QColor> dot, const TrayInk& ink);
-TrayReadoutLayout readoutLayout(int slot, const QString& text, bool withDot);
+/// The readout filling a slot (square when given one number): digits at least 60% of its
+/// height, the dot as a bar under them.
+QImage readout(QSize slot, const QString& text, std::optional<QColor> dot, const TrayInk& ink);
+TrayReadoutLayout readoutLayout(QSize slot, const QString& text, bool withDot);
+inline QImage readout(int slot, const QString& text, std::optional<QColor> dot,
+                      const TrayInk& ink) {
+    return readout(QSize(slot, slot), text, dot, ink);
+}
+inline TrayReadoutLayout readoutLayout(int slot, const QString& text, bool withDot) {
+    return readoutLayout(QSize(slot, slot), text, withDot);
+}
 
 /// What an XEmbed slot shows: the readout when there is one, else the glyph.
 QImage forSlot(int slot, const QString& text, std::optional<QColor> dot, const TrayInk& ink);

@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
     const QStringList s = parser.value("strip").split(QLatin1Char(','));
     const QRect strip(s.value(0).toInt(), s.value(1).toInt(), s.value(2).toInt(),
                       s.value(3).toInt());
+    // The pointer away from the panel: a host highlights the item under it.
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("600")});
     const QImage before = checkGrab(strip);
     const QColor panel = QColor::fromRgb(checkCommonest(before));
 
@@ -96,10 +99,11 @@ int main(int argc, char** argv) {
     QImage after;
     checkWait(
         [&] {
+            // An XEmbed icon reports a place at the screen's origin until it is embedded.
             slot = item.geometry();
             after = checkGrab(strip);
-            if (slot.isValid() && !slot.isEmpty()) {
-                return true;
+            if (item.kind() == SessionStatusItem::Kind::embedded) {
+                return slot.isValid() && strip.contains(slot) && slot.topLeft() != QPoint(0, 0);
             }
             QRect changed;
             for (int y = 0; y < after.height(); ++y) {
@@ -131,7 +135,13 @@ int main(int argc, char** argv) {
         int top = -1;
         int bottom = -1;
         for (int y = 0; y < picture.height(); ++y) {
-            if (contrastRatio(QColor::fromRgb(picture.pixel(x, y)), panel) >= 3.0) {
+            const QColor c = QColor::fromRgb(picture.pixel(x, y));
+            // The status dot's colour is not the glyph's: only the ink counts.
+            const bool dot = std::abs(c.red() - content.dot->red()) +
+                                 std::abs(c.green() - content.dot->green()) +
+                                 std::abs(c.blue() - content.dot->blue()) <
+                             90;
+            if (!dot && contrastRatio(c, panel) >= 3.0) {
                 ++standing;
                 top = top < 0 ? y : top;
                 bottom = y;

@@ -127,6 +127,23 @@ TEST(TrayPictureTest, EverySlotSizeReadoutAndAppearanceReadsOnLightAndDarkPanels
     }
 }
 
+TEST(TrayPictureTest, ASlotTallerThanWideIsFilledToItsHeight) {
+    // trayer gives its icons 22 by 30 pixels in a 32-pixel panel.
+    for (const QSize slot : {QSize(22, 30), QSize(24, 36), QSize(30, 22)}) {
+        const TrayInk ink = TrayInk::forAppearance(Appearance::light);
+        const QImage picture = TrayPicture::readout(slot, QStringLiteral("93%"), pictureGreen, ink);
+        ASSERT_EQ(picture.size(), slot);
+        const TrayReadoutLayout layout =
+            TrayPicture::readoutLayout(slot, QStringLiteral("93%"), true);
+        EXPECT_GE(tallestFillColumn(picture, ink.fill, int(layout.mark.top())),
+                  0.6 * slot.height() - 1)
+            << slot.width() << "x" << slot.height();
+        EXPECT_LE(layout.digits.right(), slot.width());
+        EXPECT_LE(layout.mark.right(), slot.width());
+        EXPECT_LE(layout.mark.bottom(), slot.height());
+    }
+}
+
 TEST(TrayPictureTest, InkWithoutAnEdgeVanishesOnAPanelOfItsOwnKind) {
     // What the edge is for: a dark glyph alone on a dark panel, a light one on a light panel.
     const TrayInk darkOnly{TrayInk::forAppearance(Appearance::light).fill, std::nullopt};
