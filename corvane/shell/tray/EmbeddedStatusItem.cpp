@@ -58,6 +58,11 @@ public:
     }
 
     std::optional<QColor> foreground() const { return foreground_; }
+    /// After the tray icon has been shown (Qt then selects its own events on the manager).
+    void relisten() {
+        listen();
+        update();
+    }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         if (eventType != "xcb_generic_event_t") {
@@ -73,7 +78,9 @@ public:
         } else if (type == XCB_CLIENT_MESSAGE) {
             auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
             if (client->type == manager_ && client->data.data32[1] == selection_) {
-                follow();  // a tray manager (re)started
+                // A tray manager (re)started; Qt embeds into it on this same turn.
+                QMetaObject::invokeMethod(
+                    &turns_, [this] { follow(); }, Qt::QueuedConnection);
             }
         }
         return false;
@@ -85,12 +92,26 @@ private:
             connection_, xcb_get_selection_owner(connection_, selection_), nullptr);
         owner_ = reply != nullptr ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
         std::free(reply);
-        if (owner_ != XCB_WINDOW_NONE) {
-            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &mask);
-            xcb_flush(connection_);
-        }
+        listen();
         update();
+    }
+
+    /// Asks for the owner's property changes. Event masks are per connection and Qt's own tray
+    /// code selects on the same window through the same connection, so ours is added to
+    /// whatever is selected already, and again after Qt has set its own.
+    void listen() {
+        if (connection_ == nullptr || owner_ == XCB_WINDOW_NONE) {
+            return;
+        }
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, owner_), nullptr);
+        if (attributes == nullptr) {
+            return;
+        }
+        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        std::free(attributes);
+        xcb_change_window_attributes(connection_, owner_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
     }
 
     void update() {
@@ -121,6 +142,8 @@ private:
     xcb_atom_t manager_ = XCB_ATOM_NONE;
     xcb_window_t owner_ = XCB_WINDOW_NONE;
     std::optional<QColor> foreground_;
+    /// Context of calls made on a later turn; they are dropped with it.
+    QObject turns_;
 };
 
 const std::initializer_list<int> EmbeddedStatusItem::slotSizes = {16, 20, 22, 24, 28,
@@ -175,6 +198,7 @@ QRect EmbeddedStatusItem::geometry() const {
 void EmbeddedStatusItem::show() {
     icon_->show();
     watchEmbeddedWindow();
+    hostColours_->relisten();
 }
 
 void EmbeddedStatusItem::watchEmbeddedWindow() {

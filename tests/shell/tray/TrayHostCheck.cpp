@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     parser.addOption({"button", "mouse button to press on the item", "number", "1"});
     parser.addOption({"strip", "the panel's area x,y,w,h", "rect", "0,0,1280,32"});
     parser.addOption({"shot", "where to save the slot, enlarged", "file"});
+    parser.addOption({"ink", "the glyph colour the tray asks for, #rrggbb", "colour"});
     parser.process(app);
 
     const QStringList s = parser.value("strip").split(QLatin1Char(','));
@@ -122,6 +123,23 @@ int main(int argc, char** argv) {
         std::printf("host=%s shown=no\n", host);
         return 1;
     }
+    // The tray's own foreground colour, which it may publish while we run.
+    bool inkOk = true;
+    if (parser.isSet("ink")) {
+        const QColor ink(parser.value("ink"));
+        inkOk = checkWait(
+            [&] {
+                const QImage now = checkGrab(slot);
+                int matching = 0;
+                for (int y = 0; y < now.height(); ++y) {
+                    for (int x = 0; x < now.width(); ++x) {
+                        matching += QColor::fromRgb(now.pixel(x, y)) == ink ? 1 : 0;
+                    }
+                }
+                return matching >= 20;
+            },
+            5000);
+    }
     const QImage picture = checkGrab(slot);
     if (parser.isSet("shot")) {
         QImage onPanel = checkGrab(slot.adjusted(-8, -4, 8, 4));
@@ -166,8 +184,9 @@ int main(int argc, char** argv) {
     const bool contrastOk = standing >= 12;
     std::printf(
         "host=%s panel=%s slot=%dx%d+%d+%d shown=yes standing-out=%dpx tallest-column=%dpx "
-        "(%.0f%% of the slot) press(button %d)=%s\n",
+        "(%.0f%% of the slot) press(button %d)=%s%s\n",
         host, qPrintable(panel.name()), slot.width(), slot.height(), slot.x(), slot.y(), standing,
-        tallest, 100.0 * tallest / std::max(1, slotHeight), button, pressed ? "reached" : "lost");
-    return digitsOk && contrastOk && pressed ? 0 : 1;
+        tallest, 100.0 * tallest / std::max(1, slotHeight), button, pressed ? "reached" : "lost",
+        parser.isSet("ink") ? (inkOk ? " ink=the tray's" : " ink=not the tray's") : "");
+    return digitsOk && contrastOk && pressed && inkOk ? 0 : 1;
 }
