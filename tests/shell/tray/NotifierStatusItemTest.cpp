@@ -3,16 +3,20 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include "corvane/shell/tray/DBusMenuExporter.h"
 #include "corvane/shell/tray/SessionStatusItem.h"
+#include "corvane/shell/tray/StatusBarController.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/FakeStatusNotifierHost.h"
+#include "support/ui/FakeTrayModel.h"
 
 namespace corvane {
 namespace {
@@ -202,6 +206,29 @@ TEST_F(NotifierStatusItemTest, ActivationsReportTheHostsPosition) {
         ASSERT_EQ(activated.count(), 1) << c.method;
         EXPECT_EQ(activated.first().first().value<std::optional<QPoint>>(), c.at) << c.method;
     }
+}
+
+TEST_F(NotifierStatusItemTest, ActivateFromTheHostTogglesThePanelUnderThePress) {
+    testing::FakeTrayModel model;
+    AppActions actions;
+    auto clock = std::make_shared<testing::ManualClock>();
+    auto owned = std::make_unique<NotifierStatusItem>();
+    NotifierStatusItem* item = owned.get();
+    StatusBarController controller(std::move(owned), actions, model, clock);
+    ASSERT_TRUE(spinUntil([&] { return item->hosted(); }));
+    const QString iface = QStringLiteral("org.kde.StatusNotifierItem");
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint press(screen.left() + 400, screen.top() + 10);
+    host->call(item->serviceName(), NotifierStatusItem::itemPath, iface, QStringLiteral("Activate"),
+               {press.x(), press.y()});
+    ASSERT_TRUE(spinUntil([&] { return controller.panelVisible(); }));
+    EXPECT_EQ(controller.panel().geometry().left() + PanelPlacement::width / 2, press.x());
+
+    clock->advance(std::chrono::seconds(1));
+    host->call(item->serviceName(), NotifierStatusItem::itemPath, iface, QStringLiteral("Activate"),
+               {press.x(), press.y()});
+    ASSERT_TRUE(spinUntil([&] { return !controller.panelVisible(); }));
 }
 
 TEST_F(NotifierStatusItemTest, TheMenuOffersOpenAndQuitThroughDBusMenu) {
