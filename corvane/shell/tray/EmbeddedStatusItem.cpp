@@ -1,17 +1,18 @@
 #include "corvane/shell/tray/EmbeddedStatusItem.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
-#include <QResizeEvent>
 #include <QSystemTrayIcon>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "corvane/shell/tray/TrayPicture.h"
@@ -146,8 +147,49 @@ private:
     QObject turns_;
 };
 
-const std::initializer_list<int> EmbeddedStatusItem::slotSizes = {16, 20, 22, 24, 28,
-                                                                  32, 40, 48, 64};
+/// Draws the tray picture at whatever size the tray paints it.
+class EmbeddedIconEngine final : public QIconEngine {
+public:
+    EmbeddedIconEngine(StatusItemContent content, TrayInk ink)
+        : content_(std::move(content)), ink_(std::move(ink)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const qreal ratio =
+            painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1;
+        QImage image = picture(rect.size() * ratio);
+        image.setDevicePixelRatio(ratio);
+        painter->drawImage(rect, image);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return QPixmap::fromImage(picture(size));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new EmbeddedIconEngine(content_, ink_); }
+    QString key() const override { return QStringLiteral("CorvaneTray"); }
+
+private:
+    QImage picture(QSize size) const {
+        if (size.isEmpty()) {
+            return {};
+        }
+        if (!content_.readout.isEmpty()) {
+            return TrayPicture::readout(size, content_.readout, content_.dot, ink_);
+        }
+        // The glyph is square: centred in a slot of another shape.
+        const int side = std::min(size.width(), size.height());
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.drawImage((size.width() - side) / 2, (size.height() - side) / 2,
+                          TrayPicture::glyph(side, content_.dot, ink_));
+        return image;
+    }
+
+    StatusItemContent content_;
+    TrayInk ink_;
+};
 
 EmbeddedStatusItem::EmbeddedStatusItem(QObject* parent)
     : StatusItem(parent), icon_(new QSystemTrayIcon(this)) {
@@ -157,8 +199,11 @@ EmbeddedStatusItem::EmbeddedStatusItem(QObject* parent)
                     Q_EMIT activated(QCursor::pos());
                 }
             });
-    hostColours_ = std::make_unique<HostColours>([this] { redraw(); });
-    redraw();
+    hostColours_ = std::make_unique<HostColours>([this] {
+        if (drawn_) {
+            redraw();
+        }
+    });
 }
 
 EmbeddedStatusItem::~EmbeddedStatusItem() = default;
@@ -172,17 +217,8 @@ void EmbeddedStatusItem::redraw() {
     const std::optional<QColor> host = hostColours_ ? hostColours_->foreground() : std::nullopt;
     const TrayInk ink =
         host ? TrayInk::fromHost(*host) : TrayInk::forAppearance(content_.appearance);
-    QIcon icon;
-    for (int size : slotSizes) {
-        icon.addPixmap(
-            QPixmap::fromImage(TrayPicture::forSlot(size, content_.readout, content_.dot, ink)));
-    }
-    // A slot that is not square gets a readout of its own shape, to fill its height.
-    if (!content_.readout.isEmpty() && slot_.isValid() && slot_.width() != slot_.height()) {
-        icon.addPixmap(
-            QPixmap::fromImage(TrayPicture::readout(slot_, content_.readout, content_.dot, ink)));
-    }
-    icon_->setIcon(icon);
+    icon_->setIcon(QIcon(new EmbeddedIconEngine(content_, ink)));
+    drawn_ = true;
 }
 
 void EmbeddedStatusItem::setToolTip(const QString& text) {
@@ -196,34 +232,11 @@ QRect EmbeddedStatusItem::geometry() const {
 }
 
 void EmbeddedStatusItem::show() {
+    if (!drawn_) {
+        redraw();
+    }
     icon_->show();
-    watchEmbeddedWindow();
     hostColours_->relisten();
-}
-
-void EmbeddedStatusItem::watchEmbeddedWindow() {
-    if (embedded_) {
-        return;
-    }
-    // QSystemTrayIcon's XEmbed window is a top-level widget of its own.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("QSystemTrayIconSys")) {
-            embedded_ = widget;
-            widget->installEventFilter(this);
-            return;
-        }
-    }
-}
-
-bool EmbeddedStatusItem::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == embedded_ && event->type() == QEvent::Resize) {
-        const QSize size = static_cast<QResizeEvent*>(event)->size();
-        if (size != slot_) {
-            slot_ = size;
-            redraw();
-        }
-    }
-    return StatusItem::eventFilter(watched, event);
 }
 
 bool EmbeddedStatusItem::hosted() const {

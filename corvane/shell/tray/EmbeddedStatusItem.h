@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QPointer>
-#include <QSize>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -16,9 +13,10 @@ class QSystemTrayIcon;
 namespace corvane {
 
 /// The tray item on trays that embed icon windows (XEmbed: XFCE's systray, trayer, older panels),
-/// through QSystemTrayIcon. An icon slot there is a small square, so with a readout the item
-/// draws the readout alone, filling the slot's height, with the status dot as a bar under it;
-/// without one, the glyph with its dot. The glyph takes the tray's foreground colour where the
+/// through QSystemTrayIcon. An icon slot there is small and square or taller than wide, so with
+/// a readout the item draws the readout alone, filling the slot's height, with the status dot as
+/// a bar under it; without one, the glyph with its dot. The picture is drawn when the tray
+/// paints the slot, at the slot's own size. The glyph takes the tray's foreground colour where the
 /// tray publishes one (_NET_SYSTEM_TRAY_COLORS), else our own ink with a contrasting edge.
 class EmbeddedStatusItem final : public StatusItem {
     Q_OBJECT
@@ -35,23 +33,14 @@ public:
     void show() override;
     bool hosted() const override;
 
-    /// The slot sizes drawn into the icon; the tray scales the nearest one.
-    static const std::initializer_list<int> slotSizes;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void redraw();
-    /// Follows the size of the window the tray embeds: some trays give slots taller than wide.
-    void watchEmbeddedWindow();
 
     class HostColours;
     QSystemTrayIcon* icon_;
     std::unique_ptr<HostColours> hostColours_;
     StatusItemContent content_;
-    QPointer<QWidget> embedded_;
-    QSize slot_;
+    bool drawn_ = false;
 };
 
 }  // namespace corvane
