@@ -34,14 +34,32 @@ until_true() {
   echo "$(( $(now_ms) - start )) ms"
 }
 
-# Launch, wait for the host to show the item, measure, click at ($1, $2), measure again.
+# Launch, wait for the host to show the item, measure, click at ($1, $2), measure again. The time
+# until the item shows is taken over several launches (CORVANE_BENCH_LAUNCHES, 5): the median and
+# the range.
 measure() {
-  local host=$1 x=$2 y=$3
+  local host=$1 x=$2 y=$3 times=() t
   shift 3
+  for _ in $(seq "${CORVANE_BENCH_LAUNCHES:-5}"); do
+    start=$(now_ms)
+    QT_QPA_PLATFORM=xcb "$build/corvane" >/dev/null 2>&1 &
+    app=$!
+    t=$(until_true "$@") && times+=("${t% ms}")
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+    sleep 0.5
+  done
+  if [ ${#times[@]} -gt 0 ]; then
+    sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
+    echo "$host: tray item shown after $(printf '%s\n' "${times[@]}" | sort -n |
+      awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}') ms (median; launches: $sorted ms)"
+  else
+    echo "$host: tray item never shown (10 s)"
+  fi
   start=$(now_ms)
   QT_QPA_PLATFORM=xcb "$build/corvane" >"$out/corvane-$host.log" 2>&1 &
   app=$!
-  echo "$host: tray item shown after $(until_true "$@")"
+  until_true "$@" >/dev/null || true
   sleep 2
   echo "$host: resident, panel closed: $(resident "$app")"
   xwd -root -silent | convert xwd:- -crop 1280x40+0+0 "$out/tray-$host.png"
