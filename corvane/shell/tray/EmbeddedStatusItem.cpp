@@ -170,7 +170,16 @@ public:
     QString key() const override { return QStringLiteral("CorvaneTray"); }
 
 private:
-    QImage picture(QSize size) const {
+    /// The picture at a size; the last one is kept, as trays repaint a slot at the same size.
+    QImage picture(QSize size) {
+        if (size != cachedSize_) {
+            cached_ = draw(size);
+            cachedSize_ = size;
+        }
+        return cached_;
+    }
+
+    QImage draw(QSize size) const {
         if (size.isEmpty()) {
             return {};
         }
@@ -189,6 +198,8 @@ private:
 
     StatusItemContent content_;
     TrayInk ink_;
+    QSize cachedSize_;
+    QImage cached_;
 };
 
 EmbeddedStatusItem::EmbeddedStatusItem(QObject* parent)
