@@ -13,7 +13,7 @@ const QColor pictureDarkPanel(0x2b, 0x2b, 0x2b);
 const QColor pictureGreen(0x34, 0xc7, 0x59);
 
 /// The picture laid on a panel of one colour, as the tray shows it.
-QImage onPanel(const QImage& picture, const QColor& panel) {
+QImage pictureOnPanel(const QImage& picture, const QColor& panel) {
     QImage shown(picture.size(), QImage::Format_ARGB32);
     shown.fill(panel);
     QPainter painter(&shown);
@@ -22,7 +22,7 @@ QImage onPanel(const QImage& picture, const QColor& panel) {
 }
 
 /// The share of the slot's pixels that stand out from the panel by at least 3:1.
-double standingOut(const QImage& shown, const QColor& panel) {
+double pictureStandingOut(const QImage& shown, const QColor& panel) {
     int count = 0;
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
@@ -42,7 +42,7 @@ bool pictureNear(const QColor& a, const QColor& b) {
 
 /// The tallest run, top to bottom within one column, of opaque pixels in the ink's fill colour
 /// above `below`: the height of the digits' upright strokes.
-int tallestFillColumn(const QImage& picture, const QColor& fill, int below) {
+int pictureTallestColumn(const QImage& picture, const QColor& fill, int below) {
     int tallest = 0;
     for (int x = 0; x < picture.width(); ++x) {
         int top = -1;
@@ -61,7 +61,7 @@ int tallestFillColumn(const QImage& picture, const QColor& fill, int below) {
     return tallest;
 }
 
-void keepShot(const QImage& picture, const QString& name) {
+void pictureKeepShot(const QImage& picture, const QString& name) {
     const QString folder = qEnvironmentVariable("CORVANE_TRAY_SHOTS");
     if (folder.isEmpty()) {
         return;
@@ -71,19 +71,19 @@ void keepShot(const QImage& picture, const QString& name) {
     QImage sheet(picture.width() * 16, picture.height() * 8, QImage::Format_ARGB32);
     QPainter painter(&sheet);
     painter.drawImage(QRect(0, 0, picture.width() * 8, picture.height() * 8),
-                      onPanel(picture, pictureLightPanel));
+                      pictureOnPanel(picture, pictureLightPanel));
     painter.drawImage(QRect(picture.width() * 8, 0, picture.width() * 8, picture.height() * 8),
-                      onPanel(picture, pictureDarkPanel));
+                      pictureOnPanel(picture, pictureDarkPanel));
     painter.end();
     sheet.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-struct ReadoutCase {
+struct PictureReadoutCase {
     MenuBarReadout kind;
     const char* text;
 };
 
-const ReadoutCase pictureReadouts[] = {
+const PictureReadoutCase pictureReadouts[] = {
     {MenuBarReadout::none, ""},    {MenuBarReadout::cpu, "7%"},    {MenuBarReadout::cpu, "93%"},
     {MenuBarReadout::cpu, "100%"}, {MenuBarReadout::cost, "€48"},  {MenuBarReadout::cost, "€1,234"},
     {MenuBarReadout::alerts, "3"}, {MenuBarReadout::alerts, "12"},
@@ -91,7 +91,7 @@ const ReadoutCase pictureReadouts[] = {
 
 TEST(TrayPictureTest, EverySlotSizeReadoutAndAppearanceReadsOnLightAndDarkPanels) {
     for (int slot : {16, 22, 24, 32}) {
-        for (const ReadoutCase& c : pictureReadouts) {
+        for (const PictureReadoutCase& c : pictureReadouts) {
             for (Appearance appearance : {Appearance::light, Appearance::dark}) {
                 const QString text = QString::fromUtf8(c.text);
                 const QString name = QStringLiteral("slot%1-%2-%3")
@@ -100,12 +100,12 @@ TEST(TrayPictureTest, EverySlotSizeReadoutAndAppearanceReadsOnLightAndDarkPanels
                                          .arg(appearance == Appearance::light ? "light" : "dark");
                 const TrayInk ink = TrayInk::forAppearance(appearance);
                 const QImage picture = TrayPicture::forSlot(slot, text, pictureGreen, ink);
-                keepShot(picture, name);
+                pictureKeepShot(picture, name);
                 ASSERT_EQ(picture.size(), QSize(slot, slot)) << qPrintable(name);
 
                 // Whatever the panel, a good part of the slot stands out from it.
                 for (const QColor& panel : {pictureLightPanel, pictureDarkPanel}) {
-                    EXPECT_GE(standingOut(onPanel(picture, panel), panel), 0.12)
+                    EXPECT_GE(pictureStandingOut(pictureOnPanel(picture, panel), panel), 0.12)
                         << qPrintable(name) << " on " << qPrintable(panel.name());
                 }
                 if (text.isEmpty()) {
@@ -113,7 +113,7 @@ TEST(TrayPictureTest, EverySlotSizeReadoutAndAppearanceReadsOnLightAndDarkPanels
                 }
                 const TrayReadoutLayout layout = TrayPicture::readoutLayout(slot, text, true);
                 EXPECT_GE(layout.digits.height(), 0.6 * slot) << qPrintable(name);
-                EXPECT_GE(tallestFillColumn(picture, ink.fill, int(layout.mark.top())),
+                EXPECT_GE(pictureTallestColumn(picture, ink.fill, int(layout.mark.top())),
                           0.6 * slot - 1)
                     << qPrintable(name) << ": the digits as drawn";
                 EXPECT_LE(layout.digits.right(), slot) << qPrintable(name);
@@ -135,7 +135,7 @@ TEST(TrayPictureTest, ASlotTallerThanWideIsFilledToItsHeight) {
         ASSERT_EQ(picture.size(), slot);
         const TrayReadoutLayout layout =
             TrayPicture::readoutLayout(slot, QStringLiteral("93%"), true);
-        EXPECT_GE(tallestFillColumn(picture, ink.fill, int(layout.mark.top())),
+        EXPECT_GE(pictureTallestColumn(picture, ink.fill, int(layout.mark.top())),
                   0.6 * slot.height() - 1)
             << slot.width() << "x" << slot.height();
         EXPECT_LE(layout.digits.right(), slot.width());
@@ -150,13 +150,15 @@ TEST(TrayPictureTest, InkWithoutAnEdgeVanishesOnAPanelOfItsOwnKind) {
     const TrayInk lightOnly{TrayInk::forAppearance(Appearance::dark).fill, std::nullopt};
     for (int slot : {16, 32}) {
         EXPECT_LT(
-            standingOut(onPanel(TrayPicture::glyph(slot, std::nullopt, darkOnly), pictureDarkPanel),
-                        pictureDarkPanel),
+            pictureStandingOut(
+                pictureOnPanel(TrayPicture::glyph(slot, std::nullopt, darkOnly), pictureDarkPanel),
+                pictureDarkPanel),
             0.02);
-        EXPECT_LT(standingOut(
-                      onPanel(TrayPicture::glyph(slot, std::nullopt, lightOnly), pictureLightPanel),
-                      pictureLightPanel),
-                  0.02);
+        EXPECT_LT(
+            pictureStandingOut(pictureOnPanel(TrayPicture::glyph(slot, std::nullopt, lightOnly),
+                                              pictureLightPanel),
+                               pictureLightPanel),
+            0.02);
     }
 }
 
