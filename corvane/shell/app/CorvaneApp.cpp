@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -35,6 +34,8 @@
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
 #include "corvane/shell/servers/ServerList.h"
+#include "corvane/shell/tray/SessionStatusItem.h"
+#include "corvane/shell/tray/TrayModel.h"
 
 namespace corvane {
 
@@ -65,7 +66,7 @@ CorvaneApp::Platform CorvaneApp::Platform::system() {
         services.agentConnector = std::make_shared<FernholdAgentConnector>();
         return services;
     };
-    platform.makeTrayIcon = [] { return std::make_unique<SystemTrayIcon>(); };
+    platform.makeStatusItem = [] { return std::make_unique<SessionStatusItem>(); };
     platform.makeHotKeyGrabber = [] { return makeSystemHotKeyGrabber(); };
     return platform;
 }
@@ -88,6 +89,7 @@ CorvaneApp::~CorvaneApp() {
     costsModel_.reset();
     serverListModel_.reset();
     headlineModel_.reset();
+    trayModel_.reset();
     panelModel_.reset();
     monitor_.reset();
 }
@@ -115,35 +117,9 @@ void CorvaneApp::launch() {
         }
     });
 
-    StatusBarController::Inputs inputs;
-    ProjectStore* store = store_.get();
-    Monitor* monitor = monitor_.get();
-    inputs.hasProjects = [store] { return !store->projects().empty(); };
-    inputs.menuDot = [monitor]() -> std::optional<QColor> {
-        const std::optional<StatusDot> dot = monitor->menuDot();
-        if (!dot) {
-            return std::nullopt;
-        }
-        switch (*dot) {
-            case StatusDot::red:
-                return Theme::system(SystemColor::red);
-            case StatusDot::orange:
-                return Theme::system(SystemColor::orange);
-            case StatusDot::green:
-                return Theme::system(SystemColor::green);
-        }
-        return std::nullopt;
-    };
-    inputs.readoutText = [monitor] { return monitor->readoutText(); };
-    inputs.refreshIfStale = [monitor] { monitor->refreshIfStale(); };
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        std::fprintf(stderr,
-                     "corvane: this desktop shows no tray; open the panel with the hot key.\n");
-    }
-    statusBar_ = std::make_unique<StatusBarController>(platform_.makeTrayIcon(), *actions_,
-                                                       std::move(inputs));
-    statusBar_->watch(store_.get(), &ProjectStore::projectsChanged);
-    statusBar_->watch(monitor, &Monitor::changed);
+    trayModel_ = std::make_unique<MonitorTrayModel>(*store_, *monitor_);
+    statusBar_ =
+        std::make_unique<StatusBarController>(platform_.makeStatusItem(), *actions_, *trayModel_);
     statusBar_->panel().setContent(makePanel());
 
     // The hot key closes an open panel and opens a closed one, unless it was closed 0.3 s ago.
@@ -173,12 +149,39 @@ void CorvaneApp::launch() {
         // ---- Screenshot mode is started here with *folder once it exists. ----
     }
 
+    // Without a tray the panel is reached through the hot key; it opens once, so that settings
+    // and quitting are at hand. A tray that appears within the grace (a panel starting after
+    // us) makes that unnecessary.
+    noTrayGrace_.setObjectName(QStringLiteral("noTrayGrace"));
+    noTrayGrace_.setSingleShot(true);
+    noTrayGrace_.setInterval(platform_.trayGrace);
+    connect(&noTrayGrace_, &QTimer::timeout, this, [this] {
+        if (!statusBar_->item().hosted()) {
+            reachWithoutTray();
+        }
+    });
+    if (!statusBar_->item().hosted()) {
+        noTrayGrace_.start();
+    }
+
     // Opening an alert's notification shows the panel.
     monitor_->notifier().onOpen = [self] {
         if (self) {
             self->statusBar_->show();
         }
     };
+}
+
+void CorvaneApp::reachWithoutTray() {
+    const std::optional<PanelShortcut> key = shortcut_->registered();
+    const QString line =
+        key ? QStringLiteral("Corvane: this desktop shows no tray; press %1 to open Corvane.")
+                  .arg(label(*key))
+            : QStringLiteral(
+                  "Corvane: this desktop shows no tray and no hot key is available; "
+                  "Corvane opens once now, quit it with Ctrl+Q.");
+    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+    statusBar_->show();
 }
 
 QWidget* CorvaneApp::makePanel() {

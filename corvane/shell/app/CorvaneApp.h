@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +28,7 @@ class MonitorCostsModel;
 class MonitorFleetHeadlineModel;
 class MonitorPanelModel;
 class MonitorServerListModel;
+class MonitorTrayModel;
 class PopoverView;
 class SecretStore;
 
@@ -45,8 +48,12 @@ public:
         /// The monitor's remaining services (notifications, sleep watcher, owner check, agent
         /// client, clock, pollers); `folder`, `defaults` and `secrets` above are filled in.
         std::function<Monitor::Services()> monitorServices;
-        std::function<std::unique_ptr<TrayIcon>()> makeTrayIcon;
+        /// The tray item; the system's follows the session's tray (StatusNotifier or XEmbed).
+        std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
         std::function<std::unique_ptr<HotKeyGrabber>()> makeHotKeyGrabber;
+        /// How long a session without a tray is given for one to appear (a panel that starts
+        /// after us) before the panel opens by itself.
+        std::chrono::milliseconds trayGrace{3000};
 
         static Platform system();
     };
@@ -57,7 +64,8 @@ public:
     ~CorvaneApp() override;
 
     /// Builds the views and wires them: the settings window, the status bar controller, the hot
-    /// key and screenshot mode when asked for.
+    /// key and screenshot mode when asked for. Without any tray to show the item in, it says so in
+    /// one line that names the hot key, and opens the panel once.
     void launch();
 
     /// The process entry: the application object, one CorvaneApp, the event loop.
@@ -79,6 +87,8 @@ public:
 private:
     /// The panel's root view with every page it places.
     QWidget* makePanel();
+    /// Without a tray: one line naming the hot key, and the panel opens once.
+    void reachWithoutTray();
 
     Platform platform_;
     std::unique_ptr<ProjectStore> store_;
@@ -92,8 +102,10 @@ private:
     std::unique_ptr<MonitorFleetHeadlineModel> headlineModel_;
     std::unique_ptr<MonitorServerListModel> serverListModel_;
     std::unique_ptr<MonitorCostsModel> costsModel_;
+    std::unique_ptr<MonitorTrayModel> trayModel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<StatusBarController> statusBar_;
+    QTimer noTrayGrace_;
 };
 
 }  // namespace corvane

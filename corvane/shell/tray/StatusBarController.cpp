@@ -1,15 +1,11 @@
 #include "corvane/shell/tray/StatusBarController.h"
 
-#include "corvane/shell/tray/StatusIcon.h"
 #include "corvane/kit/Theme.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -20,8 +16,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr qreal imageScale = 2;  // tray images are drawn at twice their size for sharp scaling
 
 QWidget* placeholderContent() {
     auto* page = new QWidget;
@@ -49,14 +43,14 @@ QString rectText(const QRectF& r) {
 
 }  // namespace
 
-StatusBarController::StatusBarController(std::unique_ptr<TrayIcon> tray, AppActions& actions,
-                                         Inputs inputs, std::shared_ptr<Clock> clock,
+StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppActions& actions,
+                                         TrayModel& model, std::shared_ptr<Clock> clock,
                                          QObject* parent)
     : QObject(parent),
-      tray_(std::move(tray)),
+      item_(std::move(item)),
       panel_(std::make_unique<MenuPanel>()),
       actions_(actions),
-      inputs_(std::move(inputs)),
+      model_(model),
       clock_(std::move(clock)) {
     panel_->setContent(placeholderContent());
     panel_->onCancel = [this] { close(); };
@@ -68,17 +62,24 @@ StatusBarController::StatusBarController(std::unique_ptr<TrayIcon> tray, AppActi
     pendingFit_.setInterval(fitDebounceMs);
     connect(&pendingFit_, &QTimer::timeout, this, [this] { applyHeight(pendingHeight_); });
 
-    // "Open Corvane" comes first: on trays whose click opens the menu, it is the way in.
+    // "Open Corvane" comes first: on trays whose click opens the menu, it is the way in. Trays that
+    // pass both buttons on to us never show it: either press opens the panel.
     menu_.addAction(QStringLiteral("Open Corvane"), this, [this] { show(); });
     menu_.addSeparator();
     menu_.addAction(QStringLiteral("Quit Corvane"), QKeySequence(Qt::CTRL | Qt::Key_Q), qApp,
                     &QCoreApplication::quit);
-    tray_->setContextMenu(&menu_);
-    tray_->setToolTip(QStringLiteral("Corvane"));
-    connect(tray_.get(), &TrayIcon::clicked, this, [this](QPoint cursor) {
-        clickPoint_ = cursor;
+    item_->setContextMenu(&menu_);
+    item_->setToolTip(QStringLiteral("Corvane"));
+    connect(item_.get(), &StatusItem::activated, this, [this](std::optional<QPoint> at) {
+        if (at) {
+            clickPoint_ = at;
+        }
         toggle();
     });
+    connect(&model_, &TrayModel::changed, this, &StatusBarController::scheduleTrack);
+    // The glyph's colours follow the appearance: a light/dark switch redraws it.
+    connect(Theme::instance(), &Theme::appearanceChanged, this,
+            &StatusBarController::scheduleTrack);
 
     QPointer<StatusBarController> self(this);
     actions_.setOpenPanel([self] {
@@ -92,7 +93,7 @@ StatusBarController::StatusBarController(std::unique_ptr<TrayIcon> tray, AppActi
         }
     });
     trackIcon();
-    tray_->show();
+    item_->show();
 }
 
 StatusBarController::~StatusBarController() {
@@ -103,7 +104,7 @@ StatusBarController::~StatusBarController() {
 std::optional<QRect> StatusBarController::placement(double height) {
     QRectF anchor;
     QScreen* screen = nullptr;
-    const QRect trayRect = tray_->geometry();
+    const QRect trayRect = item_->geometry();
     if (trayRect.isValid() && !trayRect.isEmpty()) {
         anchor = QRectF(trayRect);
         screen = QGuiApplication::screenAt(trayRect.center());
@@ -137,7 +138,7 @@ void StatusBarController::show() {
     panel_->show();
     panel_->raise();
     panel_->activateWindow();
-    inputs_.refreshIfStale();
+    model_.refreshIfStale();
 }
 
 void StatusBarController::close() {
@@ -201,12 +202,6 @@ QString StatusBarController::frames() const {
     return text;
 }
 
-void StatusBarController::setIconPainter(IconPainter painter) {
-    iconPainter_ = painter ? std::move(painter) : IconPainter(&statusGlyph);
-    drawn_.reset();
-    trackIcon();
-}
-
 void StatusBarController::scheduleTrack() {
     if (trackScheduled_) {
         return;
@@ -222,56 +217,18 @@ void StatusBarController::scheduleTrack() {
 }
 
 void StatusBarController::trackIcon() {
-    const bool hasProjects = inputs_.hasProjects();
-    const std::optional<QColor> dot = hasProjects ? inputs_.menuDot() : std::nullopt;
-    const QString text = hasProjects ? inputs_.readoutText() : QString();
-    title_ = text.isEmpty() ? QString() : QStringLiteral(" ") + text;
-
-    std::pair<std::optional<QRgb>, QString> key{
-        dot ? std::optional<QRgb>(dot->rgba()) : std::nullopt, title_};
-    if (drawn_ && *drawn_ == key) {
+    const bool hasProjects = model_.hasProjects();
+    StatusItemContent content;
+    content.dot = hasProjects ? model_.menuDot() : std::nullopt;
+    content.readout = hasProjects ? model_.readoutText() : QString();
+    content.kind = model_.readoutKind();
+    content.appearance = Theme::appearance();
+    title_ = content.readout.isEmpty() ? QString() : QStringLiteral(" ") + content.readout;
+    if (drawn_ && *drawn_ == content) {
         return;
     }
-    drawn_ = key;
-    const QColor textColour =
-        QGuiApplication::palette().color(QPalette::WindowText);  // as the glyph
-    tray_->setImage(composeImage(iconPainter_(dot), title_, textColour));
-    tray_->setToolTip(QStringLiteral("Corvane") + title_);
-}
-
-QImage StatusBarController::composeImage(const QImage& glyph, const QString& title,
-                                         const QColor& textColour) {
-    if (title.isEmpty()) {
-        return glyph;
-    }
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(13);
-    font.setWeight(QFont::Medium);
-    const QFontMetricsF metrics(font);
-    const qreal glyphWidth = glyph.width() / glyph.devicePixelRatio();
-    const qreal glyphHeight = glyph.height() / glyph.devicePixelRatio();
-    const qreal width = glyphWidth + std::ceil(metrics.horizontalAdvance(title));
-    QImage image(
-        QSize(int(std::ceil(width * imageScale)), int(std::ceil(glyphHeight * imageScale))),
-        QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(imageScale);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.drawImage(QRectF(0, 0, glyphWidth, glyphHeight), glyph);
-    painter.setFont(font);
-    painter.setPen(textColour);
-    // The baseline sits 0.5 px above where the text would be centred.
-    const qreal baseline = (glyphHeight + metrics.ascent() - metrics.descent()) / 2 - 0.5;
-    painter.drawText(QPointF(glyphWidth, baseline), title);
-    return image;
-}
-
-QImage StatusBarController::statusGlyph(std::optional<QColor> dot) {
-    QImage image = StatusIcon::image(dot, imageScale).image;
-    image.setDevicePixelRatio(imageScale);
-    return image;
+    drawn_ = content;
+    item_->setContent(content);
 }
 
 }  // namespace corvane

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QColor>
-#include <QImage>
 #include <QMenu>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,43 +13,28 @@
 #include "corvane/kit/AppActions.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelPlacement.h"
-#include "corvane/shell/tray/TrayIcon.h"
+#include "corvane/shell/tray/StatusItem.h"
+#include "corvane/shell/tray/TrayModel.h"
 
 namespace corvane {
 
 /// The application's presence in the tray: the icon with its status dot and readout, and the
 /// drop-down panel that a click on it (or the hot key) opens. Main thread only.
 ///
-/// What it shows comes from the monitoring core through the closures of `Inputs`; `watch()` hooks
-/// up a change signal of the core, and a burst of changes costs one redraw.
+/// What it shows comes from the monitoring core through `TrayModel`; a burst of its changes costs
+/// one redraw. A press with either button on the tray item toggles the panel; the item's own
+/// menu, where the tray host shows one, holds "Open Corvane" and "Quit Corvane".
 class StatusBarController final : public QObject {
     Q_OBJECT
 
 public:
-    struct Inputs {
-        std::function<bool()> hasProjects = [] { return false; };
-        std::function<std::optional<QColor>()> menuDot = [] { return std::nullopt; };
-        std::function<QString()> readoutText = [] { return QString(); };
-        /// Called once each time the panel opens.
-        std::function<void()> refreshIfStale = [] {};
-    };
-
-    /// Draws the tray glyph, with the status dot when one is given.
-    using IconPainter = std::function<QImage(std::optional<QColor> dot)>;
-
     static constexpr double reopenGuardSeconds = 0.3;
     static constexpr int fitDebounceMs = 120;
 
-    StatusBarController(std::unique_ptr<TrayIcon> tray, AppActions& actions, Inputs inputs,
+    StatusBarController(std::unique_ptr<StatusItem> item, AppActions& actions, TrayModel& model,
                         std::shared_ptr<Clock> clock = SystemClock::shared(),
                         QObject* parent = nullptr);
     ~StatusBarController() override;
-
-    /// Redraws the icon (once, on the next turn of the event loop) whenever `signal` fires.
-    template <class Sender, class Signal>
-    void watch(const Sender* sender, Signal signal) {
-        connect(sender, signal, this, &StatusBarController::scheduleTrack);
-    }
 
     /// Opens (or re-places) the panel under the tray icon.
     void show();
@@ -78,27 +60,21 @@ public:
     /// The text beside the icon: empty, or a blank followed by the readout.
     const QString& title() const { return title_; }
     QMenu& menu() { return menu_; }
+    StatusItem& item() { return *item_; }
 
-    /// Replaces the icon painter (the default draws a plain rack glyph) and redraws.
-    void setIconPainter(IconPainter painter);
-    /// Composes the tray image: the glyph with the title drawn to its right.
-    static QImage composeImage(const QImage& glyph, const QString& title, const QColor& textColour);
-    static QImage statusGlyph(std::optional<QColor> dot);
-
-    /// Draws the icon from the current inputs now.
+    /// Draws the icon from the model now (a no-op when nothing it shows has changed).
     void trackIcon();
 
 private:
     void scheduleTrack();
     void applyHeight(double height);
 
-    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<StatusItem> item_;
     std::unique_ptr<MenuPanel> panel_;
     QMenu menu_;
     AppActions& actions_;
-    Inputs inputs_;
+    TrayModel& model_;
     std::shared_ptr<Clock> clock_;
-    IconPainter iconPainter_ = &StatusBarController::statusGlyph;
 
     double height_ = 420;
     std::optional<fernhold::Instant> lastResize_;
@@ -108,7 +84,7 @@ private:
     std::optional<QPoint> clickPoint_;
     bool trackScheduled_ = false;
     QString title_;
-    std::optional<std::pair<std::optional<QRgb>, QString>> drawn_;
+    std::optional<StatusItemContent> drawn_;
 };
 
 }  // namespace corvane

@@ -13,7 +13,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
-#include "support/ui/FakeTrayIcon.h"
+#include "support/ui/FakeStatusItem.h"
 
 namespace corvane {
 namespace {
@@ -24,16 +24,18 @@ struct Unavailable final : HotKeyGrabber {
     void release(KeyChord) override {}
 };
 
-CorvaneApp::Platform fakePlatform(testing::FakeTrayIcon** tray) {
+CorvaneApp::Platform fakePlatform(testing::FakeStatusItem** tray, bool hosted = true) {
     CorvaneApp::Platform platform;
     platform.defaults = std::make_shared<testing::MemoryDefaults>();
     platform.secrets = std::make_shared<testing::MemorySecretStore>();
-    platform.makeTrayIcon = [tray] {
-        auto icon = std::make_unique<testing::FakeTrayIcon>();
+    platform.makeStatusItem = [tray, hosted] {
+        auto icon = std::make_unique<testing::FakeStatusItem>();
+        icon->host = hosted;
         *tray = icon.get();
         return icon;
     };
     platform.makeHotKeyGrabber = [] { return std::make_unique<Unavailable>(); };
+    platform.trayGrace = std::chrono::milliseconds(0);
     platform.folder = std::make_shared<testing::MemoryDataFolder>();
     platform.loginItem = std::make_shared<testing::FakeLoginItem>();
     platform.monitorServices = [] {
@@ -48,7 +50,7 @@ CorvaneApp::Platform fakePlatform(testing::FakeTrayIcon** tray) {
 }
 
 TEST(CorvaneAppTest, StartsAndQuits) {
-    testing::FakeTrayIcon* tray = nullptr;
+    testing::FakeStatusItem* tray = nullptr;
     CorvaneApp app(fakePlatform(&tray));
     EXPECT_EQ(app.statusBar(), nullptr);
     app.launch();
@@ -65,8 +67,31 @@ TEST(CorvaneAppTest, StartsAndQuits) {
     EXPECT_EQ(QApplication::exec(), 0);
 }
 
+TEST(CorvaneAppTest, WithoutATrayThePanelOpensOnceAtStart) {
+    for (const bool hosted : {true, false}) {
+        testing::FakeStatusItem* tray = nullptr;
+        CorvaneApp app(fakePlatform(&tray, hosted));
+        app.launch();
+        EXPECT_FALSE(app.statusBar()->panelVisible()) << "a tray may still appear";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app.statusBar()->panelVisible(), !hosted) << hosted;
+        EXPECT_EQ(app.actions().opened(), hosted ? 0 : 1) << hosted;
+        app.statusBar()->close();
+    }
+}
+
+TEST(CorvaneAppTest, ATrayThatAppearsInTimeKeepsThePanelClosed) {
+    testing::FakeStatusItem* tray = nullptr;
+    CorvaneApp app(fakePlatform(&tray, false));
+    app.launch();
+    tray->host = true;  // the panel with its tray started after us
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app.statusBar()->panelVisible());
+    EXPECT_EQ(app.actions().opened(), 0);
+}
+
 TEST(CorvaneAppTest, SettingsCloseThePanelFirst) {
-    testing::FakeTrayIcon* tray = nullptr;
+    testing::FakeStatusItem* tray = nullptr;
     CorvaneApp app(fakePlatform(&tray));
     app.launch();
     app.statusBar()->show();
@@ -86,7 +111,7 @@ void activate(QWidget& window) {
 }
 
 TEST(CorvaneAppTest, CtrlQInThePanelQuits) {
-    testing::FakeTrayIcon* tray = nullptr;
+    testing::FakeStatusItem* tray = nullptr;
     CorvaneApp app(fakePlatform(&tray));
     app.launch();
     app.statusBar()->show();

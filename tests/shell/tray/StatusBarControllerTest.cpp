@@ -1,5 +1,6 @@
 #include "corvane/shell/tray/StatusBarController.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -8,124 +9,105 @@
 #include <gtest/gtest.h>
 
 #include "support/core/Fakes.h"
-#include "support/ui/FakeTrayIcon.h"
+#include "support/ui/FakeStatusItem.h"
+#include "support/ui/FakeTrayModel.h"
 
 namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeTrayIcon;
+using testing::FakeStatusItem;
+using testing::FakeTrayModel;
 using testing::ManualClock;
-
-/// What the monitoring core would answer, changed by the test.
-struct FakeCore : QObject {
-    Q_OBJECT
-
-public:
-    bool projects = true;
-    std::optional<QColor> dot;
-    QString readout;
-    int refreshes = 0;
-
-    StatusBarController::Inputs inputs() {
-        StatusBarController::Inputs in;
-        in.hasProjects = [this] { return projects; };
-        in.menuDot = [this] { return dot; };
-        in.readoutText = [this] { return readout; };
-        in.refreshIfStale = [this] { ++refreshes; };
-        return in;
-    }
-    void touch() { Q_EMIT changed(); }
-
-Q_SIGNALS:
-    void changed();
-};
 
 class StatusBarControllerTest : public ::testing::Test {
 protected:
     void make() {
-        auto icon = std::make_unique<FakeTrayIcon>();
+        auto icon = std::make_unique<FakeStatusItem>();
         tray = icon.get();
         tray->place = QRect(700, 0, 24, 24);
-        controller =
-            std::make_unique<StatusBarController>(std::move(icon), actions, core.inputs(), clock);
-        controller->watch(&core, &FakeCore::changed);
+        controller = std::make_unique<StatusBarController>(std::move(icon), actions, core, clock);
     }
     void TearDown() override {
         if (controller) {
             controller->close();
         }
+        QApplication::setPalette(QPalette());
     }
 
-    FakeCore core;
+    FakeTrayModel core;
     AppActions actions;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    FakeTrayIcon* tray = nullptr;
+    FakeStatusItem* tray = nullptr;
     std::unique_ptr<StatusBarController> controller;
 };
 
-TEST_F(StatusBarControllerTest, IconTitleAndToolTipFollowTheCore) {
+TEST_F(StatusBarControllerTest, ContentTitleAndToolTipFollowTheCore) {
     struct Case {
         const char* name;
         bool projects;
         std::optional<QColor> dot;
         QString readout;
         QString title;
-        bool wide;
     };
     const Case cases[] = {
-        {"no project: plain icon, no text",
-         false,
-         QColor(Qt::red),
-         QStringLiteral("42%"),
-         {},
-         false},
-        {"projects, empty readout: icon alone", true, QColor(Qt::green), {}, {}, false},
+        {"no project: plain glyph, no text", false, QColor(Qt::red), QStringLiteral("42%"), {}},
+        {"projects, empty readout: glyph and dot alone", true, QColor(Qt::green), {}, {}},
         {"projects with a readout", true, QColor(Qt::green), QStringLiteral("42%"),
-         QStringLiteral(" 42%"), true},
+         QStringLiteral(" 42%")},
     };
     for (const Case& c : cases) {
         core.projects = c.projects;
         core.dot = c.dot;
         core.readout = c.readout;
+        core.kind = MenuBarReadout::cpu;
         controller.reset();
         make();
         EXPECT_TRUE(tray->shown) << c.name;
         EXPECT_EQ(controller->title(), c.title) << c.name;
-        EXPECT_EQ(tray->toolTip, QStringLiteral("Corvane") + c.title) << c.name;
-        const QImage glyphOnly = StatusBarController::statusGlyph(std::nullopt);
-        EXPECT_EQ(tray->image.width() > glyphOnly.width(), c.wide) << c.name;
+        EXPECT_EQ(tray->toolTip, QStringLiteral("Corvane")) << c.name << ": never the readout";
+        EXPECT_EQ(tray->content.dot, c.projects ? c.dot : std::nullopt) << c.name;
+        EXPECT_EQ(tray->content.readout, c.projects ? c.readout : QString()) << c.name;
+        EXPECT_EQ(tray->content.kind, MenuBarReadout::cpu) << c.name;
     }
 }
 
 TEST_F(StatusBarControllerTest, ABurstOfChangesRedrawsOnceAndNoChangeRedrawsNothing) {
     core.readout = QStringLiteral("1");
     make();
-    const int before = tray->imagesSet;
+    const size_t before = tray->contents.size();
     core.readout = QStringLiteral("3");
     core.touch();
     core.touch();
     core.touch();
     QCoreApplication::processEvents();
-    EXPECT_EQ(tray->imagesSet, before + 1);
-    EXPECT_EQ(tray->toolTip, QStringLiteral("Corvane 3"));
+    EXPECT_EQ(tray->contents.size(), before + 1);
+    EXPECT_EQ(tray->content.readout, QStringLiteral("3"));
 
     core.touch();
     QCoreApplication::processEvents();
-    EXPECT_EQ(tray->imagesSet, before + 1);
+    EXPECT_EQ(tray->contents.size(), before + 1);
 
     core.dot = QColor(Qt::red);
     core.touch();
     QCoreApplication::processEvents();
-    EXPECT_EQ(tray->imagesSet, before + 2);
+    EXPECT_EQ(tray->contents.size(), before + 2);
+    EXPECT_EQ(tray->content.dot, QColor(Qt::red));
 }
 
-TEST_F(StatusBarControllerTest, TheDotIsDrawnInItsColour) {
-    core.dot = QColor(255, 0, 0);
+TEST_F(StatusBarControllerTest, ALightDarkSwitchRedrawsTheItem) {
+    QApplication::setPalette(QPalette(QColor(0xf0, 0xf0, 0xf0)));
+    QCoreApplication::processEvents();
     make();
-    // The dot's centre, in the glyph's lower right, at the image's scale of 2.
-    const QImage image = tray->image.convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(QColor(image.pixel(31, 24)), QColor(255, 0, 0));
+    ASSERT_EQ(tray->content.appearance, Appearance::light);
+    const size_t before = tray->contents.size();
+
+    QPalette dark(QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+    QApplication::setPalette(dark);
+    ASSERT_TRUE(testing::spinUntil([&] { return tray->contents.size() > before; }));
+    EXPECT_EQ(tray->content.appearance, Appearance::dark);
+    EXPECT_EQ(tray->contents.size(), before + 1);
 }
 
 TEST_F(StatusBarControllerTest, OpeningPlacesCountsAndRefreshes) {
@@ -191,7 +173,7 @@ TEST_F(StatusBarControllerTest, WithoutTrayGeometryThePanelGoesToTheClickOrTopRi
     controller->close();
 
     clock->advance(1s);
-    tray->click(QPoint(300, 10));
+    tray->click(QPoint(300, 10));  // where the host says the press was
     EXPECT_EQ(controller->panel().geometry().left(), 300 - 195);
     EXPECT_EQ(controller->panel().geometry().top(), available.top() + 15);
 }
@@ -246,6 +228,14 @@ TEST_F(StatusBarControllerTest, FramesDescribesThePanel) {
                   .arg(frame.y()));
 }
 
+TEST_F(StatusBarControllerTest, APressWithoutAPositionUsesTheItemsPlace) {
+    make();
+    tray->click(std::nullopt);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(controller->panel().geometry(),
+              PanelPlacement::place(QRectF(available), QRectF(tray->place), 420).frame);
+}
+
 TEST_F(StatusBarControllerTest, TheMenuOpensThePanelFirst) {
     make();
     ASSERT_EQ(tray->menu, &controller->menu());
@@ -258,5 +248,3 @@ TEST_F(StatusBarControllerTest, TheMenuOpensThePanelFirst) {
 
 }  // namespace
 }  // namespace corvane
-
-#include "StatusBarControllerTest.moc"

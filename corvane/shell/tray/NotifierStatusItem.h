@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+
+#include <memory>
+
+#include "corvane/shell/tray/NotifierTypes.h"
+#include "corvane/shell/tray/StatusItem.h"
+
+namespace corvane {
+
+class DBusMenuExporter;
+class NotifierStatusItem;
+
+/// The org.kde.StatusNotifierItem object on the bus; reads its values from the item.
+class StatusNotifierObject final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconName READ emptyText)
+    Q_PROPERTY(corvane::SniIconPixmapList IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ emptyText)
+    Q_PROPERTY(corvane::SniIconPixmapList OverlayIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionIconName READ emptyText)
+    Q_PROPERTY(corvane::SniIconPixmapList AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionMovieName READ emptyText)
+    Q_PROPERTY(QString IconThemePath READ emptyText)
+    Q_PROPERTY(corvane::SniToolTip ToolTip READ toolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+    Q_PROPERTY(QString XAyatanaLabel READ label)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
+    Q_PROPERTY(uint XAyatanaOrderingIndex READ orderingIndex)
+
+public:
+    explicit StatusNotifierObject(NotifierStatusItem& item) : item_(item) {}
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    QString id() const { return QStringLiteral("corvane"); }
+    QString title() const { return QStringLiteral("Corvane"); }
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    QString emptyText() const { return {}; }
+    SniIconPixmapList iconPixmap() const;
+    SniIconPixmapList noPixmaps() const { return {}; }
+    SniToolTip toolTip() const;
+    bool itemIsMenu() const { return false; }
+    QDBusObjectPath menu() const;
+    QString label() const;
+    QString labelGuide() const;
+    uint orderingIndex() const { return 0; }
+
+public Q_SLOTS:
+    void Activate(int x, int y);
+    void SecondaryActivate(int x, int y);
+    /// Hosts that do not show the menu themselves ask for it here: a right press that reaches
+    /// us, which opens the panel like a left one.
+    void ContextMenu(int x, int y);
+    void Scroll(int delta, const QString& orientation);
+
+Q_SIGNALS:
+    void NewTitle();
+    void NewIcon();
+    void NewAttentionIcon();
+    void NewOverlayIcon();
+    void NewToolTip();
+    void NewStatus(const QString& status);
+    void XAyatanaNewLabel(const QString& label, const QString& guide);
+
+private:
+    NotifierStatusItem& item_;
+};
+
+/// The tray item as a StatusNotifierItem of our own over D-Bus, for desktops with a
+/// StatusNotifierWatcher (KDE, XFCE's status tray, GNOME with the AppIndicator extension,
+/// Ayatana indicators). The glyph and dot go into the item's pictures at the sizes hosts pick
+/// from; the readout goes into the Ayatana label, which hosts that know it show beside the icon.
+/// Its menu ("Open Corvane", "Quit Corvane") is published through com.canonical.dbusmenu.
+class NotifierStatusItem final : public StatusItem {
+    Q_OBJECT
+
+public:
+    static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+    static inline const QString itemPath = QStringLiteral("/StatusNotifierItem");
+    static inline const QString menuPath = QStringLiteral("/MenuBar");
+    /// The picture sizes offered to hosts.
+    static const std::initializer_list<int> iconSizes;
+
+    explicit NotifierStatusItem(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                QObject* parent = nullptr);
+    ~NotifierStatusItem() override;
+
+    void setContent(const StatusItemContent& content) override;
+    void setToolTip(const QString& text) override;
+    void setContextMenu(QMenu* menu) override;
+    /// Hosts tell no geometry; they give the position with each activation.
+    QRect geometry() const override { return {}; }
+    /// Publishes the item and registers it with the watcher.
+    void show() override;
+    bool hosted() const override { return registered_; }
+
+    /// The bus name the item is published under.
+    const QString& serviceName() const { return serviceName_; }
+    const StatusItemContent& content() const { return content_; }
+    const QString& toolTip() const { return toolTip_; }
+
+private:
+    friend class StatusNotifierObject;
+    void activate(int x, int y);
+
+    QDBusConnection bus_;
+    QString serviceName_;
+    std::unique_ptr<StatusNotifierObject> object_;
+    std::unique_ptr<DBusMenuExporter> menu_;
+    StatusItemContent content_;
+    QString toolTip_;
+    bool published_ = false;
+    bool registered_ = false;
+};
+
+}  // namespace corvane

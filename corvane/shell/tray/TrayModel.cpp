@@ -1,0 +1,48 @@
+#include "corvane/shell/tray/TrayModel.h"
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/core/Monitor.h"
+#include "corvane/core/Projects.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+MonitorTrayModel::MonitorTrayModel(ProjectStore& store, Monitor& monitor, QObject* parent)
+    : TrayModel(parent), store_(store), monitor_(monitor) {
+    connect(&store_, &ProjectStore::projectsChanged, this, &TrayModel::changed);
+    connect(&monitor_, &Monitor::changed, this, &TrayModel::changed);
+}
+
+bool MonitorTrayModel::hasProjects() const {
+    return !store_.projects().empty();
+}
+
+std::optional<QColor> MonitorTrayModel::menuDot() const {
+    const std::optional<StatusDot> dot = monitor_.menuDot();
+    if (!dot) {
+        return std::nullopt;
+    }
+    switch (*dot) {
+        case StatusDot::red:
+            return Theme::system(SystemColor::red);
+        case StatusDot::orange:
+            return Theme::system(SystemColor::orange);
+        case StatusDot::green:
+            return Theme::system(SystemColor::green);
+    }
+    return std::nullopt;
+}
+
+QString MonitorTrayModel::readoutText() const {
+    return monitor_.readoutText();
+}
+
+MenuBarReadout MonitorTrayModel::readoutKind() const {
+    return monitor_.settings().value().readout;
+}
+
+void MonitorTrayModel::refreshIfStale() {
+    monitor_.refreshIfStale();
+}
+
+}  // namespace corvane

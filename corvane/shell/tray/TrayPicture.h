@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+#include "corvane/core/MenuBarReadout.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+/// The colours of the tray picture. A tray that tells its foreground colour gets the glyph in
+/// that colour; on a tray whose colour is unknown the glyph takes the text colour of our own
+/// appearance with a thin edge of the opposite colour, so it reads on light and dark panels.
+struct TrayInk {
+    QColor fill;
+    std::optional<QColor> outline;
+
+    bool operator==(const TrayInk& other) const = default;
+
+    static TrayInk fromHost(const QColor& foreground);
+    static TrayInk forAppearance(Appearance appearance);
+};
+
+/// Where the readout's parts land in a slot, in pixels.
+struct TrayReadoutLayout {
+    /// The text as drawn: the readout, or its figure alone when the unit does not fit.
+    QString shown;
+    /// The digits' box (from their top to the baseline).
+    QRectF digits;
+    /// The coloured mark of the status dot under the digits; empty without a dot.
+    QRectF mark;
+    /// Horizontal scale of the text against its natural width (1 = not narrowed).
+    qreal squeeze = 1;
+};
+
+/// Pictures of the tray item for the sizes trays ask for. Pure functions of their arguments.
+namespace TrayPicture {
+
+/// The rack glyph with the status dot, in a square of `size` pixels.
+QImage glyph(int size, std::optional<QColor> dot, const TrayInk& ink);
+
+/// The readout filling a slot (square when given one number): digits at least 60% of its
+/// height, the dot as a bar under them.
+QImage readout(QSize slot, const QString& text, std::optional<QColor> dot, const TrayInk& ink);
+TrayReadoutLayout readoutLayout(QSize slot, const QString& text, bool withDot);
+inline QImage readout(int slot, const QString& text, std::optional<QColor> dot,
+                      const TrayInk& ink) {
+    return readout(QSize(slot, slot), text, dot, ink);
+}
+inline TrayReadoutLayout readoutLayout(int slot, const QString& text, bool withDot) {
+    return readoutLayout(QSize(slot, slot), text, withDot);
+}
+
+/// What an XEmbed slot shows: the readout when there is one, else the glyph.
+QImage forSlot(int slot, const QString& text, std::optional<QColor> dot, const TrayInk& ink);
+
+/// The widest text a readout of this kind takes, for trays that reserve room for the label.
+/// `current` gives the currency and separators of a cost.
+QString labelGuide(MenuBarReadout kind, const QString& current);
+
+}  // namespace TrayPicture
+
+/// WCAG contrast ratio of two opaque colours (1 to 21).
+double contrastRatio(const QColor& a, const QColor& b);
+
+}  // namespace corvane
