@@ -15,10 +15,10 @@
 
 #include <algorithm>
 
-#include "corvane/shell/costs/CostsView.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/costs/CostsView.h"
 
 namespace corvane {
 
@@ -88,7 +88,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(Theme::accent(), alpha_));
+        painter.setBrush(withAlpha(Theme::accent(AccentUse::mark), alpha_));
         painter.drawEllipse(QRectF(0, (height() - 7) / 2.0, 7, 7));
         painter.setPen(Theme::secondary());
         painter.setFont(font());
@@ -207,7 +207,7 @@ std::optional<QRectF> CostBar::budgetRect() const {
 void CostBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor accent = Theme::accent();
+    QColor accent = Theme::accent(AccentUse::mark);
     rowpaint::drawCapsule(painter, trackRect(), Theme::divider());
     rowpaint::drawCapsule(painter, forecastRect(), withAlpha(accent, 0.35));
     rowpaint::drawCapsule(painter, spentRect(), accent);

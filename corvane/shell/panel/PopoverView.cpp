@@ -19,12 +19,12 @@
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/servers/ServerMatch.h"
 
 namespace corvane {
@@ -697,7 +697,8 @@ void PopoverView::showEvent(QShowEvent* event) {
     if (!state_.searching) {
         setFocus(Qt::OtherFocusReason);
     }
-    model_.refreshIfStale();
+    // The stale refresh is not asked for here: the panel's window asks once on every opening,
+    // and a second ask in the same turn would read each paired agent twice.
     scheduleMeasure();
 }
 

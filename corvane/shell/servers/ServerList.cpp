@@ -130,7 +130,8 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
         if (headed && collapsed) {
             planned.body = SectionPlan::Body::collapsed;
         } else if (!hasPoller) {
-            planned.body = SectionPlan::Body::notLoaded;
+            planned.body = section.awaitingToken ? SectionPlan::Body::placeholder
+                                                 : SectionPlan::Body::notLoaded;
         } else if (!section.data->lastUpdated) {
             planned.body =
                 section.hasProblem ? SectionPlan::Body::notLoaded : SectionPlan::Body::placeholder;
@@ -260,7 +261,8 @@ void ServerList::bind(Monitor& monitor) {
     connect(&monitor, &Monitor::changed, this, &ServerList::scheduleRefresh);
     Monitor* source = &monitor;
     bind(Sources{&monitor.store(), &monitor.settings(), &monitor.agents(),
-                 [source](const QUuid& project) { return source->poller(project); }});
+                 [source](const QUuid& project) { return source->poller(project); },
+                 [source](const QUuid& project) { return source->awaitingToken(project); }});
 }
 
 ServerList::State ServerList::currentState() const {
@@ -281,6 +283,8 @@ ServerList::State ServerList::currentState() const {
             section.data = &poller->data();
             section.hasProblem = poller->problem().has_value();
             section.visibleAlerts = poller->visibleAlerts();
+        } else if (sources_.awaitingToken) {
+            section.awaitingToken = sources_.awaitingToken(project.id);
         }
         state.sections.push_back(std::move(section));
     }

@@ -54,6 +54,8 @@ public:
         bool hasProblem = false;
         /// The poller's firing alerts that are not snoozed, most severe first.
         std::vector<fernhold::FiringAlert> visibleAlerts;
+        /// Without a poller: the keyring has not answered for the token yet.
+        bool awaitingToken = false;
     };
 
     /// Everything the list is computed from.
@@ -75,6 +77,8 @@ public:
         AgentStore* agents = nullptr;
         /// The poller of a project, or null.
         std::function<ProjectPoller*(const QUuid&)> poller;
+        /// Whether a project without a poller still waits for the keyring's answer.
+        std::function<bool(const QUuid&)> awaitingToken{};
     };
 
     /// The sections to show, in order; a section left out by the search is not in the plan.

@@ -14,8 +14,8 @@
 #include "corvane/kit/EnvironmentBadge.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
-#include "corvane/shell/servers/Sparkline.h"
 #include "corvane/kit/Symbols.h"
+#include "corvane/shell/servers/Sparkline.h"
 
 namespace corvane {
 
@@ -456,7 +456,8 @@ void ServerRow::paintEvent(QPaintEvent* event) {
                         Qt::AlignLeft);
     rowpaint::drawPlain(painter, g.captions[2], look_.third.title, captionFont(), secondary,
                         Qt::AlignLeft);
-    const QColor spark = look_.sparkColor ? Theme::color(*look_.sparkColor) : Theme::accent();
+    const QColor spark =
+        look_.sparkColor ? Theme::color(*look_.sparkColor) : Theme::accent(AccentUse::mark);
     Sparkline::paintSmoothed(painter, g.spark, look_.spark, spark);
 
     if (look_.traffic) {

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -10,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "support/ui/PanelFixture.h"
 
 using namespace corvane;
@@ -406,8 +407,17 @@ TEST_F(PopoverViewTest, FooterShortcuts) {
 
     key(Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(settingsShown, 1);
+
+    // Ctrl+Q is the application's, as the tray's controller sets it up: the footer must not
+    // claim the same keys, or neither fires.
+    QShortcut appQuit(QKeySequence(Qt::CTRL | Qt::Key_Q), &window);
+    appQuit.setContext(Qt::ApplicationShortcut);
+    QSignalSpy quitted(&appQuit, &QShortcut::activated);
+    QSignalSpy ambiguous(&appQuit, &QShortcut::activatedAmbiguously);
     key(Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(quitted.count(), 1);
+    EXPECT_EQ(ambiguous.count(), 0);
+    EXPECT_EQ(quits, 0);
 
     key(Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(view->state().adding);
@@ -445,7 +455,8 @@ TEST_F(PopoverViewTest, CostsFocusClearsOnReopenTabChangeAndScope) {
 
 TEST_F(PopoverViewTest, ProjectMenuChoosesTheScope) {
     open();
-    world.model.refreshIfStaleCalls = 0;
+    // Showing the panel leaves the stale refresh to the window that opens it, once per opening.
+    EXPECT_EQ(world.model.refreshIfStaleCalls, 0);
     post(PanelRoute{PanelRoute::Agent{alpha.id, 1}});
     post(PanelRoute{PanelRoute::Servers{}});
     world.actions.setRoute(PanelRoute{PanelRoute::Server{alpha.id, 99, MetricRange::hour}});

@@ -6,11 +6,11 @@
 
 #include "corvane/core/Keychain.h"
 #include "corvane/core/ProjectPoller.h"
-#include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/kit/ListPlaceholders.h"
-#include "support/ui/ServerFixtures.h"
+#include "corvane/shell/servers/CompactServerRow.h"
 #include "support/core/FakeHetznerClient.h"
 #include "support/core/Fakes.h"
+#include "support/ui/ServerFixtures.h"
 
 namespace corvane {
 namespace {
@@ -171,6 +171,8 @@ TEST_F(ServerListPlan, SectionsWithoutRowsTable) {
     };
     const std::vector<Case> cases = {
         {"no poller", ServerList::Section{none, nullptr, false, {}}, Body::notLoaded, true},
+        {"token not read yet", ServerList::Section{none, nullptr, false, {}, true},
+         Body::placeholder, true},
         {"first poll running", ServerList::Section{none, &loading, false, {}}, Body::placeholder,
          false},
         {"first poll failed", ServerList::Section{none, &loading, true, {}}, Body::notLoaded,
