@@ -216,10 +216,10 @@ QString Format::flag(const QString& countryCode) {
 }
 
 bool Format::flagsDrawable() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return true;  // no fonts to ask yet; not kept
+    }
     static const bool drawable = [] {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-            return true;
-        }
         // Without a font for them the letters show as empty boxes; a colour emoji font (or any
         // font with the whole range) draws them.
         constexpr char32_t first = 0x1F1E6;  // regional indicator A

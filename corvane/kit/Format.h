@@ -40,7 +40,7 @@ public:
     /// The flag emoji of a two-letter country code; empty unless exactly two scalars result.
     static QString flag(const QString& countryCode);
     /// Whether an installed font draws the regional indicator letters that flags are made of.
-    /// Asked of the font database once per run; true without a GUI application.
+    /// Asked of the font database once per run; true before a GUI application exists.
     static bool flagsDrawable();
     /// The flag of a country code, or where flags cannot be drawn the upper-case code itself
     /// ("DE"); empty for a code that makes no flag.

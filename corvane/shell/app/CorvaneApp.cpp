@@ -12,6 +12,8 @@
 
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/DesktopNotifications.h"
@@ -28,9 +30,7 @@
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/servers/ServerList.h"
-#include "corvane/kit/Theme.h"
 
 namespace corvane {
 
@@ -221,8 +221,8 @@ QWidget* CorvaneApp::makePanel() {
         page.setFocus = [costs](std::optional<QUuid> focus) { costs->setFocusedProject(focus); };
         return page;
     };
-    if (UpdateChecker* controller = updates_->controller()) {
-        pages.checkForUpdates = [controller] { controller->checkForUpdates(); };
+    if (updates_->controller() != nullptr) {
+        pages.checkForUpdates = [updates = updates_.get()] { updates->checkForUpdates(); };
     }
     pages.quit = [] { QCoreApplication::quit(); };
     return new PopoverView(*store_, *panelModel_, *actions_, std::move(pages));

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/Motion.h"
+#include "corvane/kit/Theme.h"
 #include "corvane/shell/costs/CostRowView.h"
 #include "corvane/shell/costs/CostsParts.h"
 #include "corvane/shell/costs/CostsView.h"
-#include "corvane/kit/Motion.h"
-#include "corvane/kit/Theme.h"
 #include "support/ui/CostFixtures.h"
 
 using namespace corvane;
@@ -447,7 +447,7 @@ TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
     auto at = [&](double fraction) {
         return image.pixelColor(origin.x() + static_cast<int>(bar->width() * fraction), y);
     };
-    QColor accent = Theme::accent();
+    QColor accent = Theme::accent(AccentUse::mark);
     EXPECT_TRUE(near(at(0.2), accent)) << at(0.2).name().toStdString();  // spent: 50 / 129.6
     QColor forecast = at(0.6);                                           // forecast only
     EXPECT_FALSE(near(forecast, accent));

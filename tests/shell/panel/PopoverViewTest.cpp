@@ -479,6 +479,34 @@ TEST_F(PopoverViewTest, ProjectMenuChoosesTheScope) {
     EXPECT_EQ(view->header()->switcherTitle(), "beta");
 }
 
+TEST(ProjectMenuLook, TheChosenScopeHasACheckMarkBeforeItsIcon) {
+    Project a = project("a");
+    Project b = project("b", ProjectColor::red, "cloud");
+    ProjectMenu menu(ProjectMenu::items({a, b}, b.id, false, false), {}, nullptr);
+    menu.setAttribute(Qt::WA_DeleteOnClose, false);
+    menu.resize(menu.sizeHint());
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_GE(actions.size(), 4);  // All Projects, separator, a, b, ...
+    const QImage image = menu.grab().toImage();
+    // Pixels of the row's leading column that stand out from the row's own background.
+    auto marked = [&](QAction* action) {
+        const QRect row = menu.actionGeometry(action);
+        const QColor background = image.pixelColor(row.right() - 2, row.center().y());
+        int count = 0;
+        for (int y = row.top() + 2; y < row.bottom() - 1; ++y) {
+            for (int x = row.left() + 2; x < row.left() + 17; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.lightness() - background.lightness()) > 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_TRUE(actions[3]->isChecked());
+    EXPECT_GT(marked(actions[3]), 0) << "b is chosen";
+    EXPECT_EQ(marked(actions[0]), 0) << "All Projects is not chosen";
+    EXPECT_EQ(marked(actions[2]), 0) << "a is not chosen";
+}
+
 TEST(ProjectMenuItems, ByStoreState) {
     Project a = project("a");
     Project b = project("b", ProjectColor::red, "cloud");
