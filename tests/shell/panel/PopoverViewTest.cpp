@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStyle>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/SegmentedControl.h"
+#include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PopoverView.h"
@@ -596,6 +599,72 @@ TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {
 
     world.model.setRateLimit(fernhold::RateLimit{3600, 3558, world.clock->now()});
     EXPECT_EQ(view->footer()->apiText(), "API 42 / 3,600 /h");
+}
+
+/// A page of a given height that reports the width it was given.
+class TallPage final : public QWidget {
+public:
+    explicit TallPage(int height) { setFixedHeight(height); }
+};
+
+TEST_F(PopoverViewTest, RowsKeepThePanelsWidthWhetherThePageScrollsOrNot) {
+    int tall = 100;
+    std::vector<QPointer<QWidget>> made;
+    PanelPages pages;
+    pages.serverList = [&](const ServerListInputs&) {
+        auto* page = new TallPage(tall);
+        made.push_back(page);
+        return ServerListPage{page, [](const QString&, const std::optional<DetailTarget>&) {}};
+    };
+    world.actions.setScreenHeight(600);
+    open(pages);
+    window.resize(PopoverView::width, 600);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(made.empty());
+    const int unscrolled = made.back()->width();
+
+    // A page taller than the screen allows scrolls; its rows keep their width.
+    tall = 3000;
+    world.model.setLastUpdated(world.clock->now());
+    post(PanelRoute{PanelRoute::Costs{}});
+    post(PanelRoute{PanelRoute::Servers{}});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(made.back());
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page scrolls";
+    EXPECT_EQ(made.back()->width(), unscrolled);
+    EXPECT_EQ(unscrolled, PopoverView::width);
+}
+
+TEST(PanelBackground, OneRoundedBackgroundOnEveryPage) {
+    PanelWorld world;
+    Project alpha = project("alpha");
+    world.setProjects({alpha});
+    world.poll(alpha, {cannedServer(1, "web-1")});
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "lock page" : "servers page");
+        world.model.setLocked(locked);
+        MenuPanel panel;
+        auto* view =
+            new PopoverView(world.store, world.model, world.actions, PanelPages{}, world.clock);
+        panel.setContent(view);
+        panel.resize(PopoverView::width, 300);
+        panel.show();
+        QCoreApplication::processEvents();
+        const QImage image = panel.grab().toImage();
+        // Every corner is cut round: its outermost pixel is left clear.
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
+              QPoint(image.width() - 1, image.height() - 1)}) {
+            EXPECT_EQ(image.pixelColor(corner).alpha(), 0) << corner.x() << "," << corner.y();
+        }
+        // The page's background below the header is the panel's, as under the footer.
+        const QColor page = image.pixelColor(image.width() - 12, 120);
+        const QColor edge = image.pixelColor(image.width() / 2, image.height() - 2);
+        EXPECT_EQ(page.rgba(), edge.rgba());
+    }
 }
 
 // Writes grabs of the panel in light and dark for a look, when CORVANE_GRAB_DIR names a folder.
