@@ -388,20 +388,18 @@ void Monitor::pollProjects(fernhold::Instant now, std::function<void()> done) {
 
 void Monitor::poll(const Project& project, std::shared_ptr<ProjectPoller> poller,
                    fernhold::Instant now, std::function<void()> done) {
-    // A poll under way answers this ask as well: like the poller, which ignores a refresh while
-    // it refreshes, the ask ends at once instead of reading the agents a second time.
-    if (!polling_.insert(poller.get()).second) {
+    // A poll under way answers this ask as well, as the poller ignores a refresh while it
+    // refreshes: the ask ends at once instead of reading the agents a second time.
+    if (poller->isLoading() || !readingAgents_.insert(poller.get()).second) {
         done();
         return;
     }
-    auto finished = [this, key = poller.get(), done = std::move(done)] {
-        polling_.erase(key);
-        done();
-    };
     auto reports = agents_->poll(project.id, poller->data().servers);
     whenFinished<AgentStore::Reports>(
         this, reports,
-        [this, project, poller, now, finished](const QFuture<AgentStore::Reports>& future) {
+        [this, project, poller, now, done](const QFuture<AgentStore::Reports>& future) {
+            // From here on the poller's own loading state covers the poll.
+            readingAgents_.erase(poller.get());
             const AppSettings& settings = settings_.value();
             PollContext context;
             context.now = now;
@@ -414,12 +412,12 @@ void Monitor::poll(const Project& project, std::shared_ptr<ProjectPoller> poller
             context.agents = resultOf(future).value_or(AgentStore::Reports{});
 
             using Events = std::vector<fernhold::AlertEvent>;
-            whenFinished<Events>(
-                this, poller->refresh(std::move(context)),
-                [this, project, poller, finished](const QFuture<Events>& refreshed) {
-                    finishPoll(project, poller, resultOf(refreshed).value_or(Events{}));
-                    finished();
-                });
+            whenFinished<Events>(this, poller->refresh(std::move(context)),
+                                 [this, project, poller, done](const QFuture<Events>& refreshed) {
+                                     finishPoll(project, poller,
+                                                resultOf(refreshed).value_or(Events{}));
+                                     done();
+                                 });
         });
 }
 

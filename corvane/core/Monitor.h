@@ -262,8 +262,8 @@ private:
     bool readingTokens_ = false;
     bool asleep_ = false;
 
-    /// The pollers whose poll (agent reads, then the refresh) is under way.
-    std::set<const ProjectPoller*> polling_;
+    /// The pollers whose poll is reading their agents, before the poller's own refresh starts.
+    std::set<const ProjectPoller*> readingAgents_;
     /// Bumped by every projectChanged(): token reads of an earlier call are dropped.
     std::uint64_t tokenGeneration_ = 0;
     /// Bumped by every restart(): a pass of an earlier loop finishes but arms nothing.

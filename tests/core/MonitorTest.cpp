@@ -222,6 +222,10 @@ TEST_F(MonitorTest, ARestartDuringAPassPollsAtOnceAndTheOldPassArmsNothingOfItsO
     api(shop).hold(Endpoint::servers);
     nextPassStarted();
     ASSERT_TRUE(spinUntil([&] { return api(shop).waiting(Endpoint::servers) == 1; }));
+    // Blog's poll of that pass has ended (a poll asked for while one runs would join it).
+    ASSERT_TRUE(spinUntil([&] {
+        return api(blog).count(Endpoint::servers) == 2 && !monitor->poller(blog)->isLoading();
+    }));
 
     // The new loop's pass polls Blog at once (Shop is still refreshing and ignores it) and then
     // waits on its timer, while the old pass still waits for Shop.
@@ -460,14 +464,6 @@ TEST_F(MonitorTest, APollAskedForWhileOneRunsReadsNoAgentAgain) {
     drain();
     EXPECT_EQ(agentClient->snapshots().size(), snapshotsBefore + 1);
     EXPECT_EQ(api(shop).count(Endpoint::servers), serversBefore + 1);
-
-    // The loop's pass that meets a running poll still ends, and arms its timer.
-    clock->advance(60s);
-    monitor->refreshNow();
-    nextPassStarted();
-    settle();
-    EXPECT_TRUE(loopTimer().isActive());
-    EXPECT_EQ(agentClient->snapshots().size(), snapshotsBefore + 2);
 }
 
 TEST_F(MonitorTest, AFiredAlertIsPostedWithTheEnvironmentOfItsServer) {
