@@ -117,6 +117,11 @@ ProjectPoller* Monitor::poller(const QUuid& project) const {
     return found == pollers_.end() ? nullptr : found->second.get();
 }
 
+bool Monitor::awaitingToken(const QUuid& project) const {
+    return !pollers_.contains(project) && !tokenAnswered_.contains(project) &&
+           store_.project(project).has_value();
+}
+
 // ---- Sleep and wake ----
 
 void Monitor::sleeping() {
@@ -139,6 +144,7 @@ void Monitor::projectChanged() {
     std::erase_if(kept, [&](const auto& entry) { return !ids.contains(entry.first); });
     setPollers(std::move(kept));
     std::erase_if(unreadableTokens_, [&](const auto& entry) { return !ids.contains(entry.first); });
+    std::erase_if(tokenAnswered_, [&](const QUuid& id) { return !ids.contains(id); });
 
     std::vector<TokenRead> reads;
     for (const auto& project : store_.projects()) {
@@ -156,6 +162,11 @@ void Monitor::projectChanged() {
         return;
     }
     readingTokens_ = true;
+    std::vector<QUuid> asked;
+    asked.reserve(reads.size());
+    for (const auto& entry : reads) {
+        asked.push_back(entry.project);
+    }
     auto read = runBlocking([keychain = keychain_, reads = std::move(reads)]() mutable {
         for (auto& entry : reads) {
             entry.answer = keychain.read(uuidText(entry.project), Keychain::cloudTokenService);
@@ -163,11 +174,15 @@ void Monitor::projectChanged() {
         return reads;
     });
     thenOn(this, read,
-           [this, generation, reloadsAsked = std::move(reloadsAsked)](
-               Outcome<std::vector<TokenRead>> outcome) mutable {
+           [this, generation, reloadsAsked = std::move(reloadsAsked),
+            asked](Outcome<std::vector<TokenRead>> outcome) mutable {
                std::vector<TokenRead> answers;
                if (outcome.ok()) {
                    answers = std::move(outcome).take();
+               } else if (generation == tokenGeneration_) {
+                   // The read itself failed: there is no token to show, so these projects are
+                   // no longer loading.
+                   tokenAnswered_.insert(asked.begin(), asked.end());
                }
                applyTokens(generation, std::move(reloadsAsked), std::move(answers));
            });
@@ -186,6 +201,7 @@ void Monitor::applyTokens(std::uint64_t generation, std::set<QUuid> reloadsAsked
         if (!ids.contains(read.project)) {
             continue;
         }
+        tokenAnswered_.insert(read.project);
         switch (read.answer.status) {
             case SecretRead::Status::found: {
                 std::shared_ptr<ProjectPoller> made;
@@ -372,10 +388,18 @@ void Monitor::pollProjects(fernhold::Instant now, std::function<void()> done) {
 
 void Monitor::poll(const Project& project, std::shared_ptr<ProjectPoller> poller,
                    fernhold::Instant now, std::function<void()> done) {
+    // A poll under way answers this ask as well, as the poller ignores a refresh while it
+    // refreshes: the ask ends at once instead of reading the agents a second time.
+    if (poller->isLoading() || !readingAgents_.insert(poller.get()).second) {
+        done();
+        return;
+    }
     auto reports = agents_->poll(project.id, poller->data().servers);
     whenFinished<AgentStore::Reports>(
         this, reports,
         [this, project, poller, now, done](const QFuture<AgentStore::Reports>& future) {
+            // From here on the poller's own loading state covers the poll.
+            readingAgents_.erase(poller.get());
             const AppSettings& settings = settings_.value();
             PollContext context;
             context.now = now;

@@ -142,6 +142,9 @@ public:
     const std::optional<QString>& lockProblem() const { return lockProblem_; }
     /// The computer is asleep: passes are skipped.
     bool asleep() const { return asleep_; }
+    /// The project has no poller and the keyring has not answered for its token yet: it is
+    /// loading, not missing. A keyring that waits for its unlock prompt keeps it so.
+    bool awaitingToken(const QUuid& project) const;
     /// The keyring is being asked for tokens of projects without a fitting poller.
     bool readingTokens() const { return readingTokens_ || retryingTokens_; }
     /// A poll loop runs (there are pollers).
@@ -188,7 +191,8 @@ public:
     /// The reading with the largest used share among the projects in view; the first one on a tie.
     std::optional<fernhold::RateLimit> rateLimit() const;
     /// The first problem among the projects in view: a missing poller or a poller's problem,
-    /// prefixed with the project's name when more than one project is in view.
+    /// prefixed with the project's name when more than one project is in view. A project whose
+    /// token the keyring has not answered for yet has none.
     std::optional<QString> problem() const;
     /// The visible alerts of all projects, most severe first, then the latest first.
     std::vector<ProjectAlert> allAlerts() const;
@@ -252,10 +256,14 @@ private:
     /// Projects without a poller whose token could not be read because the keyring could not be
     /// asked, with the keyring's reason; read again at the next pass.
     std::map<QUuid, QString> unreadableTokens_;
+    /// Projects for whose token the keyring has answered at least once.
+    std::set<QUuid> tokenAnswered_;
     bool retryingTokens_ = false;
     bool readingTokens_ = false;
     bool asleep_ = false;
 
+    /// The pollers whose poll is reading their agents, before the poller's own refresh starts.
+    std::set<const ProjectPoller*> readingAgents_;
     /// Bumped by every projectChanged(): token reads of an earlier call are dropped.
     std::uint64_t tokenGeneration_ = 0;
     /// Bumped by every restart(): a pass of an earlier loop finishes but arms nothing.

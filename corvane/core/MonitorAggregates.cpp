@@ -48,6 +48,8 @@ std::optional<QString> Monitor::problem() const {
         std::optional<QString> text;
         if (auto* poller = this->poller(project.id)) {
             text = poller->problem();
+        } else if (awaitingToken(project.id)) {
+            continue;  // loading: the keyring has not answered yet
         } else if (auto unreadable = unreadableTokens_.find(project.id);
                    unreadable != unreadableTokens_.end()) {
             text = QStringLiteral(

@@ -58,9 +58,9 @@ void EnvironmentBadge::setEnvironment(ServerEnvironment environment) {
 }
 
 QFont EnvironmentBadge::tagFont() const {
-    QFont out = font();
-    out.setPointSizeF(9);
-    out.setBold(true);
+    // On the theme's scale, like every other text of the panel: the system font's point size
+    // alone would draw it nearly as large as the server's name.
+    QFont out = Theme::font(9, QFont::Bold);
     out.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QWidget>
 
@@ -23,6 +24,9 @@ public:
     ServerEnvironment environment() const { return environment_; }
     void setEnvironment(ServerEnvironment environment);
 
+    /// The tag's font: bold 9 of the theme's scale, tracked by 0.4.
+    QFont tagFont() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -30,8 +34,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont tagFont() const;
-
     ServerEnvironment environment_;
 };
 

@@ -2,6 +2,11 @@
 
 #include "corvane/core/CurrencySymbol.h"
 
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -210,13 +215,46 @@ QString Format::flag(const QString& countryCode) {
     return count == 2 ? out : QString();
 }
 
+bool Format::flagsDrawable() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return true;  // no fonts to ask yet; not kept
+    }
+    static const bool drawable = [] {
+        // Without a font for them the letters show as empty boxes; a colour emoji font (or any
+        // font with the whole range) draws them.
+        constexpr char32_t first = 0x1F1E6;  // regional indicator A
+        constexpr char32_t last = 0x1F1FF;   // regional indicator Z
+        const QStringList families = QFontDatabase::families();
+        for (const QString& family : families) {
+            QFontMetrics metrics{QFont(family)};
+            if (metrics.inFontUcs4(first) && metrics.inFontUcs4(last)) {
+                return true;
+            }
+        }
+        return false;
+    }();
+    return drawable;
+}
+
+QString Format::country(const QString& countryCode, bool flags) {
+    QString shown = flag(countryCode);
+    if (flags || shown.isEmpty()) {
+        return shown;
+    }
+    return countryCode.toUpper();
+}
+
 QString Format::place(const fernhold::Location& location) {
+    return place(location, flagsDrawable());
+}
+
+QString Format::place(const fernhold::Location& location, bool flags) {
     QStringList pieces = QString::fromStdString(location.city).split(u',', Qt::SkipEmptyParts);
     QString where = pieces.isEmpty() ? QString() : pieces.first();
     if (where.isEmpty()) {
         where = QString::fromStdString(location.name);
     }
-    return flag(QString::fromStdString(location.country)) + u' ' + where;
+    return country(QString::fromStdString(location.country), flags) + u' ' + where;
 }
 
 QString Format::currencySymbol(const QString& code) {

@@ -39,8 +39,16 @@ public:
     static QString iops(std::optional<double> operationsPerSecond);
     /// The flag emoji of a two-letter country code; empty unless exactly two scalars result.
     static QString flag(const QString& countryCode);
-    /// The flag, a blank, and the city up to its first comma (the location's name when empty).
+    /// Whether an installed font draws the regional indicator letters that flags are made of.
+    /// Asked of the font database once per run; true before a GUI application exists.
+    static bool flagsDrawable();
+    /// The flag of a country code, or where flags cannot be drawn the upper-case code itself
+    /// ("DE"); empty for a code that makes no flag.
+    static QString country(const QString& countryCode, bool flags);
+    /// The flag, a blank, and the city up to its first comma (the location's name when empty);
+    /// the country code in place of the flag where no installed font draws flags.
     static QString place(const fernhold::Location& location);
+    static QString place(const fernhold::Location& location, bool flags);
 
     /// The symbol of a currency code ("EUR" gives "€"); the code itself when it has none.
     static QString currencySymbol(const QString& code);

@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace corvane {
 
@@ -84,8 +86,65 @@ Theme* Theme::instance() {
     return shared;
 }
 
-QColor Theme::accent() {
-    return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+namespace {
+
+QColor themeOver(const QColor& top, const QColor& below) {
+    const double a = top.alphaF();
+    auto mix = [a](double t, double b) { return t * a + b * (1.0 - a); };
+    QColor out;
+    out.setRgbF(static_cast<float>(mix(top.redF(), below.redF())),
+                static_cast<float>(mix(top.greenF(), below.greenF())),
+                static_cast<float>(mix(top.blueF(), below.blueF())));
+    return out;
+}
+
+double themeLuminance(const QColor& c) {
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+}  // namespace
+
+QColor Theme::accent(AccentUse use, ThemeColor surface) {
+    return accentOf(QGuiApplication::palette(), use, surface);
+}
+
+QColor Theme::accentBlue(Appearance appearance) {
+    // Darker than the system blue in light, lighter in dark: the system blue reaches only about
+    // 3.5:1 on a card in either appearance, too little for the labels of buttons.
+    return appearance == Appearance::dark ? rgba(80, 165, 255) : rgba(0, 95, 204);
+}
+
+QColor Theme::surfaceOf(const QPalette& palette, ThemeColor surface) {
+    const Appearance appearance = appearanceOf(palette);
+    QColor window = palette.color(QPalette::Active, QPalette::Window);
+    window.setAlphaF(1.0f);
+    const QColor panel = themeOver(color(ThemeColor::panel, appearance), window);
+    if (surface == ThemeColor::panel) {
+        return panel;
+    }
+    return themeOver(color(surface, appearance), panel);
+}
+
+double Theme::contrast(const QColor& foreground, const QColor& background) {
+    QColor below = background;
+    below.setAlphaF(1.0f);
+    const double a = themeLuminance(themeOver(foreground, below));
+    const double b = themeLuminance(below);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor Theme::accentOf(const QPalette& palette, AccentUse use, ThemeColor surface) {
+    const double needed = use == AccentUse::text ? 4.5 : 3.0;
+    const QColor below = surfaceOf(palette, surface);
+    QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    highlight.setAlphaF(1.0f);
+    if (contrast(highlight, below) >= needed) {
+        return highlight;
+    }
+    return accentBlue(appearanceOf(palette));
 }
 
 Appearance Theme::appearanceOf(const QPalette& palette) {

@@ -45,6 +45,10 @@ enum class SystemColor {
     gray,
 };
 
+/// What an accent-coloured thing is: text (labels of buttons and links) needs a contrast of
+/// 4.5:1 against the surface below it, a mark (bars, lines, dots) 3:1.
+enum class AccentUse { text, mark };
+
 /// The application's palette. Views ask for a colour at paint time; the appearance is judged
 /// from the application palette on every call, so a switch between light and dark shows on the
 /// next paint without a restart. The one instance tells observers when the appearance flips.
@@ -72,8 +76,22 @@ public:
     static QColor selectedTab() { return color(ThemeColor::selectedTab); }
     static QColor text() { return color(ThemeColor::text); }
     static QColor secondary() { return color(ThemeColor::secondary); }
-    /// The desktop's accent colour: the highlight of the application palette.
-    static QColor accent();
+    /// The desktop's accent colour for text on the panel and its cards: the highlight of the
+    /// application palette where it stands out enough, else the theme's own blue.
+    static QColor accent() { return accent(AccentUse::text); }
+    /// The accent for text or for a mark on a card or on the panel.
+    static QColor accent(AccentUse use, ThemeColor surface = ThemeColor::card);
+    /// The accent a palette gives: its highlight when that reaches the contrast the use needs
+    /// against the surface (as drawn in that palette's appearance), else the theme's blue.
+    static QColor accentOf(const QPalette& palette, AccentUse use, ThemeColor surface);
+    /// The theme's own accent blue, legible as text on every surface of the appearance.
+    static QColor accentBlue(Appearance appearance);
+    /// The opaque colour a surface shows in a palette: the panel over the window colour, a
+    /// card, tab or divider over that.
+    static QColor surfaceOf(const QPalette& palette, ThemeColor surface);
+    /// The contrast ratio of two colours by their relative luminance, from 1 to 21; a colour
+    /// that is not opaque is first laid over the other.
+    static double contrast(const QColor& foreground, const QColor& background);
     static QColor green() { return color(ThemeColor::green); }
     static QColor orange() { return color(ThemeColor::orange); }
     static QColor red() { return color(ThemeColor::red); }

@@ -81,6 +81,65 @@ TEST_F(MonitorTest, AKeyringThatCannotBeAskedIsNotAMissingTokenAndIsAskedAgain) 
     EXPECT_EQ(monitor->problem(), std::nullopt);
 }
 
+/// A keyring whose reads wait until the test lets them through, as one waiting for its unlock
+/// prompt does.
+class HeldKeyring final : public SecretStore {
+public:
+    explicit HeldKeyring(std::shared_ptr<SecretStore> inner) : inner_(std::move(inner)) {}
+    SecretRead read(const std::string& account, const std::string& service) override {
+        gate.pass();
+        return inner_->read(account, service);
+    }
+    void save(const std::string& secret, const std::string& account,
+              const std::string& service) override {
+        inner_->save(secret, account, service);
+    }
+    bool remove(const std::string& account, const std::string& service) override {
+        return inner_->remove(account, service);
+    }
+    Gate gate;
+
+private:
+    std::shared_ptr<SecretStore> inner_;
+};
+
+TEST_F(MonitorTest, UntilTheKeyringAnswersAProjectIsLoadingNotMissing) {
+    QUuid shop = addProject("Shop");
+    QUuid blog = addProject("Blog");
+    removeToken(blog);
+    auto held = std::make_shared<HeldKeyring>(secrets);
+    held->gate.close();
+    auto withHeldKeyring = services();
+    withHeldKeyring.secrets = held;
+    monitor = std::make_unique<Monitor>(*store, *settings, std::move(withHeldKeyring));
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(monitor->readingTokens());
+    EXPECT_TRUE(monitor->awaitingToken(shop));
+    EXPECT_TRUE(monitor->awaitingToken(blog));
+    EXPECT_EQ(monitor->problem(), std::nullopt);
+
+    held->gate.open();
+    settle();
+    EXPECT_FALSE(monitor->awaitingToken(shop));
+    EXPECT_FALSE(monitor->awaitingToken(blog));
+    EXPECT_NE(monitor->poller(shop), nullptr);
+    EXPECT_EQ(monitor->problem(), "Blog: " + Monitor::missingTokenProblem);
+
+    // A project added later loads again until its own answer came.
+    QUuid wiki = addProject("Wiki");
+    held->gate.close();
+    monitor->projectChanged();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(monitor->awaitingToken(wiki));
+    EXPECT_FALSE(monitor->awaitingToken(blog));
+    EXPECT_EQ(monitor->problem(), "Blog: " + Monitor::missingTokenProblem);
+    held->gate.open();
+    settle();
+    EXPECT_FALSE(monitor->awaitingToken(wiki));
+    EXPECT_NE(monitor->poller(wiki), nullptr);
+}
+
 TEST_F(MonitorTest, APollerStaysWhenItsTokenCannotBeReadAnyMore) {
     QUuid shop = addProject("Shop");
     start();
@@ -163,6 +222,10 @@ TEST_F(MonitorTest, ARestartDuringAPassPollsAtOnceAndTheOldPassArmsNothingOfItsO
     api(shop).hold(Endpoint::servers);
     nextPassStarted();
     ASSERT_TRUE(spinUntil([&] { return api(shop).waiting(Endpoint::servers) == 1; }));
+    // Blog's poll of that pass has ended (a poll asked for while one runs would join it).
+    ASSERT_TRUE(spinUntil([&] {
+        return api(blog).count(Endpoint::servers) == 2 && !monitor->poller(blog)->isLoading();
+    }));
 
     // The new loop's pass polls Blog at once (Shop is still refreshing and ignores it) and then
     // waits on its timer, while the old pass still waits for Shop.
@@ -378,6 +441,29 @@ TEST_F(MonitorTest, OpeningThePanelPollsOnlyStaleProjectsAndRefreshAlwaysPolls) 
         }
         EXPECT_EQ(api(shop).count(Endpoint::servers), expected);
     }
+}
+
+TEST_F(MonitorTest, APollAskedForWhileOneRunsReadsNoAgentAgain) {
+    QUuid shop = addProject("Shop");
+    api(shop).setServers({cannedServer(5, "db")});
+    start();
+    ASSERT_TRUE(await(monitor->agents().prepare(shop, 5, AgentAddress::publicIPv4,
+                                                QStringLiteral("203.0.113.7"), 7311)));
+    ASSERT_TRUE(await(monitor->agents().tryPair(shop, 5)));
+    ASSERT_TRUE(monitor->agents().link(shop, 5)->isPaired());
+
+    // Opening the panel, the hot key and the refresh key may all ask in the same turn.
+    clock->advance(60s);
+    const auto snapshotsBefore = agentClient->snapshots().size();
+    const int serversBefore = api(shop).count(Endpoint::servers);
+    monitor->refreshIfStale();
+    monitor->refreshIfStale();
+    monitor->refreshNow();
+    ASSERT_TRUE(
+        spinUntil([&] { return monitor->poller(shop)->data().lastUpdated == clock->now(); }));
+    drain();
+    EXPECT_EQ(agentClient->snapshots().size(), snapshotsBefore + 1);
+    EXPECT_EQ(api(shop).count(Endpoint::servers), serversBefore + 1);
 }
 
 TEST_F(MonitorTest, AFiredAlertIsPostedWithTheEnvironmentOfItsServer) {

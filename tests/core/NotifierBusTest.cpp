@@ -2,6 +2,8 @@
 // session bus of scripts/test-session.
 #include <gtest/gtest.h>
 
+#include "support/EnvironmentSkip.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -43,7 +45,7 @@ protected:
 
     void SetUp() override {
         if (qEnvironmentVariable("CORVANE_TEST_SESSION_BUS") != QLatin1String("1")) {
-            GTEST_SKIP() << "needs the private session bus of scripts/test-session";
+            CORVANE_SKIP_WITHOUT("needs the private session bus of scripts/test-session");
         }
     }
 

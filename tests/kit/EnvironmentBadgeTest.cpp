@@ -1,10 +1,15 @@
 #include "corvane/kit/EnvironmentBadge.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QtMath>
 
 #include <gtest/gtest.h>
+
+#include "corvane/kit/Theme.h"
 
 namespace corvane {
 namespace {
@@ -53,13 +58,14 @@ TEST(EnvironmentBadge, StagingDrawsOrangeTextOnAPaleOrangeCapsule) {
     image.fill(Qt::white);
     badge.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
 
-    // Insets of 5 by 2 around the text.
-    QFont font = badge.font();
-    font.setPointSizeF(9);
-    font.setBold(true);
+    // Bold 9 on the theme's scale (as the rows' other small texts), insets of 5 by 2 around it.
+    const QFont font = Theme::font(9, QFont::Bold);
+    EXPECT_EQ(QFontInfo(badge.tagFont()).pixelSize(), QFontInfo(font).pixelSize());
+    EXPECT_EQ(QFontInfo(badge.tagFont()).pixelSize(), 9);
+    EXPECT_TRUE(badge.tagFont().bold());
     EXPECT_GT(badge.sizeHint().width(),
               QFontMetrics(font).horizontalAdvance(QStringLiteral("STAGING")));
-    EXPECT_EQ(badge.sizeHint().height(), QFontMetrics(font).height() + 4);
+    EXPECT_EQ(badge.sizeHint().height(), qCeil(QFontMetricsF(font).height() + 4));
 
     // The corner lies outside the capsule; the middle of its left end is the pale fill.
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));

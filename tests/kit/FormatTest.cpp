@@ -1,5 +1,8 @@
 #include <QDateTime>
+#include <QFont>
+#include <QFontDatabase>
 #include <QLocale>
+#include <QRawFont>
 #include <QTimeZone>
 
 #include <chrono>
@@ -183,23 +186,38 @@ TEST(FormatTest, FlagsAndPlaces) {
         const char* name;
         const char* city;
         const char* country;
-        QString expected;
+        QString withFlags;
+        QString withoutFlags;  // no installed font draws the regional indicators
     };
     const Case cases[] = {
-        {"nbg1", "Nuremberg", "DE", germany + " Nuremberg"},
-        {"ash", "Ashburn, VA", "US", usa + " Ashburn"},
-        {"hil", ",Hillsboro, OR", "US", usa + " Hillsboro"},
-        {"fsn1", " Falkenstein", "DE", germany + "  Falkenstein"},
-        {"fsn1", "", "DE", germany + " fsn1"},
-        {"xyz1", ",,", "", " xyz1"},
+        {"nbg1", "Nuremberg", "DE", germany + " Nuremberg", "DE Nuremberg"},
+        {"ash", "Ashburn, VA", "us", usa + " Ashburn", "US Ashburn"},
+        {"hil", ",Hillsboro, OR", "US", usa + " Hillsboro", "US Hillsboro"},
+        {"fsn1", " Falkenstein", "DE", germany + "  Falkenstein", "DE  Falkenstein"},
+        {"fsn1", "", "DE", germany + " fsn1", "DE fsn1"},
+        {"xyz1", ",,", "", " xyz1", " xyz1"},
+        {"xyz2", "Somewhere", "XYZ", " Somewhere", " Somewhere"},
     };
     for (const Case& c : cases) {
         fernhold::Location location;
         location.name = c.name;
         location.city = c.city;
         location.country = c.country;
-        EXPECT_EQ(Format::place(location), c.expected) << c.city;
+        EXPECT_EQ(Format::place(location, true), c.withFlags) << c.city;
+        EXPECT_EQ(Format::place(location, false), c.withoutFlags) << c.city;
+        EXPECT_EQ(Format::place(location), Format::flagsDrawable() ? c.withFlags : c.withoutFlags)
+            << c.city;
     }
+}
+
+TEST(FormatTest, FlagsAreDrawableExactlyWhenAnInstalledFontHasTheRegionalIndicators) {
+    bool covered = false;
+    for (const QString& family : QFontDatabase::families()) {
+        QRawFont raw = QRawFont::fromFont(QFont(family));
+        covered = covered || (raw.supportsCharacter(char32_t(0x1F1E6)) &&
+                              raw.supportsCharacter(char32_t(0x1F1FF)));
+    }
+    EXPECT_EQ(Format::flagsDrawable(), covered);
 }
 
 TEST(FormatTest, MoneyCountsAndDatesFollowTheLocale) {

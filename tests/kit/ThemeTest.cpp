@@ -121,6 +121,64 @@ TEST_F(ThemeTest, FollowsAPaletteSwitchWithoutRestart) {
     EXPECT_EQ(flips.count(), 1);
 }
 
+QPalette schemePalette(QColor window, QColor highlight) {
+    QPalette palette = windowPalette(window);
+    palette.setColor(QPalette::All, QPalette::Highlight, highlight);
+    return palette;
+}
+
+TEST_F(ThemeTest, TheAccentStandsOutOnEverySurfaceOfCommonSchemes) {
+    using corvane::AccentUse;
+    struct Case {
+        const char* name;
+        QPalette palette;
+        bool keepsHighlight;  // the scheme's highlight is legible as text on a card
+    };
+    const Case cases[] = {
+        {"Fusion light", schemePalette(QColor(239, 239, 239), QColor(48, 140, 198)), false},
+        {"Fusion dark", schemePalette(QColor(53, 53, 53), QColor(42, 130, 218)), false},
+        {"Adwaita dark", schemePalette(QColor(53, 53, 53), QColor(21, 83, 158)), false},
+        {"Breeze dark", schemePalette(QColor(42, 46, 50), QColor(61, 174, 233)), true},
+        {"dark, light highlight", schemePalette(QColor(30, 30, 30), QColor(255, 200, 90)), true},
+        {"light, dark highlight", schemePalette(QColor(250, 250, 250), QColor(20, 60, 140)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor highlight = c.palette.color(QPalette::Active, QPalette::Highlight);
+        for (ThemeColor surface : {ThemeColor::panel, ThemeColor::card}) {
+            const QColor below = Theme::surfaceOf(c.palette, surface);
+            const QColor text = Theme::accentOf(c.palette, AccentUse::text, surface);
+            const QColor mark = Theme::accentOf(c.palette, AccentUse::mark, surface);
+            EXPECT_GE(Theme::contrast(text, below), 4.5);
+            EXPECT_GE(Theme::contrast(mark, below), 3.0);
+            // The desktop's own choice is kept wherever it is legible.
+            if (Theme::contrast(highlight, below) >= 4.5) {
+                EXPECT_EQ(text, highlight);
+            } else {
+                EXPECT_EQ(text, Theme::accentBlue(Theme::appearanceOf(c.palette)));
+            }
+            if (Theme::contrast(highlight, below) >= 3.0) {
+                EXPECT_EQ(mark, highlight);
+            }
+        }
+        EXPECT_EQ(Theme::accentOf(c.palette, AccentUse::text, ThemeColor::card) == highlight,
+                  c.keepsHighlight);
+    }
+    // The application palette is followed at paint time.
+    QApplication::setPalette(cases[2].palette);
+    EXPECT_EQ(Theme::accent(), Theme::accentBlue(Appearance::dark));
+    QApplication::setPalette(cases[3].palette);
+    EXPECT_EQ(Theme::accent(), QColor(61, 174, 233));
+}
+
+TEST_F(ThemeTest, ContrastFollowsRelativeLuminance) {
+    EXPECT_NEAR(Theme::contrast(Qt::black, Qt::white), 21.0, 1e-6);
+    EXPECT_NEAR(Theme::contrast(Qt::white, Qt::white), 1.0, 1e-6);
+    EXPECT_NEAR(Theme::contrast(QColor(118, 118, 118), Qt::white), 4.54, 0.01);
+    // A translucent colour counts as laid over its background.
+    EXPECT_NEAR(Theme::contrast(QColor(0, 0, 0, 0), Qt::white), 1.0, 1e-6);
+}
+
 TEST_F(ThemeTest, FontSizesAreLayoutPoints) {
     for (int size : {9, 11, 12, 14}) {
         EXPECT_EQ(QFontInfo(Theme::font(size)).pixelSize(), size);

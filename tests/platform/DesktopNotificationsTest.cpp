@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EnvironmentSkip.h"
+
 #include <memory>
 #include <vector>
 
@@ -37,7 +39,7 @@ class DesktopNotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (qEnvironmentVariable("CORVANE_TEST_SESSION_BUS") != QLatin1String("1")) {
-            GTEST_SKIP() << "needs the private session bus of scripts/test-session";
+            CORVANE_SKIP_WITHOUT("needs the private session bus of scripts/test-session");
         }
         service = std::make_unique<FakeNotificationService>(withActions);
         ASSERT_TRUE(service->registered());

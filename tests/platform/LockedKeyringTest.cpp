@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EnvironmentSkip.h"
+
 namespace corvane {
 namespace {
 
@@ -24,7 +26,7 @@ bool lockDefaultCollection() {
 
 TEST(LockedKeyring, IsUnavailableNotAbsentAndKeepsItsItems) {
     if (qEnvironmentVariable("CORVANE_TEST_KEYRING") != QStringLiteral("1")) {
-        GTEST_SKIP() << "needs the keyring of scripts/test-session";
+        CORVANE_SKIP_WITHOUT("needs the keyring of scripts/test-session");
     }
     auto store = makeSystemSecretStore();
     const std::string service = "app.corvane.test-token";

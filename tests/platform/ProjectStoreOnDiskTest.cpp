@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EnvironmentSkip.h"
+
 #include "support/core/Fakes.h"
 
 namespace corvane {
@@ -17,7 +19,7 @@ using testing::resultOf;
 
 TEST(ProjectStoreOnDisk, ProjectsAndTokensSurviveARestartAndADamagedElement) {
     if (qEnvironmentVariable("CORVANE_TEST_KEYRING") != QStringLiteral("1")) {
-        GTEST_SKIP() << "needs the keyring of scripts/test-session";
+        CORVANE_SKIP_WITHOUT("needs the keyring of scripts/test-session");
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("defaults.json"));

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EnvironmentSkip.h"
+
 #include "support/core/Fakes.h"
 
 namespace corvane::testing {
@@ -23,8 +25,10 @@ void prepareForSleep(QDBusConnection& from, bool start) {
 }
 
 TEST(SleepWatcherTest, LogindsSignalTellsSleepAndWake) {
-    if (!QDBusConnection::sessionBus().isConnected()) {
-        GTEST_SKIP() << "no session bus; run under scripts/test-session";
+    // The test owns logind's name on the bus: only on the private bus of scripts/test-session.
+    if (qEnvironmentVariable("CORVANE_TEST_SESSION_BUS") != QLatin1String("1") ||
+        !QDBusConnection::sessionBus().isConnected()) {
+        CORVANE_SKIP_WITHOUT("needs the private session bus of scripts/test-session");
     }
     QDBusConnection logind =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("logind"));

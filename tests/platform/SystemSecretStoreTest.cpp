@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EnvironmentSkip.h"
+
 namespace corvane {
 namespace {
 
@@ -56,7 +58,7 @@ class SystemSecretStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (qEnvironmentVariable("CORVANE_TEST_KEYRING") != QStringLiteral("1")) {
-            GTEST_SKIP() << "needs the keyring of scripts/test-session";
+            CORVANE_SKIP_WITHOUT("needs the keyring of scripts/test-session");
         }
         store = makeSystemSecretStore();
         // A fresh account per test, so nothing left by an earlier run can answer.

@@ -241,8 +241,8 @@ QWidget* CorvaneApp::makePanel() {
         page.setFocus = [costs](std::optional<QUuid> focus) { costs->setFocusedProject(focus); };
         return page;
     };
-    if (UpdateChecker* controller = updates_->controller()) {
-        pages.checkForUpdates = [controller] { controller->checkForUpdates(); };
+    if (updates_->controller() != nullptr) {
+        pages.checkForUpdates = [updates = updates_.get()] { updates->checkForUpdates(); };
     }
     pages.quit = [] { QCoreApplication::quit(); };
     return new PopoverView(*store_, *panelModel_, *actions_, std::move(pages));

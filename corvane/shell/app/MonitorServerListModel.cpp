@@ -40,6 +40,10 @@ bool MonitorServerListModel::hasProblem(const QUuid& project) const {
     return poller != nullptr && poller->problem().has_value();
 }
 
+bool MonitorServerListModel::awaitingToken(const QUuid& project) const {
+    return monitor_.awaitingToken(project);
+}
+
 std::vector<fernhold::FiringAlert> MonitorServerListModel::visibleAlerts(
     const QUuid& project) const {
     const ProjectPoller* poller = monitor_.poller(project);

@@ -21,6 +21,7 @@ public:
     AppSettings settings() const override;
     const ProjectData* data(const QUuid& project) const override;
     bool hasProblem(const QUuid& project) const override;
+    bool awaitingToken(const QUuid& project) const override;
     std::vector<fernhold::FiringAlert> visibleAlerts(const QUuid& project) const override;
     const fernhold::AgentSnapshot* agent(const QUuid& project, std::int64_t server) const override;
 

@@ -81,11 +81,12 @@ QFuture<UpdateCheckResult> UpdateChecker::check() {
     });
 }
 
-void UpdateChecker::checkForUpdates() {
-    thenOn(this, check(), [this](const UpdateCheckResult& result) {
+QFuture<UpdateCheckResult> UpdateChecker::checkForUpdates() {
+    return thenOn(this, check(), [this](const UpdateCheckResult& result) {
         if (presenter_) {
             presenter_(result);
         }
+        return result;
     });
 }
 
@@ -181,6 +182,14 @@ std::unique_ptr<UpdateChecker> Updates::makeController(const QString& feed, bool
         return nullptr;
     }
     return std::make_unique<UpdateChecker>(QUrl(feed.trimmed()), version(), std::move(defaults));
+}
+
+void Updates::checkForUpdates() {
+    if (!controller_) {
+        return;
+    }
+    thenOn(this, controller_->checkForUpdates(), [this](const UpdateCheckResult&) { refresh(); });
+    refresh();
 }
 
 void Updates::refresh() {

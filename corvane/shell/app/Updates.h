@@ -47,8 +47,9 @@ public:
 
     /// Fetches the feed and compares; the result comes back on the main thread.
     QFuture<UpdateCheckResult> check();
-    /// The user asked: checks, then presents whatever the result is.
-    void checkForUpdates();
+    /// The user asked: checks, then presents whatever the result is. The future finishes once
+    /// it was presented.
+    QFuture<UpdateCheckResult> checkForUpdates();
 
     std::optional<fernhold::Instant> lastCheckDate() const { return lastCheck_; }
     bool automaticallyChecks() const { return automatic_; }
@@ -94,6 +95,9 @@ public:
     bool checksAutomatically() const { return checksAutomatically_; }
     /// Copies the checker's state into `lastCheck` and `checksAutomatically`.
     void refresh();
+    /// "Check for Updates…": the checker checks as the user asked, then the state is copied
+    /// again, at once and once the check has answered. Nothing when updates are off.
+    void checkForUpdates();
 
     /// The application's version.
     static QString version();

@@ -81,7 +81,7 @@ std::optional<QRectF> CostsBar::budgetRect() const {
 void CostsBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor accent = Theme::accent();
+    QColor accent = Theme::accent(AccentUse::mark);
     rowpaint::drawCapsule(painter, trackRect(), Theme::divider());
     rowpaint::drawCapsule(painter, forecastRect(), costsBarAlpha(accent, 0.35));
     rowpaint::drawCapsule(painter, spentRect(), accent);

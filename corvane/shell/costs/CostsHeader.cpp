@@ -51,7 +51,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(costsLegendAlpha(Theme::accent(), alpha_));
+        painter.setBrush(costsLegendAlpha(Theme::accent(AccentUse::mark), alpha_));
         painter.drawEllipse(QRectF(0, (height() - 7) / 2.0, 7, 7));
         painter.setPen(Theme::secondary());
         painter.setFont(font());

@@ -82,13 +82,13 @@ PanelFooter::PanelFooter(QWidget* parent)
     connect(quit_, &QAbstractButton::clicked, this, &PanelFooter::quitRequested);
 
     // The shortcuts belong to the footer: hidden with it (lock page, onboarding, no projects),
-    // none of them works.
+    // none of them works. Ctrl+Q is not among them: the application's own Ctrl+Q quits in every
+    // state of the panel, and a second one on the same keys would make both ambiguous.
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &PanelFooter::refreshRequested);
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), &PanelFooter::addProjectRequested);
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), &PanelFooter::serversRequested);
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), &PanelFooter::costsRequested);
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), &PanelFooter::settingsRequested);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &PanelFooter::quitRequested);
     connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
 }
 

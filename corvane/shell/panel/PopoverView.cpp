@@ -1,5 +1,7 @@
 #include "corvane/shell/panel/PopoverView.h"
 
+#include "corvane/shell/panel/OverlayScrollBar.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
@@ -19,12 +21,12 @@
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/servers/ServerMatch.h"
 
 namespace corvane {
@@ -129,16 +131,20 @@ PopoverView::PopoverView(ProjectStore& store, PanelModel& model, AppActions& act
     contentLayout_->setContentsMargins(0, 0, 0, 0);
     contentLayout_->setSpacing(0);
     content_->installEventFilter(this);
-    content_->setAutoFillBackground(false);
 
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setWidget(content_);
+    // The scroll area turns the page's background fill on when it takes the page: off again, so
+    // the panel's one rounded background shows behind every page.
+    content_->setAutoFillBackground(false);
     scroll_->setFixedHeight(0);
+    // A thin bar over the right edge: rows keep the panel's full width whether the page scrolls
+    // or not.
+    new OverlayScrollBar(scroll_);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -697,7 +703,8 @@ void PopoverView::showEvent(QShowEvent* event) {
     if (!state_.searching) {
         setFocus(Qt::OtherFocusReason);
     }
-    model_.refreshIfStale();
+    // The stale refresh is not asked for here: the panel's window asks once on every opening,
+    // and a second ask in the same turn would read each paired agent twice.
     scheduleMeasure();
 }
 

@@ -1,12 +1,81 @@
 #include "corvane/shell/panel/ProjectMenu.h"
 
 #include <QAction>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
-#include "corvane/shell/panel/PanelHeader.h"
+#include <algorithm>
+
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/panel/PanelHeader.h"
 
 namespace corvane {
+
+namespace {
+
+/// Marks the chosen item the way desktop menus do, with a check mark in a column of its own
+/// before the icon, instead of the frame the style draws around the icon of a checked item.
+class ProjectMenuStyle final : public QProxyStyle {
+public:
+    static constexpr int markColumn = 18;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_MenuItem) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem wider(*item);
+                wider.maxIconWidth += markColumn;
+                return QProxyStyle::sizeFromContents(type, &wider, size, widget);
+            }
+        }
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || item == nullptr ||
+            item->menuItemType == QStyleOptionMenuItem::Separator) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        // The style draws the row, its highlight, title and shortcut; the mark and the icon are
+        // ours.
+        QStyleOptionMenuItem plain(*item);
+        plain.maxIconWidth += markColumn;
+        plain.icon = QIcon();
+        plain.checkType = QStyleOptionMenuItem::NotCheckable;
+        plain.checked = false;
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+
+        const bool enabled = (item->state & State_Enabled) != 0;
+        const bool selected = enabled && (item->state & State_Selected) != 0;
+        const QColor ink =
+            item->palette.color(enabled ? QPalette::Active : QPalette::Disabled,
+                                selected ? QPalette::HighlightedText : QPalette::Text);
+        const QRect row = item->rect;
+        if (item->checked) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            Symbols::paint(*painter, QRectF(row.x() + 6, row.center().y() - 5.5, 11, 11),
+                           QStringLiteral("checkmark"), ink);
+            painter->restore();
+        }
+        if (!item->icon.isNull()) {
+            const int side = pixelMetric(PM_SmallIconSize, option, widget);
+            const int column = std::max(item->maxIconWidth, side);
+            const QRect box(row.x() + markColumn + 4, row.y(), column, row.height());
+            const QRect iconRect(box.x() + (box.width() - side) / 2,
+                                 box.y() + (box.height() - side) / 2, side, side);
+            item->icon.paint(painter, iconRect, Qt::AlignCenter,
+                             enabled ? QIcon::Normal : QIcon::Disabled);
+        }
+    }
+};
+
+}  // namespace
 
 std::vector<ProjectMenuItem> ProjectMenu::items(const std::vector<Project>& projects,
                                                 const std::optional<QUuid>& selectedID,
@@ -42,6 +111,9 @@ std::vector<ProjectMenuItem> ProjectMenu::items(const std::vector<Project>& proj
 ProjectMenu::ProjectMenu(const std::vector<ProjectMenuItem>& items, Run run, QWidget* parent)
     : QMenu(parent), items_(items) {
     setAttribute(Qt::WA_DeleteOnClose);
+    auto* style = new ProjectMenuStyle;
+    style->setParent(this);
+    setStyle(style);
     for (const ProjectMenuItem& item : items_) {
         if (item.kind == ProjectMenuItem::Kind::separator) {
             addSeparator();

@@ -13,8 +13,8 @@
 
 #include "corvane/core/ProjectData.h"
 #include "corvane/core/Projects.h"
-#include "corvane/shell/servers/ServerRow.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/servers/ServerRow.h"
 #include "fernhold/engine/FiringAlert.h"
 
 namespace corvane {
@@ -80,7 +80,7 @@ struct SectionPlan {
     enum class Body {
         rows,         ///< the server rows
         collapsed,    ///< nothing under the header
-        placeholder,  ///< the first poll still runs
+        placeholder,  ///< the token is being read or the first poll still runs
         notLoaded,    ///< no poller, or the first poll failed
         noServers,    ///< the project has no server
     };

@@ -128,7 +128,8 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
         if (headed && collapsed) {
             planned.body = SectionPlan::Body::collapsed;
         } else if (!hasPoller) {
-            planned.body = SectionPlan::Body::notLoaded;
+            planned.body = section.awaitingToken ? SectionPlan::Body::placeholder
+                                                 : SectionPlan::Body::notLoaded;
         } else if (!section.data->lastUpdated) {
             planned.body =
                 section.hasProblem ? SectionPlan::Body::notLoaded : SectionPlan::Body::placeholder;
@@ -257,6 +258,8 @@ ServerList::State ServerList::currentState() const {
         if (section.data != nullptr) {
             section.hasProblem = model_->hasProblem(project.id);
             section.visibleAlerts = model_->visibleAlerts(project.id);
+        } else {
+            section.awaitingToken = model_->awaitingToken(project.id);
         }
         state.sections.push_back(std::move(section));
     }

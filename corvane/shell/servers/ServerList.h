@@ -49,6 +49,8 @@ public:
         bool hasProblem = false;
         /// The poller's firing alerts that are not snoozed, most severe first.
         std::vector<fernhold::FiringAlert> visibleAlerts;
+        /// Without a poller: the keyring has not answered for the token yet.
+        bool awaitingToken = false;
     };
 
     /// Everything the list is computed from.

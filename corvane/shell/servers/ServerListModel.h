@@ -34,6 +34,8 @@ public:
     virtual const ProjectData* data(const QUuid& project) const = 0;
     /// The project's poller reports a problem.
     virtual bool hasProblem(const QUuid& project) const = 0;
+    /// The project has no poller yet because the keyring has not answered for its token.
+    virtual bool awaitingToken(const QUuid& project) const = 0;
     /// The project's firing alerts that are not snoozed, most severe first.
     virtual std::vector<fernhold::FiringAlert> visibleAlerts(const QUuid& project) const = 0;
     /// The latest agent snapshot of a server; null when there is none. Valid until the next

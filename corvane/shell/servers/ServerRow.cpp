@@ -69,6 +69,61 @@ QString ServerRow::meta(const fernhold::Server& server, bool alerting) {
     return out;
 }
 
+ServerRow::MetaParts ServerRow::metaParts(const fernhold::Server& server, bool alerting) {
+    MetaParts parts;
+    parts.type = QString::fromStdString(server.serverType.name).toUpper();
+    parts.country =
+        Format::country(QString::fromStdString(server.location.country), Format::flagsDrawable());
+    // The place is the country, a blank and the city (or the location's name).
+    parts.where = Format::place(server.location).mid(parts.country.size() + 1);
+    if (server.status != ServerStatus::running) {
+        parts.status = statusLabel(server.status, alerting);
+    }
+    return parts;
+}
+
+QString ServerRow::fitMeta(const MetaParts& parts, const QFontMetricsF& metrics, qreal width) {
+    const QString ellipsis = QStringLiteral("…");
+    auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    auto line = [&](const QString& type, const QString& place) {
+        QStringList kept;
+        for (const QString& part : {type, place, parts.status}) {
+            if (!part.isEmpty()) {
+                kept.append(part);
+            }
+        }
+        return Format::joined(kept);
+    };
+    auto place = [&](const QString& where) {
+        return parts.country.isEmpty() ? where : parts.country + u' ' + where;
+    };
+    const QString whole = line(parts.type, place(parts.where));
+    if (fits(whole)) {
+        return whole;
+    }
+    // The city first: shortened while a letter of it is left, then the place goes whole.
+    for (qsizetype kept = parts.where.size() - 1; kept >= 1; --kept) {
+        const QString shorter = line(parts.type, place(parts.where.left(kept) + ellipsis));
+        if (fits(shorter)) {
+            return shorter;
+        }
+    }
+    const QString typed = line(parts.type, QString());
+    if (fits(typed)) {
+        return typed;
+    }
+    // Then the type.
+    for (qsizetype kept = parts.type.size() - 1; kept >= 1; --kept) {
+        const QString shorter = line(parts.type.left(kept) + ellipsis, QString());
+        if (fits(shorter)) {
+            return shorter;
+        }
+    }
+    // The status alone, shortened only when nothing else is left.
+    const QString last = parts.status.isEmpty() ? typed : parts.status;
+    return metrics.elidedText(last, Qt::ElideRight, width);
+}
+
 ThemeColor ServerRow::cpuColor(ServerStatus status, std::optional<double> cpu) {
     if (status != ServerStatus::running) {
         return ThemeColor::off;
@@ -150,6 +205,7 @@ ServerRow::Look ServerRow::look(const ServerRowInput& input) {
     out.statusLabel = statusLabel(server.status, alerting);
     out.environment = input.environment;
     out.meta = meta(server, alerting);
+    out.metaParts = metaParts(server, alerting);
     if (!running) {
         out.cpu = QStringLiteral("Off");
     } else {
@@ -243,6 +299,10 @@ const QFont& valueFont() {
 }
 
 }  // namespace
+
+QString ServerRow::shownMeta() const {
+    return fitMeta(look_.metaParts, QFontMetricsF(metaFont()), geometry().meta.width());
+}
 
 ServerRow::Geometry ServerRow::computeGeometry() const {
     const QSizeF badgeSize = this->badgeSize();
@@ -390,7 +450,9 @@ void ServerRow::paintEvent(QPaintEvent* event) {
 
     paintDot(painter, g.dot, look_.statusColor);
     rowpaint::drawPlain(painter, g.name, look_.name, nameFont(), Theme::text(), Qt::AlignLeft);
-    rowpaint::drawPlain(painter, g.meta, look_.meta, metaFont(), Theme::secondary(), Qt::AlignLeft);
+    rowpaint::drawPlain(painter, g.meta,
+                        fitMeta(look_.metaParts, QFontMetricsF(metaFont()), g.meta.width()),
+                        metaFont(), Theme::secondary(), Qt::AlignLeft);
     QColor tertiary = Theme::secondary();
     tertiary.setAlphaF(tertiary.alphaF() * 0.6f);
     Symbols::paint(painter, g.chevron, QStringLiteral("chevron.right"), tertiary);
@@ -402,7 +464,8 @@ void ServerRow::paintEvent(QPaintEvent* event) {
                         Qt::AlignLeft);
     rowpaint::drawPlain(painter, g.captions[2], look_.third.title, captionFont(), secondary,
                         Qt::AlignLeft);
-    const QColor spark = look_.sparkColor ? Theme::color(*look_.sparkColor) : Theme::accent();
+    const QColor spark =
+        look_.sparkColor ? Theme::color(*look_.sparkColor) : Theme::accent(AccentUse::mark);
     Sparkline::paintSmoothed(painter, g.spark, look_.spark, spark);
 
     if (look_.traffic) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QRectF>
 #include <QString>
 
@@ -126,6 +127,15 @@ public:
         friend bool operator==(const Traffic&, const Traffic&) = default;
     };
 
+    /// The meta line in its parts, so that a narrow row can shorten the least important first.
+    struct MetaParts {
+        QString type;     ///< "CAX21"
+        QString country;  ///< the flag, or the country code where flags cannot be drawn
+        QString where;    ///< "Falkenstein"
+        QString status;   ///< "Off"; empty while running
+        friend bool operator==(const MetaParts&, const MetaParts&) = default;
+    };
+
     struct Look {
         QString name;
         ThemeColor statusColor = ThemeColor::off;
@@ -133,6 +143,7 @@ public:
         QString statusLabel;
         ServerEnvironment environment = ServerEnvironment::none;
         QString meta;
+        MetaParts metaParts;
         QString cpu;
         ThemeColor cpuColor = ThemeColor::text;
         /// The sparkline's values, already smoothed.
@@ -149,6 +160,10 @@ public:
     static Look look(const ServerRowInput& input);
     static QString statusLabel(fernhold::ServerStatus status, bool alerting);
     static QString meta(const fernhold::Server& server, bool alerting);
+    static MetaParts metaParts(const fernhold::Server& server, bool alerting);
+    /// The meta line that fits `width`: the whole line; else the city shortened, then dropped
+    /// with its country; then the type shortened; the status stays to the last.
+    static QString fitMeta(const MetaParts& parts, const QFontMetricsF& metrics, qreal width);
     static ThemeColor cpuColor(fernhold::ServerStatus status, std::optional<double> cpu);
     static std::optional<ThemeColor> sparkColor(fernhold::ServerStatus status,
                                                 std::optional<double> cpu);
@@ -165,6 +180,9 @@ public:
     RollingLabel* cpuLabel() const { return cpu_; }
     RollingLabel* secondLabel() const { return second_; }
     RollingLabel* thirdLabel() const { return third_; }
+
+    /// The meta line as drawn at the row's current width.
+    QString shownMeta() const;
 
     /// Where the sparkline is drawn.
     QRectF sparkRect() const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/EnvironmentSkip.h"
+
 #include <cmath>
 
 #include "fernhold/support/Hex.h"
@@ -51,7 +53,7 @@ TEST(ParsingTest, DoublesIgnoreTheUserLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no German locale on this machine";
+        CORVANE_SKIP_WITHOUT("no German locale on this machine");
     }
     EXPECT_EQ(parseDouble("1.5"), 1.5);
     EXPECT_EQ(parseDouble("1,5"), std::nullopt);

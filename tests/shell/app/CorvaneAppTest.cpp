@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/core/Blocking.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/FakeDesktopNotifications.h"
+#include "support/core/FakeHetznerClient.h"
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
@@ -44,6 +46,12 @@ CorvaneApp::Platform fakePlatform(testing::FakeStatusItem** tray, bool hosted = 
         services.sleepWatcher = std::make_shared<testing::FakeSleepWatcher>();
         services.ownerAuth = std::make_shared<testing::FakeOwnerAuth>();
         services.agentConnector = std::make_shared<testing::FakeAgentClient>();
+        services.makePoller = [](const QUuid& project, const std::string&,
+                                 fernhold::TokenAccess access) {
+            auto api = std::make_shared<testing::FakeHetznerClient>(access);
+            return std::make_shared<ProjectPoller>(
+                project, access, api, access == fernhold::TokenAccess::readWrite ? api : nullptr);
+        };
         return services;
     };
     return platform;
@@ -110,18 +118,36 @@ void activate(QWidget& window) {
     QApplication::setActiveWindow(&window);
 }
 
-TEST(CorvaneAppTest, CtrlQInThePanelQuits) {
-    testing::FakeStatusItem* tray = nullptr;
-    CorvaneApp app(fakePlatform(&tray));
-    app.launch();
-    app.statusBar()->show();
-    QWidget& panel = app.statusBar()->panel();
-    activate(panel);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
-    QTimer::singleShot(0, [&] { QTest::keyClick(&panel, Qt::Key_Q, Qt::ControlModifier); });
-    // Should Ctrl+Q not quit, the loop ends with 1 instead of hanging the test.
-    QTimer::singleShot(std::chrono::seconds(10), [] { QApplication::exit(1); });
-    EXPECT_EQ(QApplication::exec(), 0);
+TEST(CorvaneAppTest, CtrlQInThePanelQuitsWithAndWithoutProjects) {
+    for (const bool withProject : {false, true}) {
+        SCOPED_TRACE(withProject ? "a project" : "no project");
+        testing::FakeStatusItem* tray = nullptr;
+        CorvaneApp::Platform platform = fakePlatform(&tray);
+        if (withProject) {
+            // The footer, with its own shortcuts, shows once a project exists.
+            ProjectStore stored(platform.defaults, Keychain(platform.secrets), nullptr);
+            testing::resultOf(stored.add("Shop", "token-Shop", fernhold::TokenAccess::readOnly));
+        }
+        {
+            CorvaneApp app(std::move(platform));
+            app.launch();
+            app.statusBar()->show();
+            QWidget& panel = app.statusBar()->panel();
+            activate(panel);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+            QCoreApplication::processEvents();
+            QTimer::singleShot(0, [&] { QTest::keyClick(&panel, Qt::Key_Q, Qt::ControlModifier); });
+            // Should Ctrl+Q not quit, the loop ends with 1 instead of hanging the test.
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+            guard.start(std::chrono::seconds(5));
+            EXPECT_EQ(QApplication::exec(), 0);
+        }
+        // What the monitor started on its pool ends before the fakes go.
+        ioPool().waitForDone();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST(CorvaneAppTest, SnapshotFolderStaysInsideDownloads) {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include "support/LoopbackServer.h"
@@ -170,6 +172,25 @@ TEST(UpdatesTest, TheAutomaticSwitchAndLastCheckAreKeptAndRefreshed) {
     UpdateChecker again(feed.url(), QStringLiteral("1.0.0"), defaults, clock);
     EXPECT_TRUE(again.automaticallyChecks());
     EXPECT_EQ(again.lastCheckDate(), std::chrono::floor<std::chrono::seconds>(clock->now()));
+}
+
+TEST(UpdatesTest, CheckingByHandRefreshesTheWrapperOnceAnswered) {
+    LoopbackFeed feed;
+    feed.body = R"({"version": "1.1.0", "url": "https://example.org/"})";
+    auto clock = std::make_shared<testing::ManualClock>();
+    Updates updates(std::make_unique<UpdateChecker>(
+        feed.url(), QStringLiteral("1.0.0"), std::make_shared<testing::MemoryDefaults>(), clock));
+    int presented = 0;
+    updates.controller()->setPresenter([&](const UpdateCheckResult&) { ++presented; });
+    QSignalSpy changed(&updates, &Updates::lastCheckChanged);
+    ASSERT_FALSE(updates.lastCheck());
+
+    updates.checkForUpdates();
+    ASSERT_TRUE(testing::spinUntil([&] { return presented == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updates.lastCheck(), clock->now());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(feed.requests, 1);
 }
 
 }  // namespace

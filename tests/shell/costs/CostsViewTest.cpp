@@ -485,7 +485,7 @@ TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
     auto at = [&](double fraction) {
         return image.pixelColor(origin.x() + static_cast<int>(bar->width() * fraction), y);
     };
-    QColor accent = Theme::accent();
+    QColor accent = Theme::accent(AccentUse::mark);
     EXPECT_TRUE(near(at(0.2), accent)) << at(0.2).name().toStdString();  // spent: 50 / 129.6
     QColor forecast = at(0.6);                                           // forecast only
     EXPECT_FALSE(near(forecast, accent));

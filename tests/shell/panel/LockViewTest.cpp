@@ -1,16 +1,20 @@
 #include "corvane/shell/panel/LockView.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "corvane/core/Blocking.h"
+#include "corvane/kit/Theme.h"
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/Fakes.h"
 
@@ -121,6 +125,31 @@ TEST(LockViewTest, AnEmptyFieldAsksNothingAndAttemptsDoNotOverlap) {
     ASSERT_TRUE(waitForAnswer(view));
     EXPECT_EQ(lock.auth->asked(), QStringList{QStringLiteral("guess")});
     EXPECT_TRUE(lock.locked);
+}
+
+TEST(LockViewTest, UnlockIsALargeDefaultButtonFilledWithTheAccent) {
+    Lock lock;
+    for (const QColor window : {QColor(246, 246, 246), QColor(36, 36, 38)}) {
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Window, window);
+        QApplication::setPalette(palette);
+        LockView view(lock.unlock());
+        view.resize(390, view.sizeHint().height());
+        view.show();
+        QCoreApplication::processEvents();
+        QPushButton& button = view.unlockButton();
+        EXPECT_TRUE(button.isDefault());
+        EXPECT_GE(button.height(), 28);
+        EXPECT_GE(button.width(), 120);
+        const QImage image = button.grab().toImage();
+        // The fill away from the title and the rounded corners.
+        const QColor fill = image.pixelColor(6, image.height() / 2);
+        const QColor accent = Theme::accent(AccentUse::mark, ThemeColor::panel);
+        EXPECT_NEAR(fill.red(), accent.red(), 3) << window.name().toStdString();
+        EXPECT_NEAR(fill.green(), accent.green(), 3);
+        EXPECT_NEAR(fill.blue(), accent.blue(), 3);
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 TEST(LockViewTest, TheHintWrapsCentredInANarrowPanel) {

@@ -1,7 +1,10 @@
 #include <QAction>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -10,12 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "support/ui/PanelFixture.h"
 
 using namespace corvane;
@@ -406,8 +410,17 @@ TEST_F(PopoverViewTest, FooterShortcuts) {
 
     key(Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(settingsShown, 1);
+
+    // Ctrl+Q is the application's, as the tray's controller sets it up: the footer must not
+    // claim the same keys, or neither fires.
+    QShortcut appQuit(QKeySequence(Qt::CTRL | Qt::Key_Q), &window);
+    appQuit.setContext(Qt::ApplicationShortcut);
+    QSignalSpy quitted(&appQuit, &QShortcut::activated);
+    QSignalSpy ambiguous(&appQuit, &QShortcut::activatedAmbiguously);
     key(Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(quitted.count(), 1);
+    EXPECT_EQ(ambiguous.count(), 0);
+    EXPECT_EQ(quits, 0);
 
     key(Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(view->state().adding);
@@ -445,7 +458,8 @@ TEST_F(PopoverViewTest, CostsFocusClearsOnReopenTabChangeAndScope) {
 
 TEST_F(PopoverViewTest, ProjectMenuChoosesTheScope) {
     open();
-    world.model.refreshIfStaleCalls = 0;
+    // Showing the panel leaves the stale refresh to the window that opens it, once per opening.
+    EXPECT_EQ(world.model.refreshIfStaleCalls, 0);
     post(PanelRoute{PanelRoute::Agent{alpha.id, 1}});
     post(PanelRoute{PanelRoute::Servers{}});
     world.actions.setRoute(PanelRoute{PanelRoute::Server{alpha.id, 99, MetricRange::hour}});
@@ -466,6 +480,34 @@ TEST_F(PopoverViewTest, ProjectMenuChoosesTheScope) {
     EXPECT_FALSE(view->state().detail.has_value());
     EXPECT_EQ(world.model.refreshIfStaleCalls, 1);
     EXPECT_EQ(view->header()->switcherTitle(), "beta");
+}
+
+TEST(ProjectMenuLook, TheChosenScopeHasACheckMarkBeforeItsIcon) {
+    Project a = project("a");
+    Project b = project("b", ProjectColor::red, "cloud");
+    ProjectMenu menu(ProjectMenu::items({a, b}, b.id, false, false), {}, nullptr);
+    menu.setAttribute(Qt::WA_DeleteOnClose, false);
+    menu.resize(menu.sizeHint());
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_GE(actions.size(), 4);  // All Projects, separator, a, b, ...
+    const QImage image = menu.grab().toImage();
+    // Pixels of the row's leading column that stand out from the row's own background.
+    auto marked = [&](QAction* action) {
+        const QRect row = menu.actionGeometry(action);
+        const QColor background = image.pixelColor(row.right() - 2, row.center().y());
+        int count = 0;
+        for (int y = row.top() + 2; y < row.bottom() - 1; ++y) {
+            for (int x = row.left() + 2; x < row.left() + 17; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.lightness() - background.lightness()) > 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_TRUE(actions[3]->isChecked());
+    EXPECT_GT(marked(actions[3]), 0) << "b is chosen";
+    EXPECT_EQ(marked(actions[0]), 0) << "All Projects is not chosen";
+    EXPECT_EQ(marked(actions[2]), 0) << "a is not chosen";
 }
 
 TEST(ProjectMenuItems, ByStoreState) {
@@ -557,6 +599,72 @@ TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {
 
     world.model.setRateLimit(fernhold::RateLimit{3600, 3558, world.clock->now()});
     EXPECT_EQ(view->footer()->apiText(), "API 42 / 3,600 /h");
+}
+
+/// A page of a given height that reports the width it was given.
+class TallPage final : public QWidget {
+public:
+    explicit TallPage(int height) { setFixedHeight(height); }
+};
+
+TEST_F(PopoverViewTest, RowsKeepThePanelsWidthWhetherThePageScrollsOrNot) {
+    int tall = 100;
+    std::vector<QPointer<QWidget>> made;
+    PanelPages pages;
+    pages.serverList = [&](const ServerListInputs&) {
+        auto* page = new TallPage(tall);
+        made.push_back(page);
+        return ServerListPage{page, [](const QString&, const std::optional<DetailTarget>&) {}};
+    };
+    world.actions.setScreenHeight(600);
+    open(pages);
+    window.resize(PopoverView::width, 600);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(made.empty());
+    const int unscrolled = made.back()->width();
+
+    // A page taller than the screen allows scrolls; its rows keep their width.
+    tall = 3000;
+    world.model.setLastUpdated(world.clock->now());
+    post(PanelRoute{PanelRoute::Costs{}});
+    post(PanelRoute{PanelRoute::Servers{}});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(made.back());
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page scrolls";
+    EXPECT_EQ(made.back()->width(), unscrolled);
+    EXPECT_EQ(unscrolled, PopoverView::width);
+}
+
+TEST(PanelBackground, OneRoundedBackgroundOnEveryPage) {
+    PanelWorld world;
+    Project alpha = project("alpha");
+    world.setProjects({alpha});
+    world.poll(alpha, {cannedServer(1, "web-1")});
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "lock page" : "servers page");
+        world.model.setLocked(locked);
+        MenuPanel panel;
+        auto* view =
+            new PopoverView(world.store, world.model, world.actions, PanelPages{}, world.clock);
+        panel.setContent(view);
+        panel.resize(PopoverView::width, 300);
+        panel.show();
+        QCoreApplication::processEvents();
+        const QImage image = panel.grab().toImage();
+        // Every corner is cut round: its outermost pixel is left clear.
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
+              QPoint(image.width() - 1, image.height() - 1)}) {
+            EXPECT_EQ(image.pixelColor(corner).alpha(), 0) << corner.x() << "," << corner.y();
+        }
+        // The page's background below the header is the panel's, as under the footer.
+        const QColor page = image.pixelColor(image.width() - 12, 120);
+        const QColor edge = image.pixelColor(image.width() / 2, image.height() - 2);
+        EXPECT_EQ(page.rgba(), edge.rgba());
+    }
 }
 
 // Writes grabs of the panel in light and dark for a look, when CORVANE_GRAB_DIR names a folder.

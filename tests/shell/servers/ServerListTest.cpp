@@ -169,6 +169,8 @@ TEST_F(ServerListPlan, SectionsWithoutRowsTable) {
     };
     const std::vector<Case> cases = {
         {"no poller", ServerList::Section{none, nullptr, false, {}}, Body::notLoaded, true},
+        {"token not read yet", ServerList::Section{none, nullptr, false, {}, true},
+         Body::placeholder, true},
         {"first poll running", ServerList::Section{none, &loading, false, {}}, Body::placeholder,
          false},
         {"first poll failed", ServerList::Section{none, &loading, true, {}}, Body::notLoaded,

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/shell/servers/Sparkline.h"
 #include "support/ui/ServerFixtures.h"
 
@@ -27,7 +27,12 @@ using testing::metricsWith;
 
 constexpr std::int64_t TiB = std::int64_t(1) << 40;
 
-const QString place = QString::fromUtf8("CX22 · \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA Falkenstein");
+// "CX22 · " and the place: the flag, or the country code where no installed font draws flags.
+QString typeAndPlace() {
+    return QStringLiteral("CX22 · ") +
+           Format::country(QStringLiteral("DE"), Format::flagsDrawable()) +
+           QStringLiteral(" Falkenstein");
+}
 
 AgentSnapshot snapshot(std::int64_t total, std::int64_t available,
                        std::vector<std::pair<std::string, double>> disks) {
@@ -66,6 +71,7 @@ struct DetailedCase {
 
 TEST(ServerRow, LookTable) {
     using F = ServerRow::Figure;
+    const QString place = typeAndPlace();
     const F ioNone{"Disk I/O", "-", false};
     const F netNone{"Net out", "-", false};
     const auto traffic = metricsWith({{fernhold::MetricSeries::cpu, {10, 20}},
@@ -235,7 +241,7 @@ TEST(CompactServerRow, LookTable) {
             EXPECT_DOUBLE_EQ(*look.bar, *c.bar);
         }
         EXPECT_EQ(look.statusColor, c.statusColor);
-        EXPECT_EQ(look.detail, place);
+        EXPECT_EQ(look.detail, typeAndPlace());
     }
 }
 
@@ -482,6 +488,45 @@ TEST(ServerRow, NamesAreShownAsPlainText) {
     for (RollingLabel* label : {row.cpuLabel(), row.secondLabel(), row.thirdLabel()}) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     }
+}
+
+TEST(ServerRow, ANarrowMetaLineShortensTheCityThenTheTypeAndKeepsTheStatus) {
+    const ServerRow::MetaParts parts{QStringLiteral("CAX21"), QStringLiteral("DE"),
+                                     QStringLiteral("Falkenstein"), QStringLiteral("Off")};
+    const QFontMetricsF metrics(rowpaint::rowFont(12, QFont::Normal));
+    const QStringList steps = {
+        QStringLiteral("CAX21 · DE Falkenstein · Off"),
+        QStringLiteral("CAX21 · DE Falk… · Off"),
+        QStringLiteral("CAX21 · DE F… · Off"),
+        QStringLiteral("CAX21 · Off"),
+        QStringLiteral("CA… · Off"),
+        QStringLiteral("Off"),
+    };
+    for (const QString& expected : steps) {
+        EXPECT_EQ(ServerRow::fitMeta(parts, metrics, metrics.horizontalAdvance(expected)),
+                  expected);
+    }
+    // A running server has no status: its type is what stays longest.
+    ServerRow::MetaParts running = parts;
+    running.status.clear();
+    EXPECT_EQ(ServerRow::fitMeta(running, metrics,
+                                 metrics.horizontalAdvance(QStringLiteral("CAX21 · DE Fa…"))),
+              QStringLiteral("CAX21 · DE Fa…"));
+    EXPECT_EQ(
+        ServerRow::fitMeta(running, metrics, metrics.horizontalAdvance(QStringLiteral("CAX21"))),
+        QStringLiteral("CAX21"));
+}
+
+TEST(ServerRow, AnOffServerWithALongNameStillShowsItsStatus) {
+    auto server = makeServer(1, std::string(80, 'n'), ServerStatus::off);
+    ServerRowInput input;
+    input.server = &server;
+    ServerRow row;
+    row.setLook(ServerRow::look(input));
+    row.resize(390, row.sizeHint().height());
+    const QString shown = row.shownMeta();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Off"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("CX22"))) << shown.toStdString();
 }
 
 TEST(ServerRow, AnEqualLookChangesNothingAndTrafficGrowsTheRow) {

@@ -26,6 +26,7 @@ public:
         return found == data_.end() ? nullptr : &found->second;
     }
     bool hasProblem(const QUuid&) const override { return false; }
+    bool awaitingToken(const QUuid&) const override { return false; }
     std::vector<fernhold::FiringAlert> visibleAlerts(const QUuid&) const override { return {}; }
     const fernhold::AgentSnapshot* agent(const QUuid&, std::int64_t) const override {
         return nullptr;
