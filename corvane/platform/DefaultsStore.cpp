@@ -3,6 +3,7 @@
 #include "corvane/platform/AtomicFile.h"
 
 #include "fernhold/support/JsonReader.h"
+#include "fernhold/support/Parsing.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,11 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <cctype>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace corvane {
@@ -31,6 +37,51 @@ QString freeNameBeside(const QString& path, const QString& stem, const QString& 
     return folder.filePath(name);
 }
 
+/// The text with every number that no double can hold (1e400, say) written as null, so that the
+/// one value that holds it is unreadable instead of the whole file. None when there is no such
+/// number. Strings are skipped whole; anything else is left for the parser to judge.
+std::optional<std::string> withHugeNumbersAsNull(std::string_view text) {
+    std::string out;
+    bool replaced = false;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') {
+                    ++i;
+                }
+            }
+            ++i;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() &&
+               (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                text[end] == 'e' || text[end] == 'E' || text[end] == '+' || text[end] == '-')) {
+            ++end;
+        }
+        // Too small a number reads as zero; only one beyond the largest double is refused.
+        if (auto value = fernhold::parseDouble(text.substr(i, end - i));
+            value && std::isinf(*value)) {
+            out.append(text.substr(copied, i - copied));
+            out.append("null");
+            copied = end;
+            replaced = true;
+        }
+        i = end;
+    }
+    if (!replaced) {
+        return std::nullopt;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
 std::string serialised(const nlohmann::ordered_json& document) {
     // Texts that are not valid UTF-8 are written with replacement characters instead of failing
     // the whole write.
@@ -49,6 +100,8 @@ QString JsonFileDefaults::defaultPath() {
 }
 
 void JsonFileDefaults::load() {
+    // A copy left by a write that was cut off is never read: it goes.
+    removeStaleTemporaries(path_);
     QFile file(path_);
     if (!file.exists()) {
         return;
@@ -60,8 +113,20 @@ void JsonFileDefaults::load() {
         return;
     }
     const QByteArray bytes = file.readAll();
-    auto parsed =
-        fernhold::JsonReader::parseValue(std::string_view(bytes.constData(), bytes.size()));
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    auto parsed = fernhold::JsonReader::parseValue(text);
+    if (!parsed) {
+        // A number beyond the range of a double costs only the value that holds it. The file as
+        // it is still goes aside before the first change rewrites it.
+        if (auto tamed = withHugeNumbersAsNull(text)) {
+            parsed = fernhold::JsonReader::parseValue(*tamed);
+            if (parsed && parsed->is_object()) {
+                qWarning("The settings file %s holds numbers out of range; they read as null",
+                         qPrintable(path_));
+                keepAsideBeforeWrite_ = true;
+            }
+        }
+    }
     if (!parsed || !parsed->is_object()) {
         qWarning(
             "The settings file %s is not a JSON object; it is kept aside before the next "

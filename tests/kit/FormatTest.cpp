@@ -1,5 +1,6 @@
 #include <QDateTime>
 #include <QLocale>
+#include <QTextDocument>
 #include <QTimeZone>
 
 #include <chrono>
@@ -237,6 +238,34 @@ TEST(FormatTest, MoneyCountsAndDatesFollowTheLocale) {
     }
     EXPECT_EQ(Format::currencySymbol("GBP"), "£");
     EXPECT_EQ(Format::currencySymbol("XYZ"), "XYZ");
+}
+
+TEST(FormatTest, PlainToolTipsShowTheirTextAsItIs) {
+    const QString texts[] = {
+        QStringLiteral("Open web"),
+        QStringLiteral("Show <img src=x>"),
+        QStringLiteral("<b>bold</b>"),
+        QStringLiteral("a &lt; b"),
+        QStringLiteral("Tom & Jerry"),
+        QStringLiteral("two  blanks <i>"),
+        QStringLiteral("line\n<b>second</b>"),
+        QString(),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QString tip = Format::plainToolTip(text);
+        // What QToolTip shows: rich text when the tip looks like markup, else the text.
+        QString shown = tip;
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument document;
+            document.setHtml(tip);
+            shown = document.toPlainText();
+        }
+        EXPECT_EQ(shown, text);
+        if (!Qt::mightBeRichText(text)) {
+            EXPECT_EQ(tip, text);
+        }
+    }
 }
 
 TEST(FormatTest, CountsAndJoinedTexts) {

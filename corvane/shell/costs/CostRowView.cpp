@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "corvane/shell/costs/CostsView.h"
+#include "corvane/kit/Format.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/costs/CostsView.h"
 
 namespace corvane {
 
@@ -43,9 +44,9 @@ void CostRowView::setRow(const CostRow& row, double share, const QString& curren
     setAccessibleName(row.name + QStringLiteral(", ") + amountText());
     setAccessibleDescription(row.meta);
     if (row.project) {
-        setToolTip(QStringLiteral("Show ") + row.name);
+        setToolTip(Format::plainToolTip(QStringLiteral("Show ") + row.name));
     } else if (row.serverID && row.projectID) {
-        setToolTip(QStringLiteral("Open ") + row.name);
+        setToolTip(Format::plainToolTip(QStringLiteral("Open ") + row.name));
     } else {
         setToolTip(QString());
     }
