@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -38,11 +39,10 @@ QString freeNameBeside(const QString& path, const QString& stem, const QString& 
 }
 
 /// The text with every number that no double can hold (1e400, say) written as null, so that the
-/// one value that holds it is unreadable instead of the whole file. None when there is no such
-/// number. Strings are skipped whole; anything else is left for the parser to judge.
-std::optional<std::string> withHugeNumbersAsNull(std::string_view text) {
+/// one value that holds it is unreadable instead of the whole file. Strings are skipped whole;
+/// anything else is left for the parser to judge.
+std::string withHugeNumbersAsNull(std::string_view text) {
     std::string out;
-    bool replaced = false;
     std::size_t copied = 0;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
@@ -71,15 +71,25 @@ std::optional<std::string> withHugeNumbersAsNull(std::string_view text) {
             out.append(text.substr(copied, i - copied));
             out.append("null");
             copied = end;
-            replaced = true;
         }
         i = end;
     }
-    if (!replaced) {
-        return std::nullopt;
-    }
     out.append(text.substr(copied));
     return out;
+}
+
+/// The text with the values that would make the whole file unreadable made harmless: a byte
+/// that is not UTF-8 (a name saved by an editor in another encoding) becomes U+FFFD, a number
+/// beyond a double becomes null. None when there is nothing to mend.
+std::optional<std::string> mendedSettingsText(const QByteArray& bytes) {
+    const QByteArray utf8 = QString::fromUtf8(bytes).toUtf8();
+    std::string mended = withHugeNumbersAsNull(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    if (mended.size() == static_cast<std::size_t>(bytes.size()) &&
+        std::equal(mended.begin(), mended.end(), bytes.constData())) {
+        return std::nullopt;
+    }
+    return mended;
 }
 
 std::string serialised(const nlohmann::ordered_json& document) {
@@ -116,13 +126,15 @@ void JsonFileDefaults::load() {
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     auto parsed = fernhold::JsonReader::parseValue(text);
     if (!parsed) {
-        // A number beyond the range of a double costs only the value that holds it. The file as
-        // it is still goes aside before the first change rewrites it.
-        if (auto tamed = withHugeNumbersAsNull(text)) {
-            parsed = fernhold::JsonReader::parseValue(*tamed);
+        // One bad value costs only that value, not every project. The file as it is still goes
+        // aside before the first change rewrites it.
+        if (auto mended = mendedSettingsText(bytes)) {
+            parsed = fernhold::JsonReader::parseValue(*mended);
             if (parsed && parsed->is_object()) {
-                qWarning("The settings file %s holds numbers out of range; they read as null",
-                         qPrintable(path_));
+                qWarning(
+                    "The settings file %s holds numbers out of range or text that is not UTF-8; "
+                    "those values are read as null or with replacement characters",
+                    qPrintable(path_));
                 keepAsideBeforeWrite_ = true;
             }
         }

@@ -193,6 +193,24 @@ TEST_F(JsonFileDefaultsTest, AnOutOfRangeNumberCostsOnlyItsOwnValue) {
     EXPECT_EQ(filesBeside(dir).size(), 1);
 }
 
+TEST_F(JsonFileDefaultsTest, TextThatIsNotUtf8CostsOnlyItsCharacters) {
+    // A name saved by an editor in Latin-1, and a byte that starts no character at all.
+    const QByteArray content =
+        "{\"projects\": [{\"name\": \"Caf\xe9\"}, {\"name\": \"ok\"}],"
+        " \"sshUser\": \"r\x80t\", \"showsAllProjects\": false}";
+    writeFile(path(), content);
+    JsonFileDefaults store(path());
+    EXPECT_EQ(store.value("projects"),
+              ordered_json::parse(R"([{"name": "Caf\ufffd"}, {"name": "ok"}])"));
+    EXPECT_EQ(store.value("sshUser"), ordered_json("r\ufffdt"));
+    EXPECT_EQ(store.value("showsAllProjects"), false);
+
+    store.setValue("showsAllProjects", true);
+    const QStringList copies = filesBeside(dir);
+    ASSERT_EQ(copies.size(), 1) << copies.join(u',').toStdString();
+    EXPECT_EQ(readFile(dir.filePath(copies[0])), content);
+}
+
 TEST_F(JsonFileDefaultsTest, StaleTemporaryCopiesOfTheFileAreRemovedAtStart) {
     writeFile(path(), R"({"showsAllProjects": false})");
     const auto age = [&](const QString& name, time_t seconds) {

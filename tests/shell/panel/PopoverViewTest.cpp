@@ -170,7 +170,6 @@ TEST_F(PopoverViewTest, PageChoice) {
         }
         w.settings.modify([&](AppSettings& s) { s.showsCosts = c.showsCosts; });
         w.model.setLocked(c.locked);
-        std::optional<QUuid> costsBuilt;
         PanelPages pages;
         bool costsPage = false;
         pages.costs = [&](const CostsInputs&) {
