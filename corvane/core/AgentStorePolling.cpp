@@ -59,7 +59,11 @@ QFuture<AgentStore::Reports> AgentStore::poll(const QUuid& project,
 
 void AgentStore::pollNext(const std::shared_ptr<PollRun>& run) {
     while (run->next < run->entries.size()) {
-        const auto [key, link] = run->entries[run->next++];
+        // Named copies rather than a structured binding, which lambdas may capture only from
+        // C++20 on (clang 16).
+        const auto entry = run->entries[run->next++];
+        const auto& key = entry.first;
+        const auto& link = entry.second;
         auto number = serverNumber(key.toStdString(), run->project);
         if (!number) {
             continue;

@@ -1,6 +1,7 @@
 #include "corvane/core/AppSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <QThread>
@@ -43,7 +44,7 @@ T readRaw(const Json& document, const char* key, T fallback, Parse parse) {
 
 double readPollInterval(const Json& document) {
     const Json* value = member(document, "pollInterval");
-    if (!value || !value->is_number()) {
+    if (!value || !value->is_number() || !std::isfinite(value->get<double>())) {
         return AppSettings{}.pollInterval;
     }
     // A shorter pause would poll without rest and spend the whole request budget.
@@ -84,15 +85,20 @@ std::optional<ServerEnvironment> readEnvironment(const Json& entry) {
     return parseServerEnvironment(entry.get_ref<const std::string&>());
 }
 
+/// A stored price: a number above 0 within the range of an exact amount.
 std::optional<fernhold::Decimal> readPrice(const Json& entry) {
     if (!entry.is_number()) {
         return std::nullopt;
     }
     try {
-        return fernhold::JsonReader(entry).numberAsDecimal();
+        if (auto price = fernhold::JsonReader(entry).numberAsDecimal();
+            price > fernhold::Decimal(0)) {
+            return price;
+        }
     } catch (const fernhold::DecodingError&) {
-        return std::nullopt;
+        // Beyond the range of an exact amount: dropped like any unreadable entry.
     }
+    return std::nullopt;
 }
 
 /// A per-server map read entry by entry: an entry that `readEntry` cannot read is dropped alone,

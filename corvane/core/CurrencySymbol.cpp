@@ -1,5 +1,6 @@
 #include "corvane/core/CurrencySymbol.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -20,7 +21,10 @@ QString currencySymbol(const QString& code) {
             return QString::fromUtf8(symbol);
         }
     }
-    return code;
+    const bool plainCode = code.size() == 3 && std::all_of(code.begin(), code.end(), [](QChar c) {
+                               return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+                           });
+    return plainCode ? code : code.toHtmlEscaped();
 }
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 
 #include "fernhold/client/CurlTransport.h"
 #include "fernhold/client/HetznerAPI.h"
+#include "fernhold/client/HetznerClient.h"
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/engine/CostEstimator.h"
 #include "fernhold/engine/Inventory.h"
@@ -519,6 +520,8 @@ QFuture<FirewallNames> ProjectPoller::firewallNames() {
 QString ProjectPoller::describe(const std::exception_ptr& error) {
     const QString unreachable =
         QStringLiteral("Could not reach Hetzner. Retrying at the next poll.");
+    const QString tokenRejected = QStringLiteral(
+        "Hetzner rejected the token. It may have been deleted in the Hetzner Console.");
     if (!error) {
         return unreachable;
     }
@@ -529,8 +532,7 @@ QString ProjectPoller::describe(const std::exception_ptr& error) {
         if (e.kind() == Kind::api) {
             const int status = e.status().value_or(0);
             if (status == 401) {
-                return QStringLiteral(
-                    "Hetzner rejected the token. It may have been deleted in the Hetzner Console.");
+                return tokenRejected;
             }
             // Both values in one arg() call, so that a "%1" inside the code stays as it is.
             return QStringLiteral("Hetzner answered with an error (HTTP %1, %2).")
@@ -544,6 +546,9 @@ QString ProjectPoller::describe(const std::exception_ptr& error) {
             return QStringLiteral("Hetzner rate limit reached. Retrying after %1.").arg(when);
         }
         return unreachable;
+    } catch (const fernhold::InvalidTokenError&) {
+        // A stored token that could never be sent: the token is at fault, not the network.
+        return tokenRejected;
     } catch (...) {
         return unreachable;
     }

@@ -144,9 +144,13 @@ std::optional<Project> projectFromJson(const nlohmann::ordered_json& document) {
     }
     if (const auto* budget = storedMember(document, "budget")) {
         try {
-            project.budget = fernhold::JsonReader(*budget).numberAsDecimal();
+            // A budget is above 0; no number, one out of range or none above 0 is no budget.
+            if (auto amount = fernhold::JsonReader(*budget).numberAsDecimal();
+                amount > fernhold::Decimal(0)) {
+                project.budget = amount;
+            }
         } catch (const fernhold::DecodingError&) {
-            // Not a number: no budget.
+            // Not a number, or beyond the range of an exact amount.
         }
     }
     if (auto text = stringMember(document, "sshUser")) {
@@ -156,7 +160,11 @@ std::optional<Project> projectFromJson(const nlohmann::ordered_json& document) {
         project.access =
             fernhold::parseTokenAccess(*text).value_or(fernhold::TokenAccess::readOnly);
     }
-    project.consoleID = stringMember(document, "consoleID");
+    // The number goes into console addresses: as on input, ASCII digits only.
+    if (auto text = stringMember(document, "consoleID");
+        text && !text->empty() && std::all_of(text->begin(), text->end(), isAsciiDigit)) {
+        project.consoleID = std::move(*text);
+    }
     return project;
 }
 

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -267,6 +268,14 @@ QString Format::currency(double amount, const QString& code, int fractionDigits)
 
 QString Format::currency(const fernhold::Decimal& amount, const QString& code, int fractionDigits) {
     return currency(amount.toDouble(), code, fractionDigits);
+}
+
+QString Format::plainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text)) {
+        return text;
+    }
+    return QStringLiteral("<qt style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</qt>");
 }
 
 QString Format::grouped(std::int64_t value) {

@@ -50,7 +50,8 @@ public:
     static QString place(const fernhold::Location& location);
     static QString place(const fernhold::Location& location, bool flags);
 
-    /// The symbol of a currency code ("EUR" gives "€"); the code itself when it has none.
+    /// The symbol of a currency code ("EUR" gives "€"); the code itself when it has none (escaped
+    /// unless it is three ASCII letters).
     static QString currencySymbol(const QString& code);
     /// A money amount in the default locale with that many fraction digits: "€1,234.50" in
     /// en_US, "1.234,50 €" in de_DE.
@@ -64,6 +65,10 @@ public:
     static QString counted(std::int64_t count, const QString& word);
     /// Parts of a composed text joined with " · ".
     static QString joined(const QStringList& parts);
+    /// A tooltip that shows `text` exactly as it is. Qt takes a tooltip that looks like markup for
+    /// rich text; such a text comes back escaped inside a rich-text frame, any other unchanged.
+    /// Every tooltip holding a name from the network or the user goes through here.
+    static QString plainToolTip(const QString& text);
 
     /// An instant as a local date and time.
     static QDateTime localDateTime(fernhold::Instant instant);

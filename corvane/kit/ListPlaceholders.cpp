@@ -11,6 +11,7 @@
 #include <array>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
@@ -54,7 +55,7 @@ void EmptyLine::setContent(const QString& text, std::optional<Link> link) {
         link_label_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                  .arg(link_->second.toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                       link_->first.toHtmlEscaped()));
-        link_label_->setToolTip(link_->second.toString());
+        link_label_->setToolTip(Format::plainToolTip(link_->second.toString()));
     } else {
         link_label_->clear();
     }

@@ -30,6 +30,11 @@ std::optional<QByteArray> AppDataFolder::read(const QString& name) const {
     if (!isPlainName(name)) {
         return std::nullopt;
     }
+    // Each file is read once at start: that is when copies left by a cut-off write go.
+    if (!tidied_.contains(name)) {
+        tidied_.insert(name);
+        removeStaleTemporaries(QDir(path_).filePath(name));
+    }
     QFile file(QDir(path_).filePath(name));
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -20,7 +21,8 @@ public:
 };
 
 /// The Linux folder: the XDG data folder of the application (~/.local/share/Corvane), written
-/// through QSaveFile.
+/// through QSaveFile (writeFileAtomically: new folders and files are the user's alone). The first
+/// read of a file removes the stale temporary copies that a cut-off write left beside it.
 class AppDataFolder final : public DataFolder {
 public:
     explicit AppDataFolder(QString path = defaultPath());
@@ -34,6 +36,7 @@ public:
 
 private:
     QString path_;
+    mutable QSet<QString> tidied_;  ///< names whose stale temporary copies are gone
 };
 
 }  // namespace corvane

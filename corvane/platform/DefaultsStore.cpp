@@ -3,6 +3,7 @@
 #include "corvane/platform/AtomicFile.h"
 
 #include "fernhold/support/JsonReader.h"
+#include "fernhold/support/Parsing.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,12 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace corvane {
@@ -31,6 +38,60 @@ QString freeNameBeside(const QString& path, const QString& stem, const QString& 
     return folder.filePath(name);
 }
 
+/// The text with every number that no double can hold (1e400, say) written as null, so that the
+/// one value that holds it is unreadable instead of the whole file. Strings are skipped whole;
+/// anything else is left for the parser to judge.
+std::string withHugeNumbersAsNull(std::string_view text) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') {
+                    ++i;
+                }
+            }
+            ++i;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() &&
+               (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                text[end] == 'e' || text[end] == 'E' || text[end] == '+' || text[end] == '-')) {
+            ++end;
+        }
+        // Too small a number reads as zero; only one beyond the largest double is refused.
+        if (auto value = fernhold::parseDouble(text.substr(i, end - i));
+            value && std::isinf(*value)) {
+            out.append(text.substr(copied, i - copied));
+            out.append("null");
+            copied = end;
+        }
+        i = end;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+/// The text with the values that would make the whole file unreadable made harmless: a byte
+/// that is not UTF-8 (a name saved by an editor in another encoding) becomes U+FFFD, a number
+/// beyond a double becomes null. None when there is nothing to mend.
+std::optional<std::string> mendedSettingsText(const QByteArray& bytes) {
+    const QByteArray utf8 = QString::fromUtf8(bytes).toUtf8();
+    std::string mended = withHugeNumbersAsNull(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    if (mended.size() == static_cast<std::size_t>(bytes.size()) &&
+        std::equal(mended.begin(), mended.end(), bytes.constData())) {
+        return std::nullopt;
+    }
+    return mended;
+}
+
 std::string serialised(const nlohmann::ordered_json& document) {
     // Texts that are not valid UTF-8 are written with replacement characters instead of failing
     // the whole write.
@@ -49,6 +110,8 @@ QString JsonFileDefaults::defaultPath() {
 }
 
 void JsonFileDefaults::load() {
+    // A copy left by a write that was cut off is never read: it goes.
+    removeStaleTemporaries(path_);
     QFile file(path_);
     if (!file.exists()) {
         return;
@@ -60,8 +123,22 @@ void JsonFileDefaults::load() {
         return;
     }
     const QByteArray bytes = file.readAll();
-    auto parsed =
-        fernhold::JsonReader::parseValue(std::string_view(bytes.constData(), bytes.size()));
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    auto parsed = fernhold::JsonReader::parseValue(text);
+    if (!parsed) {
+        // One bad value costs only that value, not every project. The file as it is still goes
+        // aside before the first change rewrites it.
+        if (auto mended = mendedSettingsText(bytes)) {
+            parsed = fernhold::JsonReader::parseValue(*mended);
+            if (parsed && parsed->is_object()) {
+                qWarning(
+                    "The settings file %s holds numbers out of range or text that is not UTF-8; "
+                    "those values are read as null or with replacement characters",
+                    qPrintable(path_));
+                keepAsideBeforeWrite_ = true;
+            }
+        }
+    }
     if (!parsed || !parsed->is_object()) {
         qWarning(
             "The settings file %s is not a JSON object; it is kept aside before the next "

@@ -34,7 +34,9 @@ public:
 /// application, each key holding its document as nested JSON in the order it was written,
 /// replaced atomically on every change (storing a document equal to the one written under its key
 /// is no change and leaves the file alone). A file that cannot be read as a JSON object is copied
-/// aside ("defaults.json.unreadable-<time>") before it is first replaced.
+/// aside ("defaults.json.unreadable-<time>") before it is first replaced; so is one that holds a
+/// number beyond the range of a double, which reads as null and costs only the value holding it.
+/// Opening the store removes stale temporary copies of the file (removeStaleTemporaries).
 class JsonFileDefaults final : public DefaultsStore {
 public:
     /// A store over the file at `path`; the default is the application's config folder.

@@ -71,8 +71,14 @@ void HetznerError::describe() {
             break;
         case Kind::rateLimited:
             description_ = "Rate limited";
-            if (resetAt_) {
+            // Describing an error never throws: an instant without a date text is named by its
+            // seconds since 1970.
+            if (resetAt_ && hasIso8601Text(*resetAt_)) {
                 description_ += " until " + formatIso8601(*resetAt_);
+            } else if (resetAt_) {
+                description_ += " until " +
+                                std::to_string(resetAt_->time_since_epoch().count() / 1'000'000) +
+                                " s after 1970";
             }
             break;
         case Kind::hostNotAllowed:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fernhold/support/Iso8601.h"
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Parsing.h"
@@ -21,9 +22,10 @@ std::optional<RateLimit> RateLimit::fromHeaders(const HttpResponse& response) {
     if (!limit || !remaining || !reset) {
         return std::nullopt;
     }
-    // A reset no instant can hold is no reading: clamped, it would refuse requests for ages.
+    // A reset no instant can hold is no reading: clamped, it would refuse requests for ages. Nor
+    // is one past the year 9999, which no error or date text can name.
     auto resetAt = checkedInstantFromSecondsSince1970(*reset);
-    if (!resetAt) {
+    if (!resetAt || !hasIso8601Text(*resetAt)) {
         return std::nullopt;
     }
     return RateLimit{*limit, *remaining, *resetAt};

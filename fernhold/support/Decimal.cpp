@@ -166,13 +166,16 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
 }
 
 Decimal Decimal::fromDouble(double value) {
+    return checkedFromDouble(value).value_or(Decimal());
+}
+
+std::optional<Decimal> Decimal::checkedFromDouble(double value) {
     if (!std::isfinite(value)) {
-        return Decimal();
+        return std::nullopt;
     }
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return parse(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)))
-        .value_or(Decimal());
+    return parse(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
 std::string Decimal::toString() const {

@@ -28,7 +28,11 @@ public:
     static std::optional<Decimal> parse(std::string_view text);
 
     /// The decimal written by the shortest text that reads back as this double (0.1 gives 0.1).
+    /// Zero when there is none (see checkedFromDouble).
     static Decimal fromDouble(double value);
+    /// As fromDouble, but none when the double is not finite or its shortest text has an exponent
+    /// beyond maxExponent (1e129 and more, or less than 1e-128, in size).
+    static std::optional<Decimal> checkedFromDouble(double value);
 
     /// The plain text of the value: no exponent, no trailing zeros after the point, "-" for
     /// negative values ("12.5", "0", "-0.001").

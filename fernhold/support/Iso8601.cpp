@@ -103,15 +103,23 @@ std::optional<Instant> parseIso8601(std::string_view text) {
     return Instant(duration_cast<microseconds>(result.time_since_epoch()) + microseconds(micros));
 }
 
+bool hasIso8601Text(Instant instant) {
+    using namespace std::chrono;
+    // The text form has four digits of year and no sign; parseIso8601 reads nothing else.
+    // Compared as instants: a calendar year holds no more than 32767, far short of an Instant.
+    constexpr sys_days first = year{0} / January / 1;
+    constexpr sys_days pastLast = year{10000} / January / 1;
+    return instant >= first && instant < pastLast;
+}
+
 std::string formatIso8601(Instant instant) {
     using namespace std::chrono;
+    if (!hasIso8601Text(instant)) {
+        throw std::out_of_range("An instant outside the years 0000 to 9999 has no ISO 8601 text");
+    }
     auto secondsPoint = floor<seconds>(instant);
     auto dayPoint = floor<days>(secondsPoint);
     year_month_day date{dayPoint};
-    // The text form has four digits of year and no sign; parseIso8601 reads nothing else.
-    if (date.year() < year{0} || date.year() > year{9999}) {
-        throw std::out_of_range("An instant outside the years 0000 to 9999 has no ISO 8601 text");
-    }
     hh_mm_ss<seconds> time{secondsPoint - dayPoint};
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),

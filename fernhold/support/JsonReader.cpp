@@ -448,7 +448,10 @@ Decimal JsonReader::numberAsDecimal() const {
         typeMismatch("a number");
     }
     if (node.type() == element_type::DOUBLE) {
-        return Decimal::fromDouble(node.get_double().value_unsafe());
+        if (auto decimal = Decimal::checkedFromDouble(node.get_double().value_unsafe())) {
+            return *decimal;
+        }
+        fail("Number " + numberText(node) + " is outside the range of an exact decimal");
     }
     return Decimal::parse(numberText(node)).value_or(Decimal());
 }

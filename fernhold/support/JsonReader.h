@@ -105,7 +105,8 @@ public:
     }
 
     /// A JSON number as an exact decimal: integers digit for digit, other numbers by the shortest
-    /// text that reads back as the same double.
+    /// text that reads back as the same double. A number beyond the decimal's exponent range
+    /// (Decimal::checkedFromDouble) fails rather than read as zero.
     Decimal numberAsDecimal() const;
 
     /// A required member as T.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <charconv>
+#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <vector>
 
@@ -55,12 +58,20 @@ nlohmann::ordered_json toJson(const T& value, DateStrategy dates) {
     return json;
 }
 
-/// A decimal as a JSON number: a whole amount as an integer when it fits 64 bits, any other as the
-/// double that prints shortest and reads back the same (12.5, 99.9).
+/// A decimal as a JSON number: a whole amount as an integer when it fits 64 bits, signed or not,
+/// any other as the double that prints shortest and reads back the same (12.5, 99.9). That is
+/// every decimal of at most 15 significant digits; the JSON value holds no other kinds of number.
 inline nlohmann::ordered_json decimalNumber(const Decimal& value) {
     if (value == value.rounded(0)) {
-        if (auto whole = parseInt64(value.toString())) {
+        const std::string digits = value.toString();
+        if (auto whole = parseInt64(digits)) {
             return *whole;
+        }
+        std::uint64_t unsignedWhole = 0;
+        const char* end = digits.data() + digits.size();
+        if (auto read = std::from_chars(digits.data(), end, unsignedWhole);
+            read.ec == std::errc() && read.ptr == end) {
+            return unsignedWhole;
         }
     }
     return value.toDouble();

@@ -1,5 +1,6 @@
 #include "corvane/core/AppSettings.h"
 
+#include <limits>
 #include <unordered_set>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,14 @@ TEST(AppSettings, PollIntervalsBelowThirtySecondsReadAsThirty) {
     for (const auto& [stored, expected] : rows) {
         EXPECT_EQ(readOrFail(Json{{"pollInterval", stored}}).pollInterval, expected) << stored;
     }
+    // A value that is no number at all takes the default.
+    for (double stored :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_EQ(readOrFail(Json{{"pollInterval", stored}}).pollInterval,
+                  AppSettings{}.pollInterval)
+            << stored;
+    }
 }
 
 TEST(AppSettings, AKeyOfTheWrongTypeTakesItsDefaultAndSparesTheOthers) {
@@ -143,9 +152,12 @@ TEST(AppSettings, AnUnreadableRuleIsDroppedAloneAndMissingKindsAreAppended) {
 
 TEST(AppSettings, AnUnreadableMapEntryIsDroppedAlone) {
     const std::string a = keyPrefix + "1", b = keyPrefix + "2", c = keyPrefix + "3";
+    const std::string d = keyPrefix + "4", e = keyPrefix + "5", f = keyPrefix + "6",
+                      g = keyPrefix + "7";
     Json document{
         {"serverEnvironments", {{a, "production"}, {b, "qa"}, {c, 5}}},
-        {"serverPrices", {{a, 12.5}, {b, "12"}, {c, 99}}},
+        {"serverPrices",
+         {{a, 12.5}, {b, "12"}, {c, 99}, {d, 0}, {e, -4.5}, {f, 1e200}, {g, nullptr}}},
         {"serverAlerts",
          {{a,
            {{"mode", "custom"},

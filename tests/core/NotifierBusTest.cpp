@@ -29,9 +29,10 @@ using testing::FakeNotificationService;
 using testing::NotifyCall;
 using testing::spinUntil;
 
-const QUuid projectId = QUuid::fromString(QStringLiteral("6f1c2a3b-4d5e-4f60-8a9b-0c1d2e3f4a5b"));
+const QUuid busProjectId =
+    QUuid::fromString(QStringLiteral("6f1c2a3b-4d5e-4f60-8a9b-0c1d2e3f4a5b"));
 // 2027-01-15 14:05:30 UTC.
-const Instant started = Instant(std::chrono::seconds(1'799'935'530));
+const Instant busStarted = Instant(std::chrono::seconds(1'799'935'530));
 
 const QStringList fullCapabilities = {"actions", "body", "body-markup", "sound"};
 const QStringList alertActions = {"default", "", "snooze", "Snooze 24 h", "open", "Open"};
@@ -68,13 +69,14 @@ protected:
     NotifyCall postAndWait(const FiringAlert& alert, const QString& projectName,
                            ServerEnvironment environment) {
         const std::size_t before = service->calls().size();
-        notifier->post(alert, projectId, projectName, environment);
+        notifier->post(alert, busProjectId, projectName, environment);
         EXPECT_TRUE(spinUntil([&] { return service->calls().size() > before; }));
         auto calls = service->calls();
         return calls.empty() ? NotifyCall{} : calls.back();
     }
 
-    std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>(started);
+    std::shared_ptr<testing::ManualClock> clock =
+        std::make_shared<testing::ManualClock>(busStarted);
     std::unique_ptr<FakeNotificationService> service;
     std::shared_ptr<FreedesktopNotifications> desktop;
     std::unique_ptr<Notifier> notifier;
@@ -98,7 +100,7 @@ TEST_F(NotifierBusTest, NotifyArguments) {
     const Row rows[] = {
         {"critical alert",
          fullCapabilities,
-         {"serverDown:42", RuleKind::serverDown, Severity::critical, "web-1 is off", started},
+         {"serverDown:42", RuleKind::serverDown, Severity::critical, "web-1 is off", busStarted},
          "Shop",
          ServerEnvironment::production,
          "web-1 is off",
@@ -108,7 +110,7 @@ TEST_F(NotifierBusTest, NotifyArguments) {
          "dialog-warning"},
         {"warning alert",
          fullCapabilities,
-         {"memory:7", RuleKind::memory, Severity::warning, "db-1 memory above 90%", started},
+         {"memory:7", RuleKind::memory, Severity::warning, "db-1 memory above 90%", busStarted},
          "Shop",
          ServerEnvironment::none,
          "db-1 memory above 90%",
@@ -120,7 +122,8 @@ TEST_F(NotifierBusTest, NotifyArguments) {
         // summary is plain text in the protocol and goes as it is.
         {"markup in names",
          fullCapabilities,
-         {"failedService:7", RuleKind::failedService, Severity::warning, "<b>db</b> & co", started},
+         {"failedService:7", RuleKind::failedService, Severity::warning, "<b>db</b> & co",
+          busStarted},
          "R&D <Lab>",
          ServerEnvironment::staging,
          "<b>db</b> & co",
@@ -132,7 +135,7 @@ TEST_F(NotifierBusTest, NotifyArguments) {
         // A service that shows neither buttons nor markup: plain body, no actions.
         {"no actions, no markup",
          {"body"},
-         {"serverDown:42", RuleKind::serverDown, Severity::critical, "web<1> & co", started},
+         {"serverDown:42", RuleKind::serverDown, Severity::critical, "web<1> & co", busStarted},
          "R&D <Lab>",
          ServerEnvironment::none,
          "web<1> & co",
@@ -162,16 +165,16 @@ TEST_F(NotifierBusTest, NotifyArguments) {
 TEST_F(NotifierBusTest, ActionsReachTheCallbacks) {
     start(fullCapabilities);
     const NotifyCall first = postAndWait(
-        {"serverDown:42", RuleKind::serverDown, Severity::critical, "web-1 is off", started},
+        {"serverDown:42", RuleKind::serverDown, Severity::critical, "web-1 is off", busStarted},
         "Shop", ServerEnvironment::none);
     const NotifyCall second =
-        postAndWait({"memory:7", RuleKind::memory, Severity::warning, "db-1", started}, "Shop",
+        postAndWait({"memory:7", RuleKind::memory, Severity::warning, "db-1", busStarted}, "Shop",
                     ServerEnvironment::none);
     ASSERT_NE(first.id, second.id);
 
     service->invokeAction(first.id, "snooze");
     ASSERT_TRUE(spinUntil([&] { return !snoozed.empty(); }));
-    EXPECT_EQ(snoozed.front(), std::make_pair(projectId, std::string("serverDown:42")));
+    EXPECT_EQ(snoozed.front(), std::make_pair(busProjectId, std::string("serverDown:42")));
     EXPECT_EQ(opened, 0);
 
     service->invokeAction(second.id, "default");
@@ -192,15 +195,15 @@ TEST_F(NotifierBusTest, ActionsReachTheCallbacks) {
 
 TEST_F(NotifierBusTest, WithoutAServicePostingDoesNothing) {
     start(std::nullopt);
-    notifier->post({"serverDown:42", RuleKind::serverDown, Severity::critical, "lost", started},
-                   projectId, "Shop", ServerEnvironment::none);
+    notifier->post({"serverDown:42", RuleKind::serverDown, Severity::critical, "lost", busStarted},
+                   busProjectId, "Shop", ServerEnvironment::none);
     ASSERT_TRUE(spinUntil([&] { return !desktop->busy(); }));
 
     // A service that starts later gets the next notification, and only that one.
     service = std::make_unique<FakeNotificationService>(fullCapabilities);
     ASSERT_TRUE(service->registered());
     const NotifyCall call =
-        postAndWait({"memory:7", RuleKind::memory, Severity::warning, "shown", started}, "Shop",
+        postAndWait({"memory:7", RuleKind::memory, Severity::warning, "shown", busStarted}, "Shop",
                     ServerEnvironment::none);
     EXPECT_EQ(call.summary, "shown");
     ASSERT_TRUE(spinUntil([&] { return !desktop->busy(); }));

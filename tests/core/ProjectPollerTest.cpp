@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "fernhold/client/HTTPTransport.h"
+#include "fernhold/client/HetznerClient.h"
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/engine/AlertSettings.h"
 #include "support/Literals.h"
@@ -358,6 +359,8 @@ TEST_F(PollerTest, AFailedServerListKeepsTheLastSuccessAndSaysWhy) {
         {"token rejected", std::make_exception_ptr(HetznerError::api(401, "unauthorized", "")),
          "Hetzner rejected the token. It may have been deleted in the Hetzner Console."},
         {"token rejected, other code", std::make_exception_ptr(HetznerError::api(401, "x", "")),
+         "Hetzner rejected the token. It may have been deleted in the Hetzner Console."},
+        {"token that cannot be sent", std::make_exception_ptr(fernhold::InvalidTokenError()),
          "Hetzner rejected the token. It may have been deleted in the Hetzner Console."},
         {"rate limit with reset",
          std::make_exception_ptr(HetznerError::rateLimited(at("2026-03-10T14:05:00Z"))),

@@ -51,6 +51,16 @@ TEST(ProjectStoredForm, WholeBudgetsAreWrittenAsIntegers) {
     EXPECT_EQ(projectFromJson(toJson(p)), p);
 }
 
+TEST(ProjectStoredForm, BudgetsBeyondSixtyFourBitsAreWrittenExactly) {
+    Project p = fullProject();
+    for (const char* budget : {"18446744073709551615", "9223372036854775808", "0.01"}) {
+        SCOPED_TRACE(budget);
+        p.budget = *fernhold::Decimal::parse(budget);
+        EXPECT_EQ(toJson(p)["budget"].dump(), budget);
+        EXPECT_EQ(projectFromJson(ordered_json::parse(toJson(p).dump())), p);
+    }
+}
+
 TEST(ProjectStoredForm, MinimalDocumentTakesDefaultsAndGainsAllKeysButTheOptionalOnes) {
     auto read = projectFromJson(minimalDocument());
     ASSERT_TRUE(read);
@@ -93,6 +103,17 @@ TEST(ProjectStoredForm, OptionalKeysFallBackAlone) {
         {"access", "admin"},
         {"access", "ReadWrite"},
         {"consoleID", 42},
+        // A console number holds ASCII digits only: it goes into a console address.
+        {"consoleID", "1/../x"},
+        {"consoleID", ""},
+        {"consoleID", " 42"},
+        {"consoleID", "4\u0662"},
+        {"consoleID", "projects/42"},
+        // A budget is above 0 and within the range of an exact amount.
+        {"budget", 0},
+        {"budget", -12.5},
+        {"budget", 1e200},
+        {"budget", 1e-200},
     };
     const auto defaults = projectFromJson(minimalDocument());
     ASSERT_TRUE(defaults);

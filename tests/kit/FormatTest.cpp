@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QRawFont>
+#include <QTextDocument>
 #include <QTimeZone>
 
 #include <chrono>
@@ -255,6 +256,34 @@ TEST(FormatTest, MoneyCountsAndDatesFollowTheLocale) {
     }
     EXPECT_EQ(Format::currencySymbol("GBP"), "£");
     EXPECT_EQ(Format::currencySymbol("XYZ"), "XYZ");
+}
+
+TEST(FormatTest, PlainToolTipsShowTheirTextAsItIs) {
+    const QString texts[] = {
+        QStringLiteral("Open web"),
+        QStringLiteral("Show <img src=x>"),
+        QStringLiteral("<b>bold</b>"),
+        QStringLiteral("a &lt; b"),
+        QStringLiteral("Tom & Jerry"),
+        QStringLiteral("two  blanks <i>"),
+        QStringLiteral("line\n<b>second</b>"),
+        QString(),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QString tip = Format::plainToolTip(text);
+        // What QToolTip shows: rich text when the tip looks like markup, else the text.
+        QString shown = tip;
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument document;
+            document.setHtml(tip);
+            shown = document.toPlainText();
+        }
+        EXPECT_EQ(shown, text);
+        if (!Qt::mightBeRichText(text)) {
+            EXPECT_EQ(tip, text);
+        }
+    }
 }
 
 TEST(FormatTest, CountsAndJoinedTexts) {

@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -161,6 +166,125 @@ TEST_F(JsonFileDefaultsTest, AFailedWriteKeepsTheValueInMemory) {
     store.setValue("showsAllProjects", false);
     EXPECT_EQ(store.value("showsAllProjects"), false);
     EXPECT_EQ(readFile(blocker), "x");
+}
+
+TEST_F(JsonFileDefaultsTest, AnOutOfRangeNumberCostsOnlyItsOwnValue) {
+    const QByteArray content = R"({"showsAllProjects": false,
+        "settings": {"pollInterval": 1e400, "showsCosts": false},
+        "projects": [{"name": "a", "addedAt": -1E+999}, {"name": "b", "budget": 12.5e-3}],
+        "big": 123456789012345678901234567890})";
+    writeFile(path(), content);
+    JsonFileDefaults store(path());
+    EXPECT_EQ(store.value("showsAllProjects"), false);
+    EXPECT_EQ(store.value("settings"), ordered_json::parse(R"({"pollInterval": null,
+        "showsCosts": false})"));
+    EXPECT_EQ(store.value("projects"), ordered_json::parse(R"([{"name": "a", "addedAt": null},
+        {"name": "b", "budget": 0.0125}])"));
+    EXPECT_EQ(store.value("big"), 1.2345678901234568e29);
+    EXPECT_EQ(readFile(path()), content);
+
+    // The file as it was is kept beside before the first change replaces it.
+    store.setValue("showsAllProjects", true);
+    const QStringList copies = filesBeside(dir);
+    ASSERT_EQ(copies.size(), 1) << copies.join(u',').toStdString();
+    EXPECT_TRUE(copies[0].startsWith(QStringLiteral("defaults.json.unreadable-")));
+    EXPECT_EQ(readFile(dir.filePath(copies[0])), content);
+    store.setValue("showsAllProjects", false);
+    EXPECT_EQ(filesBeside(dir).size(), 1);
+}
+
+TEST_F(JsonFileDefaultsTest, TextThatIsNotUtf8CostsOnlyItsCharacters) {
+    // A name saved by an editor in Latin-1, and a byte that starts no character at all.
+    const QByteArray content =
+        "{\"projects\": [{\"name\": \"Caf\xe9\"}, {\"name\": \"ok\"}],"
+        " \"sshUser\": \"r\x80t\", \"showsAllProjects\": false}";
+    writeFile(path(), content);
+    JsonFileDefaults store(path());
+    EXPECT_EQ(store.value("projects"),
+              ordered_json::parse(R"([{"name": "Caf\ufffd"}, {"name": "ok"}])"));
+    EXPECT_EQ(store.value("sshUser"), ordered_json("r\ufffdt"));
+    EXPECT_EQ(store.value("showsAllProjects"), false);
+
+    store.setValue("showsAllProjects", true);
+    const QStringList copies = filesBeside(dir);
+    ASSERT_EQ(copies.size(), 1) << copies.join(u',').toStdString();
+    EXPECT_EQ(readFile(dir.filePath(copies[0])), content);
+}
+
+TEST_F(JsonFileDefaultsTest, StaleTemporaryCopiesOfTheFileAreRemovedAtStart) {
+    writeFile(path(), R"({"showsAllProjects": false})");
+    const auto age = [&](const QString& name, time_t seconds) {
+        const struct timeval then = {::time(nullptr) - seconds, 0};
+        const struct timeval times[2] = {then, then};
+        ASSERT_EQ(::utimes(QFile::encodeName(dir.filePath(name)).constData(), times), 0);
+    };
+    const QString stale[] = {QStringLiteral("defaults.json.aBcDeF"),
+                             QStringLiteral("defaults.json.QwertY")};
+    const QString others[] = {
+        QStringLiteral("defaults.json.backup"),   // a word: someone's own copy
+        QStringLiteral("defaults.json.BACKUP"),   // the same
+        QStringLiteral("defaults.json.aBcDeF1"),  // not the pattern
+        QStringLiteral("defaults.json.aBc9eF"),   // not the pattern
+        QStringLiteral("defaults.json.unreadable-20260101T000000Z"),
+        QStringLiteral("uptime.json.aBcDeF"),     // not this store's file
+        QStringLiteral("xdefaults.json.aBcDeF"),  // not this store's file
+    };
+    for (const QString& name : stale) {
+        writeFile(dir.filePath(name), R"({"showsAllProjects": true})");
+        age(name, 3600);
+    }
+    for (const QString& name : others) {
+        writeFile(dir.filePath(name), "{}");
+        age(name, 3600);
+    }
+    // One being written right now, by another process, say; and a folder of that name.
+    writeFile(dir.filePath(QStringLiteral("defaults.json.NowNow")), "{");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("defaults.json.FoLder")));
+    age(QStringLiteral("defaults.json.FoLder"), 3600);
+
+    JsonFileDefaults store(path());
+    EXPECT_EQ(store.value("showsAllProjects"), false);
+    QStringList expected{QStringLiteral("defaults.json.NowNow")};
+    for (const QString& name : others) {
+        expected << name;
+    }
+    expected.sort();
+    EXPECT_EQ(filesBeside(dir), expected);
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("defaults.json.FoLder"))).isDir());
+}
+
+mode_t fileMode(const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+}
+
+TEST_F(JsonFileDefaultsTest, NewFilesAndFoldersAreTheUsersAloneAndAChosenModeStays) {
+    const mode_t previous = ::umask(022);
+    const QString nested = dir.filePath(QStringLiteral("config/corvane/defaults.json"));
+    {
+        JsonFileDefaults store(nested);
+        store.setValue("showsAllProjects", true);
+        ASSERT_TRUE(store.preserve("projects", ordered_json::array()));
+    }
+    EXPECT_EQ(fileMode(dir.filePath(QStringLiteral("config"))), 0700u);
+    EXPECT_EQ(fileMode(dir.filePath(QStringLiteral("config/corvane"))), 0700u);
+    EXPECT_EQ(fileMode(nested), 0600u);
+    const QStringList kept = QDir(dir.filePath(QStringLiteral("config/corvane")))
+                                 .entryList({QStringLiteral("defaults.projects.*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(fileMode(dir.filePath(QStringLiteral("config/corvane/")) + kept[0]), 0600u);
+
+    // Modes the user chose for the file and a folder stay as they are.
+    ASSERT_EQ(::chmod(QFile::encodeName(nested).constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("config"))).constData(), 0755),
+              0);
+    JsonFileDefaults store(nested);
+    store.setValue("showsAllProjects", false);
+    EXPECT_EQ(JsonFileDefaults(nested).value("showsAllProjects"), false);
+    EXPECT_EQ(fileMode(nested), 0640u);
+    EXPECT_EQ(fileMode(dir.filePath(QStringLiteral("config"))), 0755u);
+    ::umask(previous);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/Format.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/costs/CostsView.h"
@@ -43,9 +44,9 @@ void CostsRowView::setRow(const CostsRow& row, double share, const QString& curr
     setAccessibleName(row.name + QStringLiteral(", ") + amountText());
     setAccessibleDescription(row.meta);
     if (row.project) {
-        setToolTip(QStringLiteral("Show ") + row.name);
+        setToolTip(Format::plainToolTip(QStringLiteral("Show ") + row.name));
     } else if (row.serverID && row.projectID) {
-        setToolTip(QStringLiteral("Open ") + row.name);
+        setToolTip(Format::plainToolTip(QStringLiteral("Open ") + row.name));
     } else {
         setToolTip(QString());
     }

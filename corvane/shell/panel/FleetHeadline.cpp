@@ -190,7 +190,7 @@ private:
 /// A symbol in one colour; it bounces once when asked and animations are on.
 class Glyph final : public QWidget {
 public:
-    Glyph(qreal side, QWidget* parent) : QWidget(parent), side_(side) {
+    Glyph(qreal side, QWidget* parent) : QWidget(parent) {
         setFixedSize(static_cast<int>(std::ceil(side)), static_cast<int>(std::ceil(side)));
         bounce_ = new QVariantAnimation(this);
         bounce_->setDuration(450);
@@ -232,7 +232,6 @@ protected:
     }
 
 private:
-    qreal side_;
     QString name_;
     ThemeColor color_ = ThemeColor::green;
     qreal scale_ = 1.0;

@@ -154,6 +154,15 @@ TEST_F(ClientFixture, ReadingsNeedAllThreeWellFormedFields) {
         {FakeTransport::rateLimitHeaders("3600", "0", "1e300"), earlier},
         {FakeTransport::rateLimitHeaders("3600", "0", "inf"), earlier},
         {FakeTransport::rateLimitHeaders("3600", "0", "nan"), earlier},
+        // Only resets within the years 0000 to 9999 are instants an error can name.
+        {FakeTransport::rateLimitHeaders("3600", "0", "253402300799.5"),
+         RateLimit{3600, 0, instantFromSecondsSince1970(253402300799.5)}},
+        {FakeTransport::rateLimitHeaders("3600", "0", "253402300800"), earlier},
+        {FakeTransport::rateLimitHeaders("3600", "0", "1e15"), earlier},
+        {FakeTransport::rateLimitHeaders("3600", "0", "2069410000000"), earlier},
+        {FakeTransport::rateLimitHeaders("3600", "0", "-62167219200"),
+         RateLimit{3600, 0, instantFromSecondsSince1970(-62167219200)}},
+        {FakeTransport::rateLimitHeaders("3600", "0", "-62167219201"), earlier},
     };
     for (const auto& c : cases) {
         auto sut = client();
@@ -203,6 +212,15 @@ TEST_F(ClientFixture, TooManyRequestsCarriesTheBestKnownReset) {
     EXPECT_EQ(sendFailing(*known, "GET", "/servers"),
               HetznerError::rateLimited(instantFromSecondsSince1970(1777636900)));
     EXPECT_EQ(known->rateLimit()->remaining, 0);
+
+    // A reset beyond the year 9999 is no reading: the refusal names no time, and the client does
+    // not hold back its next request because of it.
+    auto far = client();
+    transport->enqueue(429, "", FakeTransport::rateLimitHeaders("3600", "0", "253402300800"));
+    EXPECT_EQ(sendFailing(*far, "GET", "/servers"), HetznerError::rateLimited(std::nullopt));
+    EXPECT_EQ(far->rateLimit(), std::nullopt);
+    transport->enqueue(200, "{}");
+    EXPECT_NO_THROW(far->send("GET", "/servers"));
 }
 
 TEST_F(ClientFixture, TransportFailuresPassThroughUnchanged) {
@@ -317,6 +335,24 @@ TEST(HetznerErrorTest, EqualityAndDerivedValues) {
     EXPECT_EQ(HetznerError::api(429, "c", "").code(), "c");
     EXPECT_EQ(HetznerError::decoding("x").status(), std::nullopt);
     EXPECT_EQ(HetznerError::rateLimited(std::nullopt).code(), std::nullopt);
+}
+
+TEST(HetznerErrorTest, DescribingNeverThrows) {
+    using namespace std::chrono;
+    const Instant lastWritable = parseIso8601("9999-12-31T23:59:59Z").value();
+    EXPECT_STREQ(HetznerError::rateLimited(lastWritable).what(),
+                 "Rate limited until 9999-12-31T23:59:59Z");
+    // The last one is as many 400-year cycles past 2026 as a calendar year cannot count.
+    for (Instant reset : {lastWritable + 1s, Instant(sys_days(year(-1) / January / 1)),
+                          Instant(microseconds(std::int64_t{1} << 62)),
+                          Instant(sys_days(year(2026) / May / 1) + days(146097 * 164))}) {
+        std::optional<HetznerError> error;
+        ASSERT_NO_THROW(error.emplace(HetznerError::rateLimited(reset)));
+        EXPECT_EQ(error->resetAt(), reset);
+        const std::string text = error->what();
+        EXPECT_EQ(text.rfind("Rate limited until ", 0), 0u) << text;
+        EXPECT_TRUE(text.ends_with(" s after 1970")) << text;
+    }
 }
 
 TEST_F(ClientFixture, TokenWithWhiteSpaceOrControlCharactersIsNeverSent) {

@@ -144,8 +144,8 @@ TEST(AlertStateTest, JsonReadingFailsOnMissingRequiredParts) {
         R"({"tracks":{}})",
         R"({"tracks":{"m":{"kind":"memory","cleared":0}},"snoozed":{}})",
         R"({"tracks":{"m":{"kind":"cpu","raised":1,"cleared":0}},"snoozed":{}})",
-        R"({"tracks":{"m":{"kind":"memory","raised":1,"cleared":0,)"
-        R"("alert":{"id":"m","kind":"memory","severity":"warning","since":0}}},"snoozed":{}})",
+        (R"({"tracks":{"m":{"kind":"memory","raised":1,"cleared":0,)"
+         R"("alert":{"id":"m","kind":"memory","severity":"warning","since":0}}},"snoozed":{}})"),
         R"({"tracks":{},"inventory":{"volumes":[]},"snoozed":{}})",
         R"({"tracks":{},"inventory":{"servers":[1,"a",2]},"snoozed":{}})",
         R"({"tracks":{},"inventory":{"servers":{"1":"a"}},"snoozed":{}})",

@@ -171,6 +171,9 @@ TEST(JsonReaderTest, DecimalNumbersAreWrittenAsTheyReadBack) {
         {"99.9", "99.9"},
         {"1000000000000000001", "1000000000000000001"},
         {"9223372036854775807", "9223372036854775807"},
+        {"9223372036854775808", "9223372036854775808"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"1000000000000000000000000000000", "1e+30"},
     };
     for (const auto& row : rows) {
         const auto json = decimalNumber(*Decimal::parse(row.decimal));
@@ -178,6 +181,20 @@ TEST(JsonReaderTest, DecimalNumbersAreWrittenAsTheyReadBack) {
         nlohmann::ordered_json document{{"v", json}};
         EXPECT_EQ(JsonReader(document).member("v").numberAsDecimal(), *Decimal::parse(row.written))
             << row.decimal;
+    }
+}
+
+TEST(JsonReaderTest, NumbersBeyondTheDecimalRangeAreRefusedNotZero) {
+    auto reader = JsonReader::parse(R"({"huge": 1e200, "edge": 1e128, "tiny": 1e-200,
+        "negative": -1e129, "zero": 0.0, "wide": 123456789012345678901234567890})");
+    EXPECT_EQ(reader.member("edge").numberAsDecimal(), Decimal::parse("1e128"));
+    EXPECT_EQ(reader.member("zero").numberAsDecimal(), Decimal());
+    EXPECT_EQ(reader.member("wide").numberAsDecimal(), Decimal::parse("1.2345678901234568e29"));
+    for (const char* key : {"huge", "tiny", "negative"}) {
+        SCOPED_TRACE(key);
+        auto error = failure([&] { reader.member(key).numberAsDecimal(); });
+        EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(error.path(), key);
     }
 }
 

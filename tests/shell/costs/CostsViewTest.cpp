@@ -206,6 +206,41 @@ TEST(CostsViewTest, IdleNoteShowsResourceNamesLiterally) {
     EXPECT_FALSE(label->text().contains("<i>"));
 }
 
+/// A tooltip's text as the user reads it: Qt shows a tooltip that looks like markup as rich text.
+QString costTipAsShown(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) {
+        return tip;
+    }
+    QTextDocument shown;
+    shown.setHtml(tip);
+    return shown.toPlainText();
+}
+
+TEST(CostsViewTest, RowTooltipsShowNamesLiterally) {
+    const QString names[] = {QStringLiteral("<img src=x>"), QStringLiteral("a &lt; b"),
+                             QStringLiteral("<b>bold</b> & more"), QStringLiteral("Shop")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        CostsRowView view;
+        CostsRow projectRow;
+        projectRow.id = QStringLiteral("p");
+        projectRow.name = name;
+        projectRow.project = project(name.toStdString());
+        view.setRow(projectRow, 0.5, QStringLiteral("EUR"), false);
+        EXPECT_EQ(costTipAsShown(view.toolTip()), QStringLiteral("Show ") + name);
+        EXPECT_FALSE(view.toolTip().contains(QStringLiteral("<img")));
+
+        CostsRow serverRow;
+        serverRow.id = QStringLiteral("server1");
+        serverRow.name = name;
+        serverRow.serverID = 1;
+        serverRow.projectID = QUuid::createUuid();
+        view.setRow(serverRow, 0.5, QStringLiteral("EUR"), false);
+        EXPECT_EQ(costTipAsShown(view.toolTip()), QStringLiteral("Open ") + name);
+        EXPECT_FALSE(view.toolTip().contains(QStringLiteral("<b>")));
+    }
+}
+
 TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
     TwoProjects two;
     CostsView view;

@@ -174,7 +174,6 @@ TEST_F(PopoverViewTest, PageChoice) {
         }
         w.settings.modify([&](AppSettings& s) { s.showsCosts = c.showsCosts; });
         w.model.setLocked(c.locked);
-        std::optional<QUuid> costsBuilt;
         PanelPages pages;
         bool costsPage = false;
         pages.costs = [&](const CostsInputs&) {
