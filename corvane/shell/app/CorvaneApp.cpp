@@ -12,6 +12,10 @@
 
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
+#include "corvane/detail/ServerDetailView.h"
+#include "corvane/detail/ServerPageModel.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/DesktopNotifications.h"
@@ -28,9 +32,7 @@
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/servers/ServerList.h"
-#include "corvane/kit/Theme.h"
 
 namespace corvane {
 
@@ -82,6 +84,7 @@ CorvaneApp::~CorvaneApp() {
     statusBar_.reset();
     settingsWindow_.reset();
     panelModel_.reset();
+    serverPageModel_.reset();
     monitor_.reset();
 }
 
@@ -92,8 +95,10 @@ void CorvaneApp::launch() {
     services.folder = platform_.folder;
     services.defaults = platform_.defaults;
     services.secrets = platform_.secrets;
+    std::shared_ptr<Clock> clock = services.clock;
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
+    serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
 
     settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
 
@@ -177,6 +182,26 @@ QWidget* CorvaneApp::makePanel() {
     pages.lock = [monitor] {
         return new LockView(
             [monitor](const QString& password) { return monitor->unlock(password); });
+    };
+    MonitorServerPageModel* serverPages = serverPageModel_.get();
+    AppActions* actions = actions_.get();
+    pages.detail = [serverPages, actions](const DetailPage& page) -> QWidget* {
+        if (page.target.agent) {
+            return nullptr;  // the agent setup page: the panel's own placeholder for now
+        }
+        if (page.target.container) {
+            return nullptr;  // a container's page: the panel's own placeholder for now
+        }
+        ServerDetailView::Inputs inputs;
+        inputs.project = page.project;
+        inputs.server = page.server;
+        inputs.range = page.range;
+        inputs.tab = page.target.tab;
+        inputs.back = page.back;
+        inputs.openAgent = page.openAgent;
+        inputs.openContainer = page.openContainer;
+        inputs.setTab = page.setTab;
+        return new ServerDetailView(*serverPages, *actions, std::move(inputs));
     };
     pages.headline =
         [monitor](std::function<void(const QUuid&, std::optional<std::int64_t>)> openAlert) {

@@ -13,8 +13,8 @@
 #include "corvane/kit/AppActions.h"
 #include "corvane/shell/app/GlobalShortcut.h"
 #include "corvane/shell/app/SettingsWindow.h"
-#include "corvane/shell/tray/StatusBarController.h"
 #include "corvane/shell/app/Updates.h"
+#include "corvane/shell/tray/StatusBarController.h"
 
 namespace corvane {
 
@@ -23,6 +23,7 @@ class DefaultsStore;
 class LoginItem;
 class Monitor;
 class MonitorPanelModel;
+class MonitorServerPageModel;
 class PopoverView;
 class SecretStore;
 
@@ -85,6 +86,8 @@ private:
     std::unique_ptr<GlobalShortcut> shortcut_;
     std::unique_ptr<Monitor> monitor_;
     std::unique_ptr<MonitorPanelModel> panelModel_;
+    /// What every server page reads of the monitor.
+    std::unique_ptr<MonitorServerPageModel> serverPageModel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<StatusBarController> statusBar_;
 };
