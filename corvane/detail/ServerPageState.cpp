@@ -38,27 +38,28 @@ QString ServerPageState::serverKey() const {
 
 void ServerPageState::bindPoller() {
     ProjectPoller* current = model_.poller(project_.id);
-    if (current == poller_.data()) {
+    if (current == poller_.data() && everBound_) {
         return;
     }
     if (poller_) {
         disconnect(poller_, nullptr, this, nullptr);
     }
     const bool replaced = everBound_;
-    poller_ = current;
-    if (!poller_) {
-        return;  // the panel leaves the page; until then it keeps what it has
-    }
     everBound_ = true;
-    connect(poller_, &ProjectPoller::changed, this, &ServerPageState::pollerChanged);
-    lastUpdated_ = poller_->data().lastUpdated;
-    takeServer();
+    poller_ = current;
     if (replaced) {
         // Whatever the old poller still delivers is of no interest now.
         ++rangeEpoch_;
-        if (running_) {
-            start();
-        }
+        ++serverTask_;
+    }
+    if (!poller_) {
+        return;  // the panel leaves the page; until then it keeps what it has
+    }
+    connect(poller_, &ProjectPoller::changed, this, &ServerPageState::pollerChanged);
+    lastUpdated_ = poller_->data().lastUpdated;
+    takeServer();
+    if (replaced && running_) {
+        start();
     }
 }
 

@@ -188,7 +188,7 @@ private:
     const Project project_;
     fernhold::Server server_;
     QPointer<ProjectPoller> poller_;
-    /// A poller was bound before: binding another one restarts the loads.
+    /// The poller was looked up once: a different one later restarts the loads.
     bool everBound_ = false;
     /// The poller's last update seen; a different one is a completed poll.
     std::optional<fernhold::Instant> lastUpdated_;
