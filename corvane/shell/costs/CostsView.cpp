@@ -11,12 +11,16 @@
 #include <unordered_map>
 #include <utility>
 
-#include "corvane/shell/costs/CostRowView.h"
-#include "corvane/shell/costs/CostsParts.h"
+#include "corvane/kit/BackBar.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/costs/CostsHeader.h"
+#include "corvane/shell/costs/CostsIdleNote.h"
+#include "corvane/shell/costs/CostsPlaceholder.h"
+#include "corvane/shell/costs/CostsRowView.h"
 
 namespace corvane {
 
@@ -59,15 +63,15 @@ std::optional<CostsContent> CostsView::projectCosts(const CostsSource& source,
     if (data == source.data.end() || report == source.reports.end()) {
         return std::nullopt;
     }
-    return CostsContent{CostSummary({report->second}, project.budget, source.now),
-                        CostRow::group(report->second, data->second, project.id),
+    return CostsContent{CostsSummary({report->second}, project.budget, source.now),
+                        CostsRow::group(report->second, data->second, project.id),
                         QStringLiteral("By resource"),
                         QStringLiteral("Nothing billed in this project this month."), true};
 }
 
 std::optional<CostsContent> CostsView::allProjects(const CostsSource& source) {
     std::vector<fernhold::CostReport> reports;
-    std::vector<CostRow> rows;
+    std::vector<CostsRow> rows;
     std::optional<fernhold::Decimal> budget = fernhold::Decimal(0);
     for (const Project& project : source.projects) {
         auto report = source.reports.find(project.id);
@@ -82,13 +86,13 @@ std::optional<CostsContent> CostsView::allProjects(const CostsSource& source) {
         }
         auto data = source.data.find(project.id);
         std::size_t servers = data == source.data.end() ? 0 : data->second.servers.size();
-        rows.push_back(CostRow::forProject(project, report->second, servers));
+        rows.push_back(CostsRow::forProject(project, report->second, servers));
     }
     if (source.projects.empty()) {
         budget.reset();
     }
-    CostRow::sortBySpend(rows);
-    return CostsContent{CostSummary(reports, budget, source.now), std::move(rows),
+    CostsRow::sortBySpend(rows);
+    return CostsContent{CostsSummary(reports, budget, source.now), std::move(rows),
                         QStringLiteral("By project"), QStringLiteral("Nothing billed this month."),
                         false};
 }
@@ -99,13 +103,13 @@ QString CostsView::money(const fernhold::Decimal& amount, const QString& currenc
     return Format::currency(amount, currency, 2);
 }
 
-QString CostsView::lastDay(const CostSummary& summary) {
+QString CostsView::lastDay(const CostsSummary& summary) {
     fernhold::Instant last = summary.monthEnd - std::chrono::seconds(1);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(last.time_since_epoch());
     return Format::monthDay(QDateTime::fromMSecsSinceEpoch(ms.count(), Qt::UTC).date());
 }
 
-QString CostsView::disclaimer(const CostSummary& summary) {
+QString CostsView::disclaimer(const CostsSummary& summary) {
     QString text = QStringLiteral(
         "Estimated from list prices \u00D7 hours each resource existed "
         "this month, ");
@@ -124,7 +128,7 @@ QString CostsView::disclaimer(const CostSummary& summary) {
     return text;
 }
 
-std::optional<QString> CostsView::idleNote(const CostSummary& summary) {
+std::optional<QString> CostsView::idleNote(const CostsSummary& summary) {
     if (summary.idle.empty()) {
         return std::nullopt;
     }
@@ -154,13 +158,13 @@ std::optional<QString> CostsView::idleNote(const CostSummary& summary) {
            QStringLiteral(".");
 }
 
-std::vector<double> CostsView::shares(const std::vector<CostRow>& rows) {
+std::vector<double> CostsView::shares(const std::vector<CostsRow>& rows) {
     std::vector<double> out(rows.size(), 0.0);
     if (rows.empty()) {
         return out;
     }
     fernhold::Decimal largest = rows.front().monthToDate;
-    for (const CostRow& row : rows) {
+    for (const CostsRow& row : rows) {
         if (row.monthToDate > largest) {
             largest = row.monthToDate;
         }
@@ -181,7 +185,8 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    backBar_ = new BackBar(this);
+    backBar_ = new BackBar(QStringLiteral("Back to all projects"), this);
+    backBar_->setNote(QStringLiteral("Costs of this project. All projects stay selected."));
     connect(backBar_, &BackBar::back, this, [this] { setFocusedProject(std::nullopt); });
     page->addWidget(backBar_);
 
@@ -198,9 +203,7 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
     body->addWidget(header_);
     body->addSpacing(16);
 
-    QFont caption = Theme::font(11, QFont::DemiBold);
-    caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    section_ = plainLabel(body_, caption, QMargins(16, 0, 16, 4));
+    section_ = new SectionCaption(QString(), body_, QMargins(16, 0, 16, 4));
     body->addWidget(section_);
 
     empty_ = new EmptyLine(QString(), std::nullopt, body_);
@@ -212,7 +215,7 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
     rowsLayout_->setSpacing(0);
     body->addWidget(rowsBox_);
 
-    idleNote_ = new IdleNote(body_);
+    idleNote_ = new CostsIdleNote(body_);
     body->addWidget(idleNote_);
 
     disclaimer_ = plainLabel(body_, Theme::font(11), QMargins(16, 12, 16, 12));
@@ -251,7 +254,7 @@ void CostsView::recompose() {
     state_ = compose(source_, focus_);
     backBar_->setVisible(state_.drilledInto.has_value());
     if (state_.drilledInto) {
-        backBar_->setProjectName(QString::fromStdString(state_.drilledInto->name));
+        backBar_->setTitle(QString::fromStdString(state_.drilledInto->name));
     }
     placeholder_->setVisible(!state_.content);
     body_->setVisible(state_.content.has_value());
@@ -262,7 +265,7 @@ void CostsView::recompose() {
 
 void CostsView::showContent(const CostsContent& content) {
     header_->setSummary(content.summary, content.canSetBudget);
-    section_->setText(content.title.toUpper());
+    section_->setCaption(content.title);
     empty_->setContent(content.empty, std::nullopt);
     empty_->setVisible(content.rows.empty());
     updateRows(content);
@@ -276,24 +279,24 @@ void CostsView::showContent(const CostsContent& content) {
 
 void CostsView::updateRows(const CostsContent& content) {
     // Rows that stay keep their widget and are updated in place.
-    std::unordered_map<QString, CostRowView*> existing;
-    for (CostRowView* view : rowViews_) {
+    std::unordered_map<QString, CostsRowView*> existing;
+    for (CostsRowView* view : rowViews_) {
         existing.emplace(view->row().id, view);
     }
     std::vector<double> share = shares(content.rows);
-    std::vector<CostRowView*> next;
+    std::vector<CostsRowView*> next;
     next.reserve(content.rows.size());
     for (std::size_t i = 0; i < content.rows.size(); ++i) {
-        const CostRow& row = content.rows[i];
-        CostRowView* view = nullptr;
+        const CostsRow& row = content.rows[i];
+        CostsRowView* view = nullptr;
         auto found = existing.find(row.id);
         if (found != existing.end()) {
             view = found->second;
             existing.erase(found);
         } else {
-            view = new CostRowView(rowsBox_);
-            connect(view, &CostRowView::clicked, this, [this, view] {
-                const CostRow& tapped = view->row();
+            view = new CostsRowView(rowsBox_);
+            connect(view, &CostsRowView::clicked, this, [this, view] {
+                const CostsRow& tapped = view->row();
                 if (tapped.project) {
                     setFocusedProject(tapped.project->id);
                 } else if (tapped.serverID && tapped.projectID) {
@@ -319,9 +322,7 @@ void CostsView::updateRows(const CostsContent& content) {
 }
 
 void CostsView::restyle() {
-    rowpaint::setLabelColor(section_, Theme::secondary());
     rowpaint::setLabelColor(disclaimer_, Theme::secondary());
-    backBar_->restyle();
     header_->restyle();
     idleNote_->restyle();
     update();

@@ -11,8 +11,8 @@
 
 #include "corvane/core/ProjectData.h"
 #include "corvane/core/Projects.h"
-#include "corvane/shell/costs/CostRow.h"
-#include "corvane/shell/costs/CostSummary.h"
+#include "corvane/shell/costs/CostsRow.h"
+#include "corvane/shell/costs/CostsSummary.h"
 #include "fernhold/engine/CostReport.h"
 #include "fernhold/support/Decimal.h"
 #include "fernhold/support/Instant.h"
@@ -23,11 +23,12 @@ class QVBoxLayout;
 namespace corvane {
 
 class BackBar;
-class CostRowView;
+class CostsRowView;
 class CostsHeader;
 class CostsPlaceholder;
 class EmptyLine;
-class IdleNote;
+class CostsIdleNote;
+class SectionCaption;
 
 /// What the costs page reads of the core, as plain values: the projects, the ones in view, the
 /// cost report of each project that has one and the polled data of each project that has a
@@ -45,8 +46,8 @@ struct CostsSource {
 
 /// The body of a page with figures: totals, rows, and how the list is captioned.
 struct CostsContent {
-    CostSummary summary;
-    std::vector<CostRow> rows;
+    CostsSummary summary;
+    std::vector<CostsRow> rows;
     /// "By resource" or "By project".
     QString title;
     /// Shown under the caption when there is no row.
@@ -92,12 +93,12 @@ public:
     BackBar* backBar() const { return backBar_; }
     CostsHeader* header() const { return header_; }
     CostsPlaceholder* placeholder() const { return placeholder_; }
-    IdleNote* idleNoteView() const { return idleNote_; }
+    CostsIdleNote* idleNoteView() const { return idleNote_; }
     QLabel* disclaimerLabel() const { return disclaimer_; }
     /// The text of the line shown when there is no row.
     QLabel* emptyLabel() const;
-    QLabel* sectionLabel() const { return section_; }
-    const std::vector<CostRowView*>& rowViews() const { return rowViews_; }
+    SectionCaption* sectionLabel() const { return section_; }
+    const std::vector<CostsRowView*>& rowViews() const { return rowViews_; }
 
     /// The page choice: a drill-down (focus on an existing project while two or more are in
     /// view), the all-projects page, the page of the one project in view, or the placeholder.
@@ -111,14 +112,14 @@ public:
     /// An amount in the summary's currency with two fraction digits ("€1,234.50").
     static QString money(const fernhold::Decimal& amount, const QString& currency);
     /// The month's last day: one second before its end, abbreviated month and day in UTC.
-    static QString lastDay(const CostSummary& summary);
+    static QString lastDay(const CostsSummary& summary);
     /// How the estimate is made, with the price kind, user prices and missing prices.
-    static QString disclaimer(const CostSummary& summary);
+    static QString disclaimer(const CostsSummary& summary);
     /// The idle note as rich text (resource names escaped), absent when nothing is idle.
-    static std::optional<QString> idleNote(const CostSummary& summary);
+    static std::optional<QString> idleNote(const CostsSummary& summary);
     /// The share bar of each row: its amount over the largest, limited to 0...1; all zero when
     /// the largest is not above zero.
-    static std::vector<double> shares(const std::vector<CostRow>& rows);
+    static std::vector<double> shares(const std::vector<CostsRow>& rows);
 
 Q_SIGNALS:
     void focusedProjectChanged(std::optional<QUuid> project);
@@ -144,12 +145,12 @@ private:
     CostsPlaceholder* placeholder_;
     QWidget* body_;
     CostsHeader* header_;
-    QLabel* section_;
+    SectionCaption* section_;
     EmptyLine* empty_;
     QWidget* rowsBox_;
     QVBoxLayout* rowsLayout_;
-    std::vector<CostRowView*> rowViews_;
-    IdleNote* idleNote_;
+    std::vector<CostsRowView*> rowViews_;
+    CostsIdleNote* idleNote_;
     QLabel* disclaimer_;
 };
 

@@ -20,7 +20,7 @@
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
-#include "corvane/shell/servers/ServerRow.h"
+#include "corvane/kit/RowFacts.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "fernhold/support/Decimal.h"

@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "corvane/shell/panel/PanelHeader.h"
+#include "corvane/kit/PlainButton.h"
+#include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
 
 namespace corvane {
 

@@ -10,8 +10,8 @@
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
-#include "corvane/shell/panel/PanelModel.h"
 #include "corvane/kit/Symbols.h"
+#include "corvane/shell/panel/PanelModel.h"
 
 namespace corvane {
 
@@ -52,114 +52,6 @@ bool anyPolling(const ProjectStore& store, const PanelModel& model) {
         }
     }
     return false;
-}
-
-// ---- SymbolView ----
-
-SymbolView::SymbolView(QString name, qreal side, std::function<QColor()> tint, QWidget* parent)
-    : QWidget(parent), name_(std::move(name)), side_(side), tint_(std::move(tint)) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFixedSize(sizeHint());
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
-}
-
-void SymbolView::setName(const QString& name) {
-    if (name != name_) {
-        name_ = name;
-        update();
-    }
-}
-
-void SymbolView::setTint(std::function<QColor()> tint) {
-    tint_ = std::move(tint);
-    update();
-}
-
-void SymbolView::setAngle(qreal degrees) {
-    if (degrees != angle_) {
-        angle_ = degrees;
-        update();
-    }
-}
-
-QSize SymbolView::sizeHint() const {
-    int side = qCeil(side_);
-    return {side, side};
-}
-
-void SymbolView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QRectF box = rect();
-    if (angle_ != 0) {
-        painter.translate(box.center());
-        painter.rotate(angle_);
-        painter.translate(-box.center());
-    }
-    Symbols::paint(painter, box, name_, tint_ ? tint_() : Theme::secondary());
-}
-
-// ---- PlainButton ----
-
-PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent), row_(new QHBoxLayout(this)) {
-    row_->setContentsMargins(0, 0, 0, 0);
-    row_->setSpacing(0);
-    setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void PlainButton::addContent(QWidget* widget) {
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row_->addWidget(widget, 0, Qt::AlignVCenter);
-}
-
-QSize PlainButton::sizeHint() const {
-    return row_->totalSizeHint().expandedTo(minimumSize());
-}
-
-QSize PlainButton::minimumSizeHint() const {
-    return sizeHint();
-}
-
-void PlainButton::paintEvent(QPaintEvent*) {
-    if (isDown()) {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor veil = Theme::text();
-        veil.setAlphaF(0.08);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(shape, veil);
-    }
-}
-
-// ---- ThemedLabel ----
-
-ThemedLabel::ThemedLabel(const QString& text, ThemeColor colour, const QFont& font, QWidget* parent)
-    : QLabel(parent), colour_(colour) {
-    // Inside a button a label would take the button's text role and ignore ours.
-    setForegroundRole(QPalette::WindowText);
-    setTextFormat(Qt::PlainText);
-    setFont(font);
-    setText(text);
-    applyColour();
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColour(); });
-}
-
-void ThemedLabel::setColour(ThemeColor colour) {
-    colour_ = colour;
-    applyColour();
-}
-
-void ThemedLabel::applyColour() {
-    QColor wanted = Theme::color(colour_);
-    if (palette().color(QPalette::WindowText) != wanted) {
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, wanted);
-        p.setColor(QPalette::Text, wanted);
-        setPalette(p);
-    }
 }
 
 // ---- RefreshIcon ----

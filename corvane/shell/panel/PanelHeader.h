@@ -15,7 +15,10 @@
 #include "corvane/core/Clock.h"
 #include "corvane/core/DetailTarget.h"
 #include "corvane/core/Projects.h"
+#include "corvane/kit/PlainButton.h"
+#include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
 #include "fernhold/client/RateLimit.h"
 #include "fernhold/support/Instant.h"
 
@@ -40,68 +43,6 @@ QString apiHelp(std::size_t projectsInView);
 
 /// True when some project in view has a poller that is polling.
 bool anyPolling(const ProjectStore& store, const PanelModel& model);
-
-/// A symbol of the icon set drawn in one colour, the colour asked for at paint time.
-class SymbolView final : public QWidget {
-    Q_OBJECT
-
-public:
-    SymbolView(QString name, qreal side, std::function<QColor()> tint, QWidget* parent = nullptr);
-
-    QString name() const { return name_; }
-    void setName(const QString& name);
-    void setTint(std::function<QColor()> tint);
-    /// Turns the drawing about its centre, in degrees clockwise.
-    void setAngle(qreal degrees);
-    qreal angle() const { return angle_; }
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString name_;
-    qreal side_;
-    std::function<QColor()> tint_;
-    qreal angle_ = 0;
-};
-
-/// A button in the plain style: its content is a row of child widgets, its whole rectangle is
-/// the hit area, and it never takes keyboard focus. Dims a little while pressed.
-class PlainButton final : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    explicit PlainButton(QWidget* parent = nullptr);
-
-    /// The row the content goes into; children added to it let clicks through to the button.
-    QHBoxLayout& row() { return *row_; }
-    void addContent(QWidget* widget);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QHBoxLayout* row_;
-};
-
-/// A label whose colour comes from the theme and follows light and dark.
-class ThemedLabel final : public QLabel {
-    Q_OBJECT
-
-public:
-    ThemedLabel(const QString& text, ThemeColor colour, const QFont& font,
-                QWidget* parent = nullptr);
-    void setColour(ThemeColor colour);
-
-private:
-    void applyColour();
-    ThemeColor colour_;
-};
 
 /// The refresh symbol: the warning variant in orange while there is a problem; it turns
 /// steadily while a poll runs and winds back to 0 when polls end.

@@ -10,7 +10,9 @@
 
 #include "corvane/core/ServerEnvironment.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/RowFacts.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/WidthCached.h"
 #include "fernhold/agent/AgentSnapshot.h"
 #include "fernhold/engine/FiringAlert.h"
 #include "fernhold/engine/Severity.h"
@@ -44,46 +46,13 @@ struct ServerRowInput {
     std::optional<double> threshold;
 };
 
-/// The colour of an alert severity: info, orange for a warning, red for a critical alert.
-ThemeColor severityColor(fernhold::Severity severity);
-
-/// Shared derivations of both row forms.
+/// Derivations of the server rows' input, shared by both row forms.
 namespace rowfacts {
-/// The status dot: the alert's severity colour when there is one; else off for a stopped
-/// server, green for a running one, orange for every other status.
-ThemeColor statusColor(fernhold::ServerStatus status, const fernhold::FiringAlert* alert);
-/// The status's raw value with its first letter upper-cased ("Running", "Off", "Migrating").
-QString capitalizedStatus(fernhold::ServerStatus status);
 /// The CPU series of the metrics over the server's cores; empty without metrics.
 std::vector<double> cpuValues(const ServerRowInput& input);
 /// The newest CPU value; absent without metrics or points.
 std::optional<double> lastCPU(const ServerRowInput& input);
-/// The newest value of a series; absent without metrics or points.
-std::optional<double> lastValue(const fernhold::ServerMetrics* metrics, std::string_view series);
-/// The server type's name upper-cased, " · " and the place.
-QString typeAndPlace(const fernhold::Server& server);
-/// A percentage with no decimals: "57%".
-QString percent(double value);
 }  // namespace rowfacts
-
-/// A layout computed for one width, kept until the width changes or it is cleared.
-template <class T>
-class WidthCached {
-public:
-    template <class Compute>
-    const T& get(int width, Compute compute) {
-        if (width_ != width) {
-            value_ = compute();
-            width_ = width;
-        }
-        return value_;
-    }
-    void clear() { width_ = -1; }
-
-private:
-    T value_{};
-    int width_ = -1;
-};
 
 /// What both row forms share: the status dot and name line, an environment badge made on first
 /// need, a height measured from the look, and re-placing and re-colouring the child widgets on

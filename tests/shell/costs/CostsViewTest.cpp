@@ -11,12 +11,19 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/shell/costs/CostRowView.h"
-#include "corvane/shell/costs/CostsParts.h"
-#include "corvane/shell/costs/CostsView.h"
+#include "corvane/kit/BackBar.h"
+#include "corvane/kit/BackButton.h"
 #include "corvane/kit/Motion.h"
+#include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/Theme.h"
-#include "support/ui/CostFixtures.h"
+#include "corvane/shell/costs/CostsBar.h"
+#include "corvane/shell/costs/CostsFigures.h"
+#include "corvane/shell/costs/CostsHeader.h"
+#include "corvane/shell/costs/CostsIdleNote.h"
+#include "corvane/shell/costs/CostsPlaceholder.h"
+#include "corvane/shell/costs/CostsRowView.h"
+#include "corvane/shell/costs/CostsView.h"
+#include "support/ui/CostsFixtures.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -48,7 +55,7 @@ struct TwoProjects {
 
 QStringList rowIDs(const CostsView& view) {
     QStringList ids;
-    for (CostRowView* row : view.rowViews()) {
+    for (CostsRowView* row : view.rowViews()) {
         ids << row->row().id;
     }
     return ids;
@@ -123,8 +130,8 @@ TEST(CostsViewTest, AllProjectsSumBudgetsOnlyWhenEveryProjectHasOne) {
 }
 
 TEST(CostsViewTest, WritesMoneyDatesAndTheDisclaimer) {
-    CostSummary summary({report({}, "EUR", fernhold::PriceKind::net, at("2025-02-01T00:00:00Z"))},
-                        std::nullopt, at("2025-01-10T00:00:00Z"));
+    CostsSummary summary({report({}, "EUR", fernhold::PriceKind::net, at("2025-02-01T00:00:00Z"))},
+                         std::nullopt, at("2025-01-10T00:00:00Z"));
     EXPECT_EQ(CostsView::money(dec("1234.5"), "EUR"), QString::fromUtf8("€1,234.50"));
     EXPECT_EQ(CostsView::money(dec("0"), "USD"), "$0.00");
     EXPECT_EQ(CostsView::lastDay(summary), "Jan 31");
@@ -164,7 +171,7 @@ TEST(CostsViewTest, IdleNoteNamesThreeLinesAndCountsTheRest) {
             lines.push_back(
                 line(Kind::volume, i, "vol" + std::to_string(i), "1.50", "3", "Not Attached"));
         }
-        return CostSummary({report(lines)}, std::nullopt, at("2025-01-10T00:00:00Z"));
+        return CostsSummary({report(lines)}, std::nullopt, at("2025-01-10T00:00:00Z"));
     };
     EXPECT_EQ(CostsView::idleNote(idle(0)), std::nullopt);
     EXPECT_EQ(CostsView::idleNote(idle(3)),
@@ -230,7 +237,7 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
         ASSERT_EQ(focus.size(), 1);
         EXPECT_EQ(focus[0][0].value<std::optional<QUuid>>(), two.shop.id);
         EXPECT_TRUE(view.backBar()->isVisible());
-        EXPECT_EQ(view.backBar()->projectName(), "Shop");
+        EXPECT_EQ(view.backBar()->title(), "Shop");
         EXPECT_EQ(view.sectionLabel()->text(), "BY RESOURCE");
         EXPECT_EQ(rowIDs(view), (QStringList{"server1", "volumes"}));
         EXPECT_EQ(view.rowViews()[0]->toolTip(), "Open web");
@@ -270,13 +277,13 @@ TEST(CostsViewTest, HighlightsOnlyRowsThatOpenSomething) {
     ASSERT_EQ(rowIDs(view), (QStringList{"server1", "volumes"}));
 
     // The row's own painting over white, at a point of its left inset where nothing else is drawn.
-    auto corner = [](CostRowView* row) {
+    auto corner = [](CostsRowView* row) {
         QImage image(row->size(), QImage::Format_ARGB32);
         image.fill(Qt::white);
         row->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
         return image.pixelColor(4, 2);
     };
-    for (CostRowView* row : view.rowViews()) {
+    for (CostsRowView* row : view.rowViews()) {
         SCOPED_TRACE(row->row().id.toStdString());
         ASSERT_FALSE(row->size().isEmpty());
         EXPECT_EQ(corner(row), QColor(Qt::white));
@@ -354,7 +361,7 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     view.setSource(ready);
     EXPECT_FALSE(view.placeholder()->isVisible());
     EXPECT_TRUE(view.header()->isVisible());
-    std::vector<CostRowView*> before = view.rowViews();
+    std::vector<CostsRowView*> before = view.rowViews();
     ASSERT_EQ(before.size(), 2u);
     EXPECT_DOUBLE_EQ(before[0]->share(), 1.0);
     EXPECT_DOUBLE_EQ(before[1]->share(), 1.0 / 8.0);
@@ -433,7 +440,7 @@ TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
     }
 
     CostsHeader* header = view.header();
-    CostBar* bar = header->bar();
+    CostsBar* bar = header->bar();
     // Forecast 120 over a budget of 100: scale 129.6.
     EXPECT_EQ(bar->barLayout().scale, dec("129.6"));
     EXPECT_NEAR(bar->barLayout().forecast, 120 / 129.6, 1e-9);
@@ -443,7 +450,7 @@ TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
     EXPECT_EQ(bar->accessibleName(), QString::fromUtf8("Spent €50.00, forecast €120.00"));
 
     QPoint origin = bar->mapTo(&view, QPoint(0, 0));
-    int y = origin.y() + CostBar::stripHeight / 2;
+    int y = origin.y() + CostsBar::stripHeight / 2;
     auto at = [&](double fraction) {
         return image.pixelColor(origin.x() + static_cast<int>(bar->width() * fraction), y);
     };

@@ -1,11 +1,11 @@
-#include "corvane/shell/costs/CostSummary.h"
+#include "corvane/shell/costs/CostsSummary.h"
 
 #include <utility>
 
 namespace corvane {
 
-CostSummary::CostSummary(const std::vector<fernhold::CostReport>& reports,
-                         std::optional<fernhold::Decimal> budget, fernhold::Instant now)
+CostsSummary::CostsSummary(const std::vector<fernhold::CostReport>& reports,
+                           std::optional<fernhold::Decimal> budget, fernhold::Instant now)
     : monthEnd(now), budget(std::move(budget)) {
     if (!reports.empty()) {
         const fernhold::CostReport& first = reports.front();
@@ -28,14 +28,14 @@ CostSummary::CostSummary(const std::vector<fernhold::CostReport>& reports,
     }
 }
 
-std::optional<fernhold::Decimal> CostSummary::activeBudget() const {
+std::optional<fernhold::Decimal> CostsSummary::activeBudget() const {
     if (budget && *budget > fernhold::Decimal(0)) {
         return budget;
     }
     return std::nullopt;
 }
 
-bool CostSummary::isOverBudget() const {
+bool CostsSummary::isOverBudget() const {
     std::optional<fernhold::Decimal> limit = activeBudget();
     return limit && forecast > *limit;
 }

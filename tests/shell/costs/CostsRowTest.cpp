@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "corvane/shell/costs/CostRow.h"
-#include "support/ui/CostFixtures.h"
+#include "corvane/shell/costs/CostsRow.h"
+#include "support/ui/CostsFixtures.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -21,15 +21,15 @@ struct Shown {
     }
 };
 
-std::vector<Shown> shown(const std::vector<CostRow>& rows) {
+std::vector<Shown> shown(const std::vector<CostsRow>& rows) {
     std::vector<Shown> out;
-    for (const CostRow& row : rows) {
+    for (const CostsRow& row : rows) {
         out.push_back({row.id, row.name, row.meta, row.monthToDate.toString()});
     }
     return out;
 }
 
-TEST(CostRowTest, FoldsAProjectsReportIntoRowsInSpendOrder) {
+TEST(CostsRowTest, FoldsAProjectsReportIntoRowsInSpendOrder) {
     const QUuid projectID = QUuid::createUuid();
     ProjectData data;
     data.servers = {server(1, "web", "cx22", ServerStatus::off, true),
@@ -52,7 +52,7 @@ TEST(CostRowTest, FoldsAProjectsReportIntoRowsInSpendOrder) {
         line(Kind::storageBox, 8, "archive", "3.60"),
     });
 
-    std::vector<CostRow> rows = CostRow::group(costs, data, projectID);
+    std::vector<CostsRow> rows = CostsRow::group(costs, data, projectID);
 
     EXPECT_EQ(shown(rows), (std::vector<Shown>{
                                {"server2", "db", "CPX31 \u00B7 your price", "12"},
@@ -63,7 +63,7 @@ TEST(CostRowTest, FoldsAProjectsReportIntoRowsInSpendOrder) {
                                {"ips", "IP addresses", "2 primary, 1 floating", "0.8"},
                            }));
     // Only server rows open something.
-    for (const CostRow& row : rows) {
+    for (const CostsRow& row : rows) {
         SCOPED_TRACE(row.id.toStdString());
         bool isServer = row.id.startsWith("server");
         EXPECT_EQ(row.isInteractive(), isServer);
@@ -74,7 +74,7 @@ TEST(CostRowTest, FoldsAProjectsReportIntoRowsInSpendOrder) {
     EXPECT_EQ(rows[0].projectID, projectID);
 }
 
-TEST(CostRowTest, DescribesVolumesAndAddresses) {
+TEST(CostsRowTest, DescribesVolumesAndAddresses) {
     struct Case {
         const char* name;
         std::vector<fernhold::CostLine> lines;
@@ -109,45 +109,45 @@ TEST(CostRowTest, DescribesVolumesAndAddresses) {
         }
         data.primaryIPs.resize(c.primary);
         data.floatingIPs.resize(c.floating);
-        std::vector<CostRow> rows = CostRow::group(report(c.lines), data, QUuid::createUuid());
+        std::vector<CostsRow> rows = CostsRow::group(report(c.lines), data, QUuid::createUuid());
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].meta, c.meta);
     }
 }
 
-TEST(CostRowTest, NoLinesOrNoMatchingServersGiveNoRows) {
+TEST(CostsRowTest, NoLinesOrNoMatchingServersGiveNoRows) {
     ProjectData data;
     data.servers = {server(1, "web")};
-    EXPECT_TRUE(CostRow::group(report({}), data, QUuid::createUuid()).empty());
+    EXPECT_TRUE(CostsRow::group(report({}), data, QUuid::createUuid()).empty());
     EXPECT_TRUE(
-        CostRow::group(report({line(Kind::backup, 2, "other", "1")}), data, QUuid::createUuid())
+        CostsRow::group(report({line(Kind::backup, 2, "other", "1")}), data, QUuid::createUuid())
             .empty());
 }
 
-TEST(CostRowTest, SpendOrderIsStableAndExact) {
+TEST(CostsRowTest, SpendOrderIsStableAndExact) {
     // Amounts that a double cannot tell apart still order by their exact value; equal amounts keep
     // their order of construction.
-    std::vector<CostRow> rows = {
+    std::vector<CostsRow> rows = {
         {"a", "a", "", dec("1"), {}, {}, {}},
         {"b", "b", "", dec("1.00000000000000000001"), {}, {}, {}},
         {"c", "c", "", dec("0.5"), {}, {}, {}},
         {"d", "d", "", dec("1.0"), {}, {}, {}},
         {"e", "e", "", dec("7"), {}, {}, {}},
     };
-    CostRow::sortBySpend(rows);
+    CostsRow::sortBySpend(rows);
     QStringList ids;
-    for (const CostRow& row : rows) {
+    for (const CostsRow& row : rows) {
         ids << row.id;
     }
     EXPECT_EQ(ids, (QStringList{"e", "b", "a", "d", "c"}));
 }
 
-TEST(CostRowTest, ProjectRowsCountTheirServers) {
+TEST(CostsRowTest, ProjectRowsCountTheirServers) {
     Project shop = project("Shop");
     const std::pair<std::size_t, QString> cases[] = {
         {0, "0 servers"}, {1, "1 server"}, {4, "4 servers"}};
     for (const auto& [servers, meta] : cases) {
-        CostRow row = CostRow::forProject(
+        CostsRow row = CostsRow::forProject(
             shop, report({line(Kind::server, 1, "a", "2.5"), line(Kind::volume, 2, "v", "1")}),
             servers);
         EXPECT_EQ(row.meta, meta);

@@ -3,8 +3,8 @@
 #include <QRectF>
 #include <QString>
 
-#include "corvane/shell/costs/CostRow.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/shell/costs/CostsRow.h"
 
 namespace corvane {
 
@@ -12,19 +12,19 @@ namespace corvane {
 /// text, the share bar, the amount and a chevron when the row opens something; a divider along
 /// the bottom unless it is the last row. Rows that open something highlight in the row button
 /// style and emit `clicked()`; the others ignore the pointer.
-class CostRowView final : public RowButton {
+class CostsRowView final : public RowButton {
     Q_OBJECT
 
 public:
     static constexpr int shareBarWidth = 70;
     static constexpr int amountWidth = 72;
 
-    explicit CostRowView(QWidget* parent = nullptr);
+    explicit CostsRowView(QWidget* parent = nullptr);
 
     /// Shows a row; `share` is limited to 0...1.
-    void setRow(const CostRow& row, double share, const QString& currency, bool showsDivider);
+    void setRow(const CostsRow& row, double share, const QString& currency, bool showsDivider);
 
-    const CostRow& row() const { return row_; }
+    const CostsRow& row() const { return row_; }
     double share() const { return share_; }
     bool showsDivider() const { return showsDivider_; }
     /// The amount as shown.
@@ -50,7 +50,7 @@ private:
 
     qreal trailingStart() const;
 
-    CostRow row_;
+    CostsRow row_;
     double share_ = 0;
     QString currency_ = QStringLiteral("EUR");
     bool showsDivider_ = false;

@@ -1,4 +1,4 @@
-#include "corvane/shell/costs/CostRow.h"
+#include "corvane/shell/costs/CostsRow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,9 +47,9 @@ QString serverMeta(const fernhold::Server& server, bool userPrice) {
 
 }  // namespace
 
-std::vector<CostRow> CostRow::group(const fernhold::CostReport& report, const ProjectData& data,
-                                    const QUuid& project) {
-    std::vector<CostRow> rows;
+std::vector<CostsRow> CostsRow::group(const fernhold::CostReport& report, const ProjectData& data,
+                                      const QUuid& project) {
+    std::vector<CostsRow> rows;
 
     for (const fernhold::Server& server : data.servers) {
         bool found = false;
@@ -66,18 +66,18 @@ std::vector<CostRow> CostRow::group(const fernhold::CostReport& report, const Pr
         if (!found) {
             continue;
         }
-        rows.push_back(CostRow{QStringLiteral("server") + QString::number(server.id),
-                               QString::fromStdString(server.name), serverMeta(server, userPrice),
-                               sum, server.id, project, std::nullopt});
+        rows.push_back(CostsRow{QStringLiteral("server") + QString::number(server.id),
+                                QString::fromStdString(server.name), serverMeta(server, userPrice),
+                                sum, server.id, project, std::nullopt});
     }
 
     for (const fernhold::CostLine& line : report.lines) {
         if (line.kind == Kind::loadBalancer || line.kind == Kind::storageBox) {
             QString meta = line.kind == Kind::loadBalancer ? QStringLiteral("Load Balancer")
                                                            : QStringLiteral("Storage Box");
-            rows.push_back(CostRow{QString::fromStdString(line.id()),
-                                   QString::fromStdString(line.name), meta, line.monthToDate,
-                                   std::nullopt, std::nullopt, std::nullopt});
+            rows.push_back(CostsRow{QString::fromStdString(line.id()),
+                                    QString::fromStdString(line.name), meta, line.monthToDate,
+                                    std::nullopt, std::nullopt, std::nullopt});
         }
     }
 
@@ -103,8 +103,8 @@ std::vector<CostRow> CostRow::group(const fernhold::CostReport& report, const Pr
         QString meta = Format::counted(volumeLines, QStringLiteral("volume")) +
                        QStringLiteral(" \u00B7 ") + QString::number(wholeGigabytes(size)) +
                        QStringLiteral(" GB");
-        rows.push_back(CostRow{QStringLiteral("volumes"), QStringLiteral("Volumes"), meta,
-                               volumeSum, std::nullopt, std::nullopt, std::nullopt});
+        rows.push_back(CostsRow{QStringLiteral("volumes"), QStringLiteral("Volumes"), meta,
+                                volumeSum, std::nullopt, std::nullopt, std::nullopt});
     }
 
     if (hasIPs) {
@@ -115,28 +115,28 @@ std::vector<CostRow> CostRow::group(const fernhold::CostReport& report, const Pr
         if (!data.floatingIPs.empty()) {
             parts << QString::number(data.floatingIPs.size()) + QStringLiteral(" floating");
         }
-        rows.push_back(CostRow{QStringLiteral("ips"), QStringLiteral("IP addresses"),
-                               parts.join(QStringLiteral(", ")), ipSum, std::nullopt, std::nullopt,
-                               std::nullopt});
+        rows.push_back(CostsRow{QStringLiteral("ips"), QStringLiteral("IP addresses"),
+                                parts.join(QStringLiteral(", ")), ipSum, std::nullopt, std::nullopt,
+                                std::nullopt});
     }
 
     sortBySpend(rows);
     return rows;
 }
 
-CostRow CostRow::forProject(const Project& project, const fernhold::CostReport& report,
-                            std::size_t servers) {
-    return CostRow{QString::fromStdString(uuidText(project.id)),
-                   QString::fromStdString(project.name),
-                   Format::counted(static_cast<std::int64_t>(servers), QStringLiteral("server")),
-                   report.monthToDate(),
-                   std::nullopt,
-                   std::nullopt,
-                   project};
+CostsRow CostsRow::forProject(const Project& project, const fernhold::CostReport& report,
+                              std::size_t servers) {
+    return CostsRow{QString::fromStdString(uuidText(project.id)),
+                    QString::fromStdString(project.name),
+                    Format::counted(static_cast<std::int64_t>(servers), QStringLiteral("server")),
+                    report.monthToDate(),
+                    std::nullopt,
+                    std::nullopt,
+                    project};
 }
 
-void CostRow::sortBySpend(std::vector<CostRow>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const CostRow& a, const CostRow& b) {
+void CostsRow::sortBySpend(std::vector<CostsRow>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const CostsRow& a, const CostsRow& b) {
         return b.monthToDate < a.monthToDate;
     });
 }

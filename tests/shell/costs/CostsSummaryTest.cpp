@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "corvane/shell/costs/CostSummary.h"
-#include "support/ui/CostFixtures.h"
+#include "corvane/shell/costs/CostsSummary.h"
+#include "support/ui/CostsFixtures.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -72,10 +72,10 @@ std::vector<SummaryCase> summaryCases() {
     };
 }
 
-TEST(CostSummaryTest, FoldsReportsIntoTotalsAndNotes) {
+TEST(CostsSummaryTest, FoldsReportsIntoTotalsAndNotes) {
     for (const SummaryCase& c : summaryCases()) {
         SCOPED_TRACE(c.name);
-        CostSummary summary(c.reports, c.budget, now);
+        CostsSummary summary(c.reports, c.budget, now);
         EXPECT_EQ(summary.currency, c.currency);
         EXPECT_EQ(summary.priceKind, c.kind);
         EXPECT_EQ(summary.monthEnd, c.monthEnd);
@@ -92,7 +92,7 @@ TEST(CostSummaryTest, FoldsReportsIntoTotalsAndNotes) {
     }
 }
 
-TEST(CostSummaryTest, OnlyABudgetAboveZeroCountsAndIsExceededByAHigherForecast) {
+TEST(CostsSummaryTest, OnlyABudgetAboveZeroCountsAndIsExceededByAHigherForecast) {
     struct Case {
         std::optional<const char*> budget;
         const char* forecast;
@@ -110,7 +110,7 @@ TEST(CostSummaryTest, OnlyABudgetAboveZeroCountsAndIsExceededByAHigherForecast) 
         if (c.budget) {
             budget = dec(*c.budget);
         }
-        CostSummary summary({report({line(Kind::server, 1, "a", "1", c.forecast)})}, budget, now);
+        CostsSummary summary({report({line(Kind::server, 1, "a", "1", c.forecast)})}, budget, now);
         EXPECT_EQ(summary.activeBudget().has_value(), c.active);
         EXPECT_EQ(summary.isOverBudget(), c.over);
     }

@@ -15,7 +15,7 @@ namespace corvane {
 
 /// The totals and notes of the costs page over one or more projects' cost reports. Amounts stay
 /// exact until they are formatted.
-struct CostSummary {
+struct CostsSummary {
     /// ISO code of the amounts: the first report's, "EUR" without reports.
     QString currency = QStringLiteral("EUR");
     /// The first report's; net without reports.
@@ -33,11 +33,11 @@ struct CostSummary {
     /// True when any line was priced with a price the user entered.
     bool hasUserPrices = false;
 
-    CostSummary() = default;
+    CostsSummary() = default;
     /// Sums the reports (one per project in view, in project order). `now` stands in for the
     /// month's end when there is no report.
-    CostSummary(const std::vector<fernhold::CostReport>& reports,
-                std::optional<fernhold::Decimal> budget, fernhold::Instant now);
+    CostsSummary(const std::vector<fernhold::CostReport>& reports,
+                 std::optional<fernhold::Decimal> budget, fernhold::Instant now);
 
     /// A budget above zero that the forecast exceeds.
     bool isOverBudget() const;

@@ -1,4 +1,4 @@
-#include "corvane/shell/costs/CostRowView.h"
+#include "corvane/shell/costs/CostsRowView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "corvane/shell/costs/CostsView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/costs/CostsView.h"
 
 namespace corvane {
 
@@ -29,12 +29,12 @@ QColor tertiary() {
 
 }  // namespace
 
-CostRowView::CostRowView(QWidget* parent) : RowButton(parent) {
+CostsRowView::CostsRowView(QWidget* parent) : RowButton(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void CostRowView::setRow(const CostRow& row, double share, const QString& currency,
-                         bool showsDivider) {
+void CostsRowView::setRow(const CostsRow& row, double share, const QString& currency,
+                          bool showsDivider) {
     row_ = row;
     share_ = std::clamp(std::isnan(share) ? 0.0 : share, 0.0, 1.0);
     currency_ = currency;
@@ -54,45 +54,45 @@ void CostRowView::setRow(const CostRow& row, double share, const QString& curren
     update();
 }
 
-QString CostRowView::amountText() const {
+QString CostsRowView::amountText() const {
     return CostsView::money(row_.monthToDate, currency_);
 }
 
-QSize CostRowView::sizeHint() const {
+QSize CostsRowView::sizeHint() const {
     QFontMetricsF name(costNameFont());
     QFontMetricsF meta(metaFont());
     qreal height = 8 + name.height() + 1 + meta.height() + 8;
     return QSize(320, static_cast<int>(std::ceil(height)));
 }
 
-QSize CostRowView::minimumSizeHint() const {
+QSize CostsRowView::minimumSizeHint() const {
     return QSize(0, sizeHint().height());
 }
 
-qreal CostRowView::trailingStart() const {
+qreal CostsRowView::trailingStart() const {
     // From the right: padding, chevron, spacing, amount, spacing, share bar.
     return width() - padding - chevronSide - spacing - amountWidth - spacing - shareBarWidth;
 }
 
-QRectF CostRowView::shareTrackRect() const {
+QRectF CostsRowView::shareTrackRect() const {
     return QRectF(trailingStart(), (height() - 4) / 2.0, shareBarWidth, 4);
 }
 
-QRectF CostRowView::shareFillRect() const {
+QRectF CostsRowView::shareFillRect() const {
     QRectF track = shareTrackRect();
     track.setWidth(share_ * shareBarWidth);
     return track;
 }
 
-QRectF CostRowView::amountRect() const {
+QRectF CostsRowView::amountRect() const {
     return QRectF(trailingStart() + shareBarWidth + spacing, 0, amountWidth, height());
 }
 
-bool CostRowView::hitButton(const QPoint& pos) const {
+bool CostsRowView::hitButton(const QPoint& pos) const {
     return row_.isInteractive() && rect().contains(pos);
 }
 
-void CostRowView::paintEvent(QPaintEvent* event) {
+void CostsRowView::paintEvent(QPaintEvent* event) {
     // Only a row that opens something answers the pointer.
     if (row_.isInteractive()) {
         RowButton::paintEvent(event);

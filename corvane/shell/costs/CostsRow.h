@@ -17,7 +17,7 @@ namespace corvane {
 
 /// One line of the costs page's list: a server (its backup folded in), a load balancer, a
 /// storage box, the volumes, the IP addresses, or on the all-projects page one project.
-struct CostRow {
+struct CostsRow {
     /// Identity within its list ("server42", "loadBalancer:7", "volumes", "ips", a project's
     /// upper-case UUID text).
     QString id;
@@ -34,15 +34,15 @@ struct CostRow {
 
     /// Folds one project's report into its rows, in spend order: servers in the data's order,
     /// then load balancers and storage boxes in report order, then the volumes, then the IPs.
-    static std::vector<CostRow> group(const fernhold::CostReport& report, const ProjectData& data,
-                                      const QUuid& project);
+    static std::vector<CostsRow> group(const fernhold::CostReport& report, const ProjectData& data,
+                                       const QUuid& project);
     /// The row of one project on the all-projects page; `servers` is the number of servers in
     /// the project's current data.
-    static CostRow forProject(const Project& project, const fernhold::CostReport& report,
-                              std::size_t servers);
+    static CostsRow forProject(const Project& project, const fernhold::CostReport& report,
+                               std::size_t servers);
     /// The one order of every cost list: largest amount first, compared exactly; equal amounts
     /// keep their order.
-    static void sortBySpend(std::vector<CostRow>& rows);
+    static void sortBySpend(std::vector<CostsRow>& rows);
 
     /// True when the row opens something: a project, or a server of a project.
     bool isInteractive() const { return project.has_value() || (serverID && projectID); }

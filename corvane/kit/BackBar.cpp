@@ -1,0 +1,77 @@
+#include "corvane/kit/BackBar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "corvane/kit/BackButton.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+namespace {
+
+QLabel* backBarLabel(QWidget* parent, const QFont& font) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace
+
+BackBar::BackBar(const QString& buttonLabel, QWidget* parent)
+    : QWidget(parent),
+      button_(new BackButton(buttonLabel, this)),
+      title_(backBarLabel(this, Theme::font(14, QFont::DemiBold))),
+      note_(backBarLabel(this, Theme::font(11))) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 0);
+    row->setSpacing(10);
+    connect(button_, &BackButton::back, this, &BackBar::back);
+    row->addWidget(button_, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(1);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(title_);
+    column->addWidget(note_);
+    note_->hide();
+    row->addLayout(column, 1);
+
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    restyle();
+}
+
+void BackBar::setTitle(const QString& title) {
+    title_->setText(title);
+}
+
+QString BackBar::title() const {
+    return title_->text();
+}
+
+void BackBar::setNote(const QString& note) {
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+}
+
+QString BackBar::note() const {
+    return note_->text();
+}
+
+void BackBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        restyle();
+    }
+}
+
+void BackBar::restyle() {
+    rowpaint::setLabelColor(title_, Theme::text());
+    rowpaint::setLabelColor(note_, Theme::secondary());
+}
+
+}  // namespace corvane

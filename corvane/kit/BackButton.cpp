@@ -1,0 +1,47 @@
+#include "corvane/kit/BackButton.h"
+
+#include <QKeySequence>
+#include <QPainter>
+#include <QShortcut>
+
+#include "corvane/kit/Symbols.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+BackButton::BackButton(const QString& label, QWidget* parent) : QToolButton(parent) {
+    setFixedSize(28, 28);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoRaise(true);
+    setLabel(label);
+    connect(this, &QToolButton::clicked, this, &BackButton::back);
+    // A shortcut of a hidden widget does not fire: the keys follow the button's visibility.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &BackButton::back);
+    }
+}
+
+void BackButton::setLabel(const QString& label) {
+    setAccessibleName(label);
+    setToolTip(label);
+}
+
+void BackButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor card = Theme::card();
+    if (isDown()) {
+        card = Theme::text();
+        card.setAlphaF(static_cast<float>(card.alphaF() * 0.15));
+    }
+    painter.setBrush(card);
+    painter.drawRoundedRect(QRectF(rect()), 7, 7);
+    Symbols::paint(painter, QRectF(8, 8, 12, 12), QStringLiteral("chevron.left"), Theme::text());
+}
+
+}  // namespace corvane

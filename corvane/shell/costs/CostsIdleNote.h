@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace corvane {
+
+/// The note on resources billed while idle: a moon symbol and the rich text on an info-tinted
+/// rounded card.
+class CostsIdleNote final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CostsIdleNote(QWidget* parent = nullptr);
+    void setText(const QString& richText);
+    QLabel* label() const { return label_; }
+    void restyle();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* symbol_;
+    QLabel* label_;
+};
+
+}  // namespace corvane
