@@ -14,9 +14,13 @@
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/detail/UptimeCard.h"
+#include "corvane/kit/BackButton.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/RowFacts.h"
+#include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
 #include "fernhold/client/PowerAction.h"
 #include "fernhold/client/TokenAccess.h"
 
@@ -43,16 +47,7 @@ protected:
     }
 
 private:
-    QColor statusColour() const {
-        switch (status_) {
-            case fernhold::ServerStatus::running:
-                return Theme::green();
-            case fernhold::ServerStatus::off:
-                return Theme::off();
-            default:
-                return Theme::orange();
-        }
-    }
+    QColor statusColour() const { return Theme::color(rowfacts::statusColor(status_, nullptr)); }
     fernhold::ServerStatus status_ = fernhold::ServerStatus::unknown;
 };
 
@@ -92,16 +87,9 @@ QVariant rangeValue(MetricRange range) {
                                static_cast<qsizetype>(rawValue(range).size()));
 }
 
-void setLabelColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
-// TEMPORARY until the shared caption arrives.
-QWidget* sectionCaption(QWidget* parent, const QString& text) {
-    auto* label = new QLabel(text.toUpper(), parent);
-    return label;
+/// A section caption's insets: 16 at the sides, 4 under it, `top` above it.
+QMargins captionInsets(int top) {
+    return QMargins(16, top, 16, 4);
 }
 
 }  // namespace
@@ -159,11 +147,7 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
     connect(&state, &ServerPageState::timelineChanged, this, &ServerDetailView::updateUptime);
     connect(&state, &ServerPageState::rangeChanged, this,
             [this] { rangeControl_->setSelection(rangeValue(state_->range())); });
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] {
-        setLabelColour(name_, Theme::text());
-        setLabelColour(spec_, Theme::secondary());
-        update();
-    });
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
 
     updateServer();
     updateAgent();
@@ -178,7 +162,13 @@ QWidget* ServerDetailView::buildHeader() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
 
-    // BACK SQUARE
+    back_ = new BackButton(QStringLiteral("Back to servers"), header);
+    connect(back_, &BackButton::back, this, [this] {
+        if (inputs_.back) {
+            inputs_.back();
+        }
+    });
+    row->addWidget(back_, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -188,21 +178,15 @@ QWidget* ServerDetailView::buildHeader() {
     nameRow->setSpacing(6);
     dot_ = new ServerPageDot(header);
     nameRow->addWidget(dot_, 0, Qt::AlignVCenter);
-    name_ = new QLabel(header);
+    name_ = new ThemedLabel(QString(), ThemeColor::text, Theme::font(14, QFont::DemiBold), header);
     name_->setObjectName(QStringLiteral("serverName"));
-    name_->setTextFormat(Qt::PlainText);
-    name_->setFont(Theme::font(14, QFont::DemiBold));
-    setLabelColour(name_, Theme::text());
     nameRow->addWidget(name_, 0, Qt::AlignVCenter);
     environmentMenu_ = pieceSlot("environmentMenu", header);
     nameRow->addWidget(environmentMenu_, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     column->addLayout(nameRow);
-    spec_ = new QLabel(header);
+    spec_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(12), header);
     spec_->setObjectName(QStringLiteral("serverSpec"));
-    spec_->setTextFormat(Qt::PlainText);
-    spec_->setFont(Theme::font(12));
-    setLabelColour(spec_, Theme::secondary());
     column->addWidget(spec_);
     row->addLayout(column, 1);
 
@@ -222,8 +206,7 @@ QWidget* ServerDetailView::buildOverview() {
     agentOverview_ = pieceSlot("agentOverview", tab);
     column->addWidget(agentOverview_);
 
-    column->addWidget(
-        serverPageInset(sectionCaption(tab, QStringLiteral("Activity")), 0, 18, 0, 0));
+    column->addWidget(new SectionCaption(QStringLiteral("Activity"), tab, captionInsets(18)));
 
     rangeControl_ = new SegmentedControl(tab);
     rangeControl_->setObjectName(QStringLiteral("rangePicker"));
@@ -243,12 +226,9 @@ QWidget* ServerDetailView::buildOverview() {
     });
     column->addWidget(serverPageInset(rangeControl_, 16, 2, 16, 0));
 
-    rangeNote_ = new QLabel(tab);
+    rangeNote_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), tab);
     rangeNote_->setObjectName(QStringLiteral("newerThanRangeNote"));
-    rangeNote_->setTextFormat(Qt::PlainText);
-    rangeNote_->setFont(Theme::font(11));
     rangeNote_->setWordWrap(true);
-    setLabelColour(rangeNote_, Theme::secondary());
     QWidget* noteBox = serverPageInset(rangeNote_, 16, 6, 16, 0);
     noteBox->hide();
     column->addWidget(noteBox);
@@ -261,7 +241,7 @@ QWidget* ServerDetailView::buildOverview() {
     column->addWidget(serverPageInset(uptimeCard_, 16, 16, 16, 0));
 
     insideCaption_ =
-        serverPageInset(sectionCaption(tab, QStringLiteral("Inside the server")), 0, 20, 0, 0);
+        new SectionCaption(QStringLiteral("Inside the server"), tab, captionInsets(20));
     column->addWidget(insideCaption_);
     agentInvitation_ = pieceSlot("agentInvitation", tab);
     column->addWidget(serverPageInset(agentInvitation_, 16, 0, 16, 0));
@@ -285,10 +265,10 @@ QWidget* ServerDetailView::buildDetails() {
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(serverPageInset(sectionCaption(tab, QStringLiteral("Server")), 0, 18, 0, 0));
+    column->addWidget(new SectionCaption(QStringLiteral("Server"), tab, captionInsets(18)));
     facts_ = pieceSlot("facts", tab);
     column->addWidget(serverPageInset(facts_, 16, 0, 16, 0));
-    column->addWidget(serverPageInset(sectionCaption(tab, QStringLiteral("Disks")), 0, 20, 0, 0));
+    column->addWidget(new SectionCaption(QStringLiteral("Disks"), tab, captionInsets(20)));
     disks_ = pieceSlot("disks", tab);
     column->addWidget(serverPageInset(disks_, 16, 0, 16, 0));
     agentSystemCard_ = pieceSlot("agentSystemCard", tab);

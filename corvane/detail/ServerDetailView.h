@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace corvane {
 
 class AppActions;
+class BackButton;
 class SegmentedControl;
 class ServerPageModel;
 class ServerPageState;
@@ -76,6 +77,8 @@ public:
 
     // ---- The frame's own parts ----
     QWidget* header() const { return header_; }
+    /// "Back to servers"; it, Ctrl+[ and Escape call `back`.
+    BackButton* backButton() const { return back_; }
     QLabel* nameLabel() const { return name_; }
     QLabel* specLabel() const { return spec_; }
     SegmentedControl* tabControl() const { return tabControl_; }
@@ -140,6 +143,7 @@ private:
 
     QVBoxLayout* stack_ = nullptr;
     QWidget* header_ = nullptr;
+    BackButton* back_ = nullptr;
     QWidget* dot_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* spec_ = nullptr;

@@ -15,8 +15,10 @@
 
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
-#include "corvane/kit/Symbols.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
 
 namespace corvane {
@@ -60,12 +62,6 @@ protected:
     }
 };
 
-void setTextColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 qreal ascentOf(const QFont& font) {
     return QFontMetricsF(font).ascent();
 }
@@ -87,8 +83,7 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
-    title_ = new QLabel(QStringLiteral("Uptime"), this);
-    title_->setFont(titleFont);
+    title_ = new ThemedLabel(QStringLiteral("Uptime"), ThemeColor::secondary, titleFont, this);
     title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     title_->setContentsMargins(
         0, static_cast<int>(std::lround(std::max(0.0, switchBaseline - titleBaseline))), 0, 0);
@@ -130,10 +125,9 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
         0, static_cast<int>(std::lround(std::max(0.0, ascentOf(figureFont) - ascentOf(lineFont)))),
         0, 0);
     linesBox->setSpacing(0);
-    hoverLine_ = new QLabel(lines);
+    hoverLine_ =
+        new ThemedLabel(QString(), ThemeColor::text, Theme::font(11, QFont::Medium), lines);
     hoverLine_->setObjectName(QStringLiteral("uptimeHoverLine"));
-    hoverLine_->setFont(Theme::font(11, QFont::Medium));
-    hoverLine_->setTextFormat(Qt::PlainText);
     hoverLine_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     hoverLine_->hide();
     linesBox->addWidget(hoverLine_, 0, Qt::AlignTop);
@@ -143,12 +137,11 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
     auto* idle = new QHBoxLayout(idleLine_);
     idle->setContentsMargins(0, 0, 0, 0);
     idle->setSpacing(4);
-    idleText_ = new QLabel(idleLine_);
-    idleText_->setFont(lineFont);
-    idleText_->setTextFormat(Qt::PlainText);
+    idleText_ = new ThemedLabel(QString(), ThemeColor::secondary, lineFont, idleLine_);
     idleText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     idle->addWidget(idleText_, 0, Qt::AlignVCenter);
-    idleSymbol_ = new QLabel(idleLine_);
+    idleSymbol_ = new SymbolView(
+        QStringLiteral("info.circle"), 11, [] { return Theme::secondary(); }, idleLine_);
     idle->addWidget(idleSymbol_, 0, Qt::AlignVCenter);
     linesBox->addWidget(idleLine_, 0, Qt::AlignTop);
     figures->addWidget(lines, 0, Qt::AlignTop);
@@ -217,12 +210,7 @@ void UptimeCard::updateLines() {
 }
 
 void UptimeCard::restyle() {
-    setTextColour(title_, Theme::secondary());
-    setTextColour(percent_, Theme::text());
-    setTextColour(hoverLine_, Theme::text());
-    setTextColour(idleText_, Theme::secondary());
-    idleSymbol_->setPixmap(Symbols::pixmap(QStringLiteral("info.circle"), 11, Theme::secondary(),
-                                           devicePixelRatioF()));
+    rowpaint::setLabelColor(percent_, Theme::text());
     update();
 }
 

@@ -20,6 +20,7 @@ class QLabel;
 namespace corvane {
 
 class RollingLabel;
+class SymbolView;
 
 /// The uptime card of the server page: the last 24 hours as hourly bars or the last 30 days as
 /// daily bars, the share of recorded periods in which the server ran, and under the pointer a line
@@ -111,7 +112,7 @@ private:
     QLabel* hoverLine_;
     QWidget* idleLine_;
     QLabel* idleText_;
-    QLabel* idleSymbol_;
+    SymbolView* idleSymbol_;
     UptimeStrip* strip_;
 };
 
