@@ -4,11 +4,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QtTest/QTest>
 
 #include <chrono>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "corvane/detail/UptimeCard.h"
 #include "corvane/kit/RollingLabel.h"
@@ -213,6 +218,59 @@ TEST_F(UptimeCardTest, TheCardFollowsTheClockOnEachUpdate) {
     card.refresh();
     EXPECT_EQ(card.percentLabel()->value(), "100%");
     EXPECT_TRUE(Tip::of(card.idleLine())->text().startsWith("12 of 24 hours have data. "));
+}
+
+/// The card over every state, hovered and not, in light and dark; written to CORVANE_GRAB_DIR
+/// when set.
+TEST_F(UptimeCardTest, GrabsOfEveryStateFollowTheAppearance) {
+    fernhold::UptimeTimeline timeline = dayTimeline({{2, UptimeState::down},
+                                                     {6, UptimeState::alert},
+                                                     {7, UptimeState::alert},
+                                                     {12, UptimeState::off},
+                                                     {13, UptimeState::off}});
+    timeline.hours.erase(fernhold::hourIndex(now) - 20);
+    timeline.hours[fernhold::hourIndex(now) - 1] =
+        UptimeEntry(UptimeState::up, UptimeSource::agent, UptimeEntry::Minutes{42, 60});
+    card.setTimeline(timeline, true);
+    EXPECT_EQ(card.percentLabel()->value(), "87.0%");
+
+    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    const QPalette saved = QApplication::palette();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = saved;
+        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, window);
+        QApplication::setPalette(palette);
+        for (bool hovered : {false, true}) {
+            if (hovered) {
+                hover(0);
+                hover(card.strip()->width() - 16);  // the agent's hour
+                EXPECT_EQ(card.hovered(), 22);
+                EXPECT_EQ(card.hoverLine()->text(), "2:27 PM · Running · ran 42 of 60 min");
+            } else {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(card.strip(), &leave);
+            }
+            EXPECT_EQ(card.hoverLine()->isHidden(), !hovered);
+            // Each nested layout follows a new text on a turn of the event loop of its own.
+            for (int turn = 0; turn < 4; ++turn) {
+                QCoreApplication::processEvents();
+            }
+            QImage image = card.grab().toImage();
+            grabs.push_back(image);
+            if (!folder.isEmpty()) {
+                EXPECT_TRUE(image.save(QDir(folder).filePath(
+                    QStringLiteral("uptime-card-%1%2.png")
+                        .arg(dark ? "dark" : "light", hovered ? "-hovered" : ""))));
+            }
+        }
+    }
+    QApplication::setPalette(saved);
+    ASSERT_EQ(grabs.size(), 4u);
+    EXPECT_NE(grabs[0], grabs[2]);
+    EXPECT_NE(grabs[0], grabs[1]);
 }
 
 }  // namespace

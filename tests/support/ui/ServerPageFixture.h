@@ -194,6 +194,12 @@ struct ServerPageWorld {
         EXPECT_TRUE(await(which.refresh(context)));
     }
     void poll() { pollOnce(*poller); }
+    /// The provider's record of the server changes; a poll brings it.
+    void update(fernhold::Server changed) {
+        server = std::move(changed);
+        client->setServers({server});
+        poll();
+    }
 
     /// Pairs the server's agent through the scripted client.
     void pair() {
