@@ -13,7 +13,6 @@
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
 #include "corvane/detail/ServerDetailView.h"
-#include "corvane/detail/ServerPageModel.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
@@ -23,7 +22,10 @@
 #include "corvane/platform/OwnerAuth.h"
 #include "corvane/platform/SecretStore.h"
 #include "corvane/platform/SleepWatcher.h"
-#include "corvane/shell/costs/CostsBinder.h"
+#include "corvane/shell/app/MonitorCostsModel.h"
+#include "corvane/shell/app/MonitorFleetHeadlineModel.h"
+#include "corvane/shell/app/MonitorServerListModel.h"
+#include "corvane/shell/app/MonitorServerPageModel.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/FleetHeadline.h"
 #include "corvane/shell/panel/LockView.h"
@@ -83,6 +85,9 @@ CorvaneApp::~CorvaneApp() {
     // reads the monitor.
     statusBar_.reset();
     settingsWindow_.reset();
+    costsModel_.reset();
+    serverListModel_.reset();
+    headlineModel_.reset();
     panelModel_.reset();
     serverPageModel_.reset();
     monitor_.reset();
@@ -99,6 +104,9 @@ void CorvaneApp::launch() {
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
     serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
+    headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
+    serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
+    costsModel_ = std::make_unique<MonitorCostsModel>(*monitor_, SystemClock::shared());
 
     settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
 
@@ -203,19 +211,21 @@ QWidget* CorvaneApp::makePanel() {
         inputs.setTab = page.setTab;
         return new ServerDetailView(*serverPages, *actions, std::move(inputs));
     };
+    FleetHeadlineModel* headlineModel = headlineModel_.get();
     pages.headline =
-        [monitor](std::function<void(const QUuid&, std::optional<std::int64_t>)> openAlert) {
+        [headlineModel](std::function<void(const QUuid&, std::optional<std::int64_t>)> openAlert) {
             auto* headline = new FleetHeadline;
-            headline->bind(*monitor);
+            headline->bind(*headlineModel);
             QObject::connect(headline, &FleetHeadline::open, headline,
                              [openAlert](const ProjectAlert& alert) {
                                  openAlert(alert.project.id, alert.serverID());
                              });
             return headline;
         };
-    pages.serverList = [monitor](const ServerListInputs& inputs) {
+    ServerListModel* serverListModel = serverListModel_.get();
+    pages.serverList = [serverListModel](const ServerListInputs& inputs) {
         auto* list = new ServerList;
-        list->bind(*monitor);
+        list->bind(*serverListModel);
         list->setQuery(inputs.query);
         list->setHighlighted(inputs.highlighted);
         QObject::connect(list, &ServerList::open, list,
@@ -230,9 +240,10 @@ QWidget* CorvaneApp::makePanel() {
         };
         return page;
     };
-    pages.costs = [monitor](const CostsInputs& inputs) {
+    CostsModel* costsModel = costsModel_.get();
+    pages.costs = [costsModel](const CostsInputs& inputs) {
         auto* costs = new CostsView;
-        new CostsBinder(*monitor, costs);
+        costs->bind(*costsModel);
         costs->setFocusedProject(inputs.focus);
         QObject::connect(costs, &CostsView::focusedProjectChanged, costs,
                          [set = inputs.setFocus](std::optional<QUuid> focus) { set(focus); });

@@ -22,8 +22,11 @@ class DataFolder;
 class DefaultsStore;
 class LoginItem;
 class Monitor;
+class MonitorCostsModel;
+class MonitorFleetHeadlineModel;
 class MonitorPanelModel;
 class MonitorServerPageModel;
+class MonitorServerListModel;
 class PopoverView;
 class SecretStore;
 
@@ -85,9 +88,13 @@ private:
     std::unique_ptr<AppActions> actions_;
     std::unique_ptr<GlobalShortcut> shortcut_;
     std::unique_ptr<Monitor> monitor_;
+    // The read models of the views, one per page, each over the monitor.
     std::unique_ptr<MonitorPanelModel> panelModel_;
     /// What every server page reads of the monitor.
     std::unique_ptr<MonitorServerPageModel> serverPageModel_;
+    std::unique_ptr<MonitorFleetHeadlineModel> headlineModel_;
+    std::unique_ptr<MonitorServerListModel> serverListModel_;
+    std::unique_ptr<MonitorCostsModel> costsModel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<StatusBarController> statusBar_;
 };

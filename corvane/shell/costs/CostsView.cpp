@@ -19,6 +19,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/costs/CostsHeader.h"
 #include "corvane/shell/costs/CostsIdleNote.h"
+#include "corvane/shell/costs/CostsModel.h"
 #include "corvane/shell/costs/CostsPlaceholder.h"
 #include "corvane/shell/costs/CostsRowView.h"
 
@@ -239,6 +240,11 @@ QLabel* CostsView::emptyLabel() const {
 void CostsView::setSource(CostsSource source) {
     source_ = std::move(source);
     recompose();
+}
+
+void CostsView::bind(CostsModel& model) {
+    connect(&model, &CostsModel::changed, this, [this, &model] { setSource(model.source()); });
+    setSource(model.source());
 }
 
 void CostsView::setFocusedProject(std::optional<QUuid> project) {

@@ -12,6 +12,7 @@
 #include "corvane/core/ProjectData.h"
 #include "corvane/core/Projects.h"
 #include "corvane/shell/costs/CostsRow.h"
+#include "corvane/shell/costs/CostsSource.h"
 #include "corvane/shell/costs/CostsSummary.h"
 #include "fernhold/engine/CostReport.h"
 #include "fernhold/support/Decimal.h"
@@ -23,26 +24,13 @@ class QVBoxLayout;
 namespace corvane {
 
 class BackBar;
+class CostsModel;
 class CostsRowView;
 class CostsHeader;
 class CostsPlaceholder;
 class EmptyLine;
 class CostsIdleNote;
 class SectionCaption;
-
-/// What the costs page reads of the core, as plain values: the projects, the ones in view, the
-/// cost report of each project that has one and the polled data of each project that has a
-/// poller.
-struct CostsSource {
-    /// Every project, in the store's order.
-    std::vector<Project> projects;
-    /// The projects in view.
-    std::vector<Project> scope;
-    std::map<QUuid, fernhold::CostReport> reports;
-    std::map<QUuid, ProjectData> data;
-    /// Stands in for the month's end of a summary without reports.
-    fernhold::Instant now{};
-};
 
 /// The body of a page with figures: totals, rows, and how the list is captioned.
 struct CostsContent {
@@ -67,9 +55,9 @@ struct CostsPageState {
 
 /// The costs tab of the panel: what this month has cost so far, what the month will cost, how
 /// that compares with the budget, by project or by resource, with the idle resources that still
-/// cost money and how the estimate is made. It owns no data: the panel (or CostsBinder) hands it
-/// the core's state as a CostsSource, and the page is recomposed from it on every change; rows
-/// that stay are updated in place.
+/// cost money and how the estimate is made. It owns no data: bound to a CostsModel (or handed
+/// a CostsSource) it shows the core's state, and the page is recomposed from it on every change;
+/// rows that stay are updated in place.
 class CostsView final : public QWidget {
     Q_OBJECT
 
@@ -79,6 +67,8 @@ public:
 
     /// New state of the core; the page is recomposed.
     void setSource(CostsSource source);
+    /// Follows the model from now on, and shows its state at once.
+    void bind(CostsModel& model);
     const CostsSource& source() const { return source_; }
 
     /// The project drilled into from the all-projects page (the panel's cost-project state).

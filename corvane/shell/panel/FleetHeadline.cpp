@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "corvane/core/Monitor.h"
-#include "corvane/core/ProjectPoller.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/RollingLabel.h"
@@ -23,6 +21,7 @@
 #include "corvane/kit/RowFacts.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "fernhold/support/Decimal.h"
 
 namespace corvane {
@@ -471,11 +470,11 @@ void FleetHeadline::rebuildRows() {
     }
 }
 
-void FleetHeadline::bind(Monitor& monitor) {
-    monitor_ = &monitor;
-    connect(&monitor, &Monitor::changed, this, &FleetHeadline::scheduleRefresh);
-    connect(this, &FleetHeadline::snoozeRequested, &monitor,
-            [&monitor](const ProjectAlert& alert) { monitor.snooze(alert); });
+void FleetHeadline::bind(FleetHeadlineModel& model) {
+    model_ = &model;
+    connect(&model, &FleetHeadlineModel::changed, this, &FleetHeadline::scheduleRefresh);
+    connect(this, &FleetHeadline::snoozeRequested, &model,
+            [&model](const ProjectAlert& alert) { model.snooze(alert); });
     refresh();
 }
 
@@ -485,37 +484,23 @@ void FleetHeadline::scheduleRefresh() {
 
 void FleetHeadline::refresh() {
     pendingRefresh_.done();
-    if (monitor_ == nullptr) {
+    if (model_ == nullptr) {
         return;
     }
     State state;
-    const std::vector<Project> scope = monitor_->store().scope();
+    const std::vector<Project> scope = model_->scope();
     state.scopeCount = scope.size();
-    state.selectedID = monitor_->store().selectedID();
+    state.selectedID = model_->selectedID();
     for (const Project& project : scope) {
-        if (ProjectPoller* poller = monitor_->poller(project.id);
-            poller != nullptr && poller->data().lastUpdated) {
-            state.reporting.push_back(&poller->data());
+        if (const ProjectData* data = model_->data(project.id);
+            data != nullptr && data->lastUpdated) {
+            state.reporting.push_back(data);
         }
     }
-    state.alerts = monitor_->allAlerts();
-
-    const QString currency = monitor_->pricing()
-                                 ? QString::fromStdString(monitor_->pricing()->currency)
-                                 : QStringLiteral("EUR");
-    std::optional<fernhold::Decimal> amount;
-    if (scope.size() < 2) {
-        if (!scope.empty()) {
-            if (auto report = monitor_->costReport(scope.front().id)) {
-                amount = report->monthToDate();
-            }
-        }
-    } else if (auto all = monitor_->allProjectsCost()) {
-        amount = all->monthToDate;
-    }
-    if (amount) {
+    state.alerts = model_->alerts();
+    if (std::optional<fernhold::Decimal> amount = model_->monthToDate()) {
         // Whole currency units, no fraction digits.
-        state.cost = Format::currency(*amount, currency, 0);
+        state.cost = Format::currency(*amount, model_->currency(), 0);
     }
     setState(std::move(state));
 }

@@ -21,7 +21,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
-class Monitor;
+class FleetHeadlineModel;
 class RollingLabel;
 
 /// The summary card at the top of the panel's list page: one line that says how the servers of
@@ -95,10 +95,10 @@ public:
 
     /// Shows the state; the alert list keeps its expanded state.
     void setState(State state);
-    /// Follows the monitor from now on: its projects in view, pollers, alerts and costs. Snoozes
-    /// go to the monitor.
-    void bind(Monitor& monitor);
-    /// Recomputes from the bound monitor now.
+    /// Follows the model from now on: its projects in view, their data, alerts and costs.
+    /// Snoozes go to the model.
+    void bind(FleetHeadlineModel& model);
+    /// Recomputes from the bound model now.
     void refresh();
 
     bool isExpanded() const { return expanded_; }
@@ -132,7 +132,7 @@ private:
     bool expanded_ = false;
     PendingRefresh pendingRefresh_;
     bool reapplying_ = false;
-    Monitor* monitor_ = nullptr;
+    FleetHeadlineModel* model_ = nullptr;
 
     QWidget* card_;
     QWidget* glyph_;

@@ -19,6 +19,20 @@ class SettingsStore;
 /// aggregates of the projects in view, and the polls it may start. The application hands the
 /// panel an adapter over its one monitor; tests hand it a stand-in with chosen states.
 /// Main thread only.
+///
+/// How a view reads the core (every page and large view does it this way):
+/// - The view's folder holds a small abstract `QObject`, `<View>Model`: the values the view
+///   shows, as const functions returning plain values or records (pointers only into state the
+///   core keeps until its next change), the few operations the view asks for, and one
+///   `changed()` signal that covers every answer. No client, file, keyring or platform type
+///   appears in it.
+/// - The view takes the model by reference in `bind` (or its constructor), subscribes to that one
+///   signal, folds bursts with `PendingRefresh` where a refresh is costly, and re-reads.
+/// - `Monitor<View>Model` in corvane/shell/app implements it over the monitor and the stores; it
+///   forwards their change signals into `changed()`. Only `CorvaneApp` builds one, and it owns it
+///   for as long as any view may read it.
+/// - Tests hand the view a fake in tests/support/ui (or beside the test) with chosen values and a
+///   public way to emit `changed()`.
 class PanelModel : public QObject {
     Q_OBJECT
 

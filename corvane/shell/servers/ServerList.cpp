@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "corvane/core/AgentStore.h"
-#include "corvane/core/Monitor.h"
-#include "corvane/core/ProjectPoller.h"
+#include "corvane/shell/servers/ServerListModel.h"
 #include "corvane/shell/servers/ServerMatch.h"
 #include "fernhold/engine/RuleKind.h"
 
@@ -183,11 +181,7 @@ ServerList::ServerList(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-ServerList::~ServerList() {
-    for (const auto& connection : pollerConnections_) {
-        disconnect(connection);
-    }
-}
+ServerList::~ServerList() = default;
 
 ProjectSection* ServerList::section(const QUuid& project) const {
     auto found = byProject_.find(project);
@@ -241,97 +235,45 @@ ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, 
     return changes;
 }
 
-void ServerList::bind(Sources sources) {
-    sources_ = std::move(sources);
-    if (sources_.store != nullptr) {
-        connect(sources_.store, &ProjectStore::changed, this, &ServerList::scheduleRefresh);
-    }
-    if (sources_.settings != nullptr) {
-        connect(sources_.settings, &SettingsStore::changed, this, &ServerList::scheduleRefresh);
-    }
-    if (sources_.agents != nullptr) {
-        connect(sources_.agents, &AgentStore::statesChanged, this, &ServerList::scheduleRefresh);
-    }
+void ServerList::bind(ServerListModel& model) {
+    model_ = &model;
+    connect(model_, &ServerListModel::changed, this, &ServerList::scheduleRefresh);
     refresh();
-}
-
-void ServerList::bind(Monitor& monitor) {
-    // The monitor tells of new and dropped pollers; the pollers' own changes are watched too.
-    connect(&monitor, &Monitor::changed, this, &ServerList::scheduleRefresh);
-    Monitor* source = &monitor;
-    bind(Sources{&monitor.store(), &monitor.settings(), &monitor.agents(),
-                 [source](const QUuid& project) { return source->poller(project); }});
 }
 
 ServerList::State ServerList::currentState() const {
     State state;
     state.query = query_;
     state.highlighted = highlighted_;
-    if (sources_.settings != nullptr) {
-        state.settings = sources_.settings->value();
-    }
-    if (sources_.store == nullptr) {
+    if (model_ == nullptr) {
         return state;
     }
-    state.collapsed = sources_.store->collapsed();
-    for (const Project& project : sources_.store->scope()) {
+    state.settings = model_->settings();
+    state.collapsed = model_->collapsed();
+    for (const Project& project : model_->scope()) {
         Section section;
         section.project = project;
-        if (ProjectPoller* poller = sources_.poller ? sources_.poller(project.id) : nullptr) {
-            section.data = &poller->data();
-            section.hasProblem = poller->problem().has_value();
-            section.visibleAlerts = poller->visibleAlerts();
+        section.data = model_->data(project.id);
+        if (section.data != nullptr) {
+            section.hasProblem = model_->hasProblem(project.id);
+            section.visibleAlerts = model_->visibleAlerts(project.id);
         }
         state.sections.push_back(std::move(section));
     }
-    if (AgentStore* agents = sources_.agents) {
-        state.agent = [agents](const QUuid& project,
-                               std::int64_t server) -> const fernhold::AgentSnapshot* {
-            const auto& states = agents->states();
-            auto found = states.find(AgentStore::serverKey(project, server));
-            if (found == states.end() || !found->second.snapshot) {
-                return nullptr;
-            }
-            return &*found->second.snapshot;
-        };
-    }
+    const ServerListModel* model = model_;
+    state.agent = [model](const QUuid& project, std::int64_t server) {
+        return model->agent(project, server);
+    };
     return state;
 }
 
 ProjectSection::Changes ServerList::refresh() {
     pendingRefresh_.done();
-    if (sources_.store == nullptr) {
+    if (model_ == nullptr) {
         return {};
     }
-    // Follow exactly the pollers of the projects in view.
-    std::vector<ProjectPoller*> pollers;
-    if (sources_.poller) {
-        for (const Project& project : sources_.store->scope()) {
-            if (ProjectPoller* poller = sources_.poller(project.id)) {
-                pollers.push_back(poller);
-            }
-        }
-    }
-    watchPollers(pollers);
     const State state = currentState();
     return apply(plan(state), state.settings.compactList);
-}
-
-void ServerList::watchPollers(const std::vector<ProjectPoller*>& pollers) {
-    if (pollers == watched_) {
-        return;
-    }
-    for (const auto& connection : pollerConnections_) {
-        disconnect(connection);
-    }
-    pollerConnections_.clear();
-    for (ProjectPoller* poller : pollers) {
-        pollerConnections_.push_back(
-            connect(poller, &ProjectPoller::changed, this, &ServerList::scheduleRefresh));
-        pollerConnections_.push_back(
-            connect(poller, &QObject::destroyed, this, &ServerList::scheduleRefresh));
-    }
-    watched_ = pollers;
 }
 
 void ServerList::scheduleRefresh() {
@@ -355,15 +297,15 @@ void ServerList::setHighlighted(const std::optional<DetailTarget>& target) {
 }
 
 void ServerList::toggle(const QUuid& project) {
-    if (sources_.store == nullptr) {
+    if (model_ == nullptr) {
         Q_EMIT toggleRequested(project);
         return;
     }
-    std::set<QUuid> collapsed = sources_.store->collapsed();
+    std::set<QUuid> collapsed = model_->collapsed();
     if (collapsed.erase(project) == 0) {
         collapsed.insert(project);
     }
-    sources_.store->setCollapsed(std::move(collapsed));
+    model_->setCollapsed(std::move(collapsed));
     // The change shows at once, not a turn of the event loop later.
     refresh();
 }

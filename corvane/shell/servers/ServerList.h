@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMetaObject>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -24,11 +23,7 @@
 
 namespace corvane {
 
-class AgentStore;
-class Monitor;
-class ProjectPoller;
-class ProjectStore;
-class SettingsStore;
+class ServerListModel;
 
 /// The body of the panel's Servers tab: a section per project in view, each with a collapsible
 /// header while two or more projects are in view, and a row per server in alert order (critical
@@ -39,8 +34,8 @@ class SettingsStore;
 ///
 /// The list is computed as a plain plan (`plan`) from plain inputs and then applied to the
 /// widgets, which are kept by project and server number and updated in place: a poll repaints
-/// only the rows whose look changed. Bound to the core (`bind`), the list follows the project
-/// store, the pollers, the settings and the agent store by itself.
+/// only the rows whose look changed. Bound to a `ServerListModel` (`bind`), the list follows the
+/// core by itself.
 class ServerList : public QWidget {
     Q_OBJECT
 
@@ -68,15 +63,6 @@ public:
         std::function<const fernhold::AgentSnapshot*(const QUuid&, std::int64_t)> agent;
     };
 
-    /// Where a bound list reads the core.
-    struct Sources {
-        ProjectStore* store = nullptr;
-        SettingsStore* settings = nullptr;
-        AgentStore* agents = nullptr;
-        /// The poller of a project, or null.
-        std::function<ProjectPoller*(const QUuid&)> poller;
-    };
-
     /// The sections to show, in order; a section left out by the search is not in the plan.
     static std::vector<SectionPlan> plan(const State& state);
     /// The alert the list gives a server: the first alert whose id ends with ":" and its number.
@@ -96,13 +82,11 @@ public:
     /// Shows a plan: sections and rows that stay are updated in place.
     ProjectSection::Changes apply(const std::vector<SectionPlan>& plan, bool compact);
 
-    /// Follows the core from now on, and shows its state at once.
-    void bind(Sources sources);
-    /// Follows the monitor's project store, pollers, settings and agent store.
-    void bind(Monitor& monitor);
-    /// The state the bound core gives now (with the current query and highlight).
+    /// Follows the model from now on, and shows its state at once.
+    void bind(ServerListModel& model);
+    /// The state the bound model gives now (with the current query and highlight).
     State currentState() const;
-    /// Recomputes from the bound core now; returns what changed.
+    /// Recomputes from the bound model now; returns what changed.
     ProjectSection::Changes refresh();
 
     const QString& query() const { return query_; }
@@ -134,16 +118,13 @@ private:
     void scheduleRefresh();
     void toggle(const QUuid& project);
     void relayout();
-    void watchPollers(const std::vector<ProjectPoller*>& pollers);
 
-    Sources sources_;
+    ServerListModel* model_ = nullptr;
     QString query_;
     std::optional<DetailTarget> highlighted_;
     PendingRefresh pendingRefresh_;
     std::vector<ProjectSection*> order_;
     std::map<QUuid, ProjectSection*> byProject_;
-    std::vector<ProjectPoller*> watched_;
-    std::vector<QMetaObject::Connection> pollerConnections_;
 };
 
 }  // namespace corvane

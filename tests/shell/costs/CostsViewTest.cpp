@@ -20,6 +20,7 @@
 #include "corvane/shell/costs/CostsFigures.h"
 #include "corvane/shell/costs/CostsHeader.h"
 #include "corvane/shell/costs/CostsIdleNote.h"
+#include "corvane/shell/costs/CostsModel.h"
 #include "corvane/shell/costs/CostsPlaceholder.h"
 #include "corvane/shell/costs/CostsRowView.h"
 #include "corvane/shell/costs/CostsView.h"
@@ -385,6 +386,36 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     EXPECT_EQ(view.emptyLabel()->text(), "Nothing billed in this project this month.");
     EXPECT_EQ(view.header()->figures()->amount(), QString::fromUtf8("€0.00"));
     EXPECT_EQ(view.header()->bar()->barLayout().forecast, 0.0);
+}
+
+class CostsFakeModel final : public CostsModel {
+public:
+    CostsSource source() const override { return source_; }
+    void set(CostsSource source) {
+        source_ = std::move(source);
+        Q_EMIT changed();
+    }
+
+private:
+    CostsSource source_;
+};
+
+TEST(CostsViewTest, BoundPageShowsItsModelAndFollowsEveryChange) {
+    TwoProjects two;
+    CostsFakeModel model;
+    CostsSource waiting = two.source;
+    waiting.reports.erase(two.lab.id);
+    model.set(waiting);
+
+    CostsView view;
+    view.bind(model);
+    EXPECT_EQ(view.source().projects.size(), 2u);
+    EXPECT_FALSE(view.state().content.has_value());
+
+    model.set(two.source);
+    ASSERT_TRUE(view.state().content.has_value());
+    EXPECT_EQ(view.state().content->title, "By project");
+    EXPECT_EQ(rowIDs(view).size(), 2);
 }
 
 TEST(CostsViewTest, PlaceholderPulsesWhileShownWhenAnimationsAreOn) {

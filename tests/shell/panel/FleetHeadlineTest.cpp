@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/Format.h"
+#include "corvane/shell/panel/FleetHeadlineModel.h"
+#include "support/core/Fakes.h"
 #include "support/ui/ServerFixtures.h"
 
 namespace corvane {
@@ -313,6 +315,65 @@ TEST(FleetHeadline, NothingReportedTakesNoRoom) {
     EXPECT_GT(card.sizeHint().height(), 20);
     EXPECT_EQ(card.titleLabel()->text(), "1 server running");
     EXPECT_EQ(card.currentLook().cost, QString("€12"));
+}
+
+class HeadlineFakeModel final : public FleetHeadlineModel {
+public:
+    std::vector<Project> scope() const override { return scope_; }
+    std::optional<QUuid> selectedID() const override { return std::nullopt; }
+    const ProjectData* data(const QUuid& project) const override {
+        auto found = data_.find(project);
+        return found == data_.end() ? nullptr : &found->second;
+    }
+    std::vector<ProjectAlert> alerts() const override { return alerts_; }
+    std::optional<fernhold::Decimal> monthToDate() const override { return monthToDate_; }
+    QString currency() const override { return QStringLiteral("EUR"); }
+    void snooze(const ProjectAlert& alert) override { snoozed.push_back(alert.alert.id); }
+
+    std::vector<Project> scope_;
+    std::map<QUuid, ProjectData> data_;
+    std::vector<ProjectAlert> alerts_;
+    std::optional<fernhold::Decimal> monthToDate_;
+    std::vector<std::string> snoozed;
+};
+
+TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
+    const Project shop = makeProject("Shop");
+    const Project lab = makeProject("Lab");
+    HeadlineFakeModel model;
+    model.scope_ = {shop, lab};
+    model.data_[shop.id] = loadedData({makeServer(1, "a"), makeServer(2, "b")});
+    // A project whose first poll has not ended counts for nothing.
+    model.data_[lab.id] = ProjectData{};
+    model.data_[lab.id].servers = {makeServer(3, "c")};
+    model.alerts_ = alerts(shop, 1);
+    model.monthToDate_ = fernhold::Decimal(12);
+
+    FleetHeadline card;
+    card.bind(model);
+    EXPECT_TRUE(card.currentLook().shown);
+    EXPECT_EQ(card.currentLook().title, FleetHeadline::headline(2, 0, 1));
+    EXPECT_EQ(card.currentLook().cost, Format::currency(fernhold::Decimal(12), "EUR", 0));
+    ASSERT_EQ(card.currentLook().rows.size(), 1u);
+    EXPECT_EQ(card.currentLook().rows[0].subtitle.startsWith("Shop"), true);
+
+    QPushButton* snooze = nullptr;
+    for (auto* button : card.alertRows()[0]->findChildren<QPushButton*>()) {
+        if (button->text() == "Snooze") {
+            snooze = button;
+        }
+    }
+    ASSERT_NE(snooze, nullptr);
+    snooze->click();
+    EXPECT_EQ(model.snoozed, std::vector<std::string>{"sustainedCPU:1"});
+
+    // A change of the model shows once the event loop turns.
+    model.alerts_.clear();
+    model.monthToDate_.reset();
+    Q_EMIT model.changed();
+    EXPECT_TRUE(testing::spinUntil([&] { return card.currentLook().rows.empty(); }));
+    EXPECT_EQ(card.currentLook().cost, std::nullopt);
+    EXPECT_EQ(card.currentLook().title, FleetHeadline::headline(2, 0, 0));
 }
 
 }  // namespace

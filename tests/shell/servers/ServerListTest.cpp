@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/core/Keychain.h"
-#include "corvane/core/ProjectPoller.h"
-#include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/kit/ListPlaceholders.h"
-#include "support/ui/ServerFixtures.h"
-#include "support/core/FakeHetznerClient.h"
+#include "corvane/shell/servers/CompactServerRow.h"
 #include "support/core/Fakes.h"
+#include "support/ui/FakeServerListModel.h"
+#include "support/ui/ServerFixtures.h"
 
 namespace corvane {
 namespace {
@@ -337,56 +335,37 @@ TEST_F(ServerListPlan, EmptyLinesAndPlaceholder) {
 
 // ---- Bound to the core ----
 
-class BoundServerList : public ::testing::Test {
-protected:
-    std::shared_ptr<testing::MemoryDefaults> defaults = std::make_shared<testing::MemoryDefaults>();
-    ProjectStore store{defaults, Keychain(std::make_shared<testing::MemorySecretStore>()), nullptr,
-                       std::make_shared<testing::ManualClock>()};
-    SettingsStore settings{defaults};
-    Project a = makeProject("Alpha");
-    Project b = makeProject("Beta");
-    std::shared_ptr<testing::FakeHetznerClient> api =
-        std::make_shared<testing::FakeHetznerClient>();
-    ProjectPoller poller{a.id, fernhold::TokenAccess::readOnly, api, nullptr,
-                         std::make_shared<testing::ManualClock>()};
-
-    void poll() {
-        PollContext context;
-        context.now = testing::at(5);
-        context.alertSettings = fernhold::AlertSettings::defaults();
-        ASSERT_TRUE(testing::await(poller.refresh(context)));
-    }
-};
-
-TEST_F(BoundServerList, FollowsPollsSettingsAndTheCollapsedSet) {
-    store.setProjects({a, b});
-    store.setShowsAll(true);
-    api->setServers({makeServer(1, "one"), makeServer(2, "two")});
-    poll();
+TEST(BoundServerList, FollowsItsModelAndWritesTheCollapsedSet) {
+    testing::FakeServerListModel model;
+    const Project a = makeProject("Alpha");
+    const Project b = makeProject("Beta");
+    model.setScope({a, b});
+    model.setData(a.id, loadedData({makeServer(1, "one"), makeServer(2, "two")}));
 
     ServerList list;
     list.resize(360, 10);
-    list.bind(ServerList::Sources{&store, &settings, nullptr,
-                                  [&](const QUuid& id) { return id == a.id ? &poller : nullptr; }});
+    list.bind(model);
     ASSERT_EQ(list.sections().size(), 2u);
     EXPECT_EQ(list.section(a.id)->rows().size(), 2u);
     ASSERT_NE(list.section(b.id)->emptyLine(), nullptr);
 
     // A poll that brings a third server shows it once the event loop turns.
-    api->setServers({makeServer(1, "one"), makeServer(2, "two"), makeServer(3, "three")});
-    poll();
+    model.setData(a.id,
+                  loadedData({makeServer(1, "one"), makeServer(2, "two"), makeServer(3, "three")}));
     EXPECT_TRUE(testing::spinUntil([&] { return list.section(a.id)->rows().size() == 3; }));
 
     // The header's click writes the collapsed set and hides the rows at once.
     list.section(a.id)->header()->click();
-    EXPECT_EQ(store.collapsed(), std::set<QUuid>{a.id});
+    EXPECT_EQ(model.collapsed(), std::set<QUuid>{a.id});
     EXPECT_TRUE(list.section(a.id)->rows().empty());
     list.section(a.id)->header()->click();
-    EXPECT_TRUE(store.collapsed().empty());
+    EXPECT_TRUE(model.collapsed().empty());
     EXPECT_EQ(list.section(a.id)->rows().size(), 3u);
 
     // The compact setting switches every row.
-    settings.modify([](AppSettings& value) { value.compactList = false; });
+    AppSettings detailed = model.settings();
+    detailed.compactList = false;
+    model.setSettings(detailed);
     EXPECT_TRUE(testing::spinUntil(
         [&] { return qobject_cast<ServerRow*>(list.section(a.id)->row(1)) != nullptr; }));
 
@@ -397,8 +376,7 @@ TEST_F(BoundServerList, FollowsPollsSettingsAndTheCollapsedSet) {
 
     // Selecting one project leaves one section without a header.
     list.setQuery("");
-    store.setShowsAll(false);
-    store.setSelectedID(b.id);
+    model.setScope({b});
     EXPECT_TRUE(testing::spinUntil([&] { return list.sections().size() == 1; }));
     EXPECT_EQ(list.sections()[0]->project(), b.id);
     EXPECT_EQ(list.sections()[0]->header(), nullptr);

@@ -1,0 +1,59 @@
+#include "corvane/shell/app/MonitorServerListModel.h"
+
+#include <utility>
+
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/Monitor.h"
+#include "corvane/core/ProjectPoller.h"
+
+namespace corvane {
+
+MonitorServerListModel::MonitorServerListModel(Monitor& monitor, QObject* parent)
+    : ServerListModel(parent), monitor_(monitor) {
+    connect(&monitor_, &Monitor::changed, this, &ServerListModel::changed);
+    connect(&monitor_.agents(), &AgentStore::statesChanged, this, &ServerListModel::changed);
+}
+
+std::vector<Project> MonitorServerListModel::scope() const {
+    return monitor_.store().scope();
+}
+
+std::set<QUuid> MonitorServerListModel::collapsed() const {
+    return monitor_.store().collapsed();
+}
+
+void MonitorServerListModel::setCollapsed(std::set<QUuid> collapsed) {
+    monitor_.store().setCollapsed(std::move(collapsed));
+}
+
+AppSettings MonitorServerListModel::settings() const {
+    return monitor_.settings().value();
+}
+
+const ProjectData* MonitorServerListModel::data(const QUuid& project) const {
+    const ProjectPoller* poller = monitor_.poller(project);
+    return poller == nullptr ? nullptr : &poller->data();
+}
+
+bool MonitorServerListModel::hasProblem(const QUuid& project) const {
+    const ProjectPoller* poller = monitor_.poller(project);
+    return poller != nullptr && poller->problem().has_value();
+}
+
+std::vector<fernhold::FiringAlert> MonitorServerListModel::visibleAlerts(
+    const QUuid& project) const {
+    const ProjectPoller* poller = monitor_.poller(project);
+    return poller == nullptr ? std::vector<fernhold::FiringAlert>{} : poller->visibleAlerts();
+}
+
+const fernhold::AgentSnapshot* MonitorServerListModel::agent(const QUuid& project,
+                                                             std::int64_t server) const {
+    const auto& states = monitor_.agents().states();
+    auto found = states.find(AgentStore::serverKey(project, server));
+    if (found == states.end() || !found->second.snapshot) {
+        return nullptr;
+    }
+    return &*found->second.snapshot;
+}
+
+}  // namespace corvane

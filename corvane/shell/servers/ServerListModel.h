@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QUuid>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/core/ProjectData.h"
+#include "corvane/core/Projects.h"
+#include "fernhold/agent/AgentSnapshot.h"
+#include "fernhold/engine/FiringAlert.h"
+
+namespace corvane {
+
+/// What the server list reads of the core, and the one thing it writes (the collapsed
+/// sections). Built the way `PanelModel` describes. Main thread only.
+class ServerListModel : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    /// The projects in view, in order.
+    virtual std::vector<Project> scope() const = 0;
+    /// The projects whose sections are collapsed.
+    virtual std::set<QUuid> collapsed() const = 0;
+    virtual void setCollapsed(std::set<QUuid> collapsed) = 0;
+    virtual AppSettings settings() const = 0;
+    /// What the project's poller holds; null when the project has no poller. Valid until the
+    /// next change.
+    virtual const ProjectData* data(const QUuid& project) const = 0;
+    /// The project's poller reports a problem.
+    virtual bool hasProblem(const QUuid& project) const = 0;
+    /// The project's firing alerts that are not snoozed, most severe first.
+    virtual std::vector<fernhold::FiringAlert> visibleAlerts(const QUuid& project) const = 0;
+    /// The latest agent snapshot of a server; null when there is none. Valid until the next
+    /// change.
+    virtual const fernhold::AgentSnapshot* agent(const QUuid& project,
+                                                 std::int64_t server) const = 0;
+
+Q_SIGNALS:
+    /// Any answer above may have changed.
+    void changed();
+};
+
+}  // namespace corvane
