@@ -194,11 +194,13 @@ QWidget* CorvaneApp::makePanel() {
     MonitorServerPageModel* serverPages = serverPageModel_.get();
     AppActions* actions = actions_.get();
     pages.detail = [serverPages, actions](const DetailPage& page) -> QWidget* {
+        // Pages still to come return nothing: the panel then shows its placeholder, named
+        // "agentSetupPage" or "containerPage".
         if (page.target.agent) {
-            return nullptr;  // the agent setup page: the panel's own placeholder for now
+            return nullptr;  // the server's agent setup page
         }
         if (page.target.container) {
-            return nullptr;  // a container's page: the panel's own placeholder for now
+            return nullptr;  // the page of one of the server's Docker containers
         }
         ServerDetailView::Inputs inputs;
         inputs.project = page.project;

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyle>
@@ -220,6 +221,13 @@ TEST_F(PopoverViewTest, ADetailFactoryThatBuildsNothingLeavesThePlainPlaceholder
     EXPECT_EQ(view->page(), PanelPage::detail);
     ASSERT_NE(view->currentPage(), nullptr);
     EXPECT_TRUE(view->currentPage()->isVisible());
+    EXPECT_EQ(view->currentPage()->objectName(), "serverPage");
+    post(PanelRoute{PanelRoute::Container{alpha.id, 2, QStringLiteral("redis")}});
+    EXPECT_EQ(view->currentPage()->objectName(), "containerPage");
+    view->currentPage()->findChild<QPushButton*>()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->currentPage()->objectName(), "serverPage");
+    EXPECT_EQ(asked, 3);
 }
 
 TEST_F(PopoverViewTest, RoutesAreAppliedAndConsumed) {
