@@ -217,7 +217,6 @@ QWidget* ServerDetailView::buildHeader() {
 
     powerMenu_ = serverPageSlot("powerMenu", header);
     row->addWidget(powerMenu_, 0, Qt::AlignVCenter);
-    powerMenu_->setVisible(inputs_.project.access == fernhold::TokenAccess::readWrite);
     return header;
 }
 
@@ -342,8 +341,9 @@ void ServerDetailView::updateAgent() {
     insideCaption_->setVisible(!paired);
     agentInvitation_->parentWidget()->setVisible(!paired);
     agentSystemCard_->setVisible(paired);
-    dockerPanel_->parentWidget()->setVisible(state_->snapshot() && state_->snapshot()->docker);
-    tabs_ = state_->tabs();
+    const std::optional<fernhold::AgentSnapshot> snapshot = state_->snapshot();
+    dockerPanel_->parentWidget()->setVisible(snapshot && snapshot->docker);
+    tabs_ = ServerPageState::tabsFor(snapshot);
     QList<SegmentedControl::Option> options;
     for (ServerTab tab : tabs_) {
         options.append({serverPageTabValue(tab), title(tab)});
@@ -366,9 +366,10 @@ void ServerDetailView::updateTabs() {
 }
 
 void ServerDetailView::updatePowerBox() {
-    const bool readWrite = inputs_.project.access == fernhold::TokenAccess::readWrite;
-    const bool shows = readWrite && (state_->confirming() || state_->powerMessage() ||
-                                     fernhold::available(state_->server().status).empty());
+    const bool canWrite = state_->canWrite();
+    powerMenu_->setVisible(canWrite);
+    const bool shows = canWrite && (state_->confirming() || state_->powerMessage() ||
+                                    fernhold::available(state_->server().status).empty());
     powerControls_->parentWidget()->setVisible(shows);
 }
 

@@ -68,7 +68,9 @@ protected:
     ServerDetailView& open(ServerTab tab = ServerTab::overview,
                            fernhold::TokenAccess access = fernhold::TokenAccess::readOnly,
                            MetricRange range = MetricRange::hour) {
-        world.project.access = access;
+        if (access != world.project.access) {
+            world.setAccess(access);
+        }
         ServerDetailView::Inputs inputs;
         inputs.project = world.project;
         inputs.server = world.server;
@@ -259,6 +261,17 @@ TEST_F(ServerDetailViewTest, ThePowerBoxShowsOnlyForReadWriteWhileItHasSomething
                   c.access == fernhold::TokenAccess::readWrite)
             << c.name;
     }
+
+    // A new token under the open page: the power menu and box follow its access.
+    fernhold::Server starting = world.server;
+    starting.status = fernhold::ServerStatus::starting;
+    world.update(starting);
+    ServerDetailView& page = open(ServerTab::overview, fernhold::TokenAccess::readOnly);
+    EXPECT_FALSE(page.powerControls()->isVisibleTo(&page));
+    EXPECT_FALSE(page.powerMenu()->isVisibleTo(&page));
+    world.setAccess(fernhold::TokenAccess::readWrite);
+    EXPECT_TRUE(page.powerMenu()->isVisibleTo(&page));
+    EXPECT_TRUE(page.powerControls()->isVisibleTo(&page));  // "starting" offers no action
 }
 
 TEST_F(ServerDetailViewTest, TheUptimeCardFollowsThePowerHistory) {
