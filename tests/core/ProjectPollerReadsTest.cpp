@@ -14,6 +14,18 @@
 #include "support/core/Fakes.h"
 
 namespace corvane {
+
+/// Which clients a poller holds.
+struct ProjectPollerProbe {
+    static const std::shared_ptr<fernhold::HetznerClient>& client(const ProjectPoller& poller) {
+        return poller.client();
+    }
+    static const std::shared_ptr<fernhold::HetznerClient>& controlClient(
+        const ProjectPoller& poller) {
+        return poller.controlClient();
+    }
+};
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -39,7 +51,7 @@ fernhold::ServerAction actionOn(std::int64_t id, std::int64_t server) {
 }
 
 template <class T>
-T resultOf(const QFuture<T>& future) {
+T awaitedRead(const QFuture<T>& future) {
     EXPECT_TRUE(await(future));
     EXPECT_FALSE(future.isCanceled());
     return future.result();
@@ -63,7 +75,7 @@ protected:
 TEST_F(PollerReadsTest, PowerOnAReadOnlyProjectIsRefusedBeforeAnythingIsSent) {
     // The poller as the monitor builds it: a read-only token gets no control client at all.
     ProjectPoller readOnly(QUuid::createUuid(), "token", fernhold::TokenAccess::readOnly);
-    EXPECT_EQ(readOnly.controlClient(), nullptr);
+    EXPECT_EQ(ProjectPollerProbe::controlClient(readOnly), nullptr);
     auto refused = readOnly.power(PowerAction::start, 42);
     ASSERT_TRUE(refused.isFinished());  // no call on the I/O pool, no request
     const auto outcome = refused.result();
@@ -77,9 +89,10 @@ TEST_F(PollerReadsTest, PowerOnAReadOnlyProjectIsRefusedBeforeAnythingIsSent) {
     }
 
     ProjectPoller readWrite(QUuid::createUuid(), "token", fernhold::TokenAccess::readWrite);
-    ASSERT_NE(readWrite.controlClient(), nullptr);
-    EXPECT_EQ(readWrite.controlClient()->access(), fernhold::TokenAccess::readWrite);
-    EXPECT_EQ(readWrite.client()->access(), fernhold::TokenAccess::readOnly);
+    ASSERT_NE(ProjectPollerProbe::controlClient(readWrite), nullptr);
+    EXPECT_EQ(ProjectPollerProbe::controlClient(readWrite)->access(),
+              fernhold::TokenAccess::readWrite);
+    EXPECT_EQ(ProjectPollerProbe::client(readWrite)->access(), fernhold::TokenAccess::readOnly);
 }
 
 TEST_F(PollerReadsTest, PowerGoesThroughTheControlClientAndItsErrorsPassThrough) {
@@ -89,7 +102,7 @@ TEST_F(PollerReadsTest, PowerGoesThroughTheControlClientAndItsErrorsPassThrough)
     int changes = 0;
     QObject::connect(&writer, &ProjectPoller::changed, [&] { ++changes; });
 
-    EXPECT_TRUE(resultOf(writer.power(PowerAction::reboot, 7)).ok());
+    EXPECT_TRUE(awaitedRead(writer.power(PowerAction::reboot, 7)).ok());
     ASSERT_EQ(control->count(Endpoint::power), 1);
     EXPECT_EQ(control->calls(Endpoint::power)[0].action, PowerAction::reboot);
     EXPECT_EQ(control->calls(Endpoint::power)[0].server, 7);
@@ -97,7 +110,7 @@ TEST_F(PollerReadsTest, PowerGoesThroughTheControlClientAndItsErrorsPassThrough)
     EXPECT_TRUE(api->calls().empty());  // reads and writes keep to their own clients
 
     control->fail(Endpoint::power, HetznerError::api(409, "locked", "server is locked"));
-    const auto failed = resultOf(writer.power(PowerAction::shutdown, 7));
+    const auto failed = awaitedRead(writer.power(PowerAction::shutdown, 7));
     ASSERT_FALSE(failed.ok());
     try {
         failed.get();
@@ -120,7 +133,7 @@ TEST_F(PollerReadsTest, HistoryAsksForTheRangesWindowAndStep) {
         SCOPED_TRACE(c.window.count());
         api->clearCalls();
         clock->advance(1h);  // on-demand reads follow the clock
-        ASSERT_TRUE(resultOf(poller->history(9, c.window)).ok());
+        ASSERT_TRUE(awaitedRead(poller->history(9, c.window)).ok());
         ASSERT_EQ(api->count(Endpoint::metrics), 1);
         const auto call = api->calls(Endpoint::metrics)[0];
         EXPECT_EQ(call.server, 9);
@@ -131,21 +144,21 @@ TEST_F(PollerReadsTest, HistoryAsksForTheRangesWindowAndStep) {
     }
 
     api->fail(Endpoint::metrics, HetznerError::invalidResponse());
-    EXPECT_FALSE(resultOf(poller->history(9, 3600s)).ok());
+    EXPECT_FALSE(awaitedRead(poller->history(9, 3600s)).ok());
     EXPECT_FALSE(poller->problem());
 }
 
 TEST_F(PollerReadsTest, PowerHistoryCoversThirtyOneDaysOrNothing) {
     fernhold::ActionSearch cut{{actionOn(1, 5), actionOn(2, 5)}, false};
     api->setActionSearch(cut);
-    EXPECT_EQ(resultOf(poller->powerHistory(5)), cut);
+    EXPECT_EQ(awaitedRead(poller->powerHistory(5)), cut);
     ASSERT_EQ(api->count(Endpoint::actionSearch), 1);
     const auto call = api->calls(Endpoint::actionSearch)[0];
     EXPECT_EQ(call.since, t0 - 2678400s);
     EXPECT_EQ(call.pages, 10);
 
     api->fail(Endpoint::actionSearch, HetznerError::invalidResponse());
-    EXPECT_EQ(resultOf(poller->powerHistory(5)), std::nullopt);
+    EXPECT_EQ(awaitedRead(poller->powerHistory(5)), std::nullopt);
 }
 
 TEST_F(PollerReadsTest, RecentActionsFallBackToThePolledOnes) {
@@ -159,10 +172,10 @@ TEST_F(PollerReadsTest, RecentActionsFallBackToThePolledOnes) {
 
     // Before any poll the fallback has nothing.
     api->fail(Endpoint::serverActions, HetznerError::invalidResponse());
-    EXPECT_TRUE(resultOf(poller->recentActions(5)).empty());
+    EXPECT_TRUE(awaitedRead(poller->recentActions(5)).empty());
 
     poll(t0);
-    const auto fallback = resultOf(poller->recentActions(5));
+    const auto fallback = awaitedRead(poller->recentActions(5));
     ASSERT_EQ(fallback.size(), 12u);  // every polled action of the server, in order, uncut
     EXPECT_EQ(fallback.front().id, 1);
     EXPECT_EQ(fallback.back().id, 12);
@@ -170,7 +183,7 @@ TEST_F(PollerReadsTest, RecentActionsFallBackToThePolledOnes) {
     api->succeed(Endpoint::serverActions);
     api->setActionsOf(5, polled);
     api->clearCalls();
-    const auto fresh = resultOf(poller->recentActions(5));
+    const auto fresh = awaitedRead(poller->recentActions(5));
     EXPECT_EQ(fresh.size(), 10u);
     EXPECT_EQ(api->calls(Endpoint::serverActions)[0].pages, 10);
 }
@@ -180,7 +193,7 @@ TEST_F(PollerReadsTest, FirewallNamesAreReadOnceAndThenCached) {
     QObject::connect(poller.get(), &ProjectPoller::changed, [&] { ++changes; });
 
     api->fail(Endpoint::firewalls, HetznerError::invalidResponse());
-    EXPECT_TRUE(resultOf(poller->firewallNames()).empty());
+    EXPECT_TRUE(awaitedRead(poller->firewallNames()).empty());
     EXPECT_FALSE(poller->data().firewallNames);  // an error caches nothing
     EXPECT_EQ(changes, 0);
 
@@ -192,19 +205,19 @@ TEST_F(PollerReadsTest, FirewallNamesAreReadOnceAndThenCached) {
     api->succeed(Endpoint::firewalls);
     api->setFirewalls({first, copy});
     const std::map<std::int64_t, std::string> expected{{3, "web"}};
-    EXPECT_EQ(resultOf(poller->firewallNames()), expected);
+    EXPECT_EQ(awaitedRead(poller->firewallNames()), expected);
     EXPECT_EQ(poller->data().firewallNames, expected);
     EXPECT_EQ(changes, 1);
 
     api->clearCalls();
     api->setFirewalls({});
-    EXPECT_EQ(resultOf(poller->firewallNames()), expected);
+    EXPECT_EQ(awaitedRead(poller->firewallNames()), expected);
     EXPECT_EQ(api->count(Endpoint::firewalls), 0);
 
     // A poll that finds no firewalls caches the empty answer: no request for it either.
     poll(t0);
     api->clearCalls();
-    EXPECT_TRUE(resultOf(poller->firewallNames()).empty());
+    EXPECT_TRUE(awaitedRead(poller->firewallNames()).empty());
     EXPECT_EQ(api->count(Endpoint::firewalls), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
 #include "corvane/core/TokenChecker.h"
+#include "corvane/detail/ServerDetailView.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
@@ -25,6 +26,7 @@
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
+#include "corvane/shell/app/MonitorServerPageModel.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/FleetHeadline.h"
 #include "corvane/shell/panel/LockView.h"
@@ -91,6 +93,7 @@ CorvaneApp::~CorvaneApp() {
     headlineModel_.reset();
     trayModel_.reset();
     panelModel_.reset();
+    serverPageModel_.reset();
     monitor_.reset();
 }
 
@@ -101,8 +104,10 @@ void CorvaneApp::launch() {
     services.folder = platform_.folder;
     services.defaults = platform_.defaults;
     services.secrets = platform_.secrets;
+    std::shared_ptr<Clock> clock = services.clock;
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
+    serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
     headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
     serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
     costsModel_ = std::make_unique<MonitorCostsModel>(*monitor_, SystemClock::shared());
@@ -194,6 +199,28 @@ QWidget* CorvaneApp::makePanel() {
     pages.lock = [monitor] {
         return new LockView(
             [monitor](const QString& password) { return monitor->unlock(password); });
+    };
+    MonitorServerPageModel* serverPages = serverPageModel_.get();
+    AppActions* actions = actions_.get();
+    pages.detail = [serverPages, actions](const DetailPage& page) -> QWidget* {
+        // Pages still to come return nothing: the panel then shows its placeholder, named
+        // "agentSetupPage" or "containerPage".
+        if (page.target.agent) {
+            return nullptr;  // the server's agent setup page
+        }
+        if (page.target.container) {
+            return nullptr;  // the page of one of the server's Docker containers
+        }
+        ServerDetailView::Inputs inputs;
+        inputs.project = page.project;
+        inputs.server = page.server;
+        inputs.range = page.range;
+        inputs.tab = page.target.tab;
+        inputs.back = page.back;
+        inputs.openAgent = page.openAgent;
+        inputs.openContainer = page.openContainer;
+        inputs.setTab = page.setTab;
+        return new ServerDetailView(*serverPages, *actions, std::move(inputs));
     };
     FleetHeadlineModel* headlineModel = headlineModel_.get();
     pages.headline =

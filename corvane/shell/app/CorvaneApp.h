@@ -27,6 +27,7 @@ class Monitor;
 class MonitorCostsModel;
 class MonitorFleetHeadlineModel;
 class MonitorPanelModel;
+class MonitorServerPageModel;
 class MonitorServerListModel;
 class MonitorTrayModel;
 class PopoverView;
@@ -99,6 +100,8 @@ private:
     std::unique_ptr<Monitor> monitor_;
     // The read models of the views, one per page, each over the monitor.
     std::unique_ptr<MonitorPanelModel> panelModel_;
+    /// What every server page reads of the monitor.
+    std::unique_ptr<MonitorServerPageModel> serverPageModel_;
     std::unique_ptr<MonitorFleetHeadlineModel> headlineModel_;
     std::unique_ptr<MonitorServerListModel> serverListModel_;
     std::unique_ptr<MonitorCostsModel> costsModel_;

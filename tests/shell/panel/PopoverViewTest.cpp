@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -208,6 +209,28 @@ TEST_F(PopoverViewTest, DetailReturnsWhenAPollBringsTheServerBack) {
     EXPECT_EQ(view->page(), PanelPage::list);
     world.poll(beta, {cannedServer(7, "web-9"), cannedServer(8, "web-10")});
     EXPECT_EQ(view->page(), PanelPage::detail);
+}
+
+TEST_F(PopoverViewTest, ADetailFactoryThatBuildsNothingLeavesThePlainPlaceholder) {
+    int asked = 0;
+    PanelPages pages;
+    pages.detail = [&](const DetailPage&) -> QWidget* {
+        ++asked;
+        return nullptr;
+    };
+    open(pages);
+    view->open(alpha.id, 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(view->page(), PanelPage::detail);
+    ASSERT_NE(view->currentPage(), nullptr);
+    EXPECT_TRUE(view->currentPage()->isVisible());
+    EXPECT_EQ(view->currentPage()->objectName(), "serverPage");
+    post(PanelRoute{PanelRoute::Container{alpha.id, 2, QStringLiteral("redis")}});
+    EXPECT_EQ(view->currentPage()->objectName(), "containerPage");
+    view->currentPage()->findChild<QPushButton*>()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->currentPage()->objectName(), "serverPage");
+    EXPECT_EQ(asked, 3);
 }
 
 TEST_F(PopoverViewTest, RoutesAreAppliedAndConsumed) {

@@ -1,8 +1,9 @@
-#include "fernhold/client/RateLimit.h"
+#include "fernhold/models/RateLimit.h"
 
 #include <cmath>
 
 #include "fernhold/support/Iso8601.h"
+#include "fernhold/client/HTTPTransport.h"
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Parsing.h"
