@@ -13,6 +13,8 @@
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
 #include "corvane/core/TokenChecker.h"
+#include "corvane/detail/ServerDetailView.h"
+#include "corvane/detail/ServerPageModel.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
@@ -89,6 +91,7 @@ CorvaneApp::~CorvaneApp() {
     serverListModel_.reset();
     headlineModel_.reset();
     panelModel_.reset();
+    serverPageModel_.reset();
     monitor_.reset();
 }
 
@@ -99,11 +102,13 @@ void CorvaneApp::launch() {
     services.folder = platform_.folder;
     services.defaults = platform_.defaults;
     services.secrets = platform_.secrets;
+    std::shared_ptr<Clock> clock = services.clock;
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
     headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
     serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
     costsModel_ = std::make_unique<MonitorCostsModel>(*monitor_, SystemClock::shared());
+    serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
 
     settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
 
@@ -193,6 +198,26 @@ QWidget* CorvaneApp::makePanel() {
             [monitor](const QString& password) { return monitor->unlock(password); });
     };
     FleetHeadlineModel* headlineModel = headlineModel_.get();
+    MonitorServerPageModel* serverPages = serverPageModel_.get();
+    AppActions* actions = actions_.get();
+    pages.detail = [serverPages, actions](const DetailPage& page) -> QWidget* {
+        if (page.target.agent) {
+            return nullptr;  // the agent setup page: the panel's own placeholder for now
+        }
+        if (page.target.container) {
+            return nullptr;  // a container's page: the panel's own placeholder for now
+        }
+        ServerDetailView::Inputs inputs;
+        inputs.project = page.project;
+        inputs.server = page.server;
+        inputs.range = page.range;
+        inputs.tab = page.target.tab;
+        inputs.back = page.back;
+        inputs.openAgent = page.openAgent;
+        inputs.openContainer = page.openContainer;
+        inputs.setTab = page.setTab;
+        return new ServerDetailView(*serverPages, *actions, std::move(inputs));
+    };
     pages.headline =
         [headlineModel](std::function<void(const QUuid&, std::optional<std::int64_t>)> openAlert) {
             auto* headline = new FleetHeadline;

@@ -26,6 +26,7 @@ class MonitorCostsModel;
 class MonitorFleetHeadlineModel;
 class MonitorPanelModel;
 class MonitorServerListModel;
+class MonitorServerPageModel;
 class PopoverView;
 class SecretStore;
 
@@ -92,6 +93,8 @@ private:
     std::unique_ptr<MonitorFleetHeadlineModel> headlineModel_;
     std::unique_ptr<MonitorServerListModel> serverListModel_;
     std::unique_ptr<MonitorCostsModel> costsModel_;
+    /// What every server page reads of the monitor.
+    std::unique_ptr<MonitorServerPageModel> serverPageModel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<StatusBarController> statusBar_;
 };

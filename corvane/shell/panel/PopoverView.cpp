@@ -19,12 +19,12 @@
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/servers/ServerMatch.h"
 
 namespace corvane {
@@ -348,7 +348,9 @@ QWidget* PopoverView::buildDetail(const Resolved& resolved) {
         }
     };
     if (pages_.detail) {
-        return pages_.detail(page);
+        if (QWidget* built = pages_.detail(page)) {
+            return built;
+        }
     }
     QString kind = page.target.agent       ? QStringLiteral("Agent setup")
                    : page.target.container ? QStringLiteral("Container ") + *page.target.container

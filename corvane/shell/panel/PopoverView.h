@@ -90,6 +90,7 @@ struct PanelPages {
     std::function<QWidget*()> lock;
     /// Onboarding; `done` receives whether a project was added.
     std::function<QWidget*(bool canCancel, std::function<void(bool added)> done)> onboarding;
+    /// A detail page; null (or no factory) shows a plain placeholder for that page.
     std::function<QWidget*(const DetailPage& page)> detail;
     /// The fleet headline; `openAlert` opens the alert's server (none: back to the list).
     std::function<QWidget*(

@@ -1,0 +1,365 @@
+#include "corvane/detail/ServerDetailView.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "corvane/detail/ServerPageModel.h"
+#include "corvane/detail/ServerPageState.h"
+#include "corvane/detail/UptimeCard.h"
+#include "corvane/kit/BackButton.h"
+#include "corvane/kit/Format.h"
+#include "corvane/kit/RowFacts.h"
+#include "corvane/kit/SectionCaption.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
+#include "fernhold/client/PowerAction.h"
+#include "fernhold/client/TokenAccess.h"
+
+namespace corvane {
+
+namespace {
+
+/// The server's status dot: 8 × 8, green running, grey off, orange otherwise.
+class ServerPageDot final : public QWidget {
+public:
+    explicit ServerPageDot(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
+    void setStatus(fernhold::ServerStatus status) {
+        status_ = status;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(statusColour());
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor statusColour() const { return Theme::color(rowfacts::statusColor(status_, nullptr)); }
+    fernhold::ServerStatus status_ = fernhold::ServerStatus::unknown;
+};
+
+/// An empty place for a piece of the page, named after it; the piece goes into its layout.
+QWidget* pieceSlot(const char* name, QWidget* parent) {
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return slot;
+}
+
+/// Puts a widget into a box with margins, so that the box shows and hides as one.
+QWidget* serverPageInset(QWidget* child, int left, int top, int right, int bottom) {
+    auto* box = new QWidget(child->parentWidget());
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+    return box;
+}
+
+QString wholeNumber(double value) {
+    if (!std::isfinite(value)) {
+        return QStringLiteral("0");
+    }
+    return QString::number(static_cast<qint64>(std::trunc(std::clamp(value, -1e15, 1e15))));
+}
+
+QVariant tabValue(ServerTab tab) {
+    return QString::fromLatin1(rawValue(tab).data(), static_cast<qsizetype>(rawValue(tab).size()));
+}
+
+QVariant rangeValue(MetricRange range) {
+    return QString::fromLatin1(rawValue(range).data(),
+                               static_cast<qsizetype>(rawValue(range).size()));
+}
+
+/// A section caption's insets: 16 at the sides, 4 under it, `top` above it.
+QMargins captionInsets(int top) {
+    return QMargins(16, top, 16, 4);
+}
+
+}  // namespace
+
+ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, Inputs inputs,
+                                   QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs)), tab_(inputs_.tab) {
+    setObjectName(QStringLiteral("serverPage"));
+    state_ =
+        new ServerPageState(model, actions, inputs_.project, inputs_.server, inputs_.range, this);
+
+    stack_ = new QVBoxLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setSpacing(0);
+
+    // 1. Header.
+    header_ = buildHeader();
+    stack_->addWidget(serverPageInset(header_, 16, 14, 16, 0));
+
+    // 2. Quick actions, always shown.
+    quickActions_ = pieceSlot("quickActions", this);
+    stack_->addWidget(serverPageInset(quickActions_, 16, 12, 16, 0));
+
+    // 3. Power box, by its rule.
+    powerControls_ = pieceSlot("powerControls", this);
+    stack_->addWidget(serverPageInset(powerControls_, 16, 8, 16, 0));
+
+    // 4. Tab picker.
+    tabControl_ = new SegmentedControl(this);
+    tabControl_->setObjectName(QStringLiteral("tabPicker"));
+    tabControl_->setFocusPolicy(Qt::NoFocus);
+    connect(tabControl_, &SegmentedControl::selectionChanged, this, [this](const QVariant& value) {
+        if (auto tab = parseServerTab(value.toString().toStdString())) {
+            showTab(*tab);
+        }
+    });
+    stack_->addWidget(serverPageInset(tabControl_, 16, 14, 16, 0));
+
+    // 5. The tabs; only the selected one shows.
+    overview_ = buildOverview();
+    docker_ = buildDocker();
+    details_ = buildDetails();
+    stack_->addWidget(overview_);
+    stack_->addWidget(docker_);
+    stack_->addWidget(details_);
+
+    // 6. Clear space.
+    stack_->addSpacing(14);
+    stack_->addStretch(1);
+
+    ServerPageState& state = *state_;
+    connect(&state, &ServerPageState::serverChanged, this, &ServerDetailView::updateServer);
+    connect(&state, &ServerPageState::powerStateChanged, this, &ServerDetailView::updatePowerBox);
+    connect(&state, &ServerPageState::agentChanged, this, &ServerDetailView::updateAgent);
+    connect(&state, &ServerPageState::timelineChanged, this, &ServerDetailView::updateUptime);
+    connect(&state, &ServerPageState::rangeChanged, this,
+            [this] { rangeControl_->setSelection(rangeValue(state_->range())); });
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+
+    updateServer();
+    updateAgent();
+}
+
+ServerDetailView::~ServerDetailView() = default;
+
+QWidget* ServerDetailView::buildHeader() {
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("header"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+
+    back_ = new BackButton(QStringLiteral("Back to servers"), header);
+    connect(back_, &BackButton::back, this, [this] {
+        if (inputs_.back) {
+            inputs_.back();
+        }
+    });
+    row->addWidget(back_, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    nameRow->setSpacing(6);
+    dot_ = new ServerPageDot(header);
+    nameRow->addWidget(dot_, 0, Qt::AlignVCenter);
+    name_ = new ThemedLabel(QString(), ThemeColor::text, Theme::font(14, QFont::DemiBold), header);
+    name_->setObjectName(QStringLiteral("serverName"));
+    nameRow->addWidget(name_, 0, Qt::AlignVCenter);
+    environmentMenu_ = pieceSlot("environmentMenu", header);
+    nameRow->addWidget(environmentMenu_, 0, Qt::AlignVCenter);
+    nameRow->addStretch(1);
+    column->addLayout(nameRow);
+    spec_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(12), header);
+    spec_->setObjectName(QStringLiteral("serverSpec"));
+    column->addWidget(spec_);
+    row->addLayout(column, 1);
+
+    powerMenu_ = pieceSlot("powerMenu", header);
+    row->addWidget(powerMenu_, 0, Qt::AlignVCenter);
+    powerMenu_->setVisible(inputs_.project.access == fernhold::TokenAccess::readWrite);
+    return header;
+}
+
+QWidget* ServerDetailView::buildOverview() {
+    auto* tab = new QWidget(this);
+    tab->setObjectName(QStringLiteral("overviewTab"));
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    agentOverview_ = pieceSlot("agentOverview", tab);
+    column->addWidget(agentOverview_);
+
+    column->addWidget(new SectionCaption(QStringLiteral("Activity"), tab, captionInsets(18)));
+
+    rangeControl_ = new SegmentedControl(tab);
+    rangeControl_->setObjectName(QStringLiteral("rangePicker"));
+    rangeControl_->setFocusPolicy(Qt::NoFocus);
+    QList<SegmentedControl::Option> ranges;
+    for (MetricRange range : allMetricRanges) {
+        ranges.append({rangeValue(range),
+                       QString::fromLatin1(rawValue(range).data(),
+                                           static_cast<qsizetype>(rawValue(range).size()))});
+    }
+    rangeControl_->setOptions(ranges);
+    rangeControl_->setSelection(rangeValue(state_->range()));
+    connect(rangeControl_, &SegmentedControl::selectionChanged, this, [this](const QVariant& v) {
+        if (auto range = parseMetricRange(v.toString().toStdString())) {
+            state_->setRange(*range);
+        }
+    });
+    column->addWidget(serverPageInset(rangeControl_, 16, 2, 16, 0));
+
+    rangeNote_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), tab);
+    rangeNote_->setObjectName(QStringLiteral("newerThanRangeNote"));
+    rangeNote_->setWordWrap(true);
+    QWidget* noteBox = serverPageInset(rangeNote_, 16, 6, 16, 0);
+    noteBox->hide();
+    column->addWidget(noteBox);
+
+    charts_ = pieceSlot("charts", tab);
+    column->addWidget(serverPageInset(charts_, 16, 12, 16, 0));
+
+    uptimeCard_ = new UptimeCard([model = &state_->model()] { return model->now(); },
+                                 fernhold::Calendar::current(), tab);
+    column->addWidget(serverPageInset(uptimeCard_, 16, 16, 16, 0));
+
+    insideCaption_ =
+        new SectionCaption(QStringLiteral("Inside the server"), tab, captionInsets(20));
+    column->addWidget(insideCaption_);
+    agentInvitation_ = pieceSlot("agentInvitation", tab);
+    column->addWidget(serverPageInset(agentInvitation_, 16, 0, 16, 0));
+    return tab;
+}
+
+QWidget* ServerDetailView::buildDocker() {
+    auto* tab = new QWidget(this);
+    tab->setObjectName(QStringLiteral("dockerTab"));
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    dockerPanel_ = pieceSlot("dockerPanel", tab);
+    column->addWidget(serverPageInset(dockerPanel_, 0, 14, 0, 0));
+    return tab;
+}
+
+QWidget* ServerDetailView::buildDetails() {
+    auto* tab = new QWidget(this);
+    tab->setObjectName(QStringLiteral("detailsTab"));
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new SectionCaption(QStringLiteral("Server"), tab, captionInsets(18)));
+    facts_ = pieceSlot("facts", tab);
+    column->addWidget(serverPageInset(facts_, 16, 0, 16, 0));
+    column->addWidget(new SectionCaption(QStringLiteral("Disks"), tab, captionInsets(20)));
+    disks_ = pieceSlot("disks", tab);
+    column->addWidget(serverPageInset(disks_, 16, 0, 16, 0));
+    agentSystemCard_ = pieceSlot("agentSystemCard", tab);
+    column->addWidget(agentSystemCard_);
+    return tab;
+}
+
+QString ServerDetailView::spec(const fernhold::Server& server) {
+    const fernhold::ServerType& type = server.serverType;
+    const bool dedicated = type.cpuType == std::optional<std::string>("dedicated");
+    return Format::joined({
+        QString::fromStdString(type.name).toUpper(),
+        wholeNumber(type.cores) +
+            (dedicated ? QStringLiteral(" dedicated vCPU") : QStringLiteral(" vCPU")),
+        wholeNumber(type.memory) + QStringLiteral(" GB"),
+        wholeNumber(type.disk) + QStringLiteral(" GB"),
+        Format::place(server.location),
+    });
+}
+
+void ServerDetailView::showTab(ServerTab tab) {
+    if (tab == tab_) {
+        return;
+    }
+    tab_ = tab;
+    if (inputs_.setTab) {
+        inputs_.setTab(tab);
+    }
+    updateTabs();
+}
+
+void ServerDetailView::updateServer() {
+    const fernhold::Server& server = state_->server();
+    static_cast<ServerPageDot*>(dot_)->setStatus(server.status);
+    name_->setText(QString::fromStdString(server.name));
+    spec_->setText(spec(server));
+    updatePowerBox();
+}
+
+void ServerDetailView::updateAgent() {
+    const bool paired = state_->paired();
+    agentOverview_->setVisible(paired);
+    insideCaption_->setVisible(!paired);
+    agentInvitation_->parentWidget()->setVisible(!paired);
+    agentSystemCard_->setVisible(paired);
+    dockerPanel_->parentWidget()->setVisible(state_->snapshot() && state_->snapshot()->docker);
+    tabs_ = state_->tabs();
+    QList<SegmentedControl::Option> options;
+    for (ServerTab tab : tabs_) {
+        options.append({tabValue(tab), title(tab)});
+    }
+    if (options != tabControl_->options()) {
+        tabControl_->setOptions(options);
+    }
+    updateTabs();
+    updateUptime();
+}
+
+void ServerDetailView::updateTabs() {
+    tabControl_->setSelection(tabValue(tab_));
+    // A Docker tab that is chosen but not offered (the agent stopped reporting Docker) shows
+    // nothing until another tab is chosen.
+    const bool offered = std::find(tabs_.begin(), tabs_.end(), tab_) != tabs_.end();
+    overview_->setVisible(offered && tab_ == ServerTab::overview);
+    docker_->setVisible(offered && tab_ == ServerTab::docker);
+    details_->setVisible(offered && tab_ == ServerTab::details);
+}
+
+void ServerDetailView::updatePowerBox() {
+    const bool readWrite = inputs_.project.access == fernhold::TokenAccess::readWrite;
+    const bool shows = readWrite && (state_->confirming() || state_->powerMessage() ||
+                                     fernhold::available(state_->server().status).empty());
+    powerControls_->parentWidget()->setVisible(shows);
+}
+
+void ServerDetailView::updateUptime() {
+    uptimeCard_->setTimeline(state_->timeline(), state_->paired());
+}
+
+void ServerDetailView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!state_->isRunning()) {
+        state_->start();
+    }
+}
+
+void ServerDetailView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (state_->isRunning()) {
+        state_->stop();
+    }
+}
+
+}  // namespace corvane

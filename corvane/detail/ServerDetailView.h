@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "corvane/core/MetricRange.h"
+#include "corvane/core/Projects.h"
+#include "corvane/core/ServerTab.h"
+#include "fernhold/models/Server.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace corvane {
+
+class AppActions;
+class BackButton;
+class SegmentedControl;
+class ServerPageModel;
+class ServerPageState;
+class UptimeCard;
+
+/// The page of one cloud server inside the panel. From the top: the header (back square, status
+/// dot, name, environment menu, the one-line summary, the power menu), the quick actions, the
+/// power box, the tab picker and the selected tab:
+/// - Overview: the agent overview (paired agent), "Activity" with the range picker, the note on
+///   a server younger than the range, the charts, the uptime card, and for a server without a
+///   paired agent "Inside the server" with the agent invitation;
+/// - Docker: the Docker panel, while the agent reports a Docker section;
+/// - Details: "Server" with the fact grid, "Disks" with the disk list, and the agent's system
+///   card (paired agent).
+///
+/// The page's state and loads live in `state()`; the page follows its poller, the agent store and
+/// the uptime records itself and updates in place. The back square, Ctrl+[ and Escape call
+/// `back`. Each piece that is not built yet is an empty placeholder widget named after it
+/// (objectName), at its place in the stack, with an empty vertical layout for the piece to go in;
+/// see the accessors below.
+class ServerDetailView final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// What the panel builds the page from.
+    struct Inputs {
+        Project project;
+        /// The server as the panel found it in the poller's data.
+        fernhold::Server server;
+        /// The chart range the page starts with.
+        MetricRange range = MetricRange::hour;
+        /// The tab the page starts on.
+        ServerTab tab = ServerTab::overview;
+        /// Back to the server list.
+        std::function<void()> back;
+        /// The server's agent setup page.
+        std::function<void()> openAgent;
+        /// A Docker container's page.
+        std::function<void(const QString& container)> openContainer;
+        /// The chosen tab, kept by the panel.
+        std::function<void(ServerTab tab)> setTab;
+    };
+
+    ServerDetailView(ServerPageModel& model, AppActions& actions, Inputs inputs,
+                     QWidget* parent = nullptr);
+    ~ServerDetailView() override;
+
+    ServerPageState& state() const { return *state_; }
+
+    /// The summary line: type name in upper case, cores ("dedicated vCPU" for dedicated cores),
+    /// memory, disk and place, joined with " · ". Numbers lose their fraction.
+    static QString spec(const fernhold::Server& server);
+
+    ServerTab tab() const { return tab_; }
+    /// Selects a tab (the tab picker, the agent overview's Docker shortcut) and tells the panel.
+    void showTab(ServerTab tab);
+
+    // ---- The frame's own parts ----
+    QWidget* header() const { return header_; }
+    /// "Back to servers"; it, Ctrl+[ and Escape call `back`.
+    BackButton* backButton() const { return back_; }
+    QLabel* nameLabel() const { return name_; }
+    QLabel* specLabel() const { return spec_; }
+    SegmentedControl* tabControl() const { return tabControl_; }
+    SegmentedControl* rangeControl() const { return rangeControl_; }
+    UptimeCard* uptimeCard() const { return uptimeCard_; }
+    /// The contents of the three tabs; only the selected one is shown.
+    QWidget* overviewTab() const { return overview_; }
+    QWidget* dockerTab() const { return docker_; }
+    QWidget* detailsTab() const { return details_; }
+    /// The "Inside the server" caption over the invitation.
+    QWidget* insideCaption() const { return insideCaption_; }
+
+    // ---- Placeholders of the pieces (empty for now; each holds an empty QVBoxLayout) ----
+    /// "environmentMenu": beside the name; the server's environment badge and picker.
+    QWidget* environmentMenu() const { return environmentMenu_; }
+    /// "powerMenu": the header's trailing square, read-and-write projects only.
+    QWidget* powerMenu() const { return powerMenu_; }
+    /// "quickActions": the row of quick actions under the header.
+    QWidget* quickActions() const { return quickActions_; }
+    /// "powerControls": the power box, shown by `updatePowerBox()`'s rule.
+    QWidget* powerControls() const { return powerControls_; }
+    /// "agentOverview": top of Overview while the agent is paired.
+    QWidget* agentOverview() const { return agentOverview_; }
+    /// "newerThanRangeNote": the note under the range picker, hidden while it has no text.
+    QLabel* rangeNote() const { return rangeNote_; }
+    /// "charts": the metric charts under the range picker.
+    QWidget* charts() const { return charts_; }
+    /// "agentInvitation": bottom of Overview while the agent is not paired.
+    QWidget* agentInvitation() const { return agentInvitation_; }
+    /// "dockerPanel": the Docker tab, while the snapshot has a Docker section.
+    QWidget* dockerPanel() const { return dockerPanel_; }
+    /// "facts": the fact grid under "Server".
+    QWidget* facts() const { return facts_; }
+    /// "disks": the disk list under "Disks".
+    QWidget* disks() const { return disks_; }
+    /// "agentSystemCard": last on Details while the agent is paired.
+    QWidget* agentSystemCard() const { return agentSystemCard_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildOverview();
+    QWidget* buildDocker();
+    QWidget* buildDetails();
+
+    /// Server name, dot and summary; the power box.
+    void updateServer();
+    /// The sections that depend on the agent: which tabs exist, paired or not.
+    void updateAgent();
+    void updateTabs();
+    /// The power box shows for a read-and-write project while a question or an outcome is up, or
+    /// while the server's status offers no action.
+    void updatePowerBox();
+    void updateUptime();
+
+    Inputs inputs_;
+    ServerPageState* state_;
+    ServerTab tab_;
+
+    QVBoxLayout* stack_ = nullptr;
+    QWidget* header_ = nullptr;
+    BackButton* back_ = nullptr;
+    QWidget* dot_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* spec_ = nullptr;
+    SegmentedControl* tabControl_ = nullptr;
+    SegmentedControl* rangeControl_ = nullptr;
+    UptimeCard* uptimeCard_ = nullptr;
+    QWidget* overview_ = nullptr;
+    QWidget* docker_ = nullptr;
+    QWidget* details_ = nullptr;
+    QWidget* insideCaption_ = nullptr;
+    std::vector<ServerTab> tabs_;
+
+    QWidget* environmentMenu_ = nullptr;
+    QWidget* powerMenu_ = nullptr;
+    QWidget* quickActions_ = nullptr;
+    QWidget* powerControls_ = nullptr;
+    QWidget* agentOverview_ = nullptr;
+    QLabel* rangeNote_ = nullptr;
+    QWidget* charts_ = nullptr;
+    QWidget* agentInvitation_ = nullptr;
+    QWidget* dockerPanel_ = nullptr;
+    QWidget* facts_ = nullptr;
+    QWidget* disks_ = nullptr;
+    QWidget* agentSystemCard_ = nullptr;
+};
+
+}  // namespace corvane

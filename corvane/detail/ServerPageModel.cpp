@@ -1,0 +1,54 @@
+#include "corvane/detail/ServerPageModel.h"
+
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/Monitor.h"
+#include "corvane/core/UptimeStore.h"
+
+namespace corvane {
+
+MonitorServerPageModel::MonitorServerPageModel(Monitor& monitor, std::shared_ptr<Clock> clock,
+                                               QObject* parent)
+    : ServerPageModel(parent), monitor_(monitor), clock_(std::move(clock)) {
+    // The monitor's change covers the set of pollers; the page compares the one it holds.
+    connect(&monitor_, &Monitor::changed, this, &ServerPageModel::pollersChanged);
+    AgentStore& agents = monitor_.agents();
+    connect(&agents, &AgentStore::linksChanged, this, &ServerPageModel::agentsChanged);
+    connect(&agents, &AgentStore::statesChanged, this, &ServerPageModel::agentsChanged);
+    connect(&agents, &AgentStore::uptimeChanged, this, &ServerPageModel::agentsChanged);
+    connect(&monitor_.uptime(), &UptimeStore::changed, this,
+            &ServerPageModel::recordedHoursChanged);
+}
+
+ProjectPoller* MonitorServerPageModel::poller(const QUuid& project) const {
+    return monitor_.poller(project);
+}
+
+std::optional<AgentLink> MonitorServerPageModel::agentLink(const QUuid& project,
+                                                           std::int64_t server) const {
+    return monitor_.agents().link(project, server);
+}
+
+std::optional<AgentState> MonitorServerPageModel::agentState(const QUuid& project,
+                                                             std::int64_t server) const {
+    return monitor_.agents().state(project, server);
+}
+
+std::optional<fernhold::AgentUptime> MonitorServerPageModel::agentUptime(
+    const QUuid& project, std::int64_t server) const {
+    return monitor_.agents().uptime(project, server);
+}
+
+QFuture<std::optional<fernhold::AgentHistory>> MonitorServerPageModel::agentHistory(
+    const QUuid& project, std::int64_t server, fernhold::Instant since) {
+    return monitor_.agents().history(project, server, since);
+}
+
+fernhold::UptimeHistory::Hours MonitorServerPageModel::recordedHours(std::int64_t server) const {
+    return monitor_.uptime().history().series(server);
+}
+
+fernhold::Instant MonitorServerPageModel::now() const {
+    return clock_->now();
+}
+
+}  // namespace corvane

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QUuid>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "corvane/core/AgentLink.h"
+#include "corvane/core/Clock.h"
+#include "fernhold/agent/AgentHistory.h"
+#include "fernhold/agent/AgentUptime.h"
+#include "fernhold/engine/UptimeHistory.h"
+#include "fernhold/support/Instant.h"
+
+namespace corvane {
+
+class AgentStore;
+class Monitor;
+class ProjectPoller;
+
+/// What a server page reads of the core besides its project's poller data, and the one agent read
+/// it starts: the project's current poller, the server's agent link, state and uptime record, the
+/// hours the application recorded for it, and the clock. The application hands the page an
+/// adapter over its monitor; tests hand it one over stores of their own.
+///
+/// The page's cloud reads (metrics, recent actions, firewall names, power history) go through the
+/// poller that `poller()` gives. Main thread only.
+class ServerPageModel : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    /// The project's poller now; null when it has none. The monitor may replace a project's poller
+    /// (a new token): `pollersChanged()` then tells the page to look again.
+    virtual ProjectPoller* poller(const QUuid& project) const = 0;
+
+    virtual std::optional<AgentLink> agentLink(const QUuid& project, std::int64_t server) const = 0;
+    virtual std::optional<AgentState> agentState(const QUuid& project,
+                                                 std::int64_t server) const = 0;
+    /// The agent's per-hour running minutes of the server; none before it delivered any.
+    virtual std::optional<fernhold::AgentUptime> agentUptime(const QUuid& project,
+                                                             std::int64_t server) const = 0;
+    /// The agent's samples since the date; none on any failure (no link, no key, no answer).
+    virtual QFuture<std::optional<fernhold::AgentHistory>> agentHistory(
+        const QUuid& project, std::int64_t server, fernhold::Instant since) = 0;
+
+    /// The hours the application itself recorded for the server; empty when none.
+    virtual fernhold::UptimeHistory::Hours recordedHours(std::int64_t server) const = 0;
+
+    virtual fernhold::Instant now() const = 0;
+
+Q_SIGNALS:
+    /// A project's poller may have been added, replaced or removed.
+    void pollersChanged();
+    /// A link, an agent state or an agent uptime record changed.
+    void agentsChanged();
+    /// The application's own uptime record changed.
+    void recordedHoursChanged();
+};
+
+/// The server page's view of the application's monitor.
+class MonitorServerPageModel final : public ServerPageModel {
+    Q_OBJECT
+
+public:
+    MonitorServerPageModel(Monitor& monitor, std::shared_ptr<Clock> clock = SystemClock::shared(),
+                           QObject* parent = nullptr);
+
+    ProjectPoller* poller(const QUuid& project) const override;
+    std::optional<AgentLink> agentLink(const QUuid& project, std::int64_t server) const override;
+    std::optional<AgentState> agentState(const QUuid& project, std::int64_t server) const override;
+    std::optional<fernhold::AgentUptime> agentUptime(const QUuid& project,
+                                                     std::int64_t server) const override;
+    QFuture<std::optional<fernhold::AgentHistory>> agentHistory(const QUuid& project,
+                                                                std::int64_t server,
+                                                                fernhold::Instant since) override;
+    fernhold::UptimeHistory::Hours recordedHours(std::int64_t server) const override;
+    fernhold::Instant now() const override;
+
+private:
+    Monitor& monitor_;
+    std::shared_ptr<Clock> clock_;
+};
+
+}  // namespace corvane

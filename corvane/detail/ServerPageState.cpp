@@ -1,0 +1,311 @@
+#include "corvane/detail/ServerPageState.h"
+
+#include <utility>
+
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/Blocking.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/detail/ServerPageModel.h"
+#include "corvane/kit/AppActions.h"
+
+namespace corvane {
+
+ServerPageState::ServerPageState(ServerPageModel& model, AppActions& actions, Project project,
+                                 fernhold::Server server, MetricRange range, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      appActions_(actions),
+      project_(std::move(project)),
+      server_(std::move(server)),
+      range_(range) {
+    connect(&model_, &ServerPageModel::pollersChanged, this, &ServerPageState::bindPoller);
+    connect(&model_, &ServerPageModel::agentsChanged, this, [this] {
+        Q_EMIT agentChanged();
+        Q_EMIT timelineChanged();
+    });
+    connect(&model_, &ServerPageModel::recordedHoursChanged, this,
+            &ServerPageState::timelineChanged);
+    bindPoller();
+}
+
+ServerPageState::~ServerPageState() = default;
+
+QString ServerPageState::serverKey() const {
+    return AgentStore::serverKey(project_.id, server_.id);
+}
+
+// ---- The poller ----
+
+void ServerPageState::bindPoller() {
+    ProjectPoller* current = model_.poller(project_.id);
+    if (current == poller_.data() && everBound_) {
+        return;
+    }
+    if (poller_) {
+        disconnect(poller_, nullptr, this, nullptr);
+    }
+    const bool replaced = everBound_;
+    everBound_ = true;
+    poller_ = current;
+    if (replaced) {
+        // Whatever the old poller still delivers is of no interest now.
+        ++rangeEpoch_;
+        ++serverTask_;
+    }
+    if (!poller_) {
+        return;  // the panel leaves the page; until then it keeps what it has
+    }
+    connect(poller_, &ProjectPoller::changed, this, &ServerPageState::pollerChanged);
+    lastUpdated_ = poller_->data().lastUpdated;
+    takeServer();
+    if (replaced && running_) {
+        start();
+    }
+}
+
+void ServerPageState::pollerChanged() {
+    if (!poller_) {
+        return;
+    }
+    takeServer();
+    const std::optional<fernhold::Instant> updated = poller_->data().lastUpdated;
+    if (updated == lastUpdated_) {
+        return;
+    }
+    lastUpdated_ = updated;
+    Q_EMIT timelineChanged();
+    // Only the hour follows the polls; longer ranges keep what was loaded when they were chosen.
+    if (running_ && range_ == MetricRange::hour) {
+        loadMetrics(false);
+    }
+}
+
+void ServerPageState::takeServer() {
+    for (const fernhold::Server& polled : poller_->data().servers) {
+        if (polled.id == server_.id) {
+            if (polled != server_) {
+                server_ = polled;
+                Q_EMIT serverChanged();
+                Q_EMIT timelineChanged();
+            }
+            return;
+        }
+    }
+    // Gone from the list: the panel returns to the list; the page keeps the last record meanwhile.
+}
+
+// ---- Loads ----
+
+void ServerPageState::start() {
+    running_ = true;
+    loadMetrics(true);
+    loadServer();
+}
+
+void ServerPageState::stop() {
+    running_ = false;
+    ++rangeTask_;
+    ++serverTask_;
+}
+
+void ServerPageState::setRange(MetricRange range) {
+    if (range == range_) {
+        return;
+    }
+    range_ = range;
+    ++rangeEpoch_;
+    appActions_.setChartRange(range);
+    Q_EMIT rangeChanged();
+    if (running_) {
+        loadMetrics(true);
+    }
+}
+
+bool ServerPageState::current(std::uint64_t epoch, std::uint64_t task) const {
+    return epoch == rangeEpoch_ && (task == 0 || task == rangeTask_);
+}
+
+void ServerPageState::loadMetrics(bool rangeKeyed) {
+    if (!poller_) {
+        return;
+    }
+    const std::uint64_t epoch = rangeEpoch_;
+    const std::uint64_t task = rangeKeyed ? ++rangeTask_ : 0;
+    loadMemory(epoch, task);
+    thenOn(this, poller_->history(server_.id, window(range_)),
+           [this, epoch, task](Outcome<fernhold::ServerMetrics> outcome) {
+               if (!current(epoch, task)) {
+                   return;
+               }
+               if (outcome.ok()) {
+                   metrics_ = std::move(outcome).take();
+                   failed_ = false;
+               } else {
+                   failed_ = true;
+                   if (!metrics_) {
+                       // An empty record lets the charts leave their loading state.
+                       const fernhold::Instant now = model_.now();
+                       metrics_ = fernhold::ServerMetrics{now, now, 0, {}};
+                   }
+               }
+               Q_EMIT metricsChanged();
+           });
+}
+
+void ServerPageState::loadMemory(std::uint64_t epoch, std::uint64_t task) {
+    if (!paired()) {
+        return;
+    }
+    const fernhold::Instant since = model_.now() - window(range_);
+    thenOn(this, model_.agentHistory(project_.id, server_.id, since),
+           [this, epoch, task, since](std::optional<fernhold::AgentHistory> history) {
+               if (!current(epoch, task) || !history) {
+                   return;  // a failed read keeps the samples shown
+               }
+               std::vector<fernhold::MetricPoint> points;
+               points.reserve(history->samples.size());
+               for (const auto& sample : history->samples) {
+                   if (sample.t >= since) {
+                       points.push_back({sample.t, sample.memory * 100});
+                   }
+               }
+               memory_ = std::move(points);
+               Q_EMIT memoryChanged();
+           });
+}
+
+void ServerPageState::loadServer() {
+    if (!poller_) {
+        return;
+    }
+    const std::uint64_t task = ++serverTask_;
+    serverLoads_ = {};
+    thenOn(this, poller_->recentActions(server_.id),
+           [this, task](std::vector<fernhold::ServerAction> actions) {
+               if (task == serverTask_) {
+                   serverLoads_.actions = std::move(actions);
+                   applyServerLoads();
+               }
+           });
+    thenOn(this, poller_->firewallNames(), [this, task](FirewallNames names) {
+        if (task == serverTask_) {
+            serverLoads_.firewalls = std::move(names);
+            applyServerLoads();
+        }
+    });
+    thenOn(this, poller_->powerHistory(server_.id),
+           [this, task](std::optional<fernhold::ActionSearch> history) {
+               if (task == serverTask_) {
+                   serverLoads_.powerHistory = std::move(history);
+                   applyServerLoads();
+               }
+           });
+}
+
+void ServerPageState::applyServerLoads() {
+    ServerLoads& loads = serverLoads_;
+    if (loads.applied == 0 && loads.actions) {
+        actions_ = std::move(*loads.actions);
+        actionsLoaded_ = true;
+        loads.applied = 1;
+        Q_EMIT actionsChanged();
+    }
+    if (loads.applied == 1 && loads.firewalls) {
+        firewalls_ = std::move(*loads.firewalls);
+        loads.applied = 2;
+        Q_EMIT firewallsChanged();
+    }
+    if (loads.applied == 2 && loads.powerHistory) {
+        powerHistory_ = std::move(*loads.powerHistory);
+        loads.applied = 3;
+        Q_EMIT powerHistoryChanged();
+        Q_EMIT timelineChanged();
+    }
+}
+
+// ---- Read from the core ----
+
+std::optional<AgentLink> ServerPageState::agentLink() const {
+    return model_.agentLink(project_.id, server_.id);
+}
+
+bool ServerPageState::paired() const {
+    std::optional<AgentLink> link = agentLink();
+    return link && link->isPaired();
+}
+
+std::optional<fernhold::AgentSnapshot> ServerPageState::snapshot() const {
+    std::optional<AgentState> state = model_.agentState(project_.id, server_.id);
+    if (!state) {
+        return std::nullopt;
+    }
+    return state->snapshot;
+}
+
+std::vector<ServerTab> ServerPageState::tabsFor(
+    const std::optional<fernhold::AgentSnapshot>& snapshot) {
+    std::vector<ServerTab> tabs{ServerTab::overview};
+    if (snapshot && snapshot->docker) {
+        tabs.push_back(ServerTab::docker);
+    }
+    tabs.push_back(ServerTab::details);
+    return tabs;
+}
+
+std::vector<ServerTab> ServerPageState::tabs() const {
+    return tabsFor(snapshot());
+}
+
+fernhold::UptimeTimeline ServerPageState::timeline() const {
+    static const std::vector<fernhold::ServerAction> none;
+    return fernhold::UptimeTimeline(
+        server_.created, server_.status, model_.recordedHours(server_.id),
+        model_.agentUptime(project_.id, server_.id), powerHistory_ ? powerHistory_->actions : none,
+        powerHistory_ ? powerHistory_->complete : false, model_.now());
+}
+
+// ---- Shared piece state ----
+
+void ServerPageState::setHover(std::optional<fernhold::Instant> hover) {
+    if (hover_ != hover) {
+        hover_ = hover;
+        Q_EMIT hoverChanged();
+    }
+}
+
+void ServerPageState::setCopied(std::optional<QString> copied) {
+    if (copied_ != copied) {
+        copied_ = std::move(copied);
+        Q_EMIT copiedChanged();
+    }
+}
+
+void ServerPageState::setShowsIP(bool shows) {
+    if (showsIP_ != shows) {
+        showsIP_ = shows;
+        Q_EMIT showsIPChanged();
+    }
+}
+
+void ServerPageState::setConfirming(std::optional<fernhold::PowerAction> action) {
+    if (confirming_ != action) {
+        confirming_ = action;
+        Q_EMIT powerStateChanged();
+    }
+}
+
+void ServerPageState::setPowering(bool powering) {
+    if (powering_ != powering) {
+        powering_ = powering;
+        Q_EMIT powerStateChanged();
+    }
+}
+
+void ServerPageState::setPowerMessage(std::optional<QString> message) {
+    if (powerMessage_ != message) {
+        powerMessage_ = std::move(message);
+        Q_EMIT powerStateChanged();
+    }
+}
+
+}  // namespace corvane

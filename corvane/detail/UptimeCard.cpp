@@ -1,0 +1,358 @@
+#include "corvane/detail/UptimeCard.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "corvane/kit/Format.h"
+#include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/Tip.h"
+
+namespace corvane {
+
+using fernhold::UptimeEntry;
+using fernhold::UptimeSource;
+using fernhold::UptimeState;
+
+namespace {
+
+/// One button of the span switch: its title in 11 points, semibold in the text colour on a
+/// rounded selected-tab backing while it is the current span, regular and secondary otherwise.
+class UptimeSpanButton final : public QAbstractButton {
+public:
+    UptimeSpanButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+        setText(title);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(title);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(Theme::font(11, QFont::DemiBold));
+        return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 2 * 7,
+                     static_cast<int>(std::ceil(metrics.height())) + 2 * 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isChecked()) {
+            QPainterPath backing;
+            backing.addRoundedRect(QRectF(rect()), 5, 5);
+            painter.fillPath(backing, Theme::selectedTab());
+        }
+        painter.setFont(Theme::font(11, isChecked() ? QFont::DemiBold : QFont::Normal));
+        painter.setPen(isChecked() ? Theme::text() : Theme::secondary());
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
+    }
+};
+
+qreal ascentOf(const QFont& font) {
+    return QFontMetricsF(font).ascent();
+}
+
+}  // namespace
+
+UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
+    : QWidget(parent), now_(std::move(now)), calendar_(std::move(calendar)) {
+    setObjectName(QStringLiteral("uptimeCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(7);
+
+    // Header: "Uptime", a flexible space of at least 8, the span switch; first baselines aligned.
+    const QFont titleFont = Theme::font(12);
+    const QFont switchFont = Theme::font(11, QFont::DemiBold);
+    const qreal titleBaseline = ascentOf(titleFont);
+    const qreal switchBaseline = 2 + ascentOf(switchFont);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(0);
+    title_ = new ThemedLabel(QStringLiteral("Uptime"), ThemeColor::secondary, titleFont, this);
+    title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    title_->setContentsMargins(
+        0, static_cast<int>(std::lround(std::max(0.0, switchBaseline - titleBaseline))), 0, 0);
+    header->addWidget(title_, 0, Qt::AlignTop);
+    header->addSpacing(8);
+    header->addStretch(1);
+    auto* toggle = new QWidget(this);
+    auto* buttons = new QHBoxLayout(toggle);
+    buttons->setContentsMargins(
+        0, static_cast<int>(std::lround(std::max(0.0, titleBaseline - switchBaseline))), 0, 0);
+    buttons->setSpacing(2);
+    for (Span span : allSpans) {
+        auto* button = new UptimeSpanButton(rawValue(span), toggle);
+        button->setChecked(span == span_);
+        connect(button, &QAbstractButton::clicked, this, [this, span] { setSpan(span); });
+        buttons->addWidget(button, 0, Qt::AlignVCenter);
+        spanButtons_.append(button);
+    }
+    header->addWidget(toggle, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    // Figure line: the percentage, a flexible space of at least 8, the hover or idle line.
+    const QFont figureFont = Theme::font(17, QFont::DemiBold);
+    const QFont lineFont = Theme::font(11);
+    auto* figures = new QHBoxLayout;
+    figures->setContentsMargins(0, 0, 0, 0);
+    figures->setSpacing(0);
+    percent_ = new RollingLabel(QStringLiteral("-"), this);
+    percent_->setObjectName(QStringLiteral("uptimePercent"));
+    percent_->setFont(figureFont);
+    percent_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    figures->addWidget(percent_, 0, Qt::AlignTop);
+    figures->addSpacing(8);
+    figures->addStretch(1);
+
+    auto* lines = new QWidget(this);
+    auto* linesBox = new QHBoxLayout(lines);
+    linesBox->setContentsMargins(
+        0, static_cast<int>(std::lround(std::max(0.0, ascentOf(figureFont) - ascentOf(lineFont)))),
+        0, 0);
+    linesBox->setSpacing(0);
+    hoverLine_ =
+        new ThemedLabel(QString(), ThemeColor::text, Theme::font(11, QFont::Medium), lines);
+    hoverLine_->setObjectName(QStringLiteral("uptimeHoverLine"));
+    hoverLine_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    hoverLine_->hide();
+    linesBox->addWidget(hoverLine_, 0, Qt::AlignTop);
+
+    idleLine_ = new QWidget(lines);
+    idleLine_->setObjectName(QStringLiteral("uptimeIdleLine"));
+    auto* idle = new QHBoxLayout(idleLine_);
+    idle->setContentsMargins(0, 0, 0, 0);
+    idle->setSpacing(4);
+    idleText_ = new ThemedLabel(QString(), ThemeColor::secondary, lineFont, idleLine_);
+    idleText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    idle->addWidget(idleText_, 0, Qt::AlignVCenter);
+    idleSymbol_ = new SymbolView(
+        QStringLiteral("info.circle"), 11, [] { return Theme::secondary(); }, idleLine_);
+    idle->addWidget(idleSymbol_, 0, Qt::AlignVCenter);
+    linesBox->addWidget(idleLine_, 0, Qt::AlignTop);
+    figures->addWidget(lines, 0, Qt::AlignTop);
+    column->addLayout(figures);
+
+    strip_ = new UptimeStrip(this);
+    strip_->setBarHeight(10);
+    strip_->setSpacing(barGap(span_));
+    connect(strip_, &UptimeStrip::hoveredChanged, this, &UptimeCard::updateLines);
+    column->addWidget(strip_);
+
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    restyle();
+    refresh();
+}
+
+void UptimeCard::setTimeline(fernhold::UptimeTimeline timeline, bool hasAgent) {
+    timeline_ = std::move(timeline);
+    hasAgent_ = hasAgent;
+    refresh();
+}
+
+void UptimeCard::refresh() {
+    evaluatedAt_ = now_();
+    entries_ = buckets(timeline_, span_, evaluatedAt_, calendar_);
+    const UptimeStrip::States shown = states(entries_);
+    strip_->setSpacing(barGap(span_));
+    strip_->setStates(shown);
+    percent_->setValue(percent(shown).value_or(QStringLiteral("-")));
+    updateLines();
+}
+
+void UptimeCard::setSpan(Span span) {
+    for (int i = 0; i < spanButtons_.size(); ++i) {
+        spanButtons_[i]->setChecked(allSpans[static_cast<std::size_t>(i)] == span);
+    }
+    strip_->clearHover();
+    if (span == span_) {
+        return;
+    }
+    span_ = span;
+    refresh();
+}
+
+std::optional<int> UptimeCard::hovered() const {
+    return strip_->hovered();
+}
+
+void UptimeCard::updateLines() {
+    const std::optional<int> index = strip_->hovered();
+    if (index && *index < static_cast<int>(entries_.size())) {
+        hoverLine_->setText(label(span_, *index, evaluatedAt_) + QStringLiteral(" · ") +
+                            describe(entries_[static_cast<std::size_t>(*index)]));
+        idleLine_->hide();
+        hoverLine_->show();
+        return;
+    }
+    idleText_->setText(trackedSince(timeline_));
+    const QString tip = note(states(entries_), span_, hasAgent_);
+    const Tip* existing = Tip::of(idleLine_);
+    if (!existing || existing->text() != tip) {
+        Tip::attach(idleLine_, tip);
+    }
+    hoverLine_->hide();
+    idleLine_->show();
+}
+
+void UptimeCard::restyle() {
+    rowpaint::setLabelColor(percent_, Theme::text());
+    update();
+}
+
+void UptimeCard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        restyle();
+    }
+}
+
+void UptimeCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), 9, 9);
+    painter.fillPath(card, Theme::card());
+}
+
+// ---- Texts ----
+
+QString UptimeCard::rawValue(Span span) {
+    return span == Span::day ? QStringLiteral("24h") : QStringLiteral("30d");
+}
+
+int UptimeCard::bucketCount(Span span) {
+    return span == Span::day ? 24 : 30;
+}
+
+qreal UptimeCard::barGap(Span span) {
+    return span == Span::day ? 2.0 : 2.5;
+}
+
+UptimeCard::Entries UptimeCard::buckets(const fernhold::UptimeTimeline& timeline, Span span,
+                                        fernhold::Instant now, const fernhold::Calendar& calendar) {
+    return span == Span::day ? timeline.hourly(now, bucketCount(span))
+                             : timeline.daily(now, bucketCount(span), calendar);
+}
+
+UptimeStrip::States UptimeCard::states(const Entries& entries) {
+    UptimeStrip::States out;
+    out.reserve(entries.size());
+    for (const auto& entry : entries) {
+        out.push_back(entry ? std::optional<UptimeState>(entry->state) : std::nullopt);
+    }
+    return out;
+}
+
+std::optional<QString> UptimeCard::percent(const UptimeStrip::States& states) {
+    int recorded = 0;
+    int running = 0;
+    for (const auto& state : states) {
+        if (state) {
+            ++recorded;
+            running += *state == UptimeState::up || *state == UptimeState::alert ? 1 : 0;
+        }
+    }
+    if (recorded == 0) {
+        return std::nullopt;
+    }
+    if (running == 0 || running == recorded) {
+        return running == 0 ? QStringLiteral("0%") : QStringLiteral("100%");
+    }
+    const double share = static_cast<double>(running) / recorded * 100;
+    return QString::asprintf("%.1f%%", share);
+}
+
+QString UptimeCard::label(Span span, int index, fernhold::Instant now) {
+    const QDateTime local = Format::localDateTime(now);
+    if (span == Span::day) {
+        const qint64 hours = static_cast<qint64>(index) - (bucketCount(span) - 1);
+        return Format::shortTime(local.addSecs(hours * 3600).time());
+    }
+    return Format::monthDay(
+        local.date().addDays(static_cast<qint64>(index) - (bucketCount(span) - 1)));
+}
+
+QString UptimeCard::describe(const std::optional<UptimeEntry>& entry) {
+    if (!entry) {
+        return QStringLiteral("No data");
+    }
+    QString word;
+    switch (entry->state) {
+        case UptimeState::up:
+            word = QStringLiteral("Running");
+            break;
+        case UptimeState::off:
+            word = QStringLiteral("Stopped");
+            break;
+        case UptimeState::alert:
+            word = QStringLiteral("Running with an alert");
+            break;
+        case UptimeState::down:
+            word = QStringLiteral("Down");
+            break;
+    }
+    switch (entry->source) {
+        case UptimeSource::hetzner:
+            return word + (entry->state == UptimeState::off ? QStringLiteral(" through Hetzner")
+                                                            : QStringLiteral(", per Hetzner"));
+        case UptimeSource::corvane:
+            return word + QStringLiteral(", seen by Corvane");
+        case UptimeSource::agent:
+            if (entry->minutes && entry->minutes->running < entry->minutes->expected) {
+                return word + QStringLiteral(" · ran %1 of %2 min")
+                                  .arg(entry->minutes->running)
+                                  .arg(entry->minutes->expected);
+            }
+            return word + QStringLiteral(", from the agent");
+    }
+    return word;
+}
+
+QString UptimeCard::note(const UptimeStrip::States& states, Span span, bool hasAgent) {
+    QString text;
+    const auto present = std::count_if(states.begin(), states.end(),
+                                       [](const auto& state) { return state.has_value(); });
+    const auto total = static_cast<qsizetype>(states.size());
+    if (present < total) {
+        text = QStringLiteral("%1 of %2 %3 have data. ")
+                   .arg(present)
+                   .arg(total)
+                   .arg(span == Span::day ? QStringLiteral("hours") : QStringLiteral("days"));
+    }
+    text += hasAgent ? QStringLiteral(
+                           "From the agent on the server, which records every minute the server "
+                           "runs.")
+                     : QStringLiteral(
+                           "From Hetzner's start and stop history and Corvane's own checks. A "
+                           "crash inside the server is not visible to Hetzner; the Corvane agent "
+                           "records it.");
+    text += QStringLiteral(
+        " Stops you made through Hetzner show in grey, and an orange mark means the server was "
+        "running but had an alert. Hover the bars for details.");
+    return text;
+}
+
+QString UptimeCard::trackedSince(const fernhold::UptimeTimeline& timeline) {
+    if (timeline.hours.empty()) {
+        return QStringLiteral("No history yet");
+    }
+    const fernhold::Instant first = fernhold::hourStart(timeline.hours.begin()->first);
+    return QStringLiteral("Tracked since ") + Format::monthDay(Format::localDateTime(first).date());
+}
+
+}  // namespace corvane

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "corvane/detail/UptimeStrip.h"
+#include "fernhold/engine/UptimeTimeline.h"
+#include "fernhold/support/Calendar.h"
+#include "fernhold/support/Instant.h"
+
+class QAbstractButton;
+class QLabel;
+
+namespace corvane {
+
+class RollingLabel;
+class SymbolView;
+
+/// The uptime card of the server page: the last 24 hours as hourly bars or the last 30 days as
+/// daily bars, the share of recorded periods in which the server ran, and under the pointer a line
+/// about the hovered period; otherwise a line saying since when the server is tracked, whose tip
+/// explains the colours and where the data comes from. Everything is worked out anew from the
+/// timeline and the current time on each update; the card fetches nothing.
+class UptimeCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// The period shown; its raw value is its button's title.
+    enum class Span { day, month };
+    static constexpr std::array<Span, 2> allSpans{Span::day, Span::month};
+
+    using Entries = std::vector<std::optional<fernhold::UptimeEntry>>;
+    using Clock = std::function<fernhold::Instant()>;
+
+    /// `now` is asked on every update; the calendar groups hours into days.
+    explicit UptimeCard(Clock now = fernhold::currentInstant,
+                        fernhold::Calendar calendar = fernhold::Calendar::current(),
+                        QWidget* parent = nullptr);
+
+    /// The server's timeline, and whether it has a paired agent (the note's source sentence).
+    void setTimeline(fernhold::UptimeTimeline timeline, bool hasAgent);
+    /// Works everything out again at the current time.
+    void refresh();
+
+    Span span() const { return span_; }
+    /// Shows the span; clears the hovered bar.
+    void setSpan(Span span);
+    std::optional<int> hovered() const;
+
+    // ---- Parts, for the page and for tests ----
+    UptimeStrip* strip() const { return strip_; }
+    RollingLabel* percentLabel() const { return percent_; }
+    QLabel* hoverLine() const { return hoverLine_; }
+    /// The idle line (its text and the info symbol), which carries the tip.
+    QWidget* idleLine() const { return idleLine_; }
+    QLabel* idleText() const { return idleText_; }
+    /// "24h", then "30d".
+    QList<QAbstractButton*> spanButtons() const { return spanButtons_; }
+
+    // ---- Texts ----
+
+    /// "24h", "30d".
+    static QString rawValue(Span span);
+    /// 24 hourly bars, 30 daily bars.
+    static int bucketCount(Span span);
+    /// 2 between hourly bars, 2.5 between daily ones.
+    static qreal barGap(Span span);
+    /// The span's buckets ending with the period that holds `now`, oldest first.
+    static Entries buckets(const fernhold::UptimeTimeline& timeline, Span span,
+                           fernhold::Instant now, const fernhold::Calendar& calendar);
+    static UptimeStrip::States states(const Entries& entries);
+    /// Share of recorded periods that ran (alert periods count): "100%", "95.8%", "0%"; absent
+    /// without any recorded period.
+    static std::optional<QString> percent(const UptimeStrip::States& states);
+    /// When bucket `index` was: now moved by whole hours (keeping its minutes) as a clock time,
+    /// or by whole days as month and day.
+    static QString label(Span span, int index, fernhold::Instant now);
+    /// "No data", or the state and where it was seen: "Stopped through Hetzner", "Running, per
+    /// Hetzner", "Down, seen by Corvane", "Running · ran 42 of 60 min", "Running, from the agent".
+    static QString describe(const std::optional<fernhold::UptimeEntry>& entry);
+    /// The tip of the idle line: how many buckets have data when not all, where the data comes
+    /// from, and what the colours mean.
+    static QString note(const UptimeStrip::States& states, Span span, bool hasAgent);
+    /// "No history yet", or "Tracked since " and the month and day of the timeline's first hour.
+    static QString trackedSince(const fernhold::UptimeTimeline& timeline);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+    void updateLines();
+
+    Clock now_;
+    fernhold::Calendar calendar_;
+    fernhold::UptimeTimeline timeline_;
+    bool hasAgent_ = false;
+    Span span_ = Span::day;
+    Entries entries_;
+    fernhold::Instant evaluatedAt_{};
+
+    QLabel* title_;
+    QList<QAbstractButton*> spanButtons_;
+    RollingLabel* percent_;
+    QLabel* hoverLine_;
+    QWidget* idleLine_;
+    QLabel* idleText_;
+    SymbolView* idleSymbol_;
+    UptimeStrip* strip_;
+};
+
+}  // namespace corvane

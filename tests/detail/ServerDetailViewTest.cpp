@@ -1,0 +1,340 @@
+// The server page's frame: summary line, tabs, sections paired and unpaired, back navigation,
+// the power box's rule, in-place updates, and grabs in light and dark.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include <memory>
+#include <vector>
+
+#include "corvane/core/AgentStore.h"
+#include "corvane/detail/ServerDetailView.h"
+#include "corvane/detail/ServerPageState.h"
+#include "corvane/detail/UptimeCard.h"
+#include "corvane/kit/BackButton.h"
+#include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/shell/panel/MenuPanel.h"
+#include "support/ui/ServerPageFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+fernhold::Server typed(double cores, double memory, double disk,
+                       std::optional<std::string> cpuType = std::nullopt) {
+    fernhold::Server server = cannedServer(1, "web-1");
+    server.serverType.cores = cores;
+    server.serverType.memory = memory;
+    server.serverType.disk = disk;
+    server.serverType.cpuType = std::move(cpuType);
+    return server;
+}
+
+TEST(ServerDetailSpecTest, SummaryLineOfTypeCoresMemoryDiskAndPlace) {
+    struct Case {
+        const char* name;
+        fernhold::Server server;
+        QString spec;
+    };
+    fernhold::Server berlin = typed(8, 32, 240, "dedicated");
+    berlin.serverType.name = "ccx33";
+    berlin.location.city = "Nuremberg, Bavaria";
+    for (const Case& c : {
+             Case{"cx22", typed(2, 4, 40), "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
+             Case{"fractions", typed(2.5, 3.9, 40.7),
+                  "CX22 · 2 vCPU · 3 GB · 40 GB · 🇩🇪 Falkenstein"},
+             Case{"dedicated", berlin, "CCX33 · 8 dedicated vCPU · 32 GB · 240 GB · 🇩🇪 Nuremberg"},
+             Case{"shared", typed(2, 4, 40, "shared"),
+                  "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
+             Case{"Dedicated, not exactly", typed(2, 4, 40, "Dedicated"),
+                  "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
+         }) {
+        EXPECT_EQ(ServerDetailView::spec(c.server), c.spec) << c.name;
+    }
+}
+
+class ServerDetailViewTest : public ::testing::Test {
+protected:
+    /// The page inside the panel window, shown and active.
+    ServerDetailView& open(ServerTab tab = ServerTab::overview,
+                           fernhold::TokenAccess access = fernhold::TokenAccess::readOnly,
+                           MetricRange range = MetricRange::hour) {
+        world.project.access = access;
+        ServerDetailView::Inputs inputs;
+        inputs.project = world.project;
+        inputs.server = world.server;
+        inputs.range = range;
+        inputs.tab = tab;
+        inputs.back = [this] { ++backs; };
+        inputs.setTab = [this](ServerTab chosen) { tabsWritten.push_back(chosen); };
+        view = new ServerDetailView(world.model, world.actions, std::move(inputs));
+        view->setFixedWidth(390);
+        panel.onCancel = [this] { ++cancels; };
+        panel.setContent(view);
+        panel.resize(390, 900);
+        panel.show();
+        panel.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
+        return *view;
+    }
+
+    /// Gives the server's agent a state with this snapshot.
+    void snapshot(std::optional<fernhold::AgentSnapshot> reading) {
+        AgentState state;
+        state.snapshot = std::move(reading);
+        world.agents.setStates(
+            {{AgentStore::serverKey(world.project.id, ServerPageWorld::serverID), state}});
+    }
+
+    QStringList tabTitles() const {
+        QStringList titles;
+        for (const auto& [value, title] : view->tabControl()->options()) {
+            titles << title;
+        }
+        return titles;
+    }
+
+    ServerPageWorld world;
+    MenuPanel panel;
+    ServerDetailView* view = nullptr;
+    int backs = 0;
+    int cancels = 0;
+    std::vector<ServerTab> tabsWritten;
+};
+
+TEST_F(ServerDetailViewTest, HeaderShowsTheServerAndFollowsItsPolls) {
+    ServerDetailView& page = open();
+    EXPECT_EQ(page.nameLabel()->text(), "web-1");
+    EXPECT_EQ(page.nameLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page.specLabel()->text(), "CX22 · 1 vCPU · 0 GB · 0 GB · 🇩🇪 Falkenstein");
+    EXPECT_EQ(page.backButton()->accessibleName(), "Back to servers");
+
+    fernhold::Server renamed = world.server;
+    renamed.name = "<b>web-2</b>";
+    QWidget* before = page.header();
+    world.update(renamed);
+    EXPECT_EQ(page.nameLabel()->text(), "<b>web-2</b>");
+    EXPECT_EQ(page.header(), before);  // updated in place
+}
+
+TEST_F(ServerDetailViewTest, EscapeCtrlBracketAndTheButtonEachGoBackOnceAndKeepThePanel) {
+    ServerDetailView& page = open();
+    QTest::keyClick(&page, Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
+    QTest::keyClick(&page, Qt::Key_BracketLeft, Qt::ControlModifier);
+    EXPECT_EQ(backs, 2);
+    QTest::mouseClick(page.backButton(), Qt::LeftButton);
+    EXPECT_EQ(backs, 3);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(panel.isVisible());
+}
+
+TEST_F(ServerDetailViewTest, AServerWithoutAgentOffersOverviewAndDetailsAndInvitesTheAgent) {
+    ServerDetailView& page = open();
+    EXPECT_EQ(tabTitles(), (QStringList{"Overview", "Details"}));
+    EXPECT_TRUE(page.overviewTab()->isVisibleTo(&page));
+    EXPECT_FALSE(page.detailsTab()->isVisibleTo(&page));
+    EXPECT_FALSE(page.agentOverview()->isVisibleTo(&page));
+    EXPECT_TRUE(page.insideCaption()->isVisibleTo(&page));
+    EXPECT_TRUE(page.agentInvitation()->isVisibleTo(&page));
+    EXPECT_FALSE(page.agentSystemCard()->isVisibleTo(page.detailsTab()));
+    EXPECT_TRUE(page.charts()->isVisibleTo(&page));
+    EXPECT_TRUE(page.uptimeCard()->isVisibleTo(&page));
+    // The placeholders are there by name for the pieces that fill them.
+    for (const char* name : {"quickActions", "powerControls", "environmentMenu", "powerMenu",
+                             "agentOverview", "newerThanRangeNote", "charts", "agentInvitation",
+                             "dockerPanel", "facts", "disks", "agentSystemCard"}) {
+        EXPECT_NE(page.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    }
+}
+
+TEST_F(ServerDetailViewTest, APairedAgentShowsItsPanelsInsteadOfTheInvitation) {
+    ServerDetailView& page = open();
+    world.pair();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.agentOverview()->isVisibleTo(&page));
+    EXPECT_FALSE(page.insideCaption()->isVisibleTo(&page));
+    EXPECT_FALSE(page.agentInvitation()->isVisibleTo(&page));
+    EXPECT_TRUE(page.agentSystemCard()->isVisibleTo(page.detailsTab()));
+    // Paired without a Docker section: still two tabs.
+    EXPECT_EQ(tabTitles(), (QStringList{"Overview", "Details"}));
+}
+
+TEST_F(ServerDetailViewTest, ADockerSectionWithOnlyAnErrorStillOffersTheDockerTab) {
+    ServerDetailView& page = open(ServerTab::docker);
+    // Chosen but not offered: nothing below the picker.
+    EXPECT_FALSE(page.overviewTab()->isVisibleTo(&page));
+    EXPECT_FALSE(page.dockerTab()->isVisibleTo(&page));
+    EXPECT_FALSE(page.detailsTab()->isVisibleTo(&page));
+
+    fernhold::AgentSnapshot reading;
+    reading.docker = fernhold::Docker{};
+    reading.docker->error = "permission denied";
+    snapshot(reading);
+    EXPECT_EQ(tabTitles(), (QStringList{"Overview", "Docker", "Details"}));
+    EXPECT_TRUE(page.dockerTab()->isVisibleTo(&page));
+    EXPECT_TRUE(page.dockerPanel()->isVisibleTo(&page));
+
+    // The agent stops reporting Docker: the tab goes, the content stays empty until a choice.
+    snapshot(fernhold::AgentSnapshot{});
+    EXPECT_EQ(tabTitles(), (QStringList{"Overview", "Details"}));
+    EXPECT_FALSE(page.dockerTab()->isVisibleTo(&page));
+    EXPECT_FALSE(page.overviewTab()->isVisibleTo(&page));
+    EXPECT_TRUE(tabsWritten.empty());
+}
+
+TEST_F(ServerDetailViewTest, PickingATabShowsItAtOnceAndWritesItBack) {
+    ServerDetailView& page = open();
+    QAbstractButton* details = page.tabControl()->segments().at(1);
+    QTest::mouseClick(details, Qt::LeftButton);
+    EXPECT_EQ(page.tab(), ServerTab::details);
+    EXPECT_EQ(tabsWritten, std::vector<ServerTab>{ServerTab::details});
+    EXPECT_TRUE(page.detailsTab()->isVisibleTo(&page));
+    EXPECT_FALSE(page.overviewTab()->isVisibleTo(&page));
+    page.showTab(ServerTab::details);
+    EXPECT_EQ(tabsWritten.size(), 1u);
+}
+
+TEST_F(ServerDetailViewTest, PickingARangeLoadsItAndRemembersIt) {
+    ServerDetailView& page =
+        open(ServerTab::overview, fernhold::TokenAccess::readOnly, MetricRange::day);
+    EXPECT_EQ(page.rangeControl()->selection().toString(), "24h");
+    QStringList titles;
+    for (const auto& [value, title] : page.rangeControl()->options()) {
+        titles << title;
+    }
+    EXPECT_EQ(titles, (QStringList{"1h", "6h", "24h", "7d", "30d"}));
+    ASSERT_TRUE(spinUntil([&] { return world.metrics.started() == 1; }));
+    EXPECT_EQ(world.actions.chartRange(), std::nullopt);
+
+    QTest::mouseClick(page.rangeControl()->segments().at(3), Qt::LeftButton);
+    EXPECT_EQ(page.state().range(), MetricRange::week);
+    EXPECT_EQ(world.actions.chartRange(), MetricRange::week);
+    ASSERT_TRUE(spinUntil([&] { return world.metrics.started() == 2; }));
+    EXPECT_EQ(world.metrics.window(1), std::chrono::seconds(604'800));
+}
+
+TEST_F(ServerDetailViewTest, ThePowerBoxShowsOnlyForReadWriteWhileItHasSomethingToSay) {
+    struct Case {
+        const char* name;
+        fernhold::TokenAccess access;
+        fernhold::ServerStatus status;
+        bool confirming;
+        bool shown;
+    };
+    using fernhold::ServerStatus;
+    using fernhold::TokenAccess;
+    for (const Case& c : {
+             Case{"read-only, starting", TokenAccess::readOnly, ServerStatus::starting, false,
+                  false},
+             Case{"read-only, asking", TokenAccess::readOnly, ServerStatus::off, true, false},
+             Case{"read-write, off", TokenAccess::readWrite, ServerStatus::off, false, false},
+             Case{"read-write, starting", TokenAccess::readWrite, ServerStatus::starting, false,
+                  true},
+             Case{"read-write, asking", TokenAccess::readWrite, ServerStatus::running, true, true},
+         }) {
+        fernhold::Server server = world.server;
+        server.status = c.status;
+        world.update(server);
+        ServerDetailView& page = open(ServerTab::overview, c.access);
+        page.state().setConfirming(c.confirming ? std::optional(fernhold::PowerAction::reboot)
+                                                : std::nullopt);
+        EXPECT_EQ(page.powerControls()->isVisibleTo(&page), c.shown) << c.name;
+        EXPECT_EQ(page.powerMenu()->isVisibleTo(&page),
+                  c.access == fernhold::TokenAccess::readWrite)
+            << c.name;
+    }
+}
+
+TEST_F(ServerDetailViewTest, TheUptimeCardFollowsThePowerHistory) {
+    fernhold::ServerAction stop;
+    stop.command = "stop_server";
+    stop.status = "success";
+    stop.started = world.clock->now() - std::chrono::hours(3);
+    fernhold::ServerAction start = stop;
+    start.command = "start_server";
+    start.started = world.clock->now() - std::chrono::hours(1);
+    fernhold::Server server = world.server;
+    server.created = world.clock->now() - std::chrono::hours(48);
+    server.status = fernhold::ServerStatus::running;
+    world.update(server);
+    world.client->setActionSearch({{start, stop}, true});
+    ServerDetailView& page = open();
+    QSignalSpy history(&page.state(), &ServerPageState::powerHistoryChanged);
+    ASSERT_TRUE(spinUntil([&] { return history.count() == 1; }));
+    const auto& states = page.uptimeCard()->strip()->states();
+    ASSERT_EQ(states.size(), 24u);
+    EXPECT_TRUE(std::count(states.begin(), states.end(), fernhold::UptimeState::off) >= 2);
+    EXPECT_NE(page.uptimeCard()->percentLabel()->value(), "-");
+}
+
+/// Grabs both tabs and the uptime card in light and dark; written to CORVANE_GRAB_DIR when set.
+TEST_F(ServerDetailViewTest, GrabsFollowTheAppearance) {
+    fernhold::Server server = world.server;
+    server.created = world.clock->now() - std::chrono::hours(24 * 40);
+    server.status = fernhold::ServerStatus::running;
+    server.serverType.cores = 2;
+    server.serverType.memory = 4;
+    server.serverType.disk = 40;
+    world.update(server);
+    fernhold::ServerAction stop;
+    stop.command = "stop_server";
+    stop.status = "success";
+    stop.started = world.clock->now() - std::chrono::hours(5);
+    fernhold::ServerAction start = stop;
+    start.command = "start_server";
+    start.started = world.clock->now() - std::chrono::hours(3);
+    world.client->setActionSearch({{start, stop}, true});
+    ServerDetailView& page = open(ServerTab::overview, fernhold::TokenAccess::readWrite);
+    ASSERT_TRUE(spinUntil([&] { return page.state().powerHistory().has_value(); }));
+
+    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    const QPalette saved = QApplication::palette();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = saved;
+        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, window);
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        for (ServerTab tab : {ServerTab::overview, ServerTab::details}) {
+            page.showTab(tab);
+            for (int turn = 0; turn < 4; ++turn) {
+                QCoreApplication::processEvents();
+            }
+            QImage image = panel.grab().toImage();
+            ASSERT_FALSE(image.isNull());
+            grabs.push_back(image);
+            if (!folder.isEmpty()) {
+                const QString name =
+                    QStringLiteral("server-%1-%2.png")
+                        .arg(QString::fromLatin1(rawValue(tab).data()), dark ? "dark" : "light");
+                EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
+            }
+        }
+        QImage card = page.uptimeCard()->grab().toImage();
+        grabs.push_back(card);
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(card.save(
+                QDir(folder).filePath(dark ? "uptime-card-dark.png" : "uptime-card-light.png")));
+        }
+    }
+    QApplication::setPalette(saved);
+    ASSERT_EQ(grabs.size(), 6u);
+    EXPECT_NE(grabs[0], grabs[3]);  // overview, light and dark
+    EXPECT_NE(grabs[0], grabs[1]);  // overview and details
+    EXPECT_NE(grabs[2], grabs[5]);  // card, light and dark
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,277 @@
+// The uptime card: its texts as tables, and the card over a timeline.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
+#include <QtTest/QTest>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "corvane/detail/UptimeCard.h"
+#include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/Tip.h"
+#include "fernhold/engine/UptimeHistory.h"
+
+namespace corvane::testing {
+namespace {
+
+using fernhold::UptimeEntry;
+using fernhold::UptimeSource;
+using fernhold::UptimeState;
+using Span = UptimeCard::Span;
+using States = UptimeStrip::States;
+
+/// 2027-01-15 15:27:00 UTC (the tests run in UTC).
+const fernhold::Instant cardNow = fernhold::Instant(std::chrono::seconds(1'800'025'200 + 27 * 60));
+
+States statesOf(int up, int other, std::optional<UptimeState> otherState) {
+    States states(static_cast<std::size_t>(up), UptimeState::up);
+    states.insert(states.end(), static_cast<std::size_t>(other), otherState);
+    return states;
+}
+
+TEST(UptimeCardTextTest, PercentCountsRunningAndAlertPeriodsOfTheRecordedOnes) {
+    struct Case {
+        const char* name;
+        States states;
+        std::optional<QString> percent;
+    };
+    for (const Case& c : {
+             Case{"23 up, 1 down", statesOf(23, 1, UptimeState::down), "95.8%"},
+             Case{"23 up, 1 alert", statesOf(23, 1, UptimeState::alert), "100%"},
+             Case{"all up", statesOf(24, 0, std::nullopt), "100%"},
+             Case{"all off", statesOf(0, 24, UptimeState::off), "0%"},
+             Case{"12 of 24 recorded, all up", statesOf(12, 12, std::nullopt), "100%"},
+             Case{"2 up, 1 off", statesOf(2, 1, UptimeState::off), "66.7%"},
+             Case{"none recorded", statesOf(0, 24, std::nullopt), std::nullopt},
+             Case{"no buckets", {}, std::nullopt},
+         }) {
+        EXPECT_EQ(UptimeCard::percent(c.states), c.percent) << c.name;
+    }
+}
+
+TEST(UptimeCardTextTest, DescribeNamesTheStateAndWhereItWasSeen) {
+    using Minutes = UptimeEntry::Minutes;
+    struct Case {
+        std::optional<UptimeEntry> entry;
+        QString text;
+    };
+    for (const Case& c : {
+             Case{std::nullopt, "No data"},
+             Case{UptimeEntry(UptimeState::off, UptimeSource::hetzner), "Stopped through Hetzner"},
+             Case{UptimeEntry(UptimeState::up, UptimeSource::hetzner), "Running, per Hetzner"},
+             Case{UptimeEntry(UptimeState::down, UptimeSource::hetzner), "Down, per Hetzner"},
+             Case{UptimeEntry(UptimeState::alert, UptimeSource::corvane),
+                  "Running with an alert, seen by Corvane"},
+             Case{UptimeEntry(UptimeState::off, UptimeSource::corvane), "Stopped, seen by Corvane"},
+             Case{UptimeEntry(UptimeState::up, UptimeSource::agent, Minutes{60, 60}),
+                  "Running, from the agent"},
+             Case{UptimeEntry(UptimeState::up, UptimeSource::agent, Minutes{42, 60}),
+                  "Running · ran 42 of 60 min"},
+             Case{UptimeEntry(UptimeState::down, UptimeSource::agent, Minutes{0, 60}),
+                  "Down · ran 0 of 60 min"},
+             Case{UptimeEntry(UptimeState::up, UptimeSource::agent), "Running, from the agent"},
+         }) {
+        EXPECT_EQ(UptimeCard::describe(c.entry), c.text);
+    }
+}
+
+TEST(UptimeCardTextTest, NoteSaysHowManyBucketsHaveDataOnlyWhenNotAll) {
+    const QString colours =
+        " Stops you made through Hetzner show in grey, and an orange mark means the server was "
+        "running but had an alert. Hover the bars for details.";
+    const QString agent =
+        "From the agent on the server, which records every minute the server runs.";
+    const QString own =
+        "From Hetzner's start and stop history and Corvane's own checks. A crash inside the "
+        "server is not visible to Hetzner; the Corvane agent records it.";
+    EXPECT_EQ(UptimeCard::note(statesOf(12, 12, std::nullopt), Span::day, false),
+              "12 of 24 hours have data. " + own + colours);
+    EXPECT_EQ(UptimeCard::note(statesOf(24, 0, std::nullopt), Span::day, true), agent + colours);
+    EXPECT_EQ(UptimeCard::note(statesOf(0, 30, std::nullopt), Span::month, true),
+              "0 of 30 days have data. " + agent + colours);
+}
+
+TEST(UptimeCardTextTest, LabelsKeepNowsMinutesAndCountBackFromTheLastBar) {
+    struct Case {
+        Span span;
+        int index;
+        QString label;
+    };
+    for (const Case& c : {
+             Case{Span::day, 23, "3:27 PM"},
+             Case{Span::day, 22, "2:27 PM"},
+             Case{Span::day, 0, "4:27 PM"},
+             Case{Span::month, 29, "Jan 15"},
+             Case{Span::month, 0, "Dec 17"},
+         }) {
+        EXPECT_EQ(UptimeCard::label(c.span, c.index, cardNow), c.label)
+            << UptimeCard::rawValue(c.span).toStdString() << " " << c.index;
+    }
+}
+
+TEST(UptimeCardTextTest, TrackedSinceTheTimelinesFirstHour) {
+    fernhold::UptimeTimeline timeline;
+    EXPECT_EQ(UptimeCard::trackedSince(timeline), "No history yet");
+    const std::int64_t hour = fernhold::hourIndex(cardNow);
+    timeline.hours[hour] = UptimeEntry(UptimeState::up, UptimeSource::corvane);
+    timeline.hours[hour - 24 * 20] = UptimeEntry(UptimeState::up, UptimeSource::hetzner);
+    EXPECT_EQ(UptimeCard::trackedSince(timeline), "Tracked since Dec 26");
+}
+
+class UptimeCardTest : public ::testing::Test {
+protected:
+    UptimeCardTest() : card([this] { return now; }, fernhold::Calendar::utc()) {
+        card.resize(358, card.sizeHint().height());
+        card.show();
+    }
+
+    /// A timeline whose last 24 hours are up, with the given hours (counted back from now, 0 the
+    /// current one) in other states.
+    fernhold::UptimeTimeline dayTimeline(std::map<int, UptimeState> others = {}) {
+        fernhold::UptimeTimeline timeline;
+        const std::int64_t last = fernhold::hourIndex(now);
+        for (int back = 0; back < 24; ++back) {
+            auto state = others.count(back) ? others.at(back) : UptimeState::up;
+            timeline.hours[last - back] = UptimeEntry(state, UptimeSource::corvane);
+        }
+        return timeline;
+    }
+
+    void hover(int x) { QTest::mouseMove(card.strip(), QPoint(x, 5)); }
+
+    fernhold::Instant now = cardNow;
+    UptimeCard card;
+};
+
+TEST_F(UptimeCardTest, AnEmptyTimelineShowsGreyBarsADashAndNoHistory) {
+    card.setTimeline({}, false);
+    EXPECT_EQ(card.strip()->states(), States(24, std::nullopt));
+    EXPECT_EQ(card.percentLabel()->value(), "-");
+    EXPECT_FALSE(card.idleLine()->isHidden());
+    EXPECT_TRUE(card.hoverLine()->isHidden());
+    EXPECT_EQ(card.idleText()->text(), "No history yet");
+    ASSERT_NE(Tip::of(card.idleLine()), nullptr);
+    EXPECT_TRUE(Tip::of(card.idleLine())->text().startsWith("0 of 24 hours have data. "));
+}
+
+TEST_F(UptimeCardTest, HoveringABarDescribesItAndLeavingShowsTheIdleLineAgain) {
+    card.setTimeline(dayTimeline({{0, UptimeState::down}}), false);
+    EXPECT_EQ(card.percentLabel()->value(), "95.8%");
+    EXPECT_EQ(card.idleText()->text(), "Tracked since Jan 14");
+
+    hover(card.strip()->width() - 1);
+    ASSERT_EQ(card.hovered(), 23);
+    EXPECT_FALSE(card.hoverLine()->isHidden());
+    EXPECT_TRUE(card.idleLine()->isHidden());
+    EXPECT_EQ(card.hoverLine()->text(), "3:27 PM · Down, seen by Corvane");
+
+    hover(0);
+    EXPECT_EQ(card.hoverLine()->text(), "4:27 PM · Running, seen by Corvane");
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(card.strip(), &leave);
+    EXPECT_TRUE(card.hoverLine()->isHidden());
+    EXPECT_FALSE(card.idleLine()->isHidden());
+}
+
+TEST_F(UptimeCardTest, SwitchingToThirtyDaysClearsTheHoverAndShowsDailyBars) {
+    card.setTimeline(dayTimeline({{5, UptimeState::down}}), true);
+    hover(100);
+    ASSERT_TRUE(card.hovered().has_value());
+
+    ASSERT_EQ(card.spanButtons().size(), 2);
+    EXPECT_EQ(card.spanButtons()[0]->text(), "24h");
+    EXPECT_EQ(card.spanButtons()[1]->text(), "30d");
+    QTest::mouseClick(card.spanButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(card.span(), Span::month);
+    EXPECT_EQ(card.hovered(), std::nullopt);
+    EXPECT_TRUE(card.hoverLine()->isHidden());
+    EXPECT_TRUE(card.spanButtons()[1]->isChecked());
+    EXPECT_FALSE(card.spanButtons()[0]->isChecked());
+    ASSERT_EQ(card.strip()->states().size(), 30u);
+    EXPECT_DOUBLE_EQ(card.strip()->spacing(), 2.5);
+    // The last 24 hours span today and yesterday; the down hour makes its day down.
+    EXPECT_EQ(card.strip()->states()[29], UptimeState::down);
+    EXPECT_EQ(card.strip()->states()[28], UptimeState::up);
+    EXPECT_EQ(card.strip()->states()[27], std::nullopt);
+    EXPECT_TRUE(
+        Tip::of(card.idleLine())->text().startsWith("2 of 30 days have data. From the agent"));
+
+    QTest::mouseClick(card.spanButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(card.strip()->states().size(), 24u);
+    EXPECT_DOUBLE_EQ(card.strip()->spacing(), 2);
+}
+
+TEST_F(UptimeCardTest, TheCardFollowsTheClockOnEachUpdate) {
+    card.setTimeline(dayTimeline(), false);
+    EXPECT_EQ(card.percentLabel()->value(), "100%");
+    now += std::chrono::hours(12);  // half of the last 24 hours have no entry any more
+    card.refresh();
+    EXPECT_EQ(card.percentLabel()->value(), "100%");
+    EXPECT_TRUE(Tip::of(card.idleLine())->text().startsWith("12 of 24 hours have data. "));
+}
+
+/// The card over every state, hovered and not, in light and dark; written to CORVANE_GRAB_DIR
+/// when set.
+TEST_F(UptimeCardTest, GrabsOfEveryStateFollowTheAppearance) {
+    fernhold::UptimeTimeline timeline = dayTimeline({{2, UptimeState::down},
+                                                     {6, UptimeState::alert},
+                                                     {7, UptimeState::alert},
+                                                     {12, UptimeState::off},
+                                                     {13, UptimeState::off}});
+    timeline.hours.erase(fernhold::hourIndex(now) - 20);
+    timeline.hours[fernhold::hourIndex(now) - 1] =
+        UptimeEntry(UptimeState::up, UptimeSource::agent, UptimeEntry::Minutes{42, 60});
+    card.setTimeline(timeline, true);
+    EXPECT_EQ(card.percentLabel()->value(), "87.0%");
+
+    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    const QPalette saved = QApplication::palette();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = saved;
+        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, window);
+        QApplication::setPalette(palette);
+        for (bool hovered : {false, true}) {
+            if (hovered) {
+                hover(0);
+                hover(card.strip()->width() - 16);  // the agent's hour
+                EXPECT_EQ(card.hovered(), 22);
+                EXPECT_EQ(card.hoverLine()->text(), "2:27 PM · Running · ran 42 of 60 min");
+            } else {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(card.strip(), &leave);
+            }
+            EXPECT_EQ(card.hoverLine()->isHidden(), !hovered);
+            // Each nested layout follows a new text on a turn of the event loop of its own.
+            for (int turn = 0; turn < 4; ++turn) {
+                QCoreApplication::processEvents();
+            }
+            QImage image = card.grab().toImage();
+            grabs.push_back(image);
+            if (!folder.isEmpty()) {
+                EXPECT_TRUE(image.save(QDir(folder).filePath(
+                    QStringLiteral("uptime-card-%1%2.png")
+                        .arg(dark ? "dark" : "light", hovered ? "-hovered" : ""))));
+            }
+        }
+    }
+    QApplication::setPalette(saved);
+    ASSERT_EQ(grabs.size(), 4u);
+    EXPECT_NE(grabs[0], grabs[2]);
+    EXPECT_NE(grabs[0], grabs[1]);
+}
+
+}  // namespace
+}  // namespace corvane::testing

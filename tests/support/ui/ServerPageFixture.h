@@ -1,0 +1,218 @@
+// A server page over real core objects: a poller over a fake provider client whose metrics reads
+// the test lets through one by one, an agent store over a scripted agent client, an uptime store,
+// a manual clock and the action hub.
+#pragma once
+
+#include <QUuid>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/core/Projects.h"
+#include "corvane/core/UptimeStore.h"
+#include "corvane/detail/ServerPageModel.h"
+#include "corvane/kit/AppActions.h"
+#include "fernhold/client/HTTPTransport.h"
+#include "support/core/FakeAgentClient.h"
+#include "support/core/FakeHetznerClient.h"
+#include "support/core/Fakes.h"
+
+namespace corvane::testing {
+
+/// The page's model over stores the test owns; the test decides which poller a project has.
+class StoresServerPageModel final : public ServerPageModel {
+public:
+    StoresServerPageModel(AgentStore& agents, UptimeStore& uptime, std::shared_ptr<Clock> clock)
+        : agents_(agents), uptime_(uptime), clock_(std::move(clock)) {
+        connect(&agents_, &AgentStore::linksChanged, this, &ServerPageModel::agentsChanged);
+        connect(&agents_, &AgentStore::statesChanged, this, &ServerPageModel::agentsChanged);
+        connect(&agents_, &AgentStore::uptimeChanged, this, &ServerPageModel::agentsChanged);
+        connect(&uptime_, &UptimeStore::changed, this, &ServerPageModel::recordedHoursChanged);
+    }
+
+    void setPoller(const QUuid& project, ProjectPoller* poller) {
+        pollers_[project] = poller;
+        Q_EMIT pollersChanged();
+    }
+
+    ProjectPoller* poller(const QUuid& project) const override {
+        auto it = pollers_.find(project);
+        return it == pollers_.end() ? nullptr : it->second;
+    }
+    std::optional<AgentLink> agentLink(const QUuid& project, std::int64_t server) const override {
+        return agents_.link(project, server);
+    }
+    std::optional<AgentState> agentState(const QUuid& project, std::int64_t server) const override {
+        return agents_.state(project, server);
+    }
+    std::optional<fernhold::AgentUptime> agentUptime(const QUuid& project,
+                                                     std::int64_t server) const override {
+        return agents_.uptime(project, server);
+    }
+    QFuture<std::optional<fernhold::AgentHistory>> agentHistory(const QUuid& project,
+                                                                std::int64_t server,
+                                                                fernhold::Instant since) override {
+        return agents_.history(project, server, since);
+    }
+    fernhold::UptimeHistory::Hours recordedHours(std::int64_t server) const override {
+        return uptime_.history().series(server);
+    }
+    fernhold::Instant now() const override { return clock_->now(); }
+
+private:
+    AgentStore& agents_;
+    UptimeStore& uptime_;
+    std::shared_ptr<Clock> clock_;
+    std::map<QUuid, ProjectPoller*> pollers_;
+};
+
+/// Answers the page's metrics reads in the order the test opens them: read n waits at gate n
+/// while it is closed, then answers a "cpu" series whose one value is n (or fails when n is
+/// among the failing). Reads beyond the gates pass at once. The script's state is shared with
+/// the reads in flight, so that a read answered after the test ends touches nothing freed.
+class MetricsScript {
+public:
+    static constexpr int gateCount = 8;
+
+    explicit MetricsScript(FakeHetznerClient& client) : state_(std::make_shared<State>()) {
+        client.setMetricsHandler([state = state_](const FakeHetznerClient::Call& call) {
+            const int n = state->next++;
+            if (n < gateCount) {
+                state->gates[static_cast<std::size_t>(n)].pass();
+            }
+            {
+                std::lock_guard lock(state->mutex);
+                state->windows[n] =
+                    std::chrono::duration_cast<std::chrono::seconds>(call.end - call.start);
+                if (state->failing.contains(n)) {
+                    throw fernhold::TransportError(fernhold::TransportError::Kind::cannotConnect,
+                                                   "offline");
+                }
+            }
+            return cannedSeries("cpu", {static_cast<double>(n)}, call.end);
+        });
+    }
+    ~MetricsScript() { openAll(); }
+
+    /// Reads from n on wait until opened.
+    void holdFrom(int first) {
+        for (int n = first; n < gateCount; ++n) {
+            state_->gates[static_cast<std::size_t>(n)].close();
+        }
+    }
+    void open(int n) { state_->gates[static_cast<std::size_t>(n)].open(); }
+    void openAll() {
+        for (auto& gate : state_->gates) {
+            gate.open();
+        }
+    }
+    void fail(int n) {
+        std::lock_guard lock(state_->mutex);
+        state_->failing.insert(n);
+    }
+    /// How many reads have begun.
+    int started() const { return state_->next; }
+    /// The window read n asked for; -1 s before it began.
+    std::chrono::seconds window(int n) const {
+        std::lock_guard lock(state_->mutex);
+        auto it = state_->windows.find(n);
+        return it == state_->windows.end() ? std::chrono::seconds(-1) : it->second;
+    }
+
+    /// The read a metrics record came from.
+    static int tag(const fernhold::ServerMetrics& metrics) {
+        auto points = metrics.points("cpu");
+        return points.empty() ? -1 : static_cast<int>(points.front().value);
+    }
+
+private:
+    struct State {
+        std::array<Gate, gateCount> gates;
+        std::atomic<int> next{0};
+        std::mutex mutex;
+        std::set<int> failing;
+        std::map<int, std::chrono::seconds> windows;
+    };
+    std::shared_ptr<State> state_;
+};
+
+/// One project with one server, its poller after a first poll, and the stores around it.
+/// The server is off, so that the poller's own polls read no metrics of it: every metrics read
+/// is the page's.
+struct ServerPageWorld {
+    static constexpr std::int64_t serverID = 42;
+
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    std::shared_ptr<MemoryDataFolder> folder = std::make_shared<MemoryDataFolder>();
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<FakeAgentClient> agent = std::make_shared<FakeAgentClient>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    AgentStore agents{defaults, folder, secrets, agent, clock};
+    UptimeStore uptime{folder};
+    AppActions actions;
+    StoresServerPageModel model{agents, uptime, clock};
+    Project project = [] {
+        Project p;
+        p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
+        p.name = "Shop";
+        return p;
+    }();
+    fernhold::Server server = cannedServer(serverID, "web-1", fernhold::ServerStatus::off);
+    std::shared_ptr<FakeHetznerClient> client = std::make_shared<FakeHetznerClient>();
+    MetricsScript metrics{*client};
+    std::shared_ptr<ProjectPoller> poller = makePoller(client);
+
+    ServerPageWorld() { model.setPoller(project.id, poller.get()); }
+
+    std::shared_ptr<ProjectPoller> makePoller(const std::shared_ptr<FakeHetznerClient>& over) {
+        over->setServers({server});
+        auto made =
+            std::make_shared<ProjectPoller>(project.id, project.access, over, nullptr, clock);
+        // Without a firewall list from the poll, the page's firewall names are a read of their own.
+        over->fail(FakeHetznerClient::Endpoint::firewalls,
+                   fernhold::TransportError(fernhold::TransportError::Kind::timedOut, "timed out"));
+        pollOnce(*made);
+        over->succeed(FakeHetznerClient::Endpoint::firewalls);
+        return made;
+    }
+
+    /// One completed poll a minute after the last.
+    void pollOnce(ProjectPoller& which) {
+        clock->advance(std::chrono::minutes(1));
+        PollContext context;
+        context.now = clock->now();
+        EXPECT_TRUE(await(which.refresh(context)));
+    }
+    void poll() { pollOnce(*poller); }
+    /// The provider's record of the server changes; a poll brings it.
+    void update(fernhold::Server changed) {
+        server = std::move(changed);
+        client->setServers({server});
+        poll();
+    }
+
+    /// Pairs the server's agent through the scripted client.
+    void pair() {
+        ASSERT_TRUE(await(agents.prepare(project.id, serverID, AgentAddress::publicIPv4,
+                                         QStringLiteral("203.0.113.7"), 7311)));
+        ASSERT_TRUE(await(agents.tryPair(project.id, serverID)));
+        ASSERT_TRUE(agents.link(project.id, serverID)->isPaired());
+    }
+};
+
+/// Runs the event loop for a short while, for answers that are expected to change nothing.
+inline void settle() {
+    spinUntil([] { return false; }, std::chrono::milliseconds(60));
+}
+
+}  // namespace corvane::testing
