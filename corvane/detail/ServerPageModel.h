@@ -10,8 +10,10 @@
 
 #include "corvane/core/AgentLink.h"
 #include "corvane/core/Clock.h"
+#include "corvane/core/Projects.h"
 #include "fernhold/agent/AgentHistory.h"
 #include "fernhold/agent/AgentUptime.h"
+#include "fernhold/engine/AlertSettings.h"
 #include "fernhold/engine/UptimeHistory.h"
 #include "fernhold/support/Instant.h"
 
@@ -53,6 +55,9 @@ public:
 
     virtual fernhold::Instant now() const = 0;
 
+    /// The alert settings in force for the project, its servers' overrides included.
+    virtual fernhold::AlertSettings alertSettings(const Project& project) const = 0;
+
 Q_SIGNALS:
     /// A project's poller may have been added, replaced or removed.
     void pollersChanged();
@@ -60,6 +65,8 @@ Q_SIGNALS:
     void agentsChanged();
     /// The application's own uptime record changed.
     void recordedHoursChanged();
+    /// The application's settings changed; alert settings may read differently.
+    void settingsChanged();
 };
 
 /// The server page's view of the application's monitor.
@@ -80,6 +87,7 @@ public:
                                                                 fernhold::Instant since) override;
     fernhold::UptimeHistory::Hours recordedHours(std::int64_t server) const override;
     fernhold::Instant now() const override;
+    fernhold::AlertSettings alertSettings(const Project& project) const override;
 
 private:
     Monitor& monitor_;
