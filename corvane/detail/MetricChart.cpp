@@ -106,9 +106,11 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
     };
 
     if (style_ == Style::percent) {
+        // The area fills under the line without an outline of its own; the line draws on top.
         lines_[0] = new QLineSeries(c);
         area_ = new QAreaSeries(lines_[0]);
         attach(area_);
+        attach(lines_[0]);
         scale_ = {0, 100, 50, {0, 50, 100}};
     } else {
         lines_[0] = new QLineSeries(c);
@@ -271,7 +273,8 @@ void MetricChart::applyColours() {
         QPen pen(first, lineWidth);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
-        area_->setPen(pen);
+        lines_[0]->setPen(pen);
+        area_->setPen(Qt::NoPen);
         area_->setBrush(chartFaded(first, areaOpacity_));
         point_->setColor(first);
         point_->setBorderColor(first);
