@@ -52,8 +52,33 @@ private:
     fernhold::ServerStatus status_ = fernhold::ServerStatus::unknown;
 };
 
+/// One line of plain text in a theme colour that gives way to its neighbours: when the row is
+/// too narrow it ends in "…" instead of widening the page.
+class ServerPageLine final : public QLabel {
+public:
+    ServerPageLine(ThemeColor colour, const QFont& font, QWidget* parent)
+        : QLabel(parent), colour_(colour) {
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(Theme::color(colour_));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+
+private:
+    ThemeColor colour_;
+};
+
 /// An empty place for a piece of the page, named after it; the piece goes into its layout.
-QWidget* pieceSlot(const char* name, QWidget* parent) {
+QWidget* serverPageSlot(const char* name, QWidget* parent) {
     auto* slot = new QWidget(parent);
     slot->setObjectName(QString::fromLatin1(name));
     auto* layout = new QVBoxLayout(slot);
@@ -72,24 +97,24 @@ QWidget* serverPageInset(QWidget* child, int left, int top, int right, int botto
     return box;
 }
 
-QString wholeNumber(double value) {
+QString serverPageWholeNumber(double value) {
     if (!std::isfinite(value)) {
         return QStringLiteral("0");
     }
     return QString::number(static_cast<qint64>(std::trunc(std::clamp(value, -1e15, 1e15))));
 }
 
-QVariant tabValue(ServerTab tab) {
+QVariant serverPageTabValue(ServerTab tab) {
     return QString::fromLatin1(rawValue(tab).data(), static_cast<qsizetype>(rawValue(tab).size()));
 }
 
-QVariant rangeValue(MetricRange range) {
+QVariant serverPageRangeValue(MetricRange range) {
     return QString::fromLatin1(rawValue(range).data(),
                                static_cast<qsizetype>(rawValue(range).size()));
 }
 
 /// A section caption's insets: 16 at the sides, 4 under it, `top` above it.
-QMargins captionInsets(int top) {
+QMargins serverPageCaptionInsets(int top) {
     return QMargins(16, top, 16, 4);
 }
 
@@ -111,11 +136,11 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
     stack_->addWidget(serverPageInset(header_, 16, 14, 16, 0));
 
     // 2. Quick actions, always shown.
-    quickActions_ = pieceSlot("quickActions", this);
+    quickActions_ = serverPageSlot("quickActions", this);
     stack_->addWidget(serverPageInset(quickActions_, 16, 12, 16, 0));
 
     // 3. Power box, by its rule.
-    powerControls_ = pieceSlot("powerControls", this);
+    powerControls_ = serverPageSlot("powerControls", this);
     stack_->addWidget(serverPageInset(powerControls_, 16, 8, 16, 0));
 
     // 4. Tab picker.
@@ -147,7 +172,7 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
     connect(&state, &ServerPageState::agentChanged, this, &ServerDetailView::updateAgent);
     connect(&state, &ServerPageState::timelineChanged, this, &ServerDetailView::updateUptime);
     connect(&state, &ServerPageState::rangeChanged, this,
-            [this] { rangeControl_->setSelection(rangeValue(state_->range())); });
+            [this] { rangeControl_->setSelection(serverPageRangeValue(state_->range())); });
     connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
 
     updateServer();
@@ -179,21 +204,20 @@ QWidget* ServerDetailView::buildHeader() {
     nameRow->setSpacing(6);
     dot_ = new ServerPageDot(header);
     nameRow->addWidget(dot_, 0, Qt::AlignVCenter);
-    name_ = new ThemedLabel(QString(), ThemeColor::text, Theme::font(14, QFont::DemiBold), header);
+    name_ = new ServerPageLine(ThemeColor::text, Theme::font(14, QFont::DemiBold), header);
     name_->setObjectName(QStringLiteral("serverName"));
     nameRow->addWidget(name_, 0, Qt::AlignVCenter);
-    environmentMenu_ = pieceSlot("environmentMenu", header);
+    environmentMenu_ = serverPageSlot("environmentMenu", header);
     nameRow->addWidget(environmentMenu_, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     column->addLayout(nameRow);
-    spec_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(12), header);
+    spec_ = new ServerPageLine(ThemeColor::secondary, Theme::font(12), header);
     spec_->setObjectName(QStringLiteral("serverSpec"));
     column->addWidget(spec_);
     row->addLayout(column, 1);
 
-    powerMenu_ = pieceSlot("powerMenu", header);
+    powerMenu_ = serverPageSlot("powerMenu", header);
     row->addWidget(powerMenu_, 0, Qt::AlignVCenter);
-    powerMenu_->setVisible(inputs_.project.access == fernhold::TokenAccess::readWrite);
     return header;
 }
 
@@ -204,22 +228,23 @@ QWidget* ServerDetailView::buildOverview() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    agentOverview_ = pieceSlot("agentOverview", tab);
+    agentOverview_ = serverPageSlot("agentOverview", tab);
     column->addWidget(agentOverview_);
 
-    column->addWidget(new SectionCaption(QStringLiteral("Activity"), tab, captionInsets(18)));
+    column->addWidget(
+        new SectionCaption(QStringLiteral("Activity"), tab, serverPageCaptionInsets(18)));
 
     rangeControl_ = new SegmentedControl(tab);
     rangeControl_->setObjectName(QStringLiteral("rangePicker"));
     rangeControl_->setFocusPolicy(Qt::NoFocus);
     QList<SegmentedControl::Option> ranges;
     for (MetricRange range : allMetricRanges) {
-        ranges.append({rangeValue(range),
+        ranges.append({serverPageRangeValue(range),
                        QString::fromLatin1(rawValue(range).data(),
                                            static_cast<qsizetype>(rawValue(range).size()))});
     }
     rangeControl_->setOptions(ranges);
-    rangeControl_->setSelection(rangeValue(state_->range()));
+    rangeControl_->setSelection(serverPageRangeValue(state_->range()));
     connect(rangeControl_, &SegmentedControl::selectionChanged, this, [this](const QVariant& v) {
         if (auto range = parseMetricRange(v.toString().toStdString())) {
             state_->setRange(*range);
@@ -234,7 +259,7 @@ QWidget* ServerDetailView::buildOverview() {
     noteBox->hide();
     column->addWidget(noteBox);
 
-    charts_ = pieceSlot("charts", tab);
+    charts_ = serverPageSlot("charts", tab);
     charts_->layout()->addWidget(new ServerCharts(*state_, rangeNote_, charts_));
     column->addWidget(serverPageInset(charts_, 16, 12, 16, 0));
 
@@ -243,9 +268,9 @@ QWidget* ServerDetailView::buildOverview() {
     column->addWidget(serverPageInset(uptimeCard_, 16, 16, 16, 0));
 
     insideCaption_ =
-        new SectionCaption(QStringLiteral("Inside the server"), tab, captionInsets(20));
+        new SectionCaption(QStringLiteral("Inside the server"), tab, serverPageCaptionInsets(20));
     column->addWidget(insideCaption_);
-    agentInvitation_ = pieceSlot("agentInvitation", tab);
+    agentInvitation_ = serverPageSlot("agentInvitation", tab);
     column->addWidget(serverPageInset(agentInvitation_, 16, 0, 16, 0));
     return tab;
 }
@@ -256,7 +281,7 @@ QWidget* ServerDetailView::buildDocker() {
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    dockerPanel_ = pieceSlot("dockerPanel", tab);
+    dockerPanel_ = serverPageSlot("dockerPanel", tab);
     column->addWidget(serverPageInset(dockerPanel_, 0, 14, 0, 0));
     return tab;
 }
@@ -267,13 +292,15 @@ QWidget* ServerDetailView::buildDetails() {
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new SectionCaption(QStringLiteral("Server"), tab, captionInsets(18)));
-    facts_ = pieceSlot("facts", tab);
+    column->addWidget(
+        new SectionCaption(QStringLiteral("Server"), tab, serverPageCaptionInsets(18)));
+    facts_ = serverPageSlot("facts", tab);
     column->addWidget(serverPageInset(facts_, 16, 0, 16, 0));
-    column->addWidget(new SectionCaption(QStringLiteral("Disks"), tab, captionInsets(20)));
-    disks_ = pieceSlot("disks", tab);
+    column->addWidget(
+        new SectionCaption(QStringLiteral("Disks"), tab, serverPageCaptionInsets(20)));
+    disks_ = serverPageSlot("disks", tab);
     column->addWidget(serverPageInset(disks_, 16, 0, 16, 0));
-    agentSystemCard_ = pieceSlot("agentSystemCard", tab);
+    agentSystemCard_ = serverPageSlot("agentSystemCard", tab);
     column->addWidget(agentSystemCard_);
     return tab;
 }
@@ -283,10 +310,10 @@ QString ServerDetailView::spec(const fernhold::Server& server) {
     const bool dedicated = type.cpuType == std::optional<std::string>("dedicated");
     return Format::joined({
         QString::fromStdString(type.name).toUpper(),
-        wholeNumber(type.cores) +
+        serverPageWholeNumber(type.cores) +
             (dedicated ? QStringLiteral(" dedicated vCPU") : QStringLiteral(" vCPU")),
-        wholeNumber(type.memory) + QStringLiteral(" GB"),
-        wholeNumber(type.disk) + QStringLiteral(" GB"),
+        serverPageWholeNumber(type.memory) + QStringLiteral(" GB"),
+        serverPageWholeNumber(type.disk) + QStringLiteral(" GB"),
         Format::place(server.location),
     });
 }
@@ -316,11 +343,12 @@ void ServerDetailView::updateAgent() {
     insideCaption_->setVisible(!paired);
     agentInvitation_->parentWidget()->setVisible(!paired);
     agentSystemCard_->setVisible(paired);
-    dockerPanel_->parentWidget()->setVisible(state_->snapshot() && state_->snapshot()->docker);
-    tabs_ = state_->tabs();
+    const std::optional<fernhold::AgentSnapshot> snapshot = state_->snapshot();
+    dockerPanel_->parentWidget()->setVisible(snapshot && snapshot->docker);
+    tabs_ = ServerPageState::tabsFor(snapshot);
     QList<SegmentedControl::Option> options;
     for (ServerTab tab : tabs_) {
-        options.append({tabValue(tab), title(tab)});
+        options.append({serverPageTabValue(tab), title(tab)});
     }
     if (options != tabControl_->options()) {
         tabControl_->setOptions(options);
@@ -330,7 +358,7 @@ void ServerDetailView::updateAgent() {
 }
 
 void ServerDetailView::updateTabs() {
-    tabControl_->setSelection(tabValue(tab_));
+    tabControl_->setSelection(serverPageTabValue(tab_));
     // A Docker tab that is chosen but not offered (the agent stopped reporting Docker) shows
     // nothing until another tab is chosen.
     const bool offered = std::find(tabs_.begin(), tabs_.end(), tab_) != tabs_.end();
@@ -340,9 +368,10 @@ void ServerDetailView::updateTabs() {
 }
 
 void ServerDetailView::updatePowerBox() {
-    const bool readWrite = inputs_.project.access == fernhold::TokenAccess::readWrite;
-    const bool shows = readWrite && (state_->confirming() || state_->powerMessage() ||
-                                     fernhold::available(state_->server().status).empty());
+    const bool canWrite = state_->canWrite();
+    powerMenu_->setVisible(canWrite);
+    const bool shows = canWrite && (state_->confirming() || state_->powerMessage() ||
+                                    fernhold::available(state_->server().status).empty());
     powerControls_->parentWidget()->setVisible(shows);
 }
 

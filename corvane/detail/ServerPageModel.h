@@ -5,11 +5,9 @@
 #include <QUuid>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 #include "corvane/core/AgentLink.h"
-#include "corvane/core/Clock.h"
 #include "corvane/core/Projects.h"
 #include "fernhold/agent/AgentHistory.h"
 #include "fernhold/agent/AgentUptime.h"
@@ -19,14 +17,12 @@
 
 namespace corvane {
 
-class AgentStore;
-class Monitor;
 class ProjectPoller;
 
 /// What a server page reads of the core besides its project's poller data, and the one agent read
 /// it starts: the project's current poller, the server's agent link, state and uptime record, the
 /// hours the application recorded for it, and the clock. The application hands the page an
-/// adapter over its monitor; tests hand it one over stores of their own.
+/// adapter over its monitor (MonitorServerPageModel); tests hand it one over stores of their own.
 ///
 /// The page's cloud reads (metrics, recent actions, firewall names, power history) go through the
 /// poller that `poller()` gives. Main thread only.
@@ -67,31 +63,6 @@ Q_SIGNALS:
     void recordedHoursChanged();
     /// The application's settings changed; alert settings may read differently.
     void settingsChanged();
-};
-
-/// The server page's view of the application's monitor.
-class MonitorServerPageModel final : public ServerPageModel {
-    Q_OBJECT
-
-public:
-    MonitorServerPageModel(Monitor& monitor, std::shared_ptr<Clock> clock = SystemClock::shared(),
-                           QObject* parent = nullptr);
-
-    ProjectPoller* poller(const QUuid& project) const override;
-    std::optional<AgentLink> agentLink(const QUuid& project, std::int64_t server) const override;
-    std::optional<AgentState> agentState(const QUuid& project, std::int64_t server) const override;
-    std::optional<fernhold::AgentUptime> agentUptime(const QUuid& project,
-                                                     std::int64_t server) const override;
-    QFuture<std::optional<fernhold::AgentHistory>> agentHistory(const QUuid& project,
-                                                                std::int64_t server,
-                                                                fernhold::Instant since) override;
-    fernhold::UptimeHistory::Hours recordedHours(std::int64_t server) const override;
-    fernhold::Instant now() const override;
-    fernhold::AlertSettings alertSettings(const Project& project) const override;
-
-private:
-    Monitor& monitor_;
-    std::shared_ptr<Clock> clock_;
 };
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/kit/AppActions.h"
+#include "fernhold/client/TokenAccess.h"
 
 namespace corvane {
 
@@ -34,6 +35,11 @@ QString ServerPageState::serverKey() const {
     return AgentStore::serverKey(project_.id, server_.id);
 }
 
+bool ServerPageState::canWrite() const {
+    const fernhold::TokenAccess access = poller_ ? poller_->access() : project_.access;
+    return access == fernhold::TokenAccess::readWrite;
+}
+
 // ---- The poller ----
 
 void ServerPageState::bindPoller() {
@@ -58,6 +64,9 @@ void ServerPageState::bindPoller() {
     connect(poller_, &ProjectPoller::changed, this, &ServerPageState::pollerChanged);
     lastUpdated_ = poller_->data().lastUpdated;
     takeServer();
+    if (replaced) {
+        Q_EMIT powerStateChanged();  // a new token may allow more or less
+    }
     if (replaced && running_) {
         start();
     }

@@ -71,6 +71,9 @@ public:
     ProjectPoller* poller() const { return poller_; }
     /// The project's id in upper-case text, ":" and the server's number.
     QString serverKey() const;
+    /// The project's token may send power actions: the current poller's access, or the
+    /// project's while it has none.
+    bool canWrite() const;
 
     // ---- Loading ----
 
@@ -159,7 +162,7 @@ Q_SIGNALS:
     void hoverChanged();
     void copiedChanged();
     void showsIPChanged();
-    /// `confirming()`, `powering()` or `powerMessage()` changed.
+    /// `confirming()`, `powering()`, `powerMessage()` or `canWrite()` changed.
     void powerStateChanged();
 
 private:

@@ -62,7 +62,7 @@ protected:
     }
 };
 
-qreal ascentOf(const QFont& font) {
+qreal uptimeCardAscent(const QFont& font) {
     return QFontMetricsF(font).ascent();
 }
 
@@ -78,8 +78,8 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
     // Header: "Uptime", a flexible space of at least 8, the span switch; first baselines aligned.
     const QFont titleFont = Theme::font(12);
     const QFont switchFont = Theme::font(11, QFont::DemiBold);
-    const qreal titleBaseline = ascentOf(titleFont);
-    const qreal switchBaseline = 2 + ascentOf(switchFont);
+    const qreal titleBaseline = uptimeCardAscent(titleFont);
+    const qreal switchBaseline = 2 + uptimeCardAscent(switchFont);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
@@ -122,7 +122,9 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
     auto* lines = new QWidget(this);
     auto* linesBox = new QHBoxLayout(lines);
     linesBox->setContentsMargins(
-        0, static_cast<int>(std::lround(std::max(0.0, ascentOf(figureFont) - ascentOf(lineFont)))),
+        0,
+        static_cast<int>(
+            std::lround(std::max(0.0, uptimeCardAscent(figureFont) - uptimeCardAscent(lineFont)))),
         0, 0);
     linesBox->setSpacing(0);
     hoverLine_ =

@@ -29,8 +29,8 @@
 namespace corvane::testing {
 namespace {
 
-fernhold::Server typed(double cores, double memory, double disk,
-                       std::optional<std::string> cpuType = std::nullopt) {
+fernhold::Server specServer(double cores, double memory, double disk,
+                            std::optional<std::string> cpuType = std::nullopt) {
     fernhold::Server server = cannedServer(1, "web-1");
     server.serverType.cores = cores;
     server.serverType.memory = memory;
@@ -45,17 +45,17 @@ TEST(ServerDetailSpecTest, SummaryLineOfTypeCoresMemoryDiskAndPlace) {
         fernhold::Server server;
         QString spec;
     };
-    fernhold::Server berlin = typed(8, 32, 240, "dedicated");
+    fernhold::Server berlin = specServer(8, 32, 240, "dedicated");
     berlin.serverType.name = "ccx33";
     berlin.location.city = "Nuremberg, Bavaria";
     for (const Case& c : {
-             Case{"cx22", typed(2, 4, 40), "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
-             Case{"fractions", typed(2.5, 3.9, 40.7),
+             Case{"cx22", specServer(2, 4, 40), "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
+             Case{"fractions", specServer(2.5, 3.9, 40.7),
                   "CX22 · 2 vCPU · 3 GB · 40 GB · 🇩🇪 Falkenstein"},
              Case{"dedicated", berlin, "CCX33 · 8 dedicated vCPU · 32 GB · 240 GB · 🇩🇪 Nuremberg"},
-             Case{"shared", typed(2, 4, 40, "shared"),
+             Case{"shared", specServer(2, 4, 40, "shared"),
                   "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
-             Case{"Dedicated, not exactly", typed(2, 4, 40, "Dedicated"),
+             Case{"Dedicated, not exactly", specServer(2, 4, 40, "Dedicated"),
                   "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
          }) {
         EXPECT_EQ(ServerDetailView::spec(c.server), c.spec) << c.name;
@@ -68,7 +68,9 @@ protected:
     ServerDetailView& open(ServerTab tab = ServerTab::overview,
                            fernhold::TokenAccess access = fernhold::TokenAccess::readOnly,
                            MetricRange range = MetricRange::hour) {
-        world.project.access = access;
+        if (access != world.project.access) {
+            world.setAccess(access);
+        }
         ServerDetailView::Inputs inputs;
         inputs.project = world.project;
         inputs.server = world.server;
@@ -124,6 +126,12 @@ TEST_F(ServerDetailViewTest, HeaderShowsTheServerAndFollowsItsPolls) {
     world.update(renamed);
     EXPECT_EQ(page.nameLabel()->text(), "<b>web-2</b>");
     EXPECT_EQ(page.header(), before);  // updated in place
+
+    // The longest name the provider allows gives way instead of widening the page.
+    renamed.name = std::string(63, 'w');
+    world.update(renamed);
+    EXPECT_EQ(page.nameLabel()->text().size(), 63);
+    EXPECT_LE(page.minimumSizeHint().width(), 390);
 }
 
 TEST_F(ServerDetailViewTest, EscapeCtrlBracketAndTheButtonEachGoBackOnceAndKeepThePanel) {
@@ -253,6 +261,17 @@ TEST_F(ServerDetailViewTest, ThePowerBoxShowsOnlyForReadWriteWhileItHasSomething
                   c.access == fernhold::TokenAccess::readWrite)
             << c.name;
     }
+
+    // A new token under the open page: the power menu and box follow its access.
+    fernhold::Server starting = world.server;
+    starting.status = fernhold::ServerStatus::starting;
+    world.update(starting);
+    ServerDetailView& page = open(ServerTab::overview, fernhold::TokenAccess::readOnly);
+    EXPECT_FALSE(page.powerControls()->isVisibleTo(&page));
+    EXPECT_FALSE(page.powerMenu()->isVisibleTo(&page));
+    world.setAccess(fernhold::TokenAccess::readWrite);
+    EXPECT_TRUE(page.powerMenu()->isVisibleTo(&page));
+    EXPECT_TRUE(page.powerControls()->isVisibleTo(&page));  // "starting" offers no action
 }
 
 TEST_F(ServerDetailViewTest, TheUptimeCardFollowsThePowerHistory) {

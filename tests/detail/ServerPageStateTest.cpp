@@ -17,7 +17,7 @@
 namespace corvane::testing {
 namespace {
 
-using Endpoint = FakeHetznerClient::Endpoint;
+using PageEndpoint = FakeHetznerClient::Endpoint;
 
 class ServerPageStateTest : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<ServerPageState> page;
 };
 
-fernhold::ServerAction actionOf(std::string command) {
+fernhold::ServerAction pageAction(std::string command) {
     fernhold::ServerAction action;
     action.command = std::move(command);
     action.status = "success";
@@ -44,8 +44,8 @@ fernhold::ServerAction actionOf(std::string command) {
 }
 
 TEST(ServerPageStateLoadOrderTest, ActionsThenFirewallsThenPowerHistoryWhateverOrderTheyArrive) {
-    std::array<Endpoint, 3> arrival{Endpoint::serverActions, Endpoint::firewalls,
-                                    Endpoint::actionSearch};
+    std::array<PageEndpoint, 3> arrival{PageEndpoint::serverActions, PageEndpoint::firewalls,
+                                        PageEndpoint::actionSearch};
     std::sort(arrival.begin(), arrival.end());
     do {
         ServerPageWorld world;
@@ -53,9 +53,9 @@ TEST(ServerPageStateLoadOrderTest, ActionsThenFirewallsThenPowerHistoryWhateverO
         firewall.id = 7;
         firewall.name = "web";
         world.client->setFirewalls({firewall});
-        world.client->setActionsOf(ServerPageWorld::serverID, {actionOf("start_server")});
-        world.client->setActionSearch({{actionOf("stop_server")}, false});
-        for (Endpoint endpoint : arrival) {
+        world.client->setActionsOf(ServerPageWorld::serverID, {pageAction("start_server")});
+        world.client->setActionSearch({{pageAction("stop_server")}, false});
+        for (PageEndpoint endpoint : arrival) {
             world.client->hold(endpoint);
         }
         ServerPageState page(world.model, world.actions, world.project, world.server,
@@ -72,14 +72,14 @@ TEST(ServerPageStateLoadOrderTest, ActionsThenFirewallsThenPowerHistoryWhateverO
         page.start();
         ASSERT_TRUE(spinUntil([&] {
             return std::all_of(arrival.begin(), arrival.end(),
-                               [&](Endpoint e) { return world.client->waiting(e) == 1; });
+                               [&](PageEndpoint e) { return world.client->waiting(e) == 1; });
         }));
 
         const std::vector<std::string> order{"actions", "firewalls", "power"};
-        const std::array<Endpoint, 3> inOrder{Endpoint::serverActions, Endpoint::firewalls,
-                                              Endpoint::actionSearch};
-        std::vector<Endpoint> released;
-        for (Endpoint endpoint : arrival) {
+        const std::array<PageEndpoint, 3> inOrder{
+            PageEndpoint::serverActions, PageEndpoint::firewalls, PageEndpoint::actionSearch};
+        std::vector<PageEndpoint> released;
+        for (PageEndpoint endpoint : arrival) {
             world.client->release(endpoint);
             released.push_back(endpoint);
             std::size_t due = 0;
@@ -95,7 +95,7 @@ TEST(ServerPageStateLoadOrderTest, ActionsThenFirewallsThenPowerHistoryWhateverO
             settle();
             EXPECT_EQ(applied, expected) << "after " << released.size() << " arrivals";
         }
-        EXPECT_EQ(page.actions(), std::vector<fernhold::ServerAction>{actionOf("start_server")});
+        EXPECT_EQ(page.actions(), std::vector<fernhold::ServerAction>{pageAction("start_server")});
         EXPECT_EQ(page.firewalls(), (ServerPageState::FirewallNames{{7, "web"}}));
         ASSERT_TRUE(page.powerHistory().has_value());
         EXPECT_FALSE(page.powerHistory()->complete);
@@ -103,7 +103,7 @@ TEST(ServerPageStateLoadOrderTest, ActionsThenFirewallsThenPowerHistoryWhateverO
 }
 
 TEST_F(ServerPageStateTest, AFailedPowerHistoryLeavesItAbsentAndTheOthersApply) {
-    world.client->fail(Endpoint::actionSearch,
+    world.client->fail(PageEndpoint::actionSearch,
                        fernhold::TransportError(fernhold::TransportError::Kind::timedOut, "late"));
     ServerPageState& state = make();
     QSignalSpy power(&state, &ServerPageState::powerHistoryChanged);
@@ -114,13 +114,13 @@ TEST_F(ServerPageStateTest, AFailedPowerHistoryLeavesItAbsentAndTheOthersApply) 
 }
 
 TEST_F(ServerPageStateTest, ARestartedRoundOfServerLoadsDropsTheAnswersOfTheOneBefore) {
-    world.client->hold(Endpoint::serverActions);
+    world.client->hold(PageEndpoint::serverActions);
     ServerPageState& state = make();
     QSignalSpy actions(&state, &ServerPageState::actionsChanged);
     state.start();
-    ASSERT_TRUE(spinUntil([&] { return world.client->waiting(Endpoint::serverActions) == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return world.client->waiting(PageEndpoint::serverActions) == 1; }));
     state.stop();
-    world.client->release(Endpoint::serverActions);
+    world.client->release(PageEndpoint::serverActions);
     settle();
     EXPECT_EQ(actions.count(), 0);
     EXPECT_FALSE(state.actionsLoaded());
@@ -248,16 +248,19 @@ TEST_F(ServerPageStateTest, ARangeChangeIsRememberedInTheHubButTheStartValueIsNo
 
 TEST_F(ServerPageStateTest, APageDestroyedWithLoadsHeldAppliesNothingAndLeavesThePollerWorking) {
     world.metrics.holdFrom(0);
-    for (Endpoint e : {Endpoint::serverActions, Endpoint::firewalls, Endpoint::actionSearch}) {
+    for (PageEndpoint e :
+         {PageEndpoint::serverActions, PageEndpoint::firewalls, PageEndpoint::actionSearch}) {
         world.client->hold(e);
     }
     make().start();
     ASSERT_TRUE(spinUntil([&] {
-        return world.metrics.started() == 1 && world.client->waiting(Endpoint::actionSearch) == 1;
+        return world.metrics.started() == 1 &&
+               world.client->waiting(PageEndpoint::actionSearch) == 1;
     }));
     page.reset();
     world.metrics.openAll();
-    for (Endpoint e : {Endpoint::serverActions, Endpoint::firewalls, Endpoint::actionSearch}) {
+    for (PageEndpoint e :
+         {PageEndpoint::serverActions, PageEndpoint::firewalls, PageEndpoint::actionSearch}) {
         world.client->release(e);
     }
     settle();

@@ -26,14 +26,14 @@ namespace {
 using fernhold::UptimeEntry;
 using fernhold::UptimeSource;
 using fernhold::UptimeState;
-using Span = UptimeCard::Span;
-using States = UptimeStrip::States;
+using CardSpan = UptimeCard::Span;
+using BarStates = UptimeStrip::States;
 
 /// 2027-01-15 15:27:00 UTC (the tests run in UTC).
 const fernhold::Instant cardNow = fernhold::Instant(std::chrono::seconds(1'800'025'200 + 27 * 60));
 
-States statesOf(int up, int other, std::optional<UptimeState> otherState) {
-    States states(static_cast<std::size_t>(up), UptimeState::up);
+BarStates cardStates(int up, int other, std::optional<UptimeState> otherState) {
+    BarStates states(static_cast<std::size_t>(up), UptimeState::up);
     states.insert(states.end(), static_cast<std::size_t>(other), otherState);
     return states;
 }
@@ -41,17 +41,17 @@ States statesOf(int up, int other, std::optional<UptimeState> otherState) {
 TEST(UptimeCardTextTest, PercentCountsRunningAndAlertPeriodsOfTheRecordedOnes) {
     struct Case {
         const char* name;
-        States states;
+        BarStates states;
         std::optional<QString> percent;
     };
     for (const Case& c : {
-             Case{"23 up, 1 down", statesOf(23, 1, UptimeState::down), "95.8%"},
-             Case{"23 up, 1 alert", statesOf(23, 1, UptimeState::alert), "100%"},
-             Case{"all up", statesOf(24, 0, std::nullopt), "100%"},
-             Case{"all off", statesOf(0, 24, UptimeState::off), "0%"},
-             Case{"12 of 24 recorded, all up", statesOf(12, 12, std::nullopt), "100%"},
-             Case{"2 up, 1 off", statesOf(2, 1, UptimeState::off), "66.7%"},
-             Case{"none recorded", statesOf(0, 24, std::nullopt), std::nullopt},
+             Case{"23 up, 1 down", cardStates(23, 1, UptimeState::down), "95.8%"},
+             Case{"23 up, 1 alert", cardStates(23, 1, UptimeState::alert), "100%"},
+             Case{"all up", cardStates(24, 0, std::nullopt), "100%"},
+             Case{"all off", cardStates(0, 24, UptimeState::off), "0%"},
+             Case{"12 of 24 recorded, all up", cardStates(12, 12, std::nullopt), "100%"},
+             Case{"2 up, 1 off", cardStates(2, 1, UptimeState::off), "66.7%"},
+             Case{"none recorded", cardStates(0, 24, std::nullopt), std::nullopt},
              Case{"no buckets", {}, std::nullopt},
          }) {
         EXPECT_EQ(UptimeCard::percent(c.states), c.percent) << c.name;
@@ -93,25 +93,26 @@ TEST(UptimeCardTextTest, NoteSaysHowManyBucketsHaveDataOnlyWhenNotAll) {
     const QString own =
         "From Hetzner's start and stop history and Corvane's own checks. A crash inside the "
         "server is not visible to Hetzner; the Corvane agent records it.";
-    EXPECT_EQ(UptimeCard::note(statesOf(12, 12, std::nullopt), Span::day, false),
+    EXPECT_EQ(UptimeCard::note(cardStates(12, 12, std::nullopt), CardSpan::day, false),
               "12 of 24 hours have data. " + own + colours);
-    EXPECT_EQ(UptimeCard::note(statesOf(24, 0, std::nullopt), Span::day, true), agent + colours);
-    EXPECT_EQ(UptimeCard::note(statesOf(0, 30, std::nullopt), Span::month, true),
+    EXPECT_EQ(UptimeCard::note(cardStates(24, 0, std::nullopt), CardSpan::day, true),
+              agent + colours);
+    EXPECT_EQ(UptimeCard::note(cardStates(0, 30, std::nullopt), CardSpan::month, true),
               "0 of 30 days have data. " + agent + colours);
 }
 
 TEST(UptimeCardTextTest, LabelsKeepNowsMinutesAndCountBackFromTheLastBar) {
     struct Case {
-        Span span;
+        CardSpan span;
         int index;
         QString label;
     };
     for (const Case& c : {
-             Case{Span::day, 23, "3:27 PM"},
-             Case{Span::day, 22, "2:27 PM"},
-             Case{Span::day, 0, "4:27 PM"},
-             Case{Span::month, 29, "Jan 15"},
-             Case{Span::month, 0, "Dec 17"},
+             Case{CardSpan::day, 23, "3:27 PM"},
+             Case{CardSpan::day, 22, "2:27 PM"},
+             Case{CardSpan::day, 0, "4:27 PM"},
+             Case{CardSpan::month, 29, "Jan 15"},
+             Case{CardSpan::month, 0, "Dec 17"},
          }) {
         EXPECT_EQ(UptimeCard::label(c.span, c.index, cardNow), c.label)
             << UptimeCard::rawValue(c.span).toStdString() << " " << c.index;
@@ -154,7 +155,7 @@ protected:
 
 TEST_F(UptimeCardTest, AnEmptyTimelineShowsGreyBarsADashAndNoHistory) {
     card.setTimeline({}, false);
-    EXPECT_EQ(card.strip()->states(), States(24, std::nullopt));
+    EXPECT_EQ(card.strip()->states(), BarStates(24, std::nullopt));
     EXPECT_EQ(card.percentLabel()->value(), "-");
     EXPECT_FALSE(card.idleLine()->isHidden());
     EXPECT_TRUE(card.hoverLine()->isHidden());
@@ -192,7 +193,7 @@ TEST_F(UptimeCardTest, SwitchingToThirtyDaysClearsTheHoverAndShowsDailyBars) {
     EXPECT_EQ(card.spanButtons()[0]->text(), "24h");
     EXPECT_EQ(card.spanButtons()[1]->text(), "30d");
     QTest::mouseClick(card.spanButtons()[1], Qt::LeftButton);
-    EXPECT_EQ(card.span(), Span::month);
+    EXPECT_EQ(card.span(), CardSpan::month);
     EXPECT_EQ(card.hovered(), std::nullopt);
     EXPECT_TRUE(card.hoverLine()->isHidden());
     EXPECT_TRUE(card.spanButtons()[1]->isChecked());

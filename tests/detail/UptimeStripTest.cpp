@@ -18,7 +18,7 @@ namespace corvane::testing {
 namespace {
 
 using fernhold::UptimeState;
-using States = UptimeStrip::States;
+using StripStates = UptimeStrip::States;
 
 /// Switches the application palette to light or dark for as long as it lives.
 class StripAppearance {
@@ -71,20 +71,21 @@ TEST(UptimeStripTest, HoverPicksTheBarByItsShareOfTheWidth) {
 }
 
 TEST(UptimeStripTest, SummaryCountsOnlyRunningPeriodsAmongTheRecordedOnes) {
-    States mixed(20, UptimeState::up);
+    StripStates mixed(20, UptimeState::up);
     mixed.insert(mixed.end(), 2, UptimeState::alert);
     mixed.push_back(UptimeState::down);
     mixed.push_back(std::nullopt);
     struct Case {
         const char* name;
-        States states;
+        StripStates states;
         QString summary;
     };
     for (const Case& c : {
              Case{"empty", {}, "No history yet"},
-             Case{"nothing recorded", States(24, std::nullopt), "No history yet"},
+             Case{"nothing recorded", StripStates(24, std::nullopt), "No history yet"},
              Case{"mixed", mixed, "Running in 20 of 23 recorded periods"},
-             Case{"all off", States(3, UptimeState::off), "Running in 0 of 3 recorded periods"},
+             Case{"all off", StripStates(3, UptimeState::off),
+                  "Running in 0 of 3 recorded periods"},
          }) {
         EXPECT_EQ(UptimeStrip::summary(c.states), c.summary) << c.name;
     }
@@ -102,7 +103,7 @@ TEST(UptimeStripTest, BarsShareTheWidthWithTheGapsBetween) {
 TEST(UptimeStripTest, HoverIsReportedAndClearedAndTheOtherBarsDim) {
     UptimeStrip strip;
     strip.resize(240, 10);
-    strip.setStates(States(24, UptimeState::up));
+    strip.setStates(StripStates(24, UptimeState::up));
     strip.show();
     QSignalSpy changed(&strip, &UptimeStrip::hoveredChanged);
     QTest::mouseMove(&strip, QPoint(35, 5));
@@ -126,8 +127,8 @@ TEST(UptimeStripTest, HoverIsReportedAndClearedAndTheOtherBarsDim) {
 }
 
 TEST(UptimeStripTest, PaintsEachStateInItsColourWithTheAlertBandOnTop) {
-    const States states{UptimeState::up, UptimeState::alert, UptimeState::off, UptimeState::down,
-                        std::nullopt};
+    const StripStates states{UptimeState::up, UptimeState::alert, UptimeState::off,
+                             UptimeState::down, std::nullopt};
     for (bool dark : {false, true}) {
         StripAppearance appearance(dark);
         const Appearance look = dark ? Appearance::dark : Appearance::light;

@@ -12,9 +12,7 @@
 
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
-#include "corvane/core/TokenChecker.h"
 #include "corvane/detail/ServerDetailView.h"
-#include "corvane/detail/ServerPageModel.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
@@ -24,10 +22,10 @@
 #include "corvane/platform/OwnerAuth.h"
 #include "corvane/platform/SecretStore.h"
 #include "corvane/platform/SleepWatcher.h"
-#include "corvane/settings/OnboardingView.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
+#include "corvane/shell/app/MonitorServerPageModel.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/FleetHeadline.h"
 #include "corvane/shell/panel/LockView.h"
@@ -105,10 +103,10 @@ void CorvaneApp::launch() {
     std::shared_ptr<Clock> clock = services.clock;
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
+    serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
     headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
     serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
     costsModel_ = std::make_unique<MonitorCostsModel>(*monitor_, SystemClock::shared());
-    serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
 
     settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
 
@@ -188,24 +186,21 @@ void CorvaneApp::launch() {
 
 QWidget* CorvaneApp::makePanel() {
     Monitor* monitor = monitor_.get();
-    ProjectStore* store = store_.get();
     PanelPages pages;
-    pages.onboarding = [store](bool canCancel, std::function<void(bool added)> done) {
-        return new OnboardingView(TokenChecker(), *store, canCancel, std::move(done));
-    };
     pages.lock = [monitor] {
         return new LockView(
             [monitor](const QString& password) { return monitor->unlock(password); });
     };
-    FleetHeadlineModel* headlineModel = headlineModel_.get();
     MonitorServerPageModel* serverPages = serverPageModel_.get();
     AppActions* actions = actions_.get();
     pages.detail = [serverPages, actions](const DetailPage& page) -> QWidget* {
+        // Pages still to come return nothing: the panel then shows its placeholder, named
+        // "agentSetupPage" or "containerPage".
         if (page.target.agent) {
-            return nullptr;  // the agent setup page: the panel's own placeholder for now
+            return nullptr;  // the server's agent setup page
         }
         if (page.target.container) {
-            return nullptr;  // a container's page: the panel's own placeholder for now
+            return nullptr;  // the page of one of the server's Docker containers
         }
         ServerDetailView::Inputs inputs;
         inputs.project = page.project;
@@ -218,6 +213,7 @@ QWidget* CorvaneApp::makePanel() {
         inputs.setTab = page.setTab;
         return new ServerDetailView(*serverPages, *actions, std::move(inputs));
     };
+    FleetHeadlineModel* headlineModel = headlineModel_.get();
     pages.headline =
         [headlineModel](std::function<void(const QUuid&, std::optional<std::int64_t>)> openAlert) {
             auto* headline = new FleetHeadline;

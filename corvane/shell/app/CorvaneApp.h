@@ -25,8 +25,8 @@ class Monitor;
 class MonitorCostsModel;
 class MonitorFleetHeadlineModel;
 class MonitorPanelModel;
-class MonitorServerListModel;
 class MonitorServerPageModel;
+class MonitorServerListModel;
 class PopoverView;
 class SecretStore;
 
@@ -90,11 +90,11 @@ private:
     std::unique_ptr<Monitor> monitor_;
     // The read models of the views, one per page, each over the monitor.
     std::unique_ptr<MonitorPanelModel> panelModel_;
+    /// What every server page reads of the monitor.
+    std::unique_ptr<MonitorServerPageModel> serverPageModel_;
     std::unique_ptr<MonitorFleetHeadlineModel> headlineModel_;
     std::unique_ptr<MonitorServerListModel> serverListModel_;
     std::unique_ptr<MonitorCostsModel> costsModel_;
-    /// What every server page reads of the monitor.
-    std::unique_ptr<MonitorServerPageModel> serverPageModel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<StatusBarController> statusBar_;
 };

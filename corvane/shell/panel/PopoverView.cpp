@@ -355,7 +355,12 @@ QWidget* PopoverView::buildDetail(const Resolved& resolved) {
     QString kind = page.target.agent       ? QStringLiteral("Agent setup")
                    : page.target.container ? QStringLiteral("Container ") + *page.target.container
                                            : QStringLiteral("Server page");
-    return placeholder(QString::fromStdString(resolved.server.name), kind, page.back);
+    QWidget* shown = placeholder(QString::fromStdString(resolved.server.name), kind, page.back);
+    // Named after the page it stands for.
+    shown->setObjectName(page.target.agent       ? QStringLiteral("agentSetupPage")
+                         : page.target.container ? QStringLiteral("containerPage")
+                                                 : QStringLiteral("serverPage"));
+    return shown;
 }
 
 QWidget* PopoverView::buildList(const Shown& shown) {

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyle>
@@ -10,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "support/ui/PanelFixture.h"
 
 using namespace corvane;
@@ -205,6 +206,28 @@ TEST_F(PopoverViewTest, DetailReturnsWhenAPollBringsTheServerBack) {
     EXPECT_EQ(view->page(), PanelPage::list);
     world.poll(beta, {cannedServer(7, "web-9"), cannedServer(8, "web-10")});
     EXPECT_EQ(view->page(), PanelPage::detail);
+}
+
+TEST_F(PopoverViewTest, ADetailFactoryThatBuildsNothingLeavesThePlainPlaceholder) {
+    int asked = 0;
+    PanelPages pages;
+    pages.detail = [&](const DetailPage&) -> QWidget* {
+        ++asked;
+        return nullptr;
+    };
+    open(pages);
+    view->open(alpha.id, 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(view->page(), PanelPage::detail);
+    ASSERT_NE(view->currentPage(), nullptr);
+    EXPECT_TRUE(view->currentPage()->isVisible());
+    EXPECT_EQ(view->currentPage()->objectName(), "serverPage");
+    post(PanelRoute{PanelRoute::Container{alpha.id, 2, QStringLiteral("redis")}});
+    EXPECT_EQ(view->currentPage()->objectName(), "containerPage");
+    view->currentPage()->findChild<QPushButton*>()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->currentPage()->objectName(), "serverPage");
+    EXPECT_EQ(asked, 3);
 }
 
 TEST_F(PopoverViewTest, RoutesAreAppliedAndConsumed) {

@@ -184,8 +184,12 @@ struct ServerPageWorld {
 
     std::shared_ptr<ProjectPoller> makePoller(const std::shared_ptr<FakeHetznerClient>& over) {
         over->setServers({server});
+        std::shared_ptr<fernhold::HetznerClient> control;
+        if (project.access == fernhold::TokenAccess::readWrite) {
+            control = std::make_shared<FakeHetznerClient>(fernhold::TokenAccess::readWrite);
+        }
         auto made =
-            std::make_shared<ProjectPoller>(project.id, project.access, over, nullptr, clock);
+            std::make_shared<ProjectPoller>(project.id, project.access, over, control, clock);
         // Without a firewall list from the poll, the page's firewall names are a read of their own.
         over->fail(FakeHetznerClient::Endpoint::firewalls,
                    fernhold::TransportError(fernhold::TransportError::Kind::timedOut, "timed out"));
@@ -202,6 +206,13 @@ struct ServerPageWorld {
         EXPECT_TRUE(await(which.refresh(context)));
     }
     void poll() { pollOnce(*poller); }
+    /// A new token with this access: the project gets a new poller over the same client.
+    void setAccess(fernhold::TokenAccess access) {
+        project.access = access;
+        std::shared_ptr<ProjectPoller> old = poller;
+        poller = makePoller(client);
+        model.setPoller(project.id, poller.get());
+    }
     /// The provider's record of the server changes; a poll brings it.
     void update(fernhold::Server changed) {
         server = std::move(changed);

@@ -1,4 +1,4 @@
-#include "corvane/detail/ServerPageModel.h"
+#include "corvane/shell/app/MonitorServerPageModel.h"
 
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/AppSettings.h"
