@@ -225,11 +225,13 @@ NiceScale niceScale(double low, double high, int desired) {
     return scale;
 }
 
-std::vector<MetricPoint> columnReduced(const std::vector<MetricPoint>& points, const Domain& domain,
-                                       int columns) {
-    if (columns <= 0 || points.size() <= static_cast<std::size_t>(columns) * 4) {
-        return points;
-    }
+namespace {
+
+/// Calls `run(first, lowest, highest, last)` with indices for each run of consecutive samples
+/// that fall into one pixel column of the domain.
+template <typename Run>
+void chartColumnRuns(const std::vector<MetricPoint>& points, const Domain& domain, int columns,
+                     Run&& run) {
     // In whole microseconds, so that a sample on a column's edge falls into the column it starts.
     const double span =
         static_cast<double>(std::max<std::int64_t>((domain.upper - domain.lower).count(), 1));
@@ -237,8 +239,6 @@ std::vector<MetricPoint> columnReduced(const std::vector<MetricPoint>& points, c
         const double offset = static_cast<double>((p.time - domain.lower).count());
         return static_cast<long long>(std::floor(offset * columns / span));
     };
-    std::vector<MetricPoint> out;
-    out.reserve(static_cast<std::size_t>(columns) * 4 + 8);
     std::size_t runStart = 0;
     while (runStart < points.size()) {
         const long long column = columnOf(points[runStart]);
@@ -254,16 +254,57 @@ std::vector<MetricPoint> columnReduced(const std::vector<MetricPoint>& points, c
             }
             ++runEnd;
         }
-        std::array<std::size_t, 4> keep{runStart, std::min(low, high), std::max(low, high),
-                                        runEnd - 1};
-        std::size_t last = points.size();
-        for (std::size_t index : keep) {
-            if (index != last) {
-                out.push_back(points[index]);
-                last = index;
-            }
-        }
+        run(runStart, low, high, runEnd - 1);
         runStart = runEnd;
+    }
+}
+
+bool chartShortEnough(const std::vector<MetricPoint>& points, int columns) {
+    return columns <= 0 || points.size() <= static_cast<std::size_t>(columns) * 2;
+}
+
+}  // namespace
+
+std::vector<MetricPoint> columnReduced(const std::vector<MetricPoint>& points, const Domain& domain,
+                                       int columns) {
+    if (chartShortEnough(points, columns)) {
+        return points;
+    }
+    std::vector<MetricPoint> out;
+    out.reserve(static_cast<std::size_t>(columns) * 2 + 8);
+    chartColumnRuns(points, domain, columns,
+                    [&](std::size_t, std::size_t low, std::size_t high, std::size_t) {
+                        out.push_back(points[std::min(low, high)]);
+                        if (low != high) {
+                            out.push_back(points[std::max(low, high)]);
+                        }
+                    });
+    // The line starts and ends where the series does.
+    if (out.front().time != points.front().time) {
+        out.insert(out.begin(), points.front());
+    }
+    if (out.back().time != points.back().time) {
+        out.push_back(points.back());
+    }
+    return out;
+}
+
+std::vector<MetricPoint> columnPeaks(const std::vector<MetricPoint>& points, const Domain& domain,
+                                     int columns) {
+    if (chartShortEnough(points, columns)) {
+        return points;
+    }
+    std::vector<MetricPoint> out;
+    out.reserve(static_cast<std::size_t>(columns) + 8);
+    chartColumnRuns(points, domain, columns,
+                    [&](std::size_t, std::size_t, std::size_t high, std::size_t) {
+                        out.push_back(points[high]);
+                    });
+    if (out.front().time != points.front().time) {
+        out.insert(out.begin(), points.front());
+    }
+    if (out.back().time != points.back().time) {
+        out.push_back(points.back());
     }
     return out;
 }

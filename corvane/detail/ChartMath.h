@@ -111,10 +111,18 @@ struct NiceScale {
 /// (1, 2 or 5 times a power of ten apart) and ends on marks.
 NiceScale niceScale(double low, double high, int desired);
 
-/// The samples a plot `columns` pixels wide needs to draw the series over the domain exactly as
-/// it would draw all of them: of each run of samples falling into one pixel column, the first,
-/// the lowest, the highest and the last, in their order. A series short enough is returned as is.
+/// The samples a plot `columns` pixels wide needs to draw the series over the domain as it would
+/// draw all of them, to the pixel: of each run of samples falling into one pixel column the
+/// lowest and the highest, in their order, and the series' first and last sample. A series of
+/// at most two samples per column is returned as is.
 std::vector<fernhold::MetricPoint> columnReduced(const std::vector<fernhold::MetricPoint>& points,
                                                  const Domain& domain, int columns);
+
+/// The upper edge of the area under a series at the same resolution: of each run of samples in
+/// one pixel column the highest, with the series' first and last sample kept so that the area
+/// spans the same times. The line drawn over it covers the rest of each column. A series short
+/// enough is returned as is.
+std::vector<fernhold::MetricPoint> columnPeaks(const std::vector<fernhold::MetricPoint>& points,
+                                               const Domain& domain, int columns);
 
 }  // namespace corvane::chartmath

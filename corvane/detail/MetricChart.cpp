@@ -76,6 +76,8 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRubberBand(QChartView::NoRubberBand);
+    // The pointer is read here; the scene's own hover tests against long series only cost time.
+    setInteractive(false);
 
     QChart* c = chart();
     c->setBackgroundVisible(false);
@@ -107,8 +109,11 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
 
     if (style_ == Style::percent) {
         // The area fills under the line without an outline of its own; the line draws on top.
+        // The area's edge is the line's highest sample per pixel column: a fill of the line's
+        // every turn costs many times more and looks the same under the line.
         lines_[0] = new QLineSeries(c);
-        area_ = new QAreaSeries(lines_[0]);
+        areaEdge_ = new QLineSeries(c);
+        area_ = new QAreaSeries(areaEdge_);
         attach(area_);
         attach(lines_[0]);
         scale_ = {0, 100, 50, {0, 50, 100}};
@@ -177,8 +182,11 @@ void MetricChart::refill(int series) {
         return;
     }
     columns_ = plotColumns();
-    line->replace(chartPoints(
-        chartmath::columnReduced(points_[static_cast<std::size_t>(series)], domain_, columns_)));
+    const auto& points = points_[static_cast<std::size_t>(series)];
+    line->replace(chartPoints(chartmath::columnReduced(points, domain_, columns_)));
+    if (series == 0 && areaEdge_) {
+        areaEdge_->replace(chartPoints(chartmath::columnPeaks(points, domain_, columns_)));
+    }
 }
 
 int MetricChart::plotColumns() const {
@@ -271,8 +279,8 @@ void MetricChart::applyColours() {
     const qreal lineWidth = 1.5;
     if (style_ == Style::percent) {
         QPen pen(first, lineWidth);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::BevelJoin);
         lines_[0]->setPen(pen);
         area_->setPen(Qt::NoPen);
         area_->setBrush(chartFaded(first, areaOpacity_));
@@ -284,8 +292,8 @@ void MetricChart::applyColours() {
     } else {
         for (int i = 0; i < 2; ++i) {
             QPen pen(chartColour(colours_[static_cast<std::size_t>(i)]), lineWidth);
-            pen.setCapStyle(Qt::RoundCap);
-            pen.setJoinStyle(Qt::RoundJoin);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::BevelJoin);
             lines_[static_cast<std::size_t>(i)]->setPen(pen);
         }
     }
@@ -317,6 +325,12 @@ void MetricChart::layoutPlot() {
     const QRectF wanted = plotRect();
     if (chart()->plotArea() != wanted) {
         chart()->setPlotArea(wanted);
+    }
+    // The series keep their drawing between paints: a moved hover rule repaints only itself.
+    for (QGraphicsItem* item : chart()->childItems()) {
+        if (item->cacheMode() != QGraphicsItem::DeviceCoordinateCache) {
+            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        }
     }
     // The reduction follows the plot's width in pixels.
     if (plotColumns() != columns_) {

@@ -118,6 +118,8 @@ private:
 
     std::array<QLineSeries*, 2> lines_{nullptr, nullptr};
     QAreaSeries* area_ = nullptr;
+    /// The upper edge of the area (percent style), not drawn itself.
+    QLineSeries* areaEdge_ = nullptr;
     QLineSeries* rule_ = nullptr;
     QLineSeries* threshold_ = nullptr;
     QScatterSeries* point_ = nullptr;

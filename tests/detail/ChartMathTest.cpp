@@ -291,7 +291,7 @@ TEST(ChartMathTest, ColumnReductionKeepsEveryColumnsExtremesInOrder) {
     const Domain domain{at(0), at(43200)};
     const int columns = 360;
     const auto reduced = chartmath::columnReduced(points, domain, columns);
-    EXPECT_LE(reduced.size(), static_cast<std::size_t>(columns) * 4);
+    EXPECT_LE(reduced.size(), static_cast<std::size_t>(columns) * 2 + 2);
     EXPECT_EQ(reduced.front(), points.front());
     EXPECT_EQ(reduced.back(), points.back());
     EXPECT_TRUE(std::is_sorted(reduced.begin(), reduced.end(),
@@ -310,6 +310,17 @@ TEST(ChartMathTest, ColumnReductionKeepsEveryColumnsExtremesInOrder) {
         return out;
     };
     EXPECT_EQ(extremes(reduced), extremes(points));
+
+    // The area's edge: each column's highest sample, from the first sample to the last.
+    const auto peaks = chartmath::columnPeaks(points, domain, columns);
+    EXPECT_LE(peaks.size(), static_cast<std::size_t>(columns) + 2);
+    EXPECT_EQ(peaks.front(), points.front());
+    EXPECT_EQ(peaks.back(), points.back());
+    auto highest = extremes(peaks);
+    auto all = extremes(points);
+    for (auto& [column, range] : all) {
+        EXPECT_EQ(highest[column].second, range.second) << column;
+    }
 
     // A series the width can show whole stays as it is.
     const std::vector<MetricPoint> shortSeries(points.begin(), points.begin() + 60);

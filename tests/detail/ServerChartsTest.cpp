@@ -143,7 +143,9 @@ TEST_F(ServerChartsTest, ChartsDrawTheLoadedSeriesWithTheirLabels) {
     EXPECT_EQ(cpuPlotted(), (std::vector<double>{5, 20, 50}));
     EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "50% now · avg 25%");
     EXPECT_EQ(charts->cpuChart()->valueLabels(), (QStringList{"0%", "50%", "100%"}));
-    EXPECT_EQ(charts->cpuChart()->area()->upperSeries(), charts->cpuChart()->line(0));
+    // A short series: the area's edge is the line itself.
+    EXPECT_EQ(charts->cpuChart()->area()->upperSeries()->points(),
+              charts->cpuChart()->line(0)->points());
     const QStringList times = charts->cpuChart()->timeLabels();
     ASSERT_EQ(times.size(), 3);
     for (const QString& label : times) {
