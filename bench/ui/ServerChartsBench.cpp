@@ -5,7 +5,11 @@
 //   handed to Qt Charts);
 // - pointerMove: one pointer move over four such charts: each finds its nearest sample among all
 //   43,200, moves its rule, writes its header, and all four render once.
+//
+// With --render=DIR it instead writes the 30-day chart drawn reduced and drawn from every point,
+// one above the other, to DIR/month-reduced-vs-every-point.png for a look by eye.
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLineSeries>
 #include <QLocale>
@@ -15,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -150,6 +155,35 @@ void pointerMove(benchmark::State& bench) {
 }
 BENCHMARK(pointerMove)->Unit(benchmark::kMillisecond);
 
+int render(const QString& folder) {
+    QDir().mkpath(folder);
+    const auto points = monthOfMinutes(0);
+    QImage out(plotWidth, 2 * 60 + 10, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    for (int everyPoint = 0; everyPoint < 2; ++everyPoint) {
+        MetricChart chart(MetricChart::Style::percent);
+        chart.resize(plotWidth, 60);
+        chart.setDomain(monthDomain(), MetricRange::month);
+        chart.show();
+        QApplication::processEvents();
+        chart.setPoints(0, points);
+        if (everyPoint) {
+            QList<QPointF> all;
+            for (const auto& p : points) {
+                all.append(QPointF(static_cast<qreal>(p.time.time_since_epoch().count()) / 1000.0,
+                                   p.value));
+            }
+            chart.line(0)->replace(all);
+        }
+        QApplication::processEvents();
+        painter.drawImage(0, everyPoint * 70, chart.grab().toImage());
+    }
+    painter.end();
+    return out.save(QDir(folder).filePath(QStringLiteral("month-reduced-vs-every-point.png"))) ? 0
+                                                                                               : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +192,11 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--render=", 9) == 0) {
+            return render(QString::fromLocal8Bit(argv[i] + 9));
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
