@@ -3,6 +3,8 @@
 // - refill: one chart takes a new series and renders once (through the chart's own refill, which
 //   draws the series reduced to the plot's pixel columns; and, for comparison, with every point
 //   handed to Qt Charts);
+// - repaintUnchanged: the same chart painted again without a change (the series keep their
+//   drawing between paints);
 // - pointerMove: one pointer move over four such charts: each finds its nearest sample among all
 //   43,200, moves its rule, writes its header, and all four render once.
 //
@@ -92,7 +94,7 @@ void refill(benchmark::State& bench) {
 }
 BENCHMARK(refill)->Arg(0)->Arg(1)->ArgNames({"everyPoint"})->Unit(benchmark::kMillisecond);
 
-void renderOnly(benchmark::State& bench) {
+void repaintUnchanged(benchmark::State& bench) {
     MetricChart chart(MetricChart::Style::percent);
     chart.resize(plotWidth, 60);
     chart.setDomain(monthDomain(), MetricRange::month);
@@ -105,7 +107,7 @@ void renderOnly(benchmark::State& bench) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(renderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(repaintUnchanged)->Unit(benchmark::kMillisecond);
 
 void pointerMove(benchmark::State& bench) {
     QWidget page;
