@@ -15,14 +15,15 @@
 #include "fernhold/client/HetznerAPI.h"
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/client/PowerAction.h"
-#include "fernhold/client/RateLimit.h"
 #include "fernhold/client/TokenAccess.h"
+#include "fernhold/models/ActionSearch.h"
 #include "fernhold/models/Firewall.h"
 #include "fernhold/models/FloatingIP.h"
 #include "fernhold/models/LoadBalancer.h"
 #include "fernhold/models/Metrics.h"
 #include "fernhold/models/Pricing.h"
 #include "fernhold/models/PrimaryIP.h"
+#include "fernhold/models/RateLimit.h"
 #include "fernhold/models/Server.h"
 #include "fernhold/models/ServerAction.h"
 #include "fernhold/models/ServerType.h"
@@ -37,15 +38,6 @@ using Query = std::vector<std::pair<std::string, std::string>>;
 
 /// A source of the current instant; must be safe to call from any thread.
 using Clock = std::function<Instant()>;
-
-/// The outcome of a search back through a server's actions.
-struct ActionSearch {
-    std::vector<ServerAction> actions;  ///< newest first, whole pages
-    /// False only when the search stopped at its page limit with older actions possibly left.
-    bool complete = true;
-
-    friend bool operator==(const ActionSearch&, const ActionSearch&) = default;
-};
 
 /// A token that cannot be sent: it holds white space or a control character, which would change
 /// the request's header. Thrown by HetznerClient before any request is built.

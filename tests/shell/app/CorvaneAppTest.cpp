@@ -2,14 +2,22 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "corvane/detail/ServerDetailView.h"
+#include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/shell/panel/PanelHeader.h"
+#include "corvane/shell/panel/PopoverView.h"
+#include "corvane/shell/panel/SearchBar.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/FakeDesktopNotifications.h"
+#include "support/core/FakeHetznerClient.h"
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
@@ -97,6 +105,45 @@ TEST(CorvaneAppTest, CtrlQInThePanelQuits) {
     // Should Ctrl+Q not quit, the loop ends with 1 instead of hanging the test.
     QTimer::singleShot(std::chrono::seconds(10), [] { QApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(CorvaneAppTest, AServerOpensItsPageAndEscapeGoesBackToTheList) {
+    testing::FakeTrayIcon* tray = nullptr;
+    CorvaneApp::Platform platform = fakePlatform(&tray);
+    auto client = std::make_shared<testing::FakeHetznerClient>();
+    client->setServers({testing::cannedServer(42, "web-1")});
+    platform.monitorServices = [base = platform.monitorServices, client] {
+        Monitor::Services services = base();
+        services.makePoller = [client](const QUuid& project, const std::string&,
+                                       fernhold::TokenAccess access) {
+            return std::make_shared<ProjectPoller>(project, access, client, nullptr);
+        };
+        return services;
+    };
+    CorvaneApp app(std::move(platform));
+    const QUuid project = app.store().add("Shop", "token", fernhold::TokenAccess::readOnly);
+    app.launch();
+    ASSERT_TRUE(testing::spinUntil([&] {
+        ProjectPoller* poller = app.monitor()->poller(project);
+        return poller && poller->data().lastUpdated.has_value();
+    }));
+    app.statusBar()->show();
+    QWidget& panel = app.statusBar()->panel();
+    activate(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    auto* view = qobject_cast<PopoverView*>(app.statusBar()->panel().content());
+    ASSERT_NE(view, nullptr);
+
+    view->open(project, 42);
+    auto* page = qobject_cast<ServerDetailView*>(view->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->nameLabel()->text(), "web-1");
+    EXPECT_EQ(page->state().poller(), app.monitor()->poller(project));
+
+    QTest::keyClick(page, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->page(), PanelPage::list);
+    EXPECT_TRUE(app.statusBar()->panelVisible());
 }
 
 TEST(CorvaneAppTest, SnapshotFolderStaysInsideDownloads) {
