@@ -121,7 +121,8 @@ TEST(CorvaneAppTest, AServerOpensItsPageAndEscapeGoesBackToTheList) {
         return services;
     };
     CorvaneApp app(std::move(platform));
-    const QUuid project = app.store().add("Shop", "token", fernhold::TokenAccess::readOnly);
+    const QUuid project =
+        testing::resultOf(app.store().add("Shop", "token", fernhold::TokenAccess::readOnly));
     app.launch();
     ASSERT_TRUE(testing::spinUntil([&] {
         ProjectPoller* poller = app.monitor()->poller(project);
