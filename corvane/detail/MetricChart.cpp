@@ -136,9 +136,8 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
     }
     format_ = [](std::optional<double> v) { return v ? QString::number(*v) : QStringLiteral("-"); };
 
-    const fernhold::Instant now =
-        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-    domain_ = {now - std::chrono::hours(1), now};
+    // Any span until the owner sets one.
+    domain_ = {fernhold::Instant{}, fernhold::Instant{} + std::chrono::hours(1)};
     xAxis_->setRange(chartX(domain_.lower), chartX(domain_.upper));
     updateValueAxis();
     applyColours();
