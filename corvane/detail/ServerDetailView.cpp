@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "corvane/detail/ServerCharts.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/detail/UptimeCard.h"
@@ -259,6 +260,7 @@ QWidget* ServerDetailView::buildOverview() {
     column->addWidget(noteBox);
 
     charts_ = serverPageSlot("charts", tab);
+    charts_->layout()->addWidget(new ServerCharts(*state_, rangeNote_, charts_));
     column->addWidget(serverPageInset(charts_, 16, 12, 16, 0));
 
     uptimeCard_ = new UptimeCard([model = &state_->model()] { return model->now(); },

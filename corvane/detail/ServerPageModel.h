@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "corvane/core/AgentLink.h"
+#include "corvane/core/Projects.h"
 #include "fernhold/agent/AgentHistory.h"
 #include "fernhold/agent/AgentUptime.h"
+#include "fernhold/engine/AlertSettings.h"
 #include "fernhold/engine/UptimeHistory.h"
 #include "fernhold/support/Instant.h"
 
@@ -49,6 +51,9 @@ public:
 
     virtual fernhold::Instant now() const = 0;
 
+    /// The alert settings in force for the project, its servers' overrides included.
+    virtual fernhold::AlertSettings alertSettings(const Project& project) const = 0;
+
 Q_SIGNALS:
     /// A project's poller may have been added, replaced or removed.
     void pollersChanged();
@@ -56,6 +61,8 @@ Q_SIGNALS:
     void agentsChanged();
     /// The application's own uptime record changed.
     void recordedHoursChanged();
+    /// The application's settings changed; alert settings may read differently.
+    void settingsChanged();
 };
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "corvane/shell/app/MonitorServerPageModel.h"
 
 #include "corvane/core/AgentStore.h"
+#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/UptimeStore.h"
 
@@ -17,6 +18,11 @@ MonitorServerPageModel::MonitorServerPageModel(Monitor& monitor, std::shared_ptr
     connect(&agents, &AgentStore::uptimeChanged, this, &ServerPageModel::agentsChanged);
     connect(&monitor_.uptime(), &UptimeStore::changed, this,
             &ServerPageModel::recordedHoursChanged);
+    connect(&monitor_.settings(), &SettingsStore::changed, this, &ServerPageModel::settingsChanged);
+}
+
+fernhold::AlertSettings MonitorServerPageModel::alertSettings(const Project& project) const {
+    return monitor_.settings().value().alertSettings(project.id, project.budget);
 }
 
 ProjectPoller* MonitorServerPageModel::poller(const QUuid& project) const {

@@ -27,6 +27,7 @@ public:
                                                                 fernhold::Instant since) override;
     fernhold::UptimeHistory::Hours recordedHours(std::int64_t server) const override;
     fernhold::Instant now() const override;
+    fernhold::AlertSettings alertSettings(const Project& project) const override;
 
 private:
     Monitor& monitor_;

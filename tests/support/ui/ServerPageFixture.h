@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "corvane/core/AgentStore.h"
+#include "corvane/core/AppSettings.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
 #include "corvane/core/UptimeStore.h"
@@ -32,12 +33,14 @@ namespace corvane::testing {
 /// The page's model over stores the test owns; the test decides which poller a project has.
 class StoresServerPageModel final : public ServerPageModel {
 public:
-    StoresServerPageModel(AgentStore& agents, UptimeStore& uptime, std::shared_ptr<Clock> clock)
-        : agents_(agents), uptime_(uptime), clock_(std::move(clock)) {
+    StoresServerPageModel(AgentStore& agents, UptimeStore& uptime, SettingsStore& settings,
+                          std::shared_ptr<Clock> clock)
+        : agents_(agents), uptime_(uptime), settings_(settings), clock_(std::move(clock)) {
         connect(&agents_, &AgentStore::linksChanged, this, &ServerPageModel::agentsChanged);
         connect(&agents_, &AgentStore::statesChanged, this, &ServerPageModel::agentsChanged);
         connect(&agents_, &AgentStore::uptimeChanged, this, &ServerPageModel::agentsChanged);
         connect(&uptime_, &UptimeStore::changed, this, &ServerPageModel::recordedHoursChanged);
+        connect(&settings_, &SettingsStore::changed, this, &ServerPageModel::settingsChanged);
     }
 
     void setPoller(const QUuid& project, ProjectPoller* poller) {
@@ -68,10 +71,14 @@ public:
         return uptime_.history().series(server);
     }
     fernhold::Instant now() const override { return clock_->now(); }
+    fernhold::AlertSettings alertSettings(const Project& project) const override {
+        return settings_.value().alertSettings(project.id, project.budget);
+    }
 
 private:
     AgentStore& agents_;
     UptimeStore& uptime_;
+    SettingsStore& settings_;
     std::shared_ptr<Clock> clock_;
     std::map<QUuid, ProjectPoller*> pollers_;
 };
@@ -159,8 +166,9 @@ struct ServerPageWorld {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     AgentStore agents{defaults, folder, secrets, agent, clock};
     UptimeStore uptime{folder};
+    SettingsStore settings{defaults};
     AppActions actions;
-    StoresServerPageModel model{agents, uptime, clock};
+    StoresServerPageModel model{agents, uptime, settings, clock};
     Project project = [] {
         Project p;
         p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));

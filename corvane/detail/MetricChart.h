@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QChartView>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "corvane/core/MetricRange.h"
+#include "corvane/detail/ChartMath.h"
+#include "fernhold/models/Metrics.h"
+#include "fernhold/support/Instant.h"
+
+class QAreaSeries;
+class QLineSeries;
+class QScatterSeries;
+class QValueAxis;
+
+namespace corvane {
+
+/// The colour of a chart's series, taken from the theme whenever the chart paints.
+enum class ChartColour { accent, orange, info };
+
+/// The plot of one small time chart on Qt Charts, without background or margins:
+/// - percent style: one series from 0 to 100 as a line over a light area, grid lines and labels
+///   at 0, 50 and 100 %, an optional dashed alert line with its annotation and an optional
+///   hovered point;
+/// - pair style: two lines over an automatic value axis with about two labelled grid lines, and
+///   a legend at the top right.
+/// Both draw three time labels under the plot and a vertical rule at the hovered time. Long
+/// series are drawn reduced to what the plot's width can show; the owner keeps the full series
+/// for the header texts and the hover. Moving the pointer over the chart reports the time under
+/// it, leaving it reports none.
+class MetricChart final : public QChartView {
+    Q_OBJECT
+
+public:
+    enum class Style { percent, pair };
+
+    explicit MetricChart(Style style, QWidget* parent = nullptr);
+    ~MetricChart() override;
+
+    Style style() const { return style_; }
+
+    /// The time span and the range whose format labels it.
+    void setDomain(const chartmath::Domain& domain, MetricRange range);
+    const chartmath::Domain& domain() const { return domain_; }
+
+    /// Refills series 0 (percent style) or 0 and 1 (pair style) in place.
+    void setPoints(int series, const std::vector<fernhold::MetricPoint>& points);
+    void setColour(int series, ChartColour colour);
+    /// The opacity of the percent style's area under its line.
+    void setAreaOpacity(qreal opacity);
+    /// The pair style's legend names.
+    void setLegend(const QString& first, const QString& second);
+    /// How the pair style writes its axis values.
+    void setValueFormat(chartmath::ValueFormat format);
+
+    /// The vertical rule at the hovered time, and the point marked there (percent style).
+    void setHover(std::optional<fernhold::Instant> rule,
+                  std::optional<fernhold::MetricPoint> point = std::nullopt);
+    /// The dashed alert line at a percentage (percent style); none removes it.
+    void setThreshold(std::optional<double> threshold);
+
+    // ---- For tests and the benchmark ----
+    /// The texts and positions of the labels as last laid out, time labels first.
+    QStringList timeLabels() const;
+    QStringList valueLabels() const;
+    std::optional<QString> annotation() const;
+    QLineSeries* line(int series) const { return lines_[static_cast<std::size_t>(series)]; }
+    QAreaSeries* area() const { return area_; }
+    QLineSeries* ruleSeries() const { return rule_; }
+    QLineSeries* thresholdSeries() const { return threshold_; }
+    QScatterSeries* pointSeries() const { return point_; }
+    QValueAxis* valueAxis() const { return yAxis_; }
+    /// The plot's x coordinate (in the widget) of a time.
+    qreal xOf(fernhold::Instant time) const;
+    /// The rectangle of the plot inside the widget.
+    QRectF plotRect() const;
+    /// The colour a series draws in now.
+    QColor seriesColour(int series) const;
+    QColor thresholdColour() const;
+
+Q_SIGNALS:
+    /// The pointer moved to this time, or left the chart.
+    void hovered(std::optional<fernhold::Instant> time);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    void applyColours();
+    void layoutPlot();
+    void refill(int series);
+    void updateValueAxis();
+    void placeRule();
+    void placeThreshold();
+    int plotColumns() const;
+
+    Style style_;
+    MetricRange range_ = MetricRange::hour;
+    chartmath::Domain domain_;
+    std::array<std::vector<fernhold::MetricPoint>, 2> points_;
+    std::array<ChartColour, 2> colours_{ChartColour::accent, ChartColour::orange};
+    std::array<QString, 2> legend_;
+    qreal areaOpacity_ = 0.15;
+    /// The pixel columns the drawn series were last reduced to.
+    int columns_ = 0;
+    chartmath::ValueFormat format_;
+    chartmath::NiceScale scale_;
+    std::optional<fernhold::Instant> ruleAt_;
+    std::optional<double> thresholdAt_;
+
+    std::array<QLineSeries*, 2> lines_{nullptr, nullptr};
+    QAreaSeries* area_ = nullptr;
+    /// The upper edge of the area (percent style), not drawn itself.
+    QLineSeries* areaEdge_ = nullptr;
+    QLineSeries* rule_ = nullptr;
+    QLineSeries* threshold_ = nullptr;
+    QScatterSeries* point_ = nullptr;
+    QValueAxis* xAxis_ = nullptr;
+    QValueAxis* yAxis_ = nullptr;
+};
+
+}  // namespace corvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "fernhold/models/Metrics.h"
+
+class QLabel;
+
+namespace corvane {
+
+class ChartBlock;
+class MetricChart;
+class ServerPageState;
+
+/// The server page's metric charts, one under the other: "CPU", "Memory" (only while the agent
+/// is paired), "Disk IOPS" and "Network", over the page's range and loaded data. All share one
+/// time span and the page's hovered time: the pointer over any of them moves the rule in all,
+/// and each header shows its own nearest sample. The CPU chart carries the Sustained CPU alert
+/// line of the server's settings and turns orange above it. Also keeps the page's note on a
+/// server younger than the range.
+///
+/// Follows the page's state and the settings in place: a reload refills the series, it never
+/// rebuilds a chart.
+class ServerCharts final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// `note`: the page's label under the range picker, whose parent shows only with a text.
+    ServerCharts(ServerPageState& state, QLabel* note, QWidget* parent = nullptr);
+
+    ChartBlock* cpuBlock() const { return cpu_; }
+    ChartBlock* memoryBlock() const { return memory_; }
+    ChartBlock* diskBlock() const { return disk_; }
+    ChartBlock* networkBlock() const { return network_; }
+    MetricChart* cpuChart() const { return cpuChart_; }
+    MetricChart* memoryChart() const { return memoryChart_; }
+    MetricChart* diskChart() const { return diskChart_; }
+    MetricChart* networkChart() const { return networkChart_; }
+
+    /// The alert threshold in force now; none while the rule is off for the server.
+    std::optional<double> threshold() const { return threshold_; }
+
+private:
+    /// The data, span and placeholders after a load, a range change or a poll.
+    void reload();
+    /// The alert line and the CPU colours after a settings change.
+    void updateThreshold();
+    /// The header texts and the hover marks.
+    void updateHover();
+    void updateAgent();
+
+    ServerPageState& state_;
+    QLabel* note_;
+    ChartBlock* cpu_ = nullptr;
+    ChartBlock* memory_ = nullptr;
+    ChartBlock* disk_ = nullptr;
+    ChartBlock* network_ = nullptr;
+    MetricChart* cpuChart_ = nullptr;
+    MetricChart* memoryChart_ = nullptr;
+    MetricChart* diskChart_ = nullptr;
+    MetricChart* networkChart_ = nullptr;
+
+    // Every sample of each series: the header texts and the hover use all of them.
+    std::vector<fernhold::MetricPoint> cpuPoints_;
+    std::vector<fernhold::MetricPoint> memoryPoints_;
+    std::vector<fernhold::MetricPoint> readPoints_;
+    std::vector<fernhold::MetricPoint> writePoints_;
+    std::vector<fernhold::MetricPoint> inPoints_;
+    std::vector<fernhold::MetricPoint> outPoints_;
+    std::optional<double> threshold_;
+    bool over_ = false;
+};
+
+}  // namespace corvane

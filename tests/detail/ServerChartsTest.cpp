@@ -1,0 +1,392 @@
+// The server page's charts inside the page: series and labels from the loaded metrics, the alert
+// line following the settings, the shared hover, the agent's memory, placeholders and the note,
+// and grabs of the Overview tab in light and dark.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAreaSeries>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPalette>
+#include <QScatterSeries>
+#include <QScrollArea>
+#include <QtTest/QTest>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+#include "corvane/detail/ChartBlock.h"
+#include "corvane/detail/MetricChart.h"
+#include "corvane/detail/ServerCharts.h"
+#include "corvane/detail/ServerDetailView.h"
+#include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/Format.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/ThemedLabel.h"
+#include "support/ui/ServerPageFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+using std::chrono::minutes;
+
+/// Values a minute apart ending at `end`.
+std::vector<fernhold::MetricPoint> chartsSeries(const std::vector<double>& values,
+                                                fernhold::Instant end) {
+    std::vector<fernhold::MetricPoint> out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out.push_back({end - minutes(static_cast<int>(values.size() - 1 - i)), values[i]});
+    }
+    return out;
+}
+
+class ServerChartsTest : public ::testing::Test {
+protected:
+    ServerChartsTest() {
+        // An 8-core server, running for weeks; every metrics read answers the series below over
+        // the window it asks for.
+        world.server.status = fernhold::ServerStatus::running;
+        world.server.serverType.cores = 8;
+        world.server.created = world.clock->now() - std::chrono::hours(24 * 40);
+        world.client->setMetricsHandler([this](const FakeHetznerClient::Call& call) {
+            gate.pass();
+            ++reads;
+            if (failing) {
+                throw fernhold::TransportError(fernhold::TransportError::Kind::cannotConnect,
+                                               "offline");
+            }
+            fernhold::ServerMetrics metrics;
+            metrics.start = call.start;
+            metrics.end = call.end;
+            metrics.step = 60;
+            metrics.series["cpu"] = chartsSeries(cpu, call.end);
+            metrics.series[std::string(fernhold::MetricSeries::diskIOPSRead)] =
+                chartsSeries({100, 1200, 120}, call.end);
+            metrics.series[std::string(fernhold::MetricSeries::diskIOPSWrite)] =
+                chartsSeries({2, 40, 3}, call.end);
+            metrics.series[std::string(fernhold::MetricSeries::networkBandwidthOut)] =
+                chartsSeries({9000, 12000}, call.end);
+            return metrics;
+        });
+        world.update(world.server);
+    }
+    ~ServerChartsTest() override { gate.open(); }
+
+    ServerDetailView& open(MetricRange range = MetricRange::hour, bool waitForData = true) {
+        ServerDetailView::Inputs inputs;
+        inputs.project = world.project;
+        inputs.server = world.server;
+        inputs.range = range;
+        page = std::make_unique<ServerDetailView>(world.model, world.actions, std::move(inputs));
+        page->setFixedWidth(390);
+        page->adjustSize();
+        page->show();
+        if (waitForData) {
+            EXPECT_TRUE(spinUntil([&] { return page->state().metrics().has_value(); }));
+            QCoreApplication::processEvents();
+        }
+        charts = page->findChild<ServerCharts*>();
+        EXPECT_NE(charts, nullptr);
+        return *page;
+    }
+
+    /// The y values the CPU chart draws.
+    std::vector<double> cpuPlotted() const {
+        std::vector<double> out;
+        for (const QPointF& p : charts->cpuChart()->line(0)->points()) {
+            out.push_back(p.y());
+        }
+        return out;
+    }
+
+    void setCPURule(bool enabled, double threshold) {
+        world.settings.modify([&](AppSettings& settings) {
+            for (auto& rule : settings.alerts.rules) {
+                if (rule.kind == fernhold::RuleKind::sustainedCPU) {
+                    rule.enabled = enabled;
+                    rule.threshold = threshold;
+                }
+            }
+        });
+    }
+
+    static double thresholdY(MetricChart* chart) {
+        const auto points = chart->thresholdSeries()->points();
+        return points.isEmpty() ? std::nan("") : points.front().y();
+    }
+
+    /// Moves the pointer over a chart to the time at a fraction of its width.
+    static void hoverAt(MetricChart* chart, double fraction) {
+        const QRectF plot = chart->plotRect();
+        QTest::mouseMove(chart->viewport(),
+                         QPoint(static_cast<int>(plot.left() + plot.width() * fraction),
+                                static_cast<int>(plot.center().y())));
+        QCoreApplication::processEvents();
+    }
+
+    ServerPageWorld world;
+    std::vector<double> cpu{40, 160, 400};
+    std::atomic<int> reads{0};
+    std::atomic<bool> failing{false};
+    Gate gate;
+    std::unique_ptr<ServerDetailView> page;
+    ServerCharts* charts = nullptr;
+};
+
+TEST_F(ServerChartsTest, ChartsDrawTheLoadedSeriesWithTheirLabels) {
+    open();
+    // The cloud's CPU on 8 cores: 400 plots as 50.
+    EXPECT_EQ(cpuPlotted(), (std::vector<double>{5, 20, 50}));
+    EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "50% now · avg 25%");
+    EXPECT_EQ(charts->cpuChart()->valueLabels(), (QStringList{"0%", "50%", "100%"}));
+    // A short series: the area's edge is the line itself.
+    EXPECT_EQ(charts->cpuChart()->area()->upperSeries()->points(),
+              charts->cpuChart()->line(0)->points());
+    const QStringList times = charts->cpuChart()->timeLabels();
+    ASSERT_EQ(times.size(), 3);
+    for (const QString& label : times) {
+        EXPECT_TRUE(label.contains(':')) << label.toStdString();  // clock times on 1h
+    }
+
+    // The pairs: the chart's own value axis in the chart's own units, the header's latest values.
+    EXPECT_EQ(charts->diskChart()->line(0)->count(), 3);
+    EXPECT_EQ(charts->diskChart()->line(1)->count(), 3);
+    EXPECT_EQ(charts->diskChart()->valueLabels(), (QStringList{"0 /s", "1.0k /s", "2.0k /s"}));
+    EXPECT_EQ(charts->diskBlock()->valueLabel()->text(), "120 /s / 3 /s");
+    EXPECT_EQ(charts->networkChart()->line(0)->count(), 0);
+    EXPECT_EQ(charts->networkBlock()->valueLabel()->text(), "- / 12 KB/s");
+    EXPECT_EQ(charts->networkChart()->valueLabels(), (QStringList{"0 B/s", "10 KB/s", "20 KB/s"}));
+
+    // Headers: symbol, title and detail.
+    EXPECT_EQ(charts->diskBlock()->symbol()->name(), "internaldrive");
+    EXPECT_EQ(charts->networkBlock()->findChild<QLabel*>("chartDetail")->text(), "in / out");
+    EXPECT_EQ(charts->cpuBlock()->findChild<QLabel*>("chartDetail"), nullptr);
+
+    // Without a paired agent there is no Memory chart.
+    EXPECT_FALSE(charts->memoryBlock()->isVisibleTo(page.get()));
+}
+
+TEST_F(ServerChartsTest, APollRefillsTheSameChartsInPlace) {
+    ServerDetailView& shown = open();
+    QLineSeries* line = charts->cpuChart()->line(0);
+    MetricChart* chart = charts->cpuChart();
+    cpu = {80, 80, 80, 800};
+    const int before = reads;
+    world.poll();
+    ASSERT_TRUE(spinUntil([&] { return reads > before && cpuPlotted().size() == 4; }));
+    EXPECT_EQ(charts->cpuChart(), chart);
+    EXPECT_EQ(charts->cpuChart()->line(0), line);
+    EXPECT_EQ(cpuPlotted().back(), 100);
+    EXPECT_EQ(shown.findChild<ServerCharts*>(), charts);
+}
+
+TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
+    cpu = {640};  // 80 % on 8 cores
+    setCPURule(true, 80);
+    open();
+    MetricChart* chart = charts->cpuChart();
+    EXPECT_EQ(thresholdY(chart), 80);
+    EXPECT_EQ(chart->annotation(), "80% alert");
+    // Exactly at the threshold is not over.
+    EXPECT_EQ(chart->seriesColour(0), Theme::accent());
+    EXPECT_EQ(charts->cpuBlock()->valueLabel()->palette().color(QPalette::WindowText),
+              Theme::text());
+
+    const int before = reads;
+    setCPURule(true, 70);
+    EXPECT_EQ(thresholdY(chart), 70);
+    EXPECT_EQ(chart->annotation(), "70% alert");
+    EXPECT_EQ(chart->seriesColour(0), Theme::orange());
+    EXPECT_EQ(charts->cpuBlock()->valueLabel()->palette().color(QPalette::WindowText),
+              Theme::orange());
+    EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "80% now · avg 80%");
+
+    // Switched off for this server: no line, no annotation, accent colours.
+    world.settings.setOverride({fernhold::ServerAlertOverride::Mode::off, {}}, world.project.id,
+                               ServerPageWorld::serverID);
+    EXPECT_TRUE(chart->thresholdSeries()->points().isEmpty());
+    EXPECT_EQ(chart->annotation(), std::nullopt);
+    EXPECT_EQ(chart->seriesColour(0), Theme::accent());
+    settle();
+    EXPECT_EQ(reads, before);
+}
+
+TEST_F(ServerChartsTest, OverTheThresholdTheLineAreaAndValueTurnOrange) {
+    cpu = {643.2};  // 80.4 %
+    setCPURule(true, 80);
+    open();
+    EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "80% now · avg 80%");
+    EXPECT_EQ(charts->cpuChart()->seriesColour(0), Theme::orange());
+    QColor areaColour = charts->cpuChart()->area()->brush().color();
+    EXPECT_EQ(areaColour.rgb(), Theme::orange().rgb());
+    EXPECT_NEAR(areaColour.alphaF(), 0.15, 0.01);
+}
+
+TEST_F(ServerChartsTest, OnePointerMoveSetsTheHoverOfEveryChartAndLeavingClearsIt) {
+    world.pair();
+    world.agent->onHistory([](const FakeAgentClient::ReadCall& call) {
+        fernhold::AgentHistory history;
+        // The agent answers from before the window; those samples are dropped.
+        history.samples.push_back({call.since - minutes(30), 0.99, 0, 0, 0});
+        history.samples.push_back({call.since + minutes(20), 0.5, 0, 0, 0});
+        history.samples.push_back({call.since + minutes(59), 0.634, 0, 0, 0});
+        return history;
+    });
+    open();
+    ASSERT_TRUE(spinUntil([&] { return page->state().memory().size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(charts->memoryBlock()->isVisibleTo(page.get()));
+    EXPECT_EQ(charts->memoryBlock()->valueLabel()->text(), "63% now · peak 63%");
+    const auto memoryPoints = charts->memoryChart()->line(0)->points();
+    ASSERT_EQ(memoryPoints.size(), 2);
+    EXPECT_DOUBLE_EQ(memoryPoints.back().y(), 63.4);
+
+    // The pointer at the right end of the disk chart: every chart marks its own nearest sample.
+    hoverAt(charts->diskChart(), 0.999);
+    ASSERT_TRUE(page->state().hover().has_value());
+    const fernhold::Instant end = page->state().metrics()->end;
+    EXPECT_LT(end - *page->state().hover(), std::chrono::seconds(30));
+    for (MetricChart* chart :
+         {charts->cpuChart(), charts->memoryChart(), charts->diskChart(), charts->networkChart()}) {
+        EXPECT_EQ(chart->ruleSeries()->count(), 2) << chart->objectName().toStdString();
+    }
+    EXPECT_EQ(charts->cpuChart()->pointSeries()->count(), 1);
+    EXPECT_EQ(charts->cpuChart()->pointSeries()->at(0).y(), 50);
+    const QString time = chartmath::hoverText(end, MetricRange::hour);
+    EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "50% at " + time);
+    EXPECT_EQ(charts->diskBlock()->valueLabel()->text(), "120 /s / 3 /s at " + time);
+    EXPECT_EQ(charts->networkBlock()->valueLabel()->text(), "- / 12 KB/s at " + time);
+    // The agent's samples lie at their own times.
+    EXPECT_TRUE(charts->memoryBlock()->valueLabel()->text().startsWith("63% at "));
+
+    // Moving over another chart moves all of them.
+    hoverAt(charts->cpuChart(), 0.0);
+    EXPECT_EQ(*page->state().hover(), page->state().metrics()->start);
+    EXPECT_TRUE(charts->cpuBlock()->valueLabel()->text().startsWith("5% at "));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(charts->cpuChart(), &leave);
+    EXPECT_FALSE(page->state().hover().has_value());
+    EXPECT_EQ(charts->cpuChart()->ruleSeries()->count(), 0);
+    EXPECT_EQ(charts->cpuChart()->pointSeries()->count(), 0);
+    EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "50% now · avg 25%");
+}
+
+TEST_F(ServerChartsTest, PlaceholdersWhileLoadingAfterAFailureAndWithoutData) {
+    gate.close();
+    open(MetricRange::hour, false);
+    EXPECT_TRUE(charts->cpuBlock()->isEmpty());
+    EXPECT_EQ(charts->cpuBlock()->placeholderLabel()->text(), "Loading…");
+    EXPECT_EQ(charts->networkBlock()->placeholderLabel()->text(), "Loading…");
+    failing = true;
+    gate.open();
+    ASSERT_TRUE(spinUntil([&] { return page->state().failed(); }));
+    for (ChartBlock* block : {charts->cpuBlock(), charts->diskBlock(), charts->networkBlock()}) {
+        EXPECT_TRUE(block->isEmpty());
+        EXPECT_EQ(block->placeholderLabel()->text(), "Could not load metrics.");
+        EXPECT_FALSE(block->valueLabel()->isVisibleTo(block));
+    }
+}
+
+TEST_F(ServerChartsTest, AStartingServerWithoutDataSpeaksOfTheServerBeingOff) {
+    world.server.status = fernhold::ServerStatus::starting;
+    world.update(world.server);
+    cpu = {};
+    open();
+    EXPECT_TRUE(charts->cpuBlock()->isEmpty());
+    EXPECT_EQ(charts->cpuBlock()->placeholderLabel()->text(), "No data while the server is off.");
+    EXPECT_FALSE(charts->diskBlock()->isEmpty());  // the disk series still has samples
+}
+
+TEST_F(ServerChartsTest, AServerYoungerThanTheRangeStartsItsChartsAtCreation) {
+    // The poll that brings the record is a minute later: ten minutes old when the page opens.
+    world.server.created = world.clock->now() - minutes(9);
+    world.update(world.server);
+    ServerDetailView& shown = open(MetricRange::day);
+    const chartmath::Domain domain = charts->cpuChart()->domain();
+    EXPECT_EQ(domain.lower, world.server.created);
+    EXPECT_TRUE(shown.rangeNote()->isVisibleTo(&shown));
+    EXPECT_TRUE(shown.rangeNote()->text().endsWith(", so this shows 10 min."))
+        << shown.rangeNote()->text().toStdString();
+    EXPECT_EQ(charts->cpuChart()->timeLabels().at(1),
+              chartmath::axisText(domain.lower + minutes(5), MetricRange::day));
+}
+
+/// The Overview tab with data, then with the pointer on the charts, in light and dark; written to
+/// CORVANE_GRAB_DIR when set. The alert line is probed orange.
+TEST_F(ServerChartsTest, GrabsOfTheOverviewInLightAndDark) {
+    cpu.clear();
+    for (int i = 0; i < 60; ++i) {
+        cpu.push_back(8 * (30 + 25 * std::sin(i / 6.0) + (i > 50 ? 30 : 0)));
+    }
+    setCPURule(true, 80);
+    world.pair();
+    world.agent->onHistory([](const FakeAgentClient::ReadCall& call) {
+        fernhold::AgentHistory history;
+        for (int i = 0; i < 12; ++i) {
+            history.samples.push_back({call.since + minutes(5 * i), 0.55 + 0.01 * i, 0, 0, 0});
+        }
+        return history;
+    });
+    open();
+    ASSERT_TRUE(spinUntil([&] { return !page->state().memory().empty(); }));
+
+    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    const QPalette saved = QApplication::palette();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = saved;
+        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, window);
+        QApplication::setPalette(palette);
+        for (bool hovered : {false, true}) {
+            if (hovered) {
+                // A different place each time: a move to where the pointer is sends nothing.
+                hoverAt(charts->networkChart(), dark ? 0.62 : 0.6);
+            } else {
+                page->state().setHover(std::nullopt);
+            }
+            for (int turn = 0; turn < 4; ++turn) {
+                QCoreApplication::processEvents();
+            }
+            QImage image = page->grab().toImage();
+            ASSERT_FALSE(image.isNull());
+            grabs.push_back(image);
+            if (!folder.isEmpty()) {
+                EXPECT_TRUE(image.save(QDir(folder).filePath(
+                    QStringLiteral("charts-%1%2.png")
+                        .arg(dark ? "dark" : "light", hovered ? "-hover" : ""))));
+            }
+        }
+        // The alert line at 80 % is orange: probe along it, right of the annotation's left end.
+        MetricChart* chart = charts->cpuChart();
+        const QImage plot = chart->grab().toImage();
+        const QRectF area = chart->plotRect();
+        const qreal dpr = plot.devicePixelRatio();
+        const int y = static_cast<int>(std::round((area.bottom() - area.height() * 0.8) * dpr));
+        int orange = 0;
+        const QColor wanted = Theme::orange();
+        for (int x = static_cast<int>(area.left() * dpr);
+             x < static_cast<int>(area.center().x() * dpr); ++x) {
+            const QColor c = plot.pixelColor(x, y);
+            if (c.alpha() > 40 && std::abs(c.red() - wanted.red()) < 50 &&
+                std::abs(c.green() - wanted.green()) < 60 &&
+                std::abs(c.blue() - wanted.blue()) < 60) {
+                ++orange;
+            }
+        }
+        EXPECT_GT(orange, 10) << (dark ? "dark" : "light");
+    }
+    QApplication::setPalette(saved);
+    ASSERT_EQ(grabs.size(), 4u);
+    EXPECT_NE(grabs[0], grabs[1]);  // the hover shows
+    EXPECT_NE(grabs[0], grabs[2]);  // light and dark
+}
+
+}  // namespace
+}  // namespace corvane::testing
