@@ -198,8 +198,9 @@ TEST_F(AlertsPageTest, AFocusedTimeIsNotOverwrittenByAChangeFromElsewhere) {
 }
 
 TEST_F(AlertsPageTest, TheTestNotificationNamesTheFirstProjectInView) {
-    const QUuid first = projects.add("Shop", "token-a", fernhold::TokenAccess::readOnly);
-    projects.add("Blog", "token-b", fernhold::TokenAccess::readOnly);
+    const QUuid first =
+        testing::resultOf(projects.add("Shop", "token-a", fernhold::TokenAccess::readOnly));
+    testing::resultOf(projects.add("Blog", "token-b", fernhold::TokenAccess::readOnly));
     projects.setShowsAll(true);
     AlertsPage page(model, settings);
     page.previewPicker()->setCurrentIndex(page.previewPicker()->findText(QStringLiteral("Memory")));
@@ -221,7 +222,7 @@ TEST_F(AlertsPageTest, WithNothingInViewTheTestNamesAProductionProjectThatIsNotS
     AlertsPage page(model, settings);
     for (bool withProjectOutOfView : {false, true}) {
         if (withProjectOutOfView) {
-            projects.add("Shop", "token-a", fernhold::TokenAccess::readOnly);
+            testing::resultOf(projects.add("Shop", "token-a", fernhold::TokenAccess::readOnly));
             projects.setShowsAll(false);
             projects.setSelectedID(std::nullopt);
             ASSERT_TRUE(projects.scope().empty());
