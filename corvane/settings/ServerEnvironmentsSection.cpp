@@ -15,7 +15,7 @@ namespace corvane {
 struct ServerEnvironmentsSection::Line {
     std::int64_t server = 0;
     FormRow* row = nullptr;
-    FormText* name = nullptr;
+    ServerNameLabel* name = nullptr;
     EnvironmentPicker* picker = nullptr;
 };
 
@@ -55,7 +55,7 @@ void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& 
             line = std::make_unique<Line>();
             line->server = server.id;
             auto* label = new ServerNameLabel(QString::fromStdString(server.name));
-            line->name = label->text();
+            line->name = label;
             line->picker = new EnvironmentPicker(settings_, project_, server);
             line->picker->comboBox()->setAccessibleName(QString::fromStdString(server.name));
             line->row = new FormRow(label, line->picker);

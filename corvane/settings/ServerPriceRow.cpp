@@ -1,10 +1,13 @@
 #include "corvane/settings/ServerPriceRow.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QPainter>
+
+#include <algorithm>
 
 #include "corvane/core/AppSettings.h"
-#include "corvane/kit/PlainButton.h"
-#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
 #include "corvane/settings/DecimalField.h"
@@ -12,14 +15,60 @@
 
 namespace corvane {
 
+namespace {
+
+constexpr int serverNameIcon = 16;
+constexpr int serverNameGap = 6;
+
+}  // namespace
+
 ServerNameLabel::ServerNameLabel(const QString& name, QWidget* parent)
-    : QWidget(parent), text_(new FormText(name, ThemeColor::text, 13, this)) {
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    line->addWidget(new SymbolView(
-        QStringLiteral("server.rack"), 16, [] { return Theme::secondary(); }, this));
-    line->addWidget(text_, 1);
+    : QWidget(parent), text_(name) {
+    setFont(Theme::font(13));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(name);
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+}
+
+void ServerNameLabel::setText(const QString& text) {
+    if (text_ == text) {
+        return;
+    }
+    const bool wider =
+        fontMetrics().horizontalAdvance(text) != fontMetrics().horizontalAdvance(text_);
+    text_ = text;
+    setAccessibleName(text);
+    if (wider) {
+        updateGeometry();
+    }
+    update();
+}
+
+QSize ServerNameLabel::sizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    return {serverNameIcon + serverNameGap + metrics.horizontalAdvance(text_),
+            std::max(serverNameIcon, metrics.height())};
+}
+
+QSize ServerNameLabel::minimumSizeHint() const {
+    return {
+        serverNameIcon + serverNameGap + fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3,
+        sizeHint().height()};
+}
+
+void ServerNameLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal top = (height() - serverNameIcon) / 2.0;
+    Symbols::paint(painter, QRectF(0, top, serverNameIcon, serverNameIcon),
+                   QStringLiteral("server.rack"), Theme::secondary());
+    const int left = serverNameIcon + serverNameGap;
+    const QRect box(left, 0, width() - left, height());
+    // Plain text: drawn as it is, never read as markup.
+    const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, box.width());
+    painter.setPen(Theme::text());
+    painter.setFont(font());
+    painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }
 
 void placeServerRows(FormSection& section, int first, const std::vector<QWidget*>& rows) {
@@ -49,10 +98,30 @@ QWidget* priceRowValue(DecimalField* field, QAbstractButton* clear) {
     return value;
 }
 
+/// The clear button: the symbol alone, dimmed while pressed; never takes the focus.
+class PriceClearButton final : public QAbstractButton {
+public:
+    PriceClearButton() {
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(16, 16);
+        setCursor(Qt::ArrowCursor);
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = Theme::secondary();
+        if (isDown()) {
+            tint.setAlphaF(tint.alphaF() * 0.6);
+        }
+        Symbols::paint(painter, QRectF(1, 1, 14, 14), QStringLiteral("xmark.circle.fill"), tint);
+    }
+};
+
 QAbstractButton* priceClearButton() {
-    auto* button = new PlainButton;
-    button->addContent(
-        new SymbolView(QStringLiteral("xmark.circle.fill"), 14, [] { return Theme::secondary(); }));
+    auto* button = new PriceClearButton;
     button->setAccessibleName(ServerPriceRow::clearTip);
     Tip::attach(button, ServerPriceRow::clearTip);
     // Invisible and disabled while no price is stored, but keeping its place in the line.
@@ -71,9 +140,9 @@ ServerPriceRow::ServerPriceRow(const Project& project, const fernhold::Server& s
       project_(project.id),
       server_(server),
       settings_(&settings) {
-    name_ = static_cast<ServerNameLabel*>(label())->text();
+    name_ = static_cast<ServerNameLabel*>(label());
     field_ = control()->findChild<DecimalField*>();
-    clear_ = control()->findChild<PlainButton*>();
+    clear_ = control()->findChild<PriceClearButton*>();
     field_->setFixedWidth(fieldWidth);
     field_->setAlignment(Qt::AlignRight);
     field_->setAccessibleName(QStringLiteral("Monthly price"));

@@ -19,6 +19,28 @@ class DecimalField;
 class SettingsStore;
 struct Project;
 
+/// The label of a server's line on a project's page: the rack symbol and the server's name as
+/// plain text, painted in the theme's colours (one widget, for pages of hundreds of servers). A
+/// name too long for the line ends in an ellipsis.
+class ServerNameLabel final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ServerNameLabel(const QString& name, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+};
+
 /// One server's line in the Costs section of a project's page: the monthly price the user pays
 /// for it, which the cost estimate then uses instead of the list price. The field shows the
 /// stored price, or the list price in grey as its placeholder; a clear button beside it, which
@@ -55,7 +77,7 @@ private:
     QUuid project_;
     fernhold::Server server_;
     QPointer<SettingsStore> settings_;
-    FormText* name_;
+    ServerNameLabel* name_;
     DecimalField* field_;
     QAbstractButton* clear_;
 };
@@ -63,18 +85,5 @@ private:
 /// Puts the rows of a section's servers in list order from a position on (rows before it stay),
 /// moving only when a row is not where it belongs: an unchanged order touches no row.
 void placeServerRows(FormSection& section, int first, const std::vector<QWidget*>& rows);
-
-/// The label of a server's line on a project's page: the rack symbol and the server's name as
-/// plain text.
-class ServerNameLabel final : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit ServerNameLabel(const QString& name, QWidget* parent = nullptr);
-    FormText* text() const { return text_; }
-
-private:
-    FormText* text_;
-};
 
 }  // namespace corvane

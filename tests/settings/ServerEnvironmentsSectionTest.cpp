@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/EnvironmentPicker.h"
+#include "corvane/settings/ServerPriceRow.h"
 #include "settings/ProjectFormCases.h"
 #include "support/ui/SettingsFixture.h"
 
@@ -78,9 +79,12 @@ TEST_F(ServerEnvironmentsSectionTest, APollRenamesAndReordersLinesInPlace) {
     EXPECT_EQ(section.order(), (std::vector<std::int64_t>{2, 1}));
     EXPECT_EQ(section.rows().indexOf(row), 1);
     EXPECT_EQ(first->comboBox()->itemText(0), QStringLiteral("Automatic"));
-    auto* label = row->label()->findChild<QLabel*>();
+    auto* label = qobject_cast<ServerNameLabel*>(row->label());
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), QStringLiteral("<i>db-new</i>"));
+    EXPECT_EQ(first->comboBox()->accessibleName(), QStringLiteral("web"));
+    EXPECT_EQ(row->control()->findChild<QComboBox*>()->accessibleName(),
+              QStringLiteral("<i>db-new</i>"));
 
     section.setServers({renamed[1]});
     EXPECT_EQ(section.picker(2), nullptr);
