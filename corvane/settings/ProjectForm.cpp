@@ -150,6 +150,16 @@ FormText* projectValue(const QString& text) {
     return label;
 }
 
+/// A row holding one widget at its leading edge, at the widget's own width.
+FormRow* projectLeadingRow(QWidget* widget) {
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(widget);
+    line->addStretch(1);
+    return new FormRow(holder, nullptr);
+}
+
 /// Text with spaces and tabs removed from both ends; line breaks stay.
 std::string projectTrimBlanks(const QString& text) {
     qsizetype start = 0;
@@ -334,7 +344,7 @@ void ProjectForm::buildToken() {
     storedIn_ = projectValue(QStringLiteral("Keyring"));
     token_->addRow(QStringLiteral("Stored in"), storedIn_);
     replace_ = new QPushButton(QStringLiteral("Replace Token…"));
-    token_->addRow(new FormRow(replace_, nullptr));
+    token_->addRow(projectLeadingRow(replace_));
     connect(replace_, &QPushButton::clicked, this, &ProjectForm::replaceToken);
 }
 
@@ -348,7 +358,7 @@ void ProjectForm::buildRemoval() {
     };
     paintRed();
     connect(Theme::instance(), &Theme::appearanceChanged, remove_, paintRed);
-    removal_->addRow(new FormRow(remove_, nullptr));
+    removal_->addRow(projectLeadingRow(remove_));
     connect(remove_, &QPushButton::clicked, this, [this] {
         if (remove_action_) {
             remove_action_();

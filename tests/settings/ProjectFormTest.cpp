@@ -402,6 +402,13 @@ TEST_F(ProjectFormTest, LooksRightInLightAndDarkWithCostsOnAndOff) {
     settings.setPrice(projectFormDecimal("3.79"), id, 12);
     for (bool costs : {true, false}) {
         settings.modify([costs](AppSettings& s) { s.showsCosts = costs; });
+        if (!costs) {
+            // The primary colour's selected tile, which needs a symbol that shows in the dark.
+            projects.update(id, [](Project& p) {
+                p.color = ProjectColor::primary;
+                p.icon = "server.rack";
+            });
+        }
         auto form = page(servers);
         const auto images = grabLightAndDark(*form, QSize(700, 1500),
                                              costs ? "project-page" : "project-page-costs-off");
