@@ -1,0 +1,582 @@
+#include "corvane/settings/ProjectForm.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/kit/Format.h"
+#include "corvane/kit/ListPlaceholders.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Symbols.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/Tip.h"
+#include "corvane/settings/DecimalField.h"
+#include "corvane/settings/FormSync.h"
+#include "corvane/settings/ReplaceTokenView.h"
+#include "corvane/settings/ServerAlertsSection.h"
+#include "corvane/settings/ServerEnvironmentsSection.h"
+#include "corvane/settings/ServerPriceRow.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int projectCircle = 18;
+/// The selected circle's outer ring lies 2 points outside it.
+constexpr int projectCircleBox = projectCircle + 4;
+constexpr int projectTile = 28;
+
+/// One colour choice: a filled circle; the current colour carries a ring in the window's
+/// colour inside its edge and a thin ring in its own colour just outside it.
+class ProjectColorChoice final : public QAbstractButton {
+public:
+    ProjectColorChoice(ProjectColor color, QWidget* parent = nullptr)
+        : QAbstractButton(parent), color_(color) {
+        setFixedSize(projectCircleBox, projectCircleBox);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    }
+
+    void setSelected(bool selected) {
+        if (selected_ != selected) {
+            selected_ = selected;
+            update();
+        }
+    }
+    bool selected() const { return selected_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = projectColor(color_);
+        const QPointF centre = QRectF(rect()).center();
+        const qreal radius = projectCircle / 2.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isDown() ? fill.darker(115) : fill);
+        painter.drawEllipse(centre, radius, radius);
+        if (selected_) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(palette().color(QPalette::Window), 2));
+            painter.drawEllipse(centre, radius - 1, radius - 1);
+            painter.setPen(QPen(fill, 1));
+            painter.drawEllipse(centre, radius + 1.5, radius + 1.5);
+        }
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Theme::accent(), 1, Qt::DotLine));
+            painter.drawEllipse(centre, radius + 1.5, radius + 1.5);
+        }
+    }
+
+private:
+    ProjectColor color_;
+    bool selected_ = false;
+};
+
+/// One icon choice: the symbol on a rounded tile, filled with the project's colour when it is
+/// the current icon.
+class ProjectIconTile final : public QAbstractButton {
+public:
+    ProjectIconTile(QString symbol, std::function<ProjectColor()> color, QWidget* parent = nullptr)
+        : QAbstractButton(parent), symbol_(std::move(symbol)), color_(std::move(color)) {
+        setFixedSize(projectTile, projectTile);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(symbol_);
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    }
+
+    void setSelected(bool selected) {
+        if (selected_ != selected) {
+            selected_ = selected;
+            update();
+        }
+    }
+    bool selected() const { return selected_; }
+    /// Repaints a selected tile whose colour may have changed.
+    void recolor() {
+        if (selected_) {
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ProjectColor color = color_();
+        QColor fill = selected_ ? projectColor(color) : Theme::card();
+        // The primary colour is the text colour; its symbol takes the window's colour so that it
+        // shows in the dark appearance too.
+        QColor tint = !selected_                       ? Theme::text()
+                      : color == ProjectColor::primary ? palette().color(QPalette::Window)
+                                                       : QColor(Qt::white);
+        if (isDown()) {
+            fill = fill.darker(115);
+        }
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(tile, fill);
+        if (hasFocus()) {
+            painter.setPen(QPen(Theme::accent(), 1.5));
+            painter.drawPath(tile);
+        }
+        Symbols::paint(painter, QRectF(7, 7, 14, 14), symbol_, tint);
+    }
+
+private:
+    QString symbol_;
+    std::function<ProjectColor()> color_;
+    bool selected_ = false;
+};
+
+/// A plain value on the trailing side of a row.
+FormText* projectValue(const QString& text) {
+    auto* label = new FormText(text, ThemeColor::secondary, 13);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+/// A row holding one widget at its leading edge, at the widget's own width.
+FormRow* projectLeadingRow(QWidget* widget) {
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(widget);
+    line->addStretch(1);
+    return new FormRow(holder, nullptr);
+}
+
+/// Text with spaces and tabs removed from both ends; line breaks stay.
+std::string projectTrimBlanks(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text.at(start))) {
+        ++start;
+    }
+    while (end > start && blank(text.at(end - 1))) {
+        --end;
+    }
+    return text.sliced(start, end - start).toStdString();
+}
+
+/// Sets a field's text when the user is not typing in it and it shows something else.
+void projectShowText(QLineEdit* field, const QString& text) {
+    if (field == nullptr || isBeingEdited(field) || field->text() == text) {
+        return;
+    }
+    QSignalBlocker blocker(field);
+    field->setText(text);
+}
+
+}  // namespace
+
+ProjectForm::ProjectForm(ProjectStore& store, SettingsStore& settings, Project project,
+                         std::vector<fernhold::Server> servers, Action remove, Action reload,
+                         TokenChecker checker, QWidget* parent)
+    : SettingsForm(parent),
+      store_(&store),
+      settings_(&settings),
+      project_(std::move(project)),
+      servers_(std::move(servers)),
+      remove_action_(std::move(remove)),
+      reload_(std::move(reload)),
+      checker_(std::move(checker)) {
+    buildIdentity();
+    buildCosts();
+    environments_ = new ServerEnvironmentsSection(project_, servers_, settings);
+    addSection(environments_);
+    alerts_ = new ServerAlertsSection(project_, servers_, settings);
+    addSection(alerts_);
+    buildQuickAccess();
+    buildToken();
+    buildRemoval();
+
+    showProject();
+    showCosts();
+    connect(&store, &ProjectStore::projectsChanged, this, &ProjectForm::followStore);
+    connect(&settings, &SettingsStore::changed, this, &ProjectForm::showCosts);
+}
+
+ProjectForm::~ProjectForm() = default;
+
+QString ProjectForm::colorName(ProjectColor color) {
+    if (color == ProjectColor::primary) {
+        return QStringLiteral("Black or white");
+    }
+    QString name = QString::fromUtf8(rawValue(color));
+    if (!name.isEmpty()) {
+        name[0] = name[0].toUpper();
+    }
+    return name;
+}
+
+QString ProjectForm::consoleText(const std::optional<std::string>& consoleID) {
+    if (!consoleID) {
+        return {};
+    }
+    return consoleProjectsAddress().toString() + QLatin1Char('/') +
+           QString::fromStdString(*consoleID);
+}
+
+// ---- building ----
+
+void ProjectForm::buildIdentity() {
+    identity_ = addSection();
+    // The header: the project's icon in its colour and its name, in the headline font.
+    auto* header = new QWidget;
+    auto* line = new QHBoxLayout(header);
+    line->setContentsMargins(12, 0, 12, 0);
+    line->setSpacing(8);
+    headerIcon_ = new SymbolView(
+        QString::fromStdString(project_.icon), 16, [this] { return projectColor(project_.color); },
+        header);
+    headerName_ = new FormText(QString::fromStdString(project_.name), ThemeColor::text, 13, header);
+    headerName_->setFont(Theme::font(13, QFont::DemiBold));
+    line->addWidget(headerIcon_, 0, Qt::AlignVCenter);
+    line->addWidget(headerName_, 1, Qt::AlignVCenter);
+    static_cast<QVBoxLayout*>(identity_->layout())->insertWidget(0, header);
+
+    name_ = new QLineEdit(QString::fromStdString(project_.name));
+    name_->setMinimumWidth(260);
+    identity_->addRow(QStringLiteral("Name"), name_);
+    connect(name_, &QLineEdit::textEdited, this, &ProjectForm::saveName);
+    connect(name_, &QLineEdit::returnPressed, this, &ProjectForm::saveName);
+
+    auto* colors = new QWidget;
+    auto* colorLine = new QHBoxLayout(colors);
+    colorLine->setContentsMargins(0, 0, 0, 0);
+    // 6 points between the circles, whose boxes reach 2 points beyond them.
+    colorLine->setSpacing(6 - (projectCircleBox - projectCircle));
+    for (ProjectColor color : allProjectColors) {
+        auto* choice = new ProjectColorChoice(color, colors);
+        choice->setAccessibleName(colorName(color));
+        Tip::attach(choice, colorName(color));
+        connect(choice, &QAbstractButton::clicked, this,
+                [this, color] { write([color](Project& p) { p.color = color; }); });
+        colorLine->addWidget(choice, 0, Qt::AlignVCenter);
+        colors_.push_back(choice);
+    }
+    identity_->addRow(QStringLiteral("Color"), colors);
+
+    auto* icons = new QWidget;
+    auto* grid = new QGridLayout(icons);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    constexpr int columns = 9;
+    for (std::size_t i = 0; i < Project::icons.size(); ++i) {
+        const std::string symbol(Project::icons[i]);
+        auto* tile = new ProjectIconTile(
+            QString::fromStdString(symbol), [this] { return project_.color; }, icons);
+        connect(tile, &QAbstractButton::clicked, this,
+                [this, symbol] { write([symbol](Project& p) { p.icon = symbol; }); });
+        grid->addWidget(tile, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+        icons_.push_back(tile);
+    }
+    identity_->addRow(QStringLiteral("Icon"), icons);
+}
+
+void ProjectForm::buildCosts() {
+    costs_ = addSection(QStringLiteral("Costs"), costsFooter);
+    budget_ = new DecimalField;
+    budget_->setPlaceholderText(QStringLiteral("None"));
+    budget_->setAlignment(Qt::AlignRight);
+    budget_->setFixedWidth(120);
+    budgetRow_ = costs_->addRow(QStringLiteral("Monthly budget"), budget_);
+    connect(budget_, &DecimalField::valueEdited, this,
+            [this](const std::optional<fernhold::Decimal>& value) {
+                std::optional<fernhold::Decimal> budget;
+                if (value && *value > fernhold::Decimal(0)) {
+                    budget = value;
+                }
+                write([budget](Project& p) { p.budget = budget; });
+            });
+    costsOff_ = new FormText(costsOffText, ThemeColor::secondary, 13);
+    costs_->addRow(costsOff_);
+    // The price lines follow, one per server.
+    setServers(servers_);
+}
+
+void ProjectForm::buildQuickAccess() {
+    quick_ = addSection(QStringLiteral("Quick access"), quickFooter);
+    console_ = new QLineEdit;
+    console_->setPlaceholderText(QStringLiteral("Paste any Console address from this project"));
+    console_->setMinimumWidth(320);
+    quick_->addRow(QStringLiteral("Console link"), console_);
+    connect(console_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const auto id = Project::consoleIDFrom(text.toStdString());
+        write([id](Project& p) { p.consoleID = id; });
+    });
+    console_->installEventFilter(this);
+
+    ssh_ = new QLineEdit;
+    ssh_->setPlaceholderText(QStringLiteral("root"));
+    ssh_->setMinimumWidth(200);
+    quick_->addRow(QStringLiteral("SSH user"), ssh_);
+    connect(ssh_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const std::string user = projectTrimBlanks(text);
+        write([user](Project& p) { p.sshUser = user; });
+    });
+    ssh_->installEventFilter(this);
+}
+
+void ProjectForm::buildToken() {
+    token_ = addSection(QStringLiteral("Token"));
+    access_ = projectValue({});
+    token_->addRow(QStringLiteral("Access"), access_);
+    added_ = projectValue({});
+    token_->addRow(QStringLiteral("Added"), added_);
+    storedIn_ = projectValue(QStringLiteral("Keyring"));
+    token_->addRow(QStringLiteral("Stored in"), storedIn_);
+    replace_ = new QPushButton(QStringLiteral("Replace Token…"));
+    token_->addRow(projectLeadingRow(replace_));
+    connect(replace_, &QPushButton::clicked, this, &ProjectForm::replaceToken);
+}
+
+void ProjectForm::buildRemoval() {
+    removal_ = addSection(QStringLiteral("Remove project"), removalFooter);
+    remove_ = new QPushButton(QStringLiteral("Remove Project…"));
+    auto paintRed = [button = remove_] {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, Theme::red());
+        button->setPalette(palette);
+    };
+    paintRed();
+    connect(Theme::instance(), &Theme::appearanceChanged, remove_, paintRed);
+    removal_->addRow(projectLeadingRow(remove_));
+    connect(remove_, &QPushButton::clicked, this, [this] {
+        if (remove_action_) {
+            remove_action_();
+        }
+    });
+}
+
+// ---- following the stores and the polls ----
+
+void ProjectForm::setServers(std::vector<fernhold::Server> servers) {
+    const bool first = prices_.empty() && priceOrder_.empty();
+    if (!first && servers == servers_) {
+        return;  // nothing changed
+    }
+    servers_ = std::move(servers);
+
+    std::map<std::int64_t, ServerPriceRow*> kept;
+    std::vector<std::int64_t> order;
+    std::vector<QWidget*> rows;
+    order.reserve(servers_.size());
+    rows.reserve(servers_.size());
+    for (const auto& server : servers_) {
+        if (kept.count(server.id) != 0) {
+            continue;  // a number listed twice keeps one line
+        }
+        ServerPriceRow* row = nullptr;
+        if (auto found = prices_.find(server.id); found != prices_.end()) {
+            row = found->second;
+            prices_.erase(found);
+            row->setServer(server);
+        } else if (settings_) {
+            row = new ServerPriceRow(project_, server, *settings_);
+            row->setVisible(settings_->value().showsCosts);
+        } else {
+            continue;
+        }
+        kept.emplace(server.id, row);
+        order.push_back(server.id);
+        rows.push_back(row);
+    }
+    for (auto& [id, row] : prices_) {
+        costs_->removeRow(row);
+    }
+    prices_ = std::move(kept);
+    priceOrder_ = std::move(order);
+    // After the budget and the costs-off text.
+    placeServerRows(*costs_, 2, rows);
+
+    if (environments_ != nullptr) {
+        environments_->setServers(servers_);
+    }
+    if (alerts_ != nullptr) {
+        alerts_->setServers(servers_);
+    }
+}
+
+void ProjectForm::followStore() {
+    if (!store_) {
+        return;
+    }
+    const auto stored = store_->project(project_.id);
+    // A project removed meanwhile keeps its last record; its writes do nothing.
+    if (!stored || *stored == project_) {
+        return;
+    }
+    project_ = *stored;
+    showProject();
+}
+
+void ProjectForm::showProject() {
+    const QString name = QString::fromStdString(project_.name);
+    if (headerName_->text() != name) {
+        headerName_->setText(name);
+    }
+    const QString icon = QString::fromStdString(project_.icon);
+    if (headerIcon_->name() != icon) {
+        headerIcon_->setName(icon);
+    } else {
+        headerIcon_->update();
+    }
+    for (std::size_t i = 0; i < colors_.size(); ++i) {
+        static_cast<ProjectColorChoice*>(colors_[i])
+            ->setSelected(allProjectColors[i] == project_.color);
+    }
+    for (std::size_t i = 0; i < icons_.size(); ++i) {
+        auto* tile = static_cast<ProjectIconTile*>(icons_[i]);
+        tile->setSelected(Project::icons[i] == project_.icon);
+        tile->recolor();
+    }
+    budget_->setValue(project_.budget);
+    projectShowText(console_, consoleText(project_.consoleID));
+    projectShowText(ssh_, QString::fromStdString(project_.sshUser));
+
+    const QString access = QString::fromUtf8(fernhold::title(project_.access));
+    if (access_->text() != access) {
+        access_->setText(access);
+    }
+    const QString added = Format::abbreviatedDate(Format::localDateTime(project_.addedAt).date());
+    if (added_->text() != added) {
+        added_->setText(added);
+    }
+    const QString footer =
+        project_.access == fernhold::TokenAccess::readWrite ? readWriteFooter : readOnlyFooter;
+    if (token_->footer() != footer) {
+        token_->setFooter(footer);
+    }
+}
+
+void ProjectForm::showCosts() {
+    if (!settings_) {
+        return;
+    }
+    const bool shows = settings_->value().showsCosts;
+    formsync::setShown(budgetRow_, shows);
+    formsync::setShown(costsOff_, !shows);
+    for (auto& [id, row] : prices_) {
+        formsync::setShown(row, shows);
+    }
+    const QString footer = shows ? costsFooter : QString();
+    if (costs_->footer() != footer) {
+        costs_->setFooter(footer);
+    }
+}
+
+bool ProjectForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && leavesField(static_cast<QFocusEvent*>(event)) &&
+        (watched == console_ || watched == ssh_)) {
+        // Once the user leaves the field it shows what was stored.
+        QSignalBlocker blocker(watched);
+        auto* field = static_cast<QLineEdit*>(watched);
+        const QString text = watched == console_ ? consoleText(project_.consoleID)
+                                                 : QString::fromStdString(project_.sshUser);
+        if (field->text() != text) {
+            field->setText(text);
+        }
+    }
+    return SettingsForm::eventFilter(watched, event);
+}
+
+// ---- writing ----
+
+void ProjectForm::write(const std::function<void(Project&)>& change) {
+    if (store_) {
+        store_->update(project_.id, change);
+    }
+}
+
+void ProjectForm::saveName() {
+    const std::string trimmed = name_->text().trimmed().toStdString();
+    if (trimmed.empty() || trimmed == project_.name) {
+        return;
+    }
+    write([trimmed](Project& p) { p.name = trimmed; });
+}
+
+void ProjectForm::replaceToken() {
+    if (sheet_) {
+        sheet_->raise();
+        sheet_->activateWindow();
+        return;
+    }
+    QPointer<ProjectStore> store = store_;
+    const QUuid id = project_.id;
+    auto save = [this, store, id](const std::string& token, fernhold::TokenAccess access) {
+        if (!store) {
+            return QFuture<Outcome<Done>>();
+        }
+        // The keyring first; only a stored token rebuilds the project's poller.
+        return thenOn(this, store->replaceToken(id, token, access),
+                      [this](const Outcome<Done>& saved) {
+                          if (saved.ok() && reload_) {
+                              reload_();
+                          }
+                          return saved;
+                      });
+    };
+    sheet_ = new ReplaceTokenView(project_, checker_, save, this);
+    sheet_->setWindowFlags(Qt::Dialog);
+    sheet_->setWindowModality(Qt::WindowModal);
+    sheet_->setWindowTitle(QStringLiteral("Replace Token"));
+    connect(sheet_, &ReplaceTokenView::finished, this, [this, sheet = sheet_] {
+        // The sheet is closed at once; the widget goes when its own signal has returned.
+        if (sheet_ == sheet) {
+            sheet_ = nullptr;
+        }
+        if (sheet) {
+            sheet->close();
+            sheet->deleteLater();
+        }
+    });
+    sheet_->show();
+    sheet_->setFocus();
+}
+
+ReplaceTokenView* ProjectForm::tokenSheet() const {
+    return sheet_;
+}
+
+QAbstractButton* ProjectForm::colorButton(ProjectColor color) const {
+    for (std::size_t i = 0; i < allProjectColors.size(); ++i) {
+        if (allProjectColors[i] == color) {
+            return colors_[i];
+        }
+    }
+    return nullptr;
+}
+
+QAbstractButton* ProjectForm::iconButton(std::size_t index) const {
+    return index < icons_.size() ? icons_[index] : nullptr;
+}
+
+ServerPriceRow* ProjectForm::priceRow(std::int64_t server) const {
+    auto found = prices_.find(server);
+    return found == prices_.end() ? nullptr : found->second;
+}
+
+std::vector<std::int64_t> ProjectForm::priceOrder() const {
+    return priceOrder_;
+}
+
+}  // namespace corvane

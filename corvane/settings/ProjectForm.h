@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "corvane/core/Projects.h"
+#include "corvane/core/TokenChecker.h"
+#include "corvane/settings/SettingsForm.h"
+#include "fernhold/models/Server.h"
+
+class QAbstractButton;
+class QLineEdit;
+class QPushButton;
+
+namespace corvane {
+
+class DecimalField;
+class ReplaceTokenView;
+class ServerAlertsSection;
+class ServerEnvironmentsSection;
+class ServerPriceRow;
+class SettingsStore;
+class SymbolView;
+
+/// The settings page of one watched project: its name, colour and icon; its budget and the
+/// monthly price of each server; each server's environment and alert overrides; the console link
+/// and SSH user; its token; and its removal. There is no Save button: every control writes the
+/// moment it changes, project fields through the project store's single-project update,
+/// per-server values through the settings store under the server's key.
+///
+/// The page follows both stores and the servers of each poll in place: lines are keyed by server
+/// number, a field the user is typing in is never rewritten, and a poll that changes nothing
+/// changes no widget. It keeps only the text of its name field and the open token sheet.
+class ProjectForm final : public SettingsForm {
+    Q_OBJECT
+
+public:
+    using Action = std::function<void()>;
+
+    static inline const QString costsFooter = QStringLiteral(
+        "Corvane shows the budget on the Costs tab and alerts you when the month's forecast goes "
+        "above it. For a server on an older price, enter the monthly price you pay. Leave it empty "
+        "to use the list price, shown in grey. Amounts are in the currency of your Hetzner prices, "
+        "without VAT.");
+    static inline const QString costsOffText =
+        QStringLiteral("Cost estimates are off. Turn them on in General.");
+    static inline const QString quickFooter = QStringLiteral(
+        "The Console link lets the Console button open each server directly; the API doesn't "
+        "share the project's Console number. The SSH button opens a terminal with ssh "
+        "user@address.");
+    static inline const QString readOnlyFooter = QStringLiteral(
+        "Read only: Corvane shows status, metrics, costs and alerts. To start, stop or reboot "
+        "servers from Corvane, replace it with a Read & Write token.");
+    static inline const QString readWriteFooter = QStringLiteral(
+        "Read & write: Corvane can also start, shut down, reboot and power off servers. Each "
+        "action asks you to confirm. Replace it with a Read token to turn controls off.");
+    static inline const QString removalFooter = QStringLiteral(
+        "Corvane stops watching this project and deletes its token from your keyring. The project "
+        "on Hetzner is not changed.");
+
+    /// `remove` asks the settings window to confirm and remove the project; `reload` rebuilds
+    /// the project's poller after its token was replaced. `checker` tests a replacement token.
+    ProjectForm(ProjectStore& store, SettingsStore& settings, Project project,
+                std::vector<fernhold::Server> servers, Action remove, Action reload,
+                TokenChecker checker = TokenChecker(), QWidget* parent = nullptr);
+    ~ProjectForm() override;
+
+    /// The name a colour choice shows in its tip: "Black or white", "Red", ...
+    static QString colorName(ProjectColor color);
+    /// The text the console field shows for a stored console number; empty for none.
+    static QString consoleText(const std::optional<std::string>& consoleID);
+
+    /// The servers of a newer poll.
+    void setServers(std::vector<fernhold::Server> servers);
+    /// The project as last read from the store.
+    const Project& project() const { return project_; }
+
+    /// Opens the token sheet (or raises the open one).
+    void replaceToken();
+    /// The open token sheet, or null.
+    ReplaceTokenView* tokenSheet() const;
+
+    FormSection* identitySection() const { return identity_; }
+    FormSection* costsSection() const { return costs_; }
+    ServerEnvironmentsSection* environmentsSection() const { return environments_; }
+    ServerAlertsSection* alertsSection() const { return alerts_; }
+    FormSection* quickSection() const { return quick_; }
+    FormSection* tokenSection() const { return token_; }
+    FormSection* removalSection() const { return removal_; }
+
+    QLabel* headerName() const { return headerName_; }
+    SymbolView* headerIcon() const { return headerIcon_; }
+    QLineEdit* nameField() const { return name_; }
+    QAbstractButton* colorButton(ProjectColor color) const;
+    QAbstractButton* iconButton(std::size_t index) const;
+    DecimalField* budgetField() const { return budget_; }
+    FormText* costsOffLabel() const { return costsOff_; }
+    /// Null for a server not in the list.
+    ServerPriceRow* priceRow(std::int64_t server) const;
+    /// The servers' numbers in the order of their price lines.
+    std::vector<std::int64_t> priceOrder() const;
+    QLineEdit* consoleField() const { return console_; }
+    QLineEdit* sshField() const { return ssh_; }
+    QLabel* accessLabel() const { return access_; }
+    QLabel* addedLabel() const { return added_; }
+    QLabel* storedInLabel() const { return storedIn_; }
+    QPushButton* replaceButton() const { return replace_; }
+    QPushButton* removeButton() const { return remove_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildIdentity();
+    void buildCosts();
+    void buildQuickAccess();
+    void buildToken();
+    void buildRemoval();
+
+    /// The project's record changed in the store.
+    void followStore();
+    /// Shows the project's fields; fields the user is typing in are left alone.
+    void showProject();
+    /// Shows or hides the costs' lines as the settings say.
+    void showCosts();
+    /// Writes one change of the project through the store.
+    void write(const std::function<void(Project&)>& change);
+    void saveName();
+
+    QPointer<ProjectStore> store_;
+    QPointer<SettingsStore> settings_;
+    Project project_;
+    std::vector<fernhold::Server> servers_;
+    Action remove_action_;
+    Action reload_;
+    TokenChecker checker_;
+
+    FormSection* identity_ = nullptr;
+    FormSection* costs_ = nullptr;
+    ServerEnvironmentsSection* environments_ = nullptr;
+    ServerAlertsSection* alerts_ = nullptr;
+    FormSection* quick_ = nullptr;
+    FormSection* token_ = nullptr;
+    FormSection* removal_ = nullptr;
+
+    QLabel* headerName_ = nullptr;
+    SymbolView* headerIcon_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    std::vector<QAbstractButton*> colors_;
+    std::vector<QAbstractButton*> icons_;
+    FormRow* budgetRow_ = nullptr;
+    DecimalField* budget_ = nullptr;
+    FormText* costsOff_ = nullptr;
+    std::map<std::int64_t, ServerPriceRow*> prices_;
+    std::vector<std::int64_t> priceOrder_;
+    QLineEdit* console_ = nullptr;
+    QLineEdit* ssh_ = nullptr;
+    QLabel* access_ = nullptr;
+    QLabel* added_ = nullptr;
+    QLabel* storedIn_ = nullptr;
+    QPushButton* replace_ = nullptr;
+    QPushButton* remove_ = nullptr;
+    QPointer<ReplaceTokenView> sheet_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,106 @@
+#include "corvane/settings/ServerEnvironmentsSection.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/kit/EnvironmentPicker.h"
+#include "corvane/settings/FormSync.h"
+#include "corvane/settings/ServerPriceRow.h"
+
+namespace corvane {
+
+struct ServerEnvironmentsSection::Line {
+    std::int64_t server = 0;
+    FormRow* row = nullptr;
+    ServerNameLabel* name = nullptr;
+    EnvironmentPicker* picker = nullptr;
+};
+
+ServerEnvironmentsSection::ServerEnvironmentsSection(const Project& project,
+                                                     const std::vector<fernhold::Server>& servers,
+                                                     SettingsStore& settings, QWidget* parent)
+    : FormSection(headerText, footerText, parent),
+      project_(project.id),
+      settings_(settings),
+      empty_(new FormText(emptyText, ThemeColor::secondary, 13)) {
+    addRow(empty_);
+    setServers(servers);
+}
+
+ServerEnvironmentsSection::~ServerEnvironmentsSection() = default;
+
+void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& servers) {
+    std::unordered_map<std::int64_t, std::unique_ptr<Line>> known;
+    for (auto& line : lines_) {
+        known.emplace(line->server, std::move(line));
+    }
+    std::vector<std::unique_ptr<Line>> ordered;
+    ordered.reserve(servers.size());
+    for (const auto& server : servers) {
+        auto found = known.find(server.id);
+        std::unique_ptr<Line> line;
+        if (found != known.end()) {
+            line = std::move(found->second);
+            known.erase(found);
+            const QString name = QString::fromStdString(server.name);
+            if (line->name->text() != name) {
+                line->name->setText(name);
+                line->picker->comboBox()->setAccessibleName(name);
+            }
+            line->picker->setServer(server);
+        } else {
+            line = std::make_unique<Line>();
+            line->server = server.id;
+            auto* label = new ServerNameLabel(QString::fromStdString(server.name));
+            line->name = label;
+            line->picker = new EnvironmentPicker(settings_, project_, server);
+            line->picker->comboBox()->setAccessibleName(QString::fromStdString(server.name));
+            line->row = new FormRow(label, line->picker);
+        }
+        ordered.push_back(std::move(line));
+    }
+    // Servers that are gone (a repeated number in one list keeps only its first line).
+    for (auto& [id, line] : known) {
+        removeRow(line->row);
+    }
+    lines_ = std::move(ordered);
+
+    std::vector<QWidget*> rowsInOrder;
+    rowsInOrder.reserve(lines_.size());
+    for (const auto& line : lines_) {
+        rowsInOrder.push_back(line->row);
+    }
+    placeServerRows(*this, 1, rowsInOrder);
+    formsync::setShown(empty_, lines_.empty());
+}
+
+EnvironmentPicker* ServerEnvironmentsSection::picker(std::int64_t server) const {
+    for (const auto& line : lines_) {
+        if (line->server == server) {
+            return line->picker;
+        }
+    }
+    return nullptr;
+}
+
+FormRow* ServerEnvironmentsSection::row(std::int64_t server) const {
+    for (const auto& line : lines_) {
+        if (line->server == server) {
+            return line->row;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::int64_t> ServerEnvironmentsSection::order() const {
+    std::vector<std::int64_t> out;
+    for (const auto& line : lines_) {
+        out.push_back(line->server);
+    }
+    return out;
+}
+
+}  // namespace corvane

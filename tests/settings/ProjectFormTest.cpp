@@ -1,0 +1,421 @@
+#include "corvane/settings/ProjectForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "corvane/kit/EnvironmentPicker.h"
+#include "corvane/kit/ListPlaceholders.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Tip.h"
+#include "corvane/settings/DecimalField.h"
+#include "corvane/settings/ReplaceTokenView.h"
+#include "corvane/settings/ServerAlertsSection.h"
+#include "corvane/settings/ServerEnvironmentsSection.h"
+#include "corvane/settings/ServerPriceRow.h"
+#include "settings/ProjectFormCases.h"
+#include "settings/TokenSheetCases.h"
+#include "support/ui/SettingsFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+using fernhold::Decimal;
+using fernhold::TokenAccess;
+using fernhold::testing::FakeTransport;
+
+class ProjectFormTest : public SettingsFixture {
+protected:
+    void SetUp() override {
+        id = resultOf(projects.add("Shop", "old-token", TokenAccess::readOnly));
+        servers = {projectFormServer(11, "web-1"), projectFormServer(12, "db-1", ""),
+                   projectFormServer(13, "<b>cache</b>")};
+        servers[0].labels["env"] = "prod";
+    }
+
+    std::unique_ptr<ProjectForm> page(std::vector<fernhold::Server> list = {}) {
+        auto form = std::make_unique<ProjectForm>(
+            projects, settings, *projects.project(id), std::move(list), [this] { ++removes; },
+            [this] { ++reloads; }, TokenChecker([this] { return transport; }));
+        form->resize(700, 900);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        return form;
+    }
+    Project stored() const { return *projects.project(id); }
+    int projectWrites() { return defaults->writes["projects"]; }
+    /// Replaces a field's text as the user does, with the field focused.
+    static void retype(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        if (text.isEmpty()) {
+            QTest::keyClick(field, Qt::Key_Backspace);
+        } else {
+            field->insert(text);
+        }
+    }
+    /// Moves the focus to another field of the page.
+    static void leave(ProjectForm& form, QLineEdit* field) {
+        (field == form.sshField() ? form.nameField() : form.sshField())->setFocus();
+    }
+
+    QUuid id;
+    std::vector<fernhold::Server> servers;
+    std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+    int removes = 0;
+    int reloads = 0;
+};
+
+TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
+    auto form = page(servers);
+    const QList<FormSection*> sections = form->sections();
+    ASSERT_EQ(sections.size(), 7);
+    EXPECT_EQ(sections[0], form->identitySection());
+    EXPECT_EQ(sections[1], form->costsSection());
+    EXPECT_EQ(sections[2], form->environmentsSection());
+    EXPECT_EQ(sections[3], form->alertsSection());
+    EXPECT_EQ(sections[4], form->quickSection());
+    EXPECT_EQ(sections[5], form->tokenSection());
+    EXPECT_EQ(sections[6], form->removalSection());
+
+    EXPECT_EQ(form->headerName()->text(), QStringLiteral("Shop"));
+    EXPECT_EQ(form->headerIcon()->name(), QStringLiteral("server.rack"));
+    EXPECT_EQ(form->costsSection()->header(), QStringLiteral("Costs"));
+    EXPECT_EQ(form->costsSection()->footer(), ProjectForm::costsFooter);
+    EXPECT_EQ(form->quickSection()->header(), QStringLiteral("Quick access"));
+    EXPECT_TRUE(form->quickSection()->footer().contains(QStringLiteral("opens a terminal")));
+    EXPECT_EQ(form->tokenSection()->header(), QStringLiteral("Token"));
+    EXPECT_EQ(form->storedInLabel()->text(), QStringLiteral("Keyring"));
+    EXPECT_EQ(form->accessLabel()->text(), QStringLiteral("Read only"));
+    EXPECT_EQ(form->tokenSection()->footer(), ProjectForm::readOnlyFooter);
+    EXPECT_EQ(form->removalSection()->header(), QStringLiteral("Remove project"));
+    EXPECT_TRUE(form->removalSection()->footer().contains(
+        QStringLiteral("deletes its token from your keyring")));
+    EXPECT_EQ(form->removeButton()->text(), QStringLiteral("Remove Project…"));
+    EXPECT_EQ(form->replaceButton()->text(), QStringLiteral("Replace Token…"));
+    EXPECT_EQ(form->budgetField()->placeholderText(), QStringLiteral("None"));
+    EXPECT_EQ(form->consoleField()->placeholderText(),
+              QStringLiteral("Paste any Console address from this project"));
+    EXPECT_EQ(form->sshField()->placeholderText(), QStringLiteral("root"));
+
+    EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{11, 12, 13}));
+    EXPECT_EQ(form->priceRow(11)->field()->placeholderText(), QStringLiteral("4.50"));
+    EXPECT_EQ(form->priceRow(12)->field()->placeholderText(), QStringLiteral("List price"));
+    EXPECT_EQ(form->priceRow(13)->serverName(), QStringLiteral("<b>cache</b>"));
+    EXPECT_EQ(form->environmentsSection()->picker(11)->comboBox()->itemText(0),
+              QStringLiteral("Automatic (Production, from label)"));
+    EXPECT_NE(form->alertsSection()->modePicker(13), nullptr);
+
+    QTest::mouseClick(form->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(removes, 1);
+    EXPECT_EQ(stored().name, "Shop");  // removal is the window's, after its confirmation
+}
+
+TEST_F(ProjectFormTest, WithoutServersThePageShowsTheBudgetAndTheFirstPollHint) {
+    auto form = page();
+    EXPECT_TRUE(form->priceOrder().empty());
+    EXPECT_FALSE(form->budgetField()->isHidden());
+    EXPECT_FALSE(form->environmentsSection()->emptyHint()->isHidden());
+    EXPECT_EQ(form->environmentsSection()->emptyHint()->text(),
+              QStringLiteral("Servers appear here after the first poll."));
+    form->setServers(servers);
+    EXPECT_EQ(form->priceOrder().size(), 3U);
+    EXPECT_TRUE(form->environmentsSection()->emptyHint()->isHidden());
+}
+
+TEST_F(ProjectFormTest, TheNameIsStoredTrimmedAndNeverEmpty) {
+    auto form = page();
+    QLineEdit* name = form->nameField();
+    EXPECT_EQ(name->text(), QStringLiteral("Shop"));
+
+    retype(name, QStringLiteral("  Prod  "));
+    EXPECT_EQ(stored().name, "Prod");
+    EXPECT_EQ(form->headerName()->text(), QStringLiteral("Prod"));
+
+    // Trailing blanks typed after it leave the trimmed name as it is: nothing is written.
+    const int writes = projectWrites();
+    QTest::keyClicks(name, QStringLiteral("  "));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(projectWrites(), writes);
+
+    // Emptying stores nothing; the header keeps the old name, the field what was typed.
+    retype(name, QString());
+    EXPECT_EQ(name->text(), QString());
+    EXPECT_EQ(stored().name, "Prod");
+    EXPECT_EQ(form->headerName()->text(), QStringLiteral("Prod"));
+    QTest::keyClicks(name, QStringLiteral(" N"));
+    EXPECT_EQ(stored().name, "N");
+    EXPECT_EQ(name->text(), QStringLiteral(" N"));
+}
+
+TEST_F(ProjectFormTest, TheConsoleLinkStoresTheProjectNumberOnly) {
+    const QString console = consoleProjectsAddress().toString();
+    struct Case {
+        QString text;
+        std::optional<std::string> stored;
+    };
+    const std::vector<Case> cases = {
+        {console + QStringLiteral("/1234567/servers/99"), "1234567"},
+        {QStringLiteral("1234567"), "1234567"},
+        {QStringLiteral(" 1234567\n"), "1234567"},
+        {QStringLiteral("https://example.com/x"), std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("١٢٣٤"), std::nullopt},  // Arabic-Indic digits
+    };
+    auto form = page();
+    QLineEdit* field = form->consoleField();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.text.toStdString());
+        projects.update(id, [](Project& p) { p.consoleID = "42"; });
+        retype(field, row.text);
+        EXPECT_EQ(stored().consoleID, row.stored);
+        EXPECT_EQ(field->text(), row.text);  // the user's text while typing
+        leave(*form, field);
+        EXPECT_EQ(field->text(),
+                  row.stored ? console + QStringLiteral("/") + QString::fromStdString(*row.stored)
+                             : QString());
+        // What the field shows reads back as the same number.
+        EXPECT_EQ(Project::consoleIDFrom(field->text().toStdString()), row.stored);
+    }
+}
+
+TEST_F(ProjectFormTest, TheSshUserIsStoredWithoutBlanksAroundIt) {
+    auto form = page();
+    EXPECT_EQ(form->sshField()->text(), QStringLiteral("root"));
+    retype(form->sshField(), QStringLiteral(" \tdeploy  "));
+    EXPECT_EQ(stored().sshUser, "deploy");
+    EXPECT_EQ(form->sshField()->text(), QStringLiteral(" \tdeploy  "));
+    leave(*form, form->sshField());
+    EXPECT_EQ(form->sshField()->text(), QStringLiteral("deploy"));
+    retype(form->sshField(), QString());
+    EXPECT_EQ(stored().sshUser, "");
+}
+
+TEST_F(ProjectFormTest, TheBudgetIsStoredAboveZeroInEitherLocale) {
+    struct Case {
+        const char* name;
+        QLocale locale;
+        const char* text;
+        std::optional<const char*> budget;
+        bool keeps = false;
+    };
+    const Case cases[] = {
+        {"en 0", projectFormUS(), "0", std::nullopt},
+        {"en -5", projectFormUS(), "-5", std::nullopt},
+        {"en empty", projectFormUS(), "", std::nullopt},
+        {"en 150", projectFormUS(), "150", "150"},
+        {"en 1,234.5", projectFormUS(), "1,234.5", "1234.5"},
+        {"en abc", projectFormUS(), "abc", std::nullopt, true},
+        {"de 4,5", projectFormGerman(), "4,5", "4.5"},
+        {"de 150", projectFormGerman(), "150", "150"},
+        {"de 0", projectFormGerman(), "0", std::nullopt},
+        {"de abc", projectFormGerman(), "abc", std::nullopt, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ProjectFormLocale locale(row.locale);
+        projects.update(id, [](Project& p) { p.budget = Decimal(75); });
+        auto form = page();
+        retype(form->budgetField(), QString::fromUtf8(row.text));
+        if (row.keeps) {
+            EXPECT_EQ(stored().budget, Decimal(75));
+        } else if (row.budget) {
+            EXPECT_EQ(stored().budget, projectFormDecimal(*row.budget));
+        } else {
+            EXPECT_EQ(stored().budget, std::nullopt);
+        }
+        leave(*form, form->budgetField());
+        const auto budget = stored().budget;
+        EXPECT_EQ(form->budgetField()->text(), budget ? DecimalField::format(*budget) : QString());
+    }
+}
+
+TEST_F(ProjectFormTest, WithCostsOffOnlyTheNoticeShowsAndNothingStoredIsLost) {
+    projects.update(id, [](Project& p) { p.budget = Decimal(150); });
+    settings.setPrice(Decimal(9), id, 11);
+    auto form = page(servers);
+    EXPECT_TRUE(form->costsOffLabel()->isHidden());
+
+    settings.modify([](AppSettings& s) { s.showsCosts = false; });
+    EXPECT_FALSE(form->costsOffLabel()->isHidden());
+    EXPECT_EQ(form->costsOffLabel()->text(),
+              QStringLiteral("Cost estimates are off. Turn them on in General."));
+    int shown = 0;
+    for (QWidget* row : form->costsSection()->rows()) {
+        shown += row->isHidden() ? 0 : 1;
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(form->costsSection()->footer().isEmpty());
+    EXPECT_TRUE(form->costsSection()->footerLabel()->isHidden());
+    EXPECT_EQ(stored().budget, Decimal(150));
+    EXPECT_EQ(settings.price(id, 11), Decimal(9));
+
+    settings.modify([](AppSettings& s) { s.showsCosts = true; });
+    EXPECT_TRUE(form->costsOffLabel()->isHidden());
+    EXPECT_FALSE(form->priceRow(11)->isHidden());
+    EXPECT_EQ(form->priceRow(11)->field()->text(), QStringLiteral("9"));
+    EXPECT_EQ(form->costsSection()->footer(), ProjectForm::costsFooter);
+}
+
+TEST_F(ProjectFormTest, ColoursAndIconsAreStoredAndTheCurrentOneSavesAgain) {
+    auto form = page();
+    EXPECT_EQ(ProjectForm::colorName(ProjectColor::primary), QStringLiteral("Black or white"));
+    EXPECT_EQ(ProjectForm::colorName(ProjectColor::indigo), QStringLiteral("Indigo"));
+    ASSERT_NE(Tip::of(form->colorButton(ProjectColor::gray)), nullptr);
+    EXPECT_EQ(Tip::of(form->colorButton(ProjectColor::gray))->text(), QStringLiteral("Gray"));
+    EXPECT_EQ(form->colorButton(ProjectColor::gray)->accessibleName(), QStringLiteral("Gray"));
+    EXPECT_EQ(form->iconButton(17)->accessibleName(), QStringLiteral("chart.bar"));
+    EXPECT_EQ(Tip::of(form->iconButton(17)), nullptr);
+    EXPECT_EQ(form->iconButton(18), nullptr);
+
+    form->colorButton(ProjectColor::teal)->click();
+    EXPECT_EQ(stored().color, ProjectColor::teal);
+    form->iconButton(5)->click();
+    EXPECT_EQ(stored().icon, "bolt");
+    EXPECT_EQ(form->headerIcon()->name(), QStringLiteral("bolt"));
+
+    // The current colour and icon write the list again with the same value.
+    int writes = projectWrites();
+    form->colorButton(ProjectColor::teal)->click();
+    EXPECT_EQ(projectWrites(), writes + 1);
+    form->iconButton(5)->click();
+    EXPECT_EQ(projectWrites(), writes + 2);
+    EXPECT_EQ(stored().color, ProjectColor::teal);
+    EXPECT_EQ(stored().icon, "bolt");
+}
+
+TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
+    auto form = page();
+    form->replaceToken();
+    ReplaceTokenView* sheet = form->tokenSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isWindow());
+    EXPECT_EQ(sheet->width(), ReplaceTokenView::sheetWidth);
+    form->replaceToken();
+    EXPECT_EQ(form->tokenSheet(), sheet);  // one sheet at a time
+
+    transport->enqueue(sheetServerList());
+    transport->enqueue(sheetReply(404, "not_found"));  // the write probe passes: read & write
+    sheet->tokenField()->setText(QStringLiteral("new-token\n"));
+    sheet->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return form->tokenSheet() == nullptr; }));
+    QApplication::processEvents();
+
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(stored().access, TokenAccess::readWrite);
+    EXPECT_EQ(secrets->items.at({std::string(Keychain::cloudTokenService), uuidText(id)}),
+              "new-token");
+    EXPECT_EQ(form->accessLabel()->text(), QStringLiteral("Read & write"));
+    EXPECT_EQ(form->tokenSection()->footer(), ProjectForm::readWriteFooter);
+}
+
+TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
+    auto form = page();
+    secrets->failSaves = true;
+    form->replaceToken();
+    ReplaceTokenView* sheet = form->tokenSheet();
+    ASSERT_NE(sheet, nullptr);
+    transport->enqueue(sheetServerList());
+    transport->enqueue(sheetReply(404, "not_found"));
+    sheet->tokenField()->setText(QStringLiteral("new-token"));
+    sheet->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !sheet->checking(); }));
+    QApplication::processEvents();
+
+    EXPECT_EQ(form->tokenSheet(), sheet);
+    EXPECT_EQ(sheet->message(), QStringLiteral("The token could not be saved to the keyring."));
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(stored().access, TokenAccess::readOnly);
+    EXPECT_EQ(form->accessLabel()->text(), QStringLiteral("Read only"));
+    EXPECT_EQ(form->tokenSection()->footer(), ProjectForm::readOnlyFooter);
+    sheet->cancelButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return form->tokenSheet() == nullptr; }));
+}
+
+TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
+    for (bool inPrice : {false, true}) {
+        SCOPED_TRACE(inPrice ? "price field" : "name field");
+        auto form = page(servers);
+        ServerPriceRow* web = form->priceRow(11);
+        EnvironmentPicker* picker = form->environmentsSection()->picker(11);
+        QLineEdit* field = inPrice ? static_cast<QLineEdit*>(web->field()) : form->nameField();
+        retype(field, inPrice ? QStringLiteral("12.5") : QStringLiteral("Shop Two"));
+        field->setCursorPosition(2);
+        const QString text = field->text();
+
+        // Reordered, one renamed; and a store change of the same project meanwhile.
+        auto next = servers;
+        std::swap(next[0], next[2]);
+        next[2].name = "web-renamed";
+        form->setServers(next);
+        settings.setPrice(Decimal(99), id, 11);
+        projects.update(id, [](Project& p) { p.sshUser = "admin"; });
+
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->text(), text);
+        EXPECT_EQ(field->cursorPosition(), 2);
+        EXPECT_EQ(form->priceRow(11), web);
+        EXPECT_EQ(form->environmentsSection()->picker(11), picker);
+        EXPECT_EQ(web->serverName(), QStringLiteral("web-renamed"));
+        EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{13, 12, 11}));
+        EXPECT_EQ(form->environmentsSection()->order(), (std::vector<std::int64_t>{13, 12, 11}));
+        EXPECT_EQ(form->costsSection()->rows().indexOf(web), 4);
+        EXPECT_EQ(form->sshField()->text(), QStringLiteral("admin"));
+        settings.setPrice(std::nullopt, id, 11);
+    }
+}
+
+TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
+    auto form = page(servers);
+    const QList<QWidget*> rows = form->costsSection()->rows();
+    const QList<QWidget*> environments = form->environmentsSection()->rows();
+    form->setServers(servers);
+    EXPECT_EQ(form->costsSection()->rows(), rows);
+    EXPECT_EQ(form->environmentsSection()->rows(), environments);
+
+    // A server that is gone takes its lines with it; a new one gets them.
+    auto next = servers;
+    next.erase(next.begin() + 1);
+    next.push_back(projectFormServer(14, "new"));
+    form->setServers(next);
+    EXPECT_EQ(form->priceRow(12), nullptr);
+    EXPECT_EQ(form->environmentsSection()->picker(12), nullptr);
+    EXPECT_EQ(form->alertsSection()->modePicker(12), nullptr);
+    EXPECT_NE(form->priceRow(14), nullptr);
+    EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{11, 13, 14}));
+}
+
+TEST_F(ProjectFormTest, LooksRightInLightAndDarkWithCostsOnAndOff) {
+    projects.update(id, [](Project& p) {
+        p.color = ProjectColor::teal;
+        p.icon = "cart";
+        p.budget = Decimal(150);
+        p.consoleID = "1234567";
+    });
+    settings.setPrice(projectFormDecimal("3.79"), id, 12);
+    for (bool costs : {true, false}) {
+        settings.modify([costs](AppSettings& s) { s.showsCosts = costs; });
+        if (!costs) {
+            // The primary colour's selected tile, which needs a symbol that shows in the dark.
+            projects.update(id, [](Project& p) {
+                p.color = ProjectColor::primary;
+                p.icon = "server.rack";
+            });
+        }
+        auto form = page(servers);
+        const auto images = grabLightAndDark(*form, QSize(700, 1500),
+                                             costs ? "project-page" : "project-page-costs-off");
+        ASSERT_EQ(images.size(), 2U);
+        EXPECT_NE(images[0].pixel(5, 5), images[1].pixel(5, 5));
+    }
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,95 @@
+#include "corvane/settings/ServerEnvironmentsSection.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include "corvane/kit/EnvironmentPicker.h"
+#include "corvane/settings/ServerPriceRow.h"
+#include "settings/ProjectFormCases.h"
+#include "support/ui/SettingsFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+class ServerEnvironmentsSectionTest : public SettingsFixture {
+protected:
+    ServerEnvironmentsSectionTest() {
+        project.id = QUuid::fromString(QStringLiteral("3d1f8c20-7a4b-4e59-9b2e-0c6a1d5f7e83"));
+        auto labelled = projectFormServer(1, "web");
+        labelled.labels["env"] = "prod";
+        servers = {labelled, projectFormServer(2, "db")};
+    }
+    void pick(ServerEnvironmentsSection& section, std::int64_t server, const QString& title) {
+        QComboBox* combo = section.picker(server)->comboBox();
+        const int index = combo->findText(title);
+        ASSERT_GE(index, 0) << title.toStdString();
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+
+    Project project;
+    std::vector<fernhold::Server> servers;
+};
+
+TEST_F(ServerEnvironmentsSectionTest, WithoutServersShowsTheHintOnly) {
+    ServerEnvironmentsSection section(project, {}, settings);
+    EXPECT_EQ(section.header(), QStringLiteral("Server environments"));
+    EXPECT_EQ(section.footer(), ServerEnvironmentsSection::footerText);
+    ASSERT_EQ(section.rows().size(), 1);
+    EXPECT_FALSE(section.emptyHint()->isHidden());
+    section.setServers(servers);
+    EXPECT_TRUE(section.emptyHint()->isHidden());
+    EXPECT_EQ(section.order(), (std::vector<std::int64_t>{1, 2}));
+}
+
+TEST_F(ServerEnvironmentsSectionTest, AutomaticNamesTheLabelAndChoicesAreStoredPerServerKey) {
+    ServerEnvironmentsSection section(project, servers, settings);
+    QComboBox* combo = section.picker(1)->comboBox();
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Automatic (Production, from label)"));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(section.picker(2)->comboBox()->itemText(0), QStringLiteral("Automatic"));
+
+    pick(section, 1, QStringLiteral("None"));
+    EXPECT_EQ(settings.environmentChoice(project.id, 1), ServerEnvironment::none);
+    EXPECT_EQ(storedSettings()["serverEnvironments"][serverKey(project.id, 1)], "none");
+    EXPECT_EQ(settings.environmentChoice(project.id, 2), std::nullopt);
+
+    pick(section, 1, QStringLiteral("Automatic (Production, from label)"));
+    EXPECT_EQ(settings.environmentChoice(project.id, 1), std::nullopt);
+    EXPECT_FALSE(storedSettings()["serverEnvironments"].contains(serverKey(project.id, 1)));
+
+    // The same server number in another project keeps its own choice.
+    settings.setEnvironment(ServerEnvironment::staging, QUuid::createUuid(), 2);
+    EXPECT_EQ(section.picker(2)->comboBox()->currentText(), QStringLiteral("Automatic"));
+}
+
+TEST_F(ServerEnvironmentsSectionTest, APollRenamesAndReordersLinesInPlace) {
+    ServerEnvironmentsSection section(project, servers, settings);
+    EnvironmentPicker* first = section.picker(1);
+    FormRow* row = section.row(2);
+
+    auto renamed = servers;
+    std::swap(renamed[0], renamed[1]);
+    renamed[0].name = "<i>db-new</i>";
+    renamed[1].labels.clear();
+    section.setServers(renamed);
+    EXPECT_EQ(section.picker(1), first);
+    EXPECT_EQ(section.row(2), row);
+    EXPECT_EQ(section.order(), (std::vector<std::int64_t>{2, 1}));
+    EXPECT_EQ(section.rows().indexOf(row), 1);
+    EXPECT_EQ(first->comboBox()->itemText(0), QStringLiteral("Automatic"));
+    auto* label = qobject_cast<ServerNameLabel*>(row->label());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("<i>db-new</i>"));
+    EXPECT_EQ(first->comboBox()->accessibleName(), QStringLiteral("web"));
+    EXPECT_EQ(row->control()->findChild<QComboBox*>()->accessibleName(),
+              QStringLiteral("<i>db-new</i>"));
+
+    section.setServers({renamed[1]});
+    EXPECT_EQ(section.picker(2), nullptr);
+    EXPECT_EQ(section.order(), (std::vector<std::int64_t>{1}));
+}
+
+}  // namespace
+}  // namespace corvane::testing
