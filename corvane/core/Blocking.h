@@ -15,12 +15,9 @@
 #include <utility>
 #include <variant>
 
-namespace corvane {
+#include "corvane/platform/IoPool.h"
 
-/// The thread pool on which the core runs every blocking call of the library (API requests, agent
-/// exchanges, keyring jobs that may wait). Its threads mostly wait on the network, so it is much
-/// larger than the number of cores; idle threads end after a minute.
-QThreadPool& ioPool();
+namespace corvane {
 
 /// The one thread on which the core waits for the keyring (see runOnKeyring below).
 QThreadPool& keyringPool();

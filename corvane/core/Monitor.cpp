@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "corvane/core/AgentConnector.h"
+#include "fernhold/client/HetznerClient.h"
 #include "fernhold/client/HetznerError.h"
 
 namespace corvane {
@@ -81,6 +82,7 @@ Monitor::Monitor(ProjectStore& store, SettingsStore& settings, Services services
       uptime_(std::make_unique<UptimeStore>(services_.folder)),
       agents_(std::make_unique<AgentStore>(services_.defaults, services_.folder, services_.secrets,
                                            services_.agentConnector, services_.clock)),
+      lock_(std::make_unique<PanelLock>(services_.ownerAuth)),
       loopTimer_(new QTimer(this)) {
     loopTimer_->setObjectName(loopTimerName);
     loopTimer_->setSingleShot(true);
@@ -106,6 +108,7 @@ Monitor::Monitor(ProjectStore& store, SettingsStore& settings, Services services
     connect(&store_, &ProjectStore::projectRemoved, this,
             [this](QUuid project) { agents_->removeProject(project); });
     connect(&settings_, &SettingsStore::changed, this, &Monitor::changed);
+    connect(lock_.get(), &PanelLock::changed, this, &Monitor::changed);
 
     projectChanged();
 }
@@ -122,7 +125,7 @@ ProjectPoller* Monitor::poller(const QUuid& project) const {
 void Monitor::sleeping() {
     asleep_ = true;
     if (settings_.value().lockWithTouchID) {
-        setLocked(true);
+        lock_->lock();
     }
 }
 
@@ -480,43 +483,7 @@ void Monitor::startFollowUps() {
 // ---- Lock ----
 
 QFuture<OwnerAuthAnswer> Monitor::unlock(const QString& password) {
-    QFuture<OwnerAuthAnswer> check;
-    if (services_.ownerAuth) {
-        check = verifyOwner(services_.ownerAuth, password);
-    } else {
-        check = QtFuture::makeReadyFuture(
-            OwnerAuthAnswer{OwnerAuthAnswer::Kind::unavailable,
-                            QStringLiteral("This computer offers no way to check the password.")});
-    }
-    return thenOn(this, check, [this](OwnerAuthAnswer answer) {
-        switch (answer.kind) {
-            case OwnerAuthAnswer::Kind::accepted:
-                setLockProblem(std::nullopt);
-                setLocked(false);
-                break;
-            case OwnerAuthAnswer::Kind::refused:
-                setLockProblem(std::nullopt);
-                break;
-            case OwnerAuthAnswer::Kind::unavailable:
-                setLockProblem(answer.reason);
-                break;
-        }
-        return answer;
-    });
-}
-
-void Monitor::setLocked(bool locked) {
-    if (locked_ != locked) {
-        locked_ = locked;
-        Q_EMIT changed();
-    }
-}
-
-void Monitor::setLockProblem(std::optional<QString> problem) {
-    if (lockProblem_ != problem) {
-        lockProblem_ = std::move(problem);
-        Q_EMIT changed();
-    }
+    return lock_->unlock(password);
 }
 
 // ---- Notifications ----

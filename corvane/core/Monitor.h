@@ -23,20 +23,20 @@
 #include "corvane/core/Clock.h"
 #include "corvane/core/Keychain.h"
 #include "corvane/core/Notifier.h"
+#include "corvane/core/PanelLock.h"
 #include "corvane/core/ProjectAlert.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
 #include "corvane/core/ServerEnvironment.h"
 #include "corvane/core/UptimeStore.h"
-#include "corvane/platform/OwnerAuth.h"
 #include "corvane/platform/SleepWatcher.h"
 #include "fernhold/client/PowerAction.h"
-#include "fernhold/client/RateLimit.h"
 #include "fernhold/client/TokenAccess.h"
 #include "fernhold/engine/CostEstimator.h"
 #include "fernhold/engine/CostReport.h"
 #include "fernhold/engine/FiringAlert.h"
 #include "fernhold/models/Pricing.h"
+#include "fernhold/models/RateLimit.h"
 #include "fernhold/support/Decimal.h"
 #include "fernhold/support/Instant.h"
 
@@ -136,10 +136,12 @@ public:
     const std::map<QUuid, std::shared_ptr<ProjectPoller>>& pollers() const { return pollers_; }
     /// The provider's price list, shared by all projects; none until fetched once.
     const std::optional<fernhold::Pricing>& pricing() const { return pricing_; }
+    /// The panel's lock; its changes are the monitor's changes too.
+    PanelLock& lock() const { return *lock_; }
     /// The panel is locked until unlock() succeeds. Memory only: every launch starts unlocked.
-    bool locked() const { return locked_; }
+    bool locked() const { return lock_->locked(); }
     /// Why the last unlock could not check the password at all; none after any other answer.
-    const std::optional<QString>& lockProblem() const { return lockProblem_; }
+    const std::optional<QString>& lockProblem() const { return lock_->problem(); }
     /// The computer is asleep: passes are skipped.
     bool asleep() const { return asleep_; }
     /// The keyring is being asked for tokens of projects without a fitting poller.
@@ -231,8 +233,6 @@ private:
                     const std::vector<fernhold::AlertEvent>& events);
     void retryUnreadableTokens();
     void startFollowUps();
-    void setLocked(bool locked);
-    void setLockProblem(std::optional<QString> problem);
 
     ProjectStore& store_;
     SettingsStore& settings_;
@@ -241,11 +241,10 @@ private:
     std::unique_ptr<Notifier> notifier_;
     std::unique_ptr<UptimeStore> uptime_;
     std::unique_ptr<AgentStore> agents_;
+    std::unique_ptr<PanelLock> lock_;
 
     std::map<QUuid, std::shared_ptr<ProjectPoller>> pollers_;
     std::optional<fernhold::Pricing> pricing_;
-    bool locked_ = false;
-    std::optional<QString> lockProblem_;
     std::optional<fernhold::Instant> pricingFetched_;
     /// Projects whose poller the next projectChanged() rebuilds.
     std::set<QUuid> reloads_;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "fernhold/client/RateLimit.h"
 #include "fernhold/engine/AlertState.h"
 #include "fernhold/models/Firewall.h"
 #include "fernhold/models/FloatingIP.h"
 #include "fernhold/models/LoadBalancer.h"
 #include "fernhold/models/Metrics.h"
 #include "fernhold/models/PrimaryIP.h"
+#include "fernhold/models/RateLimit.h"
 #include "fernhold/models/Server.h"
 #include "fernhold/models/ServerAction.h"
 #include "fernhold/models/Volume.h"

@@ -9,6 +9,7 @@
 
 #include "fernhold/client/CurlTransport.h"
 #include "fernhold/client/HetznerAPI.h"
+#include "fernhold/client/HetznerClient.h"
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/engine/CostEstimator.h"
 #include "fernhold/engine/Inventory.h"

@@ -19,7 +19,6 @@
 #include "corvane/core/Clock.h"
 #include "corvane/core/PollContext.h"
 #include "corvane/core/ProjectData.h"
-#include "fernhold/client/HetznerClient.h"
 #include "fernhold/client/PowerAction.h"
 #include "fernhold/client/TokenAccess.h"
 #include "fernhold/engine/AlertEvent.h"
@@ -27,7 +26,15 @@
 #include "fernhold/models/Metrics.h"
 #include "fernhold/models/ServerAction.h"
 
+namespace fernhold {
+class HetznerClient;
+struct ActionSearch;
+}  // namespace fernhold
+
 namespace corvane {
+
+class Monitor;
+struct ProjectPollerProbe;
 
 /// What one refresh brings back from the I/O pool (internal to the poller).
 struct RefreshResult;
@@ -57,8 +64,6 @@ public:
 
     const QUuid& projectID() const { return projectID_; }
     fernhold::TokenAccess access() const { return access_; }
-    const std::shared_ptr<fernhold::HetznerClient>& client() const { return client_; }
-    const std::shared_ptr<fernhold::HetznerClient>& controlClient() const { return controlClient_; }
 
     /// The polled state. The reference stays valid until the next `changed()`.
     const ProjectData& data() const { return *data_; }
@@ -103,6 +108,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The monitor reads the price list through the first poller's client, and tests check which
+    // clients a poller was built with; views never see one.
+    friend class Monitor;
+    friend struct ProjectPollerProbe;
+    const std::shared_ptr<fernhold::HetznerClient>& client() const { return client_; }
+    const std::shared_ptr<fernhold::HetznerClient>& controlClient() const { return controlClient_; }
+
     void finishRefresh(RefreshResult&& result);
     ProjectData& mutableData();
 

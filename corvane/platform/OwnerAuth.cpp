@@ -1,6 +1,7 @@
 #include "corvane/platform/OwnerAuth.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <pwd.h>
 #include <security/pam_appl.h>
@@ -11,6 +12,8 @@
 #include <exception>
 #include <utility>
 #include <vector>
+
+#include "corvane/platform/IoPool.h"
 
 namespace corvane {
 

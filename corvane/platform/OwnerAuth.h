@@ -5,8 +5,6 @@
 
 #include <memory>
 
-#include "corvane/core/Blocking.h"
-
 namespace corvane {
 
 /// The answer to one check of the owner's password.

@@ -24,10 +24,11 @@ using fernhold::RuleKind;
 using fernhold::Severity;
 using namespace std::chrono_literals;
 
-const QUuid projectId = QUuid::fromString(QStringLiteral("6f1c2a3b-4d5e-4f60-8a9b-0c1d2e3f4a5b"));
-const QString projectText = QStringLiteral("6F1C2A3B-4D5E-4F60-8A9B-0C1D2E3F4A5B");
+const QUuid notifierProject =
+    QUuid::fromString(QStringLiteral("6f1c2a3b-4d5e-4f60-8a9b-0c1d2e3f4a5b"));
+const QString notifierProjectText = QStringLiteral("6F1C2A3B-4D5E-4F60-8A9B-0C1D2E3F4A5B");
 // 2027-01-15 14:05:30 UTC.
-const Instant started = Instant(std::chrono::seconds(1'799'935'530));
+const Instant notifierStarted = Instant(std::chrono::seconds(1'799'935'530));
 
 class NotifierTest : public ::testing::Test {
 protected:
@@ -47,7 +48,8 @@ protected:
 
     std::shared_ptr<testing::FakeDesktopNotifications> desktop =
         std::make_shared<testing::FakeDesktopNotifications>();
-    std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>(started);
+    std::shared_ptr<testing::ManualClock> clock =
+        std::make_shared<testing::ManualClock>(notifierStarted);
     Notifier notifier{desktop, clock};
     std::vector<std::pair<QUuid, std::string>> snoozed;
     int opened = 0;
@@ -68,29 +70,31 @@ TEST_F(NotifierTest, PostedContent) {
         DesktopNotification expected;
     };
     const Row rows[] = {
-        {{"serverDown:42", RuleKind::serverDown, Severity::critical, "web-1 is off", started},
+        {{"serverDown:42", RuleKind::serverDown, Severity::critical, "web-1 is off",
+          notifierStarted},
          "Shop",
          ServerEnvironment::production,
-         {projectText + "|serverDown:42", "web-1 is off", QString::fromUtf8("Shop \u00b7 PROD"),
-          "Started 2:05 PM. Rule: Server down.", true, "alert",
-          QVariantMap{{"project", projectText}, {"alert", "serverDown:42"}}}},
-        {{"memory:7", RuleKind::memory, Severity::warning, "db-1 memory above 90%", started + 1h},
+         {notifierProjectText + "|serverDown:42", "web-1 is off",
+          QString::fromUtf8("Shop \u00b7 PROD"), "Started 2:05 PM. Rule: Server down.", true,
+          "alert", QVariantMap{{"project", notifierProjectText}, {"alert", "serverDown:42"}}}},
+        {{"memory:7", RuleKind::memory, Severity::warning, "db-1 memory above 90%",
+          notifierStarted + 1h},
          "Shop",
          ServerEnvironment::staging,
-         {projectText + "|memory:7", "db-1 memory above 90%",
+         {notifierProjectText + "|memory:7", "db-1 memory above 90%",
           QString::fromUtf8("Shop \u00b7 STAGING"), "Started 3:05 PM. Rule: Memory.", false,
-          "alert", QVariantMap{{"project", projectText}, {"alert", "memory:7"}}}},
+          "alert", QVariantMap{{"project", notifierProjectText}, {"alert", "memory:7"}}}},
         // No server, no environment: the bare project name.
-        {{"budget", RuleKind::budget, Severity::info, "Forecast is above budget", started},
+        {{"budget", RuleKind::budget, Severity::info, "Forecast is above budget", notifierStarted},
          "R&D <Lab>",
          ServerEnvironment::none,
-         {projectText + "|budget", "Forecast is above budget", "R&D <Lab>",
+         {notifierProjectText + "|budget", "Forecast is above budget", "R&D <Lab>",
           "Started 2:05 PM. Rule: Budget.", false, "alert",
-          QVariantMap{{"project", projectText}, {"alert", "budget"}}}},
+          QVariantMap{{"project", notifierProjectText}, {"alert", "budget"}}}},
     };
     for (const auto& row : rows) {
         desktop->posted.clear();
-        notifier.post(row.alert, projectId, row.projectName, row.environment);
+        notifier.post(row.alert, notifierProject, row.projectName, row.environment);
         ASSERT_EQ(desktop->posted.size(), 1u);
         const auto& posted = desktop->posted.front();
         EXPECT_EQ(posted.identifier, row.expected.identifier);
@@ -133,7 +137,7 @@ TEST_F(NotifierTest, PreviewOfEveryKind) {
     EXPECT_FALSE(notifier.requested());
     for (const auto& row : rows) {
         desktop->posted.clear();
-        notifier.preview(row.kind, projectId, "Shop");
+        notifier.preview(row.kind, notifierProject, "Shop");
         ASSERT_EQ(desktop->posted.size(), 1u);
         const auto& posted = desktop->posted.front();
         EXPECT_EQ(posted.title, QString::fromUtf8(row.title));
@@ -144,24 +148,25 @@ TEST_F(NotifierTest, PreviewOfEveryKind) {
         EXPECT_TRUE(alertId.startsWith(
             QStringLiteral("preview:%1:").arg(QString::fromUtf8(fernhold::rawValue(row.kind)))))
             << alertId.toStdString();
-        EXPECT_EQ(posted.identifier, projectText + "|" + alertId);
+        EXPECT_EQ(posted.identifier, notifierProjectText + "|" + alertId);
     }
     EXPECT_TRUE(notifier.requested());
 }
 
 TEST_F(NotifierTest, TwoPreviewsAreTwoNotificationsAndTwoPostsOfAnAlertReplaceEachOther) {
-    notifier.preview(RuleKind::memory, projectId, "Shop");
-    notifier.preview(RuleKind::memory, projectId, "Shop");
-    const FiringAlert alert{"memory:7", RuleKind::memory, Severity::warning, "db-1", started};
-    notifier.post(alert, projectId, "Shop", ServerEnvironment::none);
-    notifier.post(alert, projectId, "Shop", ServerEnvironment::none);
+    notifier.preview(RuleKind::memory, notifierProject, "Shop");
+    notifier.preview(RuleKind::memory, notifierProject, "Shop");
+    const FiringAlert alert{"memory:7", RuleKind::memory, Severity::warning, "db-1",
+                            notifierStarted};
+    notifier.post(alert, notifierProject, "Shop", ServerEnvironment::none);
+    notifier.post(alert, notifierProject, "Shop", ServerEnvironment::none);
     ASSERT_EQ(desktop->posted.size(), 4u);
     EXPECT_NE(desktop->posted[0].identifier, desktop->posted[1].identifier);
     EXPECT_EQ(desktop->posted[2].identifier, desktop->posted[3].identifier);
 }
 
 TEST_F(NotifierTest, ResponsesReachTheRightCallback) {
-    const QVariantMap valid{{"project", projectText}, {"alert", "serverDown:42"}};
+    const QVariantMap valid{{"project", notifierProjectText}, {"alert", "serverDown:42"}};
     struct Row {
         const char* what;
         QString action;
@@ -174,16 +179,17 @@ TEST_F(NotifierTest, ResponsesReachTheRightCallback) {
         {"open button", "open", valid, false, true},
         {"click on the notification", DesktopNotifications::defaultAction, valid, false, true},
         {"lower-case identity", "snooze",
-         QVariantMap{{"project", projectText.toLower()}, {"alert", "serverDown:42"}}, true, false},
+         QVariantMap{{"project", notifierProjectText.toLower()}, {"alert", "serverDown:42"}}, true,
+         false},
         {"project not a UUID", "snooze", QVariantMap{{"project", "shop"}, {"alert", "a"}}, false,
          false},
         {"project in braces", "open",
-         QVariantMap{{"project", "{" + projectText + "}"}, {"alert", "a"}}, false, false},
+         QVariantMap{{"project", "{" + notifierProjectText + "}"}, {"alert", "a"}}, false, false},
         {"project not text", "open", QVariantMap{{"project", 12}, {"alert", "a"}}, false, false},
         {"project missing", "open", QVariantMap{{"alert", "a"}}, false, false},
-        {"alert missing", "snooze", QVariantMap{{"project", projectText}}, false, false},
-        {"alert not text", "open", QVariantMap{{"project", projectText}, {"alert", 3}}, false,
-         false},
+        {"alert missing", "snooze", QVariantMap{{"project", notifierProjectText}}, false, false},
+        {"alert not text", "open", QVariantMap{{"project", notifierProjectText}, {"alert", 3}},
+         false, false},
     };
     for (const auto& row : rows) {
         snoozed.clear();
@@ -191,7 +197,7 @@ TEST_F(NotifierTest, ResponsesReachTheRightCallback) {
         desktop->respond(row.action, row.userInfo);
         if (row.snoozes) {
             ASSERT_EQ(snoozed.size(), 1u) << row.what;
-            EXPECT_EQ(snoozed.front().first, projectId) << row.what;
+            EXPECT_EQ(snoozed.front().first, notifierProject) << row.what;
             EXPECT_EQ(snoozed.front().second, "serverDown:42") << row.what;
         } else {
             EXPECT_TRUE(snoozed.empty()) << row.what;
@@ -203,12 +209,12 @@ TEST_F(NotifierTest, ResponsesReachTheRightCallback) {
 TEST_F(NotifierTest, UnsetCallbacksDoNothing) {
     notifier.onSnooze = nullptr;
     notifier.onOpen = nullptr;
-    desktop->respond("snooze", {{"project", projectText}, {"alert", "a"}});
-    desktop->respond("open", {{"project", projectText}, {"alert", "a"}});
+    desktop->respond("snooze", {{"project", notifierProjectText}, {"alert", "a"}});
+    desktop->respond("open", {{"project", notifierProjectText}, {"alert", "a"}});
     // Setting up again registers the category again but answers each response once.
     notifier.setUp();
     notifier.onOpen = [this] { ++opened; };
-    desktop->respond("open", {{"project", projectText}, {"alert", "a"}});
+    desktop->respond("open", {{"project", notifierProjectText}, {"alert", "a"}});
     EXPECT_EQ(opened, 1);
 }
 

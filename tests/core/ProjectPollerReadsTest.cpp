@@ -14,6 +14,18 @@
 #include "support/core/Fakes.h"
 
 namespace corvane {
+
+/// Which clients a poller holds.
+struct ProjectPollerProbe {
+    static const std::shared_ptr<fernhold::HetznerClient>& client(const ProjectPoller& poller) {
+        return poller.client();
+    }
+    static const std::shared_ptr<fernhold::HetznerClient>& controlClient(
+        const ProjectPoller& poller) {
+        return poller.controlClient();
+    }
+};
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -63,7 +75,7 @@ protected:
 TEST_F(PollerReadsTest, PowerOnAReadOnlyProjectIsRefusedBeforeAnythingIsSent) {
     // The poller as the monitor builds it: a read-only token gets no control client at all.
     ProjectPoller readOnly(QUuid::createUuid(), "token", fernhold::TokenAccess::readOnly);
-    EXPECT_EQ(readOnly.controlClient(), nullptr);
+    EXPECT_EQ(ProjectPollerProbe::controlClient(readOnly), nullptr);
     auto refused = readOnly.power(PowerAction::start, 42);
     ASSERT_TRUE(refused.isFinished());  // no call on the I/O pool, no request
     const auto outcome = refused.result();
@@ -77,9 +89,10 @@ TEST_F(PollerReadsTest, PowerOnAReadOnlyProjectIsRefusedBeforeAnythingIsSent) {
     }
 
     ProjectPoller readWrite(QUuid::createUuid(), "token", fernhold::TokenAccess::readWrite);
-    ASSERT_NE(readWrite.controlClient(), nullptr);
-    EXPECT_EQ(readWrite.controlClient()->access(), fernhold::TokenAccess::readWrite);
-    EXPECT_EQ(readWrite.client()->access(), fernhold::TokenAccess::readOnly);
+    ASSERT_NE(ProjectPollerProbe::controlClient(readWrite), nullptr);
+    EXPECT_EQ(ProjectPollerProbe::controlClient(readWrite)->access(),
+              fernhold::TokenAccess::readWrite);
+    EXPECT_EQ(ProjectPollerProbe::client(readWrite)->access(), fernhold::TokenAccess::readOnly);
 }
 
 TEST_F(PollerReadsTest, PowerGoesThroughTheControlClientAndItsErrorsPassThrough) {

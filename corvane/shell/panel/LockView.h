@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "corvane/platform/OwnerAuth.h"
+#include "corvane/core/PanelLock.h"
 
 class QLabel;
 class QLineEdit;

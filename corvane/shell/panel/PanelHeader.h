@@ -19,7 +19,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
-#include "fernhold/client/RateLimit.h"
+#include "fernhold/models/RateLimit.h"
 #include "fernhold/support/Instant.h"
 
 class QHBoxLayout;

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "fernhold/client/RateLimit.h"
+#include "fernhold/models/RateLimit.h"
 #include "fernhold/support/Instant.h"
 
 namespace corvane {

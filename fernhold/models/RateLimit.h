@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "fernhold/client/HTTPTransport.h"
 #include "fernhold/support/Instant.h"
 #include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
+
+struct HttpResponse;
 
 /// The API budget as the provider reports it in each answer's rate-limit headers.
 struct RateLimit {

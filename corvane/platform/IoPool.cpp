@@ -1,4 +1,4 @@
-#include "corvane/core/Blocking.h"
+#include "corvane/platform/IoPool.h"
 
 namespace corvane {
 

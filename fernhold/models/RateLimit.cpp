@@ -1,7 +1,8 @@
-#include "fernhold/client/RateLimit.h"
+#include "fernhold/models/RateLimit.h"
 
 #include <cmath>
 
+#include "fernhold/client/HTTPTransport.h"
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Parsing.h"

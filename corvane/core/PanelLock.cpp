@@ -1,0 +1,56 @@
+#include "corvane/core/PanelLock.h"
+
+#include <utility>
+
+#include "corvane/core/Blocking.h"
+
+namespace corvane {
+
+PanelLock::PanelLock(std::shared_ptr<OwnerAuth> auth, QObject* parent)
+    : QObject(parent), auth_(std::move(auth)) {}
+
+void PanelLock::lock() {
+    setLocked(true);
+}
+
+QFuture<OwnerAuthAnswer> PanelLock::unlock(const QString& password) {
+    QFuture<OwnerAuthAnswer> check;
+    if (auth_) {
+        check = verifyOwner(auth_, password);
+    } else {
+        check = QtFuture::makeReadyFuture(
+            OwnerAuthAnswer{OwnerAuthAnswer::Kind::unavailable,
+                            QStringLiteral("This computer offers no way to check the password.")});
+    }
+    return thenOn(this, check, [this](OwnerAuthAnswer answer) {
+        switch (answer.kind) {
+            case OwnerAuthAnswer::Kind::accepted:
+                setProblem(std::nullopt);
+                setLocked(false);
+                break;
+            case OwnerAuthAnswer::Kind::refused:
+                setProblem(std::nullopt);
+                break;
+            case OwnerAuthAnswer::Kind::unavailable:
+                setProblem(answer.reason);
+                break;
+        }
+        return answer;
+    });
+}
+
+void PanelLock::setLocked(bool locked) {
+    if (locked_ != locked) {
+        locked_ = locked;
+        Q_EMIT changed();
+    }
+}
+
+void PanelLock::setProblem(std::optional<QString> problem) {
+    if (problem_ != problem) {
+        problem_ = std::move(problem);
+        Q_EMIT changed();
+    }
+}
+
+}  // namespace corvane
