@@ -175,15 +175,18 @@ TEST_F(GeneralPageTest, ChoosingAnIntervalStoresItAndRestartsTheLoopOnce) {
     const int before = serverReads();
 
     generalChoose(*view.intervalPicker(), 300.0);
-    settle();
     EXPECT_EQ(settings->value().pollInterval, 300);
     EXPECT_EQ(defaults->values.at("settings").at("pollInterval"), 300);
-    EXPECT_EQ(serverReads(), before + 1);  // polled at once, and only once
+    ASSERT_TRUE(spinUntil([&] { return serverReads() == before + 1; }));  // polled at once
+    settle();
+    drain();
+    EXPECT_EQ(serverReads(), before + 1);  // and only once
+    EXPECT_EQ(loopTimer().interval(), 300'000);
     EXPECT_TRUE(view.pollingSection()->footer().contains("about 156 of"));
 
     // The interval already stored restarts nothing.
     generalChoose(*view.intervalPicker(), 300.0);
-    settle();
+    drain();
     EXPECT_EQ(serverReads(), before + 1);
 }
 
