@@ -22,6 +22,7 @@
 #include "corvane/platform/OwnerAuth.h"
 #include "corvane/platform/SecretStore.h"
 #include "corvane/platform/SleepWatcher.h"
+#include "corvane/settings/AboutPage.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
@@ -284,6 +285,8 @@ int CorvaneApp::main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The settings window and dialogs carry the same icon as the About page.
+    QApplication::setWindowIcon(AboutPage::applicationIcon());
     CorvaneApp corvane;
     corvane.launch();
     return QApplication::exec();
