@@ -19,9 +19,11 @@
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/DesktopNotifications.h"
 #include "corvane/platform/LoginItem.h"
+#include "corvane/platform/NotificationSettings.h"
 #include "corvane/platform/OwnerAuth.h"
 #include "corvane/platform/SecretStore.h"
 #include "corvane/platform/SleepWatcher.h"
+#include "corvane/settings/AboutPage.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
@@ -59,6 +61,7 @@ CorvaneApp::Platform CorvaneApp::Platform::system() {
     platform.defaults = std::make_shared<JsonFileDefaults>();
     platform.secrets = makeSystemSecretStore();
     platform.loginItem = std::make_shared<AutostartLoginItem>();
+    platform.notificationSettings = std::make_shared<DesktopNotificationSettings>();
     platform.folder = std::make_shared<AppDataFolder>();
     platform.monitorServices = [] {
         Monitor::Services services;
@@ -79,6 +82,7 @@ CorvaneApp::CorvaneApp(Platform platform, QObject* parent)
                                             platform_.loginItem);
     settings_ = std::make_unique<SettingsStore>(platform_.defaults);
     updates_ = std::make_unique<Updates>(platform_.defaults);
+    aboutModel_ = std::make_unique<UpdatesAboutModel>(*updates_);
     actions_ = std::make_unique<AppActions>();
     shortcut_ = std::make_unique<GlobalShortcut>(platform_.makeHotKeyGrabber());
 }
@@ -88,6 +92,7 @@ CorvaneApp::~CorvaneApp() {
     // reads the monitor.
     statusBar_.reset();
     settingsWindow_.reset();
+    generalModel_.reset();
     costsModel_.reset();
     serverListModel_.reset();
     headlineModel_.reset();
@@ -111,6 +116,15 @@ void CorvaneApp::launch() {
     headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
     serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
     costsModel_ = std::make_unique<MonitorCostsModel>(*monitor_, SystemClock::shared());
+    MonitorGeneralModel::Desktop desktop;
+    if (std::shared_ptr<LoginItem> loginItem = platform_.loginItem) {
+        desktop.launchesAtLogin = [loginItem] { return loginItem->isEnabled(); };
+        desktop.setLaunchesAtLogin = [loginItem](bool on) { return loginItem->setEnabled(on); };
+    }
+    if (std::shared_ptr<NotificationSettings> notifications = platform_.notificationSettings) {
+        desktop.openNotificationSettings = [notifications] { (void)notifications->open(); };
+    }
+    generalModel_ = std::make_unique<MonitorGeneralModel>(*monitor_, std::move(desktop));
 
     settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
 
@@ -175,6 +189,14 @@ void CorvaneApp::launch() {
             self->statusBar_->show();
         }
     };
+}
+
+GeneralModel* CorvaneApp::generalModel() const {
+    return generalModel_.get();
+}
+
+AboutModel& CorvaneApp::aboutModel() const {
+    return *aboutModel_;
 }
 
 void CorvaneApp::reachWithoutTray() {
@@ -290,6 +312,8 @@ int CorvaneApp::main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The settings window and dialogs carry the same icon as the About page.
+    QApplication::setWindowIcon(AboutPage::applicationIcon());
     CorvaneApp corvane;
     corvane.launch();
     return QApplication::exec();

@@ -13,15 +13,19 @@
 #include "corvane/core/Monitor.h"
 #include "corvane/core/Projects.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/settings/GeneralModel.h"
 #include "corvane/shell/app/GlobalShortcut.h"
 #include "corvane/shell/app/SettingsWindow.h"
 #include "corvane/shell/app/Updates.h"
+#include "corvane/shell/app/UpdatesAboutModel.h"
 #include "corvane/shell/tray/StatusBarController.h"
 
 namespace corvane {
 
+class AboutModel;
 class DataFolder;
 class DefaultsStore;
+class GeneralModel;
 class LoginItem;
 class Monitor;
 class MonitorCostsModel;
@@ -30,6 +34,7 @@ class MonitorPanelModel;
 class MonitorServerPageModel;
 class MonitorServerListModel;
 class MonitorTrayModel;
+class NotificationSettings;
 class PopoverView;
 class SecretStore;
 
@@ -45,6 +50,8 @@ public:
         std::shared_ptr<DefaultsStore> defaults;
         std::shared_ptr<SecretStore> secrets;
         std::shared_ptr<LoginItem> loginItem;
+        /// The desktop's notification settings; none opens nothing.
+        std::shared_ptr<NotificationSettings> notificationSettings;
         std::shared_ptr<DataFolder> folder;
         /// The monitor's remaining services (notifications, sleep watcher, owner check, agent
         /// client, clock, pollers); `folder`, `defaults` and `secrets` above are filled in.
@@ -84,6 +91,10 @@ public:
     StatusBarController* statusBar() const { return statusBar_.get(); }
     Monitor* monitor() const { return monitor_.get(); }
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
+    /// The General page's read interface, made by launch().
+    GeneralModel* generalModel() const;
+    /// The About page's read interface over the update wrapper.
+    AboutModel& aboutModel() const;
 
 private:
     /// The panel's root view with every page it places.
@@ -106,6 +117,8 @@ private:
     std::unique_ptr<MonitorServerListModel> serverListModel_;
     std::unique_ptr<MonitorCostsModel> costsModel_;
     std::unique_ptr<MonitorTrayModel> trayModel_;
+    std::unique_ptr<MonitorGeneralModel> generalModel_;
+    std::unique_ptr<UpdatesAboutModel> aboutModel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<StatusBarController> statusBar_;
     QTimer noTrayGrace_;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+#include "fernhold/support/Instant.h"
+
+namespace corvane {
+
+/// What the About page reads of the application's updates: the version, whether updates are on,
+/// the automatic-check switch and the last check as of the last `refresh()`, and the two
+/// operations. The application hands the page an adapter over its update wrapper. Main thread
+/// only.
+class AboutModel : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    /// The application's version, "0.0.0" when it has none.
+    virtual QString version() const = 0;
+    /// Whether there is an update checker; without one nothing below reaches anything.
+    virtual bool updatesOn() const = 0;
+    virtual bool checksAutomatically() const = 0;
+    virtual std::optional<fernhold::Instant> lastCheck() const = 0;
+
+    /// Turns the daily check on or off in the checker.
+    virtual void setChecksAutomatically(bool on) = 0;
+    /// Starts the check the user asked for; its result is presented by the application.
+    virtual void checkForUpdates() = 0;
+    /// Reads the checker's switch and last check again.
+    virtual void refresh() = 0;
+
+Q_SIGNALS:
+    /// One of the values changed.
+    void changed();
+};
+
+}  // namespace corvane

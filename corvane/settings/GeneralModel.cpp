@@ -1,0 +1,54 @@
+#include "corvane/settings/GeneralModel.h"
+
+#include <algorithm>
+
+#include "corvane/core/Monitor.h"
+#include "corvane/core/ProjectPoller.h"
+
+namespace corvane {
+
+MonitorGeneralModel::MonitorGeneralModel(Monitor& monitor, Desktop desktop, QObject* parent)
+    : GeneralModel(parent),
+      monitor_(monitor),
+      desktop_(std::move(desktop)),
+      servers_(largestServerCount(monitor)) {
+    connect(&monitor_, &Monitor::changed, this, [this] {
+        const int servers = largestServerCount(monitor_);
+        if (servers != servers_) {
+            servers_ = servers;
+            Q_EMIT serversChanged();
+        }
+    });
+}
+
+int MonitorGeneralModel::largestServerCount(const Monitor& monitor) {
+    std::size_t largest = 0;
+    for (const auto& [id, poller] : monitor.pollers()) {
+        if (poller) {
+            largest = std::max(largest, poller->data().servers.size());
+        }
+    }
+    return static_cast<int>(largest);
+}
+
+void MonitorGeneralModel::restartPolling() {
+    monitor_.restart();
+}
+
+bool MonitorGeneralModel::launchesAtLogin() const {
+    return desktop_.launchesAtLogin && desktop_.launchesAtLogin();
+}
+
+void MonitorGeneralModel::setLaunchesAtLogin(bool on) {
+    if (desktop_.setLaunchesAtLogin) {
+        (void)desktop_.setLaunchesAtLogin(on);
+    }
+}
+
+void MonitorGeneralModel::openNotificationSettings() {
+    if (desktop_.openNotificationSettings) {
+        desktop_.openNotificationSettings();
+    }
+}
+
+}  // namespace corvane

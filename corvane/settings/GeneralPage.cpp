@@ -1,0 +1,266 @@
+#include "corvane/settings/GeneralPage.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/core/MetricRange.h"
+#include "corvane/core/PanelShortcut.h"
+#include "corvane/kit/AppActions.h"
+#include "corvane/settings/FormSwitch.h"
+#include "corvane/settings/FormSync.h"
+#include "corvane/settings/GeneralModel.h"
+#include "fernhold/models/Price.h"
+
+namespace corvane {
+
+namespace {
+
+QComboBox* generalPicker(const QString& name) {
+    auto* combo = new QComboBox;
+    combo->setAccessibleName(name);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return combo;
+}
+
+/// The whole number of polls an hour at an interval; an interval below one second counts as one.
+int generalPollsPerHour(double interval) {
+    if (!std::isfinite(interval) || interval < 1) {
+        return 3600;
+    }
+    return static_cast<int>(std::floor(3600 / interval));
+}
+
+}  // namespace
+
+GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppActions& actions,
+                         QWidget* parent)
+    : SettingsForm(parent),
+      model_(&model),
+      settings_(&settings),
+      actions_(&actions),
+      polling_(addSection(QStringLiteral("Polling"))),
+      costs_(nullptr),
+      interval_(generalPicker(QStringLiteral("Check every"))),
+      readout_(generalPicker(QStringLiteral("Show next to the icon"))),
+      range_(generalPicker(QStringLiteral("Default chart range"))),
+      shortcut_(generalPicker(QStringLiteral("Open the panel with"))),
+      login_(new FormSwitch(QStringLiteral("Open Corvane at login"))),
+      showsCosts_(new FormSwitch(QStringLiteral("Show cost estimates"))),
+      price_(generalPicker(QStringLiteral("Prices"))),
+      lock_(new FormSwitch(QStringLiteral("Require your password after sleep"))),
+      notifications_(new QPushButton(QStringLiteral("Open Notification Settings"))) {
+    // Polling.
+    for (double seconds : AppSettings::intervals) {
+        interval_->addItem(label(seconds), seconds);
+    }
+    polling_->addRow(QStringLiteral("Check every"), interval_);
+    polling_->footerLabel()->setWordWrap(true);
+    connect(interval_, &QComboBox::activated, this, [this](int index) {
+        const double seconds = interval_->itemData(index).toDouble();
+        if (!settings_ || settings_->value().pollInterval == seconds) {
+            return;
+        }
+        settings_->modify([seconds](AppSettings& value) { value.pollInterval = seconds; });
+        if (model_) {
+            model_->restartPolling();
+        }
+    });
+
+    // The tray's readout; its choices follow the costs switch (refresh()).
+    addSection(QStringLiteral("Tray"), trayFooter)
+        ->addRow(QStringLiteral("Show next to the icon"), readout_);
+    connect(readout_, &QComboBox::activated, this, [this](int index) {
+        const auto readout = static_cast<MenuBarReadout>(readout_->itemData(index).toInt());
+        if (settings_) {
+            settings_->modify([readout](AppSettings& value) { value.readout = readout; });
+        }
+    });
+
+    // Charts.
+    for (MetricRange range : allMetricRanges) {
+        range_->addItem(QString::fromUtf8(rawValue(range)), static_cast<int>(range));
+    }
+    addSection(QStringLiteral("Charts"), chartsFooter)
+        ->addRow(QStringLiteral("Default chart range"), range_);
+    connect(range_, &QComboBox::activated, this, [this](int index) {
+        const auto range = static_cast<MetricRange>(range_->itemData(index).toInt());
+        if (settings_) {
+            settings_->modify([range](AppSettings& value) { value.chartRange = range; });
+        }
+    });
+
+    // Keyboard.
+    for (PanelShortcut shortcut : allPanelShortcuts) {
+        shortcut_->addItem(corvane::label(shortcut), static_cast<int>(shortcut));
+    }
+    addSection(QStringLiteral("Keyboard"), keyboardFooter)
+        ->addRow(QStringLiteral("Open the panel with"), shortcut_);
+    connect(shortcut_, &QComboBox::activated, this, [this](int index) {
+        const auto shortcut = static_cast<PanelShortcut>(shortcut_->itemData(index).toInt());
+        if (!settings_ || settings_->value().shortcut == shortcut) {
+            return;
+        }
+        settings_->modify([shortcut](AppSettings& value) { value.shortcut = shortcut; });
+        if (actions_) {
+            actions_->shortcutChanged();
+        }
+    });
+
+    // Startup: the system's state, not a setting.
+    addSection(QStringLiteral("Startup"))->addRow(QStringLiteral("Open Corvane at login"), login_);
+    connect(login_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (model_) {
+            model_->setLaunchesAtLogin(on);
+        }
+        readLoginItem();
+    });
+
+    // Costs.
+    costs_ = addSection(QStringLiteral("Costs"), costsFooter);
+    costs_->addRow(QStringLiteral("Show cost estimates"), showsCosts_);
+    price_->addItem(QStringLiteral("Without VAT"), static_cast<int>(fernhold::PriceKind::net));
+    price_->addItem(QStringLiteral("With VAT"), static_cast<int>(fernhold::PriceKind::gross));
+    costs_->addRow(QStringLiteral("Prices"), price_);
+    connect(showsCosts_, &QAbstractButton::toggled, this, &GeneralPage::setShowsCosts);
+    connect(price_, &QComboBox::activated, this, [this](int index) {
+        const auto kind = static_cast<fernhold::PriceKind>(price_->itemData(index).toInt());
+        if (settings_) {
+            settings_->modify([kind](AppSettings& value) { value.priceKind = kind; });
+        }
+    });
+
+    // Security.
+    addSection(QStringLiteral("Security"), securityFooter)
+        ->addRow(QStringLiteral("Require your password after sleep"), lock_);
+    connect(lock_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (settings_) {
+            settings_->modify([on](AppSettings& value) { value.lockWithTouchID = on; });
+        }
+    });
+
+    // Notifications.
+    addSection(QStringLiteral("Notifications"), notificationsFooter)->addRow(notifications_);
+    notifications_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(notifications_, &QPushButton::clicked, this, [this] {
+        if (model_) {
+            model_->openNotificationSettings();
+        }
+    });
+
+    for (FormSection* section : sections()) {
+        section->footerLabel()->setWordWrap(true);
+    }
+
+    connect(&settings, &SettingsStore::changed, this, &GeneralPage::refresh);
+    connect(&model, &GeneralModel::serversChanged, this, &GeneralPage::refreshBudget);
+    refresh();
+    readLoginItem();
+}
+
+QString GeneralPage::label(double seconds) {
+    if (seconds < 60) {
+        return QStringLiteral("%1 seconds").arg(static_cast<long long>(std::trunc(seconds)));
+    }
+    if (seconds == 60) {
+        return QStringLiteral("1 minute");
+    }
+    return QStringLiteral("%1 minutes").arg(static_cast<long long>(std::trunc(seconds / 60)));
+}
+
+QString GeneralPage::label(MenuBarReadout readout) {
+    switch (readout) {
+        case MenuBarReadout::none:
+            return QStringLiteral("Nothing");
+        case MenuBarReadout::cpu:
+            return QStringLiteral("Busiest server's CPU");
+        case MenuBarReadout::cost:
+            return QStringLiteral("Cost this month");
+        case MenuBarReadout::alerts:
+            return QStringLiteral("Number of alerts");
+    }
+    return {};
+}
+
+QString GeneralPage::budgetText(int servers, double interval) {
+    const long long n = std::max(servers, 0);
+    const long long requests = (n + 1) * generalPollsPerHour(interval) + 96;
+    return QStringLiteral(
+               "Each poll costs one request plus one per running server. With %1 server%2, that "
+               "is about %3 of the 3,600 requests per hour each project's token allows. Volumes, "
+               "IPs and firewalls refresh every 5 minutes.")
+        .arg(n)
+        .arg(n == 1 ? QString() : QStringLiteral("s"))
+        .arg(requests);
+}
+
+void GeneralPage::showEvent(QShowEvent* event) {
+    SettingsForm::showEvent(event);
+    if (!event->spontaneous()) {
+        readLoginItem();
+    }
+}
+
+void GeneralPage::refresh() {
+    if (!settings_) {
+        return;
+    }
+    const AppSettings& value = settings_->value();
+
+    formsync::setCurrentData(interval_, value.pollInterval);
+    refreshBudget();
+
+    // The cost readout is offered only while costs are shown.
+    if (readoutHasCost_ != value.showsCosts || readout_->count() == 0) {
+        const QSignalBlocker blocker(readout_);
+        readout_->clear();
+        for (MenuBarReadout readout : allMenuBarReadouts) {
+            if (readout != MenuBarReadout::cost || value.showsCosts) {
+                readout_->addItem(label(readout), static_cast<int>(readout));
+            }
+        }
+        readout_->setCurrentIndex(-1);
+        readoutHasCost_ = value.showsCosts;
+    }
+    formsync::setCurrentData(readout_, static_cast<int>(value.readout));
+    formsync::setCurrentData(range_, static_cast<int>(value.chartRange));
+    formsync::setCurrentData(shortcut_, static_cast<int>(value.shortcut));
+
+    formsync::setChecked(showsCosts_, value.showsCosts);
+    formsync::setCurrentData(price_, static_cast<int>(value.priceKind));
+    price_->setEnabled(value.showsCosts);
+    formsync::setChecked(lock_, value.lockWithTouchID);
+}
+
+void GeneralPage::refreshBudget() {
+    if (!settings_ || !model_) {
+        return;
+    }
+    const QString text = budgetText(model_->largestServerCount(), settings_->value().pollInterval);
+    if (polling_->footer() != text) {
+        polling_->setFooter(text);
+    }
+}
+
+void GeneralPage::readLoginItem() {
+    if (model_) {
+        formsync::setChecked(login_, model_->launchesAtLogin());
+    }
+}
+
+void GeneralPage::setShowsCosts(bool on) {
+    if (!settings_) {
+        return;
+    }
+    settings_->modify([on](AppSettings& value) { value.showsCosts = on; });
+    // The tray never keeps a cost readout while costs are hidden.
+    if (!on && settings_->value().readout == MenuBarReadout::cost) {
+        settings_->modify([](AppSettings& value) { value.readout = MenuBarReadout::none; });
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "corvane/settings/AboutModel.h"
+
+namespace corvane {
+
+class Updates;
+
+/// The About page's view of the application's update wrapper.
+class UpdatesAboutModel final : public AboutModel {
+    Q_OBJECT
+
+public:
+    explicit UpdatesAboutModel(Updates& updates, QObject* parent = nullptr);
+
+    QString version() const override;
+    bool updatesOn() const override;
+    bool checksAutomatically() const override;
+    std::optional<fernhold::Instant> lastCheck() const override;
+    void setChecksAutomatically(bool on) override;
+    void checkForUpdates() override;
+    void refresh() override;
+
+private:
+    Updates& updates_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,232 @@
+#include "corvane/settings/AboutPage.h"
+
+#include <QDesktopServices>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "corvane/kit/Format.h"
+#include "corvane/settings/FormSwitch.h"
+#include "corvane/shell/app/Updates.h"
+#include "corvane/shell/app/UpdatesAboutModel.h"
+#include "support/core/Fakes.h"
+#include "support/core/LoopbackFeed.h"
+#include "support/ui/SettingsFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+/// Records the addresses that links hand to the desktop instead of opening them.
+class AboutUrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    std::vector<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+/// The application's update model, counting the page's refreshes.
+class AboutCountingModel final : public AboutModel {
+public:
+    explicit AboutCountingModel(Updates& updates) : inner_(updates) {
+        connect(&inner_, &AboutModel::changed, this, &AboutModel::changed);
+    }
+
+    QString version() const override { return inner_.version(); }
+    bool updatesOn() const override { return inner_.updatesOn(); }
+    bool checksAutomatically() const override { return inner_.checksAutomatically(); }
+    std::optional<fernhold::Instant> lastCheck() const override { return inner_.lastCheck(); }
+    void setChecksAutomatically(bool on) override { inner_.setChecksAutomatically(on); }
+    void checkForUpdates() override { inner_.checkForUpdates(); }
+    void refresh() override {
+        ++refreshes;
+        inner_.refresh();
+    }
+
+    int refreshes = 0;
+
+private:
+    UpdatesAboutModel inner_;
+};
+
+/// The texts of the widget and of everything inside it.
+QStringList aboutTexts(const QWidget& widget) {
+    QStringList out;
+    if (const auto* self = qobject_cast<const FormText*>(&widget)) {
+        out.append(self->text());
+    }
+    for (const FormText* text : widget.findChildren<FormText*>()) {
+        if (!text->text().isEmpty()) {
+            out.append(text->text());
+        }
+    }
+    return out;
+}
+
+class AboutPageTest : public ::testing::Test {
+protected:
+    /// Updates through a checker of the loopback feed, which reports an older version.
+    void withChecker() {
+        feed.body = R"({"version": "0.0.1", "url": "https://example.org/corvane"})";
+        auto made =
+            std::make_unique<UpdateChecker>(feed.url(), QStringLiteral("1.0.0"), defaults, clock);
+        checker = made.get();
+        checker->setPresenter(
+            [this](const UpdateCheckResult& result) { presented.push_back(result); });
+        updates = std::make_unique<Updates>(std::move(made));
+    }
+    void withoutChecker() { updates = std::make_unique<Updates>(std::unique_ptr<UpdateChecker>()); }
+
+    AboutPage& page(std::vector<AboutPageLink> links = AboutPage::configuredLinks()) {
+        model = std::make_unique<AboutCountingModel>(*updates);
+        view = std::make_unique<AboutPage>(*model, std::move(links));
+        return *view;
+    }
+
+    void TearDown() override {
+        view.reset();
+        model.reset();
+        updates.reset();
+        ioPool().waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    LoopbackFeed feed;
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    UpdateChecker* checker = nullptr;
+    std::vector<UpdateCheckResult> presented;
+    std::unique_ptr<Updates> updates;
+    std::unique_ptr<AboutCountingModel> model;
+    std::unique_ptr<AboutPage> view;
+};
+
+TEST_F(AboutPageTest, WithoutACheckerTheUpdatesSectionHoldsOneLine) {
+    withoutChecker();
+    AboutPage& about = page();
+    EXPECT_EQ(about.updatesSection()->header(), QStringLiteral("Updates"));
+    EXPECT_EQ(about.updatesSection()->footer(),
+              QStringLiteral("Corvane checks once a day and asks before it installs anything."));
+    ASSERT_EQ(about.updatesSection()->rows().size(), 1);
+    EXPECT_EQ(aboutTexts(*about.updatesSection()->rows().front()),
+              QStringList{QStringLiteral("Updates are off in development builds.")});
+    EXPECT_EQ(about.automaticSwitch(), nullptr);
+    EXPECT_EQ(about.checkButton(), nullptr);
+
+    const QStringList identity = aboutTexts(*about.identitySection());
+    EXPECT_TRUE(identity.contains(QStringLiteral("Corvane")));
+    EXPECT_TRUE(identity.contains(QStringLiteral("Version ") + Updates::version()));
+    EXPECT_TRUE(identity.contains(
+        QStringLiteral("A tray app for Hetzner Cloud.\nNo account, no analytics, no telemetry.")));
+    EXPECT_TRUE(identity.contains(QStringLiteral("Questions, bugs, and ideas are welcome.")));
+}
+
+TEST_F(AboutPageTest, EveryShowRefreshesOnce) {
+    withChecker();
+    AboutPage& about = page();
+    EXPECT_EQ(model->refreshes, 0);
+    about.show();
+    EXPECT_EQ(model->refreshes, 1);
+    about.hide();
+    about.show();
+    EXPECT_EQ(model->refreshes, 2);
+}
+
+TEST_F(AboutPageTest, TheSwitchWritesTheCheckerThenRefreshes) {
+    withChecker();
+    feed.status = 500;  // turning the daily check on checks at once; keep that quiet
+    AboutPage& about = page();
+    about.show();
+    ASSERT_NE(about.automaticSwitch(), nullptr);
+    EXPECT_FALSE(about.automaticSwitch()->isChecked());
+
+    about.automaticSwitch()->click();
+    EXPECT_TRUE(checker->automaticallyChecks());
+    EXPECT_TRUE(updates->checksAutomatically());
+    EXPECT_EQ(model->refreshes, 2);
+    EXPECT_TRUE(about.automaticSwitch()->isChecked());
+
+    // Changed behind the page: shown again on the next appearance.
+    checker->setAutomaticallyChecks(false);
+    EXPECT_TRUE(about.automaticSwitch()->isChecked());
+    about.hide();
+    about.show();
+    EXPECT_FALSE(about.automaticSwitch()->isChecked());
+}
+
+TEST_F(AboutPageTest, TheButtonChecksThenRefreshesAndTheLastCheckShows) {
+    withChecker();
+    AboutPage& about = page();
+    about.show();
+    ASSERT_NE(about.checkButton(), nullptr);
+    EXPECT_EQ(about.checkButton()->text(), QStringLiteral("Check for Updates\u2026"));
+    EXPECT_EQ(about.lastCheckedLabel()->text(), QStringLiteral("Never"));
+
+    about.checkButton()->click();
+    EXPECT_EQ(model->refreshes, 2);
+    ASSERT_TRUE(spinUntil([&] { return !presented.empty(); }));
+    EXPECT_EQ(presented.front().kind, UpdateCheckResult::Kind::upToDate);
+    EXPECT_EQ(feed.requests, 1);
+    ASSERT_TRUE(checker->lastCheckDate().has_value());
+
+    // The page shows the date once the wrapper reads it again.
+    about.hide();
+    about.show();
+    EXPECT_EQ(about.lastCheckedLabel()->text(),
+              Format::dateTime(Format::localDateTime(*checker->lastCheckDate())));
+    EXPECT_NE(about.lastCheckedLabel()->text(), QStringLiteral("Never"));
+}
+
+TEST_F(AboutPageTest, LinksOpenOnlyValidHttpsAddresses) {
+    withoutChecker();
+    AboutUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    AboutPage& about = page({{"Website", "globe", "https://example.org/corvane"},
+                             {"Chat", "heart", ""},
+                             {"Social", "star", "file:///etc/passwd"},
+                             {"Broken", "star", "https://exa mple.org"},
+                             {"Plain", "star", "http://example.org/"}});
+    ASSERT_EQ(about.linkButtons().size(), 5u);
+    EXPECT_EQ(about.linkButtons()[0]->text(), QStringLiteral("Website"));
+    for (QPushButton* button : about.linkButtons()) {
+        button->click();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(catcher.opened,
+              std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/corvane"))});
+}
+
+TEST_F(AboutPageTest, TheConfiguredLinksAreThree) {
+    const auto links = AboutPage::configuredLinks();
+    ASSERT_EQ(links.size(), 3u);
+    for (const AboutPageLink& link : links) {
+        EXPECT_FALSE(link.title.isEmpty());
+    }
+    EXPECT_FALSE(AboutPage::applicationIcon().pixmap(96).isNull());
+}
+
+TEST_F(AboutPageTest, LooksRightInBothAppearances) {
+    withChecker();
+    const auto on = grabLightAndDark(page(), QSize(620, 640), QStringLiteral("about-page"));
+    ASSERT_EQ(on.size(), 2u);
+    EXPECT_NE(on[0].pixel(5, 5), on[1].pixel(5, 5));
+    view.reset();
+    model.reset();
+    withoutChecker();
+    const auto off = grabLightAndDark(page(), QSize(620, 640), QStringLiteral("about-page-off"));
+    ASSERT_EQ(off.size(), 2u);
+}
+
+}  // namespace
+}  // namespace corvane::testing
+
+#include "AboutPageTest.moc"
