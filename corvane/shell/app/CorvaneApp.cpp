@@ -12,6 +12,7 @@
 
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
+#include "corvane/core/Notifier.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
@@ -91,6 +92,27 @@ CorvaneApp::~CorvaneApp() {
 }
 
 void CorvaneApp::launch() {
+    startMonitor();
+    settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
+    QPointer<CorvaneApp> self(this);
+    actions_->setShowSettings([self] {
+        if (self) {
+            self->statusBar_->close();
+            self->settingsWindow_->show();
+        }
+    });
+    startTray();
+    startShortcut();
+    startSnapshots();
+    // Opening an alert's notification shows the panel.
+    monitor_->notifier().onOpen = [self] {
+        if (self) {
+            self->statusBar_->show();
+        }
+    };
+}
+
+void CorvaneApp::startMonitor() {
     // The monitor builds the pollers and starts the poll loop; its first pass begins at once.
     Monitor::Services services =
         platform_.monitorServices ? platform_.monitorServices() : Monitor::Services{};
@@ -102,17 +124,9 @@ void CorvaneApp::launch() {
     headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
     serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
     costsModel_ = std::make_unique<MonitorCostsModel>(*monitor_, SystemClock::shared());
+}
 
-    settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
-
-    QPointer<CorvaneApp> self(this);
-    actions_->setShowSettings([self] {
-        if (self) {
-            self->statusBar_->close();
-            self->settingsWindow_->show();
-        }
-    });
-
+StatusBarController::Inputs CorvaneApp::trayInputs() const {
     StatusBarController::Inputs inputs;
     ProjectStore* store = store_.get();
     Monitor* monitor = monitor_.get();
@@ -134,17 +148,24 @@ void CorvaneApp::launch() {
     };
     inputs.readoutText = [monitor] { return monitor->readoutText(); };
     inputs.refreshIfStale = [monitor] { monitor->refreshIfStale(); };
+    return inputs;
+}
+
+void CorvaneApp::startTray() {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         std::fprintf(stderr,
                      "corvane: this desktop shows no tray; open the panel with the hot key.\n");
     }
-    statusBar_ = std::make_unique<StatusBarController>(platform_.makeTrayIcon(), *actions_,
-                                                       std::move(inputs));
+    statusBar_ =
+        std::make_unique<StatusBarController>(platform_.makeTrayIcon(), *actions_, trayInputs());
     statusBar_->watch(store_.get(), &ProjectStore::projectsChanged);
-    statusBar_->watch(monitor, &Monitor::changed);
+    statusBar_->watch(monitor_.get(), &Monitor::changed);
     statusBar_->panel().setContent(makePanel());
+}
 
+void CorvaneApp::startShortcut() {
     // The hot key closes an open panel and opens a closed one, unless it was closed 0.3 s ago.
+    QPointer<CorvaneApp> self(this);
     shortcut_->action = [self] {
         if (self) {
             self->statusBar_->toggle();
@@ -156,27 +177,21 @@ void CorvaneApp::launch() {
             self->shortcut_->apply(self->settings_->value().shortcut);
         }
     });
+}
 
-    // Screenshot mode.
-    if (qEnvironmentVariableIsSet("CORVANE_SNAPSHOTS")) {
-        const QString downloads =
-            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        const std::optional<QString> folder =
-            snapshotFolder(downloads, qEnvironmentVariable("CORVANE_SNAPSHOTS"));
-        if (!folder) {
-            std::fprintf(stderr,
-                         "corvane: CORVANE_SNAPSHOTS must name one folder inside Downloads; "
-                         "screenshot mode is off.\n");
-        }
-        // ---- Screenshot mode is started here with *folder once it exists. ----
+void CorvaneApp::startSnapshots() {
+    if (!qEnvironmentVariableIsSet("CORVANE_SNAPSHOTS")) {
+        return;
     }
-
-    // Opening an alert's notification shows the panel.
-    monitor_->notifier().onOpen = [self] {
-        if (self) {
-            self->statusBar_->show();
-        }
-    };
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const std::optional<QString> folder =
+        snapshotFolder(downloads, qEnvironmentVariable("CORVANE_SNAPSHOTS"));
+    if (!folder) {
+        std::fprintf(stderr,
+                     "corvane: CORVANE_SNAPSHOTS must name one folder inside Downloads; "
+                     "screenshot mode is off.\n");
+    }
+    // ---- Screenshot mode is started here with *folder once it exists. ----
 }
 
 QWidget* CorvaneApp::makePanel() {

@@ -77,6 +77,16 @@ public:
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
 
 private:
+    /// The monitor and the read models of the views over it.
+    void startMonitor();
+    /// What the tray controller reads of the store and the monitor.
+    StatusBarController::Inputs trayInputs() const;
+    /// The tray controller with its panel.
+    void startTray();
+    /// The global hot key, following the settings.
+    void startShortcut();
+    /// Screenshot mode, when asked for.
+    void startSnapshots();
     /// The panel's root view with every page it places.
     QWidget* makePanel();
 

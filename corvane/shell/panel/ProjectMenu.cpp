@@ -2,9 +2,9 @@
 
 #include <QAction>
 
-#include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/panel/PanelHeader.h"
 
 namespace corvane {
 

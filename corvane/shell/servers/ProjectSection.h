@@ -13,8 +13,8 @@
 
 #include "corvane/core/ProjectData.h"
 #include "corvane/core/Projects.h"
-#include "corvane/shell/servers/ServerRow.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/servers/ServerRow.h"
 #include "fernhold/engine/FiringAlert.h"
 
 namespace corvane {

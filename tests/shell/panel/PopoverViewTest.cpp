@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/kit/SegmentedControl.h"
 #include "support/ui/PanelFixture.h"
 
 using namespace corvane;

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/shell/servers/Sparkline.h"
 #include "support/ui/ServerFixtures.h"
 
