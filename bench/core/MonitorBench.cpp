@@ -21,7 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
+#include "corvane/core/Notifier.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/core/Projects.h"
+#include "corvane/core/UptimeStore.h"
+#include "fernhold/engine/CostEstimator.h"
+#include "fernhold/engine/CostReport.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/FakeDesktopNotifications.h"
 #include "support/core/FakeHetznerClient.h"

@@ -17,54 +17,40 @@
 #include <string>
 #include <vector>
 
-#include "corvane/core/AgentStore.h"
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Blocking.h"
 #include "corvane/core/Clock.h"
 #include "corvane/core/Keychain.h"
-#include "corvane/core/Notifier.h"
+#include "corvane/core/MonitorAggregates.h"
 #include "corvane/core/PanelLock.h"
 #include "corvane/core/ProjectAlert.h"
-#include "corvane/core/ProjectPoller.h"
-#include "corvane/core/Projects.h"
 #include "corvane/core/ServerEnvironment.h"
-#include "corvane/core/UptimeStore.h"
-#include "corvane/platform/SleepWatcher.h"
 #include "fernhold/client/PowerAction.h"
 #include "fernhold/client/TokenAccess.h"
-#include "fernhold/engine/CostEstimator.h"
-#include "fernhold/engine/CostReport.h"
-#include "fernhold/engine/FiringAlert.h"
 #include "fernhold/models/Pricing.h"
 #include "fernhold/models/RateLimit.h"
-#include "fernhold/support/Decimal.h"
 #include "fernhold/support/Instant.h"
+
+namespace fernhold {
+class CostEstimator;
+struct AlertEvent;
+struct CostReport;
+}  // namespace fernhold
 
 namespace corvane {
 
 class AgentConnector;
+class AgentStore;
 class DataFolder;
 class DefaultsStore;
 class DesktopNotifications;
+class Notifier;
+class ProjectPoller;
+class ProjectStore;
 class SecretStore;
-
-/// The colour of the status dot beside the tray icon.
-enum class StatusDot { red, orange, green };
-
-/// The CPU of the whole fleet: the busiest server's newest sample and the mean of all newest
-/// samples, in percent.
-struct FleetCPU {
-    double busiest = 0;
-    double average = 0;
-    friend bool operator==(const FleetCPU&, const FleetCPU&) = default;
-};
-
-/// The month's costs over all projects.
-struct ProjectsCost {
-    fernhold::Decimal monthToDate;
-    fernhold::Decimal forecast;
-    friend bool operator==(const ProjectsCost&, const ProjectsCost&) = default;
-};
+class SettingsStore;
+class SleepWatcher;
+class UptimeStore;
+struct Project;
 
 /// The one object that turns the stored projects into running pollers and drives them: it keeps
 /// one poller per project whose token is in the keyring, runs the poll loop, fetches the price

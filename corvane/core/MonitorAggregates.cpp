@@ -7,8 +7,17 @@
 #include <array>
 #include <utility>
 
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/AppSettings.h"
 #include "corvane/core/CurrencySymbol.h"
 #include "corvane/core/Monitor.h"
+#include "corvane/core/Notifier.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/core/Projects.h"
+#include "corvane/core/UptimeStore.h"
+#include "corvane/platform/SleepWatcher.h"
+#include "fernhold/engine/CostEstimator.h"
+#include "fernhold/engine/CostReport.h"
 #include "fernhold/engine/Inventory.h"
 #include "fernhold/support/Calendar.h"
 

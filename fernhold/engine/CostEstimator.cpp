@@ -135,24 +135,26 @@ std::optional<LocationPrice> CostEstimator::listPrice(const Server& server) cons
     return std::nullopt;
 }
 
-CostReport CostEstimator::estimate(const Inventory& inventory, Instant now) const {
-    Billing billing(calendar_.monthInterval(now), now, priceKind_);
+namespace {
 
+/// The servers at the user's or the list price, each with its backup share when backups are on.
+void costBillServers(const CostEstimator& estimator, const std::vector<Server>& servers,
+                     Billing& billing) {
+    const std::optional<Pricing>& pricing = estimator.pricing();
     std::optional<Decimal> backupShare;
-    if (pricing_) {
-        backupShare = pricing_->serverBackupPercentage / Decimal(100);
+    if (pricing) {
+        backupShare = pricing->serverBackupPercentage / Decimal(100);
     }
-
-    for (const auto& server : inventory.servers) {
+    for (const auto& server : servers) {
         std::optional<std::string> idle;
         if (server.status == ServerStatus::off) {
             idle = stoppedReason;
         }
         const CostLine* line = nullptr;
-        if (auto user = userPrice(server.id)) {
+        if (auto user = estimator.userPrice(server.id)) {
             line = &billing.prorated(CostLine::Kind::server, server.id, server.name, *user,
                                      server.created, idle, true);
-        } else if (auto list = listPrice(server)) {
+        } else if (auto list = estimator.listPrice(server)) {
             line = &billing.priced(CostLine::Kind::server, server.id, server.name, *list,
                                    server.created, idle);
         } else {
@@ -170,14 +172,19 @@ CostReport CostEstimator::estimate(const Inventory& inventory, Instant now) cons
             billing.appendLine(std::move(backup));
         }
     }
+}
 
-    for (const auto& volume : inventory.volumes) {
-        if (!pricing_) {
+/// The volumes by their size; a detached one is idle.
+void costBillVolumes(const CostEstimator& estimator, const std::vector<Volume>& volumes,
+                     Billing& billing) {
+    const std::optional<Pricing>& pricing = estimator.pricing();
+    for (const auto& volume : volumes) {
+        if (!pricing) {
             billing.missing(volume.name);
             continue;
         }
-        const Decimal monthly =
-            pricing_->volumePerGBMonth.value(priceKind_) * Decimal::fromDouble(volume.size);
+        const Decimal monthly = pricing->volumePerGBMonth.value(estimator.priceKind()) *
+                                Decimal::fromDouble(volume.size);
         std::optional<std::string> idle;
         if (!volume.server) {
             idle = detachedReason;
@@ -185,11 +192,16 @@ CostReport CostEstimator::estimate(const Inventory& inventory, Instant now) cons
         billing.prorated(CostLine::Kind::volume, volume.id, volume.name, monthly, volume.created,
                          std::move(idle), false);
     }
+}
 
+/// The primary and floating addresses; an unassigned one is idle.
+void costBillAddresses(const CostEstimator& estimator, const Inventory& inventory,
+                       Billing& billing) {
+    const std::optional<Pricing>& pricing = estimator.pricing();
     for (const auto& address : inventory.primaryIPs) {
         std::optional<LocationPrice> found;
-        if (pricing_ && !pricing_->primaryIps.empty()) {
-            found = pricing_->primaryIP(address.type, address.location.name);
+        if (pricing && !pricing->primaryIps.empty()) {
+            found = pricing->primaryIP(address.type, address.location.name);
         }
         if (!found) {
             // Addresses of the IPv6 family without a price are left out without a word.
@@ -205,11 +217,10 @@ CostReport CostEstimator::estimate(const Inventory& inventory, Instant now) cons
         billing.priced(CostLine::Kind::primaryIP, address.id, address.name, *found, address.created,
                        std::move(idle));
     }
-
     for (const auto& address : inventory.floatingIPs) {
         std::optional<LocationPrice> found;
-        if (pricing_ && !pricing_->floatingIps.empty()) {
-            found = pricing_->floatingIP(address.type, address.homeLocation.name);
+        if (pricing && !pricing->floatingIps.empty()) {
+            found = pricing->floatingIP(address.type, address.homeLocation.name);
         }
         if (!found) {
             billing.missing(address.name);
@@ -220,10 +231,13 @@ CostReport CostEstimator::estimate(const Inventory& inventory, Instant now) cons
             idle = unassignedReason;
         }
         billing.prorated(CostLine::Kind::floatingIP, address.id, address.name,
-                         found->priceMonthly.value(priceKind_), address.created, std::move(idle),
-                         false);
+                         found->priceMonthly.value(estimator.priceKind()), address.created,
+                         std::move(idle), false);
     }
+}
 
+/// The load balancers and storage boxes at the prices their types carry.
+void costBillTyped(const Inventory& inventory, Billing& billing) {
     for (const auto& balancer : inventory.loadBalancers) {
         auto found = price(balancer.loadBalancerType.prices, balancer.location.name);
         if (!found) {
@@ -233,7 +247,6 @@ CostReport CostEstimator::estimate(const Inventory& inventory, Instant now) cons
         billing.priced(CostLine::Kind::loadBalancer, balancer.id, balancer.name, *found,
                        balancer.created, std::nullopt);
     }
-
     for (const auto& box : inventory.storageBoxes) {
         auto found = price(box.storageBoxType.prices, box.location.name);
         if (!found) {
@@ -243,7 +256,16 @@ CostReport CostEstimator::estimate(const Inventory& inventory, Instant now) cons
         billing.priced(CostLine::Kind::storageBox, box.id, box.name, *found, box.created,
                        std::nullopt);
     }
+}
 
+}  // namespace
+
+CostReport CostEstimator::estimate(const Inventory& inventory, Instant now) const {
+    Billing billing(calendar_.monthInterval(now), now, priceKind_);
+    costBillServers(*this, inventory.servers, billing);
+    costBillVolumes(*this, inventory.volumes, billing);
+    costBillAddresses(*this, inventory, billing);
+    costBillTyped(inventory, billing);
     return std::move(billing).report(pricing_ ? pricing_->currency : std::string("EUR"));
 }
 

@@ -177,11 +177,13 @@ bool RuleEngine::stoppedByUser(const Server& server, const std::vector<ServerAct
     return newest && isUserStop(*newest);
 }
 
-std::vector<RuleEngine::Observation> RuleEngine::observe(const PollSnapshot& snapshot,
-                                                         const AlertState& previous) const {
-    const Instant now = snapshot.time;
-    std::vector<Observation> observations;
-    // At most four rules per server, and for each agent six rules plus one per disk and container.
+namespace {
+
+using NewestActions = std::unordered_map<std::int64_t, const ServerAction*>;
+
+/// How many observations a poll can make: at most four rules per server, and for each agent six
+/// rules plus one per disk and container.
+std::size_t observationsExpected(const PollSnapshot& snapshot) {
     std::size_t expected = snapshot.servers.size() * 4;
     for (const auto& [id, report] : snapshot.agents) {
         expected += 6;
@@ -192,107 +194,138 @@ std::vector<RuleEngine::Observation> RuleEngine::observe(const PollSnapshot& sna
             }
         }
     }
-    observations.reserve(expected);
+    return expected;
+}
+
+/// The server is not running, and not because its newest action was a stop by the user.
+void observeServerDown(const AlertSettings& settings, const Server& server,
+                       const NewestActions& newestActions, std::vector<Observation>& out) {
+    if (!settings.rule(RuleKind::serverDown, server.id)) {
+        return;
+    }
+    bool down = server.status != ServerStatus::running;
+    if (down) {
+        auto newest = newestActions.find(server.id);
+        down = newest == newestActions.end() || !isUserStop(*newest->second);
+    }
+    out.push_back({serverIdentifier(RuleKind::serverDown, server.id), RuleKind::serverDown,
+                   server.id, down ? Level::above : Level::below, Severity::critical,
+                   joined({server.name, " is ", rawValue(server.status)})});
+}
+
+/// The rules that read the server's metrics: sustained CPU and disk I/O over its baseline.
+void observeServerMetrics(const AlertSettings& settings, const PollSnapshot& snapshot,
+                          const Server& server, const ServerMetrics& metrics,
+                          std::vector<Observation>& out) {
+    const Instant now = snapshot.time;
+    const std::string& name = server.name;
+    if (auto rule = settings.rule(RuleKind::sustainedCPU, server.id)) {
+        if (auto lowest = lowestCpuPercent(metrics, server.serverType.cores, rule->duration, now)) {
+            out.push_back(
+                {serverIdentifier(RuleKind::sustainedCPU, server.id), RuleKind::sustainedCPU,
+                 server.id, level(*lowest, rule->threshold, 5), Severity::warning,
+                 joined({name, " CPU above ", RuleEngine::wholeNumber(rule->threshold), "% for ",
+                         RuleEngine::wholeNumber(rule->duration / 60), " min"})});
+        }
+    }
+    auto baseline = snapshot.iopsBaseline.find(server.id);
+    if (baseline == snapshot.iopsBaseline.end() || !(baseline->second > 0)) {
+        return;
+    }
+    if (auto rule = settings.rule(RuleKind::diskIO, server.id)) {
+        auto iops = totalIOPS(metrics);
+        if (auto lowest = lowestInWindow(iops, rule->duration, now)) {
+            double limit = rule->threshold * baseline->second;
+            out.push_back({serverIdentifier(RuleKind::diskIO, server.id), RuleKind::diskIO,
+                           server.id, level(*lowest, limit, limit * 0.1), Severity::warning,
+                           joined({name, " disk I/O above ", multipleText(rule->threshold),
+                                   "\u00D7 its 7-day median"})});
+        }
+    }
+}
+
+/// The share of the included traffic the server used.
+void observeServerTraffic(const AlertSettings& settings, const Server& server,
+                          std::vector<Observation>& out) {
+    auto fraction = server.trafficFraction();
+    if (!fraction) {
+        return;
+    }
+    if (auto rule = settings.rule(RuleKind::trafficQuota, server.id)) {
+        out.push_back({serverIdentifier(RuleKind::trafficQuota, server.id), RuleKind::trafficQuota,
+                       server.id, level(*fraction, rule->threshold, 0.02), Severity::warning,
+                       joined({server.name, " used ", RuleEngine::wholeNumber(*fraction * 100),
+                               "% of its included traffic"})});
+    }
+}
+
+/// Each storage box: critical when its forecast says full sooner than the rule's days, else by
+/// its used share.
+void observeStorageBoxes(const AlertSettings& settings, const PollSnapshot& snapshot,
+                         std::vector<Observation>& out) {
+    if (!snapshot.storageBoxes) {
+        return;
+    }
+    auto rule = settings.rule(RuleKind::storageBox);
+    if (!rule) {
+        return;
+    }
+    for (const auto& box : *snapshot.storageBoxes) {
+        std::string id = serverIdentifier(RuleKind::storageBox, box.id);
+        auto forecast = snapshot.storageForecasts.find(box.id);
+        if (rule->secondaryThreshold && forecast != snapshot.storageForecasts.end() &&
+            forecast->second.daysUntilFull < *rule->secondaryThreshold) {
+            out.push_back({std::move(id), RuleKind::storageBox, std::nullopt, Level::above,
+                           Severity::critical,
+                           box.name + " full in about " +
+                               RuleEngine::wholeNumber(std::ceil(forecast->second.daysUntilFull)) +
+                               " days"});
+            continue;
+        }
+        double used = box.usedFraction();
+        out.push_back({std::move(id), RuleKind::storageBox, std::nullopt,
+                       level(used, rule->threshold, 0.03), Severity::critical,
+                       box.name + " is " + RuleEngine::wholeNumber(used * 100) + "% full"});
+    }
+}
+
+/// The month's forecast over a budget above zero.
+void observeBudget(const AlertSettings& settings, const PollSnapshot& snapshot,
+                   std::vector<Observation>& out) {
+    if (!snapshot.costForecast || !settings.budget || !(*settings.budget > Decimal(0)) ||
+        !settings.rule(RuleKind::budget)) {
+        return;
+    }
+    double ratio = (*snapshot.costForecast / *settings.budget).toDouble();
+    Level budgetLevel = ratio > 1 ? Level::above : ratio > 0.97 ? Level::band : Level::below;
+    out.push_back({std::string(rawValue(RuleKind::budget)), RuleKind::budget, std::nullopt,
+                   budgetLevel, Severity::info, "Forecast is above your monthly budget"});
+}
+
+}  // namespace
+
+std::vector<RuleEngine::Observation> RuleEngine::observe(const PollSnapshot& snapshot,
+                                                         const AlertState& previous) const {
+    std::vector<Observation> observations;
+    observations.reserve(observationsExpected(snapshot));
 
     // The same choice as stoppedByUser, made for every server in one pass over the actions.
     const auto newestActions = newestActionPerServer(snapshot.actions);
-
     for (const auto& server : snapshot.servers) {
-        const std::string& name = server.name;
-
-        if (auto rule = settings_.rule(RuleKind::serverDown, server.id)) {
-            bool down = server.status != ServerStatus::running;
-            if (down) {
-                auto newest = newestActions.find(server.id);
-                down = newest == newestActions.end() || !isUserStop(*newest->second);
-            }
-            observations.push_back({serverIdentifier(RuleKind::serverDown, server.id),
-                                    RuleKind::serverDown, server.id,
-                                    down ? Level::above : Level::below, Severity::critical,
-                                    joined({name, " is ", rawValue(server.status)})});
+        observeServerDown(settings_, server, newestActions, observations);
+        if (auto metrics = snapshot.metrics.find(server.id); metrics != snapshot.metrics.end()) {
+            observeServerMetrics(settings_, snapshot, server, metrics->second, observations);
         }
-
-        auto metrics = snapshot.metrics.find(server.id);
-        if (metrics != snapshot.metrics.end()) {
-            if (auto rule = settings_.rule(RuleKind::sustainedCPU, server.id)) {
-                if (auto lowest = lowestCpuPercent(metrics->second, server.serverType.cores,
-                                                   rule->duration, now)) {
-                    observations.push_back(
-                        {serverIdentifier(RuleKind::sustainedCPU, server.id),
-                         RuleKind::sustainedCPU, server.id, level(*lowest, rule->threshold, 5),
-                         Severity::warning,
-                         joined({name, " CPU above ", wholeNumber(rule->threshold), "% for ",
-                                 wholeNumber(rule->duration / 60), " min"})});
-                }
-            }
-            auto baseline = snapshot.iopsBaseline.find(server.id);
-            if (baseline != snapshot.iopsBaseline.end() && baseline->second > 0) {
-                if (auto rule = settings_.rule(RuleKind::diskIO, server.id)) {
-                    auto iops = totalIOPS(metrics->second);
-                    if (auto lowest = lowestInWindow(iops, rule->duration, now)) {
-                        double limit = rule->threshold * baseline->second;
-                        observations.push_back(
-                            {serverIdentifier(RuleKind::diskIO, server.id), RuleKind::diskIO,
-                             server.id, level(*lowest, limit, limit * 0.1), Severity::warning,
-                             joined({name, " disk I/O above ", multipleText(rule->threshold),
-                                     "\u00D7 its 7-day median"})});
-                    }
-                }
-            }
-        }
-
-        if (auto fraction = server.trafficFraction()) {
-            if (auto rule = settings_.rule(RuleKind::trafficQuota, server.id)) {
-                observations.push_back({serverIdentifier(RuleKind::trafficQuota, server.id),
-                                        RuleKind::trafficQuota, server.id,
-                                        level(*fraction, rule->threshold, 0.02), Severity::warning,
-                                        joined({name, " used ", wholeNumber(*fraction * 100),
-                                                "% of its included traffic"})});
-            }
-        }
+        observeServerTraffic(settings_, server, observations);
     }
-
     for (const auto& server : snapshot.servers) {
         auto report = snapshot.agents.find(server.id);
         if (report != snapshot.agents.end()) {
-            observeAgent(report->second, server, now, observations);
+            observeAgent(report->second, server, snapshot.time, observations);
         }
     }
-
-    if (snapshot.storageBoxes) {
-        if (auto rule = settings_.rule(RuleKind::storageBox)) {
-            for (const auto& box : *snapshot.storageBoxes) {
-                std::string id = serverIdentifier(RuleKind::storageBox, box.id);
-                auto forecast = snapshot.storageForecasts.find(box.id);
-                if (rule->secondaryThreshold && forecast != snapshot.storageForecasts.end() &&
-                    forecast->second.daysUntilFull < *rule->secondaryThreshold) {
-                    observations.push_back(
-                        {std::move(id), RuleKind::storageBox, std::nullopt, Level::above,
-                         Severity::critical,
-                         box.name + " full in about " +
-                             wholeNumber(std::ceil(forecast->second.daysUntilFull)) + " days"});
-                    continue;
-                }
-                double used = box.usedFraction();
-                observations.push_back({std::move(id), RuleKind::storageBox, std::nullopt,
-                                        level(used, rule->threshold, 0.03), Severity::critical,
-                                        box.name + " is " + wholeNumber(used * 100) + "% full"});
-            }
-        }
-    }
-
-    if (snapshot.costForecast && settings_.budget && *settings_.budget > Decimal(0)) {
-        if (settings_.rule(RuleKind::budget)) {
-            double ratio = (*snapshot.costForecast / *settings_.budget).toDouble();
-            Level budgetLevel = ratio > 1      ? Level::above
-                                : ratio > 0.97 ? Level::band
-                                               : Level::below;
-            observations.push_back({std::string(rawValue(RuleKind::budget)), RuleKind::budget,
-                                    std::nullopt, budgetLevel, Severity::info,
-                                    "Forecast is above your monthly budget"});
-        }
-    }
-
+    observeStorageBoxes(settings_, snapshot, observations);
+    observeBudget(settings_, snapshot, observations);
     if (settings_.rule(RuleKind::unexpectedChange)) {
         auto changed = changes(snapshot, previous);
         std::move(changed.begin(), changed.end(), std::back_inserter(observations));

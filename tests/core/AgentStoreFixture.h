@@ -44,7 +44,8 @@ protected:
         return secret(account);
     }
     std::optional<std::string> secret(const QString& account) const {
-        auto it = secrets->items.find({std::string(Keychain::agentKeyService), account.toStdString()});
+        auto it =
+            secrets->items.find({std::string(Keychain::agentKeyService), account.toStdString()});
         if (it == secrets->items.end()) {
             return std::nullopt;
         }

@@ -99,7 +99,8 @@ TEST_F(Store, PrepareChangesNothingWhenTheKeyCannotBeSavedOrTheKeyringIsLocked) 
 
     // A locked keyring may hold the key: no new key replaces it.
     secrets->failSaves = false;
-    secrets->items[{std::string(Keychain::agentKeyService), keyOf(8).toStdString()}] = "cvk_existing";
+    secrets->items[{std::string(Keychain::agentKeyService), keyOf(8).toStdString()}] =
+        "cvk_existing";
     secrets->unavailable = true;
     make();
     const auto made = agent->madeTokens().size();
@@ -181,7 +182,8 @@ TEST(AgentStoreCommand, OnlyLiteralAddressesAreIPAddresses) {
 }
 
 TEST_F(Store, PairingKeyWithForeignCharactersIsNeverPutIntoACommand) {
-    secrets->items[{std::string(Keychain::agentKeyService), keyOf(7).toStdString()}] = "cvk_x; reboot";
+    secrets->items[{std::string(Keychain::agentKeyService), keyOf(7).toStdString()}] =
+        "cvk_x; reboot";
     defaults->values[linksKey] = {
         {keyOf(7).toStdString(),
          {{"address", "publicIPv4"}, {"endpoint", {{"host", "203.0.113.7"}, {"port", 7311}}}}}};
@@ -407,7 +409,8 @@ TEST_F(Store, RotationNeedsAPairedLinkAndCancelWorksWithoutOne) {
     EXPECT_FALSE(store->link(project, 7)->rotating);
     EXPECT_FALSE(secret(keyOf(7) + ":next"));
 
-    secrets->items[{std::string(Keychain::agentKeyService), keyOf(8).toStdString() + ":next"}] = "cvk_left";
+    secrets->items[{std::string(Keychain::agentKeyService), keyOf(8).toStdString() + ":next"}] =
+        "cvk_left";
     const int writes = defaults->writes[linksKey];
     store->cancelRotation(project, 8);
     EXPECT_EQ(defaults->writes[linksKey], writes + 1);

@@ -7,9 +7,17 @@
 #include <vector>
 
 #include "core/MonitorFixture.h"
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
+#include "corvane/core/Notifier.h"
 #include "corvane/core/ProjectAlert.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/core/Projects.h"
+#include "corvane/core/UptimeStore.h"
 #include "fernhold/client/HetznerError.h"
+#include "fernhold/engine/CostEstimator.h"
+#include "fernhold/engine/CostReport.h"
 
 namespace corvane::testing {
 namespace {

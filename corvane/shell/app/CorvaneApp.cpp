@@ -13,6 +13,7 @@
 #include "corvane/core/Keychain.h"
 #include "corvane/core/TokenChecker.h"
 #include "corvane/detail/ServerDetailView.h"
+#include "corvane/core/Notifier.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
@@ -103,6 +104,28 @@ CorvaneApp::~CorvaneApp() {
 }
 
 void CorvaneApp::launch() {
+    startMonitor();
+    settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
+    QPointer<CorvaneApp> self(this);
+    actions_->setShowSettings([self] {
+        if (self) {
+            self->statusBar_->close();
+            self->settingsWindow_->show();
+        }
+    });
+    startTray();
+    startShortcut();
+    startSnapshots();
+    startNoTrayGrace();
+    // Opening an alert's notification shows the panel.
+    monitor_->notifier().onOpen = [self] {
+        if (self) {
+            self->statusBar_->show();
+        }
+    };
+}
+
+void CorvaneApp::startMonitor() {
     // The monitor builds the pollers and starts the poll loop; its first pass begins at once.
     Monitor::Services services =
         platform_.monitorServices ? platform_.monitorServices() : Monitor::Services{};
@@ -125,23 +148,18 @@ void CorvaneApp::launch() {
         desktop.openNotificationSettings = [notifications] { (void)notifications->open(); };
     }
     generalModel_ = std::make_unique<MonitorGeneralModel>(*monitor_, std::move(desktop));
+}
 
-    settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
-
-    QPointer<CorvaneApp> self(this);
-    actions_->setShowSettings([self] {
-        if (self) {
-            self->statusBar_->close();
-            self->settingsWindow_->show();
-        }
-    });
-
+void CorvaneApp::startTray() {
     trayModel_ = std::make_unique<MonitorTrayModel>(*store_, *monitor_);
     statusBar_ =
         std::make_unique<StatusBarController>(platform_.makeStatusItem(), *actions_, *trayModel_);
     statusBar_->panel().setContent(makePanel());
+}
 
+void CorvaneApp::startShortcut() {
     // The hot key closes an open panel and opens a closed one, unless it was closed 0.3 s ago.
+    QPointer<CorvaneApp> self(this);
     shortcut_->action = [self] {
         if (self) {
             self->statusBar_->toggle();
@@ -153,21 +171,24 @@ void CorvaneApp::launch() {
             self->shortcut_->apply(self->settings_->value().shortcut);
         }
     });
+}
 
-    // Screenshot mode.
-    if (qEnvironmentVariableIsSet("CORVANE_SNAPSHOTS")) {
-        const QString downloads =
-            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        const std::optional<QString> folder =
-            snapshotFolder(downloads, qEnvironmentVariable("CORVANE_SNAPSHOTS"));
-        if (!folder) {
-            std::fprintf(stderr,
-                         "corvane: CORVANE_SNAPSHOTS must name one folder inside Downloads; "
-                         "screenshot mode is off.\n");
-        }
-        // ---- Screenshot mode is started here with *folder once it exists. ----
+void CorvaneApp::startSnapshots() {
+    if (!qEnvironmentVariableIsSet("CORVANE_SNAPSHOTS")) {
+        return;
     }
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const std::optional<QString> folder =
+        snapshotFolder(downloads, qEnvironmentVariable("CORVANE_SNAPSHOTS"));
+    if (!folder) {
+        std::fprintf(stderr,
+                     "corvane: CORVANE_SNAPSHOTS must name one folder inside Downloads; "
+                     "screenshot mode is off.\n");
+    }
+    // ---- Screenshot mode is started here with *folder once it exists. ----
+}
 
+void CorvaneApp::startNoTrayGrace() {
     // Without a tray the panel is reached through the hot key; it opens once, so that settings
     // and quitting are at hand. A tray that appears within the grace (a panel starting after
     // us) makes that unnecessary.
@@ -182,13 +203,6 @@ void CorvaneApp::launch() {
     if (!statusBar_->item().hosted()) {
         noTrayGrace_.start();
     }
-
-    // Opening an alert's notification shows the panel.
-    monitor_->notifier().onOpen = [self] {
-        if (self) {
-            self->statusBar_->show();
-        }
-    };
 }
 
 GeneralModel* CorvaneApp::generalModel() const {

@@ -97,6 +97,16 @@ public:
     AboutModel& aboutModel() const;
 
 private:
+    /// The monitor and the read models of the views over it.
+    void startMonitor();
+    /// The tray controller with its panel.
+    void startTray();
+    /// The global hot key, following the settings.
+    void startShortcut();
+    /// Screenshot mode, when asked for.
+    void startSnapshots();
+    /// Watches, for a short grace, whether a tray shows the item; without one the panel opens.
+    void startNoTrayGrace();
     /// The panel's root view with every page it places.
     QWidget* makePanel();
     /// Without a tray: one line naming the hot key, and the panel opens once.

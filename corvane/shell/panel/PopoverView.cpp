@@ -374,7 +374,17 @@ QWidget* PopoverView::buildList(const Shown& shown) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    buildListTop(*column);
+    if (shown.costs) {
+        buildCostsTab(*column);
+    } else {
+        buildServersTab(*column);
+    }
+    updateList();
+    return page;
+}
 
+void PopoverView::buildListTop(QVBoxLayout& column) {
     header_ = new PanelHeader(store_, model_, clock_);
     header_->setTab(state_.tab);
     connect(header_, &PanelHeader::switcherClicked, this, &PopoverView::showProjectMenu);
@@ -384,7 +394,7 @@ QWidget* PopoverView::buildList(const Shown& shown) {
                 QRectF(QRect(header_->mapTo(this, frame.topLeft()), frame.size()));
         }
     });
-    column->addWidget(inset(header_, 16, 14, 16, 10));
+    column.addWidget(inset(header_, 16, 14, 16, 10));
 
     tabs_ = new SegmentedControl({{serversTab, serversTab}, {costsTab, costsTab}},
                                  state_.tab == PanelTab::costs ? costsTab : serversTab);
@@ -394,65 +404,69 @@ QWidget* PopoverView::buildList(const Shown& shown) {
         refresh();
     });
     tabsBox_ = inset(tabs_, 16, 0, 16, 0);
-    column->addWidget(tabsBox_);
+    column.addWidget(tabsBox_);
 
     banner_ = new ProblemBanner;
     connect(banner_, &ProblemBanner::retry, this, [this] { model_.refreshNow(); });
     bannerBox_ = inset(banner_, 16, 12, 16, 0);
-    column->addWidget(bannerBox_);
+    column.addWidget(bannerBox_);
 
-    QPointer<PopoverView> self(this);
     if (pages_.headline) {
+        QPointer<PopoverView> self(this);
         headline_ =
             pages_.headline([self](const QUuid& project, std::optional<std::int64_t> server) {
                 if (self) {
                     self->openAlert(project, server);
                 }
             });
-        column->addWidget(headline_);
+        column.addWidget(headline_);
     }
+}
 
-    auto open = [self](const QUuid& project, std::int64_t server) {
+std::function<void(const QUuid&, std::int64_t)> PopoverView::openServer() {
+    return [self = QPointer<PopoverView>(this)](const QUuid& project, std::int64_t server) {
         if (self) {
             self->open(project, server);
         }
     };
-    if (shown.costs) {
-        CostsInputs inputs;
-        inputs.focus = state_.costProject;
-        inputs.setFocus = [self](std::optional<QUuid> focus) {
-            if (self) {
-                self->state_.costProject = focus;
-            }
-        };
-        inputs.openSettings = [self] {
-            if (self) {
-                self->actions_.showSettings();
-            }
-        };
-        inputs.openServer = open;
-        costs_ = pages_.costs ? pages_.costs(inputs)
-                              : CostsPage{placeholder(QStringLiteral("Costs"), QString()), {}};
-        column->addWidget(costs_.widget);
-    } else {
-        searchBar_ = new SearchBar;
-        connect(searchBar_, &SearchBar::queryEdited, this, &PopoverView::setQuery);
-        connect(searchBar_, &SearchBar::down, this, [this] { moveHighlight(1); });
-        connect(searchBar_, &SearchBar::up, this, [this] { moveHighlight(-1); });
-        connect(searchBar_, &SearchBar::accepted, this, &PopoverView::openHighlighted);
-        connect(searchBar_, &SearchBar::cleared, this, &PopoverView::clearSearch);
-        searchBox_ = inset(searchBar_, 16, 10, 16, 0);
-        column->addWidget(searchBox_);
+}
 
-        ServerListInputs inputs{state_.query, highlightedTarget(), open};
-        list_ = pages_.serverList
-                    ? pages_.serverList(inputs)
-                    : ServerListPage{placeholder(QStringLiteral("Servers"), QString()), {}};
-        listShows_ = std::make_pair(inputs.query, inputs.highlighted);
-        column->addWidget(list_.widget);
-    }
-    updateList();
-    return page;
+void PopoverView::buildCostsTab(QVBoxLayout& column) {
+    QPointer<PopoverView> self(this);
+    CostsInputs inputs;
+    inputs.focus = state_.costProject;
+    inputs.setFocus = [self](std::optional<QUuid> focus) {
+        if (self) {
+            self->state_.costProject = focus;
+        }
+    };
+    inputs.openSettings = [self] {
+        if (self) {
+            self->actions_.showSettings();
+        }
+    };
+    inputs.openServer = openServer();
+    costs_ = pages_.costs ? pages_.costs(inputs)
+                          : CostsPage{placeholder(QStringLiteral("Costs"), QString()), {}};
+    column.addWidget(costs_.widget);
+}
+
+void PopoverView::buildServersTab(QVBoxLayout& column) {
+    searchBar_ = new SearchBar;
+    connect(searchBar_, &SearchBar::queryEdited, this, &PopoverView::setQuery);
+    connect(searchBar_, &SearchBar::down, this, [this] { moveHighlight(1); });
+    connect(searchBar_, &SearchBar::up, this, [this] { moveHighlight(-1); });
+    connect(searchBar_, &SearchBar::accepted, this, &PopoverView::openHighlighted);
+    connect(searchBar_, &SearchBar::cleared, this, &PopoverView::clearSearch);
+    searchBox_ = inset(searchBar_, 16, 10, 16, 0);
+    column.addWidget(searchBox_);
+
+    ServerListInputs inputs{state_.query, highlightedTarget(), openServer()};
+    list_ = pages_.serverList
+                ? pages_.serverList(inputs)
+                : ServerListPage{placeholder(QStringLiteral("Servers"), QString()), {}};
+    listShows_ = std::make_pair(inputs.query, inputs.highlighted);
+    column.addWidget(list_.widget);
 }
 
 void PopoverView::updateList() {

@@ -191,6 +191,12 @@ private:
     void refresh();
     void build(const Shown& shown);
     QWidget* buildList(const Shown& shown);
+    /// The list page's header, tabs, problem banner and headline.
+    void buildListTop(QVBoxLayout& column);
+    void buildCostsTab(QVBoxLayout& column);
+    void buildServersTab(QVBoxLayout& column);
+    /// Opens a server's page while this view exists.
+    std::function<void(const QUuid&, std::int64_t)> openServer();
     QWidget* buildDetail(const Resolved& resolved);
     void updateList();
     void scheduleMeasure();

@@ -7,8 +7,8 @@
 
 #include "corvane/core/ServerEnvironment.h"
 #include "corvane/kit/RowButtonStyle.h"
-#include "corvane/shell/servers/ServerRow.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/servers/ServerRow.h"
 
 namespace corvane {
 

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
+#include "corvane/shell/servers/CompactServerRow.h"
 
 namespace corvane {
 

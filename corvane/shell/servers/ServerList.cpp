@@ -84,36 +84,104 @@ std::vector<const fernhold::Server*> ServerList::sorted(
     return out;
 }
 
+namespace {
+
+/// The user's environment choices of one project's servers, by number.
+class ServerListChoices {
+public:
+    ServerListChoices(const AppSettings& settings, const QUuid& project)
+        : choices_(AppSettings::servers(settings.serverEnvironments, project)) {}
+
+    std::optional<ServerEnvironment> of(std::int64_t server) const {
+        auto found = choices_.find(server);
+        return found == choices_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+private:
+    std::map<std::int64_t, ServerEnvironment> choices_;
+};
+
+/// Under a query, which servers of a polled section match, in the data's order; none when no
+/// server matches.
+std::optional<std::vector<bool>> serverListMatches(const ServerList::Section& section,
+                                                   const ServerListChoices& choices,
+                                                   const QStringList& words) {
+    const QString projectName = QString::fromStdString(section.project.name);
+    std::vector<bool> matching;
+    bool any = false;
+    matching.reserve(section.data->servers.size());
+    for (const auto& server : section.data->servers) {
+        const bool match = ServerMatch::matches(server, projectName, choices.of(server.id), words);
+        matching.push_back(match);
+        any = any || match;
+    }
+    if (!any) {
+        return std::nullopt;
+    }
+    return matching;
+}
+
+/// The rows of a loaded section in list order; under a query only the matching servers.
+std::vector<SectionRow> serverListRows(const ServerList::State& state,
+                                       const ServerList::Section& section,
+                                       const ServerListChoices& choices,
+                                       const std::vector<bool>* matching) {
+    const Project& project = section.project;
+    const bool compact = state.settings.compactList;
+    const auto& servers = section.data->servers;
+    // Built once per section: it copies the rules and the overrides.
+    const fernhold::AlertSettings alertSettings =
+        compact ? state.settings.alertSettings(project.id, project.budget)
+                : fernhold::AlertSettings{};
+    std::vector<SectionRow> rows;
+    for (const fernhold::Server* server : ServerList::sorted(servers, section.visibleAlerts)) {
+        if (matching != nullptr &&
+            !(*matching)[static_cast<std::size_t>(server - servers.data())]) {
+            continue;
+        }
+        SectionRow row;
+        row.input.server = server;
+        row.input.environment = shownEnvironment(server->labels, choices.of(server->id));
+        if (auto found = section.data->metrics.find(server->id);
+            found != section.data->metrics.end()) {
+            row.input.metrics = &found->second;
+        }
+        row.input.alert = ServerList::alertFor(server->id, section.visibleAlerts);
+        if (compact) {
+            if (const auto rule =
+                    alertSettings.rule(fernhold::RuleKind::sustainedCPU, server->id)) {
+                row.input.threshold = rule->threshold;
+            }
+        } else if (state.agent) {
+            row.input.agent = state.agent(project.id, server->id);
+        }
+        row.highlighted = state.highlighted == DetailTarget::plain(project.id, server->id);
+        rows.push_back(row);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].input.showsDivider = i + 1 < rows.size();
+    }
+    return rows;
+}
+
+}  // namespace
+
 std::vector<SectionPlan> ServerList::plan(const State& state) {
     std::vector<SectionPlan> out;
     const bool searching = !state.query.isEmpty();
     const QStringList words = ServerMatch::words(state.query);
     const bool headed = state.sections.size() >= 2;
-    const bool compact = state.settings.compactList;
 
     for (const Section& section : state.sections) {
         const Project& project = section.project;
         const bool hasPoller = section.data != nullptr;
-        const QString projectName = QString::fromStdString(project.name);
-        // The user's environment choices of this project's servers, by number.
-        const auto choices = AppSettings::servers(state.settings.serverEnvironments, project.id);
-        const auto choiceOf = [&choices](std::int64_t server) -> std::optional<ServerEnvironment> {
-            auto found = choices.find(server);
-            return found == choices.end() ? std::nullopt : std::optional(found->second);
-        };
+        const ServerListChoices choices(state.settings, project.id);
 
-        // Under a query, the servers of a polled project that match.
-        std::vector<bool> matching;
+        // Under a query, a polled project without a matching server is left out.
+        std::optional<std::vector<bool>> matching;
         if (searching && hasPoller) {
-            bool any = false;
-            matching.reserve(section.data->servers.size());
-            for (const auto& server : section.data->servers) {
-                const bool match =
-                    ServerMatch::matches(server, projectName, choiceOf(server.id), words);
-                matching.push_back(match);
-                any = any || match;
-            }
-            if (!any) {
+            matching = serverListMatches(section, choices, words);
+            if (!matching) {
                 continue;
             }
         }
@@ -134,40 +202,7 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
             planned.body =
                 section.hasProblem ? SectionPlan::Body::notLoaded : SectionPlan::Body::placeholder;
         } else {
-            const auto& servers = section.data->servers;
-            // Built once per section: it copies the rules and the overrides.
-            const fernhold::AlertSettings alertSettings =
-                compact ? state.settings.alertSettings(project.id, project.budget)
-                        : fernhold::AlertSettings{};
-            for (const fernhold::Server* server : sorted(servers, section.visibleAlerts)) {
-                if (searching) {
-                    const auto index = static_cast<std::size_t>(server - servers.data());
-                    if (!matching[index]) {
-                        continue;
-                    }
-                }
-                SectionRow row;
-                row.input.server = server;
-                row.input.environment = shownEnvironment(server->labels, choiceOf(server->id));
-                if (auto found = section.data->metrics.find(server->id);
-                    found != section.data->metrics.end()) {
-                    row.input.metrics = &found->second;
-                }
-                row.input.alert = alertFor(server->id, section.visibleAlerts);
-                if (compact) {
-                    if (const auto rule =
-                            alertSettings.rule(fernhold::RuleKind::sustainedCPU, server->id)) {
-                        row.input.threshold = rule->threshold;
-                    }
-                } else if (state.agent) {
-                    row.input.agent = state.agent(project.id, server->id);
-                }
-                row.highlighted = state.highlighted == DetailTarget::plain(project.id, server->id);
-                planned.rows.push_back(row);
-            }
-            for (std::size_t i = 0; i < planned.rows.size(); ++i) {
-                planned.rows[i].input.showsDivider = i + 1 < planned.rows.size();
-            }
+            planned.rows = serverListRows(state, section, choices, matching ? &*matching : nullptr);
             planned.body =
                 planned.rows.empty() ? SectionPlan::Body::noServers : SectionPlan::Body::rows;
         }
