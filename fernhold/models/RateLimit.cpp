@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "fernhold/support/Iso8601.h"
 #include "fernhold/client/HTTPTransport.h"
+#include "fernhold/support/Iso8601.h"
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"
 #include "fernhold/support/Parsing.h"

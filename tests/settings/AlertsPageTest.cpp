@@ -198,7 +198,8 @@ TEST_F(AlertsPageTest, AFocusedTimeIsNotOverwrittenByAChangeFromElsewhere) {
 }
 
 TEST_F(AlertsPageTest, TheTestNotificationNamesTheFirstProjectInView) {
-    const QUuid first = testing::resultOf(projects.add("Shop", "token-a", fernhold::TokenAccess::readOnly));
+    const QUuid first =
+        testing::resultOf(projects.add("Shop", "token-a", fernhold::TokenAccess::readOnly));
     testing::resultOf(projects.add("Blog", "token-b", fernhold::TokenAccess::readOnly));
     projects.setShowsAll(true);
     AlertsPage page(model, settings);

@@ -11,9 +11,9 @@
 
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
+#include "corvane/core/Notifier.h"
 #include "corvane/core/TokenChecker.h"
 #include "corvane/detail/ServerDetailView.h"
-#include "corvane/core/Notifier.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
