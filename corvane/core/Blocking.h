@@ -18,9 +18,13 @@
 namespace corvane {
 
 /// The thread pool on which the core runs every blocking call of the library (API requests, agent
-/// exchanges, keyring jobs that may wait). Its threads mostly wait on the network, so it is much
-/// larger than the number of cores; idle threads end after a minute.
+/// exchanges, keyring jobs that may wait). What blocks there is one task per project poll (whose
+/// requests the transport carries together), the few reads a poll starts beside its metrics,
+/// agent exchanges and keyring jobs; a task waiting for one not yet started runs it itself, so a
+/// small pool never deadlocks. Its threads stay for the life of the process.
 QThreadPool& ioPool();
+/// The most threads the I/O pool runs.
+inline constexpr int ioPoolThreads = 6;
 
 /// The result of one blocking call: its value, or the exception it threw. Continuations on the
 /// main thread receive an Outcome and never see an exception escape.

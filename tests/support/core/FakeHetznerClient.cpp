@@ -269,6 +269,29 @@ fernhold::ServerMetrics FakeHetznerClient::metrics(std::int64_t server,
     return handler(call);
 }
 
+std::vector<fernhold::MetricsRead> FakeHetznerClient::metricsOf(
+    const std::vector<std::int64_t>& servers, const std::vector<fernhold::MetricType>& types,
+    fernhold::Instant start, fernhold::Instant end, std::optional<int> step) {
+    // All in flight at once, as the real client's requests are: a test may hold them together.
+    std::vector<fernhold::MetricsRead> reads(servers.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < servers.size(); ++i) {
+        threads.emplace_back([&, i] {
+            fernhold::MetricsRead& read = reads[i];
+            read.server = servers[i];
+            try {
+                read.metrics = metrics(servers[i], types, start, end, step);
+            } catch (...) {
+                read.error = std::current_exception();
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    return reads;
+}
+
 std::vector<fernhold::ServerAction> FakeHetznerClient::recentServerActions(int maxPages) {
     enter(callOf(Endpoint::recentServerActions, 0, maxPages));
     std::lock_guard lock(mutex_);
