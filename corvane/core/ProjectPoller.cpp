@@ -3,6 +3,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
 #include <set>
 #include <type_traits>
@@ -390,10 +391,24 @@ RefreshResult refreshOnPool(const std::shared_ptr<fernhold::HetznerClient>& clie
     return result;
 }
 
+/// The one transport of every provider client of the process: all projects' requests share its
+/// few connections to the API host (one over HTTP/2). It lives while a client uses it.
+std::shared_ptr<fernhold::CurlTransport> providerTransport() {
+    static std::mutex mutex;
+    static std::weak_ptr<fernhold::CurlTransport> shared;
+    std::lock_guard lock(mutex);
+    auto transport = shared.lock();
+    if (!transport) {
+        transport = std::make_shared<fernhold::CurlTransport>();
+        shared = transport;
+    }
+    return transport;
+}
+
 std::shared_ptr<fernhold::HetznerClient> makeClient(const std::string& token,
                                                     fernhold::TokenAccess access) {
     return std::make_shared<fernhold::HetznerClient>(fernhold::HetznerAPI::cloud, token, access,
-                                                     std::make_shared<fernhold::CurlTransport>());
+                                                     providerTransport());
 }
 
 }  // namespace
