@@ -218,14 +218,15 @@ public:
 
     /// Runs the event loop until the pass under way has ended; false after a minute.
     bool waitForPass() {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (monitor->readingTokens() || !monitor->loopTimer().isActive()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-            if (std::chrono::steady_clock::now() > limit) {
-                return false;
-            }
+        bool late = false;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&late] { late = true; });
+        limit.start(std::chrono::minutes(1));
+        while (!late && (monitor->readingTokens() || !monitor->loopTimer().isActive())) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        return true;
+        return !late;
     }
 
     std::shared_ptr<corvane::testing::ManualClock> clock =
