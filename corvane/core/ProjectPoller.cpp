@@ -2,6 +2,8 @@
 
 #include <QCollator>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <mutex>
 #include <numeric>
@@ -476,7 +478,12 @@ void ProjectPoller::finishRefresh(RefreshResult&& result) {
         if (previous.use_count() == 1) {
             // Freeing a large project's old state is the bulk of the work left here: do it on
             // the pool.
-            ioPool().start([previous = std::move(previous)]() mutable { previous.reset(); });
+            ioPool().start([previous = std::move(previous)]() mutable {
+                previous.reset();
+                // Hand the pages the old state held back to the system: between polls the
+                // allocator would otherwise keep them all.
+                malloc_trim(0);
+            });
         }
         problem_.reset();
     } else {

@@ -157,6 +157,8 @@ struct Transfer {
 /// Other threads queue their transfers and wait.
 class CurlTransport::Session {
 public:
+    static constexpr std::size_t keptIdleHandles = 16;
+
     explicit Session(CurlTransport::Options options)
         : options_(std::move(options)), ownStore_(curlUsesOurOpenSSL()) {
         initialiseCurlOnce();
@@ -226,8 +228,15 @@ public:
     /// stays (nor any pointer to the request's buffers).
     void release(CURL* handle) {
         curl_easy_reset(handle);
-        std::lock_guard guard(mutex_);
-        idle_.push_back(handle);
+        {
+            std::lock_guard guard(mutex_);
+            if (idle_.size() < keptIdleHandles) {
+                idle_.push_back(handle);
+                return;
+            }
+        }
+        // Each handle holds buffers of its own: a burst of requests leaves only a few behind.
+        curl_easy_cleanup(handle);
     }
 
     /// Sets what every request of the transport has in common.
