@@ -11,6 +11,19 @@
 // --step      seconds the core's clock moves between passes (the poll interval it sees)
 // --pause     real seconds to wait between passes (connections age in real time)
 // --http2     put nghttpx before the server, so that HTTP/2 is offered
+// --max-cpu-ms, --max-threads, --max-open, --max-new, --max-rss-mb, --max-growth-mb
+//             figures to hold (mean CPU of the passes after the first, threads and open
+//             connections after any pass, connections opened after the first pass, resident
+//             memory after the last pass, growth per pass from pass 10); the exit status is 1
+//             when one does not
+//
+// Two helpers for running the built application against the same stand-in (see
+// bench/app-load-under-xvfb.sh):
+//   PollLoad --serve --port=443 --certificate-out=FILE [--projects=...]
+//       serves the stand-in in the foreground, with a certificate for the provider's API hosts,
+//       until its standard input closes
+//   PollLoad --seed-app [--projects=...]
+//       stores the projects and their tokens in the application's defaults file and keyring
 //
 // Only loopback addresses are used. Bounded: every pass must end within a minute.
 
@@ -37,6 +50,8 @@
 #include <vector>
 
 #include "corvane/core/Monitor.h"
+#include "corvane/platform/DefaultsStore.h"
+#include "corvane/platform/SecretStore.h"
 #include "fernhold/client/CurlTransport.h"
 #include "support/LoopbackProvider.h"
 #include "support/LoopbackServer.h"
@@ -60,6 +75,11 @@ struct LoadOptions {
     int step = 60;
     double pause = 0.5;
     bool http2 = false;
+    bool serve = false;
+    bool seedApp = false;
+    int port = 0;
+    std::string certificateOut;
+    std::map<std::string, double> limits;
 };
 
 std::string loadToken(std::size_t project) {
@@ -273,6 +293,17 @@ LoadOptions parseLoadOptions(int argc, char** argv) {
             options.pause = std::atof(v);
         } else if (argument == "--http2") {
             options.http2 = true;
+        } else if (argument == "--serve") {
+            options.serve = true;
+        } else if (argument == "--seed-app") {
+            options.seedApp = true;
+        } else if (const char* v = value("--port=")) {
+            options.port = std::atoi(v);
+        } else if (const char* v = value("--certificate-out=")) {
+            options.certificateOut = v;
+        } else if (argument.rfind("--max-", 0) == 0 && argument.find('=') != std::string::npos) {
+            const auto equals = argument.find('=');
+            options.limits[argument.substr(2, equals - 2)] = std::atof(argv[i] + equals + 1);
         } else {
             std::fprintf(stderr, "unknown argument %s\n", argv[i]);
             std::exit(2);
@@ -281,10 +312,69 @@ LoadOptions parseLoadOptions(int argc, char** argv) {
     return options;
 }
 
+/// The stand-in in the foreground, for the application: its certificate names the provider's API
+/// hosts, which the caller points at 127.0.0.1.
+int serve(const LoadOptions& options) {
+    std::map<std::string, int> fleet;
+    for (std::size_t i = 0; i < options.projects.size(); ++i) {
+        fleet[loadToken(i)] = options.projects[i];
+    }
+    LoopbackProvider provider(fleet);
+    LoopbackServer::Options serverOptions;
+    serverOptions.certificateNames = {"DNS:api.hetzner.cloud", "DNS:api.hetzner.com"};
+    serverOptions.idleConnectionTimeout = std::chrono::seconds(300);
+    serverOptions.workers = 256;
+    serverOptions.port = options.port;
+    LoopbackServer server(serverOptions,
+                          [&](httplib::Server& routes) { provider.install(routes); });
+    {
+        std::ifstream in(server.certificateFile());
+        std::ofstream out(options.certificateOut);
+        out << in.rdbuf();
+    }
+    std::printf("serving %s\n", server.url("/v1").c_str());
+    std::fflush(stdout);
+    char byte = 0;
+    while (::read(0, &byte, 1) > 0) {
+    }
+    std::printf("requests answered: %d\n", provider.requests());
+    return 0;
+}
+
+/// The projects in the application's own defaults file and keyring.
+int seedApp(int argc, char** argv, const LoadOptions& options) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvane"));
+    auto defaults = std::make_shared<corvane::JsonFileDefaults>();
+    corvane::ProjectStore store(defaults, corvane::Keychain(corvane::makeSystemSecretStore()),
+                                nullptr);
+    for (std::size_t i = 0; i < options.projects.size(); ++i) {
+        store.add("project-" + std::to_string(i), loadToken(i), fernhold::TokenAccess::readOnly);
+    }
+    std::printf("%zu projects stored in %s\n", options.projects.size(),
+                defaults->path().toStdString().c_str());
+    return 0;
+}
+
+bool holds(const LoadOptions& options, const char* name, double value) {
+    auto limit = options.limits.find(name);
+    if (limit == options.limits.end() || value <= limit->second) {
+        return true;
+    }
+    std::printf("NOT HELD: %s is %.2f, at most %.2f\n", name, value, limit->second);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const LoadOptions options = parseLoadOptions(argc, argv);
+    if (options.serve) {
+        return serve(options);
+    }
+    if (options.seedApp) {
+        return seedApp(argc, argv, options);
+    }
     // The server process starts before this one has any thread.
     int keep = -1;
     pid_t child = -1;
@@ -359,11 +449,21 @@ int main(int argc, char** argv) {
         std::printf("connections: at most %d open, %d opened after the first pass\n", mostOpen,
                     openedAfterFirst);
         const std::size_t tenth = std::min<std::size_t>(9, rss.size() - 1);
+        const double growth =
+            rss.size() > tenth + 1
+                ? (rss.back() - rss[tenth]) / static_cast<double>(rss.size() - tenth - 1)
+                : 0.0;
         std::printf("resident: %.1f MB after pass %zu, %.1f MB after pass %zu (%+.2f MB/pass)\n",
-                    rss[tenth], tenth + 1, rss.back(), rss.size(),
-                    rss.size() > tenth + 1
-                        ? (rss.back() - rss[tenth]) / static_cast<double>(rss.size() - tenth - 1)
-                        : 0.0);
+                    rss[tenth], tenth + 1, rss.back(), rss.size(), growth);
+        bool held = holds(options, "max-cpu-ms", mean);
+        held = holds(options, "max-threads", mostThreads) && held;
+        held = holds(options, "max-open", mostOpen) && held;
+        held = holds(options, "max-new", openedAfterFirst) && held;
+        held = holds(options, "max-rss-mb", rss.back()) && held;
+        held = holds(options, "max-growth-mb", growth) && held;
+        if (!held) {
+            status = 1;
+        }
     }
     rig.monitor.reset();
     ::close(keep);

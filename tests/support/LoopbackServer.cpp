@@ -95,7 +95,11 @@ LoopbackServer::LoopbackServer(Options options, const Routes& routes)
         return httplib::Server::HandlerResponse::Unhandled;
     });
     routes(*server_);
-    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (options_.port != 0) {
+        port_ = server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+    } else {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    }
     if (port_ <= 0) {
         throw std::runtime_error("LoopbackServer: cannot listen");
     }

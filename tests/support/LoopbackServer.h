@@ -48,6 +48,8 @@ public:
         std::chrono::seconds idleConnectionTimeout{30};
         /// Threads that serve connections; each connection kept alive holds one.
         int workers = 32;
+        /// The port to listen on; 0 for any free one.
+        int port = 0;
     };
     /// Sets up the handlers before the server starts; must not replace the pre-routing handler.
     using Routes = std::function<void(httplib::Server&)>;
