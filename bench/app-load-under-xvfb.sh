@@ -65,7 +65,10 @@ case "${1:-}" in
     printf "%6d  %6d  %7d  %10d  %9d  %6s\n" "$minute" $((now - last)) "$threads" "$open" "$new" "$rss"
     last=$now
   done
+  echo "threads by name:"
+  cat /proc/"$app"/task/*/comm | sort | uniq -c
   kill "$app" ${tray:+"$tray"} 2>/dev/null || true
+
   wait "$app" 2>/dev/null || true
   ;;
 *)

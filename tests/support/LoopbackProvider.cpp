@@ -234,6 +234,7 @@ Http2Front::Http2Front(int backendPort) {
         program,
         "--frontend=127.0.0.1," + std::to_string(port_),
         "--backend=127.0.0.1," + std::to_string(backendPort) + ";;proto=http/1.1",
+        "--conf=/dev/null",
         "--workers=1",
         "--no-ocsp",
         "--log-level=ERROR",
