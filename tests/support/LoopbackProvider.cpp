@@ -227,6 +227,9 @@ Http2Front::Http2Front(int backendPort) {
     }
     keyFile_ = std::make_unique<TemporaryFile>(keyText);
     accessLog_ = std::make_unique<TemporaryFile>("");
+    errorLog_ = std::make_unique<TemporaryFile>("");
+    // Nothing of the system's own configuration.
+    emptyConfiguration_ = std::make_unique<TemporaryFile>("");
     port_ = closedLoopbackPort();
     const std::string program =
         ::access("/usr/sbin/nghttpx", X_OK) == 0 ? "/usr/sbin/nghttpx" : "/usr/bin/nghttpx";
@@ -234,14 +237,13 @@ Http2Front::Http2Front(int backendPort) {
         program,
         "--frontend=127.0.0.1," + std::to_string(port_),
         "--backend=127.0.0.1," + std::to_string(backendPort) + ";;proto=http/1.1",
-        "--conf=/dev/null",
+        "--conf=" + emptyConfiguration_->path(),
         "--workers=1",
         "--no-ocsp",
         "--log-level=ERROR",
-        "--errorlog-file=/dev/null",
+        "--errorlog-file=" + errorLog_->path(),
         "--accesslog-file=" + accessLog_->path(),
         "--accesslog-format=$remote_port $alpn",
-        "--pid-file=/dev/null",
         keyFile_->path(),
         certificateFile_->path(),
     };

@@ -85,6 +85,8 @@ private:
     std::unique_ptr<TemporaryFile> certificateFile_;
     std::unique_ptr<TemporaryFile> keyFile_;
     std::unique_ptr<TemporaryFile> accessLog_;
+    std::unique_ptr<TemporaryFile> errorLog_;
+    std::unique_ptr<TemporaryFile> emptyConfiguration_;
     int port_ = 0;
     pid_t process_ = -1;
 };
