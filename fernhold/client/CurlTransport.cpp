@@ -131,10 +131,6 @@ bool loadSystemCertificates(X509_STORE* store) {
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 /// One request in flight: the handle, what arrives for it and how it ended.
 struct Transfer {
     CURL* handle = nullptr;
@@ -162,9 +158,6 @@ public:
     explicit Session(CurlTransport::Options options)
         : options_(std::move(options)), ownStore_(curlUsesOurOpenSSL()) {
         initialiseCurlOnce();
-        for (const auto& entry : options_.connectTo) {
-            connectTo_ = curl_slist_append(connectTo_, entry.c_str());
-        }
         share_ = curl_share_init();
         if (share_ != nullptr) {
             curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Session::lock);
@@ -193,9 +186,6 @@ public:
         }
         if (share_ != nullptr) {
             curl_share_cleanup(share_);
-        }
-        if (connectTo_ != nullptr) {
-            curl_slist_free_all(connectTo_);
         }
         if (store_ != nullptr) {
             X509_STORE_free(store_);
@@ -243,9 +233,6 @@ public:
     void applyCommon(CURL* curl) {
         if (share_ != nullptr) {
             curl_easy_setopt(curl, CURLOPT_SHARE, share_);
-        }
-        if (connectTo_ != nullptr) {
-            curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo_);
         }
         if (ownStore_) {
             // libcurl loads nothing itself; every new connection gets the transport's store.
@@ -392,7 +379,6 @@ private:
 
     const CurlTransport::Options options_;
     const bool ownStore_;
-    curl_slist* connectTo_ = nullptr;
     CURLSH* share_ = nullptr;
     CURLM* multi_ = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks_;

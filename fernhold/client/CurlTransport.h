@@ -10,12 +10,12 @@
 
 namespace fernhold {
 
-/// The HTTP transport on libcurl, one per API client. It keeps what makes a request cheap for
-/// its own lifetime: a small set of open connections (and TLS sessions) to the hosts it has talked
-/// to and the loaded store of trusted certificates. It keeps nothing else: no cookie engine, no
-/// cache of answers, no credentials, and no redirects followed (a 3xx comes back as the answer).
-/// TLS certificate and host verification are always on. A request gives up after 20 seconds
-/// without progress or when its own time-out runs out.
+/// The HTTP transport on libcurl; several API clients may share one. It keeps what makes a
+/// request cheap for its own lifetime: a small set of open connections (and TLS sessions) to the
+/// hosts it has talked to and the loaded store of trusted certificates. It keeps nothing else: no
+/// cookie engine, no cache of answers, no credentials, and no redirects followed (a 3xx comes back
+/// as the answer). TLS certificate and host verification are always on. A request gives up after 20
+/// seconds without progress or when its own time-out runs out.
 ///
 /// All requests of a transport go through one libcurl multi handle: a server that offers HTTP/2
 /// (by ALPN) carries every request in flight on one connection; otherwise at most
@@ -32,15 +32,13 @@ public:
         /// Trust only the certificates in this PEM file instead of the system's (tests and
         /// benchmarks that talk to a server with a certificate of their own).
         std::string trustedCertificatesFile;
-        /// Connect elsewhere for some hosts, in libcurl's
-        /// "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT" form, while the request, its host field and
-        /// the certificate check keep the URL's host. Lets a benchmark stand a loopback server in
-        /// for the provider; the application sets none.
-        std::vector<std::string> connectTo;
+        /// How long a request may go without progress (tests shorten it).
         std::chrono::seconds stallTimeout = defaultStallTimeout;
-        /// Kept above the longest usual pause between polls (a minute) and below the time a
-        /// typical API front keeps an idle connection.
+        /// Longer than the default pause between two polls (a minute), so that a steady poll
+        /// finds its connection open, and shorter than the 75 s a common front (nginx) keeps an
+        /// idle connection, so that a connection the front may be closing is never reused.
         std::chrono::seconds maxIdleConnectionAge{65};
+        /// HTTP/1.1 connections to one host at most.
         long maxConnectionsPerHost = 4;
     };
 
