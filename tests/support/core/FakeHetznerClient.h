@@ -117,7 +117,7 @@ public:
                                     const std::vector<fernhold::MetricType>& types,
                                     fernhold::Instant start, fernhold::Instant end,
                                     std::optional<int> step) override;
-    /// One metrics() call per server, all at once, each on a thread of its own.
+    /// One metrics() call per server, up to sixteen at once on threads of their own.
     std::vector<fernhold::MetricsRead> metricsOf(const std::vector<std::int64_t>& servers,
                                                  const std::vector<fernhold::MetricType>& types,
                                                  fernhold::Instant start, fernhold::Instant end,
