@@ -122,8 +122,9 @@ public:
     virtual ServerMetrics metrics(std::int64_t server, const std::vector<MetricType>& types,
                                   Instant start, Instant end,
                                   std::optional<int> step = std::nullopt);
-    /// metrics() of every server in the list, their requests sent together; one read per server
-    /// in the same order. Each read fails alone, with the errors metrics() would throw.
+    /// metrics() of every server in the list, their requests handed to the transport together
+    /// (in groups of a hundred, each decoded before the next goes out); one read per server in
+    /// the same order. Each read fails alone, with the errors metrics() would throw.
     virtual std::vector<MetricsRead> metricsOf(const std::vector<std::int64_t>& servers,
                                                const std::vector<MetricType>& types, Instant start,
                                                Instant end, std::optional<int> step = std::nullopt);
