@@ -2,7 +2,10 @@
 
 #include <QCollator>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <mutex>
 #include <numeric>
 #include <set>
 #include <type_traits>
@@ -66,7 +69,7 @@ std::optional<T> valueOrNothing(Outcome<T>&& outcome) {
 }
 
 /// True when the timestamp is absent or lies more than `interval` before now.
-bool due(const std::optional<Instant>& since, Instant now, seconds interval) {
+bool pollerIsDue(const std::optional<Instant>& since, Instant now, seconds interval) {
     return !since || now - *since > interval;
 }
 
@@ -154,26 +157,25 @@ T awaited(QFuture<T>& read) {
     return read.takeResult();
 }
 
-/// One metrics read per running server, all started at once; a failed read leaves its server
-/// out.
+/// One metrics read per running server, their requests sent together; a failed read leaves its
+/// server out.
 MetricsByServer fetchMetrics(const std::shared_ptr<fernhold::HetznerClient>& client,
                              const std::vector<fernhold::Server>& servers, Instant start,
                              Instant end, std::optional<int> step,
                              const std::vector<fernhold::MetricType>& types) {
-    std::vector<std::pair<std::int64_t, QFuture<Outcome<ServerMetrics>>>> reads;
+    std::vector<std::int64_t> running;
     for (const auto& server : servers) {
-        if (server.status != fernhold::ServerStatus::running) {
-            continue;
+        if (server.status == fernhold::ServerStatus::running) {
+            running.push_back(server.id);
         }
-        reads.emplace_back(server.id,
-                           runBlocking([client, id = server.id, types, start, end, step] {
-                               return client->metrics(id, types, start, end, step);
-                           }));
     }
     MetricsByServer result;
-    for (auto& [id, read] : reads) {
-        if (auto answer = awaited(read); answer.ok()) {
-            result.insert_or_assign(id, std::move(answer).take());
+    if (running.empty()) {
+        return result;
+    }
+    for (auto& read : client->metricsOf(running, types, start, end, step)) {
+        if (read.metrics) {
+            result.insert_or_assign(read.server, std::move(*read.metrics));
         }
     }
     return result;
@@ -244,8 +246,110 @@ bool applyResources(const std::shared_ptr<fernhold::HetznerClient>& client, Proj
     return firewalls.has_value();
 }
 
+/// Which of the reads beside the server list and the metrics a poll makes.
+struct PollDue {
+    bool actions = false;
+    bool baseline = false;
+    bool resources = false;
+};
+
+/// The recent actions after a change of which servers run, or every five minutes; the week's
+/// disk baseline hourly while the disk rule is on; the resource lists every five minutes.
+PollDue dueReads(const ProjectData& previous, const ProjectData& work, const PollContext& context) {
+    const Instant now = context.now;
+    PollDue due;
+    due.actions =
+        (!previous.servers.empty() && notRunning(previous.servers) != notRunning(work.servers)) ||
+        pollerIsDue(work.actionsFetched, now, actionsInterval);
+    due.baseline = context.alertSettings.rule(fernhold::RuleKind::diskIO).has_value() &&
+                   pollerIsDue(work.baselineFetched, now, baselineInterval);
+    due.resources = pollerIsDue(work.resourcesFetched, now, resourcesInterval);
+    return due;
+}
+
+/// The reads of a poll that run while it reads the metrics.
+struct PollReads {
+    std::optional<Read<ServerAction>> actions;
+    std::optional<ResourceReads> resources;
+    std::optional<QFuture<MetricsByServer>> baseline;
+};
+
+PollReads startDueReads(const std::shared_ptr<fernhold::HetznerClient>& client, const PollDue& due,
+                        const std::vector<fernhold::Server>& servers, Instant now) {
+    PollReads reads;
+    if (due.actions) {
+        reads.actions = runBlocking([client] { return client->recentServerActions(1); });
+    }
+    if (due.resources) {
+        reads.resources = startResourceReads(client);
+    }
+    if (due.baseline) {
+        reads.baseline = QtConcurrent::run(&ioPool(), [client, servers, now] {
+            return fetchMetrics(client, servers, now - baselineWindow, now, std::nullopt,
+                                {fernhold::MetricType::disk});
+        });
+    }
+    return reads;
+}
+
+/// Takes the recent actions; a failed read keeps the previous ones.
+void applyActions(ProjectData& work, Read<ServerAction>& read, Instant now) {
+    if (auto actions = valueOrNothing(awaited(read))) {
+        work.actions = std::move(*actions);
+        work.actionsFetched = now;
+    }
+}
+
+/// Each server's median total IOPS over the week.
+void applyBaseline(ProjectData& work, QFuture<MetricsByServer>& read, Instant now) {
+    std::map<std::int64_t, double> baselines;
+    for (const auto& [id, series] : awaited(read)) {
+        std::vector<double> values;
+        for (const auto& point : series.totalIOPS()) {
+            values.push_back(point.value);
+        }
+        if (auto value = median(std::move(values))) {
+            baselines.emplace(id, *value);
+        }
+    }
+    work.iopsBaseline = std::move(baselines);
+    work.baselineFetched = now;
+}
+
+/// The month's forecast of the project's costs, without a price list none.
+std::optional<fernhold::Decimal> forecastOf(const ProjectData& work, const PollContext& context) {
+    if (!context.pricing) {
+        return std::nullopt;
+    }
+    fernhold::CostEstimator estimator(context.pricing, context.priceKind, context.serverPrices,
+                                      fernhold::Calendar::utc());
+    fernhold::Inventory inventory{work.servers,     work.volumes,       work.primaryIPs,
+                                  work.floatingIPs, work.loadBalancers, {}};
+    return estimator.estimate(inventory, context.now).forecast();
+}
+
+/// Runs the rule engine over the poll's state and keeps its new alert state. The large fields
+/// travel into the snapshot and back rather than being copied.
+std::vector<AlertEvent> evaluateRules(ProjectData& work, fernhold::PollSnapshot& snapshot,
+                                      PollContext& context, const fernhold::Calendar& calendar) {
+    snapshot.time = context.now;
+    snapshot.servers = std::move(work.servers);
+    snapshot.metrics = std::move(work.metrics);
+    snapshot.iopsBaseline = std::move(work.iopsBaseline);
+    snapshot.actions = std::move(work.actions);
+    snapshot.agents = std::move(context.agents);
+    fernhold::RuleEngine engine(std::move(context.alertSettings), calendar);
+    auto evaluation = engine.evaluate(snapshot, work.alerts);
+    work.servers = std::move(snapshot.servers);
+    work.metrics = std::move(snapshot.metrics);
+    work.iopsBaseline = std::move(snapshot.iopsBaseline);
+    work.actions = std::move(snapshot.actions);
+    work.alerts = std::move(evaluation.state);
+    return std::move(evaluation.events);
+}
+
 /// One whole poll. Runs as one task on the I/O pool: it reads the server list, starts every read
-/// that is due at once on the pool, takes the answers, and runs the rule engine.
+/// that is due at once, reads the metrics, takes the answers, and runs the rule engine.
 RefreshResult refreshOnPool(const std::shared_ptr<fernhold::HetznerClient>& client,
                             std::shared_ptr<const ProjectData> previous, PollContext context,
                             const fernhold::Calendar& calendar) {
@@ -265,93 +369,49 @@ RefreshResult refreshOnPool(const std::shared_ptr<fernhold::HetznerClient>& clie
     w.servers = sortedByName(std::move(servers));
 
     // Start everything that is due before waiting for anything.
-    const bool actionsDue =
-        (!previous->servers.empty() && notRunning(previous->servers) != notRunning(w.servers)) ||
-        due(w.actionsFetched, now, actionsInterval);
-    const bool baselineDue = context.alertSettings.rule(fernhold::RuleKind::diskIO).has_value() &&
-                             due(w.baselineFetched, now, baselineInterval);
-    const bool resourcesDue = due(w.resourcesFetched, now, resourcesInterval);
+    const PollDue due = dueReads(*previous, w, context);
     previous.reset();
-
-    std::optional<Read<ServerAction>> actions;
-    if (actionsDue) {
-        actions = runBlocking([client] { return client->recentServerActions(1); });
-    }
-    std::optional<ResourceReads> resources;
-    if (resourcesDue) {
-        resources = startResourceReads(client);
-    }
-    std::optional<QFuture<MetricsByServer>> baseline;
-    if (baselineDue) {
-        baseline = QtConcurrent::run(&ioPool(), [client, servers = w.servers, now] {
-            return fetchMetrics(client, servers, now - baselineWindow, now, std::nullopt,
-                                {fernhold::MetricType::disk});
-        });
-    }
+    PollReads reads = startDueReads(client, due, w.servers, now);
     w.metrics = fetchMetrics(client, w.servers, now - metricsWindow, now, metricsStep, allTypes);
-
-    if (actions) {
-        if (auto read = valueOrNothing(awaited(*actions))) {
-            w.actions = std::move(*read);
-            w.actionsFetched = now;
-        }
+    if (reads.actions) {
+        applyActions(w, *reads.actions, now);
     }
-
-    if (baseline) {
-        std::map<std::int64_t, double> baselines;
-        for (const auto& [id, series] : awaited(*baseline)) {
-            std::vector<double> values;
-            for (const auto& point : series.totalIOPS()) {
-                values.push_back(point.value);
-            }
-            if (auto value = median(std::move(values))) {
-                baselines.emplace(id, *value);
-            }
-        }
-        w.iopsBaseline = std::move(baselines);
-        w.baselineFetched = now;
+    if (reads.baseline) {
+        applyBaseline(w, *reads.baseline, now);
     }
 
     fernhold::PollSnapshot snapshot;
-    if (resources) {
-        result.firewallsRead = applyResources(client, w, *resources, now);
-        if (context.pricing) {
-            fernhold::CostEstimator estimator(context.pricing, context.priceKind,
-                                              context.serverPrices, fernhold::Calendar::utc());
-            fernhold::Inventory inventory{w.servers,     w.volumes,       w.primaryIPs,
-                                          w.floatingIPs, w.loadBalancers, {}};
-            snapshot.costForecast = estimator.estimate(inventory, now).forecast();
-        }
+    if (reads.resources) {
+        result.firewallsRead = applyResources(client, w, *reads.resources, now);
+        snapshot.costForecast = forecastOf(w, context);
         snapshot.volumes = w.volumes;
         snapshot.firewalls = w.firewalls;
     }
-
-    // The large fields travel into the snapshot and back rather than being copied.
-    snapshot.time = now;
-    snapshot.servers = std::move(w.servers);
-    snapshot.metrics = std::move(w.metrics);
-    snapshot.iopsBaseline = std::move(w.iopsBaseline);
-    snapshot.actions = std::move(w.actions);
-    snapshot.agents = std::move(context.agents);
-    fernhold::RuleEngine engine(std::move(context.alertSettings), calendar);
-    auto evaluation = engine.evaluate(snapshot, w.alerts);
-    w.servers = std::move(snapshot.servers);
-    w.metrics = std::move(snapshot.metrics);
-    w.iopsBaseline = std::move(snapshot.iopsBaseline);
-    w.actions = std::move(snapshot.actions);
-
-    w.alerts = std::move(evaluation.state);
+    result.events = evaluateRules(w, snapshot, context, calendar);
     w.lastUpdated = now;
     w.rateLimit = client->rateLimit();
     result.data = std::move(work);
-    result.events = std::move(evaluation.events);
     return result;
+}
+
+/// The one transport of every provider client of the process: all projects' requests share its
+/// few connections to the API host (one over HTTP/2). It lives while a client uses it.
+std::shared_ptr<fernhold::CurlTransport> providerTransport() {
+    static std::mutex mutex;
+    static std::weak_ptr<fernhold::CurlTransport> shared;
+    std::lock_guard lock(mutex);
+    auto transport = shared.lock();
+    if (!transport) {
+        transport = std::make_shared<fernhold::CurlTransport>();
+        shared = transport;
+    }
+    return transport;
 }
 
 std::shared_ptr<fernhold::HetznerClient> makeClient(const std::string& token,
                                                     fernhold::TokenAccess access) {
     return std::make_shared<fernhold::HetznerClient>(fernhold::HetznerAPI::cloud, token, access,
-                                                     std::make_shared<fernhold::CurlTransport>());
+                                                     providerTransport());
 }
 
 }  // namespace
@@ -419,7 +479,12 @@ void ProjectPoller::finishRefresh(RefreshResult&& result) {
         if (previous.use_count() == 1) {
             // Freeing a large project's old state is the bulk of the work left here: do it on
             // the pool.
-            ioPool().start([previous = std::move(previous)]() mutable { previous.reset(); });
+            ioPool().start([previous = std::move(previous)]() mutable {
+                previous.reset();
+                // Hand the pages the old state held back to the system: between polls the
+                // allocator would otherwise keep them all.
+                malloc_trim(0);
+            });
         }
         problem_.reset();
     } else {

@@ -6,7 +6,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -128,16 +131,32 @@ bool loadSystemCertificates(X509_STORE* store) {
     return false;
 }
 
+/// One request in flight: the handle, what arrives for it and how it ended.
+struct Transfer {
+    CURL* handle = nullptr;
+    Exchange exchange;
+    std::array<char, CURL_ERROR_SIZE> errorText{};
+    std::unique_ptr<curl_slist, ListDeleter> headerList;
+    std::string method;
+    CURLcode code = CURLE_OK;
+};
+
 }  // namespace
 
-/// What a transport keeps between requests: idle easy handles (each with its open connections),
-/// a share of TLS sessions and name lookups between them, and one store of trusted certificates
-/// that every new TLS connection of the transport uses.
+/// What a transport keeps between requests: one multi handle (its connections, name lookups and
+/// the rule of how many connections a host gets), idle easy handles, a share of TLS sessions
+/// between them, and one store of trusted certificates that every new TLS connection uses.
+///
+/// The multi handle is not safe to call from several threads, and it has no thread of its own:
+/// whichever waiting thread finds nobody driving it drives it (adds new transfers, performs, waits
+/// for activity) until its own transfers are done, then hands over to another waiting thread.
+/// Other threads queue their transfers and wait.
 class CurlTransport::Session {
 public:
-    explicit Session(std::string trustedCertificatesFile)
-        : trustedCertificatesFile_(std::move(trustedCertificatesFile)),
-          ownStore_(curlUsesOurOpenSSL()) {
+    static constexpr std::size_t keptIdleHandles = 16;
+
+    explicit Session(CurlTransport::Options options)
+        : options_(std::move(options)), ownStore_(curlUsesOurOpenSSL()) {
         initialiseCurlOnce();
         share_ = curl_share_init();
         if (share_ != nullptr) {
@@ -145,13 +164,25 @@ public:
             curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Session::unlock);
             curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
             curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-            curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        }
+        multi_ = curl_multi_init();
+        if (multi_ != nullptr) {
+            curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+            curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS,
+                              options_.maxConnectionsPerHost);
+            // The cache holds no more than the open connections a host may have, and a few more
+            // for the second API host.
+            curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, options_.maxConnectionsPerHost * 2);
         }
     }
 
     ~Session() {
+        // Nothing is in flight: a transport is destroyed only when no request uses it.
         for (CURL* handle : idle_) {
             curl_easy_cleanup(handle);
+        }
+        if (multi_ != nullptr) {
+            curl_multi_cleanup(multi_);
         }
         if (share_ != nullptr) {
             curl_share_cleanup(share_);
@@ -164,25 +195,12 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    /// A pooled handle for the length of one request, handed back however the request ends.
-    class Lease {
-    public:
-        explicit Lease(Session& session) : session_(session), handle_(session.acquire()) {}
-        ~Lease() { session_.release(handle_); }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        CURL* get() const { return handle_; }
+    const CurlTransport::Options& options() const { return options_; }
 
-    private:
-        Session& session_;
-        CURL* handle_;
-    };
-
-    /// An easy handle for one request, used by one thread at a time: the most recently used idle
-    /// one (its connection is the likeliest to be still open), or a new one.
+    /// An easy handle for one request: an idle one, or a new one.
     CURL* acquire() {
         {
-            std::lock_guard guard(poolMutex_);
+            std::lock_guard guard(mutex_);
             if (!idle_.empty()) {
                 CURL* handle = idle_.back();
                 idle_.pop_back();
@@ -193,35 +211,131 @@ public:
         if (handle == nullptr) {
             throw TransportError(TransportError::Kind::other, "Could not start an HTTP request");
         }
-        if (share_ != nullptr) {
-            curl_easy_setopt(handle, CURLOPT_SHARE, share_);
-        }
         return handle;
     }
 
     /// Takes a handle back. Its options return to the defaults, so that nothing of the request
-    /// stays (nor any pointer to the request's buffers), while its connection stays open.
+    /// stays (nor any pointer to the request's buffers).
     void release(CURL* handle) {
         curl_easy_reset(handle);
-        std::lock_guard guard(poolMutex_);
-        idle_.push_back(handle);
+        {
+            std::lock_guard guard(mutex_);
+            if (idle_.size() < keptIdleHandles) {
+                idle_.push_back(handle);
+                return;
+            }
+        }
+        // Each handle holds buffers of its own: a burst of requests leaves only a few behind.
+        curl_easy_cleanup(handle);
     }
 
-    /// Sets which certificates a handle trusts, for every request anew.
-    void applyTrust(CURL* curl) {
+    /// Sets what every request of the transport has in common.
+    void applyCommon(CURL* curl) {
+        if (share_ != nullptr) {
+            curl_easy_setopt(curl, CURLOPT_SHARE, share_);
+        }
         if (ownStore_) {
             // libcurl loads nothing itself; every new connection gets the transport's store.
             curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
             curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
             curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Session::onSSLContext);
             curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
-        } else if (!trustedCertificatesFile_.empty()) {
-            curl_easy_setopt(curl, CURLOPT_CAINFO, trustedCertificatesFile_.c_str());
+        } else if (!options_.trustedCertificatesFile.empty()) {
+            curl_easy_setopt(curl, CURLOPT_CAINFO, options_.trustedCertificatesFile.c_str());
             curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        }
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+        // A request waits for a connection that may carry several at once rather than opening
+        // one more; over HTTP/1.1 it then gets one of the host's few connections.
+        curl_easy_setopt(curl, CURLOPT_PIPEWAIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN,
+                         static_cast<long>(options_.maxIdleConnectionAge.count()));
+    }
+
+    /// Runs the handles' transfers to their end and gives how each ended, in the same order.
+    std::vector<CURLcode> perform(const std::vector<CURL*>& mine) {
+        if (multi_ == nullptr) {
+            return std::vector<CURLcode>(mine.size(), CURLE_OUT_OF_MEMORY);
+        }
+        std::unique_lock lock(mutex_);
+        queued_.insert(queued_.end(), mine.begin(), mine.end());
+        if (driving_) {
+            curl_multi_wakeup(multi_);
+        }
+        auto allDone = [this, &mine] {
+            return std::all_of(mine.begin(), mine.end(),
+                               [this](CURL* handle) { return ended_.contains(handle); });
+        };
+        while (!allDone()) {
+            if (driving_) {
+                changed_.wait(lock);
+                continue;
+            }
+            driving_ = true;
+            drive(lock, allDone);
+            driving_ = false;
+            // Someone else's transfers may still run: one of their threads takes over.
+            changed_.notify_all();
+        }
+        std::vector<CURLcode> codes;
+        codes.reserve(mine.size());
+        for (CURL* handle : mine) {
+            auto ended = ended_.find(handle);
+            codes.push_back(ended->second);
+            ended_.erase(ended);
+        }
+        return codes;
+    }
+
+    /// Wakes the thread that drives the multi handle, so that it looks at the transfers anew.
+    void wakeup() {
+        if (multi_ != nullptr) {
+            curl_multi_wakeup(multi_);
         }
     }
 
 private:
+    template <class Done>
+    void drive(std::unique_lock<std::mutex>& lock, const Done& allDone) {
+        while (true) {
+            std::vector<CURL*> adding;
+            adding.swap(queued_);
+            lock.unlock();
+            std::vector<std::pair<CURL*, CURLcode>> ended;
+            for (CURL* handle : adding) {
+                if (curl_multi_add_handle(multi_, handle) != CURLM_OK) {
+                    ended.emplace_back(handle, CURLE_FAILED_INIT);
+                }
+            }
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+                if (message->msg == CURLMSG_DONE) {
+                    CURL* handle = message->easy_handle;
+                    CURLcode code = message->data.result;
+                    curl_multi_remove_handle(multi_, handle);
+                    ended.emplace_back(handle, code);
+                }
+            }
+            lock.lock();
+            if (!ended.empty()) {
+                ended_.insert(ended.begin(), ended.end());
+                changed_.notify_all();
+            }
+            if (allDone()) {
+                return;
+            }
+            if (!queued_.empty()) {
+                continue;
+            }
+            lock.unlock();
+            // Returns at activity, at libcurl's next timer, at a wakeup, or after a second.
+            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            lock.lock();
+        }
+    }
+
     /// The trusted certificates, loaded on the first TLS connection; null when none could be
     /// loaded.
     X509_STORE* store() {
@@ -230,9 +344,9 @@ private:
             if (store == nullptr) {
                 return;
             }
-            bool loaded = trustedCertificatesFile_.empty()
-                              ? loadSystemCertificates(store)
-                              : X509_STORE_load_file(store, trustedCertificatesFile_.c_str()) == 1;
+            const std::string& file = options_.trustedCertificatesFile;
+            bool loaded = file.empty() ? loadSystemCertificates(store)
+                                       : X509_STORE_load_file(store, file.c_str()) == 1;
             // Reading the bundle can leave errors behind on this thread that libcurl would
             // otherwise report as the connection's.
             ERR_clear_error();
@@ -263,54 +377,71 @@ private:
         static_cast<Session*>(user)->shareLocks_[static_cast<std::size_t>(data)].unlock();
     }
 
-    const std::string trustedCertificatesFile_;
+    const CurlTransport::Options options_;
     const bool ownStore_;
     CURLSH* share_ = nullptr;
+    CURLM* multi_ = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks_;
     std::once_flag storeOnce_;
     X509_STORE* store_ = nullptr;
-    std::mutex poolMutex_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
     std::vector<CURL*> idle_;
+    /// Handles handed in while another thread drives, added at its next turn.
+    std::vector<CURL*> queued_;
+    /// Handles whose transfer ended, until their thread takes the outcome.
+    std::map<CURL*, CURLcode> ended_;
+    bool driving_ = false;
 };
 
-CurlTransport::CurlTransport() : CurlTransport(std::string()) {}
+CurlTransport::CurlTransport() : CurlTransport(Options{}) {}
 
 CurlTransport::CurlTransport(std::string trustedCertificatesFile)
-    : session_(std::make_unique<Session>(std::move(trustedCertificatesFile))) {}
+    : CurlTransport([&] {
+          Options options;
+          options.trustedCertificatesFile = std::move(trustedCertificatesFile);
+          return options;
+      }()) {}
+
+CurlTransport::CurlTransport(Options options)
+    : session_(std::make_unique<Session>(std::move(options))) {}
 
 CurlTransport::~CurlTransport() = default;
 
-TransportResult CurlTransport::send(const HttpRequest& request) {
-    if (cancelled_) {
-        throw TransportError(TransportError::Kind::cancelled, "The request was cancelled");
-    }
-    Session::Lease lease(*session_);
-    CURL* curl = lease.get();
-    Exchange exchange;
-    exchange.cancelled = &cancelled_;
-    char errorText[CURL_ERROR_SIZE] = {0};
+void CurlTransport::cancel() {
+    cancelled_ = true;
+    session_->wakeup();
+}
 
+namespace {
+
+/// Sets up the handle for the request; the transfer keeps what libcurl reads while it runs.
+void curlPrepare(Transfer& transfer, const HttpRequest& request, const std::atomic<bool>& cancelled,
+                 long stallSeconds) {
+    CURL* curl = transfer.handle;
+    transfer.exchange.cancelled = &cancelled;
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    session_->applyTrust(curl);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, idleTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stallSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, idleTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer.errorText.data());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer.exchange);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer.exchange);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer.exchange);
 
-    std::string method = request.method.empty() ? std::string("GET") : request.method;
+    transfer.method = request.method.empty() ? std::string("GET") : request.method;
+    const std::string& method = transfer.method;
     bool hasContentType = headerValue(request.headers, "Content-Type").has_value();
     curl_slist* rawList = nullptr;
     for (const auto& [name, value] : request.headers) {
@@ -323,8 +454,8 @@ TransportResult CurlTransport::send(const HttpRequest& request) {
         }
         rawList = curl_slist_append(rawList, "Expect:");
     }
-    std::unique_ptr<curl_slist, ListDeleter> headerList(rawList);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
+    transfer.headerList.reset(rawList);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, transfer.headerList.get());
 
     if (method == "GET") {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -336,24 +467,83 @@ TransportResult CurlTransport::send(const HttpRequest& request) {
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
     }
+}
 
-    CURLcode code = curl_easy_perform(curl);
-    if (code != CURLE_OK) {
+/// The answer of a finished transfer, or the error that ended it.
+TransportResult curlResult(Transfer& transfer) {
+    if (transfer.code != CURLE_OK) {
         // A store that could not be loaded shows only as a refusal by the context callback.
-        bool useText = errorText[0] != '\0' && code != CURLE_SSL_CACERT_BADFILE;
-        std::string message = useText ? errorText : curl_easy_strerror(code);
-        throw TransportError(kindOf(code), message);
+        const char* text = transfer.errorText.data();
+        bool useText = text[0] != '\0' && transfer.code != CURLE_SSL_CACERT_BADFILE;
+        std::string message = useText ? std::string(text) : curl_easy_strerror(transfer.code);
+        throw TransportError(kindOf(transfer.code), message);
     }
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
     if (status < 100 || status > 999) {
         throw HetznerError::invalidResponse();
     }
     TransportResult result;
-    result.body = std::move(exchange.body);
+    result.body = std::move(transfer.exchange.body);
     result.response.statusCode = static_cast<int>(status);
-    result.response.headers = std::move(exchange.headers);
+    result.response.headers = std::move(transfer.exchange.headers);
     return result;
+}
+
+}  // namespace
+
+TransportResult CurlTransport::send(const HttpRequest& request) {
+    auto outcomes = sendAll({request});
+    if (outcomes.front().error) {
+        std::rethrow_exception(outcomes.front().error);
+    }
+    return std::move(*outcomes.front().result);
+}
+
+std::vector<TransportOutcome> CurlTransport::sendAll(const std::vector<HttpRequest>& requests) {
+    std::vector<TransportOutcome> outcomes(requests.size());
+    if (cancelled_) {
+        for (auto& outcome : outcomes) {
+            outcome.error = std::make_exception_ptr(
+                TransportError(TransportError::Kind::cancelled, "The request was cancelled"));
+        }
+        return outcomes;
+    }
+    const long stallSeconds = static_cast<long>(session_->options().stallTimeout.count());
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    transfers.reserve(requests.size());
+    // Every handle goes back to the pool however this ends.
+    struct Handback {
+        Session& session;
+        std::vector<std::unique_ptr<Transfer>>& transfers;
+        ~Handback() {
+            for (auto& transfer : transfers) {
+                session.release(transfer->handle);
+            }
+        }
+    } handback{*session_, transfers};
+    for (const HttpRequest& request : requests) {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->handle = session_->acquire();
+        transfers.push_back(std::move(transfer));
+        session_->applyCommon(transfers.back()->handle);
+        curlPrepare(*transfers.back(), request, cancelled_, stallSeconds);
+    }
+    std::vector<CURL*> handles;
+    handles.reserve(transfers.size());
+    for (auto& transfer : transfers) {
+        handles.push_back(transfer->handle);
+    }
+    auto codes = session_->perform(handles);
+    for (std::size_t i = 0; i < transfers.size(); ++i) {
+        transfers[i]->code = codes[i];
+        try {
+            outcomes[i].result = curlResult(*transfers[i]);
+        } catch (...) {
+            outcomes[i].error = std::current_exception();
+        }
+    }
+    return outcomes;
 }
 
 }  // namespace fernhold

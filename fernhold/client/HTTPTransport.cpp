@@ -36,4 +36,16 @@ std::string HttpRequest::redactedDescription() const {
     return out;
 }
 
+std::vector<TransportOutcome> HTTPTransport::sendAll(const std::vector<HttpRequest>& requests) {
+    std::vector<TransportOutcome> outcomes(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        try {
+            outcomes[i].result = send(requests[i]);
+        } catch (...) {
+            outcomes[i].error = std::current_exception();
+        }
+    }
+    return outcomes;
+}
+
 }  // namespace fernhold

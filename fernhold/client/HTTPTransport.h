@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,12 @@ struct TransportResult {
     HttpResponse response;
 };
 
+/// The answer to one request of several sent together, or what ended the request.
+struct TransportOutcome {
+    std::optional<TransportResult> result;
+    std::exception_ptr error;  ///< set exactly when `result` is absent
+};
+
 /// A failure of the network layer itself (no connection, unknown host, time-out, TLS, cancelled).
 /// It is never an HetznerError: the client passes it on unchanged.
 class TransportError : public std::runtime_error {
@@ -68,6 +75,10 @@ public:
     /// Sends the request and waits for the whole answer. Throws TransportError for failures of
     /// the network layer and HetznerError::invalidResponse when the answer is not HTTP.
     virtual TransportResult send(const HttpRequest& request) = 0;
+    /// Sends every request and waits until each has its answer or failed, one outcome per
+    /// request in the same order; a failure of one ends no other. A transport that can carry
+    /// several requests at once sends them together; this default sends them one after another.
+    virtual std::vector<TransportOutcome> sendAll(const std::vector<HttpRequest>& requests);
 };
 
 }  // namespace fernhold

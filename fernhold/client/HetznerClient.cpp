@@ -66,6 +66,12 @@ std::optional<std::pair<std::string, std::string>> readErrorEnvelope(std::string
 
 TransportResult HetznerClient::send(std::string_view method, const std::string& path,
                                     const Query& query, const std::optional<std::string>& body) {
+    // A transport failure passes through and leaves the reading alone.
+    return accept(transport_->send(prepare(method, path, query, body)));
+}
+
+HttpRequest HetznerClient::prepare(std::string_view method, const std::string& path,
+                                   const Query& query, const std::optional<std::string>& body) {
     // 1. Write guard.
     if (!admits(method, path)) {
         throw HetznerError::writeNotAllowed(path);
@@ -76,10 +82,11 @@ TransportResult HetznerClient::send(std::string_view method, const std::string& 
             throw HetznerError::rateLimited(reading->resetAt);
         }
     }
-    // 3. Build, 4. send; a transport failure passes through and leaves the reading alone.
-    HttpRequest request = makeRequest(method, path, query, body);
-    TransportResult result = transport_->send(request);
+    // 3. Build.
+    return makeRequest(method, path, query, body);
+}
 
+TransportResult HetznerClient::accept(TransportResult result) {
     // 5. Keep the reading of every answer that carries one, in arrival order.
     std::optional<Instant> resetAt;
     {
@@ -103,6 +110,11 @@ TransportResult HetznerClient::send(std::string_view method, const std::string& 
         throw HetznerError::api(status, envelope->first, envelope->second);
     }
     throw HetznerError::api(status, "http_" + std::to_string(status), "");
+}
+
+std::vector<TransportOutcome> HetznerClient::sendTogether(
+    const std::vector<HttpRequest>& requests) {
+    return transport_->sendAll(requests);
 }
 
 HttpRequest HetznerClient::makeRequest(std::string_view method, const std::string& path,

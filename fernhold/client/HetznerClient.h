@@ -1,6 +1,8 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,6 +40,13 @@ using Query = std::vector<std::pair<std::string, std::string>>;
 
 /// A source of the current instant; must be safe to call from any thread.
 using Clock = std::function<Instant()>;
+
+/// One server's metrics read of several made together: the series, or the error that ended it.
+struct MetricsRead {
+    std::int64_t server = 0;
+    std::optional<ServerMetrics> metrics;
+    std::exception_ptr error;  ///< set exactly when `metrics` is absent
+};
 
 /// A token that cannot be sent: it holds white space or a control character, which would change
 /// the request's header. Thrown by HetznerClient before any request is built.
@@ -105,6 +114,12 @@ public:
     virtual ServerMetrics metrics(std::int64_t server, const std::vector<MetricType>& types,
                                   Instant start, Instant end,
                                   std::optional<int> step = std::nullopt);
+    /// metrics() of every server in the list, their requests handed to the transport together
+    /// (in groups of a hundred, each decoded before the next goes out); one read per server in
+    /// the same order. Each read fails alone, with the errors metrics() would throw.
+    virtual std::vector<MetricsRead> metricsOf(const std::vector<std::int64_t>& servers,
+                                               const std::vector<MetricType>& types, Instant start,
+                                               Instant end, std::optional<int> step = std::nullopt);
     /// GET /pricing.
     virtual Pricing pricing();
     /// POST the action's path without a body; the answer is not read.
@@ -127,6 +142,15 @@ public:
                                     const std::optional<std::string>& body) const;
 
 protected:
+    /// The steps of send() before the request goes out: the write guard, the rate-limit guard and
+    /// the request itself.
+    HttpRequest prepare(std::string_view method, const std::string& path, const Query& query,
+                        const std::optional<std::string>& body);
+    /// The steps of send() after the answer came: the rate-limit reading and the status mapping.
+    TransportResult accept(TransportResult result);
+    /// Hands prepared requests to the transport together; accept() each answer afterwards.
+    std::vector<TransportOutcome> sendTogether(const std::vector<HttpRequest>& requests);
+
     /// The paging loop: GET path with the query followed by "page" and "per_page", decoding each
     /// page's items under key, following next_page while it grows, at most maxPages pages.
     template <typename T>

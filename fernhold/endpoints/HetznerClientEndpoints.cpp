@@ -140,8 +140,10 @@ ActionSearch HetznerClient::actions(std::int64_t server, Instant since, int maxP
     }
 }
 
-ServerMetrics HetznerClient::metrics(std::int64_t server, const std::vector<MetricType>& types,
-                                     Instant start, Instant end, std::optional<int> step) {
+namespace {
+
+Query metricsQuery(const std::vector<MetricType>& types, Instant start, Instant end,
+                   std::optional<int> step) {
     std::string typeList;
     for (MetricType type : types) {
         if (!typeList.empty()) {
@@ -153,7 +155,57 @@ ServerMetrics HetznerClient::metrics(std::int64_t server, const std::vector<Metr
     if (step) {
         query.emplace_back("step", std::to_string(*step));
     }
-    return get<MetricsEnvelope>(serverPath(server) + "/metrics", query).metrics;
+    return query;
+}
+
+}  // namespace
+
+ServerMetrics HetznerClient::metrics(std::int64_t server, const std::vector<MetricType>& types,
+                                     Instant start, Instant end, std::optional<int> step) {
+    return get<MetricsEnvelope>(serverPath(server) + "/metrics",
+                                metricsQuery(types, start, end, step))
+        .metrics;
+}
+
+std::vector<MetricsRead> HetznerClient::metricsOf(const std::vector<std::int64_t>& servers,
+                                                  const std::vector<MetricType>& types,
+                                                  Instant start, Instant end,
+                                                  std::optional<int> step) {
+    const Query query = metricsQuery(types, start, end, step);
+    std::vector<MetricsRead> reads(servers.size());
+    // In groups as large as one HTTP/2 connection usually carries at once, each decoded before the
+    // next goes out, so that a large fleet never holds all of its answers at the same time.
+    constexpr std::size_t group = 100;
+    for (std::size_t first = 0; first < servers.size(); first += group) {
+        const std::size_t last = std::min(servers.size(), first + group);
+        std::vector<HttpRequest> requests;
+        std::vector<std::size_t> sent;  // the read of each request
+        for (std::size_t i = first; i < last; ++i) {
+            reads[i].server = servers[i];
+            try {
+                requests.push_back(prepare("GET", serverPath(servers[i]) + "/metrics", query, {}));
+                sent.push_back(i);
+            } catch (...) {
+                reads[i].error = std::current_exception();
+            }
+        }
+        auto outcomes = sendTogether(requests);
+        for (std::size_t k = 0; k < outcomes.size(); ++k) {
+            MetricsRead& read = reads[sent[k]];
+            try {
+                if (outcomes[k].error) {
+                    std::rethrow_exception(outcomes[k].error);
+                }
+                read.metrics =
+                    JSON::decode<MetricsEnvelope>(accept(std::move(*outcomes[k].result)).body)
+                        .metrics;
+            } catch (...) {
+                read.error = std::current_exception();
+            }
+            outcomes[k] = {};
+        }
+    }
+    return reads;
 }
 
 Pricing HetznerClient::pricing() {

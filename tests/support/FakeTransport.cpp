@@ -2,6 +2,19 @@
 
 namespace fernhold::testing {
 
+std::vector<TransportOutcome> FakeTransport::sendAll(const std::vector<HttpRequest>& requests) {
+    {
+        std::lock_guard lock(mutex_);
+        batches_.push_back(requests.size());
+    }
+    return HTTPTransport::sendAll(requests);
+}
+
+std::vector<std::size_t> FakeTransport::batches() const {
+    std::lock_guard lock(mutex_);
+    return batches_;
+}
+
 TransportResult FakeTransport::send(const HttpRequest& request) {
     Reply reply;
     std::function<Reply(const HttpRequest&)> handler;

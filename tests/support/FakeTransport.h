@@ -23,6 +23,10 @@ public:
     };
 
     TransportResult send(const HttpRequest& request) override;
+    /// Notes the size of the batch, then answers each request as send() does.
+    std::vector<TransportOutcome> sendAll(const std::vector<HttpRequest>& requests) override;
+    /// The size of every batch handed to sendAll(), in order.
+    std::vector<std::size_t> batches() const;
 
     void enqueue(Reply reply);
     void enqueue(int status, std::string body, HttpHeaders headers = {});
@@ -41,6 +45,7 @@ private:
     std::deque<Reply> replies_;
     std::function<Reply(const HttpRequest&)> handler_;
     std::vector<HttpRequest> requests_;
+    std::vector<std::size_t> batches_;
 };
 
 }  // namespace fernhold::testing

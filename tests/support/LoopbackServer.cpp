@@ -75,7 +75,9 @@ LoopbackServer::LoopbackServer(Options options, const Routes& routes)
         throw std::runtime_error("LoopbackServer: cannot set up the server");
     }
     // Every connection in keep-alive holds a worker: enough workers for the clients of a test.
-    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server_->new_task_queue = [workers = options_.workers] {
+        return new httplib::ThreadPool(static_cast<std::size_t>(workers));
+    };
     server_->set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
     server_->set_keep_alive_timeout(options_.idleConnectionTimeout.count());
     // Answers go out at once, as from a real API server, rather than waiting on the client's
@@ -93,7 +95,11 @@ LoopbackServer::LoopbackServer(Options options, const Routes& routes)
         return httplib::Server::HandlerResponse::Unhandled;
     });
     routes(*server_);
-    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (options_.port != 0) {
+        port_ = server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+    } else {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    }
     if (port_ <= 0) {
         throw std::runtime_error("LoopbackServer: cannot listen");
     }

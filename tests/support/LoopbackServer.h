@@ -46,6 +46,10 @@ public:
         std::vector<std::string> certificateNames = {"IP:127.0.0.1", "DNS:localhost"};
         /// How long the server keeps an idle connection open before it closes it unannounced.
         std::chrono::seconds idleConnectionTimeout{30};
+        /// Threads that serve connections; each connection kept alive holds one.
+        int workers = 32;
+        /// The port to listen on; 0 for any free one.
+        int port = 0;
     };
     /// Sets up the handlers before the server starts; must not replace the pre-routing handler.
     using Routes = std::function<void(httplib::Server&)>;

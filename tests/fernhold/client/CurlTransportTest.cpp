@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackProvider.h"
 #include "support/LoopbackServer.h"
 
 namespace fernhold {
@@ -305,6 +306,147 @@ TEST_F(CurlTransportTest, RequestTimeOutAndCancellation) {
         EXPECT_EQ(error.kind(), TransportError::Kind::cancelled);
     }
     EXPECT_EQ(countHits.load(), before);
+}
+
+/// A server that answers "/item?n=N" with "item N" after a pause, noting how many requests it
+/// answered at once, and "/stall" only after longer than a client's patience.
+class CurlTransportLoadTest : public ::testing::Test {
+protected:
+    explicit CurlTransportLoadTest(LoopbackServer::Scheme scheme = LoopbackServer::Scheme::https)
+        : server({scheme}, [this](httplib::Server& routes) {
+              routes.Get("/item", [this](const httplib::Request& req, httplib::Response& res) {
+                  const int now = ++inFlight;
+                  int most = mostAtOnce.load();
+                  while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                  --inFlight;
+                  res.set_content("item " + req.get_param_value("n"), "text/plain");
+              });
+              routes.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                  res.set_content("late", "text/plain");
+              });
+          }) {}
+
+    std::vector<HttpRequest> items(const std::string& base, int count) const {
+        std::vector<HttpRequest> requests(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            requests[static_cast<std::size_t>(i)].url = base + "/item?n=" + std::to_string(i);
+        }
+        return requests;
+    }
+
+    static void expectEveryItem(const std::vector<TransportOutcome>& outcomes) {
+        for (std::size_t i = 0; i < outcomes.size(); ++i) {
+            ASSERT_TRUE(outcomes[i].result) << "request " << i;
+            EXPECT_EQ(outcomes[i].result->body, "item " + std::to_string(i));
+        }
+    }
+
+    std::atomic<int> inFlight{0};
+    std::atomic<int> mostAtOnce{0};
+    LoopbackServer server;
+};
+
+TEST_F(CurlTransportLoadTest, OverHTTP1AtMostFourConnectionsCarryEveryRequest) {
+    CurlTransport transport(server.certificateFile());
+    const std::string base = server.url("");
+    // One batch, and the same again from several threads at once: each request gets its own
+    // answer, and the host never sees more than four connections.
+    expectEveryItem(transport.sendAll(items(base, 24)));
+    std::vector<std::thread> callers;
+    std::vector<std::vector<TransportOutcome>> outcomes(3);
+    for (std::size_t t = 0; t < outcomes.size(); ++t) {
+        callers.emplace_back([&, t] { outcomes[t] = transport.sendAll(items(base, 12)); });
+    }
+    for (auto& caller : callers) {
+        caller.join();
+    }
+    for (const auto& batch : outcomes) {
+        expectEveryItem(batch);
+    }
+    EXPECT_LE(server.connections(), 4);
+    EXPECT_LE(mostAtOnce.load(), 4);
+    // The requests did travel side by side.
+    EXPECT_GE(mostAtOnce.load(), 2);
+}
+
+TEST_F(CurlTransportLoadTest, AStalledAnswerTimesOutAloneAfterTheStallTimeout) {
+    CurlTransport::Options options;
+    options.trustedCertificatesFile = server.certificateFile();
+    options.stallTimeout = std::chrono::seconds(1);
+    CurlTransport transport(options);
+    auto requests = items(server.url(""), 3);
+    HttpRequest stalled;
+    stalled.url = server.url("/stall");
+    requests.insert(requests.begin() + 1, stalled);
+    auto outcomes = transport.sendAll(requests);
+    ASSERT_FALSE(outcomes[1].result);
+    try {
+        std::rethrow_exception(outcomes[1].error);
+    } catch (const TransportError& error) {
+        EXPECT_EQ(error.kind(), TransportError::Kind::timedOut) << error.what();
+    }
+    outcomes.erase(outcomes.begin() + 1);
+    expectEveryItem(outcomes);
+    // The application's own patience is twenty seconds without progress.
+    EXPECT_EQ(CurlTransport::Options{}.stallTimeout, std::chrono::seconds(20));
+}
+
+TEST_F(CurlTransportLoadTest, AConnectionIdleForTooLongIsNotReused) {
+    struct Case {
+        std::chrono::seconds maxIdle;
+        int connections;
+    };
+    for (const Case& c : {Case{std::chrono::seconds(30), 1}, Case{std::chrono::seconds(1), 2}}) {
+        SCOPED_TRACE(c.maxIdle.count());
+        LoopbackServer fresh([](httplib::Server& routes) {
+            routes.Get("/", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content("{}", "application/json");
+            });
+        });
+        CurlTransport::Options options;
+        options.trustedCertificatesFile = fresh.certificateFile();
+        options.maxIdleConnectionAge = c.maxIdle;
+        CurlTransport transport(options);
+        HttpRequest request;
+        request.url = fresh.url("/");
+        EXPECT_EQ(transport.send(request).response.statusCode, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+        EXPECT_EQ(transport.send(request).response.statusCode, 200);
+        EXPECT_EQ(fresh.connections(), c.connections);
+    }
+}
+
+/// The same server behind nghttpx, which offers HTTP/2.
+class CurlTransportHttp2Test : public CurlTransportLoadTest {
+protected:
+    CurlTransportHttp2Test() : CurlTransportLoadTest(LoopbackServer::Scheme::http) {}
+};
+
+TEST_F(CurlTransportHttp2Test, ConcurrentRequestsShareOneConnection) {
+    if (!testing::Http2Front::available()) {
+        GTEST_SKIP() << "nghttpx is not installed (Debian package nghttp2-proxy)";
+    }
+    const std::string backend = server.url("");
+    testing::Http2Front front(std::stoi(backend.substr(backend.rfind(':') + 1)));
+    CurlTransport transport(front.certificateFile());
+    expectEveryItem(transport.sendAll(items(front.url(""), 20)));
+    std::vector<std::thread> callers;
+    std::vector<std::vector<TransportOutcome>> outcomes(2);
+    for (std::size_t t = 0; t < outcomes.size(); ++t) {
+        callers.emplace_back([&, t] { outcomes[t] = transport.sendAll(items(front.url(""), 10)); });
+    }
+    for (auto& caller : callers) {
+        caller.join();
+    }
+    for (const auto& batch : outcomes) {
+        expectEveryItem(batch);
+    }
+    EXPECT_EQ(front.connections(), 1);
+    EXPECT_EQ(front.http2Connections(), 1);
+    EXPECT_GE(mostAtOnce.load(), 2);
 }
 
 }  // namespace

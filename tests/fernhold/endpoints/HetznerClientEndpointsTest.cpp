@@ -238,6 +238,69 @@ TEST_F(EndpointFixture, MetricsQuery) {
     EXPECT_THROW(sut->metrics(7, {MetricType::cpu}, start, end), HetznerError);
 }
 
+TEST_F(EndpointFixture, MetricsOfManyServersGoOutTogetherAndFailAlone) {
+    const Instant start = parseIso8601("2026-05-01T10:00:00Z").value();
+    const std::string answer = R"({"metrics": {"start": "2026-05-01T10:00:00Z",
+        "end": "2026-05-01T11:00:00Z", "step": 60, "time_series": {"cpu": {"values":
+        [[1777629600, "12.5"]]}}}})";
+    // Server 2 is unknown to the provider, server 3's answer never arrives, server 4's is not
+    // metrics; every other server answers.
+    transport->setHandler([&](const HttpRequest& request) {
+        FakeTransport::Reply reply;
+        if (request.url.find("/servers/2/") != std::string::npos) {
+            reply.status = 404;
+            reply.body = R"({"error": {"code": "not_found", "message": "gone"}})";
+        } else if (request.url.find("/servers/3/") != std::string::npos) {
+            reply.fail = [] { throw TransportError(TransportError::Kind::timedOut, "late"); };
+        } else if (request.url.find("/servers/4/") != std::string::npos) {
+            reply.body = "{}";
+        } else {
+            reply.body = answer;
+        }
+        return reply;
+    });
+    std::vector<std::int64_t> ids;
+    for (std::int64_t id = 1; id <= 150; ++id) {
+        ids.push_back(id);
+    }
+    auto reads = sut->metricsOf(ids, {MetricType::cpu}, start, start + 1h, 60);
+    ASSERT_EQ(reads.size(), ids.size());
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        EXPECT_EQ(reads[i].server, ids[i]);
+        EXPECT_EQ(reads[i].metrics.has_value(), ids[i] > 4 || ids[i] == 1) << ids[i];
+        EXPECT_EQ(static_cast<bool>(reads[i].error), !reads[i].metrics) << ids[i];
+    }
+    EXPECT_EQ(reads[0].metrics->series.at("cpu").size(), 1u);
+    auto kindOf = [](const std::exception_ptr& error) -> std::string {
+        try {
+            std::rethrow_exception(error);
+        } catch (const HetznerError& e) {
+            return e.kind() == HetznerError::Kind::api ? "api " + std::to_string(*e.status())
+                                                       : "hetzner";
+        } catch (const TransportError&) {
+            return "transport";
+        } catch (...) {
+            return "other";
+        }
+    };
+    EXPECT_EQ(kindOf(reads[1].error), "api 404");
+    EXPECT_EQ(kindOf(reads[2].error), "transport");
+    EXPECT_EQ(kindOf(reads[3].error), "hetzner");
+    // The requests travel in large groups, each carrying the same query as metrics().
+    EXPECT_EQ(transport->batches(), (std::vector<std::size_t>{100, 50}));
+    EXPECT_TRUE(transport->requests()[7].url.ends_with(
+        "/v1/servers/8/metrics?type=cpu&start=2026-05-01T10:00:00Z&end=2026-05-01T11:00:00Z"
+        "&step=60"));
+
+    // An exhausted budget refuses every read before anything is sent.
+    sut->setRateLimit(RateLimit{3600, 0, start + 24h * 365 * 30});
+    const std::size_t sent = transport->requestCount();
+    for (const auto& read : sut->metricsOf({1, 2}, {MetricType::cpu}, start, start + 1h)) {
+        EXPECT_EQ(kindOf(read.error), "hetzner");
+    }
+    EXPECT_EQ(transport->requestCount(), sent);
+}
+
 TEST_F(EndpointFixture, PricingNeedsItsMember) {
     transport->enqueue(200, R"({"price_list": {}})");
     try {

@@ -1,6 +1,7 @@
 #include "support/core/FakeHetznerClient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "fernhold/client/HTTPTransport.h"
@@ -267,6 +268,34 @@ fernhold::ServerMetrics FakeHetznerClient::metrics(std::int64_t server,
         handler = metricsHandler_;
     }
     return handler(call);
+}
+
+std::vector<fernhold::MetricsRead> FakeHetznerClient::metricsOf(
+    const std::vector<std::int64_t>& servers, const std::vector<fernhold::MetricType>& types,
+    fernhold::Instant start, fernhold::Instant end, std::optional<int> step) {
+    // In flight together, as the real client's requests are (a test may hold several at once),
+    // on a few threads that take the servers in turn.
+    std::vector<fernhold::MetricsRead> reads(servers.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < servers.size(); i = next++) {
+            fernhold::MetricsRead& read = reads[i];
+            read.server = servers[i];
+            try {
+                read.metrics = metrics(servers[i], types, start, end, step);
+            } catch (...) {
+                read.error = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < std::min<std::size_t>(servers.size(), 16); ++t) {
+        threads.emplace_back(work);
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    return reads;
 }
 
 std::vector<fernhold::ServerAction> FakeHetznerClient::recentServerActions(int maxPages) {

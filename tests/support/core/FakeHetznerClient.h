@@ -117,6 +117,11 @@ public:
                                     const std::vector<fernhold::MetricType>& types,
                                     fernhold::Instant start, fernhold::Instant end,
                                     std::optional<int> step) override;
+    /// One metrics() call per server, up to sixteen at once on threads of their own.
+    std::vector<fernhold::MetricsRead> metricsOf(const std::vector<std::int64_t>& servers,
+                                                 const std::vector<fernhold::MetricType>& types,
+                                                 fernhold::Instant start, fernhold::Instant end,
+                                                 std::optional<int> step) override;
     std::vector<fernhold::ServerAction> recentServerActions(int maxPages) override;
     std::vector<fernhold::ServerAction> recentVolumeActions() override;
     std::vector<fernhold::Volume> volumes() override;

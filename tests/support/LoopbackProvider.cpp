@@ -1,0 +1,323 @@
+#include "support/LoopbackProvider.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/pem.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "fernhold/client/HetznerAPI.h"
+
+namespace fernhold::testing {
+
+namespace {
+
+using nlohmann::json;
+
+std::string providerFileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+json providerServer(std::int64_t id) {
+    const std::string n = std::to_string(id);
+    json prices = json::array();
+    for (const char* location : {"fsn1", "nbg1", "hel1"}) {
+        prices.push_back(
+            {{"location", location},
+             {"price_hourly", {{"net", "0.0121000000"}, {"gross", "0.0143990000"}}},
+             {"price_monthly", {{"net", "7.5500000000"}, {"gross", "8.9845000000"}}},
+             {"included_traffic", 21990232555520LL},
+             {"price_per_tb_traffic", {{"net", "1.0000000000"}, {"gross", "1.1900000000"}}}});
+    }
+    return {
+        {"id", id},
+        {"name", "node-" + n},
+        {"status", id % 7 == 0 ? "off" : "running"},
+        {"created", "2024-03-01T10:15:30+00:00"},
+        {"public_net",
+         {{"ipv4",
+           {{"id", 1000 + id},
+            {"ip", "203.0.113." + std::to_string(id % 250)},
+            {"blocked", false},
+            {"dns_ptr", "node-" + n + ".example.com"}}},
+          {"ipv6", nullptr},
+          {"floating_ips", json::array()},
+          {"firewalls", json::array()}}},
+        {"private_net", json::array()},
+        {"server_type",
+         {{"id", 22},
+          {"name", "cpx21"},
+          {"description", "CPX 21"},
+          {"cores", 3},
+          {"memory", 4.0},
+          {"disk", 80},
+          {"deprecated", false},
+          {"storage_type", "local"},
+          {"cpu_type", "shared"},
+          {"architecture", "x86"},
+          {"prices", prices}}},
+        {"datacenter", {{"id", 4}, {"name", "fsn1-dc14"}, {"description", "Falkenstein 1 DC14"}}},
+        {"location",
+         {{"id", 1},
+          {"name", "fsn1"},
+          {"description", "Falkenstein DC Park 1"},
+          {"country", "DE"},
+          {"city", "Falkenstein"},
+          {"latitude", 50.47612},
+          {"longitude", 12.370071},
+          {"network_zone", "eu-central"}}},
+        {"image", {{"id", 67794396}, {"name", "ubuntu-24.04"}, {"os_flavor", "ubuntu"}}},
+        {"iso", nullptr},
+        {"rescue_enabled", false},
+        {"locked", false},
+        {"backup_window", nullptr},
+        {"outgoing_traffic", 123456789 + id},
+        {"ingoing_traffic", 987654321 + id},
+        {"included_traffic", 21990232555520LL},
+        {"protection", {{"delete", false}, {"rebuild", false}}},
+        {"labels", {{"env", "prod"}, {"role", "web"}}},
+        {"volumes", json::array()},
+        {"load_balancers", json::array()},
+        {"primary_disk_size", 80},
+        {"placement_group", nullptr},
+    };
+}
+
+json providerPagination(int page, int last, int total) {
+    return {{"page", page},
+            {"per_page", 50},
+            {"previous_page", page > 1 ? json(page - 1) : json()},
+            {"next_page", page < last ? json(page + 1) : json()},
+            {"last_page", last},
+            {"total_entries", total}};
+}
+
+/// An hour of samples a minute apart ending now, in every series a metrics answer carries.
+std::string providerMetrics() {
+    const auto end = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    json series = json::object();
+    for (const char* name :
+         {"cpu", "disk.0.iops.read", "disk.0.iops.write", "disk.0.bandwidth.read",
+          "disk.0.bandwidth.write", "network.0.pps.in", "network.0.pps.out",
+          "network.0.bandwidth.in", "network.0.bandwidth.out"}) {
+        json values = json::array();
+        for (int i = 0; i < 60; ++i) {
+            values.push_back({end - (59 - i) * 60, std::to_string(10 + i % 7) + ".5"});
+        }
+        series[name] = {{"values", values}};
+    }
+    const std::time_t endTime = static_cast<std::time_t>(end);
+    const std::time_t startTime = endTime - 3600;
+    char start[32];
+    char stop[32];
+    std::strftime(start, sizeof start, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&startTime));
+    std::strftime(stop, sizeof stop, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&endTime));
+    return json({{"metrics",
+                  {{"start", start}, {"end", stop}, {"step", 60}, {"time_series", series}}}})
+        .dump();
+}
+
+}  // namespace
+
+LoopbackProvider::LoopbackProvider(std::map<std::string, int> serversByToken)
+    : serversByToken_(std::move(serversByToken)),
+      metrics_(providerMetrics()),
+      pricing_(providerFileText(std::string(CORVANE_TEST_DATA) + "/models/pricing.json")) {}
+
+std::string LoopbackProvider::serversPage(int servers, int page) const {
+    const int last = std::max(1, (servers + 49) / 50);
+    json list = json::array();
+    for (int i = (page - 1) * 50; i < std::min(servers, page * 50); ++i) {
+        list.push_back(providerServer(i + 1));
+    }
+    return json({{"servers", list},
+                 {"meta", {{"pagination", providerPagination(page, last, servers)}}}})
+        .dump();
+}
+
+void LoopbackProvider::install(httplib::Server& routes) {
+    // Every answer goes through here: the token picks the project, the path the answer.
+    routes.Get(R"(/v1/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+        ++requests_;
+        const int now = ++inFlight_;
+        int most = mostAtOnce_.load();
+        while (now > most && !mostAtOnce_.compare_exchange_weak(most, now)) {
+        }
+        if (auto delay = delayMs_.load(); delay > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        }
+        const std::string authorization = request.get_header_value("Authorization");
+        auto project = serversByToken_.end();
+        if (authorization.rfind("Bearer ", 0) == 0) {
+            project = serversByToken_.find(authorization.substr(7));
+        }
+        const std::string path = request.matches[1];
+        if (project == serversByToken_.end()) {
+            response.status = 401;
+            response.set_content(R"({"error":{"code":"unauthorized","message":"no"}})",
+                                 "application/json");
+        } else if (path == "servers") {
+            int page = request.has_param("page") ? std::stoi(request.get_param_value("page")) : 1;
+            response.set_content(serversPage(project->second, page), "application/json");
+        } else if (path.ends_with("/metrics")) {
+            response.set_content(metrics_, "application/json");
+        } else if (path == "pricing") {
+            response.set_content(pricing_, "application/json");
+        } else {
+            // Every other list is empty: "volumes", "servers/actions", "firewalls", ...
+            std::string key = path.substr(path.rfind('/') + 1);
+            json empty = {{key, json::array()},
+                          {"meta", {{"pagination", providerPagination(1, 1, 0)}}}};
+            response.set_content(empty.dump(), "application/json");
+        }
+        response.set_header("RateLimit-Limit", "3600");
+        response.set_header("RateLimit-Remaining", "3500");
+        response.set_header("RateLimit-Reset", "1893456000");
+        --inFlight_;
+    });
+}
+
+RedirectedClient::RedirectedClient(std::string base, std::string token,
+                                   std::shared_ptr<HTTPTransport> transport)
+    : HetznerClient(HetznerAPI::cloud, std::move(token), TokenAccess::readOnly,
+                    std::move(transport)),
+      base_(std::move(base)) {}
+
+HttpRequest RedirectedClient::makeRequest(std::string_view method, const std::string& path,
+                                          const Query& query,
+                                          const std::optional<std::string>& body) const {
+    HttpRequest request = HetznerClient::makeRequest(method, path, query, body);
+    const std::string& provider = baseURL(api());
+    if (request.url.rfind(provider, 0) == 0) {
+        request.url = base_ + request.url.substr(provider.size());
+    }
+    return request;
+}
+
+bool Http2Front::available() {
+    return ::access("/usr/sbin/nghttpx", X_OK) == 0 || ::access("/usr/bin/nghttpx", X_OK) == 0;
+}
+
+Http2Front::Http2Front(int backendPort) {
+    const auto certificate =
+        TestCertificate::generate("corvane-test-front", {"IP:127.0.0.1", "DNS:localhost"});
+    certificateFile_ = std::make_unique<TemporaryFile>(certificate.pem());
+    std::string keyText;
+    if (BIO* bio = BIO_new(BIO_s_mem())) {
+        PEM_write_bio_PrivateKey(bio, certificate.key(), nullptr, nullptr, 0, nullptr, nullptr);
+        char* data = nullptr;
+        long length = BIO_get_mem_data(bio, &data);
+        keyText.assign(data, static_cast<std::size_t>(length));
+        BIO_free(bio);
+    }
+    keyFile_ = std::make_unique<TemporaryFile>(keyText);
+    accessLog_ = std::make_unique<TemporaryFile>("");
+    errorLog_ = std::make_unique<TemporaryFile>("");
+    // Nothing of the system's own configuration.
+    emptyConfiguration_ = std::make_unique<TemporaryFile>("");
+    port_ = closedLoopbackPort();
+    const std::string program =
+        ::access("/usr/sbin/nghttpx", X_OK) == 0 ? "/usr/sbin/nghttpx" : "/usr/bin/nghttpx";
+    std::vector<std::string> arguments = {
+        program,
+        "--frontend=127.0.0.1," + std::to_string(port_),
+        "--backend=127.0.0.1," + std::to_string(backendPort) + ";;proto=http/1.1",
+        "--conf=" + emptyConfiguration_->path(),
+        "--workers=1",
+        "--no-ocsp",
+        "--log-level=ERROR",
+        "--errorlog-file=" + errorLog_->path(),
+        "--accesslog-file=" + accessLog_->path(),
+        "--accesslog-format=$remote_port $alpn",
+        keyFile_->path(),
+        certificateFile_->path(),
+    };
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    process_ = ::fork();
+    if (process_ == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (process_ < 0) {
+        throw std::runtime_error("Http2Front: cannot start nghttpx");
+    }
+    // Up when it accepts a connection; at most five seconds.
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        const bool up =
+            ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(probe);
+        if (up) {
+            return;
+        }
+        int status = 0;
+        if (::waitpid(process_, &status, WNOHANG) == process_) {
+            process_ = -1;
+            throw std::runtime_error("Http2Front: nghttpx ended at start");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("Http2Front: nghttpx does not listen");
+}
+
+Http2Front::~Http2Front() {
+    if (process_ > 0) {
+        ::kill(process_, SIGTERM);
+        ::waitpid(process_, nullptr, 0);
+    }
+}
+
+std::string Http2Front::url(std::string_view path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+namespace {
+
+/// Client port → protocol of each line of the access log.
+std::map<std::string, std::string> frontConnections(const std::string& log) {
+    std::map<std::string, std::string> ports;
+    std::istringstream lines(providerFileText(log));
+    std::string port;
+    std::string protocol;
+    while (lines >> port >> protocol) {
+        ports[port] = protocol;
+    }
+    return ports;
+}
+
+}  // namespace
+
+int Http2Front::connections() const {
+    return static_cast<int>(frontConnections(accessLog_->path()).size());
+}
+
+int Http2Front::http2Connections() const {
+    auto ports = frontConnections(accessLog_->path());
+    return static_cast<int>(std::count_if(ports.begin(), ports.end(),
+                                          [](const auto& entry) { return entry.second == "h2"; }));
+}
+
+}  // namespace fernhold::testing

@@ -1,0 +1,94 @@
+#pragma once
+
+// A stand-in for the provider's API on a loopback server, for tests and benchmarks that run the
+// real client over the real transport, and an HTTP/2 front (nghttpx) to put before it.
+
+#include <httplib.h>
+
+#include <sys/types.h>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fernhold/client/HetznerClient.h"
+#include "support/LoopbackServer.h"
+
+namespace fernhold::testing {
+
+/// The read endpoints a poll uses, answered for several projects told apart by their token
+/// ("Bearer <token>"): each token's project has the given number of servers (every seventh one
+/// off), an hour of metrics per server, no other resources, and the price list of the test data.
+/// An unknown token gets 401.
+class LoopbackProvider {
+public:
+    explicit LoopbackProvider(std::map<std::string, int> serversByToken);
+
+    /// Adds the routes under "/v1".
+    void install(httplib::Server& routes);
+    /// Every answer waits this long first (a slow provider).
+    void setDelay(std::chrono::milliseconds delay) { delayMs_ = delay.count(); }
+    /// How many requests arrived.
+    int requests() const { return requests_.load(); }
+    /// How many requests were being answered at once, at most.
+    int mostAtOnce() const { return mostAtOnce_.load(); }
+
+private:
+    std::string serversPage(int servers, int page) const;
+
+    std::map<std::string, int> serversByToken_;
+    std::string metrics_;
+    std::string pricing_;
+    std::atomic<long long> delayMs_{0};
+    std::atomic<int> requests_{0};
+    std::atomic<int> inFlight_{0};
+    std::atomic<int> mostAtOnce_{0};
+};
+
+/// The real API client with its requests sent to another base address, such as
+/// "https://127.0.0.1:4431/v1", instead of the provider's; everything else is the client's own.
+class RedirectedClient : public HetznerClient {
+public:
+    RedirectedClient(std::string base, std::string token, std::shared_ptr<HTTPTransport> transport);
+
+    HttpRequest makeRequest(std::string_view method, const std::string& path, const Query& query,
+                            const std::optional<std::string>& body) const override;
+
+private:
+    std::string base_;
+};
+
+/// nghttpx on 127.0.0.1 in front of a plain HTTP loopback server: TLS with HTTP/2 offered by
+/// ALPN (and HTTP/1.1 for clients without it), with a certificate made at start. It notes the
+/// client port of every request, so that a test can count the connections that carried them.
+class Http2Front {
+public:
+    /// Whether nghttpx is installed.
+    static bool available();
+
+    /// Starts nghttpx before the server at `backendPort` and waits until it accepts connections.
+    explicit Http2Front(int backendPort);
+    ~Http2Front();
+    Http2Front(const Http2Front&) = delete;
+    Http2Front& operator=(const Http2Front&) = delete;
+
+    /// "https://127.0.0.1:<port>" followed by the path.
+    std::string url(std::string_view path) const;
+    std::string certificateFile() const { return certificateFile_->path(); }
+    /// How many different client connections carried requests, and how many of those spoke h2.
+    int connections() const;
+    int http2Connections() const;
+
+private:
+    std::unique_ptr<TemporaryFile> certificateFile_;
+    std::unique_ptr<TemporaryFile> keyFile_;
+    std::unique_ptr<TemporaryFile> accessLog_;
+    std::unique_ptr<TemporaryFile> errorLog_;
+    std::unique_ptr<TemporaryFile> emptyConfiguration_;
+    int port_ = 0;
+    pid_t process_ = -1;
+};
+
+}  // namespace fernhold::testing
