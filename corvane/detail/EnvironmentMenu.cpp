@@ -54,9 +54,6 @@ void EnvironmentMenu::refresh() {
     const fernhold::Server& server = state_.server();
     const ServerEnvironment shown = shownEnvironment(
         server.labels, state_.model().settings().environmentChoice(state_.project().id, server.id));
-    if (shown == environment_ && badge_->environment() == shown) {
-        return;
-    }
     environment_ = shown;
     badge_->setEnvironment(shown);
     badge_->setVisible(shown != ServerEnvironment::none);

@@ -270,7 +270,9 @@ TEST_F(PowerActionsTest, GrabsOfTheMenuAndTheBoxAskingAndReported) {
         };
         page->state().setPowerMessage(std::nullopt);
         pick(QStringLiteral("Reset"));
-        QCoreApplication::processEvents();
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+        }
         save(page->grab(QRect(0, 0, page->width(), 260)).toImage(), "power-asking");
         menu().fill();
         menu().actions()->popup(page->mapToGlobal(QPoint(200, 40)));
@@ -280,7 +282,11 @@ TEST_F(PowerActionsTest, GrabsOfTheMenuAndTheBoxAskingAndReported) {
         page->state().setConfirming(std::nullopt);
         page->state().setPowerMessage(
             QStringLiteral("Reboot sent. The status updates in a few seconds."));
-        QCoreApplication::processEvents();
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        // The box holds the message alone: no room is left for the closed question.
+        EXPECT_LT(box().height(), 60);
         save(page->grab(QRect(0, 0, page->width(), 260)).toImage(), "power-reported");
     }
     QApplication::setPalette(saved);
