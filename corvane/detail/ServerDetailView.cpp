@@ -11,6 +11,10 @@
 #include <cmath>
 #include <utility>
 
+#include "corvane/detail/EnvironmentMenu.h"
+#include "corvane/detail/PowerBox.h"
+#include "corvane/detail/PowerMenu.h"
+#include "corvane/detail/QuickActions.h"
 #include "corvane/detail/ServerCharts.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
@@ -137,10 +141,16 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
 
     // 2. Quick actions, always shown.
     quickActions_ = serverPageSlot("quickActions", this);
+    quickActions_->layout()->addWidget(new QuickActions(*state_, actions, quickActions_));
     stack_->addWidget(serverPageInset(quickActions_, 16, 12, 16, 0));
 
     // 3. Power box, by its rule.
     powerControls_ = serverPageSlot("powerControls", this);
+    auto* powerBox = new PowerBox(*state_, powerControls_);
+    powerControls_->layout()->addWidget(powerBox);
+    // Escape closes the power question first; only without one does it go back.
+    back_->setEscapeHandler(
+        [this, powerBox] { return powerControls_->isVisible() && powerBox->cancelByKey(); });
     stack_->addWidget(serverPageInset(powerControls_, 16, 8, 16, 0));
 
     // 4. Tab picker.
@@ -208,6 +218,7 @@ QWidget* ServerDetailView::buildHeader() {
     name_->setObjectName(QStringLiteral("serverName"));
     nameRow->addWidget(name_, 0, Qt::AlignVCenter);
     environmentMenu_ = serverPageSlot("environmentMenu", header);
+    environmentMenu_->layout()->addWidget(new EnvironmentMenu(*state_, environmentMenu_));
     nameRow->addWidget(environmentMenu_, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     column->addLayout(nameRow);
@@ -217,6 +228,7 @@ QWidget* ServerDetailView::buildHeader() {
     row->addLayout(column, 1);
 
     powerMenu_ = serverPageSlot("powerMenu", header);
+    powerMenu_->layout()->addWidget(new PowerMenu(*state_, powerMenu_));
     row->addWidget(powerMenu_, 0, Qt::AlignVCenter);
     return header;
 }

@@ -8,9 +8,11 @@
 #include <optional>
 
 #include "corvane/core/AgentLink.h"
+#include "corvane/core/Blocking.h"
 #include "corvane/core/Projects.h"
 #include "fernhold/agent/AgentHistory.h"
 #include "fernhold/agent/AgentUptime.h"
+#include "fernhold/client/PowerAction.h"
 #include "fernhold/engine/AlertSettings.h"
 #include "fernhold/engine/UptimeHistory.h"
 #include "fernhold/support/Instant.h"
@@ -18,6 +20,7 @@
 namespace corvane {
 
 class ProjectPoller;
+class SettingsStore;
 
 /// What a server page reads of the core besides its project's poller data, and the one agent read
 /// it starts: the project's current poller, the server's agent link, state and uptime record, the
@@ -53,6 +56,16 @@ public:
 
     /// The alert settings in force for the project, its servers' overrides included.
     virtual fernhold::AlertSettings alertSettings(const Project& project) const = 0;
+
+    /// The application's settings: the server's environment choice and alert override, and the
+    /// settings page to open next.
+    virtual SettingsStore& settings() const = 0;
+    /// The provider's web console, scheme and host without a trailing "/".
+    virtual QString consoleBase() const = 0;
+    /// Sends a power action for the server through the project's poller; every failure is carried
+    /// in the outcome.
+    virtual QFuture<Outcome<Done>> power(fernhold::PowerAction action, std::int64_t server,
+                                         const QUuid& project) = 0;
 
 Q_SIGNALS:
     /// A project's poller may have been added, replaced or removed.

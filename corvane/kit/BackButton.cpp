@@ -17,12 +17,17 @@ BackButton::BackButton(const QString& label, QWidget* parent) : QToolButton(pare
     setLabel(label);
     connect(this, &QToolButton::clicked, this, &BackButton::back);
     // A shortcut of a hidden widget does not fire: the keys follow the button's visibility.
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), QKeySequence(Qt::Key_Escape)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &BackButton::back);
-    }
+    auto* bracket = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), this);
+    bracket->setContext(Qt::WindowShortcut);
+    connect(bracket, &QShortcut::activated, this, &BackButton::back);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (escapeHandler_ && escapeHandler_()) {
+            return;
+        }
+        Q_EMIT back();
+    });
 }
 
 void BackButton::setLabel(const QString& label) {

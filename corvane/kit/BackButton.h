@@ -2,6 +2,9 @@
 
 #include <QToolButton>
 
+#include <functional>
+#include <utility>
+
 namespace corvane {
 
 /// The square back button of a drilled-down page: a left chevron on a 28 × 28 card. A click,
@@ -17,12 +20,21 @@ public:
     /// Sets the accessible name and the tooltip.
     void setLabel(const QString& label);
 
+    /// Something on the page that Escape closes before it goes back (an open question): Escape
+    /// first calls the handler and emits `back` only when the handler did not take the key.
+    /// Two shortcuts of one window on the same key would be ambiguous; this is the one that
+    /// decides.
+    void setEscapeHandler(std::function<bool()> handler) { escapeHandler_ = std::move(handler); }
+
 Q_SIGNALS:
     /// A click, Ctrl+[ or Escape.
     void back();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<bool()> escapeHandler_;
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "corvane/shell/app/MonitorServerPageModel.h"
 
+#include "corvane/CorvaneConfig.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
@@ -51,6 +52,19 @@ QFuture<std::optional<fernhold::AgentHistory>> MonitorServerPageModel::agentHist
 
 fernhold::UptimeHistory::Hours MonitorServerPageModel::recordedHours(std::int64_t server) const {
     return monitor_.uptime().history().series(server);
+}
+
+SettingsStore& MonitorServerPageModel::settings() const {
+    return monitor_.settings();
+}
+
+QString MonitorServerPageModel::consoleBase() const {
+    return QString::fromUtf8(config::consoleBase);
+}
+
+QFuture<Outcome<Done>> MonitorServerPageModel::power(fernhold::PowerAction action,
+                                                     std::int64_t server, const QUuid& project) {
+    return monitor_.power(action, server, project);
 }
 
 fernhold::Instant MonitorServerPageModel::now() const {

@@ -28,6 +28,10 @@ public:
     fernhold::UptimeHistory::Hours recordedHours(std::int64_t server) const override;
     fernhold::Instant now() const override;
     fernhold::AlertSettings alertSettings(const Project& project) const override;
+    SettingsStore& settings() const override;
+    QString consoleBase() const override;
+    QFuture<Outcome<Done>> power(fernhold::PowerAction action, std::int64_t server,
+                                 const QUuid& project) override;
 
 private:
     Monitor& monitor_;

@@ -24,6 +24,7 @@
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/kit/AppActions.h"
 #include "fernhold/client/HTTPTransport.h"
+#include "fernhold/client/HetznerError.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/FakeHetznerClient.h"
 #include "support/core/Fakes.h"
@@ -73,6 +74,17 @@ public:
     fernhold::Instant now() const override { return clock_->now(); }
     fernhold::AlertSettings alertSettings(const Project& project) const override {
         return settings_.value().alertSettings(project.id, project.budget);
+    }
+    SettingsStore& settings() const override { return settings_; }
+    QString consoleBase() const override { return QStringLiteral("https://console.example"); }
+    /// Straight through the project's poller, as the monitor sends it (without its follow-ups).
+    QFuture<Outcome<Done>> power(fernhold::PowerAction action, std::int64_t server,
+                                 const QUuid& project) override {
+        if (ProjectPoller* to = poller(project)) {
+            return to->power(action, server);
+        }
+        return QtFuture::makeReadyFuture(
+            Outcome<Done>(std::make_exception_ptr(fernhold::HetznerError::invalidResponse())));
     }
 
 private:

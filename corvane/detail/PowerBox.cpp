@@ -1,0 +1,253 @@
+#include "corvane/detail/PowerBox.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <optional>
+
+#include "corvane/core/Blocking.h"
+#include "corvane/core/ProjectPoller.h"  // ServerPageState::poller() needs the whole type
+#include "corvane/detail/ServerPageModel.h"
+#include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/Motion.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
+#include "fernhold/client/HetznerError.h"
+
+namespace corvane {
+
+namespace {
+
+QString powerBoxText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// The small progress spinner: an open ring that turns while animations are on.
+class PowerBoxSpinner final : public QWidget {
+public:
+    explicit PowerBoxSpinner(QWidget* parent) : QWidget(parent) {
+        setFixedSize(16, 16);
+        timer_.setInterval(80);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 30) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override {
+        if (Motion::enabled()) {
+            timer_.start();
+        }
+    }
+    void hideEvent(QHideEvent*) override { timer_.stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Theme::secondary(), 2);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawArc(QRectF(2, 2, 12, 12), -angle_ * 16, 270 * 16);
+    }
+
+private:
+    QTimer timer_;
+    int angle_ = 0;
+};
+
+/// The confirming button: the action's title on a filled rounded card, red for a destructive
+/// action and the accent colour otherwise; faded while disabled.
+class PowerBoxProminentButton final : public QPushButton {
+public:
+    explicit PowerBoxProminentButton(QWidget* parent) : QPushButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFont(Theme::font(13, QFont::Medium));
+    }
+    void setDestructive(bool destructive) {
+        destructive_ = destructive;
+        update();
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) + 24, metrics.height() + 10);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(isEnabled() ? (isDown() ? 0.8 : 1.0) : 0.4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(destructive_ ? Theme::red() : Theme::accent(AccentUse::mark));
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        painter.setPen(Qt::white);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool destructive_ = false;
+};
+
+}  // namespace
+
+PowerBox::PowerBox(ServerPageState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName(QStringLiteral("powerBox"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+
+    asking_ = new QWidget(this);
+    auto* askingColumn = new QVBoxLayout(asking_);
+    askingColumn->setContentsMargins(0, 0, 0, 0);
+    askingColumn->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    question_ =
+        new ThemedLabel(QString(), ThemeColor::text, Theme::font(13, QFont::DemiBold), asking_);
+    question_->setObjectName(QStringLiteral("powerQuestion"));
+    question_->setWordWrap(true);
+    texts->addWidget(question_);
+    detail_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), asking_);
+    detail_->setObjectName(QStringLiteral("powerDetail"));
+    detail_->setWordWrap(true);
+    texts->addWidget(detail_);
+    askingColumn->addLayout(texts);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), asking_);
+    cancel_->setObjectName(QStringLiteral("powerCancel"));
+    cancel_->setCursor(Qt::PointingHandCursor);
+    // Escape reaches Cancel through the page (cancelByKey), which weighs it against going back.
+    connect(cancel_, &QPushButton::clicked, this, [this] { state_.setConfirming(std::nullopt); });
+    buttons->addWidget(cancel_);
+    buttons->addStretch(1);
+    spinner_ = new PowerBoxSpinner(asking_);
+    spinner_->setObjectName(QStringLiteral("powerSpinner"));
+    buttons->addWidget(spinner_, 0, Qt::AlignVCenter);
+    auto* confirm = new PowerBoxProminentButton(asking_);
+    confirm_ = confirm;
+    confirm_->setObjectName(QStringLiteral("powerConfirm"));
+    connect(confirm_, &QPushButton::clicked, this, [this] {
+        if (state_.confirming() && !state_.powering()) {
+            run(*state_.confirming());
+        }
+    });
+    buttons->addWidget(confirm_);
+    askingColumn->addLayout(buttons);
+    column->addWidget(asking_);
+
+    transitionRow_ = new QWidget(this);
+    auto* transitionLine = new QHBoxLayout(transitionRow_);
+    transitionLine->setContentsMargins(0, 0, 0, 0);
+    transitionLine->setSpacing(6);
+    transitionLine->addWidget(
+        new SymbolView(
+            QStringLiteral("hourglass"), 12, [] { return Theme::secondary(); }, transitionRow_),
+        0, Qt::AlignVCenter);
+    transition_ =
+        new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(12), transitionRow_);
+    transition_->setObjectName(QStringLiteral("powerTransition"));
+    transitionLine->addWidget(transition_, 0, Qt::AlignVCenter);
+    transitionLine->addStretch(1);
+    column->addWidget(transitionRow_);
+
+    message_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), this);
+    message_->setObjectName(QStringLiteral("powerMessage"));
+    message_->setWordWrap(true);
+    column->addWidget(message_);
+
+    connect(&state_, &ServerPageState::powerStateChanged, this, &PowerBox::refresh);
+    connect(&state_, &ServerPageState::serverChanged, this, &PowerBox::refresh);
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    refresh();
+}
+
+QString PowerBox::message(fernhold::PowerAction action, const std::exception_ptr& error) {
+    const QString title = powerBoxText(fernhold::title(action));
+    if (!error) {
+        return title + QStringLiteral(" sent. The status updates in a few seconds.");
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const fernhold::HetznerError& refused) {
+        if (refused.kind() == fernhold::HetznerError::Kind::api) {
+            return QStringLiteral("Hetzner refused: ") +
+                   QString::fromStdString(refused.code().value_or(std::string())) +
+                   QLatin1Char('.');
+        }
+        return QStringLiteral("Could not send ") + title.toLower() + QLatin1Char('.');
+    } catch (...) {
+        return QStringLiteral("Could not reach Hetzner.");
+    }
+}
+
+QString PowerBox::transitionText(fernhold::ServerStatus status) {
+    QString raw = powerBoxText(fernhold::rawValue(status));
+    if (!raw.isEmpty()) {
+        raw[0] = raw[0].toUpper();
+    }
+    return raw + QChar(0x2026);
+}
+
+void PowerBox::run(fernhold::PowerAction action) {
+    state_.setPowering(true);
+    QPointer<ServerPageState> state(&state_);
+    thenOn(&state_, state_.model().power(action, state_.server().id, state_.project().id),
+           [state, action](const Outcome<Done>& outcome) {
+               if (!state) {
+                   return;
+               }
+               state->setPowerMessage(message(action, outcome.error()));
+               state->setPowering(false);
+               state->setConfirming(std::nullopt);
+           });
+}
+
+bool PowerBox::cancelByKey() {
+    if (!state_.confirming()) {
+        return false;
+    }
+    state_.setConfirming(std::nullopt);
+    return true;
+}
+
+void PowerBox::refresh() {
+    const std::optional<fernhold::PowerAction>& confirming = state_.confirming();
+    asking_->setVisible(confirming.has_value());
+    if (confirming) {
+        const QString title = powerBoxText(fernhold::title(*confirming));
+        question_->setText(title + QLatin1Char(' ') + QString::fromStdString(state_.server().name) +
+                           QLatin1Char('?'));
+        detail_->setText(powerBoxText(fernhold::detail(*confirming)));
+        confirm_->setText(title);
+        static_cast<PowerBoxProminentButton*>(confirm_)->setDestructive(
+            fernhold::isDestructive(*confirming));
+        confirm_->setEnabled(!state_.powering());
+        spinner_->setVisible(state_.powering());
+    }
+    const fernhold::ServerStatus status = state_.server().status;
+    const bool transitional = fernhold::available(status).empty();
+    transitionRow_->setVisible(!confirming && transitional);
+    if (transitional) {
+        transition_->setText(transitionText(status));
+    }
+    message_->setVisible(state_.powerMessage().has_value());
+    message_->setText(state_.powerMessage().value_or(QString()));
+}
+
+void PowerBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::card());
+    painter.drawRoundedRect(QRectF(rect()), 10, 10);
+}
+
+}  // namespace corvane

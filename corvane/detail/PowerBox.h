@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+
+#include "fernhold/client/PowerAction.h"
+#include "fernhold/models/ServerStatus.h"
+
+class QLabel;
+
+namespace corvane {
+
+class ServerPageState;
+
+/// The power box under the quick actions. While an action waits for confirmation it asks
+/// "<Action> <server>?" with the action's explanation, Cancel and the action's button (red for a
+/// destructive action; disabled with a spinner while the request runs). While the server's status
+/// allows no action it shows the status with an hourglass ("Starting…"), and under it the outcome
+/// of the last request. Cancel closes only the question: a request already sent still reports.
+class PowerBox final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PowerBox(ServerPageState& state, QWidget* parent = nullptr);
+
+    /// The outcome text of a request: "Reboot sent. The status updates in a few seconds." for a
+    /// success (no error), else "Hetzner refused: <code>." for a refusal of the API, "Could not
+    /// send reboot." for any other provider error, "Could not reach Hetzner." for the rest.
+    static QString message(fernhold::PowerAction action, const std::exception_ptr& error);
+    /// "Starting…": the status's raw value with a capital first letter and an ellipsis.
+    static QString transitionText(fernhold::ServerStatus status);
+
+    /// Sends the action and leaves its outcome in the page's state.
+    void run(fernhold::PowerAction action);
+    /// Escape: closes the question when one is up, and says whether it did.
+    bool cancelByKey();
+
+    QLabel* question() const { return question_; }
+    QLabel* detail() const { return detail_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* actionButton() const { return confirm_; }
+    QWidget* spinner() const { return spinner_; }
+    QLabel* transition() const { return transition_; }
+    QLabel* messageLabel() const { return message_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    ServerPageState& state_;
+    QWidget* asking_;
+    QLabel* question_;
+    QLabel* detail_;
+    QPushButton* cancel_;
+    QWidget* spinner_;
+    QPushButton* confirm_;
+    QWidget* transitionRow_;
+    QLabel* transition_;
+    QLabel* message_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,301 @@
+#include "corvane/detail/QuickActions.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/core/ProjectPoller.h"  // ServerPageState::poller() needs the whole type
+#include "corvane/core/SettingsPage.h"
+#include "corvane/detail/ServerPageModel.h"
+#include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/AppActions.h"
+#include "corvane/kit/Symbols.h"
+#include "corvane/kit/Theme.h"
+#include "fernhold/engine/ServerAlertOverride.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int quickTileMinHeight = 48;
+constexpr int quickTileIconFrame = 18;
+constexpr int quickTileSpacing = 4;
+
+/// A tooltip shows rich text when it looks like markup: such text is escaped first.
+QString quickTileToolTip(const QString& help) {
+    if (!Qt::mightBeRichText(help)) {
+        return help;
+    }
+    return QStringLiteral("<p style='white-space:pre'>") + help.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+QString quickAddress(const std::optional<fernhold::PublicNet::Address>& address) {
+    return address ? QString::fromStdString(address->ip) : QString();
+}
+
+}  // namespace
+
+// ---- QuickActionTile ----
+
+QuickActionTile::QuickActionTile(QWidget* parent) : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void QuickActionTile::setContent(const QString& title, const QString& icon, const QString& help) {
+    if (title == text() && icon == icon_ && help == help_) {
+        return;
+    }
+    setText(title);
+    icon_ = icon;
+    help_ = help;
+    setToolTip(quickTileToolTip(help));
+    setAccessibleDescription(help);
+    update();
+}
+
+QSize QuickActionTile::sizeHint() const {
+    const QFontMetrics metrics(Theme::font(11, QFont::Medium));
+    const int content = quickTileIconFrame + quickTileSpacing + metrics.height();
+    return QSize(std::max(56, metrics.horizontalAdvance(text()) + 12),
+                 std::max(quickTileMinHeight, content + 12));
+}
+
+QSize QuickActionTile::minimumSizeHint() const {
+    return QSize(0, sizeHint().height());
+}
+
+void QuickActionTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+
+    QColor card = Theme::card();
+    if (isDown()) {
+        card = Theme::text();
+        card.setAlphaF(static_cast<float>(card.alphaF() * 0.15));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(card);
+    painter.drawRoundedRect(QRectF(rect()), 10, 10);
+
+    const QFont titleFont = Theme::font(11, QFont::Medium);
+    const QFontMetrics metrics(titleFont);
+    const int content = quickTileIconFrame + quickTileSpacing + metrics.height();
+    const qreal top = (height() - content) / 2.0;
+    // The symbol is 15 points in its 18-point frame.
+    const qreal side = 15;
+    Symbols::paint(
+        painter,
+        QRectF((width() - side) / 2.0, top + (quickTileIconFrame - side) / 2.0, side, side), icon_,
+        Theme::accent());
+    painter.setFont(titleFont);
+    painter.setPen(Theme::text());
+    const QRectF titleRect(4, top + quickTileIconFrame + quickTileSpacing, width() - 8,
+                           metrics.height());
+    painter.drawText(
+        titleRect, Qt::AlignHCenter | Qt::AlignVCenter,
+        metrics.elidedText(text(), Qt::ElideRight, static_cast<int>(titleRect.width())));
+}
+
+// ---- QuickActions ----
+
+QuickActions::QuickActions(ServerPageState& state, AppActions& actions, QWidget* parent)
+    : QWidget(parent), state_(state), actions_(actions) {
+    setObjectName(QStringLiteral("quickActionRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    static constexpr std::array<const char*, 5> names{"sshTile", "ipv4Tile", "ipv6Tile",
+                                                      "alertsTile", "consoleTile"};
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        tiles_[i] = new QuickActionTile(this);
+        tiles_[i]->setObjectName(QString::fromLatin1(names[i]));
+        row->addWidget(tiles_[i], 1, Qt::AlignVCenter);
+    }
+
+    connect(tile(Tile::ssh), &QAbstractButton::clicked, this, &QuickActions::openSSH);
+    connect(tile(Tile::ipv4), &QAbstractButton::clicked, this,
+            [this] { copy(ipv4Text(state_.server()), QStringLiteral("IPv4")); });
+    connect(tile(Tile::ipv6), &QAbstractButton::clicked, this,
+            [this] { copy(ipv6Text(state_.server()), QStringLiteral("IPv6")); });
+    connect(tile(Tile::alerts), &QAbstractButton::clicked, this, &QuickActions::openAlerts);
+    connect(tile(Tile::console), &QAbstractButton::clicked, this, &QuickActions::openConsole);
+
+    connect(&state_, &ServerPageState::serverChanged, this, &QuickActions::refresh);
+    connect(&state_, &ServerPageState::copiedChanged, this, &QuickActions::refresh);
+    connect(&state_.model(), &ServerPageModel::settingsChanged, this, &QuickActions::refresh);
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] {
+        for (QuickActionTile* each : tiles_) {
+            each->update();
+        }
+    });
+    refresh();
+}
+
+QString QuickActions::sshUser(const Project& project) {
+    return project.sshUser.empty() ? QStringLiteral("root")
+                                   : QString::fromStdString(project.sshUser);
+}
+
+std::optional<QString> QuickActions::ipv4Text(const fernhold::Server& server) {
+    if (!server.publicNet.ipv4) {
+        return std::nullopt;
+    }
+    return quickAddress(server.publicNet.ipv4);
+}
+
+std::optional<QString> QuickActions::ipv6Text(const fernhold::Server& server) {
+    if (!server.publicNet.ipv6) {
+        return std::nullopt;
+    }
+    QString text = quickAddress(server.publicNet.ipv6);
+    if (text.endsWith(QStringLiteral("::/64"))) {
+        text.replace(QStringLiteral("::/64"), QStringLiteral("::1"));
+    }
+    return text;
+}
+
+bool QuickActions::isIPv4Literal(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) {
+        return false;
+    }
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part.front() == u'0')) {
+            return false;
+        }
+        for (QChar c : part) {
+            if (c < u'0' || c > u'9') {
+                return false;
+            }
+        }
+        if (part.toInt() > 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QuickActions::isLoginName(const QString& text) {
+    if (text.isEmpty() || text.front() == u'-') {
+        return false;
+    }
+    for (QChar c : text) {
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!letter && !digit && c != u'.' && c != u'_' && c != u'-') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QUrl> QuickActions::sshURL(const Project& project, const fernhold::Server& server) {
+    const std::optional<QString> host = ipv4Text(server);
+    const QString user = sshUser(project);
+    if (!host || !isIPv4Literal(*host) || !isLoginName(user)) {
+        return std::nullopt;
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("ssh"));
+    url.setUserName(user);
+    url.setHost(*host);
+    if (!url.isValid()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+QUrl QuickActions::consoleURL(const QString& base, const Project& project, std::int64_t server) {
+    if (project.consoleID) {
+        return QUrl(base + QStringLiteral("/projects/") +
+                    QString::fromStdString(*project.consoleID) + QStringLiteral("/servers/") +
+                    QString::number(server) + QStringLiteral("/overview"));
+    }
+    return QUrl(base + QStringLiteral("/projects"));
+}
+
+void QuickActions::copy(const std::optional<QString>& text, const QString& label) {
+    if (!text) {
+        return;
+    }
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(*text);
+    state_.setCopied(label);
+    // The feedback belongs to the page's state: a page that is gone takes no late write.
+    QPointer<ServerPageState> state(&state_);
+    QTimer::singleShot(copiedDuration_, &state_, [state, label] {
+        if (state && state->copied() == label) {
+            state->setCopied(std::nullopt);
+        }
+    });
+}
+
+void QuickActions::refresh() {
+    const fernhold::Server& server = state_.server();
+    const Project& project = state_.project();
+    const std::optional<QString> ipv4 = ipv4Text(server);
+    const std::optional<QString> ipv6 = ipv6Text(server);
+    const std::optional<QString>& copied = state_.copied();
+    const QString noIPv4 = QStringLiteral("No public IPv4");
+    const QString noIPv6 = QStringLiteral("No public IPv6");
+    const QString copyIcon = QStringLiteral("doc.on.doc");
+
+    tile(Tile::ssh)->setContent(
+        QStringLiteral("SSH"), QStringLiteral("terminal"),
+        ipv4 ? QStringLiteral("ssh ") + sshUser(project) + QLatin1Char('@') + *ipv4 : noIPv4);
+    tile(Tile::ssh)->setEnabled(ipv4.has_value());
+
+    tile(Tile::ipv4)
+        ->setContent(
+            copied == QStringLiteral("IPv4") ? QStringLiteral("Copied") : QStringLiteral("IPv4"),
+            copyIcon, ipv4.value_or(noIPv4));
+    tile(Tile::ipv4)->setEnabled(ipv4.has_value());
+
+    tile(Tile::ipv6)
+        ->setContent(
+            copied == QStringLiteral("IPv6") ? QStringLiteral("Copied") : QStringLiteral("IPv6"),
+            copyIcon, ipv6.value_or(noIPv6));
+    tile(Tile::ipv6)->setEnabled(ipv6.has_value());
+
+    const bool alertsOff = state_.model().settings().override(project.id, server.id).mode ==
+                           fernhold::ServerAlertOverride::Mode::off;
+    tile(Tile::alerts)
+        ->setContent(QStringLiteral("Alerts"),
+                     alertsOff ? QStringLiteral("bell.slash") : QStringLiteral("bell.badge"),
+                     QStringLiteral("Alert settings for this server"));
+
+    tile(Tile::console)
+        ->setContent(QStringLiteral("Console"), QStringLiteral("arrow.up.right.square"),
+                     project.consoleID
+                         ? QStringLiteral("Open this server in the Hetzner Console")
+                         : QStringLiteral("Opens your project list. Add the project's Console "
+                                          "link in Settings to open this server directly."));
+}
+
+void QuickActions::openSSH() {
+    if (std::optional<QUrl> url = sshURL(state_.project(), state_.server())) {
+        QDesktopServices::openUrl(*url);
+    }
+}
+
+void QuickActions::openAlerts() {
+    state_.model().settings().setRequestedPage(SettingsPage::project(state_.project().id));
+    actions_.showSettings();
+}
+
+void QuickActions::openConsole() {
+    QDesktopServices::openUrl(
+        consoleURL(state_.model().consoleBase(), state_.project(), state_.server().id));
+}
+
+}  // namespace corvane

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "corvane/core/Projects.h"
+#include "fernhold/models/Server.h"
+
+namespace corvane {
+
+class AppActions;
+class ServerPageState;
+
+/// One tile of the quick-action row: a symbol over a short title on a rounded card, as wide as
+/// the row gives it and at least 48 high. A disabled tile is drawn at 0.4 opacity.
+class QuickActionTile final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit QuickActionTile(QWidget* parent = nullptr);
+
+    /// Title, symbol name and tooltip; repaints only when one of them changed.
+    void setContent(const QString& title, const QString& icon, const QString& help);
+
+    QString title() const { return text(); }
+    QString icon() const { return icon_; }
+    /// The tooltip as written (the widget's own tooltip escapes it when it could read as markup).
+    QString help() const { return help_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString icon_;
+    QString help_;
+};
+
+/// The row of five quick actions under the server page's header: SSH, copy the public IPv4,
+/// copy the public IPv6, the server's alert settings and the server in the provider's console.
+/// Addresses open through QDesktopServices; when no handler takes one, nothing more happens.
+class QuickActions final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Tile { ssh, ipv4, ipv6, alerts, console };
+    static constexpr std::array<Tile, 5> allTiles{Tile::ssh, Tile::ipv4, Tile::ipv6, Tile::alerts,
+                                                  Tile::console};
+    /// How long a copy tile reads "Copied".
+    static constexpr std::chrono::milliseconds copiedFor{1500};
+
+    QuickActions(ServerPageState& state, AppActions& actions, QWidget* parent = nullptr);
+
+    QuickActionTile* tile(Tile which) const { return tiles_[static_cast<std::size_t>(which)]; }
+
+    /// The project's SSH user, "root" when it is empty.
+    static QString sshUser(const Project& project);
+    static std::optional<QString> ipv4Text(const fernhold::Server& server);
+    /// The server's IPv6 network as an address: a text ending in "::/64" has each "::/64"
+    /// replaced by "::1"; any other text is kept.
+    static std::optional<QString> ipv6Text(const fernhold::Server& server);
+    /// "ssh://user@address", only for a dotted IPv4 literal and a plain login name (letters,
+    /// digits, ".", "_", "-", not starting with "-"): anything else could reach the ssh handler
+    /// as an option or as another host.
+    static std::optional<QUrl> sshURL(const Project& project, const fernhold::Server& server);
+    static bool isIPv4Literal(const QString& text);
+    static bool isLoginName(const QString& text);
+    /// The server's page in the console when the project has a console ID, else the console's
+    /// project list.
+    static QUrl consoleURL(const QString& base, const Project& project, std::int64_t server);
+
+    /// Puts the text on the clipboard as plain text and lets the tile of that label read
+    /// "Copied" for a while; nothing for an absent text.
+    void copy(const std::optional<QString>& text, const QString& label);
+    /// How long "Copied" stays; tests shorten it.
+    void setCopiedDuration(std::chrono::milliseconds duration) { copiedDuration_ = duration; }
+
+private:
+    void refresh();
+    void openSSH();
+    void openAlerts();
+    void openConsole();
+
+    ServerPageState& state_;
+    AppActions& actions_;
+    std::array<QuickActionTile*, 5> tiles_{};
+    std::chrono::milliseconds copiedDuration_ = copiedFor;
+};
+
+}  // namespace corvane

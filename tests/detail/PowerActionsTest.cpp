@@ -1,0 +1,299 @@
+// The server page's power menu and power box over a monitor of fake clients: the offered
+// actions, the question, the outcomes by kind of failure, Cancel while sending, Escape before
+// back, read-only projects, and grabs of the box asking and reported.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include <memory>
+
+#include "core/MonitorFixture.h"
+#include "corvane/detail/PowerBox.h"
+#include "corvane/detail/PowerMenu.h"
+#include "corvane/detail/ServerDetailView.h"
+#include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/AppActions.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/shell/app/MonitorServerPageModel.h"
+#include "fernhold/client/HTTPTransport.h"
+#include "fernhold/client/HetznerError.h"
+
+namespace corvane::testing {
+namespace {
+
+using fernhold::PowerAction;
+using fernhold::ServerStatus;
+
+constexpr std::int64_t powerServerID = 7;
+
+class PowerActionsTest : public MonitorFixture {
+protected:
+    void TearDown() override {
+        page.reset();
+        model.reset();
+        MonitorFixture::TearDown();
+    }
+
+    /// A project with one server in this status; the page opens on it, shown and active.
+    ServerDetailView& open(ServerStatus status,
+                           fernhold::TokenAccess access = fernhold::TokenAccess::readWrite) {
+        project = addProject("Shop", access);
+        server = cannedServer(powerServerID, "web-1", status);
+        api(project).setServers({server});
+        start();
+        model = std::make_unique<MonitorServerPageModel>(*monitor, clock);
+        ServerDetailView::Inputs inputs;
+        for (const Project& each : store->projects()) {
+            if (each.id == project) {
+                inputs.project = each;
+            }
+        }
+        inputs.server = server;
+        inputs.back = [this] { ++backs; };
+        page = std::make_unique<ServerDetailView>(*model, actions, std::move(inputs));
+        page->resize(390, 600);
+        page->show();
+        page->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        return *page;
+    }
+    PowerMenu& menu() { return *page->findChild<PowerMenu*>(); }
+    PowerBox& box() { return *page->findChild<PowerBox*>(); }
+    bool boxShown() { return page->powerControls()->isVisible(); }
+    /// The menu's entries as the user sees them: titles, "—" for the divider, "!" after a
+    /// destructive one.
+    QStringList entries() {
+        menu().fill();
+        QStringList out;
+        for (QAction* action : menu().actions()->actions()) {
+            out << (action->isSeparator()
+                        ? QStringLiteral("—")
+                        : action->text() + (action->property("destructive").toBool()
+                                                ? QStringLiteral("!")
+                                                : QString()));
+        }
+        return out;
+    }
+    void pick(const QString& title) {
+        menu().fill();
+        for (QAction* action : menu().actions()->actions()) {
+            if (action->text() == title) {
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no entry " << title.toStdString();
+    }
+
+    QUuid project;
+    fernhold::Server server;
+    AppActions actions;
+    std::unique_ptr<MonitorServerPageModel> model;
+    std::unique_ptr<ServerDetailView> page;
+    int backs = 0;
+};
+
+TEST_F(PowerActionsTest, TheMenuOffersWhatTheStatusAllows) {
+    struct Case {
+        ServerStatus status;
+        QStringList entries;
+        bool enabled;
+        QString transition;  // the box's hourglass line; empty: the box is hidden
+    };
+    for (const Case& c : {
+             Case{ServerStatus::running,
+                  {"Shut Down", "Reboot", "—", "Power Off!", "Reset!"},
+                  true,
+                  {}},
+             Case{ServerStatus::off, {"Start"}, true, {}},
+             Case{ServerStatus::starting, {}, false, QStringLiteral("Starting…")},
+         }) {
+        SCOPED_TRACE(std::string(fernhold::rawValue(c.status)));
+        TearDown();
+        SetUp();
+        open(c.status);
+        EXPECT_EQ(entries(), c.entries);
+        EXPECT_EQ(menu().isEnabled(), c.enabled);
+        EXPECT_EQ(menu().toolTip(), "Power");
+        EXPECT_EQ(menu().size(), QSize(28, 28));
+        EXPECT_EQ(boxShown(), !c.transition.isEmpty());
+        if (!c.transition.isEmpty()) {
+            EXPECT_TRUE(box().transition()->isVisible());
+            EXPECT_EQ(box().transition()->text(), c.transition);
+        }
+    }
+}
+
+TEST_F(PowerActionsTest, PickingAsksAndNothingIsSentUntilConfirmed) {
+    open(ServerStatus::running);
+    pick(QStringLiteral("Power Off"));
+    ASSERT_TRUE(boxShown());
+    EXPECT_EQ(box().question()->text(), "Power Off web-1?");
+    EXPECT_EQ(box().detail()->text(),
+              "Cuts power at once, like pulling the plug. Unsaved data can be lost.");
+    EXPECT_EQ(box().actionButton()->text(), "Power Off");
+    EXPECT_TRUE(box().actionButton()->isEnabled());
+    EXPECT_FALSE(box().spinner()->isVisible());
+    // The destructive button is red.
+    const QImage button = box().actionButton()->grab().toImage();
+    const QColor middle = button.pixelColor(4, button.height() / 2);
+    EXPECT_EQ(middle.rgb(), Theme::red().rgb());
+    EXPECT_EQ(api(project).count(Endpoint::power), 0);
+
+    // Cancel closes the question; nothing was sent.
+    QTest::mouseClick(box().cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(page->state().confirming());
+    EXPECT_FALSE(boxShown());
+    EXPECT_EQ(api(project).count(Endpoint::power), 0);
+}
+
+TEST_F(PowerActionsTest, TheOutcomeSaysWhatHappened) {
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;  // none: accepted
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"accepted", nullptr, "Reboot sent. The status updates in a few seconds."},
+        {"refused", std::make_exception_ptr(fernhold::HetznerError::api(423, "locked", "busy")),
+         "Hetzner refused: locked."},
+        {"write not allowed",
+         std::make_exception_ptr(fernhold::HetznerError::writeNotAllowed("/servers/7")),
+         "Could not send reboot."},
+        {"transport",
+         std::make_exception_ptr(
+             fernhold::TransportError(fernhold::TransportError::Kind::cannotConnect, "offline")),
+         "Could not reach Hetzner."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        open(ServerStatus::running);
+        if (c.failure) {
+            api(project).fail(Endpoint::power, c.failure);
+        }
+        pick(QStringLiteral("Reboot"));
+        QTest::mouseClick(box().actionButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return page->state().powerMessage().has_value(); }));
+        EXPECT_EQ(*page->state().powerMessage(), c.message);
+        EXPECT_EQ(box().messageLabel()->text(), c.message);
+        EXPECT_TRUE(box().messageLabel()->isVisible());
+        EXPECT_FALSE(page->state().confirming());
+        EXPECT_FALSE(page->state().powering());
+        EXPECT_TRUE(boxShown());
+        ASSERT_EQ(api(project).count(Endpoint::power), 1);
+        EXPECT_EQ(api(project).calls(Endpoint::power)[0].action, PowerAction::reboot);
+        // The next pick clears the message.
+        pick(QStringLiteral("Shut Down"));
+        EXPECT_FALSE(page->state().powerMessage());
+        EXPECT_FALSE(box().messageLabel()->isVisible());
+    }
+    // Without a poller the monitor answers "invalid response": a provider error.
+    EXPECT_EQ(PowerBox::message(PowerAction::powerOff,
+                                std::make_exception_ptr(fernhold::HetznerError::invalidResponse())),
+              "Could not send power off.");
+}
+
+TEST_F(PowerActionsTest, CancelWhileSendingStillGetsTheMessage) {
+    open(ServerStatus::running);
+    api(project).hold(Endpoint::power);
+    pick(QStringLiteral("Reset"));
+    QTest::mouseClick(box().actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return api(project).waiting(Endpoint::power) == 1; }));
+    EXPECT_TRUE(page->state().powering());
+    EXPECT_FALSE(box().actionButton()->isEnabled());
+    EXPECT_TRUE(box().spinner()->isVisible());
+    // Another pick while it runs asks, but cannot send a second request.
+    pick(QStringLiteral("Reboot"));
+    EXPECT_EQ(box().question()->text(), "Reboot web-1?");
+    EXPECT_FALSE(box().actionButton()->isEnabled());
+    QTest::mouseClick(box().actionButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(box().cancelButton()->isEnabled());
+    QTest::mouseClick(box().cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(page->state().confirming());
+    api(project).release(Endpoint::power);
+    ASSERT_TRUE(spinUntil([&] { return page->state().powerMessage().has_value(); }));
+    EXPECT_EQ(*page->state().powerMessage(), "Reset sent. The status updates in a few seconds.");
+    EXPECT_FALSE(page->state().powering());
+    EXPECT_EQ(api(project).count(Endpoint::power), 1);
+}
+
+TEST_F(PowerActionsTest, EscapeClosesTheQuestionBeforeItGoesBack) {
+    open(ServerStatus::running);
+    pick(QStringLiteral("Shut Down"));
+    ASSERT_TRUE(page->state().confirming());
+    QTest::keyClick(page.get(), Qt::Key_Escape);
+    EXPECT_FALSE(page->state().confirming());
+    EXPECT_EQ(backs, 0);
+    QTest::keyClick(page.get(), Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(PowerActionsTest, AReadOnlyProjectShowsNeitherMenuNorBox) {
+    open(ServerStatus::starting, fernhold::TokenAccess::readOnly);
+    EXPECT_FALSE(page->powerMenu()->isVisible());
+    EXPECT_FALSE(boxShown());
+    // Escape goes straight back.
+    QTest::keyClick(page.get(), Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(PowerActionsTest, GrabsOfTheMenuAndTheBoxAskingAndReported) {
+    open(ServerStatus::running);
+    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    const QPalette saved = QApplication::palette();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = saved;
+        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, window);
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        auto save = [&](const QImage& image, const char* name) {
+            ASSERT_FALSE(image.isNull());
+            grabs.push_back(image);
+            if (!folder.isEmpty()) {
+                EXPECT_TRUE(image.save(QDir(folder).filePath(
+                    QStringLiteral("%1-%2.png").arg(name, dark ? "dark" : "light"))));
+            }
+        };
+        page->state().setPowerMessage(std::nullopt);
+        pick(QStringLiteral("Reset"));
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        save(page->grab(QRect(0, 0, page->width(), 260)).toImage(), "power-asking");
+        menu().fill();
+        menu().actions()->popup(page->mapToGlobal(QPoint(200, 40)));
+        QCoreApplication::processEvents();
+        save(menu().actions()->grab().toImage(), "power-menu");
+        menu().actions()->hide();
+        page->state().setConfirming(std::nullopt);
+        page->state().setPowerMessage(
+            QStringLiteral("Reboot sent. The status updates in a few seconds."));
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        // The box holds the message alone: no room is left for the closed question.
+        EXPECT_LT(box().height(), 60);
+        save(page->grab(QRect(0, 0, page->width(), 260)).toImage(), "power-reported");
+    }
+    QApplication::setPalette(saved);
+    ASSERT_EQ(grabs.size(), 6u);
+    EXPECT_NE(grabs[0], grabs[3]);
+    EXPECT_NE(grabs[0], grabs[2]);
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,379 @@
+// The server page's quick actions and environment menu: SSH addresses (and the ones refused),
+// copied addresses, the console address, the Alerts tile, the environment label and its entries,
+// and grabs in light and dark.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPalette>
+#include <QUrl>
+#include <QtTest/QTest>
+
+#include <memory>
+#include <vector>
+
+#include "corvane/core/SettingsPage.h"
+#include "corvane/detail/EnvironmentMenu.h"
+#include "corvane/detail/QuickActions.h"
+#include "corvane/detail/ServerDetailView.h"
+#include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/EnvironmentBadge.h"
+#include "support/ui/ServerPageFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+/// Catches every address handed to the desktop, for the test's lifetime.
+class QuickOpenedUrls : public QObject {
+    Q_OBJECT
+
+public:
+    QuickOpenedUrls() {
+        for (const char* scheme : {"ssh", "https", "http"}) {
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+        }
+    }
+    ~QuickOpenedUrls() override {
+        for (const char* scheme : {"ssh", "https", "http"}) {
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+    }
+    std::vector<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+fernhold::PublicNet::Address quickAddressOf(const char* ip) {
+    fernhold::PublicNet::Address address;
+    address.ip = ip;
+    return address;
+}
+
+class QuickActionsTest : public ::testing::Test {
+protected:
+    ServerDetailView& open() {
+        ServerDetailView::Inputs inputs;
+        inputs.project = world.project;
+        inputs.server = world.server;
+        page = std::make_unique<ServerDetailView>(world.model, world.actions, std::move(inputs));
+        view = page.get();
+        view->resize(390, 700);
+        view->show();
+        return *view;
+    }
+    QuickActions& row() { return *view->findChild<QuickActions*>(); }
+    QuickActionTile& tile(QuickActions::Tile which) { return *row().tile(which); }
+    EnvironmentMenu& environment() { return *view->findChild<EnvironmentMenu*>(); }
+    /// The server's public addresses as the next poll brings them.
+    void addresses(std::optional<const char*> ipv4, std::optional<const char*> ipv6) {
+        fernhold::Server server = world.server;
+        server.publicNet.ipv4.reset();
+        server.publicNet.ipv6.reset();
+        if (ipv4) {
+            server.publicNet.ipv4 = quickAddressOf(*ipv4);
+        }
+        if (ipv6) {
+            server.publicNet.ipv6 = quickAddressOf(*ipv6);
+        }
+        world.server = server;
+        world.client->setServers({server});
+    }
+
+    ServerPageWorld world;
+    std::unique_ptr<ServerDetailView> page;
+    ServerDetailView* view = nullptr;
+    QuickOpenedUrls opened;
+};
+
+TEST_F(QuickActionsTest, SshOpensOnlyAnIPv4LiteralWithAPlainLoginName) {
+    struct Case {
+        const char* name;
+        std::string user;
+        const char* ipv4;
+        QString opened;  // empty: nothing opens
+        QString help;
+    };
+    for (const Case& c : {
+             Case{"empty user is root", "", "1.2.3.4", "ssh://root@1.2.3.4", "ssh root@1.2.3.4"},
+             Case{"plain user", "deploy_2.x-y", "203.0.113.7", "ssh://deploy_2.x-y@203.0.113.7",
+                  "ssh deploy_2.x-y@203.0.113.7"},
+             Case{"option as user", "-oProxyCommand=touch /tmp/x", "1.2.3.4", "",
+                  "ssh -oProxyCommand=touch /tmp/x@1.2.3.4"},
+             Case{"leading dash", "-l", "1.2.3.4", "", "ssh -l@1.2.3.4"},
+             Case{"another host in the user", "a@other-host", "1.2.3.4", "",
+                  "ssh a@other-host@1.2.3.4"},
+             Case{"space in user", "a b", "1.2.3.4", "", "ssh a b@1.2.3.4"},
+             Case{"host name instead of address", "root", "evil.example", "",
+                  "ssh root@evil.example"},
+             Case{"option as host", "root", "-oProxyCommand=x", "", "ssh root@-oProxyCommand=x"},
+             Case{"octet above 255", "root", "1.2.3.256", "", "ssh root@1.2.3.256"},
+             Case{"three parts", "root", "1.2.3", "", "ssh root@1.2.3"},
+             Case{"port smuggled", "root", "1.2.3.4:2222", "", "ssh root@1.2.3.4:2222"},
+         }) {
+        SCOPED_TRACE(c.name);
+        world.project.sshUser = c.user;
+        fernhold::Server server = world.server;
+        server.publicNet.ipv4 = quickAddressOf(c.ipv4);
+        const std::optional<QUrl> url = QuickActions::sshURL(world.project, server);
+        EXPECT_EQ(url ? url->toString() : QString(), c.opened);
+    }
+
+    // Through the tile and the desktop: a good address opens, a bad user opens nothing.
+    world.project.sshUser = "";
+    addresses("1.2.3.4", std::nullopt);
+    world.poll();
+    open();
+    EXPECT_EQ(tile(QuickActions::Tile::ssh).help(), "ssh root@1.2.3.4");
+    EXPECT_EQ(tile(QuickActions::Tile::ssh).toolTip(), "ssh root@1.2.3.4");
+    QTest::mouseClick(&tile(QuickActions::Tile::ssh), Qt::LeftButton);
+    ASSERT_EQ(opened.urls.size(), 1u);
+    EXPECT_EQ(opened.urls[0], QUrl(QStringLiteral("ssh://root@1.2.3.4")));
+}
+
+TEST_F(QuickActionsTest, ABadSshUserOpensNothingFromTheTile) {
+    world.project.sshUser = "-oProxyCommand=sh";
+    addresses("1.2.3.4", std::nullopt);
+    world.poll();
+    open();
+    QTest::mouseClick(&tile(QuickActions::Tile::ssh), Qt::LeftButton);
+    EXPECT_TRUE(opened.urls.empty());
+}
+
+TEST_F(QuickActionsTest, IPv6NetworkBecomesItsFirstAddress) {
+    struct Case {
+        const char* ip;
+        QString shown;
+    };
+    for (const Case& c :
+         {Case{"2001:db8::/64", "2001:db8::1"}, Case{"2001:db8::1", "2001:db8::1"},
+          Case{"2001:db8::/56", "2001:db8::/56"}, Case{"2001:db8::/64 ", "2001:db8::/64 "}}) {
+        SCOPED_TRACE(c.ip);
+        fernhold::Server server = world.server;
+        server.publicNet.ipv6 = quickAddressOf(c.ip);
+        EXPECT_EQ(QuickActions::ipv6Text(server), c.shown);
+    }
+    fernhold::Server none = world.server;
+    none.publicNet.ipv6.reset();
+    EXPECT_EQ(QuickActions::ipv6Text(none), std::nullopt);
+}
+
+TEST_F(QuickActionsTest, MissingAddressesDisableTheirTilesAndSaySo) {
+    struct Case {
+        const char* name;
+        std::optional<const char*> ipv4, ipv6;
+        bool ssh, v4, v6;
+        QString sshHelp, v4Help, v6Help;
+    };
+    for (const Case& c : {
+             Case{"both", "1.2.3.4", "2001:db8::/64", true, true, true, "ssh root@1.2.3.4",
+                  "1.2.3.4", "2001:db8::1"},
+             Case{"no IPv4", std::nullopt, "2001:db8::/64", false, false, true, "No public IPv4",
+                  "No public IPv4", "2001:db8::1"},
+             Case{"no IPv6", "1.2.3.4", std::nullopt, true, true, false, "ssh root@1.2.3.4",
+                  "1.2.3.4", "No public IPv6"},
+         }) {
+        SCOPED_TRACE(c.name);
+        addresses(c.ipv4, c.ipv6);
+        world.poll();
+        if (!view) {
+            open();
+        }
+        ASSERT_TRUE(spinUntil([&] {
+            return tile(QuickActions::Tile::ipv4).help() == c.v4Help &&
+                   tile(QuickActions::Tile::ipv6).help() == c.v6Help;
+        }));
+        EXPECT_EQ(tile(QuickActions::Tile::ssh).isEnabled(), c.ssh);
+        EXPECT_EQ(tile(QuickActions::Tile::ipv4).isEnabled(), c.v4);
+        EXPECT_EQ(tile(QuickActions::Tile::ipv6).isEnabled(), c.v6);
+        EXPECT_EQ(tile(QuickActions::Tile::ssh).help(), c.sshHelp);
+        EXPECT_TRUE(tile(QuickActions::Tile::alerts).isEnabled());
+        EXPECT_TRUE(tile(QuickActions::Tile::console).isEnabled());
+        // A disabled tile takes no click: nothing copied, nothing opened.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::mouseClick(&tile(QuickActions::Tile::ipv4), Qt::LeftButton);
+        QTest::mouseClick(&tile(QuickActions::Tile::ssh), Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.v4 ? QString("1.2.3.4") : "before");
+        EXPECT_EQ(opened.urls.size(), c.ssh ? 1u : 0u);
+        opened.urls.clear();
+        view->state().setCopied(std::nullopt);
+    }
+}
+
+TEST_F(QuickActionsTest, ConsoleAddressAndTooltipWithAndWithoutConsoleID) {
+    struct Case {
+        std::optional<std::string> consoleID;
+        QString url;
+        QString help;
+    };
+    for (const Case& c : {
+             Case{"1234567", "https://console.example/projects/1234567/servers/42/overview",
+                  "Open this server in the Hetzner Console"},
+             Case{std::nullopt, "https://console.example/projects",
+                  "Opens your project list. Add the project's Console link in Settings to open "
+                  "this server directly."},
+         }) {
+        SCOPED_TRACE(c.url.toStdString());
+        world.project.consoleID = c.consoleID;
+        EXPECT_EQ(QuickActions::consoleURL(QStringLiteral("https://console.example"), world.project,
+                                           ServerPageWorld::serverID),
+                  QUrl(c.url));
+        open();
+        EXPECT_EQ(tile(QuickActions::Tile::console).help(), c.help);
+        opened.urls.clear();
+        QTest::mouseClick(&tile(QuickActions::Tile::console), Qt::LeftButton);
+        ASSERT_EQ(opened.urls.size(), 1u);
+        EXPECT_EQ(opened.urls[0], QUrl(c.url));
+    }
+}
+
+TEST_F(QuickActionsTest, AlertsTileShowsTheOverrideAndAsksForTheProjectsSettingsPage) {
+    int shown = 0;
+    world.actions.setShowSettings([&] {
+        ++shown;
+        // The request is in place by the time the window is asked to show.
+        EXPECT_EQ(world.settings.requestedPage(), SettingsPage::project(world.project.id));
+    });
+    open();
+    using Mode = fernhold::ServerAlertOverride::Mode;
+    for (auto [mode, icon] :
+         {std::pair{Mode::off, "bell.slash"}, std::pair{Mode::custom, "bell.badge"},
+          std::pair{Mode::global, "bell.badge"}}) {
+        fernhold::ServerAlertOverride value;
+        value.mode = mode;
+        world.settings.setOverride(value, world.project.id, ServerPageWorld::serverID);
+        EXPECT_EQ(tile(QuickActions::Tile::alerts).icon(), QString::fromLatin1(icon));
+    }
+    EXPECT_EQ(tile(QuickActions::Tile::alerts).help(), "Alert settings for this server");
+    QTest::mouseClick(&tile(QuickActions::Tile::alerts), Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(world.settings.requestedPage(), SettingsPage::project(world.project.id));
+}
+
+TEST_F(QuickActionsTest, EachCopyTileKeepsItsOwnCopiedForItsOwnWhile) {
+    addresses("1.2.3.4", "2001:db8::/64");
+    world.poll();
+    open();
+    row().setCopiedDuration(std::chrono::milliseconds(300));
+    QuickActionTile& v4 = tile(QuickActions::Tile::ipv4);
+    QuickActionTile& v6 = tile(QuickActions::Tile::ipv6);
+
+    QTest::mouseClick(&v4, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1.2.3.4");
+    EXPECT_EQ(v4.title(), "Copied");
+    EXPECT_EQ(v4.icon(), "doc.on.doc");
+    QTest::qWait(150);
+    QTest::mouseClick(&v6, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "2001:db8::1");
+    EXPECT_EQ(v6.title(), "Copied");
+    // The page holds one label: IPv4 reads its own title again.
+    EXPECT_EQ(v4.title(), "IPv4");
+    // IPv4's end finds IPv6 holding the label and leaves it.
+    ASSERT_TRUE(spinUntil([&] { return v6.title() == "IPv6"; }, std::chrono::seconds(3)));
+    EXPECT_FALSE(view->state().copied());
+
+    // The same tile twice: the feedback ends one duration after the first copy.
+    row().setCopiedDuration(std::chrono::milliseconds(400));
+    QElapsedTimer since;
+    since.start();
+    QTest::mouseClick(&v4, Qt::LeftButton);
+    QTest::qWait(250);
+    QTest::mouseClick(&v4, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return v4.title() == "IPv4"; }, std::chrono::seconds(3)));
+    EXPECT_LT(since.elapsed(), 400 + 240);
+}
+
+TEST_F(QuickActionsTest, EnvironmentMenuShowsTheEffectiveEnvironmentAndStoresTheChoice) {
+    open();
+    EXPECT_EQ(environment().toolTip(), "Environment");
+    EXPECT_EQ(environment().environment(), ServerEnvironment::none);
+    EXPECT_EQ(environment().size(), QSize(16, 16));
+
+    // Labels name one: the badge shows it and Automatic says where it comes from.
+    fernhold::Server labelled = world.server;
+    labelled.labels = {{"env", "production"}};
+    world.update(labelled);
+    ASSERT_TRUE(
+        spinUntil([&] { return environment().environment() == ServerEnvironment::production; }));
+    auto* badge = environment().findChild<EnvironmentBadge*>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isVisibleTo(&environment()));
+    EXPECT_EQ(badge->environment(), ServerEnvironment::production);
+
+    QMenu* menu = environment().entries();
+    Q_EMIT menu->aboutToShow();
+    QStringList titles;
+    for (QAction* action : menu->actions()) {
+        titles << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    }
+    EXPECT_EQ(titles, (QStringList{"Automatic (Production, from label)", "—", "None", "Production",
+                                   "Staging", "Development"}));
+    EXPECT_TRUE(menu->actions().front()->isChecked());
+
+    auto pick = [&](const QString& title) {
+        Q_EMIT menu->aboutToShow();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == title) {
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << title.toStdString();
+    };
+    pick(QStringLiteral("None"));
+    EXPECT_EQ(world.settings.environmentChoice(world.project.id, ServerPageWorld::serverID),
+              ServerEnvironment::none);
+    EXPECT_EQ(environment().environment(), ServerEnvironment::none);
+    pick(QStringLiteral("Staging"));
+    EXPECT_EQ(environment().environment(), ServerEnvironment::staging);
+    // Reopened, the menu checks the stored choice (built again, not stacked).
+    Q_EMIT menu->aboutToShow();
+    EXPECT_EQ(menu->actions().size(), 6);
+    for (QAction* action : menu->actions()) {
+        EXPECT_EQ(action->isChecked(), action->text() == "Staging") << action->text().toStdString();
+    }
+    pick(QStringLiteral("Automatic (Production, from label)"));
+    EXPECT_EQ(world.settings.environmentChoice(world.project.id, ServerPageWorld::serverID),
+              std::nullopt);
+    EXPECT_EQ(environment().environment(), ServerEnvironment::production);
+}
+
+TEST_F(QuickActionsTest, GrabsOfTheRowAndHeaderInLightAndDark) {
+    addresses("1.2.3.4", std::nullopt);
+    fernhold::Server server = world.server;
+    server.labels = {{"environment", "staging"}};
+    world.update(server);
+    open();
+    QCoreApplication::processEvents();
+    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    const QPalette saved = QApplication::palette();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = saved;
+        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, window);
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        QImage image = view->grab(QRect(0, 0, view->width(), 140)).toImage();
+        ASSERT_FALSE(image.isNull());
+        grabs.push_back(image);
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(image.save(QDir(folder).filePath(dark ? "quick-actions-dark.png"
+                                                              : "quick-actions-light.png")));
+        }
+    }
+    QApplication::setPalette(saved);
+    EXPECT_NE(grabs[0], grabs[1]);
+}
+
+}  // namespace
+}  // namespace corvane::testing
+
+#include "QuickActionsTest.moc"
