@@ -73,7 +73,7 @@ QListWidgetItem* settingsViewFixedRow(const QString& text, const SettingsPage& p
 
 SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     : QWidget(parent), in_(std::move(inputs)) {
-    setMinimumSize(minimumWidth, minimumHeight);
+    setMinimumSize(contentMinimumWidth, contentMinimumHeight);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* splitter = new QSplitter(Qt::Horizontal, this);

@@ -71,8 +71,8 @@ public:
     static constexpr int sidebarMinimum = 200;
     static constexpr int sidebarIdeal = 220;
     static constexpr int sidebarMaximum = 280;
-    static constexpr int minimumWidth = 680;
-    static constexpr int minimumHeight = 500;
+    static constexpr int contentMinimumWidth = 680;
+    static constexpr int contentMinimumHeight = 500;
     /// The width of the add-project sheet.
     static constexpr int sheetWidth = 400;
 
