@@ -36,6 +36,7 @@ namespace {
 constexpr int settingsViewKindRole = Qt::UserRole;
 constexpr int settingsViewProjectRole = Qt::UserRole + 1;
 constexpr int settingsViewHeadingKind = -1;
+constexpr int settingsViewRowHeight = 26;
 
 int settingsViewKind(const SettingsPage& page) {
     return static_cast<int>(page.page.index());
@@ -66,6 +67,7 @@ std::optional<SettingsPage> settingsViewPageOf(const QListWidgetItem* item) {
 QListWidgetItem* settingsViewFixedRow(const QString& text, const SettingsPage& page) {
     auto* item = new QListWidgetItem(text);
     item->setData(settingsViewKindRole, settingsViewKind(page));
+    item->setSizeHint(QSize(0, settingsViewRowHeight));
     return item;
 }
 
@@ -86,8 +88,11 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     column->setObjectName(QStringLiteral("settingsSidebar"));
     column->setMinimumWidth(sidebarMinimum);
     column->setMaximumWidth(sidebarMaximum);
+    // The list and the bar below it read as one column.
+    column->setBackgroundRole(QPalette::Base);
+    column->setAutoFillBackground(true);
     auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setContentsMargins(0, 6, 0, 0);
     columnLayout->setSpacing(0);
     sidebar_ = new QListWidget(column);
     sidebar_->setFrameShape(QFrame::NoFrame);
@@ -96,6 +101,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     sidebar_->setTextElideMode(Qt::ElideRight);
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sidebar_->setSpacing(1);
+    sidebar_->setContentsMargins(6, 0, 6, 0);
     columnLayout->addWidget(sidebar_, 1);
 
     auto* bar = new QWidget(column);
@@ -209,6 +215,7 @@ void SettingsView::syncProjectRows() {
             item->setData(settingsViewKindRole,
                           settingsViewKind(SettingsPage::project(project.id)));
             item->setData(settingsViewProjectRole, project.id);
+            item->setSizeHint(QSize(0, settingsViewRowHeight));
             sidebar_->addItem(item);
         }
         selecting_ = was;
@@ -227,9 +234,18 @@ void SettingsView::syncProjectRows() {
 
 void SettingsView::paintIcons() {
     const QColor tint = Theme::secondary();
-    sidebar_->item(0)->setIcon(Symbols::icon(QStringLiteral("gearshape"), Theme::accent()));
-    sidebar_->item(1)->setIcon(Symbols::icon(QStringLiteral("bell.badge"), Theme::accent()));
-    sidebar_->item(2)->setIcon(Symbols::icon(QStringLiteral("info.circle"), Theme::accent()));
+    // The fixed pages' symbols take the accent colour, and the selection's text colour on the
+    // selected row, where the accent would vanish.
+    const QColor selected = sidebar_->palette().color(QPalette::HighlightedText);
+    const qreal ratio = devicePixelRatioF();
+    const auto fixedIcon = [&](const QString& name) {
+        QIcon icon = Symbols::icon(name, Theme::accent());
+        icon.addPixmap(Symbols::pixmap(name, 16, selected, ratio), QIcon::Selected);
+        return icon;
+    };
+    sidebar_->item(0)->setIcon(fixedIcon(QStringLiteral("gearshape")));
+    sidebar_->item(1)->setIcon(fixedIcon(QStringLiteral("bell.badge")));
+    sidebar_->item(2)->setIcon(fixedIcon(QStringLiteral("info.circle")));
     heading_->setForeground(tint);
     const std::vector<Project>& projects = in_.store->projects();
     const int first = sidebar_->row(heading_) + 1;
