@@ -234,26 +234,26 @@ void SettingsView::syncProjectRows() {
 
 void SettingsView::paintIcons() {
     const QColor tint = Theme::secondary();
-    // The fixed pages' symbols take the accent colour, and the selection's text colour on the
-    // selected row, where the accent would vanish.
+    // The fixed pages' symbols take the accent colour, the projects' their own colour; the
+    // selected row shows them in the selection's text colour, where theirs could vanish.
     const QColor selected = sidebar_->palette().color(QPalette::HighlightedText);
     const qreal ratio = devicePixelRatioF();
-    const auto fixedIcon = [&](const QString& name) {
-        QIcon icon = Symbols::icon(name, Theme::accent());
+    const auto rowIcon = [&](const QString& name, const QColor& color) {
+        QIcon icon = Symbols::icon(name, color);
         icon.addPixmap(Symbols::pixmap(name, 16, selected, ratio), QIcon::Selected);
         return icon;
     };
-    sidebar_->item(0)->setIcon(fixedIcon(QStringLiteral("gearshape")));
-    sidebar_->item(1)->setIcon(fixedIcon(QStringLiteral("bell.badge")));
-    sidebar_->item(2)->setIcon(fixedIcon(QStringLiteral("info.circle")));
+    sidebar_->item(0)->setIcon(rowIcon(QStringLiteral("gearshape"), Theme::accent()));
+    sidebar_->item(1)->setIcon(rowIcon(QStringLiteral("bell.badge"), Theme::accent()));
+    sidebar_->item(2)->setIcon(rowIcon(QStringLiteral("info.circle"), Theme::accent()));
     heading_->setForeground(tint);
     const std::vector<Project>& projects = in_.store->projects();
     const int first = sidebar_->row(heading_) + 1;
     for (std::size_t i = 0; i < projects.size() && first + static_cast<int>(i) < sidebar_->count();
          ++i) {
         sidebar_->item(first + static_cast<int>(i))
-            ->setIcon(Symbols::icon(QString::fromStdString(projects[i].icon),
-                                    projectColor(projects[i].color)));
+            ->setIcon(
+                rowIcon(QString::fromStdString(projects[i].icon), projectColor(projects[i].color)));
     }
     add_->setIcon(Symbols::icon(QStringLiteral("plus"), Theme::text()));
     remove_->setIcon(Symbols::icon(QStringLiteral("minus"), Theme::text()));
