@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -25,7 +23,10 @@
 #include "corvane/platform/SecretStore.h"
 #include "corvane/platform/SleepWatcher.h"
 #include "corvane/settings/AboutPage.h"
+#include "corvane/settings/AlertsModel.h"
 #include "corvane/settings/OnboardingView.h"
+#include "corvane/settings/SettingsModel.h"
+#include "corvane/settings/SettingsView.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
@@ -43,19 +44,6 @@
 #include "corvane/shell/tray/TrayModel.h"
 
 namespace corvane {
-
-namespace {
-
-QWidget* settingsPlaceholder() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(QStringLiteral("Corvane Settings"), page);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
-}
-
-}  // namespace
 
 CorvaneApp::Platform CorvaneApp::Platform::system() {
     Platform platform;
@@ -93,6 +81,8 @@ CorvaneApp::~CorvaneApp() {
     // reads the monitor.
     statusBar_.reset();
     settingsWindow_.reset();
+    settingsModel_.reset();
+    alertsModel_.reset();
     generalModel_.reset();
     costsModel_.reset();
     serverListModel_.reset();
@@ -105,7 +95,17 @@ CorvaneApp::~CorvaneApp() {
 
 void CorvaneApp::launch() {
     startMonitor();
-    settingsWindow_ = std::make_unique<SettingsWindow>([] { return settingsPlaceholder(); });
+    settingsWindow_ = std::make_unique<SettingsWindow>([this]() -> QWidget* {
+        SettingsView::Inputs inputs;
+        inputs.store = store_.get();
+        inputs.model = settingsModel_.get();
+        inputs.settings = settings_.get();
+        inputs.general = generalModel_.get();
+        inputs.alerts = alertsModel_.get();
+        inputs.about = aboutModel_.get();
+        inputs.actions = actions_.get();
+        return new SettingsView(std::move(inputs));
+    });
     QPointer<CorvaneApp> self(this);
     actions_->setShowSettings([self] {
         if (self) {
@@ -148,6 +148,8 @@ void CorvaneApp::startMonitor() {
         desktop.openNotificationSettings = [notifications] { (void)notifications->open(); };
     }
     generalModel_ = std::make_unique<MonitorGeneralModel>(*monitor_, std::move(desktop));
+    alertsModel_ = std::make_unique<MonitorAlertsModel>(*monitor_);
+    settingsModel_ = std::make_unique<MonitorSettingsModel>(*monitor_);
 }
 
 void CorvaneApp::startTray() {

@@ -13,6 +13,8 @@
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/SegmentedControl.h"
+#include "corvane/settings/AboutPage.h"
+#include "corvane/settings/SettingsView.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
@@ -113,10 +115,18 @@ TEST(CorvaneAppTest, SettingsCloseThePanelFirst) {
     ASSERT_TRUE(app.statusBar()->panelVisible());
     ASSERT_EQ(app.settingsWindow()->window(), nullptr);
 
+    // A page asked for before the window exists is the page it opens on.
+    app.settings().setRequestedPage(SettingsPage::about());
     app.actions().showSettings();
     EXPECT_FALSE(app.statusBar()->panelVisible());
     ASSERT_NE(app.settingsWindow()->window(), nullptr);
     EXPECT_TRUE(app.settingsWindow()->window()->isVisible());
+    auto* view = app.settingsWindow()->window()->findChild<SettingsView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->page(), SettingsPage::about());
+    EXPECT_NE(view->aboutPage(), nullptr);
+    EXPECT_EQ(app.settingsWindow()->window()->windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(app.settings().requestedPage(), std::nullopt);
     app.settingsWindow()->window()->close();
 }
 

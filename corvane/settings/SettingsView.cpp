@@ -1,0 +1,534 @@
+#include "corvane/settings/SettingsView.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/core/Blocking.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Symbols.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/Tip.h"
+#include "corvane/settings/AboutPage.h"
+#include "corvane/settings/AlertsPage.h"
+#include "corvane/settings/GeneralPage.h"
+#include "corvane/settings/OnboardingView.h"
+#include "corvane/settings/ProjectForm.h"
+#include "corvane/settings/SettingsForm.h"
+#include "corvane/settings/SettingsModel.h"
+
+namespace corvane {
+
+namespace {
+
+// The sidebar rows carry their page: the case's position, and the project's identity.
+constexpr int settingsViewKindRole = Qt::UserRole;
+constexpr int settingsViewProjectRole = Qt::UserRole + 1;
+constexpr int settingsViewHeadingKind = -1;
+constexpr int settingsViewRowHeight = 26;
+
+int settingsViewKind(const SettingsPage& page) {
+    return static_cast<int>(page.page.index());
+}
+
+bool settingsViewIsProject(const std::optional<SettingsPage>& page) {
+    return page && std::holds_alternative<SettingsPage::Project>(page->page);
+}
+
+std::optional<SettingsPage> settingsViewPageOf(const QListWidgetItem* item) {
+    if (item == nullptr) {
+        return std::nullopt;
+    }
+    switch (item->data(settingsViewKindRole).toInt()) {
+        case 0:
+            return SettingsPage::general();
+        case 1:
+            return SettingsPage::alerts();
+        case 2:
+            return SettingsPage::about();
+        case 3:
+            return SettingsPage::project(item->data(settingsViewProjectRole).toUuid());
+        default:
+            return std::nullopt;
+    }
+}
+
+QListWidgetItem* settingsViewFixedRow(const QString& text, const SettingsPage& page) {
+    auto* item = new QListWidgetItem(text);
+    item->setData(settingsViewKindRole, settingsViewKind(page));
+    item->setSizeHint(QSize(0, settingsViewRowHeight));
+    return item;
+}
+
+}  // namespace
+
+SettingsView::SettingsView(Inputs inputs, QWidget* parent)
+    : QWidget(parent), in_(std::move(inputs)) {
+    setMinimumSize(contentMinimumWidth, contentMinimumHeight);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("settingsSplit"));
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter);
+
+    // The sidebar: the list of pages, and below it the add and remove buttons.
+    auto* column = new QWidget(splitter);
+    column->setObjectName(QStringLiteral("settingsSidebar"));
+    column->setMinimumWidth(sidebarMinimum);
+    column->setMaximumWidth(sidebarMaximum);
+    // The list and the bar below it read as one column.
+    column->setBackgroundRole(QPalette::Base);
+    column->setAutoFillBackground(true);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 6, 0, 0);
+    columnLayout->setSpacing(0);
+    sidebar_ = new QListWidget(column);
+    sidebar_->setFrameShape(QFrame::NoFrame);
+    sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
+    sidebar_->setIconSize(QSize(16, 16));
+    sidebar_->setTextElideMode(Qt::ElideRight);
+    sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sidebar_->setSpacing(1);
+    sidebar_->setContentsMargins(6, 0, 6, 0);
+    columnLayout->addWidget(sidebar_, 1);
+
+    auto* bar = new QWidget(column);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 8, 8, 8);
+    barLayout->setSpacing(2);
+    const auto makeButton = [bar](const QString& tip) {
+        auto* button = new QToolButton(bar);
+        button->setAutoRaise(true);
+        button->setFixedSize(20, 20);
+        button->setIconSize(QSize(14, 14));
+        button->setAccessibleName(tip);
+        Tip::attach(button, tip);
+        return button;
+    };
+    add_ = makeButton(addTip);
+    remove_ = makeButton(removeTip);
+    barLayout->addWidget(add_);
+    barLayout->addWidget(remove_);
+    barLayout->addStretch(1);
+    columnLayout->addWidget(bar);
+
+    // The detail column.
+    stack_ = new QStackedWidget(splitter);
+    placeholder_ = new QWidget(stack_);
+    auto* placeholderLayout = new QVBoxLayout(placeholder_);
+    placeholderLayout->addStretch(1);
+    placeholderIcon_ = new SymbolView(
+        QStringLiteral("gearshape"), 40, [] { return Theme::secondary(); }, placeholder_);
+    placeholderLayout->addWidget(placeholderIcon_, 0, Qt::AlignHCenter);
+    placeholderTitle_ = new QLabel(placeholder_);
+    placeholderTitle_->setTextFormat(Qt::PlainText);
+    placeholderTitle_->setFont(Theme::font(17, QFont::Bold));
+    placeholderTitle_->setAlignment(Qt::AlignCenter);
+    placeholderLayout->addWidget(placeholderTitle_);
+    placeholderLayout->addStretch(1);
+    stack_->addWidget(placeholder_);
+
+    splitter->addWidget(column);
+    splitter->addWidget(stack_);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({sidebarIdeal, 10'000});
+
+    buildSidebar();
+    paintIcons();
+
+    connect(sidebar_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (selecting_ || item == nullptr) {
+            return;
+        }
+        setPage(settingsViewPageOf(item));
+    });
+    connect(add_, &QToolButton::clicked, this, &SettingsView::addProject);
+    connect(remove_, &QToolButton::clicked, this, [this] {
+        if (std::optional<Project> project = selectedProject()) {
+            confirmRemoval(*project);
+        }
+    });
+    connect(in_.store, &ProjectStore::projectsChanged, this, [this] {
+        syncProjectRows();
+        showPage();
+    });
+    connect(in_.settings, &SettingsStore::requestedPageChanged, this,
+            &SettingsView::showRequestedPage);
+    connect(in_.model, &SettingsModel::serversChanged, this, [this] {
+        if (form_) {
+            form_->setServers(in_.model->servers(form_->project().id));
+        }
+    });
+
+    showPage();
+}
+
+SettingsView::~SettingsView() {
+    // The sheet and the dialog are windows of their own, parented to the window.
+    delete sheet_.data();
+    delete dialog_.data();
+}
+
+void SettingsView::buildSidebar() {
+    sidebar_->addItem(settingsViewFixedRow(QStringLiteral("General"), SettingsPage::general()));
+    sidebar_->addItem(settingsViewFixedRow(QStringLiteral("Alerts"), SettingsPage::alerts()));
+    sidebar_->addItem(settingsViewFixedRow(QStringLiteral("About"), SettingsPage::about()));
+    heading_ = new QListWidgetItem(projectsHeading);
+    heading_->setFlags(Qt::NoItemFlags);
+    heading_->setData(settingsViewKindRole, settingsViewHeadingKind);
+    heading_->setFont(Theme::font(11, QFont::DemiBold));
+    heading_->setSizeHint(QSize(0, 30));
+    heading_->setTextAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    sidebar_->addItem(heading_);
+    syncProjectRows();
+}
+
+void SettingsView::syncProjectRows() {
+    const std::vector<Project>& projects = in_.store->projects();
+    const int first = sidebar_->row(heading_) + 1;
+    bool sameOrder = sidebar_->count() - first == static_cast<int>(projects.size());
+    for (std::size_t i = 0; sameOrder && i < projects.size(); ++i) {
+        sameOrder =
+            sidebar_->item(first + static_cast<int>(i))->data(settingsViewProjectRole).toUuid() ==
+            projects[i].id;
+    }
+    if (!sameOrder) {
+        const bool was = std::exchange(selecting_, true);
+        while (sidebar_->count() > first) {
+            delete sidebar_->takeItem(first);
+        }
+        for (const Project& project : projects) {
+            auto* item = new QListWidgetItem;
+            item->setData(settingsViewKindRole,
+                          settingsViewKind(SettingsPage::project(project.id)));
+            item->setData(settingsViewProjectRole, project.id);
+            item->setSizeHint(QSize(0, settingsViewRowHeight));
+            sidebar_->addItem(item);
+        }
+        selecting_ = was;
+    }
+    // Names and icons are brought up to date in place: typing a name changes only the row's text.
+    for (std::size_t i = 0; i < projects.size(); ++i) {
+        QListWidgetItem* item = sidebar_->item(first + static_cast<int>(i));
+        const QString name = QString::fromStdString(projects[i].name);
+        if (item->text() != name) {
+            item->setText(name);
+            item->setToolTip(name.toHtmlEscaped());
+        }
+    }
+    paintIcons();
+}
+
+void SettingsView::paintIcons() {
+    const QColor tint = Theme::secondary();
+    // The fixed pages' symbols take the accent colour, the projects' their own colour; the
+    // selected row shows them in the selection's text colour, where theirs could vanish.
+    const QColor selected = sidebar_->palette().color(QPalette::HighlightedText);
+    const qreal ratio = devicePixelRatioF();
+    const auto rowIcon = [&](const QString& name, const QColor& color) {
+        QIcon icon = Symbols::icon(name, color);
+        icon.addPixmap(Symbols::pixmap(name, 16, selected, ratio), QIcon::Selected);
+        return icon;
+    };
+    sidebar_->item(0)->setIcon(rowIcon(QStringLiteral("gearshape"), Theme::accent()));
+    sidebar_->item(1)->setIcon(rowIcon(QStringLiteral("bell.badge"), Theme::accent()));
+    sidebar_->item(2)->setIcon(rowIcon(QStringLiteral("info.circle"), Theme::accent()));
+    heading_->setForeground(tint);
+    const std::vector<Project>& projects = in_.store->projects();
+    const int first = sidebar_->row(heading_) + 1;
+    for (std::size_t i = 0; i < projects.size() && first + static_cast<int>(i) < sidebar_->count();
+         ++i) {
+        sidebar_->item(first + static_cast<int>(i))
+            ->setIcon(
+                rowIcon(QString::fromStdString(projects[i].icon), projectColor(projects[i].color)));
+    }
+    add_->setIcon(Symbols::icon(QStringLiteral("plus"), Theme::text()));
+    remove_->setIcon(Symbols::icon(QStringLiteral("minus"), Theme::text()));
+}
+
+QListWidgetItem* SettingsView::row(const SettingsPage& page) const {
+    for (int i = 0; i < sidebar_->count(); ++i) {
+        QListWidgetItem* item = sidebar_->item(i);
+        if (item != heading_ && settingsViewPageOf(item) == page) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void SettingsView::setPage(const std::optional<SettingsPage>& page) {
+    if (page_ == page) {
+        return;
+    }
+    page_ = page;
+    showPage();
+}
+
+std::optional<Project> SettingsView::selectedProject() const {
+    if (!settingsViewIsProject(page_)) {
+        return std::nullopt;
+    }
+    return in_.store->project(page_->projectID());
+}
+
+QString SettingsView::title() const {
+    if (!page_) {
+        return QStringLiteral("Settings");
+    }
+    switch (page_->page.index()) {
+        case 0:
+            return QStringLiteral("General");
+        case 1:
+            return QStringLiteral("Alerts");
+        case 2:
+            return QStringLiteral("About");
+        default:
+            if (std::optional<Project> project = selectedProject()) {
+                return QString::fromStdString(project->name);
+            }
+            return QStringLiteral("Settings");
+    }
+}
+
+QString SettingsView::removeTitle(const std::optional<Project>& project) {
+    return QStringLiteral("Remove %1?")
+        .arg(project ? QString::fromStdString(project->name) : QStringLiteral("project"));
+}
+
+QString SettingsView::tokenLeftText(const QString& name) {
+    return QStringLiteral(
+               "The token of %1 could not be removed from your keyring: the keyring could not be "
+               "reached.")
+        .arg(name);
+}
+
+QWidget* SettingsView::detail() const {
+    return stack_->currentWidget();
+}
+
+void SettingsView::showPage() {
+    QWidget* shown = placeholder_;
+    const std::optional<Project> project = selectedProject();
+    if (!page_) {
+        placeholderTitle_->setText(nothingSelected);
+        placeholderIcon_->setName(QStringLiteral("gearshape"));
+    } else if (settingsViewIsProject(page_) && !project) {
+        placeholderTitle_->setText(noProjectSelected);
+        placeholderIcon_->setName(QStringLiteral("server.rack"));
+    } else if (project) {
+        // The form is built anew only for another project; a rename keeps it.
+        if (!form_ || form_->project().id != project->id) {
+            delete form_.data();
+            const QUuid id = project->id;
+            form_ = new ProjectForm(
+                *in_.store, *in_.settings, *project, in_.model->servers(id),
+                [this, id] {
+                    if (std::optional<Project> found = in_.store->project(id)) {
+                        confirmRemoval(*found);
+                    }
+                },
+                [this, id] { in_.model->reload(id); }, in_.checker, stack_);
+            stack_->addWidget(form_);
+        }
+        shown = form_;
+    } else {
+        switch (page_->page.index()) {
+            case 0:
+                if (generalBox_ == nullptr) {
+                    generalBox_ = new QWidget(stack_);
+                    auto* box = new QVBoxLayout(generalBox_);
+                    box->setContentsMargins(0, 0, 0, 0);
+                    box->setSpacing(0);
+                    notice_ = new FormText(QString(), ThemeColor::red, 12, generalBox_);
+                    notice_->setWordWrap(true);
+                    notice_->setContentsMargins(20, 12, 20, 0);
+                    notice_->hide();
+                    box->addWidget(notice_);
+                    general_ =
+                        new GeneralPage(*in_.general, *in_.settings, *in_.actions, generalBox_);
+                    box->addWidget(general_, 1);
+                    stack_->addWidget(generalBox_);
+                }
+                shown = generalBox_;
+                break;
+            case 1:
+                if (alerts_ == nullptr) {
+                    alerts_ = new AlertsPage(*in_.alerts, *in_.settings, stack_);
+                    stack_->addWidget(alerts_);
+                }
+                shown = alerts_;
+                break;
+            default:
+                if (about_ == nullptr) {
+                    about_ = new AboutPage(*in_.about, AboutPage::configuredLinks(), stack_);
+                    stack_->addWidget(about_);
+                }
+                shown = about_;
+                break;
+        }
+    }
+    // A form left behind (another page, or its project gone) goes.
+    if (form_ && shown != form_) {
+        delete form_.data();
+    }
+    stack_->setCurrentWidget(shown);
+    showSelection();
+    showTitle();
+    showRemoveState();
+}
+
+void SettingsView::showSelection() {
+    QListWidgetItem* item = page_ ? row(*page_) : nullptr;
+    selectRow(item);
+}
+
+void SettingsView::selectRow(QListWidgetItem* item) {
+    const bool was = std::exchange(selecting_, true);
+    if (item == nullptr) {
+        sidebar_->setCurrentItem(nullptr);
+        sidebar_->clearSelection();
+    } else if (sidebar_->currentItem() != item || !item->isSelected()) {
+        sidebar_->setCurrentItem(item);
+    }
+    selecting_ = was;
+}
+
+void SettingsView::showTitle() {
+    if (window() != nullptr) {
+        window()->setWindowTitle(title());
+    }
+}
+
+void SettingsView::showRemoveState() {
+    const std::optional<Project> project = selectedProject();
+    remove_->setEnabled(project.has_value() && !removing_.contains(project->id));
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window's frame gives itself a first title; the page's replaces it.
+    showTitle();
+    showRequestedPage();
+}
+
+void SettingsView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        paintIcons();
+    }
+}
+
+void SettingsView::showRequestedPage() {
+    const std::optional<SettingsPage> requested = in_.settings->requestedPage();
+    if (!requested) {
+        return;
+    }
+    setPage(requested);
+    in_.settings->setRequestedPage(std::nullopt);
+}
+
+void SettingsView::addProject() {
+    if (sheet_) {
+        sheet_->raise();
+        sheet_->activateWindow();
+        return;
+    }
+    sheet_ = new OnboardingView(
+        in_.checker, *in_.store, true, [this](bool added) { finishAdding(added); }, window());
+    sheet_->setWindowFlags(Qt::Sheet | Qt::Dialog);
+    sheet_->setWindowModality(Qt::WindowModal);
+    sheet_->setWindowTitle(addTip);
+    sheet_->setFixedWidth(sheetWidth);
+    sheet_->installEventFilter(this);
+    sheet_->show();
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
+    // Closing the sheet through its window's frame cancels it, as its Cancel button does.
+    if (watched == sheet_.data() && event->type() == QEvent::Close) {
+        if (QPushButton* cancel = sheet_->cancelButton()) {
+            event->ignore();
+            cancel->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsView::finishAdding(bool added) {
+    if (OnboardingView* sheet = sheet_.data()) {
+        sheet_.clear();
+        sheet->removeEventFilter(this);
+        sheet->hide();
+        sheet->deleteLater();
+    }
+    if (!added) {
+        return;
+    }
+    in_.model->projectChanged();
+    const std::optional<QUuid>& selected = in_.store->selectedID();
+    setPage(selected ? std::optional(SettingsPage::project(*selected)) : std::nullopt);
+}
+
+void SettingsView::confirmRemoval(const Project& project) {
+    if (dialog_) {
+        dialog_->raise();
+        dialog_->activateWindow();
+        return;
+    }
+    auto* dialog = new QMessageBox(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setIcon(QMessageBox::Warning);
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setWindowTitle(QStringLiteral("Remove Project"));
+    dialog->setText(removeTitle(project));
+    dialog->setInformativeText(removeMessage);
+    QPushButton* removeButton =
+        dialog->addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = dialog->addButton(QMessageBox::Cancel);
+    dialog->setDefaultButton(cancel);
+    dialog->setEscapeButton(cancel);
+    const QUuid id = project.id;
+    const QString name = QString::fromStdString(project.name);
+    connect(dialog, &QMessageBox::finished, this, [this, dialog, removeButton, id, name] {
+        if (dialog->clickedButton() == removeButton) {
+            remove(id, name);
+        }
+    });
+    dialog_ = dialog;
+    dialog->open();
+}
+
+void SettingsView::remove(const QUuid& id, const QString& name) {
+    if (removing_.contains(id)) {
+        return;
+    }
+    removing_.insert(id);
+    showRemoveState();
+    thenOn(this, in_.store->remove(id), [this, id, name](bool tokenDeleted) {
+        removing_.erase(id);
+        in_.model->projectChanged();
+        setPage(SettingsPage::general());
+        showRemoveState();
+        if (notice_ != nullptr) {
+            // The project is gone either way; a token still in the keyring is worth a line.
+            notice_->setText(tokenDeleted ? QString() : tokenLeftText(name));
+            notice_->setVisible(!tokenDeleted);
+        }
+    });
+}
+
+}  // namespace corvane

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+#include <set>
+
+#include "corvane/core/Projects.h"
+#include "corvane/core/SettingsPage.h"
+#include "corvane/core/TokenChecker.h"
+#include "corvane/settings/OnboardingView.h"
+#include "corvane/settings/ProjectForm.h"
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QStackedWidget;
+class QToolButton;
+
+namespace corvane {
+
+class AboutModel;
+class AboutPage;
+class AlertsModel;
+class AlertsPage;
+class AppActions;
+class FormText;
+class GeneralModel;
+class GeneralPage;
+class SettingsModel;
+class SettingsStore;
+
+/// The whole content of the settings window: a sidebar of pages (General, Alerts, About and one
+/// page per watched project) with buttons that add and remove a project, and the chosen page
+/// beside it. It keeps no data of its own beyond the page shown: projects come from the project
+/// store, servers and pollers through the settings model, settings from the settings store.
+///
+/// Other parts ask for a page by setting the settings store's requested page and then showing
+/// the window; the view takes each request once, when it is shown and whenever the request
+/// changes, and clears it.
+class SettingsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// What the view and its pages read and change; every object outlives the view.
+    struct Inputs {
+        ProjectStore* store = nullptr;
+        SettingsModel* model = nullptr;
+        SettingsStore* settings = nullptr;
+        GeneralModel* general = nullptr;
+        AlertsModel* alerts = nullptr;
+        AboutModel* about = nullptr;
+        AppActions* actions = nullptr;
+        /// Tests the token of a project being added or a replacement token.
+        TokenChecker checker;
+    };
+
+    static inline const QString projectsHeading = QStringLiteral("Projects");
+    static inline const QString nothingSelected = QStringLiteral("Nothing Selected");
+    static inline const QString noProjectSelected = QStringLiteral("No Project Selected");
+    static inline const QString addTip = QStringLiteral("Add a project");
+    static inline const QString removeTip = QStringLiteral("Remove the selected project");
+    static inline const QString removeMessage = QStringLiteral(
+        "Corvane stops watching this project and deletes its token from your keyring. The project "
+        "on Hetzner is not changed.");
+    /// The sidebar's widths and the content's smallest size, in points.
+    static constexpr int sidebarMinimum = 200;
+    static constexpr int sidebarIdeal = 220;
+    static constexpr int sidebarMaximum = 280;
+    static constexpr int contentMinimumWidth = 680;
+    static constexpr int contentMinimumHeight = 500;
+    /// The width of the add-project sheet.
+    static constexpr int sheetWidth = 400;
+
+    explicit SettingsView(Inputs inputs, QWidget* parent = nullptr);
+    ~SettingsView() override;
+
+    /// The page shown; none when nothing is selected.
+    const std::optional<SettingsPage>& page() const { return page_; }
+    void setPage(const std::optional<SettingsPage>& page);
+    /// The project of the page shown, when it is a project page and the store holds the project.
+    std::optional<Project> selectedProject() const;
+    /// The window title: the page's name, the project's name, else "Settings".
+    QString title() const;
+    /// "Remove <name>?", or "Remove project?" without a project.
+    static QString removeTitle(const std::optional<Project>& project);
+    /// The line the General page shows when a removed project's token stayed in the keyring.
+    static QString tokenLeftText(const QString& name);
+
+    /// Opens the add-project sheet (or raises the open one).
+    void addProject();
+    /// Asks to confirm the removal of the project (or raises the open question).
+    void confirmRemoval(const Project& project);
+
+    QListWidget* sidebar() const { return sidebar_; }
+    /// The sidebar's row of a page; null when there is none.
+    QListWidgetItem* row(const SettingsPage& page) const;
+    QToolButton* addButton() const { return add_; }
+    QToolButton* removeButton() const { return remove_; }
+    /// The widget the detail column shows now.
+    QWidget* detail() const;
+    /// Built the first time their page is shown; null before.
+    GeneralPage* generalPage() const { return general_; }
+    AlertsPage* alertsPage() const { return alerts_; }
+    AboutPage* aboutPage() const { return about_; }
+    /// The form of the project page shown, or null.
+    ProjectForm* projectForm() const { return form_; }
+    /// The placeholder shown without a page or for a project that is gone.
+    QWidget* placeholder() const { return placeholder_; }
+    QLabel* placeholderTitle() const { return placeholderTitle_; }
+    /// The General page's line about a token left in the keyring; hidden while there is none.
+    FormText* keyringNotice() const { return notice_; }
+    /// The open add-project sheet, or null.
+    OnboardingView* addSheet() const { return sheet_; }
+    /// The open remove confirmation, or null.
+    QMessageBox* removeDialog() const { return dialog_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildSidebar();
+    /// Brings the project rows in line with the store, in place where the list kept its order.
+    void syncProjectRows();
+    void paintIcons();
+    void showRequestedPage();
+    void finishAdding(bool added);
+    void remove(const QUuid& id, const QString& name);
+    /// Shows the page's widget, the selection, the title and the remove button's state.
+    void showPage();
+    void showSelection();
+    void showTitle();
+    void showRemoveState();
+    void selectRow(QListWidgetItem* item);
+
+    Inputs in_;
+    std::optional<SettingsPage> page_ = SettingsPage::general();
+
+    QListWidget* sidebar_;
+    QListWidgetItem* heading_ = nullptr;
+    QToolButton* add_;
+    QToolButton* remove_;
+    QStackedWidget* stack_;
+    QWidget* generalBox_ = nullptr;
+    GeneralPage* general_ = nullptr;
+    FormText* notice_ = nullptr;
+    AlertsPage* alerts_ = nullptr;
+    AboutPage* about_ = nullptr;
+    QPointer<ProjectForm> form_;
+    QWidget* placeholder_;
+    QLabel* placeholderTitle_;
+    class SymbolView* placeholderIcon_;
+    QPointer<OnboardingView> sheet_;
+    QPointer<QMessageBox> dialog_;
+    /// Projects whose removal waits for the keyring.
+    std::set<QUuid> removing_;
+    bool selecting_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,451 @@
+#include "corvane/settings/SettingsView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/Monitor.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/kit/AppActions.h"
+#include "corvane/settings/AboutPage.h"
+#include "corvane/settings/AlertsPage.h"
+#include "corvane/settings/GeneralModel.h"
+#include "corvane/settings/GeneralPage.h"
+#include "corvane/settings/OnboardingView.h"
+#include "corvane/settings/ProjectForm.h"
+#include "corvane/settings/SettingsForm.h"
+#include "corvane/settings/SettingsModel.h"
+#include "corvane/shell/app/SettingsWindow.h"
+#include "corvane/shell/app/Updates.h"
+#include "corvane/shell/app/UpdatesAboutModel.h"
+#include "settings/TokenSheetCases.h"
+#include "support/core/FakeAgentClient.h"
+#include "support/core/FakeDesktopNotifications.h"
+#include "support/core/FakeHetznerClient.h"
+#include "support/core/FakeOwnerAuth.h"
+#include "support/core/FakeSleepWatcher.h"
+#include "support/core/Fakes.h"
+#include "support/ui/SettingsFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+using fernhold::TokenAccess;
+using fernhold::testing::FakeTransport;
+
+/// The monitor's settings model, counting the calls that rebuild pollers.
+class SettingsViewCountingModel final : public SettingsModel {
+public:
+    explicit SettingsViewCountingModel(Monitor& monitor) : inner_(monitor) {
+        connect(&inner_, &SettingsModel::serversChanged, this, &SettingsModel::serversChanged);
+    }
+
+    std::vector<fernhold::Server> servers(const QUuid& project) const override {
+        return inner_.servers(project);
+    }
+    void projectChanged() override {
+        ++changes;
+        inner_.projectChanged();
+    }
+    void reload(const QUuid& project) override { inner_.reload(project); }
+
+    int changes = 0;
+
+private:
+    MonitorSettingsModel inner_;
+};
+
+class SettingsViewTest : public SettingsFixture {
+protected:
+    Monitor::Services services() {
+        Monitor::Services out;
+        out.notifications = std::make_shared<FakeDesktopNotifications>();
+        out.folder = std::make_shared<MemoryDataFolder>();
+        out.defaults = defaults;
+        out.secrets = secrets;
+        out.agentConnector = std::make_shared<FakeAgentClient>();
+        out.sleepWatcher = std::make_shared<FakeSleepWatcher>();
+        out.ownerAuth = std::make_shared<FakeOwnerAuth>();
+        out.clock = clock;
+        out.makePoller = [](const QUuid& project, const std::string&, TokenAccess access) {
+            auto api = std::make_shared<FakeHetznerClient>(access);
+            return std::make_shared<ProjectPoller>(project, access, api, nullptr);
+        };
+        return out;
+    }
+
+    QUuid addProject(const std::string& name) {
+        QFuture<Outcome<QUuid>> added = projects.add(name, "token-" + name, TokenAccess::readOnly);
+        EXPECT_TRUE(spinUntil([&] { return added.isFinished(); }));
+        return added.result().value();
+    }
+
+    std::optional<std::string> storedToken(const QUuid& id) const {
+        auto it = secrets->items.find({std::string(Keychain::cloudTokenService), uuidText(id)});
+        if (it == secrets->items.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    }
+
+    SettingsView::Inputs inputs() {
+        SettingsView::Inputs in;
+        in.store = &projects;
+        in.model = &settingsModel;
+        in.settings = &settings;
+        in.general = &general;
+        in.alerts = &model;
+        in.about = &about;
+        in.actions = &actions;
+        in.checker = TokenChecker([this] { return transport; });
+        return in;
+    }
+
+    std::unique_ptr<SettingsView> makeView() {
+        auto view = std::make_unique<SettingsView>(inputs());
+        view->resize(880, 680);
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
+
+    /// The project rows of the sidebar: their texts, in order.
+    static QStringList projectRows(const SettingsView& view) {
+        QStringList out;
+        bool inProjects = false;
+        for (int i = 0; i < view.sidebar()->count(); ++i) {
+            QListWidgetItem* item = view.sidebar()->item(i);
+            if (inProjects) {
+                out << item->text();
+            }
+            inProjects = inProjects || item->text() == SettingsView::projectsHeading;
+        }
+        return out;
+    }
+
+    static QPushButton* dialogButton(QMessageBox& dialog, const QString& text) {
+        for (QAbstractButton* button : dialog.buttons()) {
+            if (button->text() == text) {
+                return qobject_cast<QPushButton*>(button);
+            }
+        }
+        return nullptr;
+    }
+
+    Monitor monitor{projects, settings, services()};
+    SettingsViewCountingModel settingsModel{monitor};
+    MonitorGeneralModel general{monitor, {}};
+    Updates updates{defaults};
+    UpdatesAboutModel about{updates};
+    AppActions actions;
+    std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+};
+
+TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
+    const QUuid alpha = addProject("Alpha");
+    const QUuid beta = addProject("Beta");
+    projects.setSelectedID(beta);
+
+    auto view = makeView();
+    EXPECT_EQ(view->page(), SettingsPage::general());
+    EXPECT_EQ(view->title(), QStringLiteral("General"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
+    ASSERT_NE(view->generalPage(), nullptr);
+    EXPECT_TRUE(view->generalPage()->isVisible());
+    EXPECT_EQ(view->sidebar()->currentItem(), view->row(SettingsPage::general()));
+    EXPECT_FALSE(view->removeButton()->isEnabled());
+    EXPECT_TRUE(view->addButton()->isEnabled());
+    EXPECT_GE(view->minimumWidth(), SettingsView::contentMinimumWidth);
+    EXPECT_GE(view->minimumHeight(), SettingsView::contentMinimumHeight);
+
+    // Fixed rows, the heading that cannot be chosen, then the projects in the store's order.
+    EXPECT_EQ(view->sidebar()->item(0)->text(), QStringLiteral("General"));
+    EXPECT_EQ(view->sidebar()->item(1)->text(), QStringLiteral("Alerts"));
+    EXPECT_EQ(view->sidebar()->item(2)->text(), QStringLiteral("About"));
+    EXPECT_EQ(view->sidebar()->item(3)->flags() & Qt::ItemIsSelectable, Qt::NoItemFlags);
+    EXPECT_EQ(projectRows(*view), (QStringList{"Alpha", "Beta"}));
+    EXPECT_EQ(view->row(SettingsPage::project(alpha))->text(), QStringLiteral("Alpha"));
+
+    // Choosing rows in the sidebar shows their pages; the remove button follows.
+    struct Case {
+        SettingsPage page;
+        QString title;
+        bool removable;
+    };
+    for (const Case& row : {Case{SettingsPage::alerts(), "Alerts", false},
+                            Case{SettingsPage::project(beta), "Beta", true},
+                            Case{SettingsPage::about(), "About", false}}) {
+        SCOPED_TRACE(row.title.toStdString());
+        view->sidebar()->setCurrentItem(view->row(row.page));
+        EXPECT_EQ(view->page(), row.page);
+        EXPECT_EQ(view->windowTitle(), row.title);
+        EXPECT_EQ(view->removeButton()->isEnabled(), row.removable);
+    }
+    EXPECT_EQ(view->detail(), view->aboutPage());
+}
+
+TEST_F(SettingsViewTest, WithoutProjectsThereIsNothingToRemove) {
+    auto view = makeView();
+    EXPECT_TRUE(projectRows(*view).isEmpty());
+    EXPECT_FALSE(view->removeButton()->isEnabled());
+
+    // No page at all: the placeholder, the plain title, nothing to remove.
+    view->setPage(std::nullopt);
+    EXPECT_EQ(view->detail(), view->placeholder());
+    EXPECT_EQ(view->placeholderTitle()->text(), QStringLiteral("Nothing Selected"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_EQ(view->sidebar()->selectedItems().size(), 0);
+    EXPECT_FALSE(view->removeButton()->isEnabled());
+}
+
+TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
+    const QUuid alpha = addProject("Alpha");
+    auto view = makeView();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        view->setPage(SettingsPage::general());
+        settings.setRequestedPage(SettingsPage::project(alpha));
+        EXPECT_EQ(view->page(), SettingsPage::project(alpha));
+        EXPECT_EQ(settings.requestedPage(), std::nullopt);
+        ASSERT_NE(view->projectForm(), nullptr);
+        EXPECT_EQ(view->projectForm()->project().id, alpha);
+        EXPECT_EQ(view->detail(), view->projectForm());
+        EXPECT_EQ(view->windowTitle(), QStringLiteral("Alpha"));
+        EXPECT_TRUE(view->removeButton()->isEnabled());
+    }
+
+    // A project that is no longer there.
+    settings.setRequestedPage(SettingsPage::project(QUuid::createUuid()));
+    EXPECT_EQ(settings.requestedPage(), std::nullopt);
+    EXPECT_EQ(view->detail(), view->placeholder());
+    EXPECT_EQ(view->placeholderTitle()->text(), QStringLiteral("No Project Selected"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_FALSE(view->removeButton()->isEnabled());
+    EXPECT_EQ(view->projectForm(), nullptr);
+}
+
+TEST_F(SettingsViewTest, ARequestBeforeTheWindowExistsIsTakenAtTheFirstShow) {
+    const QUuid alpha = addProject("Alpha");
+    SettingsWindow window([this] { return new SettingsView(inputs()); });
+    settings.setRequestedPage(SettingsPage::project(alpha));
+    window.show();
+    QApplication::processEvents();
+
+    auto* view = window.window()->findChild<SettingsView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->page(), SettingsPage::project(alpha));
+    EXPECT_EQ(settings.requestedPage(), std::nullopt);
+    // The page's title replaces the frame's first one.
+    EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("Alpha"));
+
+    // Closing and showing again keeps the page; a later request moves it.
+    window.window()->close();
+    settings.setRequestedPage(SettingsPage::alerts());
+    window.show();
+    EXPECT_EQ(view->page(), SettingsPage::alerts());
+    EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("Alerts"));
+}
+
+TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
+    for (bool fromPage : {false, true}) {
+        for (bool confirm : {false, true}) {
+            SCOPED_TRACE(std::string(fromPage ? "page" : "bar") +
+                         (confirm ? " remove" : " cancel"));
+            projects.setProjects({});
+            secrets->items.clear();
+            settingsModel.changes = 0;
+            const QUuid alpha = addProject("Alpha");
+            const QUuid beta = addProject("Beta");
+            QFuture<void> prepared = monitor.agents().prepare(alpha, 7, AgentAddress::custom,
+                                                              QStringLiteral("10.0.0.7"), 7311);
+            ASSERT_TRUE(spinUntil([&] { return prepared.isFinished(); }));
+            ASSERT_TRUE(monitor.agents().link(alpha, 7).has_value());
+
+            auto view = makeView();
+            view->setPage(SettingsPage::project(alpha));
+            ASSERT_NE(view->projectForm(), nullptr);
+            if (fromPage) {
+                view->projectForm()->removeButton()->click();
+            } else {
+                view->removeButton()->click();
+            }
+            QMessageBox* dialog = view->removeDialog();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->text(), QStringLiteral("Remove Alpha?"));
+            EXPECT_EQ(dialog->informativeText(), SettingsView::removeMessage);
+            QPushButton* remove = dialogButton(*dialog, QStringLiteral("Remove"));
+            ASSERT_NE(remove, nullptr);
+            ASSERT_NE(dialog->button(QMessageBox::Cancel), nullptr);
+
+            (confirm ? remove : dialog->button(QMessageBox::Cancel))->click();
+            if (confirm) {
+                ASSERT_TRUE(spinUntil([&] {
+                    return !projects.project(alpha) && view->page() == SettingsPage::general();
+                }));
+                EXPECT_EQ(view->row(SettingsPage::project(alpha)), nullptr);
+                EXPECT_EQ(projectRows(*view), QStringList{"Beta"});
+                EXPECT_EQ(storedToken(alpha), std::nullopt);
+                EXPECT_FALSE(monitor.agents().link(alpha, 7).has_value());
+                EXPECT_EQ(settingsModel.changes, 1);
+                EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
+                EXPECT_FALSE(view->keyringNotice()->isVisible());
+            } else {
+                spinUntil([] { return false; }, std::chrono::milliseconds(30));
+                EXPECT_TRUE(projects.project(alpha).has_value());
+                EXPECT_EQ(view->page(), SettingsPage::project(alpha));
+                EXPECT_EQ(storedToken(alpha), "token-Alpha");
+                EXPECT_TRUE(monitor.agents().link(alpha, 7).has_value());
+                EXPECT_EQ(settingsModel.changes, 0);
+            }
+            EXPECT_TRUE(projects.project(beta).has_value());
+            ASSERT_TRUE(spinUntil([&] { return view->removeDialog() == nullptr; }));
+        }
+    }
+}
+
+TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
+    const QUuid alpha = addProject("Alpha");
+    auto view = makeView();
+    view->setPage(SettingsPage::project(alpha));
+    view->removeButton()->click();
+    secrets->unavailable = true;
+    dialogButton(*view->removeDialog(), QStringLiteral("Remove"))->click();
+    ASSERT_TRUE(spinUntil([&] { return view->page() == SettingsPage::general(); }));
+
+    // The project is gone, its secret is not.
+    EXPECT_FALSE(projects.project(alpha).has_value());
+    EXPECT_EQ(storedToken(alpha), "token-Alpha");
+    EXPECT_TRUE(view->keyringNotice()->isVisible());
+    EXPECT_EQ(view->keyringNotice()->text(),
+              QStringLiteral("The token of Alpha could not be removed from your keyring: the "
+                             "keyring could not be reached."));
+}
+
+TEST_F(SettingsViewTest, AddingAProject) {
+    auto view = makeView();
+    view->setPage(SettingsPage::alerts());
+
+    // Cancelled: nothing changes.
+    view->addButton()->click();
+    ASSERT_NE(view->addSheet(), nullptr);
+    EXPECT_TRUE(view->addSheet()->isVisible());
+    EXPECT_EQ(view->addSheet()->width(), SettingsView::sheetWidth);
+    EXPECT_EQ(view->addSheet()->windowModality(), Qt::WindowModal);
+    view->addSheet()->cancelButton()->click();
+    EXPECT_EQ(view->addSheet(), nullptr);
+    EXPECT_EQ(view->page(), SettingsPage::alerts());
+    EXPECT_EQ(settingsModel.changes, 0);
+
+    // Added: polled at once and its page opens.
+    transport->enqueue(sheetServerList());
+    transport->enqueue(sheetReply(404, "not_found"));
+    view->addButton()->click();
+    OnboardingView* sheet = view->addSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->nameField()->setText(QStringLiteral("Shop"));
+    sheet->tokenField()->setText(QString::fromStdString(sheetToken));
+    sheet->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return view->addSheet() == nullptr; }));
+    ASSERT_EQ(projects.projects().size(), 1u);
+    const QUuid shop = projects.projects().front().id;
+    EXPECT_EQ(settingsModel.changes, 1);
+    EXPECT_EQ(view->page(), SettingsPage::project(shop));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
+    EXPECT_EQ(projectRows(*view), QStringList{"Shop"});
+    ASSERT_NE(view->projectForm(), nullptr);
+    EXPECT_EQ(view->projectForm()->project().id, shop);
+}
+
+TEST_F(SettingsViewTest, EachProjectGetsAFormOfItsOwn) {
+    const QUuid alpha = addProject("Alpha");
+    const QUuid beta = addProject("Beta");
+    auto view = makeView();
+    view->setPage(SettingsPage::project(alpha));
+    QPointer<ProjectForm> first = view->projectForm();
+    ASSERT_NE(first, nullptr);
+    first->nameField()->setText(QStringLiteral("Typed on Alpha"));
+
+    view->sidebar()->setCurrentItem(view->row(SettingsPage::project(beta)));
+    ASSERT_NE(view->projectForm(), nullptr);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(view->projectForm()->project().id, beta);
+    EXPECT_EQ(view->projectForm()->nameField()->text(), QStringLiteral("Beta"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Beta"));
+}
+
+TEST_F(SettingsViewTest, TypingANameRenamesTheRowAndTitleInPlace) {
+    const QUuid alpha = addProject("Alpha");
+    auto view = makeView();
+    view->setPage(SettingsPage::project(alpha));
+    ProjectForm* form = view->projectForm();
+    ASSERT_NE(form, nullptr);
+    QLineEdit* field = form->nameField();
+    QListWidgetItem* row = view->row(SettingsPage::project(alpha));
+    QApplication::setActiveWindow(view.get());
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Shop"));
+
+    EXPECT_EQ(projects.project(alpha)->name, "Shop");
+    EXPECT_EQ(row->text(), QStringLiteral("Shop"));
+    EXPECT_EQ(view->row(SettingsPage::project(alpha)), row);
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
+    EXPECT_EQ(view->projectForm(), form);
+    EXPECT_EQ(form->nameField(), field);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->text(), QStringLiteral("Shop"));
+}
+
+TEST_F(SettingsViewTest, NamesAreShownAsTyped) {
+    const QString name = QStringLiteral("<i>x</i> & co");
+    const QUuid id = addProject(name.toStdString());
+    auto view = makeView();
+    view->setPage(SettingsPage::project(id));
+    EXPECT_EQ(view->row(SettingsPage::project(id))->text(), name);
+    EXPECT_EQ(view->windowTitle(), name);
+    view->removeButton()->click();
+    ASSERT_NE(view->removeDialog(), nullptr);
+    EXPECT_EQ(view->removeDialog()->text(), QStringLiteral("Remove ") + name + QStringLiteral("?"));
+    EXPECT_EQ(view->removeDialog()->textFormat(), Qt::PlainText);
+    view->removeDialog()->button(QMessageBox::Cancel)->click();
+}
+
+TEST_F(SettingsViewTest, EveryPageRendersInBothAppearances) {
+    const QUuid alpha = addProject("Production");
+    addProject("Staging");
+    projects.update(alpha, [](Project& project) { project.color = ProjectColor::green; });
+    auto view = makeView();
+    struct Case {
+        std::optional<SettingsPage> page;
+        QString name;
+    };
+    for (const Case& row :
+         {Case{SettingsPage::general(), "general"}, Case{SettingsPage::alerts(), "alerts"},
+          Case{SettingsPage::about(), "about"}, Case{SettingsPage::project(alpha), "project"},
+          Case{SettingsPage::project(QUuid::createUuid()), "no-project"},
+          Case{std::nullopt, "nothing"}}) {
+        SCOPED_TRACE(row.name.toStdString());
+        view->setPage(row.page);
+        const std::vector<QImage> images =
+            grabLightAndDark(*view, QSize(880, 680), QStringLiteral("settings-") + row.name);
+        ASSERT_EQ(images.size(), 2u);
+        EXPECT_NE(images[0], images[1]);
+    }
+}
+
+}  // namespace
+}  // namespace corvane::testing
