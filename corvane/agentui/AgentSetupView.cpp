@@ -157,8 +157,9 @@ public:
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(8);
         text_ = new ThemedLabel(QString(), ThemeColor::text, QFont());
+        // Sized like the theme's fonts: points that come out as 11 logical pixels.
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(11);
+        mono.setPointSizeF(Theme::font(11).pointSizeF());
         text_->setFont(mono);
         text_->setWordWrap(true);
         text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -510,11 +511,11 @@ QWidget* AgentSetupView::buildConnected() {
     waitingRow->setContentsMargins(10, 10, 10, 10);
     waitingRow->setSpacing(8);
     waitingRow->addWidget(new AgentSetupRing, 0, Qt::AlignVCenter);
+    // Wraps rather than widening the page in a narrow panel; its stretch keeps Cancel at the end.
     waitingRow->addWidget(
-        new ThemedLabel(QStringLiteral("Waiting for the agent to use the new key\u2026"),
-                        ThemeColor::text, Theme::font(12, QFont::DemiBold)),
-        0, Qt::AlignVCenter);
-    waitingRow->addStretch(1);
+        agentSetupText(QStringLiteral("Waiting for the agent to use the new key\u2026"), 12,
+                       ThemeColor::text, QFont::DemiBold),
+        1, Qt::AlignVCenter);
     auto* cancel = agentSetupSmallButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelRotation"));
     connect(cancel, &QPushButton::clicked, this,

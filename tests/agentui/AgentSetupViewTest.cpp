@@ -101,17 +101,17 @@ struct AgentSetupWorld {
 };
 
 template <class W = QWidget>
-W* part(const QWidget& page, const char* name) {
+W* agentSetupPart(const QWidget& page, const char* name) {
     return page.findChild<W*>(QString::fromLatin1(name));
 }
 
-bool shown(const QWidget& page, const char* name) {
-    QWidget* widget = part(page, name);
+bool agentSetupShown(const QWidget& page, const char* name) {
+    QWidget* widget = agentSetupPart(page, name);
     return widget != nullptr && widget->isVisibleTo(const_cast<QWidget*>(&page));
 }
 
-QString labelText(const QWidget& page, const char* name) {
-    auto* label = part<QLabel>(page, name);
+QString agentSetupLabel(const QWidget& page, const char* name) {
+    auto* label = agentSetupPart<QLabel>(page, name);
     return label ? label->text() : QString();
 }
 
@@ -123,11 +123,11 @@ TEST(AgentSetupViewTest, FirstOpenOfAnIPv4ServerCreatesTheLinkAtOnce) {
     ASSERT_TRUE(spinUntil([&] { return world.link().has_value(); }));
     EXPECT_EQ(world.link()->endpoint.host, "203.0.113.7");
     EXPECT_EQ(world.link()->endpoint.port, 7311);
-    ASSERT_TRUE(spinUntil([&] { return shown(*page, "installCode"); }));
-    EXPECT_EQ(labelText(*page, "statusTitle"),
+    ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "installCode"); }));
+    EXPECT_EQ(agentSetupLabel(*page, "statusTitle"),
               "Waiting for the agent at the public IPv4 address, port 7311");
-    EXPECT_FALSE(shown(*page, "noAddress"));
-    EXPECT_TRUE(shown(*page, "removeAgent"));
+    EXPECT_FALSE(agentSetupShown(*page, "noAddress"));
+    EXPECT_TRUE(agentSetupShown(*page, "removeAgent"));
     // The loop tries at once and goes on trying.
     ASSERT_TRUE(spinUntil([&] { return world.agent->pairs().size() >= 3; }));
     EXPECT_GE(page->tries(), 2);
@@ -146,7 +146,7 @@ TEST(AgentSetupViewTest, AnExistingLinkAtTheDefaultsKeepsItsStoredHost) {
     page->setPort("9000");
     ASSERT_TRUE(spinUntil([&] { return world.link()->endpoint.port == 9000; }));
     EXPECT_EQ(world.link()->endpoint.host, "203.0.113.7");
-    EXPECT_EQ(labelText(*page, "statusTitle"),
+    EXPECT_EQ(agentSetupLabel(*page, "statusTitle"),
               "Waiting for the agent at the public IPv4 address, port 9000");
 }
 
@@ -159,12 +159,12 @@ TEST(AgentSetupViewTest, WithoutAnAddressNothingIsSavedUntilTextIsTyped) {
     EXPECT_EQ(page->address(), AgentAddress::custom);
     spinUntil([] { return false; }, std::chrono::milliseconds(60));
     EXPECT_FALSE(world.link());
-    EXPECT_TRUE(shown(*page, "noAddress"));
-    EXPECT_EQ(labelText(*page, "noAddress"), "Enter an address first.");
-    EXPECT_EQ(labelText(*page, "statusTitle"), "Waiting for the agent at port 7311");
-    EXPECT_TRUE(shown(*page, "customField"));
-    EXPECT_FALSE(shown(*page, "removeAgent"));
-    EXPECT_FALSE(shown(*page, "consoleButton"));
+    EXPECT_TRUE(agentSetupShown(*page, "noAddress"));
+    EXPECT_EQ(agentSetupLabel(*page, "noAddress"), "Enter an address first.");
+    EXPECT_EQ(agentSetupLabel(*page, "statusTitle"), "Waiting for the agent at port 7311");
+    EXPECT_TRUE(agentSetupShown(*page, "customField"));
+    EXPECT_FALSE(agentSetupShown(*page, "removeAgent"));
+    EXPECT_FALSE(agentSetupShown(*page, "consoleButton"));
     EXPECT_EQ(world.agent->pairs().size(), 0u);
 
     page->setCustom(" \t100.64.0.5  ");
@@ -180,8 +180,8 @@ TEST(AgentSetupViewTest, AKeyringRefusingTheKeyLeavesNoLink) {
     auto page = world.open();
     spinUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_FALSE(world.link());
-    EXPECT_TRUE(shown(*page, "noAddress"));
-    EXPECT_FALSE(shown(*page, "installCode"));
+    EXPECT_TRUE(agentSetupShown(*page, "noAddress"));
+    EXPECT_FALSE(agentSetupShown(*page, "installCode"));
 }
 
 TEST(AgentSetupViewTest, WaitingStatusShowsTheProblemFromTheSecondAttempt) {
@@ -190,10 +190,10 @@ TEST(AgentSetupViewTest, WaitingStatusShowsTheProblemFromTheSecondAttempt) {
     auto page = world.open(std::chrono::milliseconds(400));
     ASSERT_TRUE(spinUntil([&] { return page->tries() == 1; }));
     ASSERT_TRUE(world.agents->state(world.project.id, setupServerID)->problem.has_value());
-    EXPECT_FALSE(shown(*page, "statusProblem"));
+    EXPECT_FALSE(agentSetupShown(*page, "statusProblem"));
     ASSERT_TRUE(spinUntil([&] { return page->tries() == 2; }));
-    EXPECT_TRUE(shown(*page, "statusProblem"));
-    EXPECT_EQ(labelText(*page, "statusProblem"),
+    EXPECT_TRUE(agentSetupShown(*page, "statusProblem"));
+    EXPECT_EQ(agentSetupLabel(*page, "statusProblem"),
               AgentProblem::agent(fernhold::AgentError::Kind::refused).text(*world.link()));
 }
 
@@ -208,14 +208,15 @@ TEST(AgentSetupViewTest, PairAgainOnlyForAChangedCertificate) {
         state.problem = AgentProblem::agent(kind);
         world.agents->setStates(states);
         const bool offered = kind == Kind::certificateChanged;
-        EXPECT_TRUE(shown(*page, "statusProblem")) << static_cast<int>(kind);
-        EXPECT_EQ(part<SymbolView>(*page, "statusSymbol")->name(), "exclamationmark.triangle.fill");
-        EXPECT_EQ(shown(*page, "pairAgain"), offered) << static_cast<int>(kind);
+        EXPECT_TRUE(agentSetupShown(*page, "statusProblem")) << static_cast<int>(kind);
+        EXPECT_EQ(agentSetupPart<SymbolView>(*page, "statusSymbol")->name(),
+                  "exclamationmark.triangle.fill");
+        EXPECT_EQ(agentSetupShown(*page, "pairAgain"), offered) << static_cast<int>(kind);
         if (offered) {
             world.failPairing();
-            part<QPushButton>(*page, "pairAgain")->click();
+            agentSetupPart<QPushButton>(*page, "pairAgain")->click();
             EXPECT_FALSE(world.link()->isPaired());
-            EXPECT_TRUE(shown(*page, "agentSetupLayout"));
+            EXPECT_TRUE(agentSetupShown(*page, "agentSetupLayout"));
             EXPECT_EQ(page->address(), AgentAddress::publicIPv4);
             ASSERT_TRUE(spinUntil([&] { return world.agent->pairs().size() >= 2; }));
         }
@@ -228,29 +229,31 @@ TEST(AgentSetupViewTest, LayoutFollowsTheLink) {
         AgentSetupWorld world;
         world.pairDirectly();
         auto page = world.open();
-        EXPECT_FALSE(shown(*page, "agentSetupLayout"));
-        EXPECT_TRUE(shown(*page, "agentConnectedLayout"));
-        EXPECT_TRUE(shown(*page, "keyStep"));
-        EXPECT_FALSE(shown(*page, "rotationBlock"));
-        EXPECT_FALSE(shown(*page, "updateStep"));  // the fake agent is 0.2.0
-        EXPECT_FALSE(shown(*page, "statusProblem"));
-        EXPECT_EQ(labelText(*page, "statusTitle"),
+        EXPECT_FALSE(agentSetupShown(*page, "agentSetupLayout"));
+        EXPECT_TRUE(agentSetupShown(*page, "agentConnectedLayout"));
+        EXPECT_TRUE(agentSetupShown(*page, "keyStep"));
+        EXPECT_FALSE(agentSetupShown(*page, "rotationBlock"));
+        EXPECT_FALSE(agentSetupShown(*page, "updateStep"));  // the fake agent is 0.2.0
+        EXPECT_FALSE(agentSetupShown(*page, "statusProblem"));
+        EXPECT_EQ(agentSetupLabel(*page, "statusTitle"),
                   "Connected at the public IPv4 address, port 7311");
-        EXPECT_TRUE(labelText(*page, "pairedDetail").startsWith("Agent 0.2.0 \u00B7 last report"));
-        EXPECT_EQ(part<SymbolView>(*page, "statusSymbol")->name(), "checkmark.circle.fill");
+        EXPECT_TRUE(
+            agentSetupLabel(*page, "pairedDetail").startsWith("Agent 0.2.0 \u00B7 last report"));
+        EXPECT_EQ(agentSetupPart<SymbolView>(*page, "statusSymbol")->name(),
+                  "checkmark.circle.fill");
 
         // Change key: the rotation block and its loop, then Cancel.
         world.failPairing();
         const std::size_t before = world.agent->pairs().size();
-        part<QPushButton>(*page, "changeKey")->click();
-        ASSERT_TRUE(spinUntil([&] { return shown(*page, "rotationBlock"); }));
-        EXPECT_FALSE(shown(*page, "keyStep"));
-        EXPECT_EQ(part(*page, "rotationCode")->findChild<QLabel*>()->text(),
+        agentSetupPart<QPushButton>(*page, "changeKey")->click();
+        ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "rotationBlock"); }));
+        EXPECT_FALSE(agentSetupShown(*page, "keyStep"));
+        EXPECT_EQ(agentSetupPart(*page, "rotationCode")->findChild<QLabel*>()->text(),
                   *world.agents->rotationCommand(world.project.id, setupServerID));
         ASSERT_TRUE(spinUntil([&] { return world.agent->pairs().size() >= before + 2; }));
-        part<QPushButton>(*page, "cancelRotation")->click();
-        EXPECT_FALSE(shown(*page, "rotationBlock"));
-        EXPECT_TRUE(shown(*page, "keyStep"));
+        agentSetupPart<QPushButton>(*page, "cancelRotation")->click();
+        EXPECT_FALSE(agentSetupShown(*page, "rotationBlock"));
+        EXPECT_TRUE(agentSetupShown(*page, "keyStep"));
         spinUntil([] { return false; }, std::chrono::milliseconds(60));
         const std::size_t stopped = world.agent->pairs().size();
         spinUntil([] { return false; }, std::chrono::milliseconds(100));
@@ -267,10 +270,10 @@ TEST(AgentSetupViewTest, LayoutFollowsTheLink) {
         stored.rotating = true;
         world.seed(stored);
         auto page = world.open();
-        EXPECT_TRUE(shown(*page, "agentConnectedLayout"));
-        EXPECT_FALSE(shown(*page, "rotationBlock"));
-        EXPECT_TRUE(shown(*page, "keyStep"));
-        EXPECT_TRUE(shown(*page, "updateStep"));
+        EXPECT_TRUE(agentSetupShown(*page, "agentConnectedLayout"));
+        EXPECT_FALSE(agentSetupShown(*page, "rotationBlock"));
+        EXPECT_TRUE(agentSetupShown(*page, "keyStep"));
+        EXPECT_TRUE(agentSetupShown(*page, "updateStep"));
         spinUntil([] { return false; }, std::chrono::milliseconds(80));
         EXPECT_TRUE(world.agent->pairs().empty());
     }
@@ -292,14 +295,14 @@ TEST(AgentSetupViewTest, CopyMarksOneBlockAndMarksKeysAsSecret) {
     AgentSetupWorld world;
     world.failPairing();
     auto page = world.open(std::chrono::seconds(10));
-    ASSERT_TRUE(spinUntil([&] { return shown(*page, "installCode"); }));
+    ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "installCode"); }));
     QList<QWidget*> codes;
     for (QWidget* code : page->findChildren<QWidget*>(QStringLiteral("agentSetupCode"))) {
         if (code->isVisibleTo(page.get())) {
             codes.append(code);
         }
     }
-    QWidget* install = part(*page, "installCode");
+    QWidget* install = agentSetupPart(*page, "installCode");
     QWidget* ufw = nullptr;
     for (QWidget* code : codes) {
         if (code->findChild<QLabel*>()->text() == "sudo ufw allow 7311/tcp") {
@@ -341,7 +344,7 @@ TEST(AgentSetupViewTest, RemoveForgetsTheAgentAndGoesBack) {
     AgentSetupWorld world;
     world.pairDirectly();
     auto page = world.open();
-    part<QPushButton>(*page, "removeAgent")->click();
+    agentSetupPart<QPushButton>(*page, "removeAgent")->click();
     EXPECT_FALSE(world.link());
     EXPECT_EQ(world.backs, 1);
 }
@@ -369,8 +372,8 @@ TEST(AgentSetupViewTest, GrabsFollowTheAppearance) {
             world.failPairing();
             auto page = world.open(std::chrono::seconds(10));
             if (std::string(which) == "rotation") {
-                part<QPushButton>(*page, "changeKey")->click();
-                ASSERT_TRUE(spinUntil([&] { return shown(*page, "rotationBlock"); }));
+                agentSetupPart<QPushButton>(*page, "changeKey")->click();
+                ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "rotationBlock"); }));
             }
             spinUntil([] { return false; }, std::chrono::milliseconds(50));
             page->resize(360, page->sizeHint().height());
