@@ -376,7 +376,10 @@ TEST(AgentSetupViewTest, GrabsFollowTheAppearance) {
                 ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "rotationBlock"); }));
             }
             spinUntil([] { return false; }, std::chrono::milliseconds(50));
-            page->resize(360, page->sizeHint().height());
+            // Wrapped texts need the height for the panel's width, as the panel's scroll area gives
+            // it.
+            page->resize(360, page->hasHeightForWidth() ? page->heightForWidth(360)
+                                                        : page->sizeHint().height());
             QImage image = page->grab().toImage();
             ASSERT_FALSE(image.isNull());
             grabs.push_back(image);
