@@ -348,6 +348,11 @@ QString AgentStore::command(const AgentLink& link, const std::string& token) {
     return text;
 }
 
+QString AgentStore::updateCommand() {
+    return QStringLiteral(" curl -fsSL ") + QString::fromUtf8(config::agentInstallUrl) +
+           QStringLiteral(" | sudo sh");
+}
+
 std::optional<QString> AgentStore::installCommand(const QUuid& project, std::int64_t server) const {
     QString key = serverKey(project, server);
     auto stored = links_.find(key);
@@ -575,8 +580,7 @@ bool AgentStore::needsUpdate(const QUuid& project, std::int64_t server) const {
     if (stored == links_.end() || !stored->second.version) {
         return false;
     }
-    return fernhold::compareVersionTexts(*stored->second.version,
-                                         fernhold::AgentSnapshot::readOnlyVersion) < 0;
+    return fernhold::compareVersionTexts(*stored->second.version, latestVersion) < 0;
 }
 
 void AgentStore::pairAgain(const QUuid& project, std::int64_t server) {

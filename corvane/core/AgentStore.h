@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corvane/core/AgentConnector.h"
@@ -23,6 +24,7 @@
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/SecretStore.h"
 #include "fernhold/agent/AgentHistory.h"
+#include "fernhold/agent/AgentSnapshot.h"
 #include "fernhold/agent/AgentUptime.h"
 #include "fernhold/engine/AgentReport.h"
 #include "fernhold/models/Server.h"
@@ -117,7 +119,9 @@ public:
 
     // ---- Small edits ----
 
-    /// True when the linked agent's version orders before 0.1.1.
+    /// The newest agent version known to this application; an older agent is offered an update.
+    static constexpr std::string_view latestVersion = fernhold::AgentSnapshot::readOnlyVersion;
+    /// True when the linked agent's version orders before latestVersion.
     bool needsUpdate(const QUuid& project, std::int64_t server) const;
     /// Forgets the pin (keeping the key) so that the next poll pairs anew.
     void pairAgain(const QUuid& project, std::int64_t server);
@@ -130,6 +134,9 @@ public:
     /// The one-line install command for `link` with `token`. The host is added (as --listen)
     /// only when it is an IP literal.
     static QString command(const AgentLink& link, const std::string& token);
+    /// The one-line command that updates an installed agent in place: no key, no options (the
+    /// agent keeps its key and settings). Starts with a blank, like the install command.
+    static QString updateCommand();
     /// True for an IPv4 or IPv6 literal (inet_pton); brackets, ports, zones and names are not.
     static bool isIPAddress(const QString& text);
 

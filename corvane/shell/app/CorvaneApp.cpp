@@ -7,9 +7,12 @@
 
 #include <cstdio>
 
+#include "corvane/agentui/AgentSetupModel.h"
+#include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
 #include "corvane/core/Notifier.h"
+#include "corvane/core/ProjectPoller.h"
 #include "corvane/core/TokenChecker.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/kit/SegmentedControl.h"
@@ -90,6 +93,7 @@ CorvaneApp::~CorvaneApp() {
     trayModel_.reset();
     panelModel_.reset();
     serverPageModel_.reset();
+    agentSetupModel_.reset();
     monitor_.reset();
 }
 
@@ -135,6 +139,8 @@ void CorvaneApp::startMonitor() {
     std::shared_ptr<Clock> clock = services.clock;
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
+    agentSetupModel_ = std::make_unique<AgentSetupStoreModel>(
+        monitor_->agents(), clock ? clock : SystemClock::shared());
     serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
     headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
     serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
@@ -240,12 +246,20 @@ QWidget* CorvaneApp::makePanel() {
     };
     MonitorServerPageModel* serverPages = serverPageModel_.get();
     AppActions* actions = actions_.get();
-    pages.detail = [serverPages, actions](const DetailPage& page) -> QWidget* {
-        // Pages still to come return nothing: the panel then shows its placeholder, named
-        // "agentSetupPage" or "containerPage".
+    AgentSetupModel* agentSetup = agentSetupModel_.get();
+    pages.detail = [serverPages, actions, agentSetup](const DetailPage& page) -> QWidget* {
         if (page.target.agent) {
-            return nullptr;  // the server's agent setup page
+            AgentSetupView::Inputs inputs;
+            inputs.server = page.server;
+            inputs.project = page.project;
+            if (page.poller != nullptr && page.poller->data().firewallNames) {
+                inputs.firewalls = *page.poller->data().firewallNames;
+            }
+            inputs.back = page.back;
+            return new AgentSetupView(*agentSetup, std::move(inputs));
         }
+        // Pages still to come return nothing: the panel then shows its placeholder, named
+        // "containerPage".
         if (page.target.container) {
             return nullptr;  // the page of one of the server's Docker containers
         }

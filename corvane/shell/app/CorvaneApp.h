@@ -22,6 +22,7 @@
 
 namespace corvane {
 
+class AgentSetupStoreModel;
 class AboutModel;
 class DataFolder;
 class DefaultsStore;
@@ -123,6 +124,8 @@ private:
     std::unique_ptr<Monitor> monitor_;
     // The read models of the views, one per page, each over the monitor.
     std::unique_ptr<MonitorPanelModel> panelModel_;
+    /// What every agent setup page reads of the agent store.
+    std::unique_ptr<AgentSetupStoreModel> agentSetupModel_;
     /// What every server page reads of the monitor.
     std::unique_ptr<MonitorServerPageModel> serverPageModel_;
     std::unique_ptr<MonitorFleetHeadlineModel> headlineModel_;

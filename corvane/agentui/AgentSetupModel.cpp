@@ -1,0 +1,62 @@
+#include "corvane/agentui/AgentSetupModel.h"
+
+#include "corvane/core/AgentStore.h"
+
+namespace corvane {
+
+AgentSetupStoreModel::AgentSetupStoreModel(AgentStore& agents, std::shared_ptr<Clock> clock,
+                                           QObject* parent)
+    : AgentSetupModel(parent), agents_(agents), clock_(std::move(clock)) {
+    connect(&agents_, &AgentStore::linksChanged, this, &AgentSetupModel::changed);
+    connect(&agents_, &AgentStore::statesChanged, this, &AgentSetupModel::changed);
+    connect(&agents_, &AgentStore::keysChanged, this, &AgentSetupModel::changed);
+}
+
+std::optional<AgentLink> AgentSetupStoreModel::link(const QUuid& project,
+                                                    std::int64_t server) const {
+    return agents_.link(project, server);
+}
+std::optional<AgentState> AgentSetupStoreModel::state(const QUuid& project,
+                                                      std::int64_t server) const {
+    return agents_.state(project, server);
+}
+std::optional<QString> AgentSetupStoreModel::installCommand(const QUuid& project,
+                                                            std::int64_t server) const {
+    return agents_.installCommand(project, server);
+}
+std::optional<QString> AgentSetupStoreModel::rotationCommand(const QUuid& project,
+                                                             std::int64_t server) const {
+    return agents_.rotationCommand(project, server);
+}
+bool AgentSetupStoreModel::needsUpdate(const QUuid& project, std::int64_t server) const {
+    return agents_.needsUpdate(project, server);
+}
+fernhold::Instant AgentSetupStoreModel::now() const {
+    return clock_->now();
+}
+
+QFuture<void> AgentSetupStoreModel::prepare(const QUuid& project, std::int64_t server,
+                                            AgentAddress address, const QString& host,
+                                            std::int64_t port) {
+    return agents_.prepare(project, server, address, host, port);
+}
+QFuture<void> AgentSetupStoreModel::tryPair(const QUuid& project, std::int64_t server) {
+    return agents_.tryPair(project, server);
+}
+QFuture<void> AgentSetupStoreModel::startRotation(const QUuid& project, std::int64_t server) {
+    return agents_.startRotation(project, server);
+}
+QFuture<void> AgentSetupStoreModel::tryRotation(const QUuid& project, std::int64_t server) {
+    return agents_.tryRotation(project, server);
+}
+void AgentSetupStoreModel::cancelRotation(const QUuid& project, std::int64_t server) {
+    agents_.cancelRotation(project, server);
+}
+void AgentSetupStoreModel::pairAgain(const QUuid& project, std::int64_t server) {
+    agents_.pairAgain(project, server);
+}
+void AgentSetupStoreModel::remove(const QUuid& project, std::int64_t server) {
+    agents_.remove(project, server);
+}
+
+}  // namespace corvane

@@ -1,0 +1,850 @@
+#include "corvane/agentui/AgentSetupView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "corvane/agentui/AgentSetupModel.h"
+#include "corvane/agentui/AgentSetupText.h"
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/Blocking.h"
+#include "corvane/kit/BackButton.h"
+#include "corvane/kit/Motion.h"
+#include "corvane/kit/PlainButton.h"
+#include "corvane/kit/SectionCaption.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/Tip.h"
+
+namespace corvane {
+
+/// A rounded card in the theme's card fill.
+class AgentSetupCard : public QWidget {
+public:
+    AgentSetupCard(qreal radius, QWidget* parent = nullptr) : QWidget(parent), radius_(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::card());
+        painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+    }
+
+private:
+    qreal radius_;
+};
+
+namespace {
+
+constexpr int agentSetupInset = 16;
+
+/// The "OPTIONAL" capsule beside the title.
+class AgentSetupBadge final : public QLabel {
+public:
+    explicit AgentSetupBadge(const QString& text, QWidget* parent = nullptr) : QLabel(parent) {
+        QFont font = Theme::font(9, QFont::Bold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+        setFont(font);
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setContentsMargins(5, 2, 5, 2);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::card());
+        const qreal radius = height() / 2.0;
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        painter.setPen(Theme::secondary());
+        painter.setFont(font());
+        painter.drawText(contentsRect(), Qt::AlignCenter, text());
+    }
+};
+
+/// A small endless progress ring; still when animations are off.
+class AgentSetupRing final : public QWidget {
+public:
+    explicit AgentSetupRing(QWidget* parent = nullptr) : QWidget(parent) {
+        setFixedSize(16, 16);
+        if (Motion::enabled()) {
+            timer_.setInterval(50);
+            QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+                angle_ = (angle_ + 30) % 360;
+                update();
+            });
+        }
+    }
+
+protected:
+    void showEvent(QShowEvent*) override {
+        if (Motion::enabled()) {
+            timer_.start();
+        }
+    }
+    void hideEvent(QHideEvent*) override { timer_.stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Theme::secondary(), 2, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(pen);
+        const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
+        painter.drawArc(ring, (90 - angle_) * 16, -270 * 16);
+    }
+
+private:
+    QTimer timer_;
+    int angle_ = 0;
+};
+
+ThemedLabel* agentSetupText(const QString& text, qreal size, ThemeColor colour,
+                            QFont::Weight weight = QFont::Normal) {
+    auto* label = new ThemedLabel(text, colour, Theme::font(size, weight));
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* agentSetupSmallButton(const QString& title) {
+    auto* button = new QPushButton(title);
+    button->setFont(Theme::font(11));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+QVBoxLayout* agentSetupColumn(QWidget* owner, int spacing) {
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+/// A step: an explanation over its content.
+QWidget* agentSetupStep(const QString& explanation, std::initializer_list<QWidget*> content) {
+    auto* step = new QWidget;
+    auto* column = agentSetupColumn(step, 8);
+    column->addWidget(agentSetupText(explanation, 12, ThemeColor::secondary));
+    for (QWidget* widget : content) {
+        column->addWidget(widget);
+    }
+    return step;
+}
+
+}  // namespace
+
+/// A command in a monospaced, selectable block with a copy button.
+class AgentSetupCode final : public AgentSetupCard {
+public:
+    AgentSetupCode(bool secret, std::function<void(const QString&, bool)> copy)
+        : AgentSetupCard(7), secret_(secret) {
+        setObjectName(QStringLiteral("agentSetupCode"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 8, 8, 8);
+        row->setSpacing(8);
+        text_ = new ThemedLabel(QString(), ThemeColor::text, QFont());
+        // Sized like the theme's fonts: points that come out as 11 logical pixels.
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPointSizeF(Theme::font(11).pointSizeF());
+        text_->setFont(mono);
+        text_->setWordWrap(true);
+        text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        row->addWidget(text_, 1, Qt::AlignTop);
+        button_ = new PlainButton;
+        button_->setObjectName(QStringLiteral("copyButton"));
+        button_->setFixedSize(20, 20);
+        button_->setAccessibleName(QStringLiteral("Copy"));
+        symbol_ = new SymbolView(QStringLiteral("doc.on.doc"), 11,
+                                 [this] { return marked_ ? Theme::green() : Theme::secondary(); });
+        button_->addContent(symbol_);
+        Tip::attach(button_, QStringLiteral("Copy"));
+        row->addWidget(button_, 0, Qt::AlignTop);
+        QObject::connect(button_, &QAbstractButton::clicked, this,
+                         [this, copy = std::move(copy)] { copy(text_->text(), secret_); });
+    }
+
+    QString text() const { return text_->text(); }
+    void setText(const QString& text) {
+        if (text_->text() != text) {
+            text_->setText(text);
+        }
+    }
+    bool marked() const { return marked_; }
+    void setMarked(bool marked) {
+        if (marked_ != marked) {
+            marked_ = marked;
+            symbol_->setName(marked ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
+            symbol_->update();
+        }
+    }
+
+private:
+    bool secret_;
+    bool marked_ = false;
+    ThemedLabel* text_ = nullptr;
+    PlainButton* button_ = nullptr;
+    SymbolView* symbol_ = nullptr;
+};
+
+class AgentSetupSpinner final : public QWidget {
+public:
+    using QWidget::QWidget;
+};
+
+AgentSetupView::AgentSetupView(AgentSetupModel& model, Inputs inputs, QWidget* parent)
+    : QWidget(parent), model_(model), inputs_(std::move(inputs)) {
+    setObjectName(QStringLiteral("agentSetupPage"));
+    pairTimer_.setObjectName(QStringLiteral("agentPairing"));
+    pairTimer_.setSingleShot(true);
+    rotationTimer_.setObjectName(QStringLiteral("agentRotation"));
+    rotationTimer_.setSingleShot(true);
+    connect(&pairTimer_, &QTimer::timeout, this, [this] { pairAttempt(pairGeneration_); });
+    connect(&rotationTimer_, &QTimer::timeout, this,
+            [this] { rotationAttempt(rotationGeneration_); });
+    build();
+    connect(&model_, &AgentSetupModel::changed, this, [this] {
+        refresh();
+        reconcileLoops();
+    });
+    load();
+    refresh();
+    reconcileLoops();
+}
+
+AgentSetupView::~AgentSetupView() {
+    // Results still on their way find a newer generation and drop out.
+    ++pairGeneration_;
+    ++rotationGeneration_;
+}
+
+QString AgentSetupView::host() const {
+    return AgentSetupText::host(inputs_.server, address_, custom_);
+}
+
+std::int64_t AgentSetupView::portNumber() const {
+    return AgentSetupText::portNumber(port_);
+}
+
+// ---- Building ----
+
+void AgentSetupView::build() {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(agentSetupInset, 14, agentSetupInset, 0);
+    page->setSpacing(0);
+    auto caption = [page](const QString& title, int above) {
+        page->addSpacing(above);
+        auto* label = new SectionCaption(title);
+        label->setContentsMargins(0, 0, 0, 4);
+        page->addWidget(label);
+        return label;
+    };
+
+    page->addWidget(buildHeader());
+    page->addSpacing(10);
+    page->addWidget(agentSetupText(
+        QStringLiteral("Corvane works without the agent. Install it on this server to also see "
+                       "memory, disk space, Docker containers, and 30 days of uptime recorded on "
+                       "the server."),
+        12, ThemeColor::secondary));
+    caption(QStringLiteral("How it works"), 16);
+    page->addWidget(buildFacts());
+
+    setup_ = buildSetup();
+    page->addWidget(setup_);
+
+    auto* statusCaption = new QWidget;
+    auto* statusCaptionColumn = agentSetupColumn(statusCaption, 0);
+    statusCaptionColumn->addSpacing(18);
+    auto* statusLabel = new SectionCaption(QStringLiteral("Status"));
+    statusLabel->setContentsMargins(0, 0, 0, 4);
+    statusCaptionColumn->addWidget(statusLabel);
+    statusCaption_ = statusCaption;
+    page->addWidget(statusCaption_);
+    statusGap_ = new QWidget;
+    statusGap_->setFixedHeight(10);
+    page->addWidget(statusGap_);
+    page->addWidget(buildStatus());
+
+    connected_ = buildConnected();
+    page->addWidget(connected_);
+
+    caption(QStringLiteral("Remove"), 18);
+    page->addWidget(buildRemove());
+    page->addSpacing(14);
+    page->addStretch(1);
+}
+
+QWidget* AgentSetupView::buildHeader() {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    backButton_ =
+        new BackButton(QStringLiteral("Back to ") + QString::fromStdString(inputs_.server.name));
+    connect(backButton_, &BackButton::back, this, [this] {
+        if (inputs_.back) {
+            inputs_.back();
+        }
+    });
+    row->addWidget(backButton_, 0, Qt::AlignVCenter);
+    auto* titles = new QWidget;
+    auto* column = agentSetupColumn(titles, 1);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    titleRow->addWidget(new ThemedLabel(QStringLiteral("Corvane agent"), ThemeColor::text,
+                                        Theme::font(14, QFont::DemiBold)),
+                        0, Qt::AlignVCenter);
+    titleRow->addWidget(new AgentSetupBadge(QStringLiteral("OPTIONAL")), 0, Qt::AlignVCenter);
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+    auto* name = new ThemedLabel(QString::fromStdString(inputs_.server.name), ThemeColor::secondary,
+                                 Theme::font(12));
+    name->setObjectName(QStringLiteral("serverName"));
+    column->addWidget(name);
+    row->addWidget(titles, 1, Qt::AlignVCenter);
+    return header;
+}
+
+QWidget* AgentSetupView::buildFacts() {
+    auto* card = new AgentSetupCard(9);
+    auto* column = agentSetupColumn(card, 9);
+    column->setContentsMargins(10, 10, 10, 10);
+    const std::pair<const char*, QString> facts[] = {
+        {"lock.shield",
+         QStringLiteral("Read-only. The agent cannot run commands or change anything on the "
+                        "server.")},
+        {"arrow.down.left.circle",
+         QStringLiteral("Your computer connects to the agent over HTTPS on one TCP port. The "
+                        "server never connects to your computer.")},
+        {"key", QStringLiteral("Only Corvane with this server's key can read it. The key is stored "
+                               "in your keyring, and Corvane checks the agent's certificate on "
+                               "every connection.")},
+        {"clock.arrow.circlepath",
+         QStringLiteral("It keeps 30 days of history on the server, so uptime and charts fill in "
+                        "after your computer sleeps.")},
+        {"shippingbox",
+         QStringLiteral("To list containers it joins the docker group, which can control Docker. "
+                        "The agent only reads from Docker.")},
+    };
+    for (const auto& [symbol, text] : facts) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto* icon =
+            new SymbolView(QString::fromLatin1(symbol), 13, [] { return Theme::secondary(); });
+        icon->setFixedWidth(16);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        row->addWidget(agentSetupText(text, 12, ThemeColor::text), 1);
+        column->addLayout(row);
+    }
+    return card;
+}
+
+QWidget* AgentSetupView::buildSetup() {
+    auto* setup = new QWidget;
+    setup->setObjectName(QStringLiteral("agentSetupLayout"));
+    auto* column = agentSetupColumn(setup, 0);
+    auto caption = [column](const QString& title) {
+        column->addSpacing(18);
+        auto* label = new SectionCaption(title);
+        label->setContentsMargins(0, 0, 0, 4);
+        column->addWidget(label);
+    };
+
+    caption(QStringLiteral("1. Address"));
+    auto* addressRow = new QHBoxLayout;
+    addressRow->setSpacing(8);
+    picker_ = new QComboBox;
+    picker_->setObjectName(QStringLiteral("addressPicker"));
+    picker_->setAccessibleName(QStringLiteral("Address"));
+    offered_ = AgentSetupText::addresses(inputs_.server);
+    for (AgentAddress offered : offered_) {
+        picker_->addItem(AgentSetupText::label(offered));
+    }
+    addressRow->addWidget(picker_, 1);
+    portField_ = new QLineEdit(port_);
+    portField_->setObjectName(QStringLiteral("portField"));
+    portField_->setPlaceholderText(QStringLiteral("Port"));
+    portField_->setFixedWidth(64);
+    Tip::attach(portField_, QStringLiteral("TCP port, 7311 by default"));
+    addressRow->addWidget(portField_);
+    auto* addressRowWidget = new QWidget;
+    addressRow->setContentsMargins(0, 0, 0, 0);
+    addressRowWidget->setLayout(addressRow);
+
+    customBox_ = new QWidget;
+    auto* customColumn = agentSetupColumn(customBox_, 4);
+    customField_ = new QLineEdit;
+    customField_->setObjectName(QStringLiteral("customField"));
+    customField_->setPlaceholderText(QStringLiteral("100.101.102.103 or my-server.tailnet"));
+    customColumn->addWidget(customField_);
+    customColumn->addWidget(
+        agentSetupText(QStringLiteral("For example the server's Tailscale or VPN address."), 11,
+                       ThemeColor::secondary));
+    column->addWidget(
+        agentSetupStep(QStringLiteral("Where Corvane reaches the agent from this computer."),
+                       {addressRowWidget, customBox_}));
+
+    connect(picker_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (loading_ || index < 0 || index >= static_cast<int>(offered_.size())) {
+            return;
+        }
+        setAddress(offered_[static_cast<std::size_t>(index)]);
+    });
+    connect(portField_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { setPort(text); });
+    connect(customField_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { setCustom(text); });
+
+    caption(QStringLiteral("2. Open the port"));
+    auto* firewall = new QWidget;
+    auto* firewallColumn = agentSetupColumn(firewall, 8);
+    firewallText_ = agentSetupText(QString(), 12, ThemeColor::text);
+    firewallText_->setObjectName(QStringLiteral("firewallText"));
+    firewallColumn->addWidget(firewallText_);
+    consoleButton_ = agentSetupSmallButton(QString());
+    consoleButton_->setObjectName(QStringLiteral("consoleButton"));
+    connect(consoleButton_, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(AgentSetupText::firewallsURL(inputs_.project)); });
+    firewallColumn->addWidget(consoleButton_);
+    ufwNote_ = agentSetupText(QString(), 12, ThemeColor::secondary);
+    firewallColumn->addWidget(ufwNote_);
+    ufwCode_ = makeCode(false);
+    firewallColumn->addWidget(ufwCode_);
+    column->addWidget(firewall);
+
+    caption(QStringLiteral("3. Run on the server"));
+    installCode_ = makeCode(true);
+    installCode_->setObjectName(QStringLiteral("installCode"));
+    installNote_ = agentSetupText(
+        QStringLiteral("The command contains this server's key. It starts with a space so bash "
+                       "does not save it in the shell history. Don't share it or screenshots of "
+                       "it."),
+        11, ThemeColor::secondary);
+    noAddress_ = agentSetupText(QStringLiteral("Enter an address first."), 12, ThemeColor::orange);
+    noAddress_->setObjectName(QStringLiteral("noAddress"));
+    column->addWidget(agentSetupStep(
+        QStringLiteral("Run as root or with sudo. It downloads the agent for the server's CPU, "
+                       "checks its checksum, and starts it as a service."),
+        {installCode_, installNote_, noAddress_}));
+    return setup;
+}
+
+QWidget* AgentSetupView::buildStatus() {
+    auto* card = new AgentSetupCard(9);
+    card->setObjectName(QStringLiteral("statusCard"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(8);
+    statusSpinner_ = new AgentSetupSpinner;
+    auto* spinnerColumn = agentSetupColumn(statusSpinner_, 0);
+    spinnerColumn->addWidget(new AgentSetupRing);
+    row->addWidget(statusSpinner_, 0, Qt::AlignTop);
+    statusSymbol_ =
+        new SymbolView(QStringLiteral("checkmark.circle.fill"), 16, [] { return Theme::green(); });
+    statusSymbol_->setObjectName(QStringLiteral("statusSymbol"));
+    row->addWidget(statusSymbol_, 0, Qt::AlignTop);
+    auto* texts = new QWidget;
+    auto* column = agentSetupColumn(texts, 3);
+    statusTitle_ = agentSetupText(QString(), 12, ThemeColor::text, QFont::DemiBold);
+    statusTitle_->setObjectName(QStringLiteral("statusTitle"));
+    column->addWidget(statusTitle_);
+    statusDetail_ = agentSetupText(QString(), 11, ThemeColor::secondary);
+    statusDetail_->setObjectName(QStringLiteral("pairedDetail"));
+    column->addWidget(statusDetail_);
+    statusProblem_ = agentSetupText(QString(), 11, ThemeColor::secondary);
+    statusProblem_->setObjectName(QStringLiteral("statusProblem"));
+    column->addWidget(statusProblem_);
+    pairAgainButton_ = agentSetupSmallButton(QStringLiteral("Pair again"));
+    pairAgainButton_->setObjectName(QStringLiteral("pairAgain"));
+    connect(pairAgainButton_, &QPushButton::clicked, this,
+            [this] { model_.pairAgain(inputs_.project.id, inputs_.server.id); });
+    column->addWidget(pairAgainButton_);
+    statusChecks_ =
+        agentSetupText(QStringLiteral("Corvane checks every few seconds while this page is open."),
+                       11, ThemeColor::secondary);
+    column->addWidget(statusChecks_);
+    row->addWidget(texts, 1);
+    return card;
+}
+
+QWidget* AgentSetupView::buildConnected() {
+    auto* connected = new QWidget;
+    connected->setObjectName(QStringLiteral("agentConnectedLayout"));
+    auto* column = agentSetupColumn(connected, 0);
+    auto caption = [column](const QString& title, QVBoxLayout* into = nullptr) {
+        QVBoxLayout* target = into ? into : column;
+        target->addSpacing(18);
+        auto* label = new SectionCaption(title);
+        label->setContentsMargins(0, 0, 0, 4);
+        target->addWidget(label);
+    };
+
+    caption(QStringLiteral("Key"));
+    rotationBlock_ = new QWidget;
+    rotationBlock_->setObjectName(QStringLiteral("rotationBlock"));
+    auto* rotation = agentSetupColumn(rotationBlock_, 8);
+    rotation->addWidget(agentSetupText(
+        QStringLiteral("Run this on the server. It installs a new key and updates the agent. The "
+                       "old key stops working as soon as it runs."),
+        12, ThemeColor::secondary));
+    rotationCode_ = makeCode(true);
+    rotationCode_->setObjectName(QStringLiteral("rotationCode"));
+    rotation->addWidget(rotationCode_);
+    auto* waiting = new AgentSetupCard(9);
+    auto* waitingRow = new QHBoxLayout(waiting);
+    waitingRow->setContentsMargins(10, 10, 10, 10);
+    waitingRow->setSpacing(8);
+    waitingRow->addWidget(new AgentSetupRing, 0, Qt::AlignVCenter);
+    // Wraps rather than widening the page in a narrow panel; its stretch keeps Cancel at the end.
+    waitingRow->addWidget(
+        agentSetupText(QStringLiteral("Waiting for the agent to use the new key\u2026"), 12,
+                       ThemeColor::text, QFont::DemiBold),
+        1, Qt::AlignVCenter);
+    auto* cancel = agentSetupSmallButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelRotation"));
+    connect(cancel, &QPushButton::clicked, this,
+            [this] { model_.cancelRotation(inputs_.project.id, inputs_.server.id); });
+    waitingRow->addWidget(cancel, 0, Qt::AlignVCenter);
+    rotation->addWidget(waiting);
+    column->addWidget(rotationBlock_);
+
+    auto* changeKey = agentSetupSmallButton(QStringLiteral("Change key"));
+    changeKey->setObjectName(QStringLiteral("changeKey"));
+    connect(changeKey, &QPushButton::clicked, this, [this] {
+        // The store tells through its change signals; a key it cannot save changes nothing.
+        model_.startRotation(inputs_.project.id, inputs_.server.id);
+    });
+    keyPlain_ = agentSetupStep(
+        QStringLiteral("Each server has its own key. Change it if the install command or a "
+                       "screenshot of it was shared. Whoever has the key can read this server's "
+                       "agent data, but cannot change anything."),
+        {changeKey});
+    keyPlain_->setObjectName(QStringLiteral("keyStep"));
+    column->addWidget(keyPlain_);
+
+    updateBox_ = new QWidget;
+    updateBox_->setObjectName(QStringLiteral("updateStep"));
+    auto* update = agentSetupColumn(updateBox_, 0);
+    caption(QStringLiteral("Update"), update);
+    updateCode_ = makeCode(false);
+    updateCode_->setText(AgentStore::updateCommand());
+    update->addWidget(agentSetupStep(AgentSetupText::updateText(), {updateCode_}));
+    column->addWidget(updateBox_);
+    return connected;
+}
+
+QWidget* AgentSetupView::buildRemove() {
+    auto* remove = new QWidget;
+    auto* column = agentSetupColumn(remove, 8);
+    auto* code = makeCode(false);
+    code->setText(QStringLiteral("sudo corvane-agent uninstall"));
+    column->addWidget(agentSetupStep(
+        QStringLiteral("Run this on the server to remove the agent, its user and its data. Then "
+                       "remove the firewall rule."),
+        {code}));
+    removeButton_ = new QPushButton(QStringLiteral("Remove agent from Corvane"));
+    removeButton_->setObjectName(QStringLiteral("removeAgent"));
+    removeButton_->setFlat(true);
+    removeButton_->setCursor(Qt::PointingHandCursor);
+    removeButton_->setFont(Theme::font(12));
+    removeButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    removeButton_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+    auto recolour = [button = removeButton_] {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, Theme::red());
+        button->setPalette(palette);
+    };
+    recolour();
+    connect(Theme::instance(), &Theme::appearanceChanged, removeButton_, recolour);
+    connect(removeButton_, &QPushButton::clicked, this, [this] {
+        model_.remove(inputs_.project.id, inputs_.server.id);
+        if (inputs_.back) {
+            inputs_.back();
+        }
+    });
+    column->addWidget(removeButton_);
+    return remove;
+}
+
+AgentSetupCode* AgentSetupView::makeCode(bool secret) {
+    auto* code = new AgentSetupCode(
+        secret, [this](const QString& text, bool holdsKey) { copy(text, holdsKey); });
+    codes_.push_back(code);
+    return code;
+}
+
+// ---- Fields ----
+
+void AgentSetupView::load() {
+    loading_ = true;
+    const QString initialPort = port_;
+    const QString initialCustom = custom_;
+    const AgentAddress initialAddress = address_;
+    if (auto link = model_.link(inputs_.project.id, inputs_.server.id)) {
+        address_ = link->address;
+        port_ = QString::number(link->endpoint.port);
+        if (link->address == AgentAddress::custom) {
+            custom_ = QString::fromStdString(link->endpoint.host);
+        }
+    } else {
+        address_ = offered_.front();
+    }
+    auto at = std::find(offered_.begin(), offered_.end(), address_);
+    if (at == offered_.end()) {
+        // A link on an address the server no longer has: offer it still, so the picker shows it.
+        offered_.insert(offered_.end() - 1, address_);
+        picker_->insertItem(static_cast<int>(offered_.size()) - 2, AgentSetupText::label(address_));
+        at = std::find(offered_.begin(), offered_.end(), address_);
+    }
+    picker_->setCurrentIndex(static_cast<int>(at - offered_.begin()));
+    portField_->setText(port_);
+    customField_->setText(custom_);
+    loading_ = false;
+    if (!model_.link(inputs_.project.id, inputs_.server.id) || address_ != initialAddress ||
+        port_ != initialPort || custom_ != initialCustom) {
+        save();
+    }
+}
+
+void AgentSetupView::save() {
+    auto link = model_.link(inputs_.project.id, inputs_.server.id);
+    if (link && link->isPaired()) {
+        return;
+    }
+    const QString target = host();
+    if (target.isEmpty()) {
+        return;
+    }
+    model_.prepare(inputs_.project.id, inputs_.server.id, address_, target, portNumber());
+}
+
+void AgentSetupView::setAddress(AgentAddress address) {
+    if (address_ == address) {
+        return;
+    }
+    address_ = address;
+    auto at = std::find(offered_.begin(), offered_.end(), address);
+    if (at != offered_.end() && picker_->currentIndex() != at - offered_.begin()) {
+        loading_ = true;
+        picker_->setCurrentIndex(static_cast<int>(at - offered_.begin()));
+        loading_ = false;
+    }
+    save();
+    refresh();
+}
+
+void AgentSetupView::setPort(const QString& port) {
+    if (port_ == port) {
+        return;
+    }
+    port_ = port;
+    if (portField_->text() != port) {
+        portField_->setText(port);
+    }
+    save();
+    refresh();
+}
+
+void AgentSetupView::setCustom(const QString& custom) {
+    if (custom_ == custom) {
+        return;
+    }
+    custom_ = custom;
+    if (customField_->text() != custom) {
+        customField_->setText(custom);
+    }
+    save();
+    refresh();
+}
+
+// ---- Copying ----
+
+void AgentSetupView::copy(const QString& text, bool secret) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    if (secret) {
+        data->setData(QString::fromLatin1(secretHintFormat), QByteArrayLiteral("secret"));
+    }
+    QApplication::clipboard()->setMimeData(data);
+    copied_ = text;
+    refresh();
+    QTimer::singleShot(inputs_.copyFeedback, this, [this, text] {
+        if (copied_ == text) {
+            copied_.reset();
+            refresh();
+        }
+    });
+}
+
+// ---- Drawing ----
+
+void AgentSetupView::refresh() {
+    const QUuid& project = inputs_.project.id;
+    const std::int64_t server = inputs_.server.id;
+    const std::optional<AgentLink> link = model_.link(project, server);
+    const std::optional<AgentState> state = model_.state(project, server);
+    const bool paired = link && link->isPaired();
+
+    setup_->setVisible(!paired);
+    connected_->setVisible(paired);
+    statusCaption_->setVisible(paired);
+    statusGap_->setVisible(!paired);
+
+    if (!paired) {
+        customBox_->setVisible(address_ == AgentAddress::custom);
+        const auto advice = AgentSetupText::firewall(
+            address_, AgentSetupText::firewallNames(inputs_.server, inputs_.firewalls),
+            portNumber());
+        firewallText_->setText(advice.text);
+        consoleButton_->setText(advice.button);
+        consoleButton_->setVisible(!advice.button.isEmpty());
+        ufwNote_->setText(advice.ufwNote);
+        ufwNote_->setVisible(!advice.ufwNote.isEmpty());
+        ufwCode_->setText(advice.command);
+        const std::optional<QString> install = model_.installCommand(project, server);
+        const bool showInstall = install && !host().isEmpty();
+        installCode_->setText(showInstall ? *install : QString());
+        installCode_->setVisible(showInstall);
+        installNote_->setVisible(showInstall);
+        noAddress_->setVisible(!showInstall);
+    } else {
+        const std::optional<QString> rotation =
+            link->isRotating() ? model_.rotationCommand(project, server) : std::nullopt;
+        rotationCode_->setText(rotation.value_or(QString()));
+        rotationBlock_->setVisible(rotation.has_value());
+        keyPlain_->setVisible(!rotation.has_value());
+        updateBox_->setVisible(model_.needsUpdate(project, server));
+    }
+    if (!paired) {
+        rotationCode_->setText(QString());
+    }
+    refreshStatus(link, state);
+    removeButton_->setVisible(link.has_value());
+
+    for (AgentSetupCode* code : codes_) {
+        code->setMarked(copied_ && !code->text().isEmpty() && *copied_ == code->text());
+    }
+    Q_EMIT refreshed();
+}
+
+void AgentSetupView::refreshStatus(const std::optional<AgentLink>& link,
+                                   const std::optional<AgentState>& state) {
+    const bool paired = link && link->isPaired();
+    const std::optional<AgentProblem> problem = state ? state->problem : std::nullopt;
+    const QString place = AgentSetupText::place(link, portNumber());
+    statusSpinner_->setVisible(!paired);
+    statusSymbol_->setVisible(paired);
+    statusDetail_->setVisible(paired);
+    statusChecks_->setVisible(!paired);
+    if (paired) {
+        statusSymbol_->setName(problem ? QStringLiteral("exclamationmark.triangle.fill")
+                                       : QStringLiteral("checkmark.circle.fill"));
+        statusSymbol_->setTint(problem ? std::function<QColor()>([] { return Theme::orange(); })
+                                       : std::function<QColor()>([] { return Theme::green(); }));
+        statusTitle_->setText(QStringLiteral("Connected at ") + place);
+        statusDetail_->setText(AgentSetupText::pairedDetail(link, state, model_.now()));
+        statusDetail_->setVisible(!statusDetail_->text().isEmpty());
+        statusProblem_->setColour(ThemeColor::orange);
+        statusProblem_->setText(problem ? problem->text(*link) : QString());
+        statusProblem_->setVisible(problem.has_value());
+        const auto* agentError =
+            problem ? std::get_if<AgentProblem::Agent>(&problem->value) : nullptr;
+        pairAgainButton_->setVisible(agentError != nullptr &&
+                                     agentError->error ==
+                                         fernhold::AgentError::Kind::certificateChanged);
+    } else {
+        statusTitle_->setText(QStringLiteral("Waiting for the agent at ") + place);
+        const bool showProblem = problem && link && tries_ >= 2;
+        statusProblem_->setColour(ThemeColor::secondary);
+        statusProblem_->setText(showProblem ? problem->text(*link) : QString());
+        statusProblem_->setVisible(showProblem);
+        pairAgainButton_->setVisible(false);
+    }
+}
+
+// ---- Loops ----
+
+void AgentSetupView::reconcileLoops() {
+    const std::optional<AgentLink> link = model_.link(inputs_.project.id, inputs_.server.id);
+    PairingKey key;
+    if (link) {
+        key.endpoint = link->endpoint;
+        key.paired = link->isPaired();
+    }
+    if (!pairingKey_ || *pairingKey_ != key) {
+        pairingKey_ = key;
+        restartPairing();
+    }
+    const bool shown = link && link->isPaired() && link->isRotating() &&
+                       model_.rotationCommand(inputs_.project.id, inputs_.server.id).has_value();
+    if (shown != rotationShown_) {
+        rotationShown_ = shown;
+        restartRotation();
+    }
+}
+
+void AgentSetupView::restartPairing() {
+    ++pairGeneration_;
+    // The first attempt runs at once, on the next turn of the event loop.
+    pairTimer_.start(0);
+}
+
+void AgentSetupView::pairAttempt(std::uint64_t generation) {
+    if (generation != pairGeneration_) {
+        return;
+    }
+    const std::optional<AgentLink> link = model_.link(inputs_.project.id, inputs_.server.id);
+    if (!link || link->isPaired()) {
+        return;
+    }
+    thenOn(this, model_.tryPair(inputs_.project.id, inputs_.server.id), [this, generation] {
+        ++tries_;
+        if (generation != pairGeneration_) {
+            return;
+        }
+        refresh();
+        pairTimer_.start(inputs_.retry);
+    });
+}
+
+void AgentSetupView::restartRotation() {
+    ++rotationGeneration_;
+    rotationTimer_.stop();
+    if (rotationShown_) {
+        rotationTimer_.start(0);
+    }
+}
+
+void AgentSetupView::rotationAttempt(std::uint64_t generation) {
+    if (generation != rotationGeneration_ || !rotationShown_) {
+        return;
+    }
+    const std::optional<AgentLink> link = model_.link(inputs_.project.id, inputs_.server.id);
+    if (!link || !link->isRotating()) {
+        return;
+    }
+    thenOn(this, model_.tryRotation(inputs_.project.id, inputs_.server.id), [this, generation] {
+        if (generation != rotationGeneration_) {
+            return;
+        }
+        rotationTimer_.start(inputs_.retry);
+    });
+}
+
+}  // namespace corvane

@@ -1,0 +1,400 @@
+// The agent setup page over a real agent store: first open, saving, pairing and rotation loops,
+// layouts per link state, the status card's problem, copying, removing, and grabs.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPalette>
+#include <QPushButton>
+
+#include <memory>
+
+#include "corvane/agentui/AgentSetupModel.h"
+#include "corvane/agentui/AgentSetupView.h"
+#include "corvane/core/AgentStore.h"
+#include "corvane/kit/SymbolView.h"
+#include "support/core/FakeAgentClient.h"
+#include "support/core/Fakes.h"
+
+namespace corvane::testing {
+namespace {
+
+constexpr std::int64_t setupServerID = 42;
+
+/// One project and server, an agent store over fakes, and the page when opened.
+struct AgentSetupWorld {
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    std::shared_ptr<MemoryDataFolder> folder = std::make_shared<MemoryDataFolder>();
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<FakeAgentClient> agent = std::make_shared<FakeAgentClient>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<AgentStore> agents;
+    std::unique_ptr<AgentSetupStoreModel> model;
+    Project project = [] {
+        Project p;
+        p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
+        p.name = "Shop";
+        return p;
+    }();
+    fernhold::Server server = [] {
+        fernhold::Server s;
+        s.id = setupServerID;
+        s.name = "web-1";
+        s.publicNet.ipv4 = fernhold::PublicNet::Address{1, "203.0.113.7", false};
+        s.publicNet.ipv6 = fernhold::PublicNet::Address{2, "2001:db8::/64", false};
+        return s;
+    }();
+    int backs = 0;
+
+    AgentSetupWorld() { makeStore(); }
+
+    void makeStore() {
+        model.reset();
+        agents = std::make_unique<AgentStore>(defaults, folder, secrets, agent, clock);
+        model = std::make_unique<AgentSetupStoreModel>(*agents, clock);
+    }
+
+    std::unique_ptr<AgentSetupView> open(
+        std::chrono::milliseconds retry = std::chrono::milliseconds(20)) {
+        AgentSetupView::Inputs inputs;
+        inputs.server = server;
+        inputs.project = project;
+        inputs.firewalls = {{10, "web-fw"}};
+        inputs.back = [this] { ++backs; };
+        inputs.retry = retry;
+        inputs.copyFeedback = std::chrono::milliseconds(150);
+        auto page = std::make_unique<AgentSetupView>(*model, std::move(inputs));
+        page->resize(360, 1400);
+        page->show();
+        return page;
+    }
+
+    std::optional<AgentLink> link() const { return agents->link(project.id, setupServerID); }
+
+    void failPairing(fernhold::AgentError::Kind kind = fernhold::AgentError::Kind::refused) {
+        agent->onPair([kind](const FakeAgentClient::PairCall&) -> fernhold::AgentPairing {
+            throw fernhold::AgentError(kind);
+        });
+    }
+
+    /// A link on the public IPv4 address, paired by the store itself.
+    void pairDirectly() {
+        agents->prepare(project.id, setupServerID, AgentAddress::publicIPv4, "203.0.113.7", 7311);
+        ASSERT_TRUE(spinUntil([&] { return link().has_value(); }));
+        agents->tryPair(project.id, setupServerID);
+        ASSERT_TRUE(spinUntil([&] { return link() && link()->isPaired(); }));
+    }
+
+    /// A stored link, read by a fresh store: what the application finds at launch.
+    void seed(const AgentLink& stored) {
+        nlohmann::ordered_json links = nlohmann::ordered_json::object();
+        links[AgentStore::serverKey(project.id, setupServerID).toStdString()] = stored;
+        defaults->values[AgentStore::linksKey] = links;
+        makeStore();
+    }
+};
+
+template <class W = QWidget>
+W* agentSetupPart(const QWidget& page, const char* name) {
+    return page.findChild<W*>(QString::fromLatin1(name));
+}
+
+bool agentSetupShown(const QWidget& page, const char* name) {
+    QWidget* widget = agentSetupPart(page, name);
+    return widget != nullptr && widget->isVisibleTo(const_cast<QWidget*>(&page));
+}
+
+QString agentSetupLabel(const QWidget& page, const char* name) {
+    auto* label = agentSetupPart<QLabel>(page, name);
+    return label ? label->text() : QString();
+}
+
+TEST(AgentSetupViewTest, FirstOpenOfAnIPv4ServerCreatesTheLinkAtOnce) {
+    AgentSetupWorld world;
+    world.failPairing();
+    auto page = world.open();
+    EXPECT_EQ(page->address(), AgentAddress::publicIPv4);
+    ASSERT_TRUE(spinUntil([&] { return world.link().has_value(); }));
+    EXPECT_EQ(world.link()->endpoint.host, "203.0.113.7");
+    EXPECT_EQ(world.link()->endpoint.port, 7311);
+    ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "installCode"); }));
+    EXPECT_EQ(agentSetupLabel(*page, "statusTitle"),
+              "Waiting for the agent at the public IPv4 address, port 7311");
+    EXPECT_FALSE(agentSetupShown(*page, "noAddress"));
+    EXPECT_TRUE(agentSetupShown(*page, "removeAgent"));
+    // The loop tries at once and goes on trying.
+    ASSERT_TRUE(spinUntil([&] { return world.agent->pairs().size() >= 3; }));
+    EXPECT_GE(page->tries(), 2);
+}
+
+TEST(AgentSetupViewTest, AnExistingLinkAtTheDefaultsKeepsItsStoredHost) {
+    AgentSetupWorld world;
+    world.failPairing();
+    world.agents->prepare(world.project.id, setupServerID, AgentAddress::publicIPv4, "198.51.100.9",
+                          7311);
+    ASSERT_TRUE(spinUntil([&] { return world.link().has_value(); }));
+    auto page = world.open();
+    spinUntil([] { return false; }, std::chrono::milliseconds(80));
+    EXPECT_EQ(world.link()->endpoint.host, "198.51.100.9");
+    // A field the user changes is saved.
+    page->setPort("9000");
+    ASSERT_TRUE(spinUntil([&] { return world.link()->endpoint.port == 9000; }));
+    EXPECT_EQ(world.link()->endpoint.host, "203.0.113.7");
+    EXPECT_EQ(agentSetupLabel(*page, "statusTitle"),
+              "Waiting for the agent at the public IPv4 address, port 9000");
+}
+
+TEST(AgentSetupViewTest, WithoutAnAddressNothingIsSavedUntilTextIsTyped) {
+    AgentSetupWorld world;
+    world.failPairing();
+    world.server.publicNet.ipv4.reset();
+    world.server.publicNet.ipv6.reset();
+    auto page = world.open();
+    EXPECT_EQ(page->address(), AgentAddress::custom);
+    spinUntil([] { return false; }, std::chrono::milliseconds(60));
+    EXPECT_FALSE(world.link());
+    EXPECT_TRUE(agentSetupShown(*page, "noAddress"));
+    EXPECT_EQ(agentSetupLabel(*page, "noAddress"), "Enter an address first.");
+    EXPECT_EQ(agentSetupLabel(*page, "statusTitle"), "Waiting for the agent at port 7311");
+    EXPECT_TRUE(agentSetupShown(*page, "customField"));
+    EXPECT_FALSE(agentSetupShown(*page, "removeAgent"));
+    EXPECT_FALSE(agentSetupShown(*page, "consoleButton"));
+    EXPECT_EQ(world.agent->pairs().size(), 0u);
+
+    page->setCustom(" \t100.64.0.5  ");
+    ASSERT_TRUE(spinUntil([&] { return world.link().has_value(); }));
+    EXPECT_EQ(world.link()->endpoint.host, "100.64.0.5");
+    EXPECT_EQ(world.link()->address, AgentAddress::custom);
+    ASSERT_TRUE(spinUntil([&] { return !world.agent->pairs().empty(); }));
+}
+
+TEST(AgentSetupViewTest, AKeyringRefusingTheKeyLeavesNoLink) {
+    AgentSetupWorld world;
+    world.secrets->failSaves = true;
+    auto page = world.open();
+    spinUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_FALSE(world.link());
+    EXPECT_TRUE(agentSetupShown(*page, "noAddress"));
+    EXPECT_FALSE(agentSetupShown(*page, "installCode"));
+}
+
+TEST(AgentSetupViewTest, WaitingStatusShowsTheProblemFromTheSecondAttempt) {
+    AgentSetupWorld world;
+    world.failPairing(fernhold::AgentError::Kind::refused);
+    auto page = world.open(std::chrono::milliseconds(400));
+    ASSERT_TRUE(spinUntil([&] { return page->tries() == 1; }));
+    ASSERT_TRUE(world.agents->state(world.project.id, setupServerID)->problem.has_value());
+    EXPECT_FALSE(agentSetupShown(*page, "statusProblem"));
+    ASSERT_TRUE(spinUntil([&] { return page->tries() == 2; }));
+    EXPECT_TRUE(agentSetupShown(*page, "statusProblem"));
+    EXPECT_EQ(agentSetupLabel(*page, "statusProblem"),
+              AgentProblem::agent(fernhold::AgentError::Kind::refused).text(*world.link()));
+}
+
+TEST(AgentSetupViewTest, PairAgainOnlyForAChangedCertificate) {
+    using Kind = fernhold::AgentError::Kind;
+    for (Kind kind : {Kind::certificateChanged, Kind::refused, Kind::wrongKey}) {
+        AgentSetupWorld world;
+        world.pairDirectly();
+        auto page = world.open();
+        std::map<QString, AgentState> states = world.agents->states();
+        AgentState& state = states[AgentStore::serverKey(world.project.id, setupServerID)];
+        state.problem = AgentProblem::agent(kind);
+        world.agents->setStates(states);
+        const bool offered = kind == Kind::certificateChanged;
+        EXPECT_TRUE(agentSetupShown(*page, "statusProblem")) << static_cast<int>(kind);
+        EXPECT_EQ(agentSetupPart<SymbolView>(*page, "statusSymbol")->name(),
+                  "exclamationmark.triangle.fill");
+        EXPECT_EQ(agentSetupShown(*page, "pairAgain"), offered) << static_cast<int>(kind);
+        if (offered) {
+            world.failPairing();
+            agentSetupPart<QPushButton>(*page, "pairAgain")->click();
+            EXPECT_FALSE(world.link()->isPaired());
+            EXPECT_TRUE(agentSetupShown(*page, "agentSetupLayout"));
+            EXPECT_EQ(page->address(), AgentAddress::publicIPv4);
+            ASSERT_TRUE(spinUntil([&] { return world.agent->pairs().size() >= 2; }));
+        }
+    }
+}
+
+TEST(AgentSetupViewTest, LayoutFollowsTheLink) {
+    {
+        SCOPED_TRACE("paired");
+        AgentSetupWorld world;
+        world.pairDirectly();
+        auto page = world.open();
+        EXPECT_FALSE(agentSetupShown(*page, "agentSetupLayout"));
+        EXPECT_TRUE(agentSetupShown(*page, "agentConnectedLayout"));
+        EXPECT_TRUE(agentSetupShown(*page, "keyStep"));
+        EXPECT_FALSE(agentSetupShown(*page, "rotationBlock"));
+        EXPECT_FALSE(agentSetupShown(*page, "updateStep"));  // the fake agent is 0.2.0
+        EXPECT_FALSE(agentSetupShown(*page, "statusProblem"));
+        EXPECT_EQ(agentSetupLabel(*page, "statusTitle"),
+                  "Connected at the public IPv4 address, port 7311");
+        EXPECT_TRUE(
+            agentSetupLabel(*page, "pairedDetail").startsWith("Agent 0.2.0 \u00B7 last report"));
+        EXPECT_EQ(agentSetupPart<SymbolView>(*page, "statusSymbol")->name(),
+                  "checkmark.circle.fill");
+
+        // Change key: the rotation block and its loop, then Cancel.
+        world.failPairing();
+        const std::size_t before = world.agent->pairs().size();
+        agentSetupPart<QPushButton>(*page, "changeKey")->click();
+        ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "rotationBlock"); }));
+        EXPECT_FALSE(agentSetupShown(*page, "keyStep"));
+        EXPECT_EQ(agentSetupPart(*page, "rotationCode")->findChild<QLabel*>()->text(),
+                  *world.agents->rotationCommand(world.project.id, setupServerID));
+        ASSERT_TRUE(spinUntil([&] { return world.agent->pairs().size() >= before + 2; }));
+        agentSetupPart<QPushButton>(*page, "cancelRotation")->click();
+        EXPECT_FALSE(agentSetupShown(*page, "rotationBlock"));
+        EXPECT_TRUE(agentSetupShown(*page, "keyStep"));
+        spinUntil([] { return false; }, std::chrono::milliseconds(60));
+        const std::size_t stopped = world.agent->pairs().size();
+        spinUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(world.agent->pairs().size(), stopped);
+    }
+    {
+        SCOPED_TRACE("rotating without a next key, old agent");
+        AgentSetupWorld world;
+        AgentLink stored;
+        stored.endpoint.host = "203.0.113.7";
+        stored.endpoint.port = 7311;
+        stored.fingerprint = std::string(64, 'a');
+        stored.version = "0.1.0";
+        stored.rotating = true;
+        world.seed(stored);
+        auto page = world.open();
+        EXPECT_TRUE(agentSetupShown(*page, "agentConnectedLayout"));
+        EXPECT_FALSE(agentSetupShown(*page, "rotationBlock"));
+        EXPECT_TRUE(agentSetupShown(*page, "keyStep"));
+        EXPECT_TRUE(agentSetupShown(*page, "updateStep"));
+        spinUntil([] { return false; }, std::chrono::milliseconds(80));
+        EXPECT_TRUE(world.agent->pairs().empty());
+    }
+}
+
+TEST(AgentSetupViewTest, LoopsStopWithThePage) {
+    AgentSetupWorld world;
+    world.failPairing();
+    auto page = world.open();
+    ASSERT_TRUE(spinUntil([&] { return world.agent->pairs().size() >= 2; }));
+    page.reset();
+    spinUntil([] { return false; }, std::chrono::milliseconds(40));
+    const std::size_t after = world.agent->pairs().size();
+    spinUntil([] { return false; }, std::chrono::milliseconds(150));
+    EXPECT_EQ(world.agent->pairs().size(), after);
+}
+
+TEST(AgentSetupViewTest, CopyMarksOneBlockAndMarksKeysAsSecret) {
+    AgentSetupWorld world;
+    world.failPairing();
+    auto page = world.open(std::chrono::seconds(10));
+    ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "installCode"); }));
+    QList<QWidget*> codes;
+    for (QWidget* code : page->findChildren<QWidget*>(QStringLiteral("agentSetupCode"))) {
+        if (code->isVisibleTo(page.get())) {
+            codes.append(code);
+        }
+    }
+    QWidget* install = agentSetupPart(*page, "installCode");
+    QWidget* ufw = nullptr;
+    for (QWidget* code : codes) {
+        if (code->findChild<QLabel*>()->text() == "sudo ufw allow 7311/tcp") {
+            ufw = code;
+        }
+    }
+    ASSERT_NE(ufw, nullptr);
+    auto mark = [](QWidget* code) {
+        return code->findChild<QAbstractButton*>(QStringLiteral("copyButton"))
+            ->findChild<SymbolView*>()
+            ->name();
+    };
+    auto click = [](QWidget* code) {
+        code->findChild<QAbstractButton*>(QStringLiteral("copyButton"))->click();
+    };
+    const QString command = *world.agents->installCommand(world.project.id, setupServerID);
+
+    click(install);
+    EXPECT_EQ(page->copied(), command);
+    EXPECT_EQ(mark(install), "checkmark");
+    EXPECT_EQ(mark(ufw), "doc.on.doc");
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), command);
+    EXPECT_EQ(data->data(AgentSetupView::secretHintFormat), QByteArray("secret"));
+
+    click(ufw);
+    EXPECT_EQ(mark(install), "doc.on.doc");
+    EXPECT_EQ(mark(ufw), "checkmark");
+    data = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(data->text(), "sudo ufw allow 7311/tcp");
+    EXPECT_FALSE(data->hasFormat(AgentSetupView::secretHintFormat));
+    // The first block's wait ends without touching the second's mark; the second's clears it.
+    ASSERT_TRUE(spinUntil([&] { return !page->copied().has_value(); }));
+    EXPECT_EQ(mark(ufw), "doc.on.doc");
+}
+
+TEST(AgentSetupViewTest, RemoveForgetsTheAgentAndGoesBack) {
+    AgentSetupWorld world;
+    world.pairDirectly();
+    auto page = world.open();
+    agentSetupPart<QPushButton>(*page, "removeAgent")->click();
+    EXPECT_FALSE(world.link());
+    EXPECT_EQ(world.backs, 1);
+}
+
+/// Grabs of both layouts and the rotation block in light and dark; written to CORVANE_GRAB_DIR
+/// when set.
+TEST(AgentSetupViewTest, GrabsFollowTheAppearance) {
+    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    const QPalette saved = QApplication::palette();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = saved;
+        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, dark ? QColor(45, 45, 45) : QColor(255, 255, 255));
+        palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
+        palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
+        palette.setColor(QPalette::Button, dark ? QColor(60, 60, 60) : QColor(235, 235, 235));
+        QApplication::setPalette(palette);
+        for (const char* which : {"setup", "connected", "rotation"}) {
+            AgentSetupWorld world;
+            if (std::string(which) != "setup") {
+                world.pairDirectly();
+            }
+            world.failPairing();
+            auto page = world.open(std::chrono::seconds(10));
+            if (std::string(which) == "rotation") {
+                agentSetupPart<QPushButton>(*page, "changeKey")->click();
+                ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "rotationBlock"); }));
+            }
+            spinUntil([] { return false; }, std::chrono::milliseconds(50));
+            // Wrapped texts need the height for the panel's width, as the panel's scroll area gives
+            // it.
+            page->resize(360, page->hasHeightForWidth() ? page->heightForWidth(360)
+                                                        : page->sizeHint().height());
+            QImage image = page->grab().toImage();
+            ASSERT_FALSE(image.isNull());
+            grabs.push_back(image);
+            if (!folder.isEmpty()) {
+                QDir().mkpath(folder);
+                image.save(QDir(folder).filePath(
+                    QStringLiteral("agent-%1-%2.png").arg(which, dark ? "dark" : "light")));
+            }
+        }
+    }
+    QApplication::setPalette(saved);
+    ASSERT_EQ(grabs.size(), 6u);
+    EXPECT_NE(grabs[0], grabs[3]);
+    EXPECT_NE(grabs[1], grabs[2]);
+}
+
+}  // namespace
+}  // namespace corvane::testing
