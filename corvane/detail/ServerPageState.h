@@ -14,6 +14,7 @@
 
 #include "corvane/core/AgentLink.h"
 #include "corvane/core/MetricRange.h"
+#include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
 #include "corvane/core/ServerTab.h"
 #include "fernhold/agent/AgentSnapshot.h"

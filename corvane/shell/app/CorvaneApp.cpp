@@ -12,6 +12,7 @@
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
 #include "corvane/core/TokenChecker.h"
+#include "corvane/detail/ContainerDetailView.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
@@ -25,6 +26,7 @@
 #include "corvane/platform/SleepWatcher.h"
 #include "corvane/settings/AboutPage.h"
 #include "corvane/settings/OnboardingView.h"
+#include "corvane/shell/app/AgentStoreContainerPageModel.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
@@ -98,6 +100,7 @@ CorvaneApp::~CorvaneApp() {
     headlineModel_.reset();
     trayModel_.reset();
     panelModel_.reset();
+    containerPageModel_.reset();
     serverPageModel_.reset();
     monitor_.reset();
 }
@@ -112,6 +115,7 @@ void CorvaneApp::launch() {
     std::shared_ptr<Clock> clock = services.clock;
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
+    containerPageModel_ = std::make_unique<AgentStoreContainerPageModel>(monitor_->agents(), clock);
     serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
     headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
     serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
@@ -224,14 +228,20 @@ QWidget* CorvaneApp::makePanel() {
     };
     MonitorServerPageModel* serverPages = serverPageModel_.get();
     AppActions* actions = actions_.get();
-    pages.detail = [serverPages, actions](const DetailPage& page) -> QWidget* {
+    AgentStoreContainerPageModel* containerPages = containerPageModel_.get();
+    pages.detail = [serverPages, containerPages, actions](const DetailPage& page) -> QWidget* {
         // Pages still to come return nothing: the panel then shows its placeholder, named
-        // "agentSetupPage" or "containerPage".
+        // "agentSetupPage".
         if (page.target.agent) {
             return nullptr;  // the server's agent setup page
         }
         if (page.target.container) {
-            return nullptr;  // the page of one of the server's Docker containers
+            ContainerDetailView::Inputs inputs;
+            inputs.server = page.server;
+            inputs.project = page.project.id;
+            inputs.name = *page.target.container;
+            inputs.back = page.back;
+            return new ContainerDetailView(*containerPages, std::move(inputs));
         }
         ServerDetailView::Inputs inputs;
         inputs.project = page.project;

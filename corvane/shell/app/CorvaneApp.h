@@ -32,6 +32,7 @@ class MonitorCostsModel;
 class MonitorFleetHeadlineModel;
 class MonitorPanelModel;
 class MonitorServerPageModel;
+class AgentStoreContainerPageModel;
 class MonitorServerListModel;
 class MonitorTrayModel;
 class NotificationSettings;
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<MonitorPanelModel> panelModel_;
     /// What every server page reads of the monitor.
     std::unique_ptr<MonitorServerPageModel> serverPageModel_;
+    std::unique_ptr<AgentStoreContainerPageModel> containerPageModel_;
     std::unique_ptr<MonitorFleetHeadlineModel> headlineModel_;
     std::unique_ptr<MonitorServerListModel> serverListModel_;
     std::unique_ptr<MonitorCostsModel> costsModel_;
