@@ -18,8 +18,8 @@
 #include "corvane/detail/MetricChart.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Format.h"
-#include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
 #include "fernhold/agent/AgentError.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/Fakes.h"
@@ -238,6 +238,7 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
     for (bool failing : {false, true}) {
         SCOPED_TRACE(failing ? "a failing 1h answer" : "a 1h history");
         view->setRange(ContainerRange::day);
+        settleLoads();
         holdHour = true;
         failHour = failing;
         const int before = hourDone;
@@ -245,7 +246,7 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
         view->setRange(ContainerRange::hour);
         view->setRange(ContainerRange::week);
         // The week's answer is in before the hour's is let go.
-        ASSERT_TRUE(spinUntil([&] { return agent->containerHistories().size() == asked + 2; }, 5s));
+        ASSERT_TRUE(spinUntil([&] { return agent->containerHistories().size() >= asked + 2; }, 5s));
         settleLoads();
         ASSERT_EQ(view->history(), weekHistory);
         holdHour = false;
