@@ -116,6 +116,12 @@ public:
     QFuture<std::optional<fernhold::AgentHistory>> history(const QUuid& project,
                                                            std::int64_t server,
                                                            fernhold::Instant since);
+    /// One container's history since the date, for the container page; none without a link or
+    /// client, and on any failure.
+    QFuture<std::optional<fernhold::ContainerHistory>> containerHistory(const QUuid& project,
+                                                                        std::int64_t server,
+                                                                        const QString& name,
+                                                                        fernhold::Instant since);
 
     // ---- Small edits ----
 

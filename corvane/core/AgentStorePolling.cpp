@@ -260,6 +260,35 @@ QFuture<std::optional<fernhold::AgentHistory>> AgentStore::history(const QUuid& 
     return future;
 }
 
+QFuture<std::optional<fernhold::ContainerHistory>> AgentStore::containerHistory(
+    const QUuid& project, std::int64_t server, const QString& name, Instant since) {
+    using Result = std::optional<fernhold::ContainerHistory>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    promise->start();
+    auto future = promise->future();
+    const QString key = serverKey(project, server);
+    if (links_.find(key) == links_.end()) {
+        promise->addResult(Result());
+        promise->finish();
+        return future;
+    }
+    clientFor(key, [this, name = name.toStdString(), since, promise](
+                       ClientLookup lookup, std::shared_ptr<AgentConnection> ready) {
+        if (lookup != ClientLookup::ready) {
+            promise->addResult(Result());
+            promise->finish();
+            return;
+        }
+        thenOn(this,
+               runBlocking([ready, name, since] { return ready->containerHistory(name, since); }),
+               [promise](Outcome<fernhold::ContainerHistory> outcome) {
+                   promise->addResult(outcome.ok() ? Result(std::move(outcome).take()) : Result());
+                   promise->finish();
+               });
+    });
+    return future;
+}
+
 void AgentStore::fail(const QString& key, const AgentProblem& problem) {
     AgentState state = states_.count(key) > 0 ? states_.at(key) : AgentState{};
     state.failures += 1;

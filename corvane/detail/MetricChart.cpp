@@ -215,6 +215,13 @@ void MetricChart::setValueFormat(chartmath::ValueFormat format) {
     viewport()->update();
 }
 
+void MetricChart::setValueScale(const chartmath::NiceScale& scale) {
+    fixedScale_ = true;
+    scale_ = scale;
+    updateValueAxis();
+    placeRule();
+}
+
 void MetricChart::setHover(std::optional<fernhold::Instant> rule,
                            std::optional<fernhold::MetricPoint> point) {
     ruleAt_ = rule;
@@ -256,7 +263,7 @@ void MetricChart::placeThreshold() {
 }
 
 void MetricChart::updateValueAxis() {
-    if (style_ == Style::pair) {
+    if (style_ == Style::pair && !fixedScale_) {
         double high = 0;
         double low = 0;
         for (const auto& series : points_) {
@@ -268,7 +275,14 @@ void MetricChart::updateValueAxis() {
         scale_ = chartmath::niceScale(low, high, 2);
     }
     yAxis_->setRange(scale_.lower, scale_.upper);
-    yAxis_->setTickCount(static_cast<int>(scale_.marks.size()));
+    if (fixedScale_) {
+        // A fixed scale need not end on a mark: grid lines go at the marks' step from zero.
+        yAxis_->setTickType(QValueAxis::TicksDynamic);
+        yAxis_->setTickAnchor(0);
+        yAxis_->setTickInterval(scale_.step);
+    } else {
+        yAxis_->setTickCount(static_cast<int>(scale_.marks.size()));
+    }
     layoutPlot();
     viewport()->update();
 }
@@ -363,7 +377,8 @@ QStringList MetricChart::timeLabels() const {
 QStringList MetricChart::valueLabels() const {
     QStringList out;
     for (double mark : scale_.marks) {
-        out.append(style_ == Style::percent ? chartmath::percentText(mark) : format_(mark));
+        out.append(style_ == Style::percent && !fixedScale_ ? chartmath::percentText(mark)
+                                                            : format_(mark));
     }
     return out;
 }

@@ -55,8 +55,11 @@ public:
     void setAreaOpacity(qreal opacity);
     /// The pair style's legend names.
     void setLegend(const QString& first, const QString& second);
-    /// How the pair style writes its axis values.
+    /// How the pair style, or a chart with a fixed value scale, writes its axis values.
     void setValueFormat(chartmath::ValueFormat format);
+    /// A fixed value axis in place of the percent style's 0 to 100 %; its marks are written with
+    /// the value format.
+    void setValueScale(const chartmath::NiceScale& scale);
 
     /// The vertical rule at the hovered time, and the point marked there (percent style).
     void setHover(std::optional<fernhold::Instant> rule,
@@ -113,6 +116,8 @@ private:
     int columns_ = 0;
     chartmath::ValueFormat format_;
     chartmath::NiceScale scale_;
+    /// The owner fixed the value scale.
+    bool fixedScale_ = false;
     std::optional<fernhold::Instant> ruleAt_;
     std::optional<double> thresholdAt_;
 

@@ -209,5 +209,42 @@ TEST_F(Polling, AWaitingRotationIsTriedBeforeTheRead) {
     EXPECT_FALSE(store->link(project, 7)->rotating);
 }
 
+TEST_F(Polling, ContainerHistoryAsksThePairedAgentAndGivesNoneOnAnyFailure) {
+    make();
+    const auto since = hourAt(1765706400);
+    auto read = [&](std::int64_t server) {
+        auto future = store->containerHistory(project, server, QStringLiteral("web"), since);
+        EXPECT_TRUE(await(future));
+        return future.result();
+    };
+    // No link.
+    EXPECT_FALSE(read(7));
+    // A link that is not paired yet.
+    prepare(7);
+    EXPECT_FALSE(read(7));
+    EXPECT_TRUE(agent->containerHistories().empty());
+
+    pair(7);
+    fernhold::ContainerHistory history;
+    history.step = 60;
+    history.samples.push_back({since, 2.5, 1024});
+    agent->onContainerHistory([&](const auto&) { return history; });
+    EXPECT_EQ(read(7), history);
+    ASSERT_EQ(agent->containerHistories().size(), 1u);
+    EXPECT_EQ(agent->containerHistories()[0].container, "web");
+    EXPECT_EQ(agent->containerHistories()[0].since, since);
+    EXPECT_EQ(agent->containerHistories()[0].fingerprint, "f1");
+
+    agent->onContainerHistory(
+        [](const auto&) -> fernhold::ContainerHistory { throw fernhold::AgentError::timedOut(); });
+    EXPECT_FALSE(read(7));
+
+    // The key went missing from the keyring.
+    agent->onContainerHistory([&](const auto&) { return history; });
+    secrets->items.clear();
+    make();
+    EXPECT_FALSE(read(7));
+}
+
 }  // namespace
 }  // namespace corvane

@@ -14,6 +14,7 @@
 #include "corvane/core/Notifier.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/TokenChecker.h"
+#include "corvane/detail/ContainerDetailView.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
@@ -30,6 +31,7 @@
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/SettingsModel.h"
 #include "corvane/settings/SettingsView.h"
+#include "corvane/shell/app/AgentStoreContainerPageModel.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
@@ -92,6 +94,7 @@ CorvaneApp::~CorvaneApp() {
     headlineModel_.reset();
     trayModel_.reset();
     panelModel_.reset();
+    containerPageModel_.reset();
     serverPageModel_.reset();
     agentSetupModel_.reset();
     monitor_.reset();
@@ -141,6 +144,7 @@ void CorvaneApp::startMonitor() {
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
     agentSetupModel_ = std::make_unique<AgentSetupStoreModel>(
         monitor_->agents(), clock ? clock : SystemClock::shared());
+    containerPageModel_ = std::make_unique<AgentStoreContainerPageModel>(monitor_->agents(), clock);
     serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
     headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
     serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
@@ -247,7 +251,9 @@ QWidget* CorvaneApp::makePanel() {
     MonitorServerPageModel* serverPages = serverPageModel_.get();
     AppActions* actions = actions_.get();
     AgentSetupModel* agentSetup = agentSetupModel_.get();
-    pages.detail = [serverPages, actions, agentSetup](const DetailPage& page) -> QWidget* {
+    AgentStoreContainerPageModel* containerPages = containerPageModel_.get();
+    pages.detail = [serverPages, containerPages, actions,
+                    agentSetup](const DetailPage& page) -> QWidget* {
         if (page.target.agent) {
             AgentSetupView::Inputs inputs;
             inputs.server = page.server;
@@ -258,10 +264,13 @@ QWidget* CorvaneApp::makePanel() {
             inputs.back = page.back;
             return new AgentSetupView(*agentSetup, std::move(inputs));
         }
-        // Pages still to come return nothing: the panel then shows its placeholder, named
-        // "containerPage".
         if (page.target.container) {
-            return nullptr;  // the page of one of the server's Docker containers
+            ContainerDetailView::Inputs inputs;
+            inputs.server = page.server;
+            inputs.project = page.project.id;
+            inputs.name = *page.target.container;
+            inputs.back = page.back;
+            return new ContainerDetailView(*containerPages, std::move(inputs));
         }
         ServerDetailView::Inputs inputs;
         inputs.project = page.project;

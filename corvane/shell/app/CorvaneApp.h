@@ -34,6 +34,7 @@ class MonitorCostsModel;
 class MonitorFleetHeadlineModel;
 class MonitorPanelModel;
 class MonitorServerPageModel;
+class AgentStoreContainerPageModel;
 class MonitorServerListModel;
 class MonitorSettingsModel;
 class MonitorTrayModel;
@@ -128,6 +129,7 @@ private:
     std::unique_ptr<AgentSetupStoreModel> agentSetupModel_;
     /// What every server page reads of the monitor.
     std::unique_ptr<MonitorServerPageModel> serverPageModel_;
+    std::unique_ptr<AgentStoreContainerPageModel> containerPageModel_;
     std::unique_ptr<MonitorFleetHeadlineModel> headlineModel_;
     std::unique_ptr<MonitorServerListModel> serverListModel_;
     std::unique_ptr<MonitorCostsModel> costsModel_;

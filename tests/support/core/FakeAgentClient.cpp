@@ -38,9 +38,12 @@ public:
         call.since = since;
         return owner_->readHistory(call);
     }
-    fernhold::ContainerHistory containerHistory(std::string_view,
-                                                fernhold::Instant) const override {
-        throw fernhold::AgentError::invalidResponse();
+    fernhold::ContainerHistory containerHistory(std::string_view name,
+                                                fernhold::Instant since) const override {
+        auto call = call_;
+        call.since = since;
+        call.container = std::string(name);
+        return owner_->readContainerHistory(call);
     }
 
 private:
@@ -63,7 +66,8 @@ FakeAgentClient::FakeAgentClient()
           return fernhold::AgentPairing{"f1", "0.2.0"};
       }),
       snapshot_([](const ReadCall&) { return agentSnapshot("0.2.0"); }),
-      history_([](const ReadCall&) { return fernhold::AgentHistory{}; }) {}
+      history_([](const ReadCall&) { return fernhold::AgentHistory{}; }),
+      containerHistory_([](const ReadCall&) { return fernhold::ContainerHistory{}; }) {}
 
 void FakeAgentClient::onPair(PairFn fn) {
     std::lock_guard lock(mutex_);
@@ -80,6 +84,11 @@ void FakeAgentClient::onHistory(HistoryFn fn) {
     history_ = std::move(fn);
 }
 
+void FakeAgentClient::onContainerHistory(ContainerHistoryFn fn) {
+    std::lock_guard lock(mutex_);
+    containerHistory_ = std::move(fn);
+}
+
 std::vector<FakeAgentClient::PairCall> FakeAgentClient::pairs() const {
     std::lock_guard lock(mutex_);
     return pairs_;
@@ -93,6 +102,11 @@ std::vector<FakeAgentClient::ReadCall> FakeAgentClient::snapshots() const {
 std::vector<FakeAgentClient::ReadCall> FakeAgentClient::histories() const {
     std::lock_guard lock(mutex_);
     return histories_;
+}
+
+std::vector<FakeAgentClient::ReadCall> FakeAgentClient::containerHistories() const {
+    std::lock_guard lock(mutex_);
+    return containerHistories_;
 }
 
 std::vector<std::string> FakeAgentClient::madeTokens() const {
@@ -137,6 +151,10 @@ fernhold::AgentSnapshot FakeAgentClient::readSnapshot(const ReadCall& call) {
 
 fernhold::AgentHistory FakeAgentClient::readHistory(const ReadCall& call) {
     return answer(histories_, history_, historyGate, call);
+}
+
+fernhold::ContainerHistory FakeAgentClient::readContainerHistory(const ReadCall& call) {
+    return answer(containerHistories_, containerHistory_, containerHistoryGate, call);
 }
 
 }  // namespace corvane::testing

@@ -43,27 +43,32 @@ public:
         std::string token;
         std::string fingerprint;
         fernhold::Instant since{};  ///< history reads only
+        std::string container;      ///< container history reads only
     };
     using PairFn = std::function<fernhold::AgentPairing(const PairCall&)>;
     using SnapshotFn = std::function<fernhold::AgentSnapshot(const ReadCall&)>;
     using HistoryFn = std::function<fernhold::AgentHistory(const ReadCall&)>;
+    using ContainerHistoryFn = std::function<fernhold::ContainerHistory(const ReadCall&)>;
 
     /// Without scripts: pairing succeeds with fingerprint "f1" and version "0.2.0", snapshots
-    /// carry version "0.2.0" and no server number, histories are empty.
+    /// carry version "0.2.0" and no server number, histories and container histories are empty.
     FakeAgentClient();
 
     void onPair(PairFn fn);
     void onSnapshot(SnapshotFn fn);
     void onHistory(HistoryFn fn);
+    void onContainerHistory(ContainerHistoryFn fn);
 
     std::vector<PairCall> pairs() const;
     std::vector<ReadCall> snapshots() const;
     std::vector<ReadCall> histories() const;
+    std::vector<ReadCall> containerHistories() const;
     std::vector<std::string> madeTokens() const;
 
     Gate pairGate;
     Gate snapshotGate;
     Gate historyGate;
+    Gate containerHistoryGate;
 
     std::string newToken() override;
     fernhold::AgentPairing pair(const fernhold::AgentEndpoint& endpoint, const std::string& token,
@@ -75,6 +80,7 @@ public:
     // Used by the connections it makes.
     fernhold::AgentSnapshot readSnapshot(const ReadCall& call);
     fernhold::AgentHistory readHistory(const ReadCall& call);
+    fernhold::ContainerHistory readContainerHistory(const ReadCall& call);
 
 private:
     /// Records the call, then lets the gate hold it before the script answers.
@@ -85,9 +91,11 @@ private:
     PairFn pair_;
     SnapshotFn snapshot_;
     HistoryFn history_;
+    ContainerHistoryFn containerHistory_;
     std::vector<PairCall> pairs_;
     std::vector<ReadCall> snapshots_;
     std::vector<ReadCall> histories_;
+    std::vector<ReadCall> containerHistories_;
     std::vector<std::string> tokens_;
 };
 

@@ -1,0 +1,180 @@
+#include "corvane/agentui/AgentNotice.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+#include <utility>
+
+#include "corvane/kit/Format.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+namespace {
+
+/// A borderless text button, 12 medium, in a colour asked for at paint time.
+class AgentNoticeButton final : public QAbstractButton {
+public:
+    AgentNoticeButton(const QString& title, std::function<QColor()> color, QWidget* parent)
+        : QAbstractButton(parent), color_(std::move(color)) {
+        setText(title);
+        setFont(Theme::font(12, QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void setColor(std::function<QColor()> color) {
+        color_ = std::move(color);
+        update();
+    }
+    QColor color() const { return color_(); }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor colour = color_();
+        if (isDown()) {
+            colour.setAlphaF(colour.alphaF() * 0.6f);
+        }
+        painter.setPen(colour);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    std::function<QColor()> color_;
+};
+
+}  // namespace
+
+QString AgentNotice::symbolOf(Kind kind) {
+    return kind == Kind::info ? QStringLiteral("info.circle.fill")
+                              : QStringLiteral("exclamationmark.triangle.fill");
+}
+
+QColor AgentNotice::colorOf(Kind kind) {
+    switch (kind) {
+        case Kind::problem:
+            return Theme::red();
+        case Kind::warning:
+            return Theme::orange();
+        case Kind::info:
+            break;
+    }
+    return Theme::info();
+}
+
+AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> action,
+                         std::optional<QString> copy, QWidget* parent)
+    : QWidget(parent), kind_(kind), command_(std::move(copy)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->setSpacing(8);
+    symbol_ = new SymbolView(
+        symbolOf(kind), 13, [this] { return colorOf(kind_); }, this);
+    row->addWidget(symbol_, 0, Qt::AlignTop);
+    text_ = new QLabel(text, this);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    text_->setFont(Theme::font(12));
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    row->addWidget(text_, 1);
+    text_->installEventFilter(this);
+    if (action) {
+        auto* button = new AgentNoticeButton(
+            action->title, [] { return Theme::accent(); }, this);
+        button->setObjectName(QStringLiteral("noticeAction"));
+        connect(button, &QAbstractButton::clicked, this, [run = std::move(action->run)] {
+            if (run) {
+                run();
+            }
+        });
+        row->addWidget(button, 0, Qt::AlignTop);
+        action_ = button;
+    }
+    if (command_) {
+        auto* button = new AgentNoticeButton(
+            QStringLiteral("Copy command"), [] { return Theme::accent(); }, this);
+        button->setObjectName(QStringLiteral("noticeCopy"));
+        button->setToolTip(Format::plainToolTip(*command_));
+        connect(button, &QAbstractButton::clicked, this, [this] { copyCommand(); });
+        row->addWidget(button, 0, Qt::AlignTop);
+        copy_ = button;
+    }
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    restyle();
+}
+
+bool AgentNotice::eventFilter(QObject* watched, QEvent* event) {
+    // The text wraps at the width it gets; it asks for the height of all its lines there, so a
+    // long notice is never cut off.
+    if (watched == text_ && event->type() == QEvent::Resize) {
+        const int needed = text_->heightForWidth(text_->width());
+        if (needed > 0 && needed != text_->minimumHeight()) {
+            text_->setMinimumHeight(needed);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AgentNotice::copyCommand() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(*command_);
+    setCopied(true);
+    // One reset per click, each 1.5 s after its own click; none is cancelled by a later click.
+    auto* reset = new QTimer(this);
+    reset->setObjectName(QStringLiteral("copiedReset"));
+    reset->setSingleShot(true);
+    connect(reset, &QTimer::timeout, this, [this, reset] {
+        setCopied(false);
+        reset->deleteLater();
+    });
+    reset->start(copiedMilliseconds);
+}
+
+void AgentNotice::setCopied(bool copied) {
+    copied_ = copied;
+    auto* button = static_cast<AgentNoticeButton*>(copy_);
+    button->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy command"));
+    button->setColor(copied ? std::function<QColor()>([] { return Theme::green(); })
+                            : std::function<QColor()>([] { return Theme::accent(); }));
+    button->updateGeometry();
+}
+
+void AgentNotice::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor fill = colorOf(kind_);
+    fill.setAlphaF(0.1f);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+}
+
+void AgentNotice::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        restyle();
+    }
+}
+
+void AgentNotice::restyle() {
+    rowpaint::setLabelColor(text_, Theme::text());
+    update();
+}
+
+}  // namespace corvane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace corvane {
+
+class SymbolView;
+
+/// A notice row in a box tinted with its kind's colour: the kind's symbol, the text (wrapping as
+/// needed), and on the right an optional action button and an optional "Copy command" button.
+/// Copying puts the command on the clipboard and reads "Copied" in green for 1.5 seconds after
+/// each click; a later click does not cancel the earlier reset.
+class AgentNotice final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Kind { problem, warning, info };
+
+    struct Action {
+        QString title;
+        std::function<void()> run;
+    };
+
+    AgentNotice(Kind kind, const QString& text, std::optional<Action> action,
+                std::optional<QString> copy, QWidget* parent = nullptr);
+
+    static constexpr int copiedMilliseconds = 1500;
+    static QString symbolOf(Kind kind);
+    static QColor colorOf(Kind kind);
+
+    Kind kind() const { return kind_; }
+    bool copied() const { return copied_; }
+    QLabel* textLabel() const { return text_; }
+    /// Null when the notice has no such button.
+    QAbstractButton* actionButton() const { return action_; }
+    QAbstractButton* copyButton() const { return copy_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void copyCommand();
+    void setCopied(bool copied);
+    void restyle();
+
+    Kind kind_;
+    std::optional<QString> command_;
+    SymbolView* symbol_;
+    QLabel* text_;
+    QAbstractButton* action_ = nullptr;
+    QAbstractButton* copy_ = nullptr;
+    bool copied_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,79 @@
+#include "corvane/agentui/CompactLabelStyle.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <utility>
+
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+CompactLabelStyle::CompactLabelStyle(const QString& symbol, const QString& title, const QFont& font,
+                                     std::function<QColor()> color, QWidget* parent)
+    : QWidget(parent), color_(std::move(color)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    const qreal side = QFontInfo(font).pixelSize();
+    icon_ = new SymbolView(
+        symbol, side, [this] { return color_ ? color_() : Theme::secondary(); }, this);
+    title_ = new QLabel(title, this);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setFont(font);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+    row->addWidget(title_, 1, Qt::AlignVCenter);
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    restyle();
+}
+
+QString CompactLabelStyle::symbol() const {
+    return icon_->name();
+}
+
+QString CompactLabelStyle::title() const {
+    return title_->text();
+}
+
+void CompactLabelStyle::setSymbol(const QString& symbol) {
+    icon_->setName(symbol);
+}
+
+void CompactLabelStyle::setTitle(const QString& title) {
+    title_->setText(title);
+}
+
+void CompactLabelStyle::setColor(std::function<QColor()> color) {
+    color_ = std::move(color);
+    restyle();
+    icon_->update();
+}
+
+void CompactLabelStyle::setTitleFont(const QFont& font) {
+    title_->setFont(font);
+}
+
+void CompactLabelStyle::setIconFrameWidth(int width) {
+    if (width > 0) {
+        icon_->setFixedWidth(width);
+    } else {
+        icon_->setMinimumWidth(0);
+        icon_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void CompactLabelStyle::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        restyle();
+    }
+}
+
+void CompactLabelStyle::restyle() {
+    rowpaint::setLabelColor(title_, color_ ? color_() : Theme::secondary());
+}
+
+}  // namespace corvane

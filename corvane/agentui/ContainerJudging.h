@@ -1,0 +1,57 @@
+#pragma once
+
+// How a container is judged and described, shared by the Docker panel and the container page so
+// both say the same thing about the same container. Pure functions: the time is passed in.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+#include "corvane/kit/Theme.h"
+#include "fernhold/agent/Docker.h"
+#include "fernhold/support/Instant.h"
+
+namespace corvane {
+
+/// The status colour (a theme role: orange, red, green or off) and status text of a container.
+struct ContainerStatus {
+    ThemeColor color = ThemeColor::off;
+    QString text;
+
+    friend bool operator==(const ContainerStatus&, const ContainerStatus&) = default;
+};
+
+/// A container's memory as a fraction of its limit or of the server's memory; the fraction is not
+/// clamped.
+struct MemoryShare {
+    double fraction = 0;
+    QString of;  ///< "of 2.0 GB server" or "of 256 MB limit"
+
+    friend bool operator==(const MemoryShare&, const MemoryShare&) = default;
+};
+
+namespace ContainerRow {
+
+/// The sort rank inside a group: 0 troubled, 1 running, 2 anything else.
+int rank(const fernhold::Docker::Container& container, fernhold::Instant now);
+
+/// The status colour and text: restarts, "Unhealthy", "Up 3 h", "Exited with code 1 5 min ago",
+/// "Stopped", or the state word capitalised.
+ContainerStatus describe(const fernhold::Docker::Container& container, fernhold::Instant now);
+
+/// The memory against the container's limit, or against the host's memory without a limit; none
+/// without a memory reading or anything to measure it against.
+std::optional<MemoryShare> memoryShare(const fernhold::Docker::Container& container,
+                                       std::int64_t hostMemory);
+
+/// The image's last path piece ("registry:5000/team/app:1.2" gives "app:1.2"), or the whole text
+/// when it has none.
+QString shortImage(const QString& image);
+
+/// Each word with its first letter upper-case and the rest lower-case.
+QString capitalizedWords(const QString& text);
+
+}  // namespace ContainerRow
+
+}  // namespace corvane

@@ -1,0 +1,64 @@
+#include "corvane/agentui/HealthBadge.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "corvane/agentui/ContainerJudging.h"
+
+namespace corvane {
+
+HealthBadge::HealthBadge(const QString& health, QWidget* parent) : QWidget(parent) {
+    setHealth(health);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+ThemeColor HealthBadge::colorOf(const QString& health) {
+    if (health == QLatin1String("healthy")) {
+        return ThemeColor::green;
+    }
+    if (health == QLatin1String("unhealthy")) {
+        return ThemeColor::red;
+    }
+    return ThemeColor::orange;
+}
+
+void HealthBadge::setHealth(const QString& health) {
+    if (health == health_ && !health.isNull()) {
+        return;
+    }
+    health_ = health;
+    setAccessibleName(text());
+    updateGeometry();
+    update();
+}
+
+QString HealthBadge::text() const {
+    return ContainerRow::capitalizedWords(health_);
+}
+
+QFont HealthBadge::badgeFont() const {
+    return Theme::font(10, QFont::DemiBold);
+}
+
+QSize HealthBadge::sizeHint() const {
+    const QFontMetrics metrics(badgeFont());
+    return {metrics.horizontalAdvance(text()) + 10, metrics.height() + 2};
+}
+
+void HealthBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor color = Theme::color(colorOf(health_));
+    QColor fill = color;
+    fill.setAlphaF(0.12);
+    const QRectF box = QRectF(rect());
+    QPainterPath capsule;
+    capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.fillPath(capsule, fill);
+    painter.setPen(color);
+    painter.setFont(badgeFont());
+    painter.drawText(box.adjusted(5, 1, -5, -1), Qt::AlignCenter, text());
+}
+
+}  // namespace corvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace corvane {
+
+/// A symbol drawn in white on a square tile of its tint: a soft top-to-bottom gradient of the
+/// colour in a rounded square (corner radius a quarter of the side), the symbol 0.46 of the side.
+class IconTile final : public QWidget {
+    Q_OBJECT
+
+public:
+    IconTile(QString symbol, std::function<QColor()> tint, int size, QWidget* parent = nullptr);
+
+    QString symbol() const { return symbol_; }
+    void setSymbol(const QString& symbol);
+    void setTint(std::function<QColor()> tint);
+    QColor tint() const { return tint_ ? tint_() : QColor(); }
+
+    QSize sizeHint() const override { return QSize(size_, size_); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    std::function<QColor()> tint_;
+    int size_;
+};
+
+}  // namespace corvane

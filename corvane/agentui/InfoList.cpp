@@ -1,0 +1,204 @@
+#include "corvane/agentui/InfoList.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+#include "corvane/agentui/IconTile.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+namespace {
+
+/// A one-line label that may shrink below its text's width (the text is elided by its owner).
+class InfoRowLine final : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+};
+
+/// The rounded card that clips its rows; the rows sit one point higher than its top.
+class InfoListCard final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::card());
+        painter.drawRoundedRect(QRectF(rect()), 9, 9);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 9, 9);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+};
+
+}  // namespace
+
+InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QString& title,
+                 const QString& value, const std::optional<QString>& detail, bool monospaced,
+                 QWidget* parent)
+    : QWidget(parent), title_(title) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 7, 10, 7);
+    row->setSpacing(10);
+    tile_ = new IconTile(symbol, std::move(tint), 24, this);
+    row->addWidget(tile_, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    titleLabel_ = new InfoRowLine(this);
+    titleLabel_->setTextFormat(Qt::PlainText);
+    QFont titleFont = Theme::font(13, QFont::Medium);
+    if (monospaced) {
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPointSizeF(titleFont.pointSizeF());
+        fixed.setPixelSize(titleFont.pixelSize() > 0 ? titleFont.pixelSize() : -1);
+        fixed.setWeight(QFont::Medium);
+        titleFont = fixed;
+    }
+    titleLabel_->setFont(titleFont);
+    titleLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    titleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    detailLabel_ = new InfoRowLine(this);
+    detailLabel_->setTextFormat(Qt::PlainText);
+    detailLabel_->setFont(Theme::font(11));
+    detailLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(titleLabel_);
+    column->addWidget(detailLabel_);
+    row->addLayout(column, 1);
+    row->addSpacing(8 - row->spacing() > 0 ? 8 - row->spacing() : 0);
+
+    valueLabel_ = new QLabel(value, this);
+    valueLabel_->setTextFormat(Qt::PlainText);
+    valueLabel_->setFont(Theme::font(13));
+    row->addWidget(valueLabel_, 0, Qt::AlignVCenter);
+
+    setDetail(detail);
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    restyle();
+    elide();
+}
+
+QString InfoRow::value() const {
+    return valueLabel_->text();
+}
+
+QString InfoRow::detail() const {
+    return showsDetail() ? detail_ : QString();
+}
+
+bool InfoRow::showsDetail() const {
+    return !detailLabel_->isHidden();
+}
+
+void InfoRow::setTitle(const QString& title) {
+    title_ = title;
+    elide();
+}
+
+void InfoRow::setValue(const QString& value) {
+    valueLabel_->setText(value);
+}
+
+void InfoRow::setDetail(const std::optional<QString>& detail) {
+    detail_ = detail.value_or(QString());
+    detailLabel_->setHidden(detail_.isEmpty());
+    elide();
+}
+
+void InfoRow::elide() {
+    const int width = std::max(0, titleLabel_->width());
+    titleLabel_->setText(titleLabel_->fontMetrics().elidedText(title_, Qt::ElideMiddle, width));
+    detailLabel_->setText(
+        detailLabel_->fontMetrics().elidedText(detail_, Qt::ElideMiddle, detailLabel_->width()));
+}
+
+void InfoRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elide();
+}
+
+void InfoRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        restyle();
+    }
+}
+
+void InfoRow::restyle() {
+    rowpaint::setLabelColor(titleLabel_, Theme::text());
+    rowpaint::setLabelColor(detailLabel_, Theme::secondary());
+    rowpaint::setLabelColor(valueLabel_, Theme::secondary());
+}
+
+void InfoRow::setDividerShown(bool shown) {
+    if (divider_ == shown) {
+        return;
+    }
+    divider_ = shown;
+    update();
+}
+
+void InfoRow::paintEvent(QPaintEvent*) {
+    if (!divider_) {
+        return;
+    }
+    QPainter painter(this);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int left = rtl ? 0 : dividerIndent;
+    painter.fillRect(QRect(left, 0, std::max(0, width() - dividerIndent), 1), Theme::divider());
+}
+
+InfoList::InfoList(QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 0, 16, 0);
+    outer->setSpacing(0);
+    card_ = new InfoListCard(this);
+    outer->addWidget(card_);
+    rows_ = new QVBoxLayout(card_);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    card_->installEventFilter(this);
+}
+
+void InfoList::addRow(QWidget* row) {
+    rows_->addWidget(row);
+    updateDividers();
+}
+
+bool InfoList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == card_ && event->type() == QEvent::LayoutRequest) {
+        updateDividers();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InfoList::updateDividers() {
+    bool first = true;
+    for (int i = 0; i < rows_->count(); ++i) {
+        auto* row = qobject_cast<InfoRow*>(rows_->itemAt(i)->widget());
+        if (row == nullptr || row->isHidden()) {
+            continue;
+        }
+        row->setDividerShown(!first);
+        first = false;
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,446 @@
+#include "corvane/detail/ContainerDetailView.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "corvane/agentui/ContainerJudging.h"
+#include "corvane/agentui/HealthBadge.h"
+#include "corvane/agentui/IconTile.h"
+#include "corvane/agentui/UsageBar.h"
+#include "corvane/core/Blocking.h"
+#include "corvane/detail/ContainerCharts.h"
+#include "corvane/detail/ContainerLists.h"
+#include "corvane/detail/ContainerPageModel.h"
+#include "corvane/kit/BackButton.h"
+#include "corvane/kit/Format.h"
+#include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/SectionCaption.h"
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/kit/ThemedLabel.h"
+
+namespace corvane {
+
+namespace {
+
+/// The container's status dot: 8 × 8 in a theme colour.
+class ContainerPageDot final : public QWidget {
+public:
+    explicit ContainerPageDot(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
+    void setColor(ThemeColor color) {
+        color_ = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::color(color_));
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    ThemeColor color_ = ThemeColor::off;
+};
+
+/// One line of plain text in a theme colour, shortened in the middle when the row is too narrow.
+class ContainerPageLine final : public QLabel {
+public:
+    ContainerPageLine(ThemeColor colour, const QFont& font, QWidget* parent)
+        : QLabel(parent), colour_(colour) {
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setMinimumWidth(0);
+        applyColour();
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColour(); });
+    }
+    void setFull(const QString& text) {
+        full_ = text;
+        setToolTip(Format::plainToolTip(text));
+        elide();
+    }
+    QString full() const { return full_; }
+    QSize sizeHint() const override {
+        return {QFontMetrics(font()).horizontalAdvance(full_) + 1, QLabel::sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() {
+        QLabel::setText(QFontMetrics(font()).elidedText(full_, Qt::ElideMiddle, width()));
+    }
+    void applyColour() {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, Theme::color(colour_));
+        setPalette(p);
+    }
+
+    ThemeColor colour_;
+    QString full_;
+};
+
+QWidget* containerPageInset(QWidget* child, int left, int top, int right, int bottom,
+                            QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+    return box;
+}
+
+QString containerText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+// ---- Meters ----
+
+struct ContainerMeters::Row {
+    IconTile* tile = nullptr;
+    RollingLabel* value = nullptr;
+    ThemedLabel* detail = nullptr;
+    UsageBar* bar = nullptr;
+    std::optional<double> fraction;
+    ThemeColor color = ThemeColor::green;
+
+    void set(const QString& valueText, const QString& detailText,
+             std::optional<double> newFraction) {
+        value->setValue(valueText);
+        detail->setText(detailText);
+        fraction = newFraction;
+        if (fraction) {
+            color = ContainerDetailView::meterColor(*fraction);
+            bar->setFraction(*fraction);
+        }
+        bar->setVisible(fraction.has_value());
+    }
+};
+
+ContainerMeters::ContainerMeters(QWidget* parent)
+    : QWidget(parent), cpu_(std::make_unique<Row>()), memory_(std::make_unique<Row>()) {
+    setObjectName(QStringLiteral("meters"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto make = [&](Row* row, const QString& symbol, SystemColor tint, const QString& title,
+                    const QString& name) {
+        auto* line = new QWidget(this);
+        line->setObjectName(name);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(10, 9, 10, 9);
+        h->setSpacing(10);
+        row->tile = new IconTile(
+            symbol, [tint] { return Theme::system(tint); }, 24, line);
+        h->addWidget(row->tile, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(4);
+        auto* top = new QHBoxLayout;
+        top->setContentsMargins(0, 0, 0, 0);
+        top->addWidget(
+            new ThemedLabel(title, ThemeColor::text, Theme::font(13, QFont::DemiBold), line));
+        top->addStretch(1);
+        top->addSpacing(6);
+        row->value = new RollingLabel(line);
+        row->value->setFont(Theme::font(13, QFont::DemiBold));
+        top->addWidget(row->value, 0, Qt::AlignBaseline);
+        row->detail = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), line);
+        row->detail->setTextFormat(Qt::PlainText);
+        top->addWidget(row->detail, 0, Qt::AlignBaseline);
+        texts->addLayout(top);
+        Row* self = row;
+        row->bar = new UsageBar(
+            0, [self] { return Theme::color(self->color); }, line);
+        row->bar->hide();
+        texts->addWidget(row->bar);
+        h->addLayout(texts, 1);
+        column->addWidget(line);
+    };
+    make(cpu_.get(), QStringLiteral("cpu"), SystemColor::blue, QStringLiteral("CPU"),
+         QStringLiteral("cpuMeter"));
+    make(memory_.get(), QStringLiteral("memorychip"), SystemColor::purple, QStringLiteral("Memory"),
+         QStringLiteral("memoryMeter"));
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { QWidget::update(); });
+}
+
+ContainerMeters::~ContainerMeters() = default;
+
+void ContainerMeters::update(const fernhold::Docker::Container& container,
+                             std::int64_t hostMemory) {
+    const bool running = container.isRunning();
+    cpu_->set(Format::cpu(container.cpu), QStringLiteral("of the whole server"),
+              running ? std::optional(container.cpu.value_or(0) / 100) : std::nullopt);
+    const auto share = ContainerRow::memoryShare(container, hostMemory);
+    memory_->set(container.memory ? Format::memory(*container.memory) : QStringLiteral("-"),
+                 share ? share->of : QString(),
+                 running && share ? std::optional(share->fraction) : std::nullopt);
+    QWidget::update();
+}
+
+QString ContainerMeters::cpuValue() const {
+    return cpu_->value->value();
+}
+QString ContainerMeters::cpuDetail() const {
+    return cpu_->detail->text();
+}
+QString ContainerMeters::memoryValue() const {
+    return memory_->value->value();
+}
+QString ContainerMeters::memoryDetail() const {
+    return memory_->detail->text();
+}
+std::optional<double> ContainerMeters::cpuFraction() const {
+    return cpu_->fraction;
+}
+std::optional<double> ContainerMeters::memoryFraction() const {
+    return memory_->fraction;
+}
+ThemeColor ContainerMeters::cpuColor() const {
+    return cpu_->color;
+}
+ThemeColor ContainerMeters::memoryColor() const {
+    return memory_->color;
+}
+
+void ContainerMeters::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), 9, 9);
+    painter.fillPath(card, Theme::card());
+    // The line under the CPU row starts under its texts.
+    if (auto* first = findChild<QWidget*>(QStringLiteral("cpuMeter"))) {
+        painter.fillRect(QRectF(44, first->geometry().bottom(), width() - 44 - 10, 1),
+                         Theme::divider());
+    }
+}
+
+// ---- Page ----
+
+ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs inputs, QWidget* parent)
+    : QWidget(parent), model_(model), inputs_(std::move(inputs)) {
+    setObjectName(QStringLiteral("containerPage"));
+    const QString serverName = containerText(inputs_.server.name);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // Header.
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("header"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    back_ = new BackButton(QStringLiteral("Back to ") + serverName, header);
+    back_->setToolTip(Format::plainToolTip(QStringLiteral("Back to ") + serverName));
+    connect(back_, &BackButton::back, this, [this] {
+        if (inputs_.back) {
+            inputs_.back();
+        }
+    });
+    row->addWidget(back_, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    nameRow->setSpacing(6);
+    dot_ = new ContainerPageDot(header);
+    nameRow->addWidget(dot_, 0, Qt::AlignVCenter);
+    auto* name = new ContainerPageLine(ThemeColor::text, Theme::font(14, QFont::DemiBold), header);
+    name->setObjectName(QStringLiteral("containerName"));
+    name->setFull(inputs_.name);
+    name_ = name;
+    nameRow->addWidget(name_, 1, Qt::AlignVCenter);
+    badge_ = new HealthBadge(QString(), header);
+    badge_->hide();
+    nameRow->addWidget(badge_, 0, Qt::AlignVCenter);
+    nameRow->addStretch(0);
+    column->addLayout(nameRow);
+    auto* subtitle = new ContainerPageLine(ThemeColor::secondary, Theme::font(12), header);
+    subtitle->setObjectName(QStringLiteral("containerSubtitle"));
+    subtitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    subtitle_ = subtitle;
+    column->addWidget(subtitle_);
+    row->addLayout(column, 1);
+    page->addWidget(containerPageInset(header, 16, 14, 16, 0, this));
+
+    // Meters, activity and charts, while the container exists.
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("containerBody"));
+    auto* body = new QVBoxLayout(body_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    meters_ = new ContainerMeters(body_);
+    body->addWidget(containerPageInset(meters_, 16, 12, 16, 0, body_));
+    body->addWidget(new SectionCaption(QStringLiteral("Activity"), body_, QMargins(16, 18, 16, 4)));
+    rangePicker_ = new SegmentedControl(body_);
+    rangePicker_->setObjectName(QStringLiteral("rangePicker"));
+    rangePicker_->setFocusPolicy(Qt::NoFocus);
+    QList<SegmentedControl::Option> ranges;
+    for (ContainerRange range : allContainerRanges) {
+        const auto raw = rawValue(range);
+        const QString text = QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size()));
+        ranges.append({text, text});
+    }
+    rangePicker_->setOptions(ranges);
+    rangePicker_->setSelection(QString::fromLatin1(rawValue(range_).data()));
+    connect(rangePicker_, &SegmentedControl::selectionChanged, this, [this](const QVariant& v) {
+        if (auto range = parseContainerRange(v.toString().toStdString())) {
+            setRange(*range);
+        }
+    });
+    body->addWidget(containerPageInset(rangePicker_, 16, 2, 16, 0, body_));
+    charts_ = new ContainerCharts(body_);
+    body->addWidget(containerPageInset(charts_, 16, 12, 16, 0, body_));
+    page->addWidget(body_);
+
+    gone_ = new QLabel(
+        QStringLiteral("This container no longer exists on ") + serverName + QStringLiteral("."),
+        this);
+    gone_->setObjectName(QStringLiteral("containerGone"));
+    gone_->setTextFormat(Qt::PlainText);
+    gone_->setWordWrap(true);
+    gone_->setFont(Theme::font(12));
+    auto* goneBox = containerPageInset(gone_, 16, 16, 16, 16, this);
+    goneBox->setObjectName(QStringLiteral("containerGoneBox"));
+    page->addWidget(goneBox);
+    page->addSpacing(14);
+    page->addStretch(1);
+
+    auto recolour = [this] {
+        QPalette p = gone_->palette();
+        p.setColor(QPalette::WindowText, Theme::secondary());
+        gone_->setPalette(p);
+    };
+    recolour();
+    connect(Theme::instance(), &Theme::appearanceChanged, this, recolour);
+    connect(&model_, &ContainerPageModel::statesChanged, this, &ContainerDetailView::refresh);
+    refresh();
+    redrawCharts();
+}
+
+ContainerDetailView::~ContainerDetailView() = default;
+
+ThemeColor ContainerDetailView::meterColor(double fraction) {
+    if (fraction >= 0.95) {
+        return ThemeColor::red;
+    }
+    if (fraction >= 0.85) {
+        return ThemeColor::orange;
+    }
+    return ThemeColor::green;
+}
+
+std::optional<fernhold::Docker::Container> ContainerDetailView::container() const {
+    const auto state = model_.agentState(inputs_.project, inputs_.server.id);
+    if (!state || !state->snapshot || !state->snapshot->docker) {
+        return std::nullopt;
+    }
+    const std::string wanted = inputs_.name.toStdString();
+    for (const auto& candidate : state->snapshot->docker->containers) {
+        if (candidate.name == wanted) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::int64_t ContainerDetailView::hostMemory() const {
+    const auto state = model_.agentState(inputs_.project, inputs_.server.id);
+    return state && state->snapshot ? state->snapshot->memory.total : 0;
+}
+
+void ContainerDetailView::refresh() {
+    const auto found = container();
+    const QString serverName = containerText(inputs_.server.name);
+    auto* subtitle = static_cast<ContainerPageLine*>(subtitle_);
+    if (!found) {
+        dotColor_ = ThemeColor::off;
+        badge_->hide();
+        subtitle->setFull(serverName);
+    } else {
+        dotColor_ = ContainerRow::describe(*found, model_.now()).color;
+        if (found->health) {
+            badge_->setHealth(QString::fromStdString(*found->health));
+            badge_->show();
+        } else {
+            badge_->hide();
+        }
+        subtitle->setFull(containerText(found->image) + QStringLiteral(" \u00B7 ") + serverName);
+        meters_->update(*found, hostMemory());
+        const auto state = model_.agentState(inputs_.project, inputs_.server.id);
+        std::vector<fernhold::Docker::Volume> volumes;
+        if (state && state->snapshot && state->snapshot->docker) {
+            volumes = state->snapshot->docker->volumes;
+        }
+        // The lists are rebuilt only when what they show changed.
+        if (!lists_ || listed_ != found || listedVolumes_ != volumes) {
+            delete lists_;
+            lists_ = new ContainerLists(*found, volumes, model_.now(), body_);
+            body_->layout()->addWidget(lists_);
+            listed_ = found;
+            listedVolumes_ = std::move(volumes);
+        }
+    }
+    static_cast<ContainerPageDot*>(dot_)->setColor(dotColor_);
+    body_->setVisible(found.has_value());
+    gone_->parentWidget()->setVisible(!found.has_value());
+}
+
+void ContainerDetailView::redrawCharts() {
+    charts_->update(range_, history_, failed_, model_.now());
+}
+
+void ContainerDetailView::setRange(ContainerRange range) {
+    if (range == range_) {
+        return;
+    }
+    range_ = range;
+    rangePicker_->setSelection(QString::fromLatin1(rawValue(range_).data()));
+    // The history held is filtered to the new window until the new one arrives.
+    redrawCharts();
+    load();
+}
+
+void ContainerDetailView::load() {
+    const std::uint64_t mine = ++load_;
+    const fernhold::Instant since = model_.now() - lookBack(range_);
+    thenOn(this, model_.containerHistory(inputs_.project, inputs_.server.id, inputs_.name, since),
+           [this, mine](std::optional<fernhold::ContainerHistory> result) {
+               if (mine != load_) {
+                   return;  // a newer load was asked for: this outcome is stale
+               }
+               if (result) {
+                   failed_ = false;
+                   history_ = std::move(result);
+               } else {
+                   failed_ = true;
+               }
+               redrawCharts();
+           });
+}
+
+void ContainerDetailView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Each time the page comes on screen, not when the window system merely re-shows it.
+    if (!event->spontaneous()) {
+        load();
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "corvane/detail/ContainerRange.h"
+#include "corvane/kit/Theme.h"
+#include "fernhold/agent/ContainerHistory.h"
+#include "fernhold/agent/Docker.h"
+#include "fernhold/models/Server.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace corvane {
+
+class BackButton;
+class ContainerCharts;
+class ContainerLists;
+class ContainerMeters;
+class ContainerPageModel;
+class HealthBadge;
+class SegmentedControl;
+
+/// The page of one Docker container of a server as the server's agent last reported it: header
+/// (back, status dot, name, health badge, image and server), CPU and memory meters, "Activity"
+/// with the range picker and the two history charts. Everything but the history follows the
+/// agent store's states in place; the history loads when the page is shown and on each range
+/// change, and only the newest load's outcome is applied.
+class ContainerDetailView final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        fernhold::Server server;
+        QUuid project;
+        /// The container's name as the agent reports it.
+        QString name;
+        /// Leaves the page.
+        std::function<void()> back;
+    };
+
+    ContainerDetailView(ContainerPageModel& model, Inputs inputs, QWidget* parent = nullptr);
+    ~ContainerDetailView() override;
+
+    /// The container in the server's last snapshot; none when any link of the chain is missing.
+    std::optional<fernhold::Docker::Container> container() const;
+    /// The memory total of the snapshot that holds the container; 0 without a snapshot.
+    std::int64_t hostMemory() const;
+
+    ContainerRange range() const { return range_; }
+    void setRange(ContainerRange range);
+    const std::optional<fernhold::ContainerHistory>& history() const { return history_; }
+    bool failed() const { return failed_; }
+    /// Fetches the history for the current range.
+    void load();
+
+    /// The meter colour of an unclamped fraction: red from 0.95, orange from 0.85, else green.
+    static ThemeColor meterColor(double fraction);
+
+    BackButton* backButton() const { return back_; }
+    QLabel* nameLabel() const { return name_; }
+    QLabel* subtitleLabel() const { return subtitle_; }
+    HealthBadge* badge() const { return badge_; }
+    /// The dot's colour role now.
+    ThemeColor dotColor() const { return dotColor_; }
+    ContainerMeters* meters() const { return meters_; }
+    ContainerCharts* charts() const { return charts_; }
+    SegmentedControl* rangePicker() const { return rangePicker_; }
+    /// "This container no longer exists on …", shown instead of everything below the header.
+    QLabel* goneLabel() const { return gone_; }
+    /// The lists under the charts; null while the container is gone.
+    ContainerLists* lists() const { return lists_; }
+    /// Holds meters, charts and lists while the container exists.
+    QWidget* body() const { return body_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    /// Header, meters and lists from the current snapshot.
+    void refresh();
+    void redrawCharts();
+
+    ContainerPageModel& model_;
+    Inputs inputs_;
+    ContainerRange range_ = ContainerRange::day;
+    std::optional<fernhold::ContainerHistory> history_;
+    bool failed_ = false;
+    /// Counts loads: an answer applies only while its load is the newest.
+    std::uint64_t load_ = 0;
+
+    BackButton* back_ = nullptr;
+    QWidget* dot_ = nullptr;
+    ThemeColor dotColor_ = ThemeColor::off;
+    QLabel* name_ = nullptr;
+    HealthBadge* badge_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QWidget* body_ = nullptr;
+    ContainerMeters* meters_ = nullptr;
+    SegmentedControl* rangePicker_ = nullptr;
+    ContainerCharts* charts_ = nullptr;
+    QLabel* gone_ = nullptr;
+    ContainerLists* lists_ = nullptr;
+    /// What the lists were built from.
+    std::optional<fernhold::Docker::Container> listed_;
+    std::vector<fernhold::Docker::Volume> listedVolumes_;
+};
+
+/// The container page's card of two meters, CPU and memory: a tile, the title, the value on a
+/// rolling label, a detail, and while the container runs a usage bar in the meter colour.
+class ContainerMeters final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ContainerMeters(QWidget* parent = nullptr);
+    ~ContainerMeters() override;
+
+    void update(const fernhold::Docker::Container& container, std::int64_t hostMemory);
+
+    QString cpuValue() const;
+    QString cpuDetail() const;
+    QString memoryValue() const;
+    QString memoryDetail() const;
+    /// The bar's fraction; none while no bar shows.
+    std::optional<double> cpuFraction() const;
+    std::optional<double> memoryFraction() const;
+    /// The bar's colour role; meaningful while a bar shows.
+    ThemeColor cpuColor() const;
+    ThemeColor memoryColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Row;
+    std::unique_ptr<Row> cpu_;
+    std::unique_ptr<Row> memory_;
+};
+
+}  // namespace corvane

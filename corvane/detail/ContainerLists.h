@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "corvane/kit/Theme.h"
+#include "fernhold/agent/Docker.h"
+#include "fernhold/support/Instant.h"
+
+namespace corvane {
+
+class InfoRow;
+
+/// How one port binding reaches out: its symbol, tint and text.
+struct PortReach {
+    QString symbol;
+    SystemColor tint = SystemColor::gray;
+    QString text;
+
+    friend bool operator==(const PortReach&, const PortReach&) = default;
+};
+
+/// The container page's lists under its charts: "Container" (status, health, restarts, exit,
+/// image, compose project, age), then "Network" and "Storage" (or the agent upgrade notice when
+/// the agent reports no ports), then the last health check. Built from one snapshot's container
+/// and volumes; the page builds them anew when those change.
+class ContainerLists final : public QWidget {
+    Q_OBJECT
+
+public:
+    ContainerLists(const fernhold::Docker::Container& container,
+                   const std::vector<fernhold::Docker::Volume>& volumes, fernhold::Instant now,
+                   QWidget* parent = nullptr);
+
+    /// Inside Docker, this server only, or open to the network.
+    static PortReach reach(const fernhold::Docker::Container::Port& port);
+    /// "Bind mount", "In memory", "Volume", or the type capitalised.
+    static QString kind(const fernhold::Docker::Container::Mount& mount);
+    /// The exit code is an ordinary stop.
+    static bool cleanExit(const fernhold::Docker::Container& container);
+
+    /// The rows by title, in order, of every list.
+    std::vector<InfoRow*> rows() const;
+    InfoRow* row(const QString& title) const;
+
+private:
+    void addContainer(const fernhold::Docker::Container& container, fernhold::Instant now);
+    void addNetwork(const fernhold::Docker::Container& container);
+    void addStorage(const fernhold::Docker::Container& container,
+                    const std::vector<fernhold::Docker::Volume>& volumes);
+    void addHealth(const fernhold::Docker::Container& container);
+};
+
+}  // namespace corvane

@@ -1,0 +1,377 @@
+#include "corvane/detail/ContainerDetailView.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QValueAxis>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "corvane/agentui/HealthBadge.h"
+#include "corvane/core/AgentStore.h"
+#include "corvane/detail/ChartBlock.h"
+#include "corvane/detail/ContainerCharts.h"
+#include "corvane/detail/ContainerPageModel.h"
+#include "corvane/detail/MetricChart.h"
+#include "corvane/kit/BackButton.h"
+#include "corvane/kit/Format.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
+#include "fernhold/agent/AgentError.h"
+#include "support/core/FakeAgentClient.h"
+#include "support/core/Fakes.h"
+#include "support/ui/SettingsFixture.h"
+
+namespace corvane {
+namespace {
+
+using namespace corvane::testing;
+using namespace std::chrono_literals;
+using Container = fernhold::Docker::Container;
+using Sample = fernhold::ContainerHistory::Sample;
+
+/// The container page's model over a real agent store.
+class StoresContainerPageModel final : public ContainerPageModel {
+public:
+    StoresContainerPageModel(AgentStore& agents, std::shared_ptr<Clock> clock)
+        : agents_(agents), clock_(std::move(clock)) {
+        connect(&agents_, &AgentStore::statesChanged, this, &ContainerPageModel::statesChanged);
+    }
+    std::optional<AgentState> agentState(const QUuid& project, std::int64_t server) const override {
+        return agents_.state(project, server);
+    }
+    QFuture<std::optional<fernhold::ContainerHistory>> containerHistory(
+        const QUuid& project, std::int64_t server, const QString& name,
+        fernhold::Instant since) override {
+        return agents_.containerHistory(project, server, name, since);
+    }
+    fernhold::Instant now() const override { return clock_->now(); }
+
+private:
+    AgentStore& agents_;
+    std::shared_ptr<Clock> clock_;
+};
+
+constexpr std::int64_t containerServerID = 42;
+constexpr std::int64_t gib = 1024LL * 1024 * 1024;
+
+class ContainerPage : public ::testing::Test {
+protected:
+    ContainerPage() {
+        server.id = containerServerID;
+        server.name = "web-1";
+        server.status = fernhold::ServerStatus::running;
+        running.name = "shop-api";
+        running.image = "registry.example:5000/team/shop-api:1.2";
+        running.state = "running";
+        running.health = "healthy";
+        running.startedAt = clock->now() - 3h;
+        running.cpu = 12.5;
+        running.memory = gib / 2;
+        agent->onSnapshot([this](const auto&) { return snapshot(); });
+    }
+
+    fernhold::AgentSnapshot snapshot() {
+        auto made = agentSnapshot("0.2.0");
+        made.memory.total = 2 * gib;
+        fernhold::Docker docker;
+        docker.containers = containers;
+        made.docker = docker;
+        return made;
+    }
+
+    /// Pairs the agent and reads one snapshot holding `containers`.
+    void connectAgent() {
+        ASSERT_TRUE(await(agents.prepare(project, containerServerID, AgentAddress::publicIPv4,
+                                         QStringLiteral("203.0.113.7"), 7311)));
+        ASSERT_TRUE(await(agents.tryPair(project, containerServerID)));
+        pollAgent();
+    }
+    void pollAgent() { ASSERT_TRUE(await(agents.poll(project, {server}))); }
+
+    std::unique_ptr<ContainerDetailView> open(const QString& name = QStringLiteral("shop-api")) {
+        ContainerDetailView::Inputs inputs;
+        inputs.server = server;
+        inputs.project = project;
+        inputs.name = name;
+        inputs.back = [this] { ++backs; };
+        auto view = std::make_unique<ContainerDetailView>(model, std::move(inputs));
+        view->resize(380, 700);
+        return view;
+    }
+
+    /// Waits until the page applied as many loads as asked.
+    static void settleLoads() {
+        spinUntil([] { return false; }, 80ms);
+    }
+
+    std::vector<Container> containers;
+    Container running;
+    fernhold::Server server;
+    const QUuid project{QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666")};
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    std::shared_ptr<MemoryDataFolder> folder = std::make_shared<MemoryDataFolder>();
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<FakeAgentClient> agent = std::make_shared<FakeAgentClient>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    AgentStore agents{defaults, folder, secrets, agent, clock};
+    StoresContainerPageModel model{agents, clock};
+    int backs = 0;
+};
+
+TEST_F(ContainerPage, HeaderAndMetersOfARunningContainer) {
+    containers = {running};
+    connectAgent();
+    auto view = open();
+    EXPECT_EQ(view->backButton()->accessibleName(), "Back to web-1");
+    EXPECT_EQ(view->dotColor(), ThemeColor::green);
+    EXPECT_TRUE(view->badge()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->badge()->text(), "Healthy");
+    EXPECT_EQ(view->subtitleLabel()->toolTip(),
+              Format::plainToolTip("registry.example:5000/team/shop-api:1.2 \u00B7 web-1"));
+    EXPECT_TRUE(view->body()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->goneLabel()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->meters()->cpuValue(), Format::cpu(12.5));
+    EXPECT_EQ(view->meters()->cpuDetail(), "of the whole server");
+    EXPECT_DOUBLE_EQ(*view->meters()->cpuFraction(), 0.125);
+    EXPECT_EQ(view->meters()->memoryDetail(), "of 2.0 GB server");
+    EXPECT_DOUBLE_EQ(*view->meters()->memoryFraction(), 0.25);
+    view->backButton()->click();
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(ContainerPage, MeterColoursComeFromTheUnclampedFraction) {
+    const std::pair<double, ThemeColor> cases[] = {{0.5, ThemeColor::green},
+                                                   {0.85, ThemeColor::orange},
+                                                   {0.9, ThemeColor::orange},
+                                                   {0.95, ThemeColor::red},
+                                                   {1.7, ThemeColor::red}};
+    for (const auto& [fraction, color] : cases) {
+        EXPECT_EQ(ContainerDetailView::meterColor(fraction), color) << fraction;
+    }
+    running.memoryLimit = gib;
+    running.memory = static_cast<std::int64_t>(0.95 * static_cast<double>(gib)) + 1;
+    running.cpu = 85;
+    containers = {running};
+    connectAgent();
+    auto view = open();
+    EXPECT_EQ(view->meters()->cpuColor(), ThemeColor::orange);
+    EXPECT_EQ(view->meters()->memoryColor(), ThemeColor::red);
+    EXPECT_EQ(view->meters()->memoryDetail(), "of 1.0 GB limit");
+}
+
+TEST_F(ContainerPage, AStoppedContainerHasNoBarsAndANewSnapshotUpdatesInPlace) {
+    auto stopped = running;
+    stopped.state = "exited";
+    stopped.exitCode = 0;
+    stopped.health.reset();
+    stopped.cpu.reset();
+    stopped.finishedAt = clock->now() - 5min;
+    containers = {stopped};
+    connectAgent();
+    auto view = open();
+    EXPECT_FALSE(view->meters()->cpuFraction());
+    EXPECT_FALSE(view->meters()->memoryFraction());
+    EXPECT_EQ(view->meters()->cpuValue(), "-");
+    EXPECT_EQ(view->dotColor(), ThemeColor::off);
+    EXPECT_FALSE(view->badge()->isVisibleTo(view.get()));
+
+    ContainerMeters* meters = view->meters();
+    ContainerCharts* charts = view->charts();
+    containers = {running};
+    pollAgent();
+    EXPECT_EQ(view->meters(), meters);
+    EXPECT_EQ(view->charts(), charts);
+    EXPECT_TRUE(view->meters()->cpuFraction());
+    EXPECT_EQ(view->dotColor(), ThemeColor::green);
+}
+
+TEST_F(ContainerPage, AGoneContainerShowsTheNoteAndTheLoadFails) {
+    containers = {running};
+    auto view = open(QStringLiteral("old-worker"));
+    view->load();
+    settleLoads();
+    EXPECT_EQ(view->dotColor(), ThemeColor::off);
+    EXPECT_FALSE(view->body()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->goneLabel()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->goneLabel()->text(), "This container no longer exists on web-1.");
+    EXPECT_EQ(view->subtitleLabel()->toolTip(), Format::plainToolTip("web-1"));
+    EXPECT_TRUE(view->failed());
+
+    connectAgent();
+    EXPECT_TRUE(view->goneLabel()->isVisibleTo(view.get()));
+}
+
+TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
+    containers = {running};
+    connectAgent();
+    const auto now = clock->now();
+    fernhold::ContainerHistory hourHistory;
+    hourHistory.samples = {{now - 10min, 1.0, 100}};
+    fernhold::ContainerHistory weekHistory;
+    weekHistory.samples = {{now - 3 * 24h, 7.0, 700}};
+    // Hour reads wait for the test; while failHour is set they fail once let go.
+    std::atomic<bool> holdHour = false;
+    std::atomic<bool> failHour = false;
+    std::atomic<int> hourDone = 0;
+    agent->onContainerHistory([&](const FakeAgentClient::ReadCall& call) {
+        if (now - call.since > 2h) {
+            return weekHistory;
+        }
+        while (holdHour) {
+            std::this_thread::sleep_for(2ms);
+        }
+        ++hourDone;
+        if (failHour) {
+            throw fernhold::AgentError::timedOut();
+        }
+        return hourHistory;
+    });
+    auto view = open();
+    view->setRange(ContainerRange::hour);
+    ASSERT_TRUE(spinUntil([&] { return view->history() == hourHistory; }, 5s));
+
+    // 7d asked after 1h, the 1h answer arriving last: the week stays.
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "a failing 1h answer" : "a 1h history");
+        view->setRange(ContainerRange::day);
+        settleLoads();
+        holdHour = true;
+        failHour = failing;
+        const int before = hourDone;
+        const auto asked = agent->containerHistories().size();
+        view->setRange(ContainerRange::hour);
+        view->setRange(ContainerRange::week);
+        // The week's answer is in before the hour's is let go.
+        ASSERT_TRUE(spinUntil([&] { return agent->containerHistories().size() >= asked + 2; }, 5s));
+        settleLoads();
+        ASSERT_EQ(view->history(), weekHistory);
+        holdHour = false;
+        ASSERT_TRUE(spinUntil([&] { return hourDone > before; }, 5s));
+        settleLoads();
+        EXPECT_EQ(view->history(), weekHistory);
+        EXPECT_FALSE(view->failed());
+    }
+
+    // A failed newest load keeps the history and reports the failure.
+    agent->onContainerHistory(
+        [](const auto&) -> fernhold::ContainerHistory { throw fernhold::AgentError::timedOut(); });
+    view->setRange(ContainerRange::day);
+    ASSERT_TRUE(spinUntil([&] { return view->failed(); }, 5s));
+    EXPECT_EQ(view->history(), weekHistory);
+    // The week's sample lies outside the day: the charts say why they are empty.
+    EXPECT_EQ(view->charts()->cpuBlock()->placeholderLabel()->text(),
+              "History needs agent 0.1.1 or later.");
+}
+
+TEST_F(ContainerPage, GrabsOfRunningCrashedAndGone) {
+    running.ports = std::vector<Container::Port>{{80, 8080, "tcp", "127.0.0.1"}};
+    running.networks = std::vector<std::string>{"shop_default"};
+    running.mounts =
+        std::vector<Container::Mount>{{"volume", "shop-data", std::nullopt, "/var/lib/shop", true}};
+    running.project = "shop";
+    running.createdAt = clock->now() - 24h * 12;
+    running.healthLog = Container::HealthLog{0, "<b>ok</b> 200", clock->now() - 1min};
+    auto crashed = running;
+    crashed.name = "worker";
+    crashed.state = "exited";
+    crashed.exitCode = 1;
+    crashed.health.reset();
+    crashed.healthLog.reset();
+    crashed.finishedAt = clock->now() - 5min;
+    crashed.ports.reset();
+    containers = {running, crashed};
+    connectAgent();
+    const auto now = clock->now();
+    fernhold::ContainerHistory history;
+    for (int i = 0; i <= 48; ++i) {
+        const double wave = 10 + 8 * std::sin(i / 5.0);
+        history.samples.push_back(
+            {now - 24h + i * 30min, wave, static_cast<std::int64_t>((300 + 4 * wave) * 1048576)});
+    }
+    agent->onContainerHistory([&](const auto&) { return history; });
+    for (const char* name : {"shop-api", "worker", "old-worker"}) {
+        auto view = open(QString::fromLatin1(name));
+        view->load();
+        spinUntil([&] { return view->history().has_value() || view->failed(); }, 5s);
+        const auto shots = grabLightAndDark(*view, QSize(380, 1200), QString::fromLatin1(name));
+        ASSERT_EQ(shots.size(), 2u);
+        EXPECT_NE(shots[0], shots[1]);
+    }
+}
+
+TEST(ContainerChartsMath, WindowPointsScaleAndTexts) {
+    const auto now = fernhold::instantFromSecondsSince1970(1765706400);
+    fernhold::ContainerHistory history;
+    history.samples = {
+        {now - 1h - 1s, 50.0, 1},       // a moment before the hour's window
+        {now - 1h, 2.0, std::nullopt},  // exactly at its start
+        {now - 5min, 0.4, 300},
+        {now - 30min, 0.1, 200},  // out of time order: kept where the agent put it
+    };
+    const auto inHour = containercharts::samples(history, ContainerRange::hour, now);
+    ASSERT_EQ(inHour.size(), 3u);
+    EXPECT_EQ(inHour.front().t, now - 1h);
+    const auto cpu = containercharts::cpuPoints(inHour);
+    const auto memory = containercharts::memoryPoints(inHour);
+    ASSERT_EQ(cpu.size(), 3u);
+    ASSERT_EQ(memory.size(), 2u);
+    EXPECT_EQ(containercharts::samples(history, ContainerRange::day, now).size(), 4u);
+    EXPECT_TRUE(containercharts::samples(std::nullopt, ContainerRange::week, now).empty());
+
+    // "now" is the last point in the list's order.
+    auto cpuFormat = [](std::optional<double> v) { return Format::cpu(v); };
+    EXPECT_EQ(containercharts::headerValue(cpu, std::nullopt, cpuFormat),
+              Format::cpu(0.1) + " now \u00B7 peak " + Format::cpu(2.0));
+    EXPECT_EQ(containercharts::headerValue(cpu, now - 6min, cpuFormat),
+              Format::cpu(0.4) + " at " + chartmath::hoverText(now - 5min, MetricRange::hour));
+    EXPECT_FALSE(containercharts::headerValue({}, std::nullopt, cpuFormat));
+
+    const std::pair<double, double> peaks[] = {{0.4, 1}, {40, 46}, {0, 1}};
+    for (const auto& [peak, upper] : peaks) {
+        const auto scale = containercharts::scale({{now, peak}});
+        EXPECT_DOUBLE_EQ(scale.lower, 0);
+        EXPECT_NEAR(scale.upper, upper, 1e-9) << peak;
+        EXPECT_GE(scale.marks.size(), 2u);
+        EXPECT_LE(scale.marks.size(), 3u);
+        EXPECT_LE(scale.marks.back(), scale.upper);
+    }
+
+    EXPECT_EQ(containercharts::placeholder(true, true), "History needs agent 0.1.1 or later.");
+    EXPECT_EQ(containercharts::placeholder(false, false), "Loading\u2026");
+    EXPECT_EQ(containercharts::placeholder(false, true), "No data for this period yet.");
+    EXPECT_EQ(containercharts::memoryValue(std::nullopt), Format::memory(0));
+    EXPECT_EQ(containercharts::memoryValue(1536.9), Format::memory(1536));
+}
+
+TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
+    const auto now = fernhold::instantFromSecondsSince1970(1765706400);
+    ContainerCharts charts;
+    charts.resize(340, 200);
+    charts.update(ContainerRange::day, std::nullopt, false, now);
+    EXPECT_TRUE(charts.cpuBlock()->isEmpty());
+    EXPECT_EQ(charts.cpuBlock()->placeholderLabel()->text(), "Loading\u2026");
+    charts.update(ContainerRange::day, std::nullopt, true, now);
+    EXPECT_EQ(charts.memoryBlock()->placeholderLabel()->text(),
+              "History needs agent 0.1.1 or later.");
+
+    fernhold::ContainerHistory history;
+    history.samples = {{now - 2 * 24h, 40.0, std::nullopt}};
+    charts.update(ContainerRange::week, history, false, now);
+    EXPECT_FALSE(charts.cpuBlock()->isEmpty());
+    EXPECT_TRUE(charts.memoryBlock()->isEmpty());
+    EXPECT_EQ(charts.memoryBlock()->placeholderLabel()->text(), "No data for this period yet.");
+    EXPECT_NEAR(charts.cpuChart()->valueAxis()->max(), 46, 1e-9);
+    const QStringList labels = charts.cpuChart()->timeLabels();
+    ASSERT_EQ(labels.size(), 3);
+    EXPECT_EQ(labels[0], chartmath::axisText(now - 604800s + 90720s, MetricRange::week));
+    EXPECT_FALSE(labels[0].contains(':'));
+    charts.setHover(now - 2 * 24h);
+    EXPECT_TRUE(charts.cpuBlock()->valueLabel()->text().contains(':'));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,166 @@
+#include "corvane/detail/ContainerLists.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include "corvane/agentui/AgentNotice.h"
+#include "corvane/agentui/IconTile.h"
+#include "corvane/agentui/InfoList.h"
+#include "corvane/kit/Format.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Container = fernhold::Docker::Container;
+using Port = Container::Port;
+using Mount = Container::Mount;
+
+const fernhold::Instant listsNow = fernhold::instantFromSecondsSince1970(1765706400);
+
+Container listedContainer() {
+    Container c;
+    c.name = "shop-api";
+    c.image = "team/app:1.2";
+    c.state = "running";
+    c.ports = std::vector<Port>{};
+    return c;
+}
+
+TEST(ContainerLists, ReachOfAPortBinding) {
+    const std::tuple<const char*, Port, const char*, SystemColor> cases[] = {
+        {"no public port",
+         {80, std::nullopt, "tcp", "127.0.0.1"},
+         "Inside Docker",
+         SystemColor::gray},
+        {"loopback v4", {80, 8080, "tcp", "127.0.0.1"}, "This server only", SystemColor::green},
+        {"loopback v6", {80, 8080, "tcp", "::1"}, "This server only", SystemColor::green},
+        {"any v4", {80, 8080, "tcp", "0.0.0.0"}, "Open to the network", SystemColor::orange},
+        {"any v6", {80, 8080, "tcp", "::"}, "Open to the network", SystemColor::orange},
+        {"no ip", {80, 8080, "tcp", std::nullopt}, "Open to the network", SystemColor::orange},
+    };
+    for (const auto& [name, port, text, tint] : cases) {
+        SCOPED_TRACE(name);
+        const PortReach how = ContainerLists::reach(port);
+        EXPECT_EQ(how.text, text);
+        EXPECT_EQ(how.tint, tint);
+    }
+}
+
+TEST(ContainerLists, KindAndCleanExit) {
+    const std::pair<const char*, const char*> kinds[] = {
+        {"bind", "Bind mount"}, {"tmpfs", "In memory"}, {"volume", "Volume"}, {"npipe", "Npipe"}};
+    for (const auto& [type, text] : kinds) {
+        Mount mount;
+        mount.type = type;
+        EXPECT_EQ(ContainerLists::kind(mount), text);
+    }
+    auto stopped = listedContainer();
+    stopped.state = "exited";
+    stopped.finishedAt = listsNow - 5min;
+    for (const auto& [code, clean, tint, detail] :
+         {std::tuple{137, true, SystemColor::gray, "Stopped normally"},
+          std::tuple{1, false, SystemColor::red, "Stopped with an error"}}) {
+        stopped.exitCode = code;
+        EXPECT_EQ(ContainerLists::cleanExit(stopped), clean);
+        ContainerLists lists(stopped, {}, listsNow);
+        InfoRow* row = lists.row("Exit code");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->value(), QString::number(code));
+        EXPECT_EQ(row->detail(), detail);
+        EXPECT_EQ(row->tile()->tint(), Theme::system(tint));
+    }
+    ContainerLists running(listedContainer(), {}, listsNow);
+    EXPECT_FALSE(running.row("Exit code"));
+}
+
+TEST(ContainerLists, ContainerRows) {
+    auto c = listedContainer();
+    c.restartsLastHour = 2;
+    ContainerLists lists(c, {}, listsNow);
+    EXPECT_EQ(lists.row("Restarts")->value(), "None");
+    EXPECT_EQ(lists.row("Restarts")->detail(), "2 in the last hour");
+    EXPECT_EQ(lists.row("Restarts")->tile()->tint(), Theme::system(SystemColor::teal));
+    EXPECT_EQ(lists.row("Image")->value(), "app:1.2");
+    EXPECT_EQ(lists.row("Image")->detail(), "team/app:1.2");
+    EXPECT_FALSE(lists.row("Health"));
+    EXPECT_FALSE(lists.row("Compose project"));
+
+    c.image = "nginx";
+    c.restartsLastHour = 3;
+    c.restartCount = 4;
+    ContainerLists busy(c, {}, listsNow);
+    EXPECT_EQ(busy.row("Restarts")->value(), "4");
+    EXPECT_EQ(busy.row("Restarts")->tile()->tint(), Theme::system(SystemColor::orange));
+    EXPECT_EQ(busy.row("Image")->value(), "nginx");
+    EXPECT_FALSE(busy.row("Image")->showsDetail());
+}
+
+TEST(ContainerLists, NetworkAndStorage) {
+    auto c = listedContainer();
+    c.ports = std::vector<Port>{{80, std::nullopt, "tcp", std::nullopt},
+                                {80, 8080, "tcp", "127.0.0.1"},
+                                {443, 8443, "tcp", "0.0.0.0"}};
+    c.networks = std::vector<std::string>{"shop_default"};
+    c.mounts = std::vector<Mount>{{"volume", "data", std::nullopt, "/var/lib/data", true},
+                                  {"volume", "cache", std::nullopt, "/cache", std::nullopt},
+                                  {"volume", "gone", std::nullopt, "/gone", std::nullopt},
+                                  {"bind", std::nullopt, "/srv/conf", "/etc/app", std::nullopt},
+                                  {"tmpfs", std::nullopt, std::nullopt, "/tmp", std::nullopt}};
+    const std::vector<fernhold::Docker::Volume> volumes{
+        {"data", 2048, 1}, {"cache", -1, 1}, {"data", 99, 1}};
+    ContainerLists lists(c, volumes, listsNow);
+    EXPECT_FALSE(lists.findChild<AgentNotice*>());
+    EXPECT_EQ(lists.row("80/tcp")->value(), "Inside Docker");
+    EXPECT_EQ(lists.row("8080 \u2192 80/tcp")->value(), "This server only");
+    EXPECT_EQ(lists.row("8080 \u2192 80/tcp")->detail(), "Bound to 127.0.0.1");
+    EXPECT_FALSE(lists.row("8443 \u2192 443/tcp")->showsDetail());
+    EXPECT_EQ(lists.row("shop_default")->value(), "Network");
+    EXPECT_EQ(lists.row("/var/lib/data")->value(), Format::size(2048));  // the first "data" wins
+    EXPECT_EQ(lists.row("/var/lib/data")->detail(), "data \u00B7 read-only");
+    EXPECT_EQ(lists.row("/cache")->value(), "Size unknown");
+    EXPECT_EQ(lists.row("/gone")->value(), "Volume");
+    EXPECT_EQ(lists.row("/etc/app")->value(), "Bind mount");
+    EXPECT_EQ(lists.row("/etc/app")->detail(), "/srv/conf");
+    EXPECT_EQ(lists.row("/tmp")->value(), "In memory");
+    EXPECT_FALSE(lists.row("/tmp")->showsDetail());
+    EXPECT_TRUE(lists.findChild<QLabel*>("bindMountNote"));
+}
+
+TEST(ContainerLists, TheUpgradeNoticeWithoutPorts) {
+    auto c = listedContainer();
+    c.ports.reset();
+    c.networks = std::vector<std::string>{"shop_default"};
+    c.mounts = std::vector<Mount>{{"bind", std::nullopt, "/srv", "/etc/app", std::nullopt}};
+    ContainerLists lists(c, {}, listsNow);
+    auto* notice = lists.findChild<AgentNotice*>();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->kind(), AgentNotice::Kind::info);
+    EXPECT_EQ(notice->textLabel()->text(),
+              "Update the agent to 0.1.1 or later to see ports, volumes, networks and history "
+              "for each container.");
+    EXPECT_FALSE(lists.row("shop_default"));
+    EXPECT_FALSE(lists.row("/etc/app"));
+}
+
+TEST(ContainerLists, TheLastHealthCheck) {
+    auto c = listedContainer();
+    c.health = "unhealthy";
+    c.healthLog = Container::HealthLog{0, "", listsNow - 2min};
+    ContainerLists empty(c, {}, listsNow);
+    EXPECT_FALSE(empty.findChild<QLabel*>("healthOutput"));
+    EXPECT_EQ(empty.row("Health")->value(), "Unhealthy");
+    EXPECT_EQ(empty.row("Health")->detail(), "Checked 2 min ago");
+
+    c.healthLog = Container::HealthLog{2, "<b>x</b>", listsNow - 2min};
+    ContainerLists shown(c, {}, listsNow);
+    auto* output = shown.findChild<QLabel*>("healthOutput");
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->textFormat(), Qt::PlainText);
+    EXPECT_EQ(output->text(), "<b>x</b>");
+    EXPECT_EQ(shown.findChild<QLabel*>("healthVerdict")->text(), "Failed with code 2");
+}
+
+}  // namespace
+}  // namespace corvane
