@@ -199,9 +199,20 @@ SettingsStore::SettingsStore(std::shared_ptr<DefaultsStore> defaults, QObject* p
     : QObject(parent), defaults_(std::move(defaults)) {
     if (auto stored = defaults_->value(settingsKey)) {
         if (auto read = AppSettings::read(*stored)) {
-            value_ = std::move(*read);
+            saved_ = std::move(*read);
         }
     }
+    value_ = saved_;
+}
+
+AppSettings SettingsOverlay::applied(AppSettings settings) const {
+    if (readout) {
+        settings.readout = *readout;
+    }
+    if (compactList) {
+        settings.compactList = *compactList;
+    }
+    return settings;
 }
 
 void SettingsStore::checkThread() const {
@@ -209,12 +220,44 @@ void SettingsStore::checkThread() const {
 }
 
 void SettingsStore::commit(AppSettings next) {
-    bool differs = next != value_;
-    value_ = std::move(next);
+    // An overlaid field keeps its saved value unless this change set it anew.
+    AppSettings saved = next;
+    if (overlay_.readout) {
+        if (next.readout == value_.readout) {
+            saved.readout = saved_.readout;
+        } else {
+            overlay_.readout.reset();
+        }
+    }
+    if (overlay_.compactList) {
+        if (next.compactList == value_.compactList) {
+            saved.compactList = saved_.compactList;
+        } else {
+            overlay_.compactList.reset();
+        }
+    }
+    bool differs = saved != saved_;
+    saved_ = std::move(saved);
+    value_ = overlay_.applied(saved_);
     if (differs) {
-        defaults_->setValue(settingsKey, value_.toJson());
+        defaults_->setValue(settingsKey, saved_.toJson());
     }
     Q_EMIT changed();
+}
+
+void SettingsStore::setOverlay(const SettingsOverlay& overlay) {
+    checkThread();
+    overlay_ = overlay;
+    AppSettings next = overlay_.applied(saved_);
+    if (next == value_) {
+        return;
+    }
+    value_ = std::move(next);
+    Q_EMIT changed();
+}
+
+void SettingsStore::restore() {
+    setOverlay(SettingsOverlay{});
 }
 
 void SettingsStore::setValue(const AppSettings& value) {

@@ -91,6 +91,19 @@ struct AppSettings {
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 
+/// Values that hold for the running process only. They show through `SettingsStore::value()` in
+/// place of the saved ones and are never written to the defaults; a field without a value leaves
+/// the saved one in place.
+struct SettingsOverlay {
+    std::optional<MenuBarReadout> readout;
+    std::optional<bool> compactList;
+
+    /// The settings with the overlaid fields replaced.
+    AppSettings applied(AppSettings settings) const;
+
+    friend bool operator==(const SettingsOverlay&, const SettingsOverlay&) = default;
+};
+
 /// Holds the application's settings, saves them to the user defaults whenever they really change,
 /// and offers the per-server reads and edits. Main thread only.
 class SettingsStore : public QObject {
@@ -100,12 +113,23 @@ public:
     /// Reads "settings" from the defaults; an absent or unreadable document gives the defaults.
     explicit SettingsStore(std::shared_ptr<DefaultsStore> defaults, QObject* parent = nullptr);
 
+    /// The settings in effect: the saved ones with the overlay applied.
     const AppSettings& value() const { return value_; }
     /// Replaces the settings as a whole: an equal record changes, notifies and saves nothing.
     void setValue(const AppSettings& value);
     /// Changes the settings in place as one change: observers are notified even when the result
     /// is equal; it is saved only when it differs.
     void modify(const std::function<void(AppSettings&)>& change);
+
+    /// Lays values over the saved settings for this process only: they read back through value()
+    /// and notify like any change, but nothing of them is ever saved, so the defaults keep the
+    /// user's own values even when the process ends without a restore. A later change of an
+    /// overlaid field through setValue/modify is the user's: it is saved and ends that field's
+    /// overlay.
+    void setOverlay(const SettingsOverlay& overlay);
+    const SettingsOverlay& overlay() const { return overlay_; }
+    /// Drops the overlay: value() shows the saved settings again.
+    void restore();
 
     /// A settings page to show the next time the settings window shows its content. Never saved.
     const std::optional<SettingsPage>& requestedPage() const { return requestedPage_; }
@@ -150,7 +174,9 @@ private:
 
     std::shared_ptr<DefaultsStore> defaults_;
     std::optional<SettingsPage> requestedPage_;
-    AppSettings value_;
+    SettingsOverlay overlay_;
+    AppSettings saved_;  ///< what the defaults hold (or would hold after the next change)
+    AppSettings value_;  ///< saved_ with the overlay applied
 };
 
 }  // namespace corvane

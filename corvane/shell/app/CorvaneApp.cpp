@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "corvane/CorvaneConfig.h"
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/AgentConnector.h"
@@ -16,6 +17,7 @@
 #include "corvane/core/TokenChecker.h"
 #include "corvane/detail/ContainerDetailView.h"
 #include "corvane/detail/ServerDetailView.h"
+#include "corvane/kit/Motion.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/platform/DataFolder.h"
@@ -67,6 +69,17 @@ CorvaneApp::Platform CorvaneApp::Platform::system() {
     };
     platform.makeStatusItem = [] { return std::make_unique<SessionStatusItem>(); };
     platform.makeHotKeyGrabber = [] { return makeSystemHotKeyGrabber(); };
+    platform.makeUpdateChecker = [defaults = platform.defaults] {
+        return Updates::makeController(QString::fromUtf8(config::updateFeed), Updates::isDev(),
+                                       defaults);
+    };
+    return platform;
+}
+
+CorvaneApp::Platform CorvaneApp::launchPlatform(Platform platform, bool snapshots) {
+    if (snapshots) {
+        platform.makeUpdateChecker = nullptr;
+    }
     return platform;
 }
 
@@ -75,7 +88,8 @@ CorvaneApp::CorvaneApp(Platform platform, QObject* parent)
     store_ = std::make_unique<ProjectStore>(platform_.defaults, Keychain(platform_.secrets),
                                             platform_.loginItem);
     settings_ = std::make_unique<SettingsStore>(platform_.defaults);
-    updates_ = std::make_unique<Updates>(platform_.defaults);
+    updates_ = std::make_unique<Updates>(platform_.makeUpdateChecker ? platform_.makeUpdateChecker()
+                                                                     : nullptr);
     aboutModel_ = std::make_unique<UpdatesAboutModel>(*updates_);
     actions_ = std::make_unique<AppActions>();
     shortcut_ = std::make_unique<GlobalShortcut>(platform_.makeHotKeyGrabber());
@@ -353,7 +367,13 @@ int CorvaneApp::main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // The settings window and dialogs carry the same icon as the About page.
     QApplication::setWindowIcon(AboutPage::applicationIcon());
-    CorvaneApp corvane;
+    // Screenshot mode is chosen before any window exists: the application is built as usual on
+    // the system's services, without update checks, and draws every state at once.
+    const bool snapshots = qEnvironmentVariableIsSet("CORVANE_SNAPSHOTS");
+    if (snapshots) {
+        Motion::setEnabled(false);
+    }
+    CorvaneApp corvane(launchPlatform(Platform::system(), snapshots));
     corvane.launch();
     return QApplication::exec();
 }

@@ -66,9 +66,15 @@ public:
         /// How long a session without a tray is given for one to appear (a panel that starts
         /// after us) before the panel opens by itself.
         std::chrono::milliseconds trayGrace{3000};
+        /// The update wrapper's checker; none (or a null checker) means updates are off.
+        std::function<std::unique_ptr<UpdateChecker>()> makeUpdateChecker;
 
         static Platform system();
     };
+
+    /// The platform of a launch: the given one, except that a screenshot run checks for no
+    /// updates (nothing may open a dialog over the pictures or reach the network for it).
+    static Platform launchPlatform(Platform platform, bool snapshots);
 
     /// Creates, in this order, the project store, the settings store, the update wrapper, the
     /// action hub and the global shortcut (without a registered hot key).

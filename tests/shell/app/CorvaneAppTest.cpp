@@ -207,6 +207,24 @@ TEST(CorvaneAppTest, AServerOpensItsPageAndEscapeGoesBackToTheList) {
     EXPECT_TRUE(app.statusBar()->panelVisible());
 }
 
+TEST(CorvaneAppTest, AScreenshotRunGetsNoUpdateWrapper) {
+    testing::FakeStatusItem* tray = nullptr;
+    auto checker = [] {
+        return std::make_unique<UpdateChecker>(QUrl(QStringLiteral("https://127.0.0.1:9/feed")),
+                                               QStringLiteral("1.0.0"), nullptr);
+    };
+    for (bool snapshots : {false, true}) {
+        SCOPED_TRACE(snapshots ? "screenshot run" : "usual launch");
+        CorvaneApp::Platform platform = fakePlatform(&tray);
+        platform.makeUpdateChecker = checker;
+        CorvaneApp app(CorvaneApp::launchPlatform(std::move(platform), snapshots));
+        EXPECT_EQ(app.updates().controller() == nullptr, snapshots);
+    }
+    // A platform without the seam has no updates either.
+    CorvaneApp plain(fakePlatform(&tray));
+    EXPECT_EQ(plain.updates().controller(), nullptr);
+}
+
 TEST(CorvaneAppTest, SnapshotFolderStaysInsideDownloads) {
     struct Case {
         const char* value;
