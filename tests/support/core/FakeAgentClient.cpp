@@ -142,7 +142,7 @@ fernhold::AgentPairing FakeAgentClient::pair(const fernhold::AgentEndpoint& endp
 std::shared_ptr<AgentConnection> FakeAgentClient::connect(const fernhold::AgentEndpoint& endpoint,
                                                           const std::string& token,
                                                           const std::string& fingerprint) {
-    return std::make_shared<FakeConnection>(this, ReadCall{endpoint, token, fingerprint, {}});
+    return std::make_shared<FakeConnection>(this, ReadCall{endpoint, token, fingerprint, {}, {}});
 }
 
 fernhold::AgentSnapshot FakeAgentClient::readSnapshot(const ReadCall& call) {
