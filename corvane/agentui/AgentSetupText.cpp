@@ -42,8 +42,11 @@ std::int64_t AgentSetupText::portNumber(const QString& text) {
 }
 
 QString AgentSetupText::firstHost(const QString& network) {
-    QString address = network;
-    return address.replace(QStringLiteral("::/64"), QStringLiteral("::1"));
+    static const QString prefix = QStringLiteral("::/64");
+    if (!network.endsWith(prefix)) {
+        return network;
+    }
+    return network.left(network.size() - prefix.size()) + QStringLiteral("::1");
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include "corvane/core/AppSettings.h"
-#include "corvane/core/ProjectPoller.h"  // ServerPageState::poller() needs the whole type
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/EnvironmentBadge.h"

@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "corvane/core/Blocking.h"
-#include "corvane/core/ProjectPoller.h"  // ServerPageState::poller() needs the whole type
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/Motion.h"

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "corvane/core/ProjectPoller.h"  // ServerPageState::poller() needs the whole type
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"

@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "corvane/agentui/AgentSetupText.h"
 #include "corvane/core/AppSettings.h"
-#include "corvane/core/ProjectPoller.h"  // ServerPageState::poller() needs the whole type
 #include "corvane/core/SettingsPage.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
@@ -157,11 +157,7 @@ std::optional<QString> QuickActions::ipv6Text(const fernhold::Server& server) {
     if (!server.publicNet.ipv6) {
         return std::nullopt;
     }
-    QString text = quickAddress(server.publicNet.ipv6);
-    if (text.endsWith(QStringLiteral("::/64"))) {
-        text.replace(QStringLiteral("::/64"), QStringLiteral("::1"));
-    }
-    return text;
+    return AgentSetupText::firstHost(quickAddress(server.publicNet.ipv6));
 }
 
 bool QuickActions::isIPv4Literal(const QString& text) {
