@@ -22,6 +22,7 @@
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SectionCaption.h"
+#include "corvane/kit/Spinner.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -76,41 +77,6 @@ protected:
         painter.setFont(font());
         painter.drawText(contentsRect(), Qt::AlignCenter, text());
     }
-};
-
-/// A small endless progress ring; still when animations are off.
-class AgentSetupRing final : public QWidget {
-public:
-    explicit AgentSetupRing(QWidget* parent = nullptr) : QWidget(parent) {
-        setFixedSize(16, 16);
-        if (Motion::enabled()) {
-            timer_.setInterval(50);
-            QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-                angle_ = (angle_ + 30) % 360;
-                update();
-            });
-        }
-    }
-
-protected:
-    void showEvent(QShowEvent*) override {
-        if (Motion::enabled()) {
-            timer_.start();
-        }
-    }
-    void hideEvent(QHideEvent*) override { timer_.stop(); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Theme::secondary(), 2, Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(pen);
-        const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
-        painter.drawArc(ring, (90 - angle_) * 16, -270 * 16);
-    }
-
-private:
-    QTimer timer_;
-    int angle_ = 0;
 };
 
 ThemedLabel* agentSetupText(const QString& text, qreal size, ThemeColor colour,
@@ -453,7 +419,7 @@ QWidget* AgentSetupView::buildStatus() {
     row->setSpacing(8);
     statusSpinner_ = new AgentSetupSpinner;
     auto* spinnerColumn = agentSetupColumn(statusSpinner_, 0);
-    spinnerColumn->addWidget(new AgentSetupRing);
+    spinnerColumn->addWidget(new Spinner);
     row->addWidget(statusSpinner_, 0, Qt::AlignTop);
     statusSymbol_ =
         new SymbolView(QStringLiteral("checkmark.circle.fill"), 16, [] { return Theme::green(); });
@@ -510,7 +476,7 @@ QWidget* AgentSetupView::buildConnected() {
     auto* waitingRow = new QHBoxLayout(waiting);
     waitingRow->setContentsMargins(10, 10, 10, 10);
     waitingRow->setSpacing(8);
-    waitingRow->addWidget(new AgentSetupRing, 0, Qt::AlignVCenter);
+    waitingRow->addWidget(new Spinner, 0, Qt::AlignVCenter);
     // Wraps rather than widening the page in a narrow panel; its stretch keeps Cancel at the end.
     waitingRow->addWidget(
         agentSetupText(QStringLiteral("Waiting for the agent to use the new key\u2026"), 12,

@@ -13,6 +13,7 @@
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/Motion.h"
+#include "corvane/kit/Spinner.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -25,39 +26,6 @@ namespace {
 QString powerBoxText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-/// The small progress spinner: an open ring that turns while animations are on.
-class PowerBoxSpinner final : public QWidget {
-public:
-    explicit PowerBoxSpinner(QWidget* parent) : QWidget(parent) {
-        setFixedSize(16, 16);
-        timer_.setInterval(80);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            angle_ = (angle_ + 30) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override {
-        if (Motion::enabled()) {
-            timer_.start();
-        }
-    }
-    void hideEvent(QHideEvent*) override { timer_.stop(); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Theme::secondary(), 2);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        painter.drawArc(QRectF(2, 2, 12, 12), -angle_ * 16, 270 * 16);
-    }
-
-private:
-    QTimer timer_;
-    int angle_ = 0;
-};
 
 /// The confirming button: the action's title on a filled rounded card, red for a destructive
 /// action and the accent colour otherwise; faded while disabled.
@@ -127,7 +95,7 @@ PowerBox::PowerBox(ServerPageState& state, QWidget* parent) : QWidget(parent), s
     connect(cancel_, &QPushButton::clicked, this, [this] { state_.setConfirming(std::nullopt); });
     buttons->addWidget(cancel_);
     buttons->addStretch(1);
-    spinner_ = new PowerBoxSpinner(asking_);
+    spinner_ = new Spinner(asking_);
     spinner_->setObjectName(QStringLiteral("powerSpinner"));
     buttons->addWidget(spinner_, 0, Qt::AlignVCenter);
     auto* confirm = new PowerBoxProminentButton(asking_);

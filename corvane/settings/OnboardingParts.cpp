@@ -99,51 +99,6 @@ void OnboardingPrimaryButton::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-// ---- OnboardingSpinner ----
-
-OnboardingSpinner::OnboardingSpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
-    setFixedSize(sizeHint());
-    timer_->setInterval(80);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        step_ = (step_ + 1) % 8;
-        update();
-    });
-}
-
-void OnboardingSpinner::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    const qreal outer = std::min(width(), height()) / 2.0 - 1;
-    const qreal inner = outer * 0.45;
-    QColor ink = Theme::secondary();
-    for (int spoke = 0; spoke < 8; ++spoke) {
-        // The spoke at the current step is darkest; the others fade behind it.
-        const int age = (step_ - spoke + 8) % 8;
-        QColor colour = ink;
-        colour.setAlphaF(ink.alphaF() * (1.0 - age * 0.11));
-        QPen pen(colour);
-        pen.setWidthF(1.8);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        const qreal angle = spoke * std::numbers::pi / 4 - std::numbers::pi / 2;
-        const QPointF direction(std::cos(angle), std::sin(angle));
-        painter.drawLine(centre + direction * inner, centre + direction * outer);
-    }
-}
-
-void OnboardingSpinner::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (Motion::enabled()) {
-        timer_->start();
-    }
-}
-
-void OnboardingSpinner::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    timer_->stop();
-}
-
 // ---- OnboardingButtons ----
 
 OnboardingButtons OnboardingButtons::make(bool withCancel, QWidget* parent) {
@@ -160,7 +115,7 @@ OnboardingButtons OnboardingButtons::make(bool withCancel, QWidget* parent) {
         layout->addWidget(buttons.cancel);
     }
     layout->addStretch(1);
-    buttons.spinner = new OnboardingSpinner(buttons.row);
+    buttons.spinner = new Spinner(buttons.row);
     buttons.spinner->hide();
     layout->addWidget(buttons.spinner);
     buttons.submit = new OnboardingPrimaryButton(QStringLiteral("Verify and Save"), buttons.row);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane/kit/Spinner.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 
@@ -58,30 +59,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-/// A small spinning progress indicator; it turns only while shown and while views animate.
-class OnboardingSpinner final : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit OnboardingSpinner(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {16, 16}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QTimer* timer_;
-    int step_ = 0;
-};
-
 /// The row of buttons at the foot of a token sheet: Cancel (when given) on the leading side,
 /// then the spinner and the main button on the trailing side.
 struct OnboardingButtons {
     QWidget* row = nullptr;
     QPushButton* cancel = nullptr;
-    OnboardingSpinner* spinner = nullptr;
+    Spinner* spinner = nullptr;
     OnboardingPrimaryButton* submit = nullptr;
 
     static OnboardingButtons make(bool withCancel, QWidget* parent);
