@@ -1,6 +1,7 @@
 #include "corvane/settings/OnboardingParts.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,6 +43,25 @@ ThemedLabel* onboardingText(const QString& text, ThemeColor colour, const QFont&
     auto* label = new ThemedLabel(text, colour, font, parent);
     label->setWordWrap(wraps);
     return label;
+}
+
+ThemedLabel* onboardingMessageLabel(QWidget* parent) {
+    auto* label = onboardingText(QString(), ThemeColor::red, Theme::font(12), parent, true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->hide();
+    return label;
+}
+
+std::optional<QString> onboardingMessage(const QLabel* label) {
+    if (label->isHidden()) {
+        return std::nullopt;
+    }
+    return label->text();
+}
+
+void onboardingSetMessage(QLabel* label, const std::optional<QString>& text) {
+    label->setText(text.value_or(QString()));
+    label->setVisible(text.has_value());
 }
 
 QLineEdit* onboardingField(const QString& placeholder, bool secure, QWidget* parent) {

@@ -14,6 +14,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 
+class QLabel;
 class QLineEdit;
 class QTimer;
 
@@ -44,6 +45,14 @@ ThemedLabel* onboardingText(const QString& text, ThemeColor colour, const QFont&
                             QWidget* parent, bool wraps = false);
 /// A text field with a rounded border at the large control size; masked when `secure`.
 QLineEdit* onboardingField(const QString& placeholder, bool secure, QWidget* parent);
+
+/// The label under a sheet's fields that shows the last failure: red, wrapping, selectable,
+/// hidden until there is a message.
+ThemedLabel* onboardingMessageLabel(QWidget* parent);
+/// The message `label` shows, or nothing while it is hidden.
+std::optional<QString> onboardingMessage(const QLabel* label);
+/// Shows `text` in `label`, or hides it when there is none.
+void onboardingSetMessage(QLabel* label, const std::optional<QString>& text);
 
 /// The main button of a sheet in the prominent style: filled with the accent colour, paler while
 /// disabled.

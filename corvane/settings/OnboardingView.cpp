@@ -142,9 +142,7 @@ OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool c
     token_ = onboardingField(QStringLiteral("Paste the token"), true, this);
     column->addWidget(onboardingCaptioned(QStringLiteral("API token"), token_, this));
 
-    message_ = onboardingText(QString(), ThemeColor::red, Theme::font(12), this, true);
-    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message_->hide();
+    message_ = onboardingMessageLabel(this);
     column->addWidget(message_);
 
     buttons_ = std::make_unique<OnboardingButtons>(OnboardingButtons::make(canCancel_, this));
@@ -171,10 +169,7 @@ OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool c
 OnboardingView::~OnboardingView() = default;
 
 std::optional<QString> OnboardingView::message() const {
-    if (message_->isHidden()) {
-        return std::nullopt;
-    }
-    return message_->text();
+    return onboardingMessage(message_);
 }
 
 bool OnboardingView::canSubmit() const {
@@ -224,8 +219,7 @@ void OnboardingView::setChecking(bool checking) {
 }
 
 void OnboardingView::setMessage(const std::optional<QString>& text) {
-    message_->setText(text.value_or(QString()));
-    message_->setVisible(text.has_value());
+    onboardingSetMessage(message_, text);
 }
 
 void OnboardingView::verify() {

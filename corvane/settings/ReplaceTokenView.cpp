@@ -41,9 +41,7 @@ ReplaceTokenView::ReplaceTokenView(Project project, TokenChecker checker, Save s
     token_ = onboardingField(QStringLiteral("Paste the new token"), true, this);
     column->addWidget(token_);
 
-    message_ = onboardingText(QString(), ThemeColor::red, Theme::font(12), this, true);
-    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message_->hide();
+    message_ = onboardingMessageLabel(this);
     column->addWidget(message_);
 
     buttons_ = std::make_unique<OnboardingButtons>(OnboardingButtons::make(true, this));
@@ -61,10 +59,7 @@ ReplaceTokenView::ReplaceTokenView(Project project, TokenChecker checker, Save s
 ReplaceTokenView::~ReplaceTokenView() = default;
 
 std::optional<QString> ReplaceTokenView::message() const {
-    if (message_->isHidden()) {
-        return std::nullopt;
-    }
-    return message_->text();
+    return onboardingMessage(message_);
 }
 
 bool ReplaceTokenView::canSubmit() const {
@@ -109,8 +104,7 @@ void ReplaceTokenView::setChecking(bool checking) {
 }
 
 void ReplaceTokenView::setMessage(const std::optional<QString>& text) {
-    message_->setText(text.value_or(QString()));
-    message_->setVisible(text.has_value());
+    onboardingSetMessage(message_, text);
 }
 
 void ReplaceTokenView::verify() {
