@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "fernhold/client/HetznerAPI.h"
+#include "support/ServerJson.h"
 
 namespace fernhold::testing {
 
@@ -32,68 +33,7 @@ std::string providerFileText(const std::string& path) {
 }
 
 json providerServer(std::int64_t id) {
-    const std::string n = std::to_string(id);
-    json prices = json::array();
-    for (const char* location : {"fsn1", "nbg1", "hel1"}) {
-        prices.push_back(
-            {{"location", location},
-             {"price_hourly", {{"net", "0.0121000000"}, {"gross", "0.0143990000"}}},
-             {"price_monthly", {{"net", "7.5500000000"}, {"gross", "8.9845000000"}}},
-             {"included_traffic", 21990232555520LL},
-             {"price_per_tb_traffic", {{"net", "1.0000000000"}, {"gross", "1.1900000000"}}}});
-    }
-    return {
-        {"id", id},
-        {"name", "node-" + n},
-        {"status", id % 7 == 0 ? "off" : "running"},
-        {"created", "2024-03-01T10:15:30+00:00"},
-        {"public_net",
-         {{"ipv4",
-           {{"id", 1000 + id},
-            {"ip", "203.0.113." + std::to_string(id % 250)},
-            {"blocked", false},
-            {"dns_ptr", "node-" + n + ".example.com"}}},
-          {"ipv6", nullptr},
-          {"floating_ips", json::array()},
-          {"firewalls", json::array()}}},
-        {"private_net", json::array()},
-        {"server_type",
-         {{"id", 22},
-          {"name", "cpx21"},
-          {"description", "CPX 21"},
-          {"cores", 3},
-          {"memory", 4.0},
-          {"disk", 80},
-          {"deprecated", false},
-          {"storage_type", "local"},
-          {"cpu_type", "shared"},
-          {"architecture", "x86"},
-          {"prices", prices}}},
-        {"datacenter", {{"id", 4}, {"name", "fsn1-dc14"}, {"description", "Falkenstein 1 DC14"}}},
-        {"location",
-         {{"id", 1},
-          {"name", "fsn1"},
-          {"description", "Falkenstein DC Park 1"},
-          {"country", "DE"},
-          {"city", "Falkenstein"},
-          {"latitude", 50.47612},
-          {"longitude", 12.370071},
-          {"network_zone", "eu-central"}}},
-        {"image", {{"id", 67794396}, {"name", "ubuntu-24.04"}, {"os_flavor", "ubuntu"}}},
-        {"iso", nullptr},
-        {"rescue_enabled", false},
-        {"locked", false},
-        {"backup_window", nullptr},
-        {"outgoing_traffic", 123456789 + id},
-        {"ingoing_traffic", 987654321 + id},
-        {"included_traffic", 21990232555520LL},
-        {"protection", {{"delete", false}, {"rebuild", false}}},
-        {"labels", {{"env", "prod"}, {"role", "web"}}},
-        {"volumes", json::array()},
-        {"load_balancers", json::array()},
-        {"primary_disk_size", 80},
-        {"placement_group", nullptr},
-    };
+    return serverJson(id, {.namePrefix = "node-", .priceLocations = {"fsn1", "nbg1", "hel1"}});
 }
 
 json providerPagination(int page, int last, int total) {
