@@ -19,6 +19,8 @@
 #include "corvane/shell/servers/ServerList.h"
 #include "tests/support/ui/ServerFixtures.h"
 
+#include "UiBenchMain.h"
+
 namespace {
 
 using namespace corvane;
@@ -246,18 +248,5 @@ int render(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--render=", 9) == 0) {
-            return render(QString::fromLocal8Bit(argv[i] + 9));
-        }
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corvane::bench::runUiBench(argc, argv, &render);
 }

@@ -16,6 +16,7 @@
 #include "corvane/detail/ContainerCharts.h"
 #include "corvane/detail/ContainerLists.h"
 #include "corvane/detail/ContainerPageModel.h"
+#include "corvane/detail/DetailHeader.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
@@ -240,27 +241,20 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     page->setSpacing(0);
 
     // Header.
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("header"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    back_ = new BackButton(QStringLiteral("Back to ") + serverName, header);
+    const DetailHeader parts = buildDetailHeader(
+        this, QStringLiteral("Back to ") + serverName,
+        [this] {
+            if (inputs_.back) {
+                inputs_.back();
+            }
+        },
+        [this](QWidget* header) { return dot_ = new ContainerPageDot(header); });
+    QWidget* header = parts.widget;
+    auto* row = parts.row;
+    back_ = parts.back;
     back_->setToolTip(Format::plainToolTip(QStringLiteral("Back to ") + serverName));
-    connect(back_, &BackButton::back, this, [this] {
-        if (inputs_.back) {
-            inputs_.back();
-        }
-    });
-    row->addWidget(back_, 0, Qt::AlignVCenter);
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setContentsMargins(0, 0, 0, 0);
-    nameRow->setSpacing(6);
-    dot_ = new ContainerPageDot(header);
-    nameRow->addWidget(dot_, 0, Qt::AlignVCenter);
+    auto* column = parts.column;
+    auto* nameRow = parts.nameRow;
     auto* name = new ContainerPageLine(ThemeColor::text, Theme::font(14, QFont::DemiBold), header);
     name->setObjectName(QStringLiteral("containerName"));
     name->setFull(inputs_.name);

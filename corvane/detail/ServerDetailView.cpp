@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "corvane/detail/DetailHeader.h"
 #include "corvane/detail/EnvironmentMenu.h"
 #include "corvane/detail/PowerBox.h"
 #include "corvane/detail/PowerMenu.h"
@@ -192,28 +193,19 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
 ServerDetailView::~ServerDetailView() = default;
 
 QWidget* ServerDetailView::buildHeader() {
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("header"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-
-    back_ = new BackButton(QStringLiteral("Back to servers"), header);
-    connect(back_, &BackButton::back, this, [this] {
-        if (inputs_.back) {
-            inputs_.back();
-        }
-    });
-    row->addWidget(back_, 0, Qt::AlignVCenter);
-
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setContentsMargins(0, 0, 0, 0);
-    nameRow->setSpacing(6);
-    dot_ = new ServerPageDot(header);
-    nameRow->addWidget(dot_, 0, Qt::AlignVCenter);
+    const DetailHeader parts = buildDetailHeader(
+        this, QStringLiteral("Back to servers"),
+        [this] {
+            if (inputs_.back) {
+                inputs_.back();
+            }
+        },
+        [this](QWidget* header) { return dot_ = new ServerPageDot(header); });
+    QWidget* header = parts.widget;
+    auto* row = parts.row;
+    back_ = parts.back;
+    auto* column = parts.column;
+    auto* nameRow = parts.nameRow;
     name_ = new ServerPageLine(ThemeColor::text, Theme::font(14, QFont::DemiBold), header);
     name_->setObjectName(QStringLiteral("serverName"));
     nameRow->addWidget(name_, 0, Qt::AlignVCenter);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QApplication>
+#include <QLocale>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace corvane::bench {
+
+/// The shared main of the UI benchmarks: offscreen by default, US English, then either the
+/// `--render=<folder>` mode or the benchmarks.
+inline int runUiBench(int argc, char** argv, int (*render)(const QString& folder)) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--render=", 9) == 0) {
+            return render(QString::fromLocal8Bit(argv[i] + 9));
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace corvane::bench
