@@ -21,15 +21,9 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/AccessComparison.h"
 #include "corvane/settings/OnboardingParts.h"
+#include "corvane/settings/TokenSheetFlow.h"
 
 namespace corvane {
-
-/// One press of the main button. Cancel marks it dropped: a result that comes back afterwards
-/// is ignored, and an add still waiting for the keyring is cancelled.
-struct OnboardingView::Attempt {
-    bool dropped = false;
-    std::optional<QFuture<Outcome<QUuid>>> adding;
-};
 
 namespace {
 
@@ -90,7 +84,6 @@ OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool c
     : QWidget(parent),
       checker_(std::move(checker)),
       store_(store),
-      canCancel_(canCancel),
       done_(std::move(done)),
       colours_(new OnboardingColours(this)) {
     auto* column = new QVBoxLayout(this);
@@ -142,15 +135,16 @@ OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool c
     token_ = onboardingField(QStringLiteral("Paste the token"), true, this);
     column->addWidget(onboardingCaptioned(QStringLiteral("API token"), token_, this));
 
-    message_ = onboardingMessageLabel(this);
-    column->addWidget(message_);
-
-    buttons_ = std::make_unique<OnboardingButtons>(OnboardingButtons::make(canCancel_, this));
-    column->addWidget(buttons_->row);
-    if (buttons_->cancel) {
-        connect(buttons_->cancel, &QPushButton::clicked, this, &OnboardingView::cancel);
+    flow_ = std::make_unique<TokenSheetFlow>(this, canCancel, [this] {
+        return !onboardingTrimmed(name_->text()).empty() &&
+               !onboardingTrimmed(token_->text()).empty();
+    });
+    column->addWidget(flow_->messageLabel());
+    column->addWidget(flow_->buttons().row);
+    if (QPushButton* cancelButton = flow_->buttons().cancel) {
+        connect(cancelButton, &QPushButton::clicked, this, &OnboardingView::cancel);
     }
-    connect(buttons_->submit, &QPushButton::clicked, this, &OnboardingView::verify);
+    connect(flow_->buttons().submit, &QPushButton::clicked, this, &OnboardingView::verify);
 
     column->addWidget(onboardingText(
         QStringLiteral("Corvane checks what the token can do before saving it, and stores it in "
@@ -159,81 +153,58 @@ OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool c
     column->addStretch(1);
 
     for (QLineEdit* field : {name_, token_}) {
-        connect(field, &QLineEdit::textChanged, this, &OnboardingView::showButtons);
+        connect(field, &QLineEdit::textChanged, this, [this] { flow_->showButtons(); });
         connect(field, &QLineEdit::returnPressed, this, &OnboardingView::verify);
     }
-    showButtons();
+    flow_->showButtons();
     setFocusProxy(name_);
 }
 
 OnboardingView::~OnboardingView() = default;
 
+bool OnboardingView::checking() const {
+    return flow_->checking();
+}
+
 std::optional<QString> OnboardingView::message() const {
-    return onboardingMessage(message_);
+    return flow_->message();
 }
 
 bool OnboardingView::canSubmit() const {
-    return !checking_ && !onboardingTrimmed(name_->text()).empty() &&
-           !onboardingTrimmed(token_->text()).empty();
+    return flow_->canSubmit();
+}
+
+QLabel* OnboardingView::messageLabel() const {
+    return flow_->messageLabel();
 }
 
 QPushButton* OnboardingView::cancelButton() const {
-    return buttons_->cancel;
+    return flow_->buttons().cancel;
 }
 
 QPushButton* OnboardingView::submitButton() const {
-    return buttons_->submit;
+    return flow_->buttons().submit;
 }
 
 QWidget* OnboardingView::spinner() const {
-    return buttons_->spinner;
+    return flow_->buttons().spinner;
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            verify();
-            event->accept();
-            return;
-        case Qt::Key_Escape:
-            if (canCancel_) {
-                cancel();
-                event->accept();
-                return;
-            }
-            break;
-        default:
-            break;
+    if (!flow_->handleKey(
+            event, [this] { verify(); }, [this] { cancel(); })) {
+        QWidget::keyPressEvent(event);
     }
-    QWidget::keyPressEvent(event);
-}
-
-void OnboardingView::showButtons() {
-    buttons_->show(checking_, canSubmit());
-}
-
-void OnboardingView::setChecking(bool checking) {
-    checking_ = checking;
-    showButtons();
-}
-
-void OnboardingView::setMessage(const std::optional<QString>& text) {
-    onboardingSetMessage(message_, text);
 }
 
 void OnboardingView::verify() {
-    if (!canSubmit() || finished_) {
-        return;
-    }
     // The fields keep what the user typed; the trimmed texts are tested and stored.
     const std::string name = onboardingTrimmed(name_->text());
     const std::string token = onboardingTrimmed(token_->text());
-    setChecking(true);
-    setMessage(std::nullopt);
-
-    auto attempt = std::make_shared<Attempt>();
-    attempt_ = attempt;
+    const std::shared_ptr<TokenSheetFlow::Attempt> attempt = flow_->begin();
+    if (!attempt) {
+        return;
+    }
     thenOn(this, checker_.check(token),
            [this, attempt, name, token](const fernhold::TokenCheck& check) {
                if (attempt->dropped) {
@@ -241,29 +212,25 @@ void OnboardingView::verify() {
                }
                const std::optional<fernhold::TokenAccess> access = check.access();
                if (!access) {
-                   attempt_.reset();
-                   setChecking(false);
-                   setMessage(QString::fromStdString(check.explanation()));
+                   flow_->end(QString::fromStdString(check.explanation()));
                    return;
                }
-               attempt->adding = store_.add(name, token, *access);
+               const QFuture<Outcome<QUuid>> adding = store_.add(name, token, *access);
+               attempt->pending = adding;
                // The answer is applied also when this sheet is gone by then: adding the first
                // project replaces the panel's page before the store's future reports back, and
                // the host must still hear of the new project.
                QPointer<OnboardingView> self(this);
-               thenOn(QCoreApplication::instance(), *attempt->adding,
+               thenOn(QCoreApplication::instance(), adding,
                       [self, attempt, done = done_](const Outcome<QUuid>& added) {
                           if (attempt->dropped) {
                               return;
                           }
                           if (self) {
-                              self->attempt_.reset();
-                              self->setChecking(false);
-                              if (!added.ok()) {
-                                  self->setMessage(QString::fromUtf8(keyringRefusedMessage));
-                                  return;
-                              }
-                              self->finished_ = true;
+                              self->flow_->end(added.ok()
+                                                   ? std::nullopt
+                                                   : std::optional<QString>(
+                                                         QString::fromUtf8(keyringRefusedMessage)));
                           }
                           if (added.ok() && done) {
                               done(true);
@@ -273,19 +240,7 @@ void OnboardingView::verify() {
 }
 
 void OnboardingView::cancel() {
-    if (!canCancel_ || finished_) {
-        return;
-    }
-    finished_ = true;
-    if (attempt_) {
-        attempt_->dropped = true;
-        if (attempt_->adding) {
-            attempt_->adding->cancel();
-        }
-        attempt_.reset();
-    }
-    setChecking(false);
-    if (done_) {
+    if (flow_->cancel() && done_) {
         done_(false);
     }
 }

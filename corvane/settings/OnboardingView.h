@@ -19,7 +19,7 @@ namespace corvane {
 
 class ProjectStore;
 class OnboardingColours;
-struct OnboardingButtons;
+class TokenSheetFlow;
 
 /// The sheet that adds a project: the user names it and pastes an API token; the token is tested
 /// and, when the provider accepts it, the project is added with the access the test found. The
@@ -39,7 +39,7 @@ public:
     ~OnboardingView() override;
 
     /// A token test (and the save after it) is under way.
-    bool checking() const { return checking_; }
+    bool checking() const;
     /// The last failure shown under the fields.
     std::optional<QString> message() const;
     /// Not checking, and both the trimmed name and the trimmed token are not empty.
@@ -47,7 +47,7 @@ public:
 
     QLineEdit* nameField() const { return name_; }
     QLineEdit* tokenField() const { return token_; }
-    QLabel* messageLabel() const { return message_; }
+    QLabel* messageLabel() const;
     /// Null when the sheet cannot be cancelled.
     QPushButton* cancelButton() const;
     QPushButton* submitButton() const;
@@ -59,30 +59,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct Attempt;
-
     void verify();
     void cancel();
-    void setChecking(bool checking);
-    void setMessage(const std::optional<QString>& text);
-    void showButtons();
 
     TokenChecker checker_;
     ProjectStore& store_;
-    bool canCancel_;
     std::function<void(bool)> done_;
-    bool finished_ = false;
 
     OnboardingColours* colours_;
     QAbstractButton* consoleLink_;
     QAbstractButton* docsLink_;
     QLineEdit* name_;
     QLineEdit* token_;
-    QLabel* message_;
-    std::unique_ptr<OnboardingButtons> buttons_;
-
-    bool checking_ = false;
-    std::shared_ptr<Attempt> attempt_;
+    std::unique_ptr<TokenSheetFlow> flow_;
 };
 
 }  // namespace corvane

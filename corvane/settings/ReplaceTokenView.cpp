@@ -11,14 +11,9 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/AccessComparison.h"
 #include "corvane/settings/OnboardingParts.h"
+#include "corvane/settings/TokenSheetFlow.h"
 
 namespace corvane {
-
-/// One press of the main button; Cancel marks it dropped, and a test result that comes back
-/// afterwards is ignored.
-struct ReplaceTokenView::Attempt {
-    bool dropped = false;
-};
 
 ReplaceTokenView::ReplaceTokenView(Project project, TokenChecker checker, Save save,
                                    QWidget* parent)
@@ -41,121 +36,91 @@ ReplaceTokenView::ReplaceTokenView(Project project, TokenChecker checker, Save s
     token_ = onboardingField(QStringLiteral("Paste the new token"), true, this);
     column->addWidget(token_);
 
-    message_ = onboardingMessageLabel(this);
-    column->addWidget(message_);
-
-    buttons_ = std::make_unique<OnboardingButtons>(OnboardingButtons::make(true, this));
-    column->addWidget(buttons_->row);
-    connect(buttons_->cancel, &QPushButton::clicked, this, &ReplaceTokenView::cancel);
-    connect(buttons_->submit, &QPushButton::clicked, this, &ReplaceTokenView::verify);
+    flow_ = std::make_unique<TokenSheetFlow>(
+        this, true, [this] { return !onboardingTrimmed(token_->text()).empty(); });
+    column->addWidget(flow_->messageLabel());
+    column->addWidget(flow_->buttons().row);
+    connect(flow_->buttons().cancel, &QPushButton::clicked, this, &ReplaceTokenView::cancel);
+    connect(flow_->buttons().submit, &QPushButton::clicked, this, &ReplaceTokenView::verify);
     column->addStretch(1);
 
-    connect(token_, &QLineEdit::textChanged, this, &ReplaceTokenView::showButtons);
+    connect(token_, &QLineEdit::textChanged, this, [this] { flow_->showButtons(); });
     connect(token_, &QLineEdit::returnPressed, this, &ReplaceTokenView::verify);
-    showButtons();
+    flow_->showButtons();
     setFocusProxy(token_);
 }
 
 ReplaceTokenView::~ReplaceTokenView() = default;
 
+bool ReplaceTokenView::checking() const {
+    return flow_->checking();
+}
+
 std::optional<QString> ReplaceTokenView::message() const {
-    return onboardingMessage(message_);
+    return flow_->message();
 }
 
 bool ReplaceTokenView::canSubmit() const {
-    return !checking_ && !onboardingTrimmed(token_->text()).empty();
+    return flow_->canSubmit();
+}
+
+QLabel* ReplaceTokenView::messageLabel() const {
+    return flow_->messageLabel();
 }
 
 QPushButton* ReplaceTokenView::cancelButton() const {
-    return buttons_->cancel;
+    return flow_->buttons().cancel;
 }
 
 QPushButton* ReplaceTokenView::submitButton() const {
-    return buttons_->submit;
+    return flow_->buttons().submit;
 }
 
 QWidget* ReplaceTokenView::spinner() const {
-    return buttons_->spinner;
+    return flow_->buttons().spinner;
 }
 
 void ReplaceTokenView::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            verify();
-            event->accept();
-            return;
-        case Qt::Key_Escape:
-            cancel();
-            event->accept();
-            return;
-        default:
-            QWidget::keyPressEvent(event);
+    if (!flow_->handleKey(
+            event, [this] { verify(); }, [this] { cancel(); })) {
+        QWidget::keyPressEvent(event);
     }
-}
-
-void ReplaceTokenView::showButtons() {
-    buttons_->show(checking_, canSubmit());
-}
-
-void ReplaceTokenView::setChecking(bool checking) {
-    checking_ = checking;
-    showButtons();
-}
-
-void ReplaceTokenView::setMessage(const std::optional<QString>& text) {
-    onboardingSetMessage(message_, text);
 }
 
 void ReplaceTokenView::verify() {
-    if (!canSubmit() || finished_) {
+    const std::string token = onboardingTrimmed(token_->text());
+    const std::shared_ptr<TokenSheetFlow::Attempt> attempt = flow_->begin();
+    if (!attempt) {
         return;
     }
-    const std::string token = onboardingTrimmed(token_->text());
-    setChecking(true);
-    setMessage(std::nullopt);
-
-    auto attempt = std::make_shared<Attempt>();
-    attempt_ = attempt;
     thenOn(this, checker_.check(token), [this, attempt, token](const fernhold::TokenCheck& check) {
         if (attempt->dropped) {
             return;
         }
         const std::optional<fernhold::TokenAccess> access = check.access();
         if (!access || !save_) {
-            attempt_.reset();
-            setChecking(false);
-            setMessage(QString::fromStdString(check.explanation()));
+            flow_->end(QString::fromStdString(check.explanation()));
             return;
         }
         thenOn(this, save_(token, *access), [this, attempt](const Outcome<Done>& saved) {
             if (attempt->dropped) {
                 return;
             }
-            attempt_.reset();
-            setChecking(false);
             if (!saved.ok()) {
                 // The keyring's own reason is not shown.
-                setMessage(QString::fromUtf8(keyringRefusedMessage));
+                flow_->end(QString::fromUtf8(keyringRefusedMessage));
                 return;
             }
-            finished_ = true;
+            flow_->end(std::nullopt);
             Q_EMIT finished(true);
         });
     });
 }
 
 void ReplaceTokenView::cancel() {
-    if (finished_) {
-        return;
+    if (flow_->cancel()) {
+        Q_EMIT finished(false);
     }
-    finished_ = true;
-    if (attempt_) {
-        attempt_->dropped = true;
-        attempt_.reset();
-    }
-    setChecking(false);
-    Q_EMIT finished(false);
 }
 
 }  // namespace corvane

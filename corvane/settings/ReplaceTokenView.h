@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace corvane {
 
-struct OnboardingButtons;
+class TokenSheetFlow;
 
 /// The sheet that replaces a project's API token: the user pastes a new token, it is tested as
 /// when a project is added, and an accepted token goes with the access the test found to the
@@ -43,14 +43,14 @@ public:
     ReplaceTokenView(Project project, TokenChecker checker, Save save, QWidget* parent = nullptr);
     ~ReplaceTokenView() override;
 
-    bool checking() const { return checking_; }
+    bool checking() const;
     std::optional<QString> message() const;
     /// Not checking, and the trimmed token is not empty.
     bool canSubmit() const;
 
     QLabel* titleLabel() const { return title_; }
     QLineEdit* tokenField() const { return token_; }
-    QLabel* messageLabel() const { return message_; }
+    QLabel* messageLabel() const;
     QPushButton* cancelButton() const;
     QPushButton* submitButton() const;
     QWidget* spinner() const;
@@ -64,26 +64,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct Attempt;
-
     void verify();
     void cancel();
-    void setChecking(bool checking);
-    void setMessage(const std::optional<QString>& text);
-    void showButtons();
 
     Project project_;
     TokenChecker checker_;
     Save save_;
-    bool finished_ = false;
 
     QLabel* title_;
     QLineEdit* token_;
-    QLabel* message_;
-    std::unique_ptr<OnboardingButtons> buttons_;
-
-    bool checking_ = false;
-    std::shared_ptr<Attempt> attempt_;
+    std::unique_ptr<TokenSheetFlow> flow_;
 };
 
 }  // namespace corvane

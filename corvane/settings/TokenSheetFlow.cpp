@@ -1,0 +1,85 @@
+#include "corvane/settings/TokenSheetFlow.h"
+
+#include <QKeyEvent>
+
+#include <utility>
+
+namespace corvane {
+
+TokenSheetFlow::TokenSheetFlow(QWidget* sheet, bool canCancel, std::function<bool()> filled)
+    : canCancel_(canCancel),
+      filled_(std::move(filled)),
+      message_(onboardingMessageLabel(sheet)),
+      buttons_(OnboardingButtons::make(canCancel, sheet)) {}
+
+bool TokenSheetFlow::canSubmit() const {
+    return !checking() && filled_ && filled_();
+}
+
+std::optional<QString> TokenSheetFlow::message() const {
+    return onboardingMessage(message_);
+}
+
+void TokenSheetFlow::setMessage(const std::optional<QString>& text) {
+    onboardingSetMessage(message_, text);
+}
+
+void TokenSheetFlow::showButtons() {
+    buttons_.show(checking(), canSubmit());
+}
+
+std::shared_ptr<TokenSheetFlow::Attempt> TokenSheetFlow::begin() {
+    if (finished_ || !canSubmit()) {
+        return nullptr;
+    }
+    attempt_ = std::make_shared<Attempt>();
+    setMessage(std::nullopt);
+    showButtons();
+    return attempt_;
+}
+
+void TokenSheetFlow::end(const std::optional<QString>& failure) {
+    attempt_.reset();
+    if (failure) {
+        setMessage(failure);
+    } else {
+        finished_ = true;
+    }
+    showButtons();
+}
+
+bool TokenSheetFlow::cancel() {
+    if (!canCancel_ || finished_) {
+        return false;
+    }
+    finished_ = true;
+    if (attempt_) {
+        attempt_->dropped = true;
+        attempt_->pending.cancel();
+        attempt_.reset();
+    }
+    showButtons();
+    return true;
+}
+
+bool TokenSheetFlow::handleKey(QKeyEvent* event, const std::function<void()>& submit,
+                               const std::function<void()>& cancelSheet) const {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            submit();
+            event->accept();
+            return true;
+        case Qt::Key_Escape:
+            if (!canCancel_) {
+                return false;
+            }
+            cancelSheet();
+            event->accept();
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace corvane
