@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/BackButton.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 
@@ -85,15 +86,7 @@ void PowerMenu::fill() {
 
 void PowerMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor card = Theme::card();
-    if (isDown()) {
-        card = Theme::text();
-        card.setAlphaF(static_cast<float>(card.alphaF() * 0.15));
-    }
-    painter.setBrush(card);
-    painter.drawRoundedRect(QRectF(rect()), 7, 7);
+    paintSquareButtonCard(painter, QRectF(rect()), isDown());
     QColor tint = Theme::text();
     if (!isEnabled()) {
         tint = Theme::secondary();

@@ -30,6 +30,18 @@ BackButton::BackButton(const QString& label, QWidget* parent) : QToolButton(pare
     });
 }
 
+void paintSquareButtonCard(QPainter& painter, const QRectF& rect, bool down) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor card = Theme::card();
+    if (down) {
+        card = Theme::text();
+        card.setAlphaF(static_cast<float>(card.alphaF() * 0.15));
+    }
+    painter.setBrush(card);
+    painter.drawRoundedRect(rect, 7, 7);
+}
+
 void BackButton::setLabel(const QString& label) {
     setAccessibleName(label);
     setToolTip(label);
@@ -37,15 +49,7 @@ void BackButton::setLabel(const QString& label) {
 
 void BackButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor card = Theme::card();
-    if (isDown()) {
-        card = Theme::text();
-        card.setAlphaF(static_cast<float>(card.alphaF() * 0.15));
-    }
-    painter.setBrush(card);
-    painter.drawRoundedRect(QRectF(rect()), 7, 7);
+    paintSquareButtonCard(painter, QRectF(rect()), isDown());
     Symbols::paint(painter, QRectF(8, 8, 12, 12), QStringLiteral("chevron.left"), Theme::text());
 }
 

@@ -5,7 +5,13 @@
 #include <functional>
 #include <utility>
 
+class QPainter;
+
 namespace corvane {
+
+/// The 28 × 28 card of a page's square buttons (back, power): the card colour, darker while
+/// `down`; the caller draws its symbol on top.
+void paintSquareButtonCard(QPainter& painter, const QRectF& rect, bool down);
 
 /// The square back button of a drilled-down page: a left chevron on a 28 × 28 card. A click,
 /// Ctrl+[ and Escape all emit `back`; the keys work only while the button is shown, anywhere in
