@@ -1,10 +1,10 @@
-#include "corvane/agentui/ContainerJudging.h"
+#include "corvane/agentui/ContainerRow.h"
 
 #include <QStringList>
 
 #include "corvane/kit/Format.h"
 
-namespace corvane::ContainerRow {
+namespace corvane {
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr fernhold::TimeInterval judgingCrashWindow{86400.0};
 
 }  // namespace
 
-int rank(const fernhold::Docker::Container& container, fernhold::Instant now) {
+int ContainerRow::rank(const fernhold::Docker::Container& container, fernhold::Instant now) {
     if (container.isUnhealthy() || container.isRestartLoop() ||
         container.crashed(judgingCrashWindow, now)) {
         return 0;
@@ -20,7 +20,8 @@ int rank(const fernhold::Docker::Container& container, fernhold::Instant now) {
     return container.isRunning() ? 1 : 2;
 }
 
-ContainerStatus describe(const fernhold::Docker::Container& container, fernhold::Instant now) {
+ContainerStatus ContainerRow::describe(const fernhold::Docker::Container& container,
+                                       fernhold::Instant now) {
     if (container.state == "restarting" || container.restartsLastHour >= 3) {
         return {ThemeColor::orange, QStringLiteral("Restarted ") +
                                         QString::number(container.restartsLastHour) +
@@ -51,8 +52,8 @@ ContainerStatus describe(const fernhold::Docker::Container& container, fernhold:
     return {ThemeColor::off, capitalizedWords(QString::fromStdString(container.state))};
 }
 
-std::optional<MemoryShare> memoryShare(const fernhold::Docker::Container& container,
-                                       std::int64_t hostMemory) {
+std::optional<MemoryShare> ContainerRow::memoryShare(const fernhold::Docker::Container& container,
+                                                     std::int64_t hostMemory) {
     if (!container.memory) {
         return std::nullopt;
     }
@@ -70,12 +71,12 @@ std::optional<MemoryShare> memoryShare(const fernhold::Docker::Container& contai
         QStringLiteral("of ") + Format::memory(*container.memoryLimit) + QStringLiteral(" limit")};
 }
 
-QString shortImage(const QString& image) {
+QString ContainerRow::shortImage(const QString& image) {
     const QStringList pieces = image.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return pieces.isEmpty() ? image : pieces.last();
 }
 
-QString capitalizedWords(const QString& text) {
+QString ContainerRow::capitalizedWords(const QString& text) {
     QString result = text.toLower();
     bool start = true;
     for (QChar& c : result) {
@@ -89,4 +90,4 @@ QString capitalizedWords(const QString& text) {
     return result;
 }
 
-}  // namespace corvane::ContainerRow
+}  // namespace corvane

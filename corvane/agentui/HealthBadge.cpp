@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "corvane/agentui/ContainerJudging.h"
+#include "corvane/agentui/ContainerRow.h"
 
 namespace corvane {
 

@@ -29,19 +29,26 @@ void IconTile::setTint(std::function<QColor()> tint) {
 
 void IconTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paintTile(painter, QRectF(0, 0, size_, size_), symbol_, tint());
+}
+
+void IconTile::paintTile(QPainter& painter, const QRectF& square, const QString& symbol,
+                         const QColor& tint) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QColor base = tint();
+    const qreal size = square.width();
     // The soft gradient: a little lighter at the top, the colour itself at the bottom.
-    QLinearGradient gradient(0, 0, 0, size_);
-    gradient.setColorAt(0, base.lighter(118));
-    gradient.setColorAt(1, base);
+    QLinearGradient gradient(square.topLeft(), square.bottomLeft());
+    gradient.setColorAt(0, tint.lighter(118));
+    gradient.setColorAt(1, tint);
     painter.setBrush(gradient);
-    const qreal radius = size_ * 0.25;
-    painter.drawRoundedRect(QRectF(0, 0, size_, size_), radius, radius);
-    const qreal side = size_ * 0.46 * 1.2;
-    const QRectF box((size_ - side) / 2, (size_ - side) / 2, side, side);
-    Symbols::paint(painter, box, symbol_, Qt::white);
+    const qreal radius = size * 0.25;
+    painter.drawRoundedRect(square, radius, radius);
+    const qreal side = size * 0.46 * 1.2;
+    const QRectF box(square.x() + (size - side) / 2, square.y() + (size - side) / 2, side, side);
+    Symbols::paint(painter, box, symbol, Qt::white);
+    painter.restore();
 }
 
 }  // namespace corvane

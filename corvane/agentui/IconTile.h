@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+
+class QPainter;
 
 namespace corvane {
 
@@ -22,6 +25,10 @@ public:
     QColor tint() const { return tint_ ? tint_() : QColor(); }
 
     QSize sizeHint() const override { return QSize(size_, size_); }
+
+    /// Paints a tile into a square: for rows that draw their tile themselves.
+    static void paintTile(QPainter& painter, const QRectF& square, const QString& symbol,
+                          const QColor& tint);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -8,7 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "corvane/agentui/ContainerJudging.h"
+#include "corvane/agentui/ContainerRow.h"
 #include "corvane/agentui/HealthBadge.h"
 #include "corvane/agentui/IconTile.h"
 #include "corvane/agentui/UsageBar.h"

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "corvane/agentui/AgentNotice.h"
-#include "corvane/agentui/ContainerJudging.h"
+#include "corvane/agentui/ContainerRow.h"
 #include "corvane/agentui/InfoList.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/SectionCaption.h"

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "corvane/agentui/AgentSetupText.h"

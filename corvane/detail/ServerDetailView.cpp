@@ -11,6 +11,8 @@
 #include <cmath>
 #include <utility>
 
+#include "corvane/agentui/DockerPanel.h"
+#include "corvane/core/AgentStore.h"
 #include "corvane/detail/DetailHeader.h"
 #include "corvane/detail/EnvironmentMenu.h"
 #include "corvane/detail/PowerBox.h"
@@ -349,6 +351,17 @@ void ServerDetailView::updateAgent() {
     agentSystemCard_->setVisible(paired);
     const std::optional<fernhold::AgentSnapshot> snapshot = state_->snapshot();
     dockerPanel_->parentWidget()->setVisible(snapshot && snapshot->docker);
+    if (snapshot && snapshot->docker && inputs_.dockerGroups != nullptr) {
+        // The panel is built once and then follows each reading in place.
+        if (auto* panel = dockerPanel_->findChild<DockerPanel*>()) {
+            panel->setDocker(*snapshot->docker);
+        } else {
+            dockerPanel_->layout()->addWidget(
+                new DockerPanel(*snapshot->docker, *inputs_.dockerGroups,
+                                AgentStore::serverKey(inputs_.project.id, inputs_.server.id),
+                                inputs_.openContainer, dockerPanel_));
+        }
+    }
     tabs_ = ServerPageState::tabsFor(snapshot);
     QList<SegmentedControl::Option> options;
     for (ServerTab tab : tabs_) {

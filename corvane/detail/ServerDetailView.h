@@ -18,6 +18,7 @@ namespace corvane {
 
 class AppActions;
 class BackButton;
+class DockerPanelModel;
 class SegmentedControl;
 class ServerPageModel;
 class ServerPageState;
@@ -57,6 +58,8 @@ public:
         std::function<void()> openAgent;
         /// A Docker container's page.
         std::function<void(const QString& container)> openContainer;
+        /// The remembered open state of the Docker tab's groups; without it the tab stays empty.
+        DockerPanelModel* dockerGroups = nullptr;
         /// The chosen tab, kept by the panel.
         std::function<void(ServerTab tab)> setTab;
     };

@@ -1,4 +1,4 @@
-#include "corvane/agentui/ContainerJudging.h"
+#include "corvane/agentui/ContainerRow.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "corvane/CorvaneConfig.h"
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupView.h"
+#include "corvane/agentui/DockerPanelModel.h"
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/Keychain.h"
 #include "corvane/core/Notifier.h"
@@ -109,6 +110,7 @@ CorvaneApp::~CorvaneApp() {
     trayModel_.reset();
     panelModel_.reset();
     containerPageModel_.reset();
+    dockerModel_.reset();
     serverPageModel_.reset();
     agentSetupModel_.reset();
     monitor_.reset();
@@ -159,6 +161,7 @@ void CorvaneApp::startMonitor() {
     agentSetupModel_ = std::make_unique<AgentSetupStoreModel>(
         monitor_->agents(), clock ? clock : SystemClock::shared());
     containerPageModel_ = std::make_unique<AgentStoreContainerPageModel>(monitor_->agents(), clock);
+    dockerModel_ = std::make_unique<AgentStoreDockerModel>(monitor_->agents(), clock);
     serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
     headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
     serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
@@ -266,8 +269,9 @@ QWidget* CorvaneApp::makePanel() {
     AppActions* actions = actions_.get();
     AgentSetupModel* agentSetup = agentSetupModel_.get();
     AgentStoreContainerPageModel* containerPages = containerPageModel_.get();
-    pages.detail = [serverPages, containerPages, actions,
-                    agentSetup](const DetailPage& page) -> QWidget* {
+    DockerPanelModel* dockerGroups = dockerModel_.get();
+    pages.detail = [serverPages, containerPages, actions, agentSetup,
+                    dockerGroups](const DetailPage& page) -> QWidget* {
         if (page.target.agent) {
             AgentSetupView::Inputs inputs;
             inputs.server = page.server;
@@ -294,6 +298,7 @@ QWidget* CorvaneApp::makePanel() {
         inputs.back = page.back;
         inputs.openAgent = page.openAgent;
         inputs.openContainer = page.openContainer;
+        inputs.dockerGroups = dockerGroups;
         inputs.setTab = page.setTab;
         return new ServerDetailView(*serverPages, *actions, std::move(inputs));
     };

@@ -35,6 +35,7 @@ class MonitorFleetHeadlineModel;
 class MonitorPanelModel;
 class MonitorServerPageModel;
 class AgentStoreContainerPageModel;
+class AgentStoreDockerModel;
 class MonitorServerListModel;
 class MonitorSettingsModel;
 class MonitorTrayModel;
@@ -136,6 +137,8 @@ private:
     /// What every server page reads of the monitor.
     std::unique_ptr<MonitorServerPageModel> serverPageModel_;
     std::unique_ptr<AgentStoreContainerPageModel> containerPageModel_;
+    /// The remembered open state of the Docker tabs' groups.
+    std::unique_ptr<AgentStoreDockerModel> dockerModel_;
     std::unique_ptr<MonitorFleetHeadlineModel> headlineModel_;
     std::unique_ptr<MonitorServerListModel> serverListModel_;
     std::unique_ptr<MonitorCostsModel> costsModel_;

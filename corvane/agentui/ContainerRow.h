@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+#include "corvane/agentui/ContainerJudging.h"
+#include "corvane/kit/Theme.h"
+#include "fernhold/agent/Docker.h"
+#include "fernhold/support/Instant.h"
+
+namespace corvane {
+
+class HealthBadge;
+
+/// What one container line shows, worked out from the container and the time.
+struct ContainerRowLook {
+    /// The icon tile's tint: the status colour.
+    ThemeColor tint = ThemeColor::off;
+    QString name;
+    /// The health text for the badge; none when the health is absent or "healthy".
+    std::optional<QString> badge;
+    /// The short image name, " · " and the status text.
+    QString subtitle;
+    /// The status colour when it is red or orange, else secondary.
+    ThemeColor subtitleColor = ThemeColor::secondary;
+    /// Memory and CPU show only while the container runs.
+    bool running = false;
+    /// The memory; empty without a reading.
+    QString memory;
+    /// "1.2% CPU"; none without a reading.
+    std::optional<QString> cpu;
+
+    friend bool operator==(const ContainerRowLook&, const ContainerRowLook&) = default;
+};
+
+/// One container line of the Docker panel: the status-tinted tile, the name (with a health badge
+/// while the health is not good), the short image and status, memory and CPU while running, and
+/// a chevron. A divider lies over its top edge, past the tile. The line has no action of its own;
+/// the panel hosts it in a `RowButton`.
+///
+/// The static functions are the one place that judges and words a container, shared with the
+/// container page. Those that look at time take it as `now`.
+class ContainerRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    ContainerRow(const fernhold::Docker::Container& container, fernhold::Instant now,
+                 QWidget* parent = nullptr);
+
+    /// The sort rank inside a group: 0 troubled, 1 running, 2 anything else.
+    static int rank(const fernhold::Docker::Container& container, fernhold::Instant now);
+    /// The status colour and text: restarts, "Unhealthy", "Up 3 h", "Exited with code 1 5 min
+    /// ago", "Stopped", or the state word capitalised.
+    static ContainerStatus describe(const fernhold::Docker::Container& container,
+                                    fernhold::Instant now);
+    /// The memory against the container's limit, or against the host's memory without a limit;
+    /// none without a memory reading or anything to measure it against.
+    static std::optional<MemoryShare> memoryShare(const fernhold::Docker::Container& container,
+                                                  std::int64_t hostMemory);
+    /// The image's last path piece ("registry:5000/team/app:1.2" gives "app:1.2"), or the whole
+    /// text when it has none.
+    static QString shortImage(const QString& image);
+    /// Each word with its first letter upper-case and the rest lower-case.
+    static QString capitalizedWords(const QString& text);
+
+    /// What a line shows for the container at that time.
+    static ContainerRowLook look(const fernhold::Docker::Container& container,
+                                 fernhold::Instant now);
+
+    /// Shows another reading of the container (or another container); repaints only on change.
+    void setContainer(const fernhold::Docker::Container& container, fernhold::Instant now);
+    const ContainerRowLook& shown() const { return look_; }
+    /// The health badge; null while none shows.
+    HealthBadge* badge() const { return badge_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Geometry {
+        qreal textLeft = 0;
+        qreal textRight = 0;
+        qreal metricsLeft = 0;
+        qreal chevronLeft = 0;
+        qreal nameWidth = 0;  ///< the name's width after eliding
+        qreal nameTop = 0;
+        qreal subtitleTop = 0;
+    };
+    Geometry geometry() const;
+    void placeBadge();
+
+    ContainerRowLook look_;
+    HealthBadge* badge_ = nullptr;
+};
+
+}  // namespace corvane

@@ -1,0 +1,318 @@
+// The Docker tab: its header, error and empty line, group cards that remember being opened or
+// closed per server, container rows, disk usage and volumes, in-place updates, and grabs in light
+// and dark.
+
+#include "corvane/agentui/DockerPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
+
+#include <chrono>
+#include <memory>
+
+#include "corvane/agentui/AgentNotice.h"
+#include "corvane/agentui/ContainerRow.h"
+#include "corvane/agentui/HealthBadge.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "support/ui/DockerFixtures.h"
+
+namespace corvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Container = fernhold::Docker::Container;
+
+class DockerPanelTest : public ::testing::Test {
+protected:
+    DockerPanel& show(const fernhold::Docker& docker, std::int64_t server = 42) {
+        auto* panel = new DockerPanel(docker, world.model, world.key(server),
+                                      [this](const QString& name) { opened << name; });
+        panels.emplace_back(panel);
+        panel->resize(390, panel->sizeHint().height());
+        panel->show();
+        return *panel;
+    }
+
+    static QStringList rowNames(const DockerGroupCard& card) {
+        QStringList names;
+        for (const RowButton* row : card.rows()) {
+            names << DockerGroupCard::containerOf(row)->shown().name;
+        }
+        return names;
+    }
+
+    DockerWorld world;
+    std::vector<std::unique_ptr<DockerPanel>> panels;
+    QStringList opened;
+};
+
+TEST_F(DockerPanelTest, AnErrorWithoutContainersShowsTheWarningAndAnEmptyLine) {
+    DockerPanel& panel = show(dockerFixture("docker-error-no-containers.json"));
+    ASSERT_NE(panel.errorNotice(), nullptr);
+    EXPECT_EQ(panel.errorNotice()->kind(), AgentNotice::Kind::warning);
+    EXPECT_EQ(panel.errorNotice()->textLabel()->text(),
+              "Cannot connect to the Docker daemon at unix:///var/run/docker.sock.");
+    EXPECT_EQ(panel.errorNotice()->actionButton(), nullptr);
+    EXPECT_EQ(panel.errorNotice()->copyButton(), nullptr);
+    EXPECT_EQ(panel.summaryLabel()->text(), "0 of 0 running");
+    EXPECT_TRUE(panel.emptyLabel()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.emptyLabel()->text(), "");
+    EXPECT_TRUE(panel.cards().empty());
+    EXPECT_FALSE(panel.diskBlock()->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.volumesBlock()->isVisibleTo(&panel));
+
+    // Without the error the line speaks; with containers it goes.
+    panel.setDocker(fernhold::Docker{});
+    EXPECT_EQ(panel.errorNotice(), nullptr);
+    EXPECT_EQ(panel.emptyLabel()->text(), "No containers on this server.");
+    fernhold::Docker one;
+    one.containers.push_back(dockerContainer("a", "web", "running"));
+    one.error = "permission denied";
+    panel.setDocker(one);
+    ASSERT_NE(panel.errorNotice(), nullptr);
+    EXPECT_EQ(panel.errorNotice()->textLabel()->text(), "permission denied");
+    EXPECT_FALSE(panel.emptyLabel()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.summaryLabel()->text(), "1 of 1 running");
+    EXPECT_EQ(panel.cards().size(), 1u);
+}
+
+TEST_F(DockerPanelTest, CardsShowTheirGroupsAndOpenMembersByDefault) {
+    DockerPanel& panel = show(dockerFixture("docker-groups-mixed.json"));
+    EXPECT_EQ(panel.summaryLabel()->text(), "6 of 10 running");
+    const std::vector<DockerGroupCard*> cards = panel.cards();
+    ASSERT_EQ(cards.size(), 5u);
+    const struct {
+        DockerGroupHeaderLook header;
+        QStringList rows;
+    } expected[] = {
+        {{"square.stack.3d.up", "Api", true, "", "1 of 1 running", true}, {"api"}},
+        {{"square.stack.3d.up", "web", true, "1 need attention", "3 of 3 running", true},
+         {"web-1", "Zeta", "web-2"}},
+        {{"shippingbox", "Standalone", false, "1 need attention", "1 of 2 running", true},
+         {"cron", "proxy"}},
+        {{"square.stack.3d.up", "\u00fcnicode", true, "", "1 of 1 running", true}, {"worker"}},
+        {{"stop.circle", "Stopped", false, "", "3", false}, {}},
+    };
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        SCOPED_TRACE(expected[i].header.name.toStdString());
+        EXPECT_EQ(cards[i]->header()->look(), expected[i].header);
+        EXPECT_EQ(rowNames(*cards[i]), expected[i].rows);
+    }
+    EXPECT_EQ(cards[4]->sizeHint().height(), cards[4]->header()->sizeHint().height());
+    EXPECT_GT(cards[1]->sizeHint().height(), cards[0]->sizeHint().height());
+}
+
+TEST_F(DockerPanelTest, AHeaderClickStoresTheOppositeAndHoldsWhenTroubleReturns) {
+    fernhold::Docker docker = dockerFixture("docker-groups-mixed.json");
+    DockerPanel& panel = show(docker);
+    DockerGroupCard* web = panel.card("project:web");
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(web->isExpanded());
+
+    web->header()->click();
+    const std::map<QString, bool> stored = {
+        {"6F1C2B9E-1111-4222-8333-444455556666:42|project:web", false}};
+    EXPECT_EQ(world.agents.dockerGroups(), stored);
+    EXPECT_FALSE(web->isExpanded());
+    EXPECT_TRUE(web->rows().empty());
+    EXPECT_EQ(panel.row("c01"), nullptr);
+
+    // The trouble clears (still open by default on a small server) and returns: closed both times.
+    docker.containers[1].health = "healthy";
+    panel.setDocker(docker);
+    EXPECT_FALSE(panel.card("project:web")->isExpanded());
+    docker.containers[1].health = "unhealthy";
+    panel.setDocker(docker);
+    EXPECT_FALSE(panel.card("project:web")->isExpanded());
+    EXPECT_EQ(panel.card("project:web")->header()->look().attention, "1 need attention");
+
+    // Clicking again stores true; the stopped group opens on a click of its own.
+    panel.card("project:web")->header()->click();
+    panel.card("stopped")->header()->click();
+    EXPECT_TRUE(panel.card("project:web")->isExpanded());
+    EXPECT_EQ(rowNames(*panel.card("stopped")), (QStringList{"backup", "init", "old-web"}));
+    EXPECT_EQ(world.agents.dockerGroups().size(), 2u);
+}
+
+TEST_F(DockerPanelTest, TwoServersKeepSeparateGroupStates) {
+    const fernhold::Docker docker = dockerFixture("docker-groups-mixed.json");
+    DockerPanel& first = show(docker, 42);
+    DockerPanel& second = show(docker, 43);
+    first.card("project:Api")->header()->click();
+    EXPECT_FALSE(first.card("project:Api")->isExpanded());
+    EXPECT_TRUE(second.card("project:Api")->isExpanded());
+    second.card("stopped")->header()->click();
+    EXPECT_FALSE(first.card("stopped")->isExpanded());
+    EXPECT_TRUE(second.card("stopped")->isExpanded());
+    EXPECT_EQ(
+        world.agents.dockerGroups(),
+        (std::map<QString, bool>{{"6F1C2B9E-1111-4222-8333-444455556666:42|project:Api", false},
+                                 {"6F1C2B9E-1111-4222-8333-444455556666:43|stopped", true}}));
+}
+
+TEST_F(DockerPanelTest, ANewReadingUpdatesRowsAndCardsInPlace) {
+    fernhold::Docker docker = dockerFixture("docker-groups-mixed.json");
+    DockerPanel& panel = show(docker);
+    RowButton* web2 = panel.row("c01");
+    DockerGroupCard* webCard = panel.card("project:web");
+    DockerGroupCard* standalone = panel.card("project:");
+    ASSERT_NE(web2, nullptr);
+    EXPECT_EQ(DockerGroupCard::containerOf(web2)->shown().memory, "100 MB");
+
+    docker.containers[0].memory = 209715200;                 // web-2 grows
+    docker.containers.erase(docker.containers.begin() + 2);  // api goes, and its project
+    docker.containers.push_back(dockerContainer("c11", "aaa", "running", "web"));
+    panel.setDocker(docker);
+
+    EXPECT_EQ(panel.row("c01"), web2);
+    EXPECT_EQ(DockerGroupCard::containerOf(web2)->shown().memory, "200 MB");
+    EXPECT_EQ(panel.card("project:web"), webCard);
+    EXPECT_EQ(panel.card("project:"), standalone);
+    EXPECT_EQ(panel.card("project:Api"), nullptr);
+    EXPECT_EQ(panel.row("c03"), nullptr);
+    EXPECT_EQ(rowNames(*webCard), (QStringList{"web-1", "Zeta", "aaa", "web-2"}));
+    EXPECT_EQ(panel.cards().front(), webCard);
+    EXPECT_EQ(panel.summaryLabel()->text(), "6 of 10 running");
+}
+
+TEST_F(DockerPanelTest, ARowClickOpensItsContainerByName) {
+    DockerPanel& panel = show(dockerFixture("docker-groups-mixed.json"));
+    RowButton* row = panel.row("c04");
+    ASSERT_NE(row, nullptr);
+    row->click();
+    EXPECT_EQ(opened, QStringList{"cron"});
+}
+
+TEST_F(DockerPanelTest, DiskUsageAndVolumesBlocks) {
+    fernhold::Docker docker = dockerFixture("docker-volumes-and-disk.json");
+    DockerPanel& panel = show(docker);
+    EXPECT_TRUE(panel.diskBlock()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.diskSizesLabel()->text(), "2.5 GB \u00B7 1.1 GB reclaimable");
+    ASSERT_EQ(panel.diskCard()->rows().size(), 4u);
+    EXPECT_EQ(panel.diskCard()->rows()[0].size, "None");
+    EXPECT_TRUE(panel.volumesBlock()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.volumesAgeLabel()->text(), "measured 2 h ago");
+    ASSERT_EQ(panel.volumeCard()->rows().size(), 5u);
+    EXPECT_EQ(panel.volumeCard()->rows()[0].name, "pgdata");
+    EXPECT_EQ(panel.users(docker.volumes[0]), "Used by web");
+
+    docker.volumesTime.reset();
+    docker.disk.reset();
+    panel.setDocker(docker);
+    EXPECT_EQ(panel.volumesAgeLabel()->text(), "");
+    EXPECT_FALSE(panel.diskBlock()->isVisibleTo(&panel));
+    docker.volumes.clear();
+    panel.setDocker(docker);
+    EXPECT_FALSE(panel.volumesBlock()->isVisibleTo(&panel));
+}
+
+TEST(ContainerRowTest, TextsAndColoursOfRunningUnhealthyCrashedAndStoppedContainers) {
+    Container running = dockerContainer("a", "web", "running");
+    running.image = "registry.example:5000/team/web:2.1";
+    running.health = "healthy";
+    running.startedAt = dockerNow - 90min;
+    running.memory = 104857600;
+    running.cpu = 1.5;
+    Container starting = running;
+    starting.health = "starting";
+    starting.cpu.reset();
+    starting.memory.reset();
+    Container sick = running;
+    sick.health = "unhealthy";
+    Container crashed = running;
+    crashed.state = "exited";
+    crashed.exitCode = 1;
+    crashed.finishedAt = dockerNow - 5min;
+    crashed.health.reset();
+    Container stopped = crashed;
+    stopped.exitCode = 0;
+
+    const struct {
+        const char* name;
+        Container container;
+        ContainerRowLook look;
+    } cases[] = {
+        {"running",
+         running,
+         {ThemeColor::green, "web", std::nullopt, "web:2.1 \u00B7 Up 1 h", ThemeColor::secondary,
+          true, "100 MB", "1.5% CPU"}},
+        {"starting, no readings",
+         starting,
+         {ThemeColor::green, "web", "starting", "web:2.1 \u00B7 Up 1 h", ThemeColor::secondary,
+          true, "", std::nullopt}},
+        {"unhealthy",
+         sick,
+         {ThemeColor::red, "web", "unhealthy", "web:2.1 \u00B7 Unhealthy", ThemeColor::red, true,
+          "100 MB", "1.5% CPU"}},
+        // Readings left over from the run are not shown.
+        {"crashed",
+         crashed,
+         {ThemeColor::red, "web", std::nullopt, "web:2.1 \u00B7 Exited with code 1 5 min ago",
+          ThemeColor::red, false, "", std::nullopt}},
+        {"stopped",
+         stopped,
+         {ThemeColor::off, "web", std::nullopt, "web:2.1 \u00B7 Stopped 5 min ago",
+          ThemeColor::secondary, false, "", std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ContainerRow::look(c.container, dockerNow), c.look);
+        ContainerRow row(c.container, dockerNow);
+        EXPECT_EQ(row.shown(), c.look);
+        EXPECT_EQ(row.badge() != nullptr, c.look.badge.has_value());
+        if (row.badge() != nullptr) {
+            EXPECT_EQ(row.badge()->health(), *c.look.badge);
+        }
+    }
+
+    // The badge comes and goes with the health.
+    ContainerRow row(running, dockerNow);
+    row.setContainer(sick, dockerNow);
+    ASSERT_NE(row.badge(), nullptr);
+    EXPECT_EQ(row.badge()->text(), "Unhealthy");
+    row.setContainer(running, dockerNow);
+    EXPECT_EQ(row.badge(), nullptr);
+}
+
+TEST_F(DockerPanelTest, GrabsInLightAndDark) {
+    fernhold::Docker docker = dockerFixture("docker-groups-mixed.json");
+    const fernhold::Docker volumes = dockerFixture("docker-volumes-and-disk.json");
+    docker.volumes = volumes.volumes;
+    docker.volumesTime = volumes.volumesTime;
+    docker.disk = volumes.disk;
+    docker.containers[0].name = "a-very-long-container-name-that-will-not-fit-into-the-row-1";
+    docker.containers[0].health = "starting";
+    DockerPanel& panel = show(docker);
+    panel.card("stopped")->header()->click();
+    panel.card("project:Api")->header()->click();
+
+    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    const QPalette saved = QApplication::palette();
+    std::vector<QImage> grabs;
+    for (bool dark : {false, true}) {
+        QPalette palette = saved;
+        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, window);
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        panel.resize(390, panel.sizeHint().height());
+        QImage image = panel.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        grabs.push_back(image);
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(
+                image.save(QDir(folder).filePath(dark ? "docker-dark.png" : "docker-light.png")));
+        }
+    }
+    QApplication::setPalette(saved);
+    EXPECT_NE(grabs[0], grabs[1]);
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,57 @@
+// Docker sections for the Docker tab's tests and benchmark: the fixtures under tests/data/agent
+// (dates relative to `dockerNow`), containers made in code, and the agent store the panel keeps
+// its group states in.
+#pragma once
+
+#include <QUuid>
+
+#include <memory>
+#include <string>
+
+#include "corvane/agentui/DockerPanelModel.h"
+#include "corvane/core/AgentStore.h"
+#include "fernhold/agent/Docker.h"
+#include "fernhold/support/JsonReader.h"
+#include "support/Literals.h"
+#include "support/core/FakeAgentClient.h"
+#include "support/core/Fakes.h"
+
+namespace corvane::testing {
+
+/// The time the fixtures are written against.
+inline const fernhold::Instant dockerNow = fernhold::instantFromSecondsSince1970(1765706400);
+
+/// A Docker section from tests/data/agent, read as the agent client reads it.
+inline fernhold::Docker dockerFixture(const std::string& name) {
+    return fernhold::JsonReader(fernhold::testing::loadJsonFixture("agent/" + name),
+                                fernhold::DateStrategy::secondsSince1970)
+        .value<fernhold::Docker>();
+}
+
+/// A container with an id, a name, a state and optionally a compose project.
+inline fernhold::Docker::Container dockerContainer(std::string id, std::string name,
+                                                   std::string state,
+                                                   std::optional<std::string> project = {}) {
+    fernhold::Docker::Container container;
+    container.id = std::move(id);
+    container.name = std::move(name);
+    container.image = "acme/" + container.name + ":1.0";
+    container.state = std::move(state);
+    container.project = std::move(project);
+    return container;
+}
+
+/// An agent store over memory fakes, at `dockerNow`, and the Docker panel's model over it.
+struct DockerWorld {
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(dockerNow);
+    AgentStore agents{defaults, std::make_shared<MemoryDataFolder>(),
+                      std::make_shared<MemorySecretStore>(), std::make_shared<FakeAgentClient>(),
+                      clock};
+    AgentStoreDockerModel model{agents, clock};
+    QUuid project = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
+
+    QString key(std::int64_t server = 42) const { return AgentStore::serverKey(project, server); }
+};
+
+}  // namespace corvane::testing
