@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/AgentConnector.h"
@@ -111,6 +112,7 @@ CorvaneApp::~CorvaneApp() {
     containerPageModel_.reset();
     serverPageModel_.reset();
     agentSetupModel_.reset();
+    agentPanelModel_.reset();
     monitor_.reset();
 }
 
@@ -157,6 +159,8 @@ void CorvaneApp::startMonitor() {
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
     agentSetupModel_ = std::make_unique<AgentSetupStoreModel>(
+        monitor_->agents(), clock ? clock : SystemClock::shared());
+    agentPanelModel_ = std::make_unique<AgentStorePanelModel>(
         monitor_->agents(), clock ? clock : SystemClock::shared());
     containerPageModel_ = std::make_unique<AgentStoreContainerPageModel>(monitor_->agents(), clock);
     serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
@@ -266,8 +270,9 @@ QWidget* CorvaneApp::makePanel() {
     AppActions* actions = actions_.get();
     AgentSetupModel* agentSetup = agentSetupModel_.get();
     AgentStoreContainerPageModel* containerPages = containerPageModel_.get();
-    pages.detail = [serverPages, containerPages, actions,
-                    agentSetup](const DetailPage& page) -> QWidget* {
+    AgentPanelModel* agentPanels = agentPanelModel_.get();
+    pages.detail = [serverPages, containerPages, actions, agentSetup,
+                    agentPanels](const DetailPage& page) -> QWidget* {
         if (page.target.agent) {
             AgentSetupView::Inputs inputs;
             inputs.server = page.server;
@@ -295,7 +300,9 @@ QWidget* CorvaneApp::makePanel() {
         inputs.openAgent = page.openAgent;
         inputs.openContainer = page.openContainer;
         inputs.setTab = page.setTab;
-        return new ServerDetailView(*serverPages, *actions, std::move(inputs));
+        auto* serverPage = new ServerDetailView(*serverPages, *actions, std::move(inputs));
+        serverPage->installAgentPanels(*agentPanels);
+        return serverPage;
     };
     FleetHeadlineModel* headlineModel = headlineModel_.get();
     pages.headline =
