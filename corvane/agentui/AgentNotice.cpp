@@ -119,12 +119,13 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
 }
 
 bool AgentNotice::eventFilter(QObject* watched, QEvent* event) {
-    // The text wraps at the width it gets; it asks for the height of all its lines there, so a
-    // long notice is never cut off.
+    // The text wraps at the width it gets; it takes exactly the height of all its lines there,
+    // so a long notice is never cut off and a short one is not padded to the lines its text
+    // would need at some other width.
     if (watched == text_ && event->type() == QEvent::Resize) {
         const int needed = text_->heightForWidth(text_->width());
-        if (needed > 0 && needed != text_->minimumHeight()) {
-            text_->setMinimumHeight(needed);
+        if (needed > 0 && (needed != text_->minimumHeight() || needed != text_->maximumHeight())) {
+            text_->setFixedHeight(needed);
         }
     }
     return QWidget::eventFilter(watched, event);

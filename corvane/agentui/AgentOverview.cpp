@@ -171,6 +171,8 @@ AgentOverview::AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* par
                     0, Qt::AlignVCenter);
     line->addStretch(1);
     column_->addWidget(connecting_);
+    // Height beyond what the parts need stays below them.
+    column_->addStretch(1);
 
     connect(&model_, &AgentPanelModel::changed, this, &AgentOverview::refresh);
     refresh();

@@ -201,6 +201,15 @@ TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerSh
         EXPECT_LT(panelsTop(order[i - 1], panel.get()), panelsTop(order[i], panel.get())) << i;
     }
 
+    // Wrapped texts settle their heights over a few layout passes.
+    for (int turn = 0; turn < 4; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    // A one-line notice is one line high, whatever its text would need at another width.
+    EXPECT_EQ(panel->issueNotices()[3]->height(), panel->issueNotices()[1]->height());
+    EXPECT_EQ(panel->issueNotices()[4]->height(), panel->issueNotices()[1]->height());
+    EXPECT_GT(panel->issueNotices()[0]->height(), panel->issueNotices()[1]->height());
+
     // The update command, with its leading blank, goes to the clipboard.
     ASSERT_NE(panel->updateNotice()->copyButton(), nullptr);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
