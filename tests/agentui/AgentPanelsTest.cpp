@@ -209,6 +209,21 @@ TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerSh
     EXPECT_EQ(panel->issueNotices()[3]->height(), panel->issueNotices()[1]->height());
     EXPECT_EQ(panel->issueNotices()[4]->height(), panel->issueNotices()[1]->height());
     EXPECT_GT(panel->issueNotices()[0]->height(), panel->issueNotices()[1]->height());
+    // The update offer, built before the panel had its width, takes the lines it needs at the
+    // width it has; narrowed and widened again, it returns to that height.
+    QLabel* offer = panel->updateNotice()->textLabel();
+    QLabel measure(offer->text());
+    measure.setFont(offer->font());
+    measure.setWordWrap(true);
+    EXPECT_EQ(offer->height(), measure.heightForWidth(offer->width()));
+    const int offerHeight = panel->updateNotice()->height();
+    for (int width : {250, 390}) {
+        panel->resize(width, 600);
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(panel->updateNotice()->height(), offerHeight);
 
     // The update command, with its leading blank, goes to the clipboard.
     ASSERT_NE(panel->updateNotice()->copyButton(), nullptr);
@@ -472,9 +487,11 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
         return *page;
     }
-    void setState(std::optional<fernhold::AgentSnapshot> snapshot) {
+    void setState(std::optional<fernhold::AgentSnapshot> snapshot,
+                  std::optional<AgentProblem> problem = std::nullopt) {
         AgentState state;
         state.snapshot = std::move(snapshot);
+        state.problem = std::move(problem);
         state.seen = world.clock->now() - std::chrono::seconds(12);
         world.agents.setStates(
             {{AgentStore::serverKey(world.project.id, ServerPageWorld::serverID), state}});
@@ -536,8 +553,9 @@ TEST_F(AgentPanelsPageTest, PairingAgainSwapsThePanelsForTheInvitationInPlace) {
     EXPECT_EQ(setups, 1);
 }
 
-/// Grabs the paired page's tabs (healthy and with every notice) and the invitation in light and
-/// dark; written to CORVANE_GRAB_DIR when set.
+/// Grabs the paired page's tabs (healthy; and with every notice, the problem and the update offer
+/// of an old agent among them) and the invitation in light and dark; written to
+/// CORVANE_GRAB_DIR when set.
 TEST_F(AgentPanelsPageTest, GrabsFollowTheAppearance) {
     ServerDetailView& view = open();
     const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
@@ -545,14 +563,16 @@ TEST_F(AgentPanelsPageTest, GrabsFollowTheAppearance) {
     struct Shot {
         const char* name;
         const char* fixture;  // none: the invitation of an unpaired server
+        const char* version;
+        bool problem;
         ServerTab tab;
     };
     const Shot shots[] = {
-        {"invitation", nullptr, ServerTab::overview},
-        {"healthy-overview", "snapshot-healthy.json", ServerTab::overview},
-        {"healthy-details", "snapshot-healthy.json", ServerTab::details},
-        {"every-notice-overview", "snapshot-every-notice.json", ServerTab::overview},
-        {"every-notice-details", "snapshot-every-notice.json", ServerTab::details},
+        {"invitation", nullptr, "", false, ServerTab::overview},
+        {"healthy-overview", "snapshot-healthy.json", "0.2.0", false, ServerTab::overview},
+        {"healthy-details", "snapshot-healthy.json", "0.2.0", false, ServerTab::details},
+        {"every-notice-overview", "snapshot-every-notice.json", "0.1.0", true, ServerTab::overview},
+        {"every-notice-details", "snapshot-every-notice.json", "0.1.0", true, ServerTab::details},
     };
     std::vector<QImage> light;
     for (bool dark : {false, true}) {
@@ -564,13 +584,19 @@ TEST_F(AgentPanelsPageTest, GrabsFollowTheAppearance) {
         QCoreApplication::processEvents();
         std::size_t index = 0;
         for (const Shot& shot : shots) {
-            if (shot.fixture == nullptr) {
-                world.agents.remove(world.project.id, ServerPageWorld::serverID);
-            } else {
-                if (!world.agents.link(world.project.id, ServerPageWorld::serverID)) {
-                    world.pair();
-                }
-                setState(agentFixture(shot.fixture));
+            world.agents.remove(world.project.id, ServerPageWorld::serverID);
+            if (shot.fixture != nullptr) {
+                const std::string version = shot.version;
+                world.agent->onPair([version](const FakeAgentClient::PairCall&) {
+                    return fernhold::AgentPairing{"f1", version};
+                });
+                world.agent->onSnapshot(
+                    [version](const FakeAgentClient::ReadCall&) { return agentSnapshot(version); });
+                world.pair();
+                setState(agentFixture(shot.fixture),
+                         shot.problem ? std::optional<AgentProblem>(AgentProblem::agent(
+                                            fernhold::AgentError::Kind::timedOut))
+                                      : std::nullopt);
             }
             view.showTab(shot.tab);
             for (int turn = 0; turn < 4; ++turn) {
