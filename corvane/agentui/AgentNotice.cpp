@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "corvane/kit/Format.h"
@@ -119,12 +120,21 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
 }
 
 bool AgentNotice::eventFilter(QObject* watched, QEvent* event) {
-    // The text wraps at the width it gets; it asks for the height of all its lines there, so a
-    // long notice is never cut off.
+    // The text wraps at the width it gets and takes exactly the height of its lines there, so a
+    // long notice is never cut off and a short one is not padded to the lines its text would
+    // need at some other width. Measured from the font, not from the label, whose own answer
+    // never drops below the height it was last given.
     if (watched == text_ && event->type() == QEvent::Resize) {
-        const int needed = text_->heightForWidth(text_->width());
-        if (needed > 0 && needed != text_->minimumHeight()) {
-            text_->setMinimumHeight(needed);
+        const QRect room = text_->contentsRect();
+        const int lines =
+            text_->fontMetrics()
+                .boundingRect(QRect(0, 0, std::max(1, room.width()), 1 << 20),
+                              Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text_->text())
+                .height();
+        const QMargins margins = text_->contentsMargins();
+        const int needed = lines + margins.top() + margins.bottom();
+        if (needed > 0 && (needed != text_->minimumHeight() || needed != text_->maximumHeight())) {
+            text_->setFixedHeight(needed);
         }
     }
     return QWidget::eventFilter(watched, event);

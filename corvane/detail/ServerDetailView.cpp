@@ -11,6 +11,9 @@
 #include <cmath>
 #include <utility>
 
+#include "corvane/agentui/AgentInvitation.h"
+#include "corvane/agentui/AgentOverview.h"
+#include "corvane/agentui/AgentSystemCard.h"
 #include "corvane/agentui/DockerPanel.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/detail/DetailHeader.h"
@@ -151,9 +154,12 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
     powerControls_ = serverPageSlot("powerControls", this);
     auto* powerBox = new PowerBox(*state_, powerControls_);
     powerControls_->layout()->addWidget(powerBox);
-    // Escape closes the power question first; only without one does it go back.
-    back_->setEscapeHandler(
-        [this, powerBox] { return powerControls_->isVisible() && powerBox->cancelByKey(); });
+    // Escape closes the power question first, then the agent's removal question; only without
+    // one does it go back.
+    back_->setEscapeHandler([this, powerBox] {
+        return (powerControls_->isVisible() && powerBox->cancelByKey()) ||
+               (systemCard_ != nullptr && systemCard_->cancelByKey());
+    });
     stack_->addWidget(serverPageInset(powerControls_, 16, 8, 16, 0));
 
     // 4. Tab picker.
@@ -333,6 +339,22 @@ void ServerDetailView::showTab(ServerTab tab) {
         inputs_.setTab(tab);
     }
     updateTabs();
+}
+
+void ServerDetailView::installAgentPanels(AgentPanelModel& agents) {
+    auto open = [this] {
+        if (inputs_.openAgent) {
+            inputs_.openAgent();
+        }
+    };
+    agentOverview_->layout()->addWidget(new AgentOverview(
+        agents, {inputs_.server, inputs_.project, open, [this] { showTab(ServerTab::docker); }},
+        agentOverview_));
+    agentInvitation_->layout()->addWidget(
+        new AgentInvitation(agents, {inputs_.server, inputs_.project, open}, agentInvitation_));
+    systemCard_ =
+        new AgentSystemCard(agents, {inputs_.server, inputs_.project, open}, agentSystemCard_);
+    agentSystemCard_->layout()->addWidget(systemCard_);
 }
 
 void ServerDetailView::updateServer() {

@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class AgentPanelModel;
+class AgentSystemCard;
 class AppActions;
 class BackButton;
 class DockerPanelModel;
@@ -77,6 +79,10 @@ public:
     ServerTab tab() const { return tab_; }
     /// Selects a tab (the tab picker, the agent overview's Docker shortcut) and tells the panel.
     void showTab(ServerTab tab);
+
+    /// Fills the agent overview, invitation and system card places with the panels, reading
+    /// the server's agent through `agents` (which must outlive the page).
+    void installAgentPanels(AgentPanelModel& agents);
 
     // ---- The frame's own parts ----
     QWidget* header() const { return header_; }
@@ -171,6 +177,7 @@ private:
     QWidget* facts_ = nullptr;
     QWidget* disks_ = nullptr;
     QWidget* agentSystemCard_ = nullptr;
+    AgentSystemCard* systemCard_ = nullptr;
 };
 
 }  // namespace corvane

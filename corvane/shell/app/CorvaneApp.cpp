@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/agentui/DockerPanelModel.h"
@@ -113,6 +114,7 @@ CorvaneApp::~CorvaneApp() {
     dockerModel_.reset();
     serverPageModel_.reset();
     agentSetupModel_.reset();
+    agentPanelModel_.reset();
     monitor_.reset();
 }
 
@@ -159,6 +161,8 @@ void CorvaneApp::startMonitor() {
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
     agentSetupModel_ = std::make_unique<AgentSetupStoreModel>(
+        monitor_->agents(), clock ? clock : SystemClock::shared());
+    agentPanelModel_ = std::make_unique<AgentStorePanelModel>(
         monitor_->agents(), clock ? clock : SystemClock::shared());
     containerPageModel_ = std::make_unique<AgentStoreContainerPageModel>(monitor_->agents(), clock);
     dockerModel_ = std::make_unique<AgentStoreDockerModel>(monitor_->agents(), clock);
@@ -270,8 +274,9 @@ QWidget* CorvaneApp::makePanel() {
     AgentSetupModel* agentSetup = agentSetupModel_.get();
     AgentStoreContainerPageModel* containerPages = containerPageModel_.get();
     DockerPanelModel* dockerGroups = dockerModel_.get();
-    pages.detail = [serverPages, containerPages, actions, agentSetup,
-                    dockerGroups](const DetailPage& page) -> QWidget* {
+    AgentPanelModel* agentPanels = agentPanelModel_.get();
+    pages.detail = [serverPages, containerPages, actions, agentSetup, dockerGroups,
+                    agentPanels](const DetailPage& page) -> QWidget* {
         if (page.target.agent) {
             AgentSetupView::Inputs inputs;
             inputs.server = page.server;
@@ -300,7 +305,9 @@ QWidget* CorvaneApp::makePanel() {
         inputs.openContainer = page.openContainer;
         inputs.dockerGroups = dockerGroups;
         inputs.setTab = page.setTab;
-        return new ServerDetailView(*serverPages, *actions, std::move(inputs));
+        auto* serverPage = new ServerDetailView(*serverPages, *actions, std::move(inputs));
+        serverPage->installAgentPanels(*agentPanels);
+        return serverPage;
     };
     FleetHeadlineModel* headlineModel = headlineModel_.get();
     pages.headline =

@@ -23,6 +23,7 @@
 namespace corvane {
 
 class AgentSetupStoreModel;
+class AgentStorePanelModel;
 class AboutModel;
 class DataFolder;
 class DefaultsStore;
@@ -134,6 +135,8 @@ private:
     std::unique_ptr<MonitorPanelModel> panelModel_;
     /// What every agent setup page reads of the agent store.
     std::unique_ptr<AgentSetupStoreModel> agentSetupModel_;
+    /// What the agent panels of every server page read of the agent store.
+    std::unique_ptr<AgentStorePanelModel> agentPanelModel_;
     /// What every server page reads of the monitor.
     std::unique_ptr<MonitorServerPageModel> serverPageModel_;
     std::unique_ptr<AgentStoreContainerPageModel> containerPageModel_;

@@ -1,0 +1,289 @@
+#include "corvane/agentui/AgentOverview.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "corvane/agentui/AgentNotice.h"
+#include "corvane/agentui/AgentPanelModel.h"
+#include "corvane/agentui/CompactLabelStyle.h"
+#include "corvane/agentui/UsageBar.h"
+#include "corvane/core/AgentStore.h"
+#include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Spinner.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/Tip.h"
+
+namespace corvane {
+
+AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* parent)
+    : AgentCard(9, parent), title_(title) {
+    // The tiles of a row share its width whatever their texts.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 9, 10, 9);
+    column->setSpacing(3);
+
+    label_ = new CompactLabelStyle(
+        symbol, title, Theme::font(11), [] { return Theme::secondary(); }, this);
+    label_->titleLabel()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(label_);
+
+    value_ = new RollingLabel(this);
+    value_->setTextFormat(Qt::PlainText);
+    value_->setFont(Theme::font(15, QFont::DemiBold));
+    column->addWidget(value_);
+
+    barBox_ = new QWidget(this);
+    auto* barPadding = new QVBoxLayout(barBox_);
+    barPadding->setContentsMargins(0, 2, 0, 2);
+    barPadding->setSpacing(0);
+    bar_ = new UsageBar(
+        0, [this] { return Theme::color(AgentFigures::barColor(fraction_.value_or(0))); }, barBox_);
+    barPadding->addWidget(bar_);
+    barBox_->hide();
+    column->addWidget(barBox_);
+
+    detail_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(10), this);
+    detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // An empty detail keeps its line, so that tiles with and without one stay level.
+    detail_->setFixedHeight(QFontMetrics(detail_->font()).height());
+    column->addWidget(detail_);
+
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    restyle();
+}
+
+void AgentTile::set(const QString& title, const QString& value, const QString& detail,
+                    std::optional<double> fraction) {
+    if (title != title_) {
+        title_ = title;
+        elideTitle();
+    }
+    fraction_ = fraction;
+    value_->setValue(value);
+    detail_->setText(detail);
+    if (fraction) {
+        bar_->setFraction(*fraction);
+    }
+    barBox_->setVisible(fraction.has_value());
+    restyle();
+    bar_->update();
+}
+
+QString AgentTile::value() const {
+    return value_->value();
+}
+
+QString AgentTile::detail() const {
+    return detail_->text();
+}
+
+UsageBar* AgentTile::bar() const {
+    return fraction_ ? bar_ : nullptr;
+}
+
+void AgentTile::resizeEvent(QResizeEvent* event) {
+    AgentCard::resizeEvent(event);
+    elideTitle();
+}
+
+void AgentTile::changeEvent(QEvent* event) {
+    AgentCard::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        restyle();
+    }
+}
+
+void AgentTile::restyle() {
+    rowpaint::setLabelColor(value_, Theme::color(AgentFigures::valueColor(fraction_)));
+}
+
+void AgentTile::elideTitle() {
+    QLabel* title = label_->titleLabel();
+    const int room = title->width();
+    const QString shown =
+        room > 0 ? title->fontMetrics().elidedText(title_, Qt::ElideRight, room) : title_;
+    if (label_->title() != shown) {
+        label_->setTitle(shown);
+    }
+}
+
+namespace {
+
+/// A column of a widget's parts with no margins of its own.
+QVBoxLayout* agentOverviewColumn(QWidget* owner, int spacing) {
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+}  // namespace
+
+AgentOverview::AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* parent)
+    : QWidget(parent), model_(model), inputs_(std::move(inputs)) {
+    setObjectName(QStringLiteral("agentOverviewPanel"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(16, 12, 16, 0);
+    column_->setSpacing(8);
+
+    // 1. The problem notice goes first when there is one (built when its text is known).
+    // 2. The update offer.
+    update_ = new AgentNotice(AgentNotice::Kind::info, AgentFigures::updateText(), std::nullopt,
+                              AgentStore::updateCommand(), this);
+    update_->setObjectName(QStringLiteral("agentUpdateNotice"));
+    column_->addWidget(update_);
+
+    // 3. Tiles, then the notices of the snapshot.
+    tiles_ = new QWidget(this);
+    tiles_->setObjectName(QStringLiteral("agentTiles"));
+    auto* row = new QHBoxLayout(tiles_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    memory_ = new AgentTile(QStringLiteral("memorychip"), QStringLiteral("Memory"), tiles_);
+    disk_ = new AgentTile(QStringLiteral("internaldrive"), QStringLiteral("Disk"), tiles_);
+    up_ = new AgentTile(QStringLiteral("power"), QStringLiteral("Up"), tiles_);
+    for (AgentTile* tile : {memory_, disk_, up_}) {
+        row->addWidget(tile, 1, Qt::AlignVCenter);
+    }
+    column_->addWidget(tiles_);
+
+    issueBox_ = new QWidget(this);
+    issueColumn_ = agentOverviewColumn(issueBox_, 8);
+    column_->addWidget(issueBox_);
+
+    // 4. Waiting for the first reading.
+    auto* connecting = new AgentCard(9, this);
+    connecting_ = connecting;
+    connecting_->setObjectName(QStringLiteral("agentConnecting"));
+    auto* line = new QHBoxLayout(connecting_);
+    line->setContentsMargins(10, 10, 10, 10);
+    line->setSpacing(8);
+    line->addWidget(new Spinner(connecting_), 0, Qt::AlignVCenter);
+    line->addWidget(new ThemedLabel(QStringLiteral("Connecting to the agent…"),
+                                    ThemeColor::secondary, Theme::font(12), connecting_),
+                    0, Qt::AlignVCenter);
+    line->addStretch(1);
+    column_->addWidget(connecting_);
+    // Height beyond what the parts need stays below them.
+    column_->addStretch(1);
+
+    connect(&model_, &AgentPanelModel::changed, this, &AgentOverview::refresh);
+    refresh();
+}
+
+void AgentOverview::refresh() {
+    const QUuid& project = inputs_.project.id;
+    const std::int64_t server = inputs_.server.id;
+    const std::optional<AgentLink> link = model_.link(project, server);
+    const std::optional<AgentState> state = model_.state(project, server);
+    const fernhold::Instant now = model_.now();
+
+    std::optional<QString> problem;
+    if (state && state->problem && link) {
+        problem = state->problem->text(*link);
+    }
+    showProblem(problem);
+    update_->setVisible(model_.needsUpdate(project, server));
+
+    const std::optional<fernhold::AgentSnapshot>& snapshot =
+        state ? state->snapshot : std::optional<fernhold::AgentSnapshot>();
+    tiles_->setVisible(snapshot.has_value());
+    connecting_->setVisible(!snapshot && !(state && state->problem));
+    if (!snapshot) {
+        showIssues({});
+        return;
+    }
+
+    const fernhold::AgentSnapshot::Memory& memory = snapshot->memory;
+    const double memoryShare = memory.usedFraction();
+    memory_->set(QStringLiteral("Memory"), AgentFigures::percent(memoryShare),
+                 AgentFigures::memoryValue(memory), memoryShare);
+
+    if (const std::optional<std::size_t> fullest = AgentFigures::fullestDisk(snapshot->disks)) {
+        const fernhold::AgentSnapshot::Disk& disk = snapshot->disks[*fullest];
+        const double diskShare = disk.usedFraction();
+        disk_->set(AgentFigures::diskTitle(disk), AgentFigures::percent(diskShare),
+                   AgentFigures::diskValue(disk), diskShare);
+        disk_->show();
+    } else {
+        disk_->hide();
+    }
+
+    const fernhold::AgentSnapshot::Host& host = snapshot->host;
+    up_->set(QStringLiteral("Up"), AgentFigures::upValue(host, now), AgentFigures::upDetail(host),
+             std::nullopt);
+    const QString tip = AgentFigures::upTip(host);
+    if (Tip* current = Tip::of(up_); current == nullptr || current->text() != tip) {
+        Tip::attach(up_, tip);
+    }
+
+    showIssues(AgentFigures::issues(*snapshot, now));
+}
+
+void AgentOverview::showProblem(const std::optional<QString>& text) {
+    if (problem_ != nullptr && text && *text == problemText_) {
+        return;
+    }
+    delete problem_;
+    problem_ = nullptr;
+    problemText_.clear();
+    if (!text) {
+        return;
+    }
+    problemText_ = *text;
+    problem_ = new AgentNotice(AgentNotice::Kind::warning, *text,
+                               AgentNotice::Action{QStringLiteral("Help"),
+                                                   [this] {
+                                                       if (inputs_.openSetup) {
+                                                           inputs_.openSetup();
+                                                       }
+                                                   }},
+                               std::nullopt, this);
+    problem_->setObjectName(QStringLiteral("agentProblemNotice"));
+    column_->insertWidget(0, problem_);
+}
+
+AgentNotice* AgentOverview::makeIssue(const AgentFigures::Issue& issue) {
+    std::optional<AgentNotice::Action> action;
+    if (issue.showsDocker) {
+        action = AgentNotice::Action{QStringLiteral("Show"), [this] {
+                                         if (inputs_.openDocker) {
+                                             inputs_.openDocker();
+                                         }
+                                     }};
+    }
+    return new AgentNotice(issue.kind, issue.text, std::move(action), std::nullopt, issueBox_);
+}
+
+void AgentOverview::showIssues(const std::vector<AgentFigures::Issue>& issues) {
+    // Each notice is known by its place in the list: one whose place says something else now is
+    // replaced, the others stay as they are.
+    for (std::size_t i = 0; i < issues.size(); ++i) {
+        if (i < issues_.size() && issues_[i] == issues[i]) {
+            continue;
+        }
+        AgentNotice* made = makeIssue(issues[i]);
+        if (i < issueNotices_.size()) {
+            delete issueNotices_[i];
+            issueNotices_[i] = made;
+        } else {
+            issueNotices_.push_back(made);
+        }
+        issueColumn_->insertWidget(static_cast<int>(i), made);
+    }
+    while (issueNotices_.size() > issues.size()) {
+        delete issueNotices_.back();
+        issueNotices_.pop_back();
+    }
+    issues_ = issues;
+    issueBox_->setVisible(!issues_.empty());
+}
+
+}  // namespace corvane

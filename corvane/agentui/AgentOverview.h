@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "corvane/agentui/AgentCard.h"
+#include "corvane/agentui/AgentFigures.h"
+#include "corvane/core/Projects.h"
+#include "fernhold/models/Server.h"
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace corvane {
+
+class AgentNotice;
+class AgentPanelModel;
+class CompactLabelStyle;
+class RollingLabel;
+class UsageBar;
+
+/// One tile of the overview's row: a small icon and title, the figure, an optional usage bar and
+/// a detail line, on a rounded card. The figure rolls when it changes.
+class AgentTile final : public AgentCard {
+    Q_OBJECT
+
+public:
+    AgentTile(const QString& symbol, const QString& title, QWidget* parent = nullptr);
+
+    /// Shows new figures in place; without a fraction the bar goes and the figure keeps the
+    /// default text colour.
+    void set(const QString& title, const QString& value, const QString& detail,
+             std::optional<double> fraction);
+
+    QString title() const { return title_; }
+    QString value() const;
+    QString detail() const;
+    std::optional<double> fraction() const { return fraction_; }
+    /// Null while the tile has no fraction.
+    UsageBar* bar() const;
+    RollingLabel* valueLabel() const { return value_; }
+    CompactLabelStyle* label() const { return label_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+    void elideTitle();
+
+    QString title_;
+    std::optional<double> fraction_;
+    CompactLabelStyle* label_;
+    RollingLabel* value_;
+    QWidget* barBox_;
+    UsageBar* bar_;
+    QLabel* detail_;
+};
+
+/// The agent panel at the top of a paired server's overview: the agent's current problem, an
+/// offer to update an old agent, the Memory, Disk and Up tiles and a notice for each thing that
+/// needs attention inside the server; before the first reading a "Connecting" placeholder.
+///
+/// Follows the model's `changed` and updates in place: the tiles keep their widgets, a notice
+/// stays while its place in the list says the same (so a copy confirmation is not lost). The
+/// time is read at each update only. Changes nothing itself: "Help" calls `openSetup`, "Show"
+/// calls `openDocker`.
+class AgentOverview final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        fernhold::Server server;
+        Project project;
+        /// The server's agent setup page.
+        std::function<void()> openSetup;
+        /// The server page's Docker tab.
+        std::function<void()> openDocker;
+    };
+
+    AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* parent = nullptr);
+
+    /// Reads the model again; called on every change.
+    void refresh();
+
+    /// Null while there is no problem to show.
+    AgentNotice* problemNotice() const { return problem_; }
+    AgentNotice* updateNotice() const { return update_; }
+    QWidget* tileRow() const { return tiles_; }
+    AgentTile* memoryTile() const { return memory_; }
+    AgentTile* diskTile() const { return disk_; }
+    AgentTile* upTile() const { return up_; }
+    /// The notices about the inside of the server, in order.
+    const std::vector<AgentNotice*>& issueNotices() const { return issueNotices_; }
+    QWidget* connecting() const { return connecting_; }
+
+private:
+    void showProblem(const std::optional<QString>& text);
+    void showIssues(const std::vector<AgentFigures::Issue>& issues);
+    AgentNotice* makeIssue(const AgentFigures::Issue& issue);
+
+    AgentPanelModel& model_;
+    Inputs inputs_;
+    QVBoxLayout* column_;
+    AgentNotice* problem_ = nullptr;
+    QString problemText_;
+    AgentNotice* update_;
+    QWidget* tiles_;
+    AgentTile* memory_;
+    AgentTile* disk_;
+    AgentTile* up_;
+    QWidget* issueBox_;
+    QVBoxLayout* issueColumn_;
+    std::vector<AgentFigures::Issue> issues_;
+    std::vector<AgentNotice*> issueNotices_;
+    QWidget* connecting_;
+};
+
+}  // namespace corvane

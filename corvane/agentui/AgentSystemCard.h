@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "corvane/agentui/AgentCard.h"
+#include "corvane/core/Projects.h"
+#include "fernhold/models/Server.h"
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace corvane {
+
+class AgentPanelModel;
+class UsageBar;
+
+/// A row of the system card that shows how full something is: icon, title, "used of total" and
+/// a usage bar; with a divider over its bottom edge when asked.
+class AgentUsageRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    AgentUsageRow(const QString& symbol, const QString& title, bool divider,
+                  QWidget* parent = nullptr);
+
+    void set(double fraction, const QString& value);
+    QString title() const { return title_; }
+    QString value() const;
+    UsageBar* bar() const { return bar_; }
+    QLabel* valueLabel() const { return value_; }
+    bool hasDivider() const { return divider_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_;
+    bool divider_;
+    double fraction_ = 0;
+    QLabel* value_;
+    UsageBar* bar_;
+};
+
+/// A row of the system card with a fact: title on the left, the value on the right, shortened
+/// in the middle when too long and selectable; with a divider when asked.
+class AgentFactRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    AgentFactRow(const QString& title, bool divider, QWidget* parent = nullptr);
+
+    void setValue(const QString& value);
+    QString title() const { return title_; }
+    QString value() const { return value_; }
+    QLabel* valueLabel() const { return valueLabel_; }
+    bool hasDivider() const { return divider_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+
+    QString title_;
+    QString value_;
+    bool divider_;
+    QLabel* valueLabel_;
+};
+
+/// The SYSTEM section of a paired server's details: the header with the agent's version and
+/// age and its menu (setup help, change key, pair again, remove), the inline question before
+/// removing, and the card of memory, swap and operating system as the agent last read them.
+///
+/// Follows the model's `changed` and updates in place. Its only effects are `openSetup` and the
+/// model's `pairAgain` and `remove`.
+class AgentSystemCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        fernhold::Server server;
+        Project project;
+        /// The server's agent setup page.
+        std::function<void()> openSetup;
+    };
+
+    AgentSystemCard(AgentPanelModel& model, Inputs inputs, QWidget* parent = nullptr);
+
+    void refresh();
+
+    /// The removal question is up.
+    bool confirmingRemove() const { return confirmingRemove_; }
+    void setConfirmingRemove(bool confirming);
+    /// Escape: closes the removal question when it is up and shown, and says whether it did.
+    bool cancelByKey();
+
+    QLabel* agentLine() const { return agentLine_; }
+    QToolButton* menuButton() const { return menuButton_; }
+    QMenu* menu() const { return menu_; }
+    QWidget* confirmation() const { return confirmation_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* removeButton() const { return remove_; }
+    QWidget* usageCard() const { return usage_; }
+    AgentUsageRow* memoryRow() const { return memory_; }
+    AgentUsageRow* swapRow() const { return swap_; }
+    AgentFactRow* systemRow() const { return system_; }
+    AgentFactRow* kernelRow() const { return kernel_; }
+    AgentFactRow* bootRow() const { return boot_; }
+    AgentFactRow* loadRow() const { return load_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildConfirmation();
+    QWidget* buildUsage();
+    void openSetup();
+
+    AgentPanelModel& model_;
+    Inputs inputs_;
+    bool confirmingRemove_ = false;
+    QLabel* agentLine_ = nullptr;
+    QToolButton* menuButton_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QWidget* confirmation_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* remove_ = nullptr;
+    QWidget* usage_ = nullptr;
+    AgentUsageRow* memory_ = nullptr;
+    AgentUsageRow* swap_ = nullptr;
+    AgentFactRow* system_ = nullptr;
+    AgentFactRow* kernel_ = nullptr;
+    AgentFactRow* boot_ = nullptr;
+    AgentFactRow* load_ = nullptr;
+};
+
+}  // namespace corvane

@@ -1,0 +1,624 @@
+// The agent panels over a real agent store: the overview's problem, update offer, tiles and
+// notices with their order and in-place updates; the invitation following the link; the system
+// card's header, usage rows and menu; the removal question against Escape on the server page;
+// grabs of the page in light and dark.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvane/agentui/AgentInvitation.h"
+#include "corvane/agentui/AgentNotice.h"
+#include "corvane/agentui/AgentOverview.h"
+#include "corvane/agentui/AgentPanelModel.h"
+#include "corvane/agentui/AgentSystemCard.h"
+#include "corvane/agentui/UsageBar.h"
+#include "corvane/core/AgentStore.h"
+#include "corvane/detail/ServerDetailView.h"
+#include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/Tip.h"
+#include "support/core/FakeAgentClient.h"
+#include "support/core/Fakes.h"
+#include "support/ui/AgentSnapshots.h"
+#include "support/ui/ServerPageFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+constexpr std::int64_t panelsServerID = 42;
+/// The time the fixtures were read at.
+constexpr std::int64_t panelsReadAt = 1765700000;
+
+/// One project and server, an agent store over a scripted agent client, and the panels' model.
+struct AgentPanelsWorld {
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    std::shared_ptr<MemoryDataFolder> folder = std::make_shared<MemoryDataFolder>();
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<FakeAgentClient> agent = std::make_shared<FakeAgentClient>();
+    std::shared_ptr<ManualClock> clock =
+        std::make_shared<ManualClock>(agentFixtureTime(panelsReadAt));
+    AgentStore agents{defaults, folder, secrets, agent, clock};
+    AgentStorePanelModel model{agents, clock};
+    Project project = [] {
+        Project p;
+        p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
+        p.name = "Shop";
+        return p;
+    }();
+    fernhold::Server server = [] {
+        fernhold::Server s;
+        s.id = panelsServerID;
+        s.name = "web-1";
+        return s;
+    }();
+    int setups = 0;
+    int dockers = 0;
+
+    QString key() const { return AgentStore::serverKey(project.id, panelsServerID); }
+    std::optional<AgentLink> link() const { return agents.link(project.id, panelsServerID); }
+    std::optional<AgentState> state() const { return agents.state(project.id, panelsServerID); }
+
+    void prepare(AgentAddress address = AgentAddress::publicIPv4,
+                 const QString& host = QStringLiteral("203.0.113.7"), std::int64_t port = 7311) {
+        ASSERT_TRUE(await(agents.prepare(project.id, panelsServerID, address, host, port)));
+    }
+    /// Pairs with an agent of this version.
+    void pair(const std::string& version = "0.2.0") {
+        agent->onPair([version](const FakeAgentClient::PairCall&) {
+            return fernhold::AgentPairing{"f1", version};
+        });
+        agent->onSnapshot(
+            [version](const FakeAgentClient::ReadCall&) { return agentSnapshot(version); });
+        prepare();
+        ASSERT_TRUE(await(agents.tryPair(project.id, panelsServerID)));
+        ASSERT_TRUE(link() && link()->isPaired());
+    }
+    /// Replaces the server's state.
+    void setState(std::optional<fernhold::AgentSnapshot> snapshot,
+                  std::optional<AgentProblem> problem = std::nullopt,
+                  std::optional<fernhold::Instant> seen = std::nullopt) {
+        AgentState state;
+        state.snapshot = std::move(snapshot);
+        state.problem = std::move(problem);
+        state.seen = seen;
+        agents.setStates({{key(), state}});
+    }
+
+    std::unique_ptr<AgentOverview> overview() {
+        auto panel = std::make_unique<AgentOverview>(
+            model,
+            AgentOverview::Inputs{server, project, [this] { ++setups; }, [this] { ++dockers; }});
+        panel->resize(390, 600);
+        panel->show();
+        return panel;
+    }
+    std::unique_ptr<AgentSystemCard> systemCard() {
+        auto card = std::make_unique<AgentSystemCard>(
+            model, AgentSystemCard::Inputs{server, project, [this] { ++setups; }});
+        card->resize(390, 500);
+        card->show();
+        return card;
+    }
+};
+
+/// The top of a widget in the coordinates of an ancestor.
+int panelsTop(const QWidget* widget, const QWidget* ancestor) {
+    return widget->mapTo(ancestor, QPoint(0, 0)).y();
+}
+
+QStringList panelsTexts(const std::vector<AgentNotice*>& notices) {
+    QStringList texts;
+    for (const AgentNotice* notice : notices) {
+        texts << notice->textLabel()->text();
+    }
+    return texts;
+}
+
+QColor panelsTextColour(const QLabel* label) {
+    return label->palette().color(label->foregroundRole());
+}
+
+TEST(AgentOverviewPanel, AProblemStaysAboveTheEarlierTilesOrStandsAlone) {
+    AgentPanelsWorld world;
+    world.pair();
+    const AgentProblem refused = AgentProblem::agent(fernhold::AgentError::Kind::refused);
+    world.setState(agentFixture("snapshot-healthy.json"), refused);
+    auto panel = world.overview();
+    QCoreApplication::processEvents();
+
+    AgentNotice* problem = panel->problemNotice();
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->kind(), AgentNotice::Kind::warning);
+    EXPECT_EQ(problem->textLabel()->text(), refused.text(*world.link()));
+    ASSERT_NE(problem->actionButton(), nullptr);
+    EXPECT_EQ(problem->actionButton()->text(), "Help");
+    EXPECT_EQ(problem->copyButton(), nullptr);
+    EXPECT_TRUE(panel->tileRow()->isVisibleTo(panel.get()));
+    EXPECT_FALSE(panel->connecting()->isVisibleTo(panel.get()));
+    EXPECT_LT(panelsTop(problem, panel.get()), panelsTop(panel->tileRow(), panel.get()));
+    QTest::mouseClick(problem->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(world.setups, 1);
+
+    // Never a reading: the notice alone, no tiles and no placeholder.
+    world.setState(std::nullopt, refused);
+    ASSERT_NE(panel->problemNotice(), nullptr);
+    EXPECT_FALSE(panel->tileRow()->isVisibleTo(panel.get()));
+    EXPECT_FALSE(panel->connecting()->isVisibleTo(panel.get()));
+    EXPECT_TRUE(panel->issueNotices().empty());
+
+    // Neither reading nor problem, or no state at all: connecting.
+    struct Case {
+        const char* name;
+        bool state;
+    };
+    for (const Case& c : {Case{"empty state", true}, Case{"no state", false}}) {
+        if (c.state) {
+            world.setState(std::nullopt);
+        } else {
+            world.agents.setStates({});
+        }
+        EXPECT_EQ(panel->problemNotice(), nullptr) << c.name;
+        EXPECT_TRUE(panel->connecting()->isVisibleTo(panel.get())) << c.name;
+        EXPECT_FALSE(panel->tileRow()->isVisibleTo(panel.get())) << c.name;
+    }
+}
+
+TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerShortcut) {
+    AgentPanelsWorld world;
+    world.pair("0.1.0");
+    world.setState(agentFixture("snapshot-every-notice.json"),
+                   AgentProblem::agent(fernhold::AgentError::Kind::timedOut));
+    auto panel = world.overview();
+    QCoreApplication::processEvents();
+
+    ASSERT_NE(panel->problemNotice(), nullptr);
+    ASSERT_TRUE(panel->updateNotice()->isVisibleTo(panel.get()));
+    EXPECT_EQ(panel->updateNotice()->kind(), AgentNotice::Kind::info);
+    EXPECT_EQ(panel->updateNotice()->actionButton(), nullptr);
+    ASSERT_EQ(panel->issueNotices().size(), 5u);
+    std::vector<const QWidget*> order = {panel->problemNotice(), panel->updateNotice(),
+                                         panel->tileRow()};
+    order.insert(order.end(), panel->issueNotices().begin(), panel->issueNotices().end());
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        EXPECT_LT(panelsTop(order[i - 1], panel.get()), panelsTop(order[i], panel.get())) << i;
+    }
+
+    // Wrapped texts settle their heights over a few layout passes.
+    for (int turn = 0; turn < 4; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    // A one-line notice is one line high, whatever its text would need at another width.
+    EXPECT_EQ(panel->issueNotices()[3]->height(), panel->issueNotices()[1]->height());
+    EXPECT_EQ(panel->issueNotices()[4]->height(), panel->issueNotices()[1]->height());
+    EXPECT_GT(panel->issueNotices()[0]->height(), panel->issueNotices()[1]->height());
+    // The update offer, built before the panel had its width, takes the lines it needs at the
+    // width it has; narrowed and widened again, it returns to that height.
+    QLabel* offer = panel->updateNotice()->textLabel();
+    QLabel measure(offer->text());
+    measure.setFont(offer->font());
+    measure.setWordWrap(true);
+    EXPECT_EQ(offer->height(), measure.heightForWidth(offer->width()));
+    const int offerHeight = panel->updateNotice()->height();
+    for (int width : {250, 390}) {
+        panel->resize(width, 600);
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(panel->updateNotice()->height(), offerHeight);
+
+    // The update command, with its leading blank, goes to the clipboard.
+    ASSERT_NE(panel->updateNotice()->copyButton(), nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(panel->updateNotice()->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), AgentStore::updateCommand());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral(" curl -fsSL ")));
+
+    // Only the Docker notice has an action, and it opens the Docker tab.
+    for (std::size_t i = 0; i < panel->issueNotices().size(); ++i) {
+        EXPECT_EQ(panel->issueNotices()[i]->actionButton() != nullptr, i == 3) << i;
+    }
+    EXPECT_EQ(panel->issueNotices()[3]->actionButton()->text(), "Show");
+    QTest::mouseClick(panel->issueNotices()[3]->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(world.dockers, 1);
+    EXPECT_EQ(world.setups, 0);
+}
+
+TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
+    AgentPanelsWorld world;
+    world.pair();
+    world.setState(agentFixture("snapshot-healthy.json"));
+    auto panel = world.overview();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->updateNotice()->isVisibleTo(panel.get()));  // 0.2.0 is new enough
+
+    AgentTile* memory = panel->memoryTile();
+    EXPECT_EQ(memory->value(), "40%");
+    EXPECT_EQ(memory->detail(), "3.2 GB of 8.0 GB");
+    ASSERT_NE(memory->bar(), nullptr);
+    EXPECT_NEAR(memory->bar()->fraction(), 0.4, 1e-6);
+    EXPECT_EQ(memory->bar()->color(), Theme::green());
+    EXPECT_EQ(panelsTextColour(memory->valueLabel()), Theme::text());
+    ASSERT_TRUE(panel->diskTile()->isVisibleTo(panel.get()));
+    EXPECT_EQ(panel->diskTile()->title(), "Disk");
+    EXPECT_EQ(panel->diskTile()->value(), "38%");
+    EXPECT_EQ(panel->diskTile()->detail(), "15 GB of 39 GB");
+    AgentTile* up = panel->upTile();
+    EXPECT_EQ(up->value(), "8 days");
+    EXPECT_EQ(up->detail(), "load 0.12");
+    EXPECT_EQ(up->bar(), nullptr);
+    ASSERT_NE(Tip::of(up), nullptr);
+    EXPECT_EQ(Tip::of(up)->text(),
+              "Booted Dec 6, 2025 5:46 AM. Debian GNU/Linux 12 (bookworm), "
+              "kernel 6.1.0-28-amd64");
+
+    // A server with nothing to report: same tiles, no Disk tile, a stub of a bar.
+    world.setState(agentFixture("snapshot-no-memory-no-load.json"));
+    EXPECT_EQ(panel->memoryTile(), memory);
+    EXPECT_EQ(memory->value(), "0%");
+    EXPECT_EQ(memory->detail(), "0 MB of 0 MB");
+    ASSERT_NE(memory->bar(), nullptr);
+    EXPECT_DOUBLE_EQ(UsageBar::fillWidth(memory->bar()->fraction(), 100), 3.0);
+    EXPECT_EQ(memory->bar()->color(), Theme::green());
+    EXPECT_FALSE(panel->diskTile()->isVisibleTo(panel.get()));
+    EXPECT_EQ(up->detail(), "");
+
+    // A full memory turns the figure and the bar red.
+    fernhold::AgentSnapshot full = agentFixture("snapshot-every-notice.json");
+    world.setState(full);
+    EXPECT_EQ(panelsTextColour(memory->valueLabel()), Theme::red());
+    EXPECT_EQ(memory->bar()->color(), Theme::red());
+    EXPECT_EQ(panel->diskTile()->title(), "Disk /data");
+
+    // Notices are kept by their place: an unchanged place keeps its notice.
+    const std::vector<AgentNotice*> before = panel->issueNotices();
+    ASSERT_EQ(before.size(), 5u);
+    full.system.rebootRequired = false;
+    full.system.failedUnits = {"nginx.service"};
+    world.setState(full);
+    const std::vector<AgentNotice*>& after = panel->issueNotices();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[3], before[3]);
+    EXPECT_EQ(panelsTexts(after),
+              (QStringList{"/mnt/backup is read-only. The file system may have errors.",
+                           "/data is 92% full.",
+                           "nginx.service failed. Check it with systemctl status nginx.service.",
+                           "Docker: web needs attention."}));
+
+    // Agent texts stay as they are, in the tip too.
+    full.host.os = "<b>Debian</b>";
+    world.setState(full);
+    EXPECT_TRUE(Tip::of(up)->text().contains(QStringLiteral("<b>Debian</b>")));
+}
+
+TEST(AgentInvitationPanel, FollowsTheLinkFromInvitationToReminderAndBack) {
+    AgentPanelsWorld world;
+    AgentInvitation card(
+        world.model, AgentInvitation::Inputs{world.server, world.project, [&] { ++world.setups; }});
+    card.resize(358, 200);
+    card.show();
+    EXPECT_EQ(card.heading()->text(), "Memory, disk space and Docker");
+    EXPECT_EQ(card.description()->text(),
+              "The Hetzner API does not report what happens inside the server. Install the "
+              "optional Corvane agent to see it here.");
+    EXPECT_EQ(card.button()->text(), "Set up agent");
+    EXPECT_EQ(card.description()->textFormat(), Qt::PlainText);
+
+    world.prepare();
+    EXPECT_EQ(card.description()->text(),
+              "Agent setup is not finished. Corvane is waiting for the agent at the public IPv4 "
+              "address, port 7311.");
+    EXPECT_EQ(card.button()->text(), "Continue setup");
+
+    world.prepare(AgentAddress::custom, QStringLiteral("<agent>.example.net"), 7400);
+    EXPECT_EQ(card.description()->text(),
+              "Agent setup is not finished. Corvane is waiting for the agent at "
+              "<agent>.example.net:7400.");
+    QTest::mouseClick(card.button(), Qt::LeftButton);
+    EXPECT_EQ(world.setups, 1);
+
+    world.agents.remove(world.project.id, panelsServerID);
+    EXPECT_EQ(card.button()->text(), "Set up agent");
+}
+
+TEST(AgentSystemCardPanel, HeaderAndUsageFollowTheState) {
+    AgentPanelsWorld world;
+    world.pair();
+    const fernhold::Instant now = world.clock->now();
+    world.setState(agentFixture("snapshot-healthy.json"), std::nullopt,
+                   now - std::chrono::seconds(12));
+    auto card = world.systemCard();
+
+    ASSERT_TRUE(card->agentLine()->isVisibleTo(card.get()));
+    EXPECT_EQ(card->agentLine()->text(), "Agent 0.2.0 · 12 s ago");
+    ASSERT_TRUE(card->usageCard()->isVisibleTo(card.get()));
+    EXPECT_FALSE(card->confirmation()->isVisibleTo(card.get()));
+    EXPECT_EQ(card->memoryRow()->value(), "3.2 GB of 8.0 GB");
+    ASSERT_TRUE(card->swapRow()->isVisibleTo(card.get()));
+    EXPECT_EQ(card->swapRow()->value(), "512 MB of 2.0 GB");
+    EXPECT_EQ(card->systemRow()->value(), "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(card->kernelRow()->value(), "6.1.0-28-amd64 · x86_64");
+    EXPECT_EQ(card->bootRow()->value(), "Dec 6, 2025 5:46 AM");
+    EXPECT_EQ(card->loadRow()->value(), "0.12  0.30  1.00 · 4 cores");
+    // Dividers under every row but the last; the memory row keeps its own without swap.
+    for (const AgentFactRow* row : {card->systemRow(), card->kernelRow(), card->bootRow()}) {
+        EXPECT_TRUE(row->hasDivider()) << row->title().toStdString();
+    }
+    EXPECT_TRUE(card->memoryRow()->hasDivider());
+    EXPECT_FALSE(card->loadRow()->hasDivider());
+
+    world.setState(agentFixture("snapshot-no-memory-no-load.json"), std::nullopt,
+                   now - std::chrono::minutes(3));
+    EXPECT_EQ(card->agentLine()->text(), "Agent 0.2.0 · 3 min ago");
+    EXPECT_FALSE(card->swapRow()->isVisibleTo(card.get()));
+    EXPECT_EQ(card->loadRow()->value(), " · 4 cores");
+
+    // Not yet read: the header alone, with its menu; no agent line without a date.
+    world.setState(std::nullopt);
+    EXPECT_FALSE(card->agentLine()->isVisibleTo(card.get()));
+    EXPECT_FALSE(card->usageCard()->isVisibleTo(card.get()));
+    EXPECT_TRUE(card->menuButton()->isVisibleTo(card.get()));
+}
+
+TEST(AgentSystemCardPanel, BarsChangeColourAtTheThresholdsAndTheFiguresDoNot) {
+    AgentPanelsWorld world;
+    world.pair();
+    auto card = world.systemCard();
+    struct Case {
+        std::int64_t available;  // of 1000
+        QColor bar;
+    };
+    const Case cases[] = {
+        {151, Theme::green()},
+        {150, Theme::orange()},
+        {50, Theme::red()},
+    };
+    for (const Case& c : cases) {
+        fernhold::AgentSnapshot snapshot = agentFixture("snapshot-healthy.json");
+        snapshot.memory.total = 1000;
+        snapshot.memory.available = c.available;
+        // One byte of swap, none of it free: a full red bar.
+        snapshot.memory.swapTotal = 1;
+        snapshot.memory.swapFree = 0;
+        world.setState(snapshot);
+        EXPECT_EQ(card->memoryRow()->bar()->color(), c.bar) << c.available;
+        EXPECT_EQ(panelsTextColour(card->memoryRow()->valueLabel()), Theme::text()) << c.available;
+        ASSERT_TRUE(card->swapRow()->isVisibleTo(card.get()));
+        EXPECT_DOUBLE_EQ(card->swapRow()->bar()->fraction(), 1.0);
+        EXPECT_EQ(card->swapRow()->bar()->color(), Theme::red());
+    }
+}
+
+QAction* panelsAction(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+    return nullptr;
+}
+
+TEST(AgentSystemCardPanel, MenuHelpsPairsAgainAndRemovesOnlyAfterTheQuestion) {
+    AgentPanelsWorld world;
+    world.pair();
+    world.setState(agentFixture("snapshot-healthy.json"));
+    auto card = world.systemCard();
+    QMenu* menu = card->menu();
+
+    QStringList items;
+    for (const QAction* action : menu->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        EXPECT_EQ(action->property("destructive").toBool(),
+                  action->text() == QStringLiteral("Remove agent from Corvane…"));
+    }
+    EXPECT_EQ(items, (QStringList{"Setup and firewall help", "Change key…", "Pair again", "-",
+                                  "Remove agent from Corvane…"}));
+
+    // Help and the key only open the setup page.
+    const std::optional<AgentLink> paired = world.link();
+    panelsAction(menu, "Setup and firewall help")->trigger();
+    panelsAction(menu, "Change key…")->trigger();
+    EXPECT_EQ(world.setups, 2);
+    EXPECT_EQ(world.link(), paired);
+
+    // The question; Cancel, and Escape, close it and keep everything.
+    panelsAction(menu, "Remove agent from Corvane…")->trigger();
+    ASSERT_TRUE(card->confirmingRemove());
+    EXPECT_TRUE(card->confirmation()->isVisibleTo(card.get()));
+    QTest::mouseClick(card->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(card->confirmation()->isVisibleTo(card.get()));
+    panelsAction(menu, "Remove agent from Corvane…")->trigger();
+    QTest::keyClick(card.get(), Qt::Key_Escape);
+    EXPECT_FALSE(card->confirmingRemove());
+    EXPECT_EQ(world.link(), paired);
+
+    // Pairing again forgets the pin and starts the state afresh.
+    panelsAction(menu, "Pair again")->trigger();
+    ASSERT_TRUE(world.link().has_value());
+    EXPECT_FALSE(world.link()->isPaired());
+    ASSERT_TRUE(world.state().has_value());
+    EXPECT_FALSE(world.state()->snapshot.has_value());
+    EXPECT_FALSE(card->usageCard()->isVisibleTo(card.get()));
+
+    // Removing deletes link and state.
+    panelsAction(menu, "Remove agent from Corvane…")->trigger();
+    QTest::mouseClick(card->removeButton(), Qt::LeftButton);
+    EXPECT_FALSE(card->confirmingRemove());
+    EXPECT_FALSE(world.link().has_value());
+    EXPECT_FALSE(world.state().has_value());
+}
+
+/// A server page with the agent panels in place, as the application builds it.
+class AgentPanelsPageTest : public ::testing::Test {
+protected:
+    ServerDetailView& open() {
+        ServerDetailView::Inputs inputs;
+        inputs.project = world.project;
+        inputs.server = world.server;
+        inputs.back = [this] { ++backs; };
+        inputs.openAgent = [this] { ++setups; };
+        page = std::make_unique<ServerDetailView>(world.model, world.actions, std::move(inputs));
+        page->installAgentPanels(panels);
+        page->setFixedWidth(390);
+        page->resize(390, 1000);
+        page->show();
+        page->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        return *page;
+    }
+    void setState(std::optional<fernhold::AgentSnapshot> snapshot,
+                  std::optional<AgentProblem> problem = std::nullopt) {
+        AgentState state;
+        state.snapshot = std::move(snapshot);
+        state.problem = std::move(problem);
+        state.seen = world.clock->now() - std::chrono::seconds(12);
+        world.agents.setStates(
+            {{AgentStore::serverKey(world.project.id, ServerPageWorld::serverID), state}});
+    }
+    AgentSystemCard* card() const { return page->findChild<AgentSystemCard*>(); }
+
+    ServerPageWorld world;
+    AgentStorePanelModel panels{world.agents, world.clock};
+    std::unique_ptr<ServerDetailView> page;
+    int backs = 0;
+    int setups = 0;
+};
+
+TEST_F(AgentPanelsPageTest, EscapeClosesTheRemovalQuestionBeforeItLeavesThePage) {
+    ServerDetailView& view = open();
+    world.pair();
+    setState(agentFixture("snapshot-healthy.json"));
+    view.showTab(ServerTab::details);
+    ASSERT_NE(card(), nullptr);
+    ASSERT_TRUE(card()->isVisible());
+    panelsAction(card()->menu(), "Remove agent from Corvane…")->trigger();
+    ASSERT_TRUE(card()->confirmation()->isVisible());
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(card()->confirmation()->isVisible());
+    EXPECT_EQ(backs, 0);
+    EXPECT_TRUE(world.agents.link(world.project.id, ServerPageWorld::serverID).has_value());
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(AgentPanelsPageTest, PairingAgainSwapsThePanelsForTheInvitationInPlace) {
+    ServerDetailView& view = open();
+    world.pair();
+    setState(agentFixture("snapshot-every-notice.json"));
+    auto* overview = view.agentOverview()->findChild<AgentOverview*>();
+    auto* invitation = view.agentInvitation()->findChild<AgentInvitation*>();
+    ASSERT_NE(overview, nullptr);
+    ASSERT_NE(invitation, nullptr);
+    EXPECT_TRUE(overview->isVisible());
+    EXPECT_FALSE(invitation->isVisible());
+
+    // "Show" on the Docker notice switches the page to its Docker tab.
+    ASSERT_EQ(overview->issueNotices().size(), 5u);
+    QTest::mouseClick(overview->issueNotices()[3]->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(view.tab(), ServerTab::docker);
+
+    view.showTab(ServerTab::details);
+    panelsAction(card()->menu(), "Pair again")->trigger();
+    view.showTab(ServerTab::overview);
+    EXPECT_FALSE(overview->isVisible());
+    EXPECT_TRUE(view.insideCaption()->isVisible());
+    EXPECT_TRUE(invitation->isVisible());
+    EXPECT_EQ(invitation->button()->text(), "Continue setup");
+    EXPECT_EQ(view.agentOverview()->findChild<AgentOverview*>(), overview);
+    EXPECT_FALSE(card()->isVisibleTo(&view));
+    QTest::mouseClick(invitation->button(), Qt::LeftButton);
+    EXPECT_EQ(setups, 1);
+}
+
+/// Grabs the paired page's tabs (healthy; and with every notice, the problem and the update offer
+/// of an old agent among them) and the invitation in light and dark; written to
+/// CORVANE_GRAB_DIR when set.
+TEST_F(AgentPanelsPageTest, GrabsFollowTheAppearance) {
+    ServerDetailView& view = open();
+    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    const QPalette saved = QApplication::palette();
+    struct Shot {
+        const char* name;
+        const char* fixture;  // none: the invitation of an unpaired server
+        const char* version;
+        bool problem;
+        ServerTab tab;
+    };
+    const Shot shots[] = {
+        {"invitation", nullptr, "", false, ServerTab::overview},
+        {"healthy-overview", "snapshot-healthy.json", "0.2.0", false, ServerTab::overview},
+        {"healthy-details", "snapshot-healthy.json", "0.2.0", false, ServerTab::details},
+        {"every-notice-overview", "snapshot-every-notice.json", "0.1.0", true, ServerTab::overview},
+        {"every-notice-details", "snapshot-every-notice.json", "0.1.0", true, ServerTab::details},
+    };
+    std::vector<QImage> light;
+    for (bool dark : {false, true}) {
+        QPalette palette = saved;
+        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, window);
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        std::size_t index = 0;
+        for (const Shot& shot : shots) {
+            world.agents.remove(world.project.id, ServerPageWorld::serverID);
+            if (shot.fixture != nullptr) {
+                const std::string version = shot.version;
+                world.agent->onPair([version](const FakeAgentClient::PairCall&) {
+                    return fernhold::AgentPairing{"f1", version};
+                });
+                world.agent->onSnapshot(
+                    [version](const FakeAgentClient::ReadCall&) { return agentSnapshot(version); });
+                world.pair();
+                setState(agentFixture(shot.fixture),
+                         shot.problem ? std::optional<AgentProblem>(AgentProblem::agent(
+                                            fernhold::AgentError::Kind::timedOut))
+                                      : std::nullopt);
+            }
+            view.showTab(shot.tab);
+            for (int turn = 0; turn < 4; ++turn) {
+                QCoreApplication::processEvents();
+            }
+            const QImage image = view.grab().toImage();
+            ASSERT_FALSE(image.isNull()) << shot.name;
+            if (!dark) {
+                light.push_back(image);
+            } else {
+                EXPECT_NE(image, light[index]) << shot.name;
+            }
+            ++index;
+            if (!folder.isEmpty()) {
+                EXPECT_TRUE(image.save(QDir(folder).filePath(
+                    QStringLiteral("agent-%1-%2.png").arg(shot.name, dark ? "dark" : "light"))));
+            }
+        }
+    }
+    QApplication::setPalette(saved);
+    EXPECT_NE(light[1], light[3]);  // healthy and troubled overview
+}
+
+}  // namespace
+}  // namespace corvane::testing
