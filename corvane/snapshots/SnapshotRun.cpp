@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -92,6 +93,15 @@ void SnapshotRun::chooseServers() {
         if (link && link->fingerprint) {
             paired_.push_back(entry);
         }
+    }
+    // The monitor reads agents for the servers its previous pass found, so a pass right after
+    // launch reads none: one more pass now brings the snapshots within the wait.
+    if (std::any_of(paired_.begin(), paired_.end(), [this](const SnapshotServer& entry) {
+            const std::optional<AgentState> state =
+                host_.agentState(entry.project, entry.server.id);
+            return !state || !state->snapshot;
+        })) {
+        host_.refreshNow();
     }
     waitForSnapshots(timings_.checks);
 }

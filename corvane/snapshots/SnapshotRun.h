@@ -78,6 +78,8 @@ public:
     /// follows once it has ended.
     virtual void pairTestAgent(const Snapshots& folder, const QString& value, const QUuid& project,
                                std::int64_t server, std::function<void()> done) = 0;
+    /// Asks the monitor to poll every project now (it reads the agents of known servers too).
+    virtual void refreshNow() = 0;
     /// Removes every trace of the server's agent.
     virtual void removeAgent(const QUuid& project, std::int64_t server) = 0;
 

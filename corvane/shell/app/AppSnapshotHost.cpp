@@ -70,6 +70,10 @@ void AppSnapshotHost::pairTestAgent(const Snapshots& folder, const QString& valu
     pairing_->pairTestAgent(value, project, server);
 }
 
+void AppSnapshotHost::refreshNow() {
+    monitor_.refreshNow();
+}
+
 void AppSnapshotHost::removeAgent(const QUuid& project, std::int64_t server) {
     monitor_.agents().remove(project, server);
 }

@@ -31,6 +31,7 @@ public:
     AppActions& actions() override { return actions_; }
     void pairTestAgent(const Snapshots& folder, const QString& value, const QUuid& project,
                        std::int64_t server, std::function<void()> done) override;
+    void refreshNow() override;
     void removeAgent(const QUuid& project, std::int64_t server) override;
     void setAppearance(Appearance appearance) override;
     QImage trayPicture() const override;
