@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -704,13 +705,7 @@ TEST_F(PopoverViewTest, GrabsFollowTheAppearance) {
     open();
     std::vector<QImage> grabs;
     for (bool dark : {false, true}) {
-        QPalette palette = QApplication::style()->standardPalette();
-        if (dark) {
-            palette.setColor(QPalette::Window, QColor(30, 30, 30));
-            palette.setColor(QPalette::WindowText, Qt::white);
-            palette.setColor(QPalette::Base, QColor(40, 40, 40));
-            palette.setColor(QPalette::Text, Qt::white);
-        }
+        const QPalette palette = appearancePalette(dark ? Appearance::dark : Appearance::light);
         QApplication::setPalette(palette);
         QCoreApplication::processEvents();
         window.resize(PopoverView::width, static_cast<int>(view->reportedHeight()));

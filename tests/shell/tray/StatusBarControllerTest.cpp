@@ -1,3 +1,4 @@
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/shell/tray/StatusBarController.h"
 
 #include <QApplication>
@@ -96,15 +97,13 @@ TEST_F(StatusBarControllerTest, ABurstOfChangesRedrawsOnceAndNoChangeRedrawsNoth
 }
 
 TEST_F(StatusBarControllerTest, ALightDarkSwitchRedrawsTheItem) {
-    QApplication::setPalette(QPalette(QColor(0xf0, 0xf0, 0xf0)));
+    QApplication::setPalette(appearancePalette(Appearance::light));
     QCoreApplication::processEvents();
     make();
     ASSERT_EQ(tray->content.appearance, Appearance::light);
     const size_t before = tray->contents.size();
 
-    QPalette dark(QColor(0x30, 0x30, 0x30));
-    dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(appearancePalette(Appearance::dark));
     ASSERT_TRUE(testing::spinUntil([&] { return tray->contents.size() > before; }));
     EXPECT_EQ(tray->content.appearance, Appearance::dark);
     EXPECT_EQ(tray->contents.size(), before + 1);
