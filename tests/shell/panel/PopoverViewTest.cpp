@@ -297,6 +297,28 @@ TEST_F(PopoverViewTest, RoutesAreAppliedAndConsumed) {
     EXPECT_TRUE(built.back().target.agent);
 }
 
+TEST_F(PopoverViewTest, ARouteToAnotherTabOfTheServerPageOnShowBuildsItOnThatTab) {
+    std::vector<DetailPage> built;
+    PanelPages pages;
+    pages.detail = [&](const DetailPage& page) {
+        built.push_back(page);
+        return new QWidget;
+    };
+    open(pages);
+    post(PanelRoute{PanelRoute::ServerTab{alpha.id, 2, ServerTab::details}});
+    ASSERT_EQ(built.size(), 1u);
+    post(PanelRoute{PanelRoute::ServerTab{alpha.id, 2, ServerTab::docker}});
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built.back().target.tab, ServerTab::docker);
+    // The tab the page is on already: nothing is built.
+    post(PanelRoute{PanelRoute::ServerTab{alpha.id, 2, ServerTab::docker}});
+    EXPECT_EQ(built.size(), 2u);
+    // Back to the overview from the same server's page on another tab.
+    post(PanelRoute{PanelRoute::Server{alpha.id, 2, MetricRange::hour}});
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_EQ(built.back().target.tab, ServerTab::overview);
+}
+
 TEST_F(PopoverViewTest, TypingStartsASearchThatTheFieldExtends) {
     open();
     world.actions.setRoute(PanelRoute{PanelRoute::Costs{}});
