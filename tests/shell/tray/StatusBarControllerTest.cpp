@@ -73,6 +73,36 @@ TEST_F(StatusBarControllerTest, ContentTitleAndToolTipFollowTheCore) {
     }
 }
 
+TEST_F(StatusBarControllerTest, ThePictureShowsTheIconAndTheReadoutInTheAppearance) {
+    core.dot = QColor(Qt::red);
+    make();
+    const QImage bare = controller->picture(2);
+    core.readout = QStringLiteral("12.34€");
+    core.touch();
+    QCoreApplication::processEvents();
+    const QImage withText = controller->picture(2);
+    // One menu bar high at twice its size; the readout widens it.
+    EXPECT_EQ(bare.height(), 44);
+    EXPECT_EQ(withText.height(), 44);
+    EXPECT_GT(withText.width(), bare.width() + 40);
+    // The text is drawn in the appearance's text colour right of the icon.
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(appearancePalette(appearance));
+        const QImage picture = controller->picture(2);
+        const QColor text = Theme::color(ThemeColor::text, appearance);
+        bool found = false;
+        for (int x = bare.width(); x < picture.width() && !found; ++x) {
+            for (int y = 0; y < picture.height() && !found; ++y) {
+                const QColor pixel = picture.pixelColor(x, y);
+                found = pixel.alpha() >= text.alpha() - 8 &&
+                        std::abs(pixel.red() - text.red()) < 8 &&
+                        std::abs(pixel.blue() - text.blue()) < 8;
+            }
+        }
+        EXPECT_TRUE(found) << static_cast<int>(appearance);
+    }
+}
+
 TEST_F(StatusBarControllerTest, ABurstOfChangesRedrawsOnceAndNoChangeRedrawsNothing) {
     core.readout = QStringLiteral("1");
     make();
