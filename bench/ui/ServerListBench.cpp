@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/shell/panel/FleetHeadline.h"
 #include "corvane/shell/servers/ServerList.h"
 #include "tests/support/ui/ServerFixtures.h"
@@ -130,19 +131,6 @@ BENCHMARK(pollUpdate)->Arg(1)->Arg(0)->ArgNames({"compact"})->Unit(benchmark::kM
 
 // ---- Pictures ----
 
-QPalette darkPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
-    palette.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    palette.setColor(QPalette::Base, QColor(0x28, 0x28, 0x28));
-    palette.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    palette.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
-    palette.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    palette.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
-    palette.setColor(QPalette::Link, QColor(0x4C, 0xA2, 0xFF));
-    return palette;
-}
-
 int render(const QString& folder) {
     QDir().mkpath(folder);
     Project shop;
@@ -198,7 +186,8 @@ int render(const QString& folder) {
 
     // 0: light, 1: dark, 2: built light and switched to dark afterwards.
     for (int dark = 0; dark < 3; ++dark) {
-        QApplication::setPalette(dark == 1 ? darkPalette() : QPalette());
+        QApplication::setPalette(
+            appearancePalette(dark == 1 ? Appearance::dark : Appearance::light));
         for (int compact = 0; compact < 2; ++compact) {
             QWidget page;
             page.setAutoFillBackground(true);
@@ -230,7 +219,7 @@ int render(const QString& folder) {
             page.resize(380, page.sizeHint().height());
             QApplication::processEvents();
             if (dark == 2) {
-                QApplication::setPalette(darkPalette());
+                QApplication::setPalette(appearancePalette(Appearance::dark));
                 QApplication::processEvents();
             }
             const QString name = QStringLiteral("%1/list-%2-%3.png")

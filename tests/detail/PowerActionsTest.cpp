@@ -21,6 +21,7 @@
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/app/MonitorServerPageModel.h"
 #include "fernhold/client/HTTPTransport.h"
@@ -254,11 +255,7 @@ TEST_F(PowerActionsTest, GrabsOfTheMenuAndTheBoxAskingAndReported) {
     const QPalette saved = QApplication::palette();
     std::vector<QImage> grabs;
     for (bool dark : {false, true}) {
-        QPalette palette = saved;
-        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::Base, window);
-        QApplication::setPalette(palette);
+        QApplication::setPalette(appearancePalette(dark ? Appearance::dark : Appearance::light));
         QCoreApplication::processEvents();
         auto save = [&](const QImage& image, const char* name) {
             ASSERT_FALSE(image.isNull());

@@ -23,6 +23,7 @@
 #include "corvane/detail/QuickActions.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/EnvironmentBadge.h"
 #include "support/ui/ServerPageFixture.h"
 
@@ -355,11 +356,7 @@ TEST_F(QuickActionsTest, GrabsOfTheRowAndHeaderInLightAndDark) {
     const QPalette saved = QApplication::palette();
     std::vector<QImage> grabs;
     for (bool dark : {false, true}) {
-        QPalette palette = saved;
-        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::Base, window);
-        QApplication::setPalette(palette);
+        QApplication::setPalette(appearancePalette(dark ? Appearance::dark : Appearance::light));
         QCoreApplication::processEvents();
         QImage image = view->grab(QRect(0, 0, view->width(), 140)).toImage();
         ASSERT_FALSE(image.isNull());

@@ -24,6 +24,7 @@
 #include "corvane/detail/ServerCharts.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -339,11 +340,7 @@ TEST_F(ServerChartsTest, GrabsOfTheOverviewInLightAndDark) {
     const QPalette saved = QApplication::palette();
     std::vector<QImage> grabs;
     for (bool dark : {false, true}) {
-        QPalette palette = saved;
-        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::Base, window);
-        QApplication::setPalette(palette);
+        QApplication::setPalette(appearancePalette(dark ? Appearance::dark : Appearance::light));
         for (bool hovered : {false, true}) {
             if (hovered) {
                 // A different place each time: a move to where the pointer is sends nothing.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "corvane/detail/UptimeCard.h"
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Tip.h"
 #include "fernhold/engine/UptimeHistory.h"
@@ -239,11 +240,7 @@ TEST_F(UptimeCardTest, GrabsOfEveryStateFollowTheAppearance) {
     const QPalette saved = QApplication::palette();
     std::vector<QImage> grabs;
     for (bool dark : {false, true}) {
-        QPalette palette = saved;
-        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::Base, window);
-        QApplication::setPalette(palette);
+        QApplication::setPalette(appearancePalette(dark ? Appearance::dark : Appearance::light));
         for (bool hovered : {false, true}) {
             if (hovered) {
                 hover(0);

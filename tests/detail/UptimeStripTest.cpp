@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "corvane/detail/UptimeStrip.h"
+#include "corvane/kit/AppearancePalette.h"
 
 namespace corvane::testing {
 namespace {
@@ -24,11 +25,7 @@ using StripStates = UptimeStrip::States;
 class StripAppearance {
 public:
     explicit StripAppearance(bool dark) : saved_(QApplication::palette()) {
-        QPalette palette = saved_;
-        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::Base, window);
-        QApplication::setPalette(palette);
+        QApplication::setPalette(appearancePalette(dark ? Appearance::dark : Appearance::light));
     }
     ~StripAppearance() { QApplication::setPalette(saved_); }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -126,15 +127,7 @@ TEST_F(OnboardingPanelTest, GrabsOfThePageWhileChecking) {
     const QPalette original = QApplication::palette();
     std::vector<QImage> grabs;
     for (bool dark : {false, true}) {
-        QPalette palette = QApplication::style()->standardPalette();
-        if (dark) {
-            palette.setColor(QPalette::Window, QColor(30, 30, 30));
-            palette.setColor(QPalette::WindowText, Qt::white);
-            palette.setColor(QPalette::Base, QColor(40, 40, 40));
-            palette.setColor(QPalette::Text, Qt::white);
-            palette.setColor(QPalette::Button, QColor(60, 60, 60));
-            palette.setColor(QPalette::ButtonText, Qt::white);
-        }
+        const QPalette palette = appearancePalette(dark ? Appearance::dark : Appearance::light);
         QApplication::setPalette(palette);
         QCoreApplication::processEvents();
         window.resize(PopoverView::width, static_cast<int>(view->reportedHeight()));

@@ -1,3 +1,4 @@
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/settings/ReplaceTokenView.h"
 
 #include <QApplication>
@@ -190,15 +191,7 @@ TEST_F(ReplaceTokenViewTest, GrabsFollowTheAppearance) {
     const QPalette original = QApplication::palette();
     std::vector<QImage> grabs;
     for (bool dark : {false, true}) {
-        QPalette palette = QApplication::style()->standardPalette();
-        if (dark) {
-            palette.setColor(QPalette::Window, QColor(30, 30, 30));
-            palette.setColor(QPalette::WindowText, Qt::white);
-            palette.setColor(QPalette::Base, QColor(40, 40, 40));
-            palette.setColor(QPalette::Text, Qt::white);
-            palette.setColor(QPalette::Button, QColor(60, 60, 60));
-            palette.setColor(QPalette::ButtonText, Qt::white);
-        }
+        const QPalette palette = appearancePalette(dark ? Appearance::dark : Appearance::light);
         QApplication::setPalette(palette);
         QCoreApplication::processEvents();
         view->resize(ReplaceTokenView::sheetWidth,

@@ -1,3 +1,4 @@
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/settings/SettingsForm.h"
 
 #include <QApplication>
@@ -88,9 +89,7 @@ TEST(SettingsFormTest, TextsFollowTheAppearance) {
     EXPECT_EQ(text.palette().color(QPalette::WindowText),
               Theme::color(ThemeColor::secondary, Appearance::light));
 
-    QPalette dark = original;
-    dark.setColor(QPalette::Window, QColor(30, 30, 30));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(appearancePalette(Appearance::dark));
     EXPECT_EQ(text.palette().color(QPalette::WindowText),
               Theme::color(ThemeColor::secondary, Appearance::dark));
     QApplication::setPalette(original);

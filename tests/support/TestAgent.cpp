@@ -154,7 +154,16 @@ void TestAgent::setCertificate(TestCertificate certificate) {
 
 void TestAgent::serveAsAgent(std::string key, std::string version,
                              std::map<std::string, std::string> bodiesByPath) {
-    setHandler([this, key, version, bodiesByPath](const std::string& request) {
+    serveAsAgent([key] { return key; }, std::move(version), std::move(bodiesByPath));
+}
+
+void TestAgent::serveAsAgent(std::function<std::string()> keyOf, std::string version,
+                             std::map<std::string, std::string> bodiesByPath) {
+    setHandler([this, keyOf, version, bodiesByPath](const std::string& request) {
+        const std::string key = keyOf();
+        if (key.empty()) {
+            return Reply{response(401, "")};
+        }
         std::string target = targetOf(request);
         std::string path = target.substr(0, target.find('?'));
         if (path == "/v1/hello") {

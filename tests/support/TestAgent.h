@@ -82,6 +82,10 @@ public:
     /// then with 200 and the body listed for the path (query left out), or 404.
     void serveAsAgent(std::string key, std::string version,
                       std::map<std::string, std::string> bodiesByPath = {});
+    /// The same with the key asked for at every request (an agent that learns its key later);
+    /// while it gives an empty key every request gets 401.
+    void serveAsAgent(std::function<std::string()> key, std::string version,
+                      std::map<std::string, std::string> bodiesByPath = {});
 
     /// Every request head received, in order.
     std::vector<std::string> requests() const;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QStyleFactory>
 
 #include <cstdio>
 
@@ -36,6 +37,7 @@
 #include "corvane/settings/SettingsModel.h"
 #include "corvane/settings/SettingsView.h"
 #include "corvane/shell/app/AgentStoreContainerPageModel.h"
+#include "corvane/shell/app/AppSnapshotHost.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
@@ -51,6 +53,7 @@
 #include "corvane/shell/servers/ServerList.h"
 #include "corvane/shell/tray/SessionStatusItem.h"
 #include "corvane/shell/tray/TrayModel.h"
+#include "corvane/snapshots/SnapshotRun.h"
 
 namespace corvane {
 
@@ -99,7 +102,9 @@ CorvaneApp::CorvaneApp(Platform platform, QObject* parent)
 
 CorvaneApp::~CorvaneApp() {
     // The views go first: the controller's closures in the action hub refer to it, and the panel
-    // reads the monitor.
+    // reads the monitor. A screenshot run reads them all.
+    snapshotRun_.reset();
+    snapshotHost_.reset();
     statusBar_.reset();
     settingsWindow_.reset();
     settingsModel_.reset();
@@ -217,14 +222,26 @@ void CorvaneApp::startSnapshots() {
         std::fprintf(stderr,
                      "corvane: CORVANE_SNAPSHOTS must name one folder inside Downloads; "
                      "screenshot mode is off.\n");
+        return;
     }
-    // ---- Screenshot mode is started here with *folder once it exists. ----
+    std::optional<QString> agentTest;
+    if (qEnvironmentVariableIsSet("CORVANE_AGENT_TEST")) {
+        agentTest = qEnvironmentVariable("CORVANE_AGENT_TEST");
+    }
+    snapshotHost_ = std::make_unique<AppSnapshotHost>(*monitor_, *store_, *settings_, *actions_,
+                                                      *statusBar_, *settingsWindow_);
+    snapshotRun_ =
+        std::make_unique<SnapshotRun>(*snapshotHost_, Snapshots(*folder), std::move(agentTest));
+    snapshotRun_->start();
 }
 
 void CorvaneApp::startNoTrayGrace() {
     // Without a tray the panel is reached through the hot key; it opens once, so that settings
     // and quitting are at hand. A tray that appears within the grace (a panel starting after
-    // us) makes that unnecessary.
+    // us) makes that unnecessary. A screenshot run opens the panel itself.
+    if (snapshotRun_) {
+        return;
+    }
     noTrayGrace_.setObjectName(QStringLiteral("noTrayGrace"));
     noTrayGrace_.setSingleShot(true);
     noTrayGrace_.setInterval(platform_.trayGrace);
@@ -373,6 +390,19 @@ std::optional<QString> CorvaneApp::snapshotFolder(const QString& downloads, cons
 }
 
 int CorvaneApp::main(int argc, char** argv) {
+    return main(argc, argv, &Platform::system);
+}
+
+int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& platform) {
+    // A screenshot folder outside Downloads is refused before anything is built or written: the
+    // run would otherwise go on with the user's own data and write wherever the value points.
+    const bool snapshots = qEnvironmentVariableIsSet("CORVANE_SNAPSHOTS");
+    if (snapshots && !snapshotFolder(QString(), qEnvironmentVariable("CORVANE_SNAPSHOTS"))) {
+        std::fprintf(stderr,
+                     "corvane: CORVANE_SNAPSHOTS must name one folder inside Downloads, without "
+                     "\"/\" or \"..\".\n");
+        return 2;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
@@ -380,12 +410,13 @@ int CorvaneApp::main(int argc, char** argv) {
     // The settings window and dialogs carry the same icon as the About page.
     QApplication::setWindowIcon(AboutPage::applicationIcon());
     // Screenshot mode is chosen before any window exists: the application is built as usual on
-    // the system's services, without update checks, and draws every state at once.
-    const bool snapshots = qEnvironmentVariableIsSet("CORVANE_SNAPSHOTS");
+    // the system's services, without update checks, and draws every state at once, on one style
+    // whose light and dark palettes it sets itself.
     if (snapshots) {
         Motion::setEnabled(false);
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
-    CorvaneApp corvane(launchPlatform(Platform::system(), snapshots));
+    CorvaneApp corvane(launchPlatform(platform(), snapshots));
     corvane.launch();
     return QApplication::exec();
 }

@@ -24,6 +24,8 @@ namespace corvane {
 
 class AgentSetupStoreModel;
 class AgentStorePanelModel;
+class AppSnapshotHost;
+class SnapshotRun;
 class AboutModel;
 class DataFolder;
 class DefaultsStore;
@@ -88,8 +90,11 @@ public:
     /// one line that names the hot key, and opens the panel once.
     void launch();
 
-    /// The process entry: the application object, one CorvaneApp, the event loop.
+    /// The process entry: the application object, one CorvaneApp, the event loop. A screenshot
+    /// folder that would lie outside Downloads ends the process before anything is built.
     static int main(int argc, char** argv);
+    /// The same on other platform services, made once the application object exists.
+    static int main(int argc, char** argv, const std::function<Platform()>& platform);
 
     /// Screenshot mode's folder: `value` appended to the Downloads folder as one path component.
     /// None when the value holds "/" or "..", so the folder cannot lie outside Downloads.
@@ -103,6 +108,8 @@ public:
     StatusBarController* statusBar() const { return statusBar_.get(); }
     Monitor* monitor() const { return monitor_.get(); }
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
+    /// The screenshot run launch() started; null when none runs.
+    SnapshotRun* snapshotRun() const { return snapshotRun_.get(); }
     /// The General page's read interface, made by launch().
     GeneralModel* generalModel() const;
     /// The About page's read interface over the update wrapper.
@@ -152,6 +159,8 @@ private:
     std::unique_ptr<MonitorSettingsModel> settingsModel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<StatusBarController> statusBar_;
+    std::unique_ptr<AppSnapshotHost> snapshotHost_;
+    std::unique_ptr<SnapshotRun> snapshotRun_;
     QTimer noTrayGrace_;
 };
 

@@ -549,6 +549,16 @@ void PopoverView::applyRoute() {
     }
     PanelPageState next = apply(*route, PanelPageState{state_.detail, state_.tab, state_.adding},
                                 model_.settings().value().showsCosts);
+    // The tab is not part of a server page's identity, and the page takes it when it is built:
+    // a route to another tab of the page on show builds it anew on that tab.
+    if (state_.detail && next.detail && !state_.adding && !next.adding &&
+        state_.detail->project == next.detail->project &&
+        state_.detail->server == next.detail->server &&
+        state_.detail->agent == next.detail->agent &&
+        state_.detail->container == next.detail->container &&
+        state_.detail->tab != next.detail->tab) {
+        shown_.reset();
+    }
     state_.detail = next.detail;
     state_.adding = next.adding;
     setTab(next.tab);

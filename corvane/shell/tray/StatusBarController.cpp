@@ -1,11 +1,15 @@
 #include "corvane/shell/tray/StatusBarController.h"
 
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/tray/StatusIcon.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -229,6 +233,39 @@ void StatusBarController::trackIcon() {
     }
     drawn_ = content;
     item_->setContent(content);
+}
+
+QImage StatusBarController::picture(qreal scale) const {
+    constexpr qreal margin = 6;
+    constexpr qreal spacing = 4;
+    constexpr qreal buttonHeight = 22;
+    const QFont font = Theme::font(13);
+    const QFontMetricsF metrics(font);
+    const QString text = title_.trimmed();
+    const qreal textWidth = text.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(text));
+    const qreal width =
+        margin + StatusIcon::size.width() + (text.isEmpty() ? 0 : spacing + textWidth) + margin;
+    QImage image(QSize(static_cast<int>(std::ceil(width * scale)),
+                       static_cast<int>(std::ceil(buttonHeight * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return image;
+    }
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const std::optional<QColor> dot = drawn_ ? drawn_->dot : std::nullopt;
+    const StatusIconImage icon = StatusIcon::image(dot, scale, Theme::text());
+    const qreal iconTop = (buttonHeight - StatusIcon::size.height()) / 2;
+    painter.drawImage(QRectF(QPointF(margin, iconTop), StatusIcon::size), icon.image);
+    if (!text.isEmpty()) {
+        painter.setFont(font);
+        painter.setPen(Theme::text());
+        const QRectF box(margin + StatusIcon::size.width() + spacing, 0, textWidth, buttonHeight);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+    return image;
 }
 
 }  // namespace corvane

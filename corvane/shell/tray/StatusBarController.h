@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMenu>
 #include <QObject>
 #include <QPoint>
@@ -61,6 +62,11 @@ public:
     const QString& title() const { return title_; }
     QMenu& menu() { return menu_; }
     StatusItem& item() { return *item_; }
+
+    /// The item as it shows now, drawn the way a menu bar shows a button: the icon with its dot
+    /// and, beside it, the readout, in the application's appearance, at `scale` pixels per point
+    /// and transparent around them. For pictures of the item.
+    QImage picture(qreal scale) const;
 
     /// Draws the icon from the model now (a no-op when nothing it shows has changed).
     void trackIcon();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/BackBar.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Motion.h"
@@ -541,10 +542,7 @@ TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
 
 TEST(CostsViewTest, RendersInDarkAppearance) {
     QPalette original = QApplication::palette();
-    QPalette dark = original;
-    dark.setColor(QPalette::Window, QColor(30, 30, 30));
-    dark.setColor(QPalette::Base, QColor(30, 30, 30));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(appearancePalette(Appearance::dark));
     ASSERT_EQ(Theme::appearance(), Appearance::dark);
 
     TwoProjects two;

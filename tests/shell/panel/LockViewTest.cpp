@@ -1,3 +1,4 @@
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/shell/panel/LockView.h"
 
 #include <QApplication>
@@ -129,10 +130,8 @@ TEST(LockViewTest, AnEmptyFieldAsksNothingAndAttemptsDoNotOverlap) {
 
 TEST(LockViewTest, UnlockIsALargeDefaultButtonFilledWithTheAccent) {
     Lock lock;
-    for (const QColor window : {QColor(246, 246, 246), QColor(36, 36, 38)}) {
-        QPalette palette = QApplication::palette();
-        palette.setColor(QPalette::Window, window);
-        QApplication::setPalette(palette);
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(appearancePalette(appearance));
         LockView view(lock.unlock());
         view.resize(390, view.sizeHint().height());
         view.show();
@@ -145,7 +144,7 @@ TEST(LockViewTest, UnlockIsALargeDefaultButtonFilledWithTheAccent) {
         // The fill away from the title and the rounded corners.
         const QColor fill = image.pixelColor(6, image.height() / 2);
         const QColor accent = Theme::accent(AccentUse::mark, ThemeColor::panel);
-        EXPECT_NEAR(fill.red(), accent.red(), 3) << window.name().toStdString();
+        EXPECT_NEAR(fill.red(), accent.red(), 3) << static_cast<int>(appearance);
         EXPECT_NEAR(fill.green(), accent.green(), 3);
         EXPECT_NEAR(fill.blue(), accent.blue(), 3);
     }

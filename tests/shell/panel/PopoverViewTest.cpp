@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -294,6 +295,28 @@ TEST_F(PopoverViewTest, RoutesAreAppliedAndConsumed) {
     world.model.setLocked(false);
     EXPECT_EQ(view->page(), PanelPage::detail);
     EXPECT_TRUE(built.back().target.agent);
+}
+
+TEST_F(PopoverViewTest, ARouteToAnotherTabOfTheServerPageOnShowBuildsItOnThatTab) {
+    std::vector<DetailPage> built;
+    PanelPages pages;
+    pages.detail = [&](const DetailPage& page) {
+        built.push_back(page);
+        return new QWidget;
+    };
+    open(pages);
+    post(PanelRoute{PanelRoute::ServerTab{alpha.id, 2, ServerTab::details}});
+    ASSERT_EQ(built.size(), 1u);
+    post(PanelRoute{PanelRoute::ServerTab{alpha.id, 2, ServerTab::docker}});
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built.back().target.tab, ServerTab::docker);
+    // The tab the page is on already: nothing is built.
+    post(PanelRoute{PanelRoute::ServerTab{alpha.id, 2, ServerTab::docker}});
+    EXPECT_EQ(built.size(), 2u);
+    // Back to the overview from the same server's page on another tab.
+    post(PanelRoute{PanelRoute::Server{alpha.id, 2, MetricRange::hour}});
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_EQ(built.back().target.tab, ServerTab::overview);
 }
 
 TEST_F(PopoverViewTest, TypingStartsASearchThatTheFieldExtends) {
@@ -704,13 +727,7 @@ TEST_F(PopoverViewTest, GrabsFollowTheAppearance) {
     open();
     std::vector<QImage> grabs;
     for (bool dark : {false, true}) {
-        QPalette palette = QApplication::style()->standardPalette();
-        if (dark) {
-            palette.setColor(QPalette::Window, QColor(30, 30, 30));
-            palette.setColor(QPalette::WindowText, Qt::white);
-            palette.setColor(QPalette::Base, QColor(40, 40, 40));
-            palette.setColor(QPalette::Text, Qt::white);
-        }
+        const QPalette palette = appearancePalette(dark ? Appearance::dark : Appearance::light);
         QApplication::setPalette(palette);
         QCoreApplication::processEvents();
         window.resize(PopoverView::width, static_cast<int>(view->reportedHeight()));

@@ -1,3 +1,4 @@
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/shell/tray/StatusBarController.h"
 
 #include <QApplication>
@@ -72,6 +73,36 @@ TEST_F(StatusBarControllerTest, ContentTitleAndToolTipFollowTheCore) {
     }
 }
 
+TEST_F(StatusBarControllerTest, ThePictureShowsTheIconAndTheReadoutInTheAppearance) {
+    core.dot = QColor(Qt::red);
+    make();
+    const QImage bare = controller->picture(2);
+    core.readout = QStringLiteral("12.34€");
+    core.touch();
+    QCoreApplication::processEvents();
+    const QImage withText = controller->picture(2);
+    // One menu bar high at twice its size; the readout widens it.
+    EXPECT_EQ(bare.height(), 44);
+    EXPECT_EQ(withText.height(), 44);
+    EXPECT_GT(withText.width(), bare.width() + 40);
+    // The text is drawn in the appearance's text colour right of the icon.
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(appearancePalette(appearance));
+        const QImage picture = controller->picture(2);
+        const QColor text = Theme::color(ThemeColor::text, appearance);
+        bool found = false;
+        for (int x = bare.width(); x < picture.width() && !found; ++x) {
+            for (int y = 0; y < picture.height() && !found; ++y) {
+                const QColor pixel = picture.pixelColor(x, y);
+                found = pixel.alpha() >= text.alpha() - 8 &&
+                        std::abs(pixel.red() - text.red()) < 8 &&
+                        std::abs(pixel.blue() - text.blue()) < 8;
+            }
+        }
+        EXPECT_TRUE(found) << static_cast<int>(appearance);
+    }
+}
+
 TEST_F(StatusBarControllerTest, ABurstOfChangesRedrawsOnceAndNoChangeRedrawsNothing) {
     core.readout = QStringLiteral("1");
     make();
@@ -96,15 +127,13 @@ TEST_F(StatusBarControllerTest, ABurstOfChangesRedrawsOnceAndNoChangeRedrawsNoth
 }
 
 TEST_F(StatusBarControllerTest, ALightDarkSwitchRedrawsTheItem) {
-    QApplication::setPalette(QPalette(QColor(0xf0, 0xf0, 0xf0)));
+    QApplication::setPalette(appearancePalette(Appearance::light));
     QCoreApplication::processEvents();
     make();
     ASSERT_EQ(tray->content.appearance, Appearance::light);
     const size_t before = tray->contents.size();
 
-    QPalette dark(QColor(0x30, 0x30, 0x30));
-    dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(appearancePalette(Appearance::dark));
     ASSERT_TRUE(testing::spinUntil([&] { return tray->contents.size() > before; }));
     EXPECT_EQ(tray->content.appearance, Appearance::dark);
     EXPECT_EQ(tray->contents.size(), before + 1);

@@ -22,6 +22,7 @@
 #include "corvane/core/Keychain.h"
 #include "corvane/core/Notifier.h"
 #include "corvane/core/Projects.h"
+#include "corvane/kit/AppearancePalette.h"
 #include "corvane/settings/AlertsModel.h"
 #include "support/core/FakeDesktopNotifications.h"
 #include "support/core/Fakes.h"
@@ -58,16 +59,7 @@ inline std::vector<QImage> grabLightAndDark(QWidget& widget, const QSize& size,
     const QPalette original = QApplication::palette();
     std::vector<QImage> out;
     for (bool dark : {false, true}) {
-        QPalette palette = QApplication::style()->standardPalette();
-        if (dark) {
-            palette.setColor(QPalette::Window, QColor(36, 36, 36));
-            palette.setColor(QPalette::WindowText, Qt::white);
-            palette.setColor(QPalette::Base, QColor(48, 48, 48));
-            palette.setColor(QPalette::AlternateBase, QColor(56, 56, 56));
-            palette.setColor(QPalette::Text, Qt::white);
-            palette.setColor(QPalette::Button, QColor(60, 60, 60));
-            palette.setColor(QPalette::ButtonText, Qt::white);
-        }
+        const QPalette palette = appearancePalette(dark ? Appearance::dark : Appearance::light);
         QApplication::setPalette(palette);
         widget.resize(size);
         widget.show();
