@@ -474,6 +474,33 @@ TEST_F(MonitorTest, APollAskedForWhileOneRunsReadsNoAgentAgain) {
     EXPECT_EQ(api(shop).count(Endpoint::servers), serversBefore + 1);
 }
 
+TEST_F(MonitorTest, APairedAgentIsReadOnTheFirstPollAfterLaunch) {
+    QUuid shop = addProject("Shop");
+    api(shop).setServers({cannedServer(5, "db"), cannedServer(6, "web")});
+    start();
+    ASSERT_TRUE(await(monitor->agents().prepare(shop, 5, AgentAddress::publicIPv4,
+                                                QStringLiteral("203.0.113.7"), 7311)));
+    ASSERT_TRUE(await(monitor->agents().tryPair(shop, 5)));
+
+    // The next launch knows the link but not yet the servers: its first poll brings them.
+    monitor.reset();
+    drain();
+    const auto before = agentClient->snapshots().size();
+    start();
+    ASSERT_TRUE(spinUntil([&] { return agentClient->snapshots().size() == before + 1; }));
+    drain();
+    const std::optional<AgentState> state = monitor->agents().state(shop, 5);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->snapshot);
+    EXPECT_EQ(agentClient->snapshots().size(), before + 1);  // read once, not once per server
+
+    // Later polls read it as before: once each.
+    clock->advance(60s);
+    nextPass();
+    drain();
+    EXPECT_EQ(agentClient->snapshots().size(), before + 2);
+}
+
 TEST_F(MonitorTest, AFiredAlertIsPostedWithTheEnvironmentOfItsServer) {
     QUuid shop = addProject("Shop");
     auto down = cannedServer(5, "db", ServerStatus::off);
