@@ -17,6 +17,7 @@
 #include <string>
 
 #include "corvane/agentui/DockerPanel.h"
+#include "corvane/kit/AppearancePalette.h"
 #include "tests/support/ui/DockerFixtures.h"
 
 #include "UiBenchMain.h"
@@ -146,15 +147,12 @@ int render(const QString& folder) {
     const fernhold::Docker docker = dockerBenchReading();
     const QPalette saved = QApplication::palette();
     for (bool dark : {false, true}) {
-        QPalette palette = saved;
-        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::Base, window);
+        const QPalette palette = appearancePalette(dark ? Appearance::dark : Appearance::light);
         QApplication::setPalette(palette);
         DockerPanel panel(docker, world.model, world.key(), [](const QString&) {});
         layOut(panel);
         QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(window);
+        image.fill(palette.color(QPalette::Window));
         panel.render(&image);
         if (!image.save(
                 QDir(folder).filePath(dark ? "docker-300-dark.png" : "docker-300-light.png"))) {

@@ -9,11 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QPalette>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -38,6 +36,7 @@
 #include "support/core/FakeAgentClient.h"
 #include "support/core/Fakes.h"
 #include "support/ui/AgentSnapshots.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
@@ -558,8 +557,6 @@ TEST_F(AgentPanelsPageTest, PairingAgainSwapsThePanelsForTheInvitationInPlace) {
 /// CORVANE_GRAB_DIR when set.
 TEST_F(AgentPanelsPageTest, GrabsFollowTheAppearance) {
     ServerDetailView& view = open();
-    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    const QPalette saved = QApplication::palette();
     struct Shot {
         const char* name;
         const char* fixture;  // none: the invitation of an unpaired server
@@ -575,13 +572,7 @@ TEST_F(AgentPanelsPageTest, GrabsFollowTheAppearance) {
         {"every-notice-details", "snapshot-every-notice.json", "0.1.0", true, ServerTab::details},
     };
     std::vector<QImage> light;
-    for (bool dark : {false, true}) {
-        QPalette palette = saved;
-        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::Base, window);
-        QApplication::setPalette(palette);
-        QCoreApplication::processEvents();
+    inLightAndDark([&](Appearance appearance) {
         std::size_t index = 0;
         for (const Shot& shot : shots) {
             world.agents.remove(world.project.id, ServerPageWorld::serverID);
@@ -604,19 +595,16 @@ TEST_F(AgentPanelsPageTest, GrabsFollowTheAppearance) {
             }
             const QImage image = view.grab().toImage();
             ASSERT_FALSE(image.isNull()) << shot.name;
-            if (!dark) {
+            if (appearance == Appearance::light) {
                 light.push_back(image);
             } else {
                 EXPECT_NE(image, light[index]) << shot.name;
             }
             ++index;
-            if (!folder.isEmpty()) {
-                EXPECT_TRUE(image.save(QDir(folder).filePath(
-                    QStringLiteral("agent-%1-%2.png").arg(shot.name, dark ? "dark" : "light"))));
-            }
+            keepGrab(image, QStringLiteral("agent-") + QString::fromLatin1(shot.name), appearance);
         }
-    }
-    QApplication::setPalette(saved);
+    });
+    ASSERT_EQ(light.size(), std::size(shots));
     EXPECT_NE(light[1], light[3]);  // healthy and troubled overview
 }
 

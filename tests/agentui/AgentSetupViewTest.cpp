@@ -6,11 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
-#include <QPalette>
 #include <QPushButton>
 
 #include <memory>
@@ -21,6 +19,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/Fakes.h"
+#include "support/ui/AppearanceGrabs.h"
 
 namespace corvane::testing {
 namespace {
@@ -352,18 +351,8 @@ TEST(AgentSetupViewTest, RemoveForgetsTheAgentAndGoesBack) {
 /// Grabs of both layouts and the rotation block in light and dark; written to CORVANE_GRAB_DIR
 /// when set.
 TEST(AgentSetupViewTest, GrabsFollowTheAppearance) {
-    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    const QPalette saved = QApplication::palette();
     std::vector<QImage> grabs;
-    for (bool dark : {false, true}) {
-        QPalette palette = saved;
-        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::Base, dark ? QColor(45, 45, 45) : QColor(255, 255, 255));
-        palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
-        palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
-        palette.setColor(QPalette::Button, dark ? QColor(60, 60, 60) : QColor(235, 235, 235));
-        QApplication::setPalette(palette);
+    inLightAndDark([&](Appearance appearance) {
         for (const char* which : {"setup", "connected", "rotation"}) {
             AgentSetupWorld world;
             if (std::string(which) != "setup") {
@@ -383,14 +372,9 @@ TEST(AgentSetupViewTest, GrabsFollowTheAppearance) {
             QImage image = page->grab().toImage();
             ASSERT_FALSE(image.isNull());
             grabs.push_back(image);
-            if (!folder.isEmpty()) {
-                QDir().mkpath(folder);
-                image.save(QDir(folder).filePath(
-                    QStringLiteral("agent-%1-%2.png").arg(which, dark ? "dark" : "light")));
-            }
+            keepGrab(image, QStringLiteral("agent-") + QString::fromLatin1(which), appearance);
         }
-    }
-    QApplication::setPalette(saved);
+    });
     ASSERT_EQ(grabs.size(), 6u);
     EXPECT_NE(grabs[0], grabs[3]);
     EXPECT_NE(grabs[1], grabs[2]);

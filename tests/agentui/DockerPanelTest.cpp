@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
-#include <QPalette>
 
 #include <chrono>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "corvane/agentui/ContainerRow.h"
 #include "corvane/agentui/HealthBadge.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DockerFixtures.h"
 
 namespace corvane::testing {
@@ -291,26 +290,15 @@ TEST_F(DockerPanelTest, GrabsInLightAndDark) {
     panel.card("stopped")->header()->click();
     panel.card("project:Api")->header()->click();
 
-    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    const QPalette saved = QApplication::palette();
     std::vector<QImage> grabs;
-    for (bool dark : {false, true}) {
-        QPalette palette = saved;
-        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::Base, window);
-        QApplication::setPalette(palette);
-        QCoreApplication::processEvents();
+    inLightAndDark([&](Appearance appearance) {
         panel.resize(390, panel.sizeHint().height());
         QImage image = panel.grab().toImage();
         ASSERT_FALSE(image.isNull());
         grabs.push_back(image);
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(
-                image.save(QDir(folder).filePath(dark ? "docker-dark.png" : "docker-light.png")));
-        }
-    }
-    QApplication::setPalette(saved);
+        keepGrab(image, QStringLiteral("docker"), appearance);
+    });
+    ASSERT_EQ(grabs.size(), 2u);
     EXPECT_NE(grabs[0], grabs[1]);
 }
 

@@ -6,10 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
-#include <QPalette>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -21,11 +19,11 @@
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/AppActions.h"
-#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/app/MonitorServerPageModel.h"
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/HetznerError.h"
+#include "support/ui/AppearanceGrabs.h"
 
 namespace corvane::testing {
 namespace {
@@ -251,19 +249,12 @@ TEST_F(PowerActionsTest, AReadOnlyProjectShowsNeitherMenuNorBox) {
 
 TEST_F(PowerActionsTest, GrabsOfTheMenuAndTheBoxAskingAndReported) {
     open(ServerStatus::running);
-    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    const QPalette saved = QApplication::palette();
     std::vector<QImage> grabs;
-    for (bool dark : {false, true}) {
-        QApplication::setPalette(appearancePalette(dark ? Appearance::dark : Appearance::light));
-        QCoreApplication::processEvents();
+    inLightAndDark([&](Appearance appearance) {
         auto save = [&](const QImage& image, const char* name) {
             ASSERT_FALSE(image.isNull());
             grabs.push_back(image);
-            if (!folder.isEmpty()) {
-                EXPECT_TRUE(image.save(QDir(folder).filePath(
-                    QStringLiteral("%1-%2.png").arg(name, dark ? "dark" : "light"))));
-            }
+            keepGrab(image, QString::fromLatin1(name), appearance);
         };
         page->state().setPowerMessage(std::nullopt);
         pick(QStringLiteral("Reset"));
@@ -285,8 +276,7 @@ TEST_F(PowerActionsTest, GrabsOfTheMenuAndTheBoxAskingAndReported) {
         // The box holds the message alone: no room is left for the closed question.
         EXPECT_LT(box().height(), 60);
         save(page->grab(QRect(0, 0, page->width(), 260)).toImage(), "power-reported");
-    }
-    QApplication::setPalette(saved);
+    });
     ASSERT_EQ(grabs.size(), 6u);
     EXPECT_NE(grabs[0], grabs[3]);
     EXPECT_NE(grabs[0], grabs[2]);

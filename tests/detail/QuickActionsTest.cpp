@@ -8,10 +8,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QPalette>
 #include <QUrl>
 #include <QtTest/QTest>
 
@@ -23,8 +21,8 @@
 #include "corvane/detail/QuickActions.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
-#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/EnvironmentBadge.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
@@ -352,21 +350,14 @@ TEST_F(QuickActionsTest, GrabsOfTheRowAndHeaderInLightAndDark) {
     world.update(server);
     open();
     QCoreApplication::processEvents();
-    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    const QPalette saved = QApplication::palette();
     std::vector<QImage> grabs;
-    for (bool dark : {false, true}) {
-        QApplication::setPalette(appearancePalette(dark ? Appearance::dark : Appearance::light));
-        QCoreApplication::processEvents();
+    inLightAndDark([&](Appearance appearance) {
         QImage image = view->grab(QRect(0, 0, view->width(), 140)).toImage();
         ASSERT_FALSE(image.isNull());
         grabs.push_back(image);
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(image.save(QDir(folder).filePath(dark ? "quick-actions-dark.png"
-                                                              : "quick-actions-light.png")));
-        }
-    }
-    QApplication::setPalette(saved);
+        keepGrab(image, QStringLiteral("quick-actions"), appearance);
+    });
+    ASSERT_EQ(grabs.size(), 2u);
     EXPECT_NE(grabs[0], grabs[1]);
 }
 

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QAreaSeries>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
@@ -24,10 +23,10 @@
 #include "corvane/detail/ServerCharts.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
-#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
@@ -336,11 +335,9 @@ TEST_F(ServerChartsTest, GrabsOfTheOverviewInLightAndDark) {
     open();
     ASSERT_TRUE(spinUntil([&] { return !page->state().memory().empty(); }));
 
-    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    const QPalette saved = QApplication::palette();
     std::vector<QImage> grabs;
-    for (bool dark : {false, true}) {
-        QApplication::setPalette(appearancePalette(dark ? Appearance::dark : Appearance::light));
+    inLightAndDark([&](Appearance appearance) {
+        const bool dark = appearance == Appearance::dark;
         for (bool hovered : {false, true}) {
             if (hovered) {
                 // A different place each time: a move to where the pointer is sends nothing.
@@ -354,11 +351,8 @@ TEST_F(ServerChartsTest, GrabsOfTheOverviewInLightAndDark) {
             QImage image = page->grab().toImage();
             ASSERT_FALSE(image.isNull());
             grabs.push_back(image);
-            if (!folder.isEmpty()) {
-                EXPECT_TRUE(image.save(QDir(folder).filePath(
-                    QStringLiteral("charts-%1%2.png")
-                        .arg(dark ? "dark" : "light", hovered ? "-hover" : ""))));
-            }
+            keepGrab(image, hovered ? QStringLiteral("charts-hover") : QStringLiteral("charts"),
+                     appearance);
         }
         // The alert line at 80 % is orange: probe along it, right of the annotation's left end.
         MetricChart* chart = charts->cpuChart();
@@ -377,9 +371,8 @@ TEST_F(ServerChartsTest, GrabsOfTheOverviewInLightAndDark) {
                 ++orange;
             }
         }
-        EXPECT_GT(orange, 10) << (dark ? "dark" : "light");
-    }
-    QApplication::setPalette(saved);
+        EXPECT_GT(orange, 10) << appearanceName(appearance).toStdString();
+    });
     ASSERT_EQ(grabs.size(), 4u);
     EXPECT_NE(grabs[0], grabs[1]);  // the hover shows
     EXPECT_NE(grabs[0], grabs[2]);  // light and dark

@@ -5,10 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
-#include <QPalette>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -24,6 +22,7 @@
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/MenuPanel.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
@@ -316,16 +315,8 @@ TEST_F(ServerDetailViewTest, GrabsFollowTheAppearance) {
     ServerDetailView& page = open(ServerTab::overview, fernhold::TokenAccess::readWrite);
     ASSERT_TRUE(spinUntil([&] { return page.state().powerHistory().has_value(); }));
 
-    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    const QPalette saved = QApplication::palette();
     std::vector<QImage> grabs;
-    for (bool dark : {false, true}) {
-        QPalette palette = saved;
-        const QColor window = dark ? QColor(30, 30, 30) : QColor(246, 246, 246);
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::Base, window);
-        QApplication::setPalette(palette);
-        QCoreApplication::processEvents();
+    inLightAndDark([&](Appearance appearance) {
         for (ServerTab tab : {ServerTab::overview, ServerTab::details}) {
             page.showTab(tab);
             for (int turn = 0; turn < 4; ++turn) {
@@ -334,21 +325,13 @@ TEST_F(ServerDetailViewTest, GrabsFollowTheAppearance) {
             QImage image = panel.grab().toImage();
             ASSERT_FALSE(image.isNull());
             grabs.push_back(image);
-            if (!folder.isEmpty()) {
-                const QString name =
-                    QStringLiteral("server-%1-%2.png")
-                        .arg(QString::fromLatin1(rawValue(tab).data()), dark ? "dark" : "light");
-                EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
-            }
+            keepGrab(image, QStringLiteral("server-") + QString::fromLatin1(rawValue(tab).data()),
+                     appearance);
         }
         QImage card = page.uptimeCard()->grab().toImage();
         grabs.push_back(card);
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(card.save(
-                QDir(folder).filePath(dark ? "uptime-card-dark.png" : "uptime-card-light.png")));
-        }
-    }
-    QApplication::setPalette(saved);
+        keepGrab(card, QStringLiteral("server-uptime-card"), appearance);
+    });
     ASSERT_EQ(grabs.size(), 6u);
     EXPECT_NE(grabs[0], grabs[3]);  // overview, light and dark
     EXPECT_NE(grabs[0], grabs[1]);  // overview and details

@@ -4,10 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
-#include <QPalette>
 #include <QtTest/QTest>
 
 #include <chrono>
@@ -16,10 +14,10 @@
 #include <vector>
 
 #include "corvane/detail/UptimeCard.h"
-#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Tip.h"
 #include "fernhold/engine/UptimeHistory.h"
+#include "support/ui/AppearanceGrabs.h"
 
 namespace corvane::testing {
 namespace {
@@ -236,11 +234,8 @@ TEST_F(UptimeCardTest, GrabsOfEveryStateFollowTheAppearance) {
     card.setTimeline(timeline, true);
     EXPECT_EQ(card.percentLabel()->value(), "87.0%");
 
-    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    const QPalette saved = QApplication::palette();
     std::vector<QImage> grabs;
-    for (bool dark : {false, true}) {
-        QApplication::setPalette(appearancePalette(dark ? Appearance::dark : Appearance::light));
+    inLightAndDark([&](Appearance appearance) {
         for (bool hovered : {false, true}) {
             if (hovered) {
                 hover(0);
@@ -258,14 +253,12 @@ TEST_F(UptimeCardTest, GrabsOfEveryStateFollowTheAppearance) {
             }
             QImage image = card.grab().toImage();
             grabs.push_back(image);
-            if (!folder.isEmpty()) {
-                EXPECT_TRUE(image.save(QDir(folder).filePath(
-                    QStringLiteral("uptime-card-%1%2.png")
-                        .arg(dark ? "dark" : "light", hovered ? "-hovered" : ""))));
-            }
+            keepGrab(
+                image,
+                hovered ? QStringLiteral("uptime-card-hovered") : QStringLiteral("uptime-card"),
+                appearance);
         }
-    }
-    QApplication::setPalette(saved);
+    });
     ASSERT_EQ(grabs.size(), 4u);
     EXPECT_NE(grabs[0], grabs[2]);
     EXPECT_NE(grabs[0], grabs[1]);

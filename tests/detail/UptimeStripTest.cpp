@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPalette>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -13,25 +12,13 @@
 #include <optional>
 
 #include "corvane/detail/UptimeStrip.h"
-#include "corvane/kit/AppearancePalette.h"
+#include "support/ui/AppearanceGrabs.h"
 
 namespace corvane::testing {
 namespace {
 
 using fernhold::UptimeState;
 using StripStates = UptimeStrip::States;
-
-/// Switches the application palette to light or dark for as long as it lives.
-class StripAppearance {
-public:
-    explicit StripAppearance(bool dark) : saved_(QApplication::palette()) {
-        QApplication::setPalette(appearancePalette(dark ? Appearance::dark : Appearance::light));
-    }
-    ~StripAppearance() { QApplication::setPalette(saved_); }
-
-private:
-    QPalette saved_;
-};
 
 TEST(UptimeStripTest, CornerRadiusAndAlertBandFollowTheBarHeight) {
     struct Case {
@@ -127,8 +114,8 @@ TEST(UptimeStripTest, PaintsEachStateInItsColourWithTheAlertBandOnTop) {
     const StripStates states{UptimeState::up, UptimeState::alert, UptimeState::off,
                              UptimeState::down, std::nullopt};
     for (bool dark : {false, true}) {
-        StripAppearance appearance(dark);
         const Appearance look = dark ? Appearance::dark : Appearance::light;
+        ScopedAppearance appearance(look);
         ASSERT_EQ(Theme::appearance(), look);
         UptimeStrip strip;
         strip.setStates(states);

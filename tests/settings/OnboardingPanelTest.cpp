@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -19,6 +18,7 @@
 #include "corvane/shell/panel/SearchBar.h"
 #include "settings/TokenSheetCases.h"
 #include "support/Gate.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/PanelFixture.h"
 
 namespace corvane::testing {
@@ -124,20 +124,15 @@ TEST_F(OnboardingPanelTest, GrabsOfThePageWhileChecking) {
     open();
     submit(QStringLiteral("Production"));
     ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 1; }));
-    const QPalette original = QApplication::palette();
     std::vector<QImage> grabs;
-    for (bool dark : {false, true}) {
-        const QPalette palette = appearancePalette(dark ? Appearance::dark : Appearance::light);
-        QApplication::setPalette(palette);
-        QCoreApplication::processEvents();
+    inLightAndDark([&](Appearance appearance) {
         window.resize(PopoverView::width, static_cast<int>(view->reportedHeight()));
         QCoreApplication::processEvents();
         const QPixmap grab = view->grab();
-        EXPECT_TRUE(grab.save(QDir(folder).filePath(dark ? "onboarding-panel-dark.png"
-                                                         : "onboarding-panel-light.png")));
+        EXPECT_TRUE(grab.save(QDir(folder).filePath(QStringLiteral("onboarding-panel-") +
+                                                    appearanceName(appearance) + ".png")));
         grabs.push_back(grab.toImage());
-    }
-    QApplication::setPalette(original);
+    });
     EXPECT_TRUE(sheet()->spinner()->isVisible());
     gate.open();
     ASSERT_TRUE(spinUntil([&] { return !sheet()->checking(); }));

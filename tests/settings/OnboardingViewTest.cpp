@@ -1,4 +1,3 @@
-#include "corvane/kit/AppearancePalette.h"
 #include "corvane/settings/OnboardingView.h"
 
 #include <QApplication>
@@ -23,6 +22,7 @@
 #include "settings/TokenSheetCases.h"
 #include "support/Gate.h"
 #include "support/core/Fakes.h"
+#include "support/ui/AppearanceGrabs.h"
 
 namespace corvane::testing {
 namespace {
@@ -321,21 +321,16 @@ TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
     fill(*view, QStringLiteral("Production"), QStringLiteral("token"));
     view->submitButton()->click();
     ASSERT_TRUE(settle(*view));
-    const QPalette original = QApplication::palette();
     std::vector<QImage> grabs;
-    for (bool dark : {false, true}) {
-        const QPalette palette = appearancePalette(dark ? Appearance::dark : Appearance::light);
-        QApplication::setPalette(palette);
-        QCoreApplication::processEvents();
+    inLightAndDark([&](Appearance appearance) {
         view->resize(390, view->heightForWidth(390) > 0 ? view->heightForWidth(390)
                                                         : view->sizeHint().height());
         QCoreApplication::processEvents();
         const QPixmap grab = view->grab();
-        EXPECT_TRUE(grab.save(
-            QDir(folder).filePath(dark ? "onboarding-dark.png" : "onboarding-light.png")));
+        EXPECT_TRUE(grab.save(QDir(folder).filePath(QStringLiteral("onboarding-") +
+                                                    appearanceName(appearance) + ".png")));
         grabs.push_back(grab.toImage());
-    }
-    QApplication::setPalette(original);
+    });
     // The red message follows the appearance as the background does.
     const QPoint corner(2, 2);
     EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);

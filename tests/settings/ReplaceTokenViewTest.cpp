@@ -1,4 +1,3 @@
-#include "corvane/kit/AppearancePalette.h"
 #include "corvane/settings/ReplaceTokenView.h"
 
 #include <QApplication>
@@ -17,6 +16,7 @@
 
 #include "settings/TokenSheetCases.h"
 #include "support/core/Fakes.h"
+#include "support/ui/AppearanceGrabs.h"
 
 namespace corvane::testing {
 namespace {
@@ -188,12 +188,8 @@ TEST_F(ReplaceTokenViewTest, GrabsFollowTheAppearance) {
     view->tokenField()->setText(QStringLiteral("token"));
     view->submitButton()->click();
     ASSERT_TRUE(settle(*view));
-    const QPalette original = QApplication::palette();
     std::vector<QImage> grabs;
-    for (bool dark : {false, true}) {
-        const QPalette palette = appearancePalette(dark ? Appearance::dark : Appearance::light);
-        QApplication::setPalette(palette);
-        QCoreApplication::processEvents();
+    inLightAndDark([&](Appearance appearance) {
         view->resize(ReplaceTokenView::sheetWidth,
                      view->heightForWidth(ReplaceTokenView::sheetWidth) > 0
                          ? view->heightForWidth(ReplaceTokenView::sheetWidth)
@@ -201,11 +197,10 @@ TEST_F(ReplaceTokenViewTest, GrabsFollowTheAppearance) {
         QCoreApplication::processEvents();
         const QPixmap grab = view->grab();
         EXPECT_EQ(grab.width(), ReplaceTokenView::sheetWidth);
-        EXPECT_TRUE(grab.save(
-            QDir(folder).filePath(dark ? "replace-token-dark.png" : "replace-token-light.png")));
+        EXPECT_TRUE(grab.save(QDir(folder).filePath(QStringLiteral("replace-token-") +
+                                                    appearanceName(appearance) + ".png")));
         grabs.push_back(grab.toImage());
-    }
-    QApplication::setPalette(original);
+    });
     const QPoint corner(2, 2);
     EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);
     EXPECT_LT(grabs[1].pixelColor(corner).lightness(), 128);

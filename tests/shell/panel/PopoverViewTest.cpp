@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -22,6 +21,7 @@
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/PanelFixture.h"
 
 using namespace corvane;
@@ -726,10 +726,7 @@ TEST_F(PopoverViewTest, GrabsFollowTheAppearance) {
     world.model.setLastUpdated(world.clock->now() - 12s);
     open();
     std::vector<QImage> grabs;
-    for (bool dark : {false, true}) {
-        const QPalette palette = appearancePalette(dark ? Appearance::dark : Appearance::light);
-        QApplication::setPalette(palette);
-        QCoreApplication::processEvents();
+    inLightAndDark([&](Appearance appearance) {
         window.resize(PopoverView::width, static_cast<int>(view->reportedHeight()));
 
         QCoreApplication::processEvents();
@@ -737,10 +734,11 @@ TEST_F(PopoverViewTest, GrabsFollowTheAppearance) {
         QCoreApplication::processEvents();
         const QPixmap grab = view->grab();
         EXPECT_EQ(grab.width(), PopoverView::width);
-        EXPECT_TRUE(grab.save(QDir(folder).filePath(dark ? "panel-dark.png" : "panel-light.png")));
+        EXPECT_TRUE(grab.save(
+            QDir(folder).filePath(QStringLiteral("panel-") + appearanceName(appearance) + ".png")));
         grabs.push_back(grab.toImage());
         key(Qt::Key_Escape);
-    }
+    });
     // The panel's own background follows the palette's lightness.
     const QPoint corner(2, 2);
     EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);

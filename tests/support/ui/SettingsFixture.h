@@ -22,10 +22,10 @@
 #include "corvane/core/Keychain.h"
 #include "corvane/core/Notifier.h"
 #include "corvane/core/Projects.h"
-#include "corvane/kit/AppearancePalette.h"
 #include "corvane/settings/AlertsModel.h"
 #include "support/core/FakeDesktopNotifications.h"
 #include "support/core/Fakes.h"
+#include "support/ui/AppearanceGrabs.h"
 
 namespace corvane::testing {
 
@@ -56,19 +56,16 @@ inline std::vector<QImage> grabLightAndDark(QWidget& widget, const QSize& size,
         folder = temporary.path();
     }
     QDir().mkpath(folder);
-    const QPalette original = QApplication::palette();
     std::vector<QImage> out;
-    for (bool dark : {false, true}) {
-        const QPalette palette = appearancePalette(dark ? Appearance::dark : Appearance::light);
-        QApplication::setPalette(palette);
+    inLightAndDark([&](Appearance appearance) {
         widget.resize(size);
         widget.show();
         QApplication::processEvents();
         QImage image = widget.grab().toImage();
-        EXPECT_TRUE(image.save(QDir(folder).filePath(name + (dark ? "-dark.png" : "-light.png"))));
+        EXPECT_TRUE(image.save(
+            QDir(folder).filePath(name + QLatin1Char('-') + appearanceName(appearance) + ".png")));
         out.push_back(image);
-    }
-    QApplication::setPalette(original);
+    });
     return out;
 }
 
