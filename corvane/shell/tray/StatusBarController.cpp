@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
@@ -30,10 +31,11 @@ QWidget* placeholderContent() {
     return page;
 }
 
-/// A coordinate of the diagnostics text: every digit, and always with a decimal point.
+/// A coordinate of the diagnostics text: the fewest digits that read back as the same value,
+/// never in exponent form, and always with a decimal point (390 is "390.0").
 QString frameNumber(double v) {
-    QString text = QString::number(v, 'g', 17);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+    QString text = QString::number(v, 'f', QLocale::FloatingPointShortest);
+    if (std::isfinite(v) && !text.contains(QLatin1Char('.'))) {
         text += QStringLiteral(".0");
     }
     return text;

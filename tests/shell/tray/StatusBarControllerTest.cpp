@@ -257,6 +257,29 @@ TEST_F(StatusBarControllerTest, FramesDescribesThePanel) {
                   .arg(frame.y()));
 }
 
+TEST_F(StatusBarControllerTest, FramesWritesTheReportedHeightInItsShortestForm) {
+    struct Case {
+        double reported;
+        const char* text;
+    };
+    // The panel itself is placed at whole points; the reported height keeps its fraction.
+    const Case cases[] = {
+        {300, " reported 300.0 container (0.0, 0.0, 390.0, 300.0) "},
+        {300.1, " reported 300.1 container (0.0, 0.0, 390.0, 300.0) "},
+        {312.25, " reported 312.25 container (0.0, 0.0, 390.0, 312.0) "},
+        {1.0 / 3 + 400, " reported 400.3333333333333 container (0.0, 0.0, 390.0, 400.0) "},
+    };
+    make();
+    controller->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        clock->advance(1s);
+        actions.resize(c.reported);
+        EXPECT_TRUE(controller->frames().contains(QLatin1String(c.text)))
+            << controller->frames().toStdString();
+    }
+}
+
 TEST_F(StatusBarControllerTest, APressWithoutAPositionUsesTheItemsPlace) {
     make();
     tray->click(std::nullopt);
