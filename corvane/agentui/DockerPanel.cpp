@@ -499,10 +499,11 @@ DockerPanel::DockerPanel(const fernhold::Docker& docker, DockerPanelModel& store
 }
 
 void DockerPanel::setDocker(const fernhold::Docker& docker) {
-    if (docker == docker_) {
-        return;
+    if (!(docker == docker_)) {
+        docker_ = docker;
     }
-    docker_ = docker;
+    // Rows and cards that show the same as before are left alone; only what the passing time
+    // changed is redrawn.
     refresh();
 }
 

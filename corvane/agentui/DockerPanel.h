@@ -142,7 +142,8 @@ public:
     DockerPanel(const fernhold::Docker& docker, DockerPanelModel& store, QString key,
                 std::function<void(const QString& name)> open, QWidget* parent = nullptr);
 
-    /// Shows a new reading; nothing happens when it equals the shown one.
+    /// Shows a new reading, worked out again with the current time even when it equals the shown
+    /// one: ages, the 24-hour crash window and so the groups move on with each reading.
     void setDocker(const fernhold::Docker& docker);
     const fernhold::Docker& docker() const { return docker_; }
     const QString& key() const { return key_; }

@@ -179,6 +179,26 @@ TEST_F(DockerPanelTest, ANewReadingUpdatesRowsAndCardsInPlace) {
     EXPECT_EQ(panel.summaryLabel()->text(), "6 of 10 running");
 }
 
+TEST_F(DockerPanelTest, TheSameReadingLaterIsJudgedWithTheNewTime) {
+    // cron exited with code 1 23 h ago; the volumes were measured 2 h ago.
+    fernhold::Docker docker = dockerFixture("docker-groups-mixed.json");
+    const fernhold::Docker volumes = dockerFixture("docker-volumes-and-disk.json");
+    docker.volumes = volumes.volumes;
+    docker.volumesTime = volumes.volumesTime;
+    DockerPanel& panel = show(docker);
+    ASSERT_NE(panel.row("c04"), nullptr);
+    EXPECT_EQ(panel.card("project:")->header()->look().attention, "1 need attention");
+    EXPECT_EQ(panel.volumesAgeLabel()->text(), "measured 2 h ago");
+
+    // The next poll brings the same section two hours later: cron is a day past its exit now.
+    world.clock->advance(2h);
+    panel.setDocker(docker);
+    EXPECT_EQ(panel.card("project:")->header()->look().attention, "");
+    EXPECT_EQ(rowNames(*panel.card("project:")), QStringList{"proxy"});
+    EXPECT_EQ(panel.card("stopped")->header()->look().counts, "4");
+    EXPECT_EQ(panel.volumesAgeLabel()->text(), "measured 4 h ago");
+}
+
 TEST_F(DockerPanelTest, ARowClickOpensItsContainerByName) {
     DockerPanel& panel = show(dockerFixture("docker-groups-mixed.json"));
     RowButton* row = panel.row("c04");
