@@ -51,6 +51,80 @@ JsonReader::Handle toHandle(const Element& value) {
     return std::bit_cast<JsonReader::Handle>(value);
 }
 
+// An element is its place on the parser's tape and nothing else: the tape index orders the values
+// of a document, and a container's entries run up to its closing entry.
+using TapeRef = simdjson::internal::tape_ref;
+static_assert(sizeof(Element) == sizeof(TapeRef));
+static_assert(std::is_trivially_copyable_v<TapeRef>);
+
+/// The tape entries of a value: from its own entry up to, not including, the next value's.
+struct TapeSpan {
+    std::size_t first;
+    std::size_t end;
+};
+
+TapeSpan tapeSpan(const Element& value) {
+    auto tape = std::bit_cast<TapeRef>(value);
+    return {tape.json_index, tape.after_element()};
+}
+
+bool tapeSpanHolds(const Element& value, std::size_t index) {
+    TapeSpan span = tapeSpan(value);
+    return span.first <= index && index < span.end;
+}
+
+/// Adds a member's key to a path: "a.b", or just "b" after an empty path.
+void jsonReaderAppendKey(std::string& path, std::string_view key) {
+    if (!path.empty()) {
+        path.push_back('.');
+    }
+    path.append(key);
+}
+
+void jsonReaderAppendIndex(std::string& path, std::size_t index) {
+    path.push_back('[');
+    path.append(std::to_string(index));
+    path.push_back(']');
+}
+
+/// The path from root down to target, a value of the same document: at each level the one member
+/// or element whose tape entries hold target's, skipping the others whole. Every value has one
+/// place in the tree, so this names the members and indexes a reader went through to reach it
+/// (with repeated keys a member lookup takes the first, which is the one holding its value).
+std::string pathWithin(const Element& root, const Element& target) {
+    const std::size_t goal = tapeSpan(target).first;
+    std::string path;
+    Element node = root;
+    while (tapeSpan(node).first != goal) {
+        bool descended = false;
+        if (node.type() == element_type::OBJECT) {
+            for (auto field : asObject(node)) {
+                if (tapeSpanHolds(field.value, goal)) {
+                    jsonReaderAppendKey(path, field.key);
+                    node = field.value;
+                    descended = true;
+                    break;
+                }
+            }
+        } else if (node.type() == element_type::ARRAY) {
+            std::size_t index = 0;
+            for (auto child : asArray(node)) {
+                if (tapeSpanHolds(child, goal)) {
+                    jsonReaderAppendIndex(path, index);
+                    node = child;
+                    descended = true;
+                    break;
+                }
+                ++index;
+            }
+        }
+        if (!descended) {
+            break;  // Not inside root: cannot happen for a reader's own document.
+        }
+    }
+    return path;
+}
+
 /// The kind of a failure in plain words, the start of every description.
 std::string_view kindName(DecodingError::Kind kind) {
     switch (kind) {
@@ -216,13 +290,13 @@ DecodingError::DecodingError(Kind kind, std::string path, std::string detail)
 }
 
 JsonReader::JsonReader(std::shared_ptr<const JsonDocument> document, Handle value,
-                       DateStrategy dates, std::string path)
-    : document_(std::move(document)), value_(value), dates_(dates), path_(std::move(path)) {}
+                       DateStrategy dates)
+    : document_(std::move(document)), value_(value), dates_(dates) {}
 
 JsonReader JsonReader::parse(std::string_view text, DateStrategy dates) {
     auto document = parseDocument(text);
     Handle root = toHandle(document->root);
-    return JsonReader(std::move(document), root, dates, "");
+    return JsonReader(std::move(document), root, dates);
 }
 
 std::optional<nlohmann::ordered_json> JsonReader::parseValue(std::string_view text) {
@@ -244,19 +318,14 @@ JsonReader::JsonReader(const nlohmann::json& value, DateStrategy dates)
 JsonReader::JsonReader(const nlohmann::ordered_json& value, DateStrategy dates)
     : JsonReader(parse(checkedText(value), dates)) {}
 
-std::string JsonReader::childPath(std::string_view key) const {
-    std::string out;
-    out.reserve(path_.size() + key.size() + 1);
-    out = path_;
-    if (!out.empty()) {
-        out.push_back('.');
-    }
-    out.append(key);
-    return out;
+std::string JsonReader::path() const {
+    return pathWithin(document_->root, toElement(value_));
 }
 
-std::string JsonReader::elementPath(std::size_t index) const {
-    return path_ + "[" + std::to_string(index) + "]";
+std::string JsonReader::childPath(std::string_view key) const {
+    std::string out = path();
+    jsonReaderAppendKey(out, key);
+    return out;
 }
 
 JsonReader JsonReader::member(std::string_view key) const {
@@ -270,7 +339,7 @@ JsonReader JsonReader::member(std::string_view key) const {
         throw DecodingError(DecodingError::Kind::valueNotFound, childPath(key),
                             "Member " + quotedText(key) + " is null");
     }
-    return JsonReader(document_, toHandle(found.value_unsafe()), dates_, childPath(key));
+    return JsonReader(document_, toHandle(found.value_unsafe()), dates_);
 }
 
 std::optional<JsonReader> JsonReader::optionalMember(std::string_view key) const {
@@ -279,18 +348,20 @@ std::optional<JsonReader> JsonReader::optionalMember(std::string_view key) const
     if (found.error() || found.value_unsafe().is_null()) {
         return std::nullopt;
     }
-    return JsonReader(document_, toHandle(found.value_unsafe()), dates_, childPath(key));
+    return JsonReader(document_, toHandle(found.value_unsafe()), dates_);
 }
 
 JsonReader JsonReader::element(std::size_t index) const {
     expectArray();
     auto found = asArray(toElement(value_)).at(index);
     if (found.error()) {
-        throw DecodingError(DecodingError::Kind::valueNotFound, elementPath(index),
+        std::string past = path();
+        jsonReaderAppendIndex(past, index);
+        throw DecodingError(DecodingError::Kind::valueNotFound, std::move(past),
                             "Index " + std::to_string(index) + " is past the end of an array of " +
                                 std::to_string(asArray(toElement(value_)).size()) + " elements");
     }
-    return JsonReader(document_, toHandle(found.value_unsafe()), dates_, elementPath(index));
+    return JsonReader(document_, toHandle(found.value_unsafe()), dates_);
 }
 
 std::vector<JsonReader> JsonReader::elements() const {
@@ -298,9 +369,8 @@ std::vector<JsonReader> JsonReader::elements() const {
     auto array = asArray(toElement(value_));
     std::vector<JsonReader> out;
     out.reserve(array.size());
-    std::size_t index = 0;
     for (auto child : array) {
-        out.push_back(JsonReader(document_, toHandle(child), dates_, elementPath(index++)));
+        out.push_back(JsonReader(document_, toHandle(child), dates_));
     }
     return out;
 }
@@ -310,7 +380,7 @@ void JsonReader::forEachMember(
     expectObject();
     for (auto field : asObject(toElement(value_))) {
         std::string key(field.key);
-        f(key, JsonReader(document_, toHandle(field.value), dates_, childPath(key)));
+        f(key, JsonReader(document_, toHandle(field.value), dates_));
     }
 }
 
@@ -338,7 +408,7 @@ std::size_t JsonReader::size() const {
 }
 
 void JsonReader::fail(std::string description) const {
-    throw DecodingError(DecodingError::Kind::dataCorrupted, path_, std::move(description));
+    throw DecodingError(DecodingError::Kind::dataCorrupted, path(), std::move(description));
 }
 
 void JsonReader::failAt(std::string_view key, std::string description) const {
@@ -348,10 +418,10 @@ void JsonReader::failAt(std::string_view key, std::string description) const {
 void JsonReader::typeMismatch(std::string_view expected) const {
     Element node = toElement(value_);
     if (node.is_null()) {
-        throw DecodingError(DecodingError::Kind::valueNotFound, path_,
+        throw DecodingError(DecodingError::Kind::valueNotFound, path(),
                             "Expected " + std::string(expected) + " but found null");
     }
-    throw DecodingError(DecodingError::Kind::typeMismatch, path_,
+    throw DecodingError(DecodingError::Kind::typeMismatch, path(),
                         "Expected " + std::string(expected) + " but found " + preview(node));
 }
 

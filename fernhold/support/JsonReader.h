@@ -48,14 +48,16 @@ nlohmann::ordered_json encodeDate(Instant instant, DateStrategy dates);
 
 class JsonDocument;
 
-/// Reads one JSON value into records while tracking where it is, so that every failure names the
-/// path of the member that failed. Required members that are missing, null or of the wrong type
-/// fail; optional members are absent when missing or null. Records read their keys in their
-/// documented order, which decides which failure is reported first.
+/// Reads one JSON value into records; every failure names the path of the member that failed.
+/// Required members that are missing, null or of the wrong type fail; optional members are absent
+/// when missing or null. Records read their keys in their documented order, which decides which
+/// failure is reported first.
 ///
 /// The text is parsed by simdjson into a document that every reader made from it shares, so a
-/// reader stays valid on its own. A record type T takes part by declaring
-/// `void fromJson(const JsonReader&, T&)` in its own namespace; `value<T>()` then finds it.
+/// reader stays valid on its own. A reader holds only its place in that document: the path is
+/// spelled out from the document when a failure needs it, not for every member and element read. A
+/// record type T takes part by declaring `void fromJson(const JsonReader&, T&)` in its own
+/// namespace; `value<T>()` then finds it.
 class JsonReader {
 public:
     /// Parses JSON text; a syntax error becomes a DecodingError with an empty path.
@@ -70,7 +72,9 @@ public:
     explicit JsonReader(const nlohmann::ordered_json& value,
                         DateStrategy dates = DateStrategy::iso8601);
 
-    const std::string& path() const { return path_; }
+    /// Where this value sits in the document: "servers[3].created", empty for the document itself.
+    /// Found by a walk from the root, so meant for failures and diagnostics, not for every read.
+    std::string path() const;
     DateStrategy dateStrategy() const { return dates_; }
     /// A required member: fails with keyNotFound when missing and valueNotFound when null. This
     /// value must be an object.
@@ -185,10 +189,8 @@ public:
     };
 
 private:
-    JsonReader(std::shared_ptr<const JsonDocument> document, Handle value, DateStrategy dates,
-               std::string path);
+    JsonReader(std::shared_ptr<const JsonDocument> document, Handle value, DateStrategy dates);
     std::string childPath(std::string_view key) const;
-    std::string elementPath(std::size_t index) const;
 
     std::string readString() const;
     bool readBool() const;
@@ -200,7 +202,6 @@ private:
     std::shared_ptr<const JsonDocument> document_;
     Handle value_;
     DateStrategy dates_;
-    std::string path_;
 };
 
 template <typename T>

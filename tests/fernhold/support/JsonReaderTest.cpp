@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "fernhold/support/JsonWriter.h"
 
@@ -120,6 +122,123 @@ TEST(JsonReaderTest, FailuresNameTheKindThePathAndTheOffendingValue) {
         EXPECT_EQ(error.description(), c.description);
         EXPECT_STREQ(error.what(), c.description.c_str());
     }
+}
+
+TEST(JsonReaderTest, DeepPathsAreSpelledOutMemberByMemberAndIndexByIndex) {
+    // A list of 1001 records in which only the last one is broken.
+    std::string longList = R"({"servers": [)";
+    for (int i = 0; i < 1000; ++i) {
+        longList += R"({"x": )" + std::to_string(i) + R"(, "colour": "red"}, )";
+    }
+    longList += R"({"x": 1000, "colour": "mauve"}]})";
+    // An integer as deep as the parser takes it, under 1023 arrays, each the second element of the
+    // one around it.
+    std::string deepest;
+    std::string deepestPath;
+    for (std::size_t level = 1; level < JsonReader::maxDepth; ++level) {
+        deepest += "[0, ";
+        deepestPath += "[1]";
+    }
+    deepest += "7" + std::string(JsonReader::maxDepth - 1, ']');
+
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void(const JsonReader&)> read;
+        std::string path;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"arrays of arrays inside objects", R"({"a": {"b": [[], [{"c": [1, {"d": 5}]}]]}})",
+         [](const JsonReader& r) {
+             r.member("a").member("b").element(1).element(0).member("c").element(1).get<bool>("d");
+         },
+         "a.b[1][0].c[1].d", R"(Wrong type at "a.b[1][0].c[1].d": Expected a boolean but found 5)"},
+        {"an array at the top level", R"([[1, 2], [3, "four"]])",
+         [](const JsonReader& r) { r.elements()[1].array<std::int64_t>(); }, "[1][1]",
+         R"(Wrong type at "[1][1]": Expected an integer but found "four")"},
+        {"a member of an element of a top-level array", R"([{"x": "one"}])",
+         [](const JsonReader& r) { r.element(0).get<std::int64_t>("x"); }, "[0].x",
+         R"(Wrong type at "[0].x": Expected an integer but found "one")"},
+        {"a scalar at the top level", "5", [](const JsonReader& r) { r.member("x"); }, "",
+         "Wrong type at the top level: Expected an object but found 5"},
+        {"the last of 1001 records", longList,
+         [](const JsonReader& r) { r.getArray<Pixel>("servers"); }, "servers[1000].colour",
+         R"(Invalid value at "servers[1000].colour": Unknown colour "mauve")"},
+        {"element 1000 reached directly", longList,
+         [](const JsonReader& r) { r.member("servers").element(1000).get<std::string>("x"); },
+         "servers[1000].x", R"(Wrong type at "servers[1000].x": Expected a string but found 1000)"},
+        {"index past the end of an inner array", R"({"a": [[1, 2]]})",
+         [](const JsonReader& r) { r.member("a").element(0).element(2); }, "a[0][2]",
+         R"(Missing value at "a[0][2]": Index 2 is past the end of an array of 2 elements)"},
+        {"missing member of an element", R"({"a": [{}, {"y": 1}]})",
+         [](const JsonReader& r) { r.member("a").element(1).get<int>("x"); }, "a[1].x",
+         R"(Missing member at "a[1].x": No member "x")"},
+        {"null member of an element", R"({"a": [{"x": null}]})",
+         [](const JsonReader& r) { r.member("a").element(0).get<int>("x"); }, "a[0].x",
+         R"(Missing value at "a[0].x": Member "x" is null)"},
+        {"a failure named at a member", R"({"a": [{"x": 1}]})",
+         [](const JsonReader& r) { r.member("a").element(0).failAt("x", "Too small"); }, "a[0].x",
+         R"(Invalid value at "a[0].x": Too small)"},
+        {"members read one by one", R"({"m": {"p": 1, "q": {"r": [true, "no"]}}})",
+         [](const JsonReader& r) {
+             r.member("m").forEachMember([](const std::string& key, const JsonReader& child) {
+                 if (key == "q") {
+                     child.getArray<bool>("r");
+                 }
+             });
+         },
+         "m.q.r[1]", R"(Wrong type at "m.q.r[1]": Expected a boolean but found "no")"},
+        {"a repeated key, read by name", R"({"k": "first", "k": 2})",
+         [](const JsonReader& r) { r.get<std::int64_t>("k"); }, "k",
+         R"(Wrong type at "k": Expected an integer but found "first")"},
+        {"the second of repeated keys", R"({"k": {"v": 1}, "k": {"v": "two"}})",
+         [](const JsonReader& r) {
+             r.forEachMember(
+                 [](const std::string&, const JsonReader& child) { child.get<std::int64_t>("v"); });
+         },
+         "k.v", R"(Wrong type at "k.v": Expected an integer but found "two")"},
+        {"empty keys add nothing before the next key", R"({"": {"": {"x": "y"}}})",
+         [](const JsonReader& r) { r.member("").member("").get<bool>("x"); }, "x",
+         R"(Wrong type at "x": Expected a boolean but found "y")"},
+        {"escaped keys as they read", R"({"a\"b": {"\u00e9": 1}})",
+         [](const JsonReader& r) { r.member("a\"b").get<std::string>("\u00e9"); }, "a\"b.\u00e9",
+         "Wrong type at \"a\\\"b.\u00e9\": Expected a string but found 1"},
+        {"the deepest value a text may hold", deepest,
+         [](const JsonReader& r) {
+             JsonReader node = r;
+             for (std::size_t level = 1; level < JsonReader::maxDepth; ++level) {
+                 node = node.element(1);
+             }
+             node.value<std::string>();
+         },
+         deepestPath, "Wrong type at \"" + deepestPath + "\": Expected a string but found 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reader = JsonReader::parse(c.text);
+        DecodingError error = failure([&] { c.read(reader); });
+        EXPECT_EQ(error.path(), c.path);
+        EXPECT_EQ(error.description(), c.description);
+    }
+}
+
+TEST(JsonReaderTest, ReadersKnowTheirPathAfterTheReadersThatMadeThem) {
+    // Children outlive their parents and the reader of the document itself.
+    std::vector<JsonReader> rows =
+        JsonReader::parse(document).member("nested").member("list").elements();
+    std::optional<JsonReader> inner =
+        JsonReader::parse(document).member("nested").optionalMember("key with space");
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(rows[1].path(), "nested.list[1]");
+    EXPECT_EQ(rows[1].element(0).path(), "nested.list[1][0]");
+    EXPECT_EQ(inner->path(), "nested.key with space");
+    EXPECT_EQ(inner->member("a.b").path(), "nested.key with space.a.b");
+    EXPECT_EQ(JsonReader::parse(document).path(), "");
+    EXPECT_EQ(failure([&] { rows[1].array<std::int64_t>(); }).description(),
+              R"(Wrong type at "nested.list[1][1]": Expected an integer but found "four")");
+    EXPECT_EQ(failure([&] { inner->get<bool>("a.b"); }).path(), "nested.key with space.a.b");
 }
 
 TEST(JsonReaderTest, IntegersBeyondSixtyFourBitsFailOnlyTheMemberThatReadsThem) {
