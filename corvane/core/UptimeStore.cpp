@@ -31,7 +31,8 @@ UptimeStore::UptimeStore(std::shared_ptr<DataFolder> folder, QObject* parent)
 UptimeState UptimeStore::state(const fernhold::Server& server,
                                const std::vector<fernhold::FiringAlert>& firing) {
     // The alerts of this server end their id with a colon and its number.
-    const std::string suffix = ":" + std::to_string(server.id);
+    std::string suffix(1, ':');
+    suffix += std::to_string(server.id);
     bool alerted = false;
     for (const auto& alert : firing) {
         if (alert.severity == fernhold::Severity::info || !alert.id.ends_with(suffix)) {

@@ -105,7 +105,7 @@ DecimalField::Reading DecimalField::read(const QString& text, const QLocale& loc
     qsizetype i = 0;
     if (input.startsWith(locale.negativeSign()) || input.at(0) == QLatin1Char('-') ||
         input.at(0) == QChar(0x2212)) {
-        sign = "-";
+        sign.push_back('-');
         i = input.startsWith(locale.negativeSign()) ? locale.negativeSign().size() : 1;
     } else if (input.startsWith(locale.positiveSign()) || input.at(0) == QLatin1Char('+')) {
         i = input.startsWith(locale.positiveSign()) ? locale.positiveSign().size() : 1;

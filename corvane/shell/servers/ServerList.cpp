@@ -20,7 +20,9 @@ bool belongsTo(const fernhold::FiringAlert& alert, const std::string& suffix) {
 }
 
 std::string suffixOf(std::int64_t server) {
-    return ":" + std::to_string(server);
+    std::string suffix(1, ':');
+    suffix += std::to_string(server);
+    return suffix;
 }
 
 constexpr int topSpace = 4;

@@ -15,15 +15,15 @@ namespace {
 
 TEST(AgentEndpoint, DisplaysHostAndPortWithIPv6LiteralsInBrackets) {
     struct Case {
-        AgentEndpoint endpoint;
-        std::string expected;
+        const char* host;
+        std::int64_t port;
+        const char* expected;
     };
-    for (const Case& c : std::vector<Case>{{{"10.0.0.5", 7311}, "10.0.0.5:7311"},
-                                           {{"2001:db8::1", 7311}, "[2001:db8::1]:7311"},
-                                           {{"192.168.1.20", 8443}, "192.168.1.20:8443"},
-                                           {{"agent.example", 70000}, "agent.example:70000"},
-                                           {{"::1", -1}, "[::1]:-1"}}) {
-        EXPECT_EQ(c.endpoint.display(), c.expected);
+    for (const Case& c :
+         {Case{"10.0.0.5", 7311, "10.0.0.5:7311"}, Case{"2001:db8::1", 7311, "[2001:db8::1]:7311"},
+          Case{"192.168.1.20", 8443, "192.168.1.20:8443"},
+          Case{"agent.example", 70000, "agent.example:70000"}, Case{"::1", -1, "[::1]:-1"}}) {
+        EXPECT_EQ((AgentEndpoint{c.host, c.port}.display()), c.expected);
     }
     EXPECT_EQ(AgentEndpoint::defaultPort, 7311);
 }

@@ -43,45 +43,31 @@ bool eventually(F&& condition) {
 TEST(AgentExchangeRequest, IsBuiltByteForByte) {
     struct Case {
         const char* name;
-        AgentEndpoint endpoint;
+        const char* host;
+        std::int64_t port;
         std::string target;
         std::optional<std::string> token;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"with a token",
-         {"10.0.0.5", 7311},
-         "/v1/snapshot",
-         "cvk_key",
+        {"with a token", "10.0.0.5", 7311, "/v1/snapshot", "cvk_key",
          "GET /v1/snapshot HTTP/1.0\r\nHost: 10.0.0.5:7311\r\nUser-Agent: Corvane\r\n"
          "Accept: application/json\r\nAuthorization: Bearer cvk_key\r\n\r\n"},
-        {"without a token",
-         {"agent.example", 7311},
-         "/v1/hello?nonce=00ff",
-         std::nullopt,
+        {"without a token", "agent.example", 7311, "/v1/hello?nonce=00ff", std::nullopt,
          "GET /v1/hello?nonce=00ff HTTP/1.0\r\nHost: agent.example:7311\r\n"
          "User-Agent: Corvane\r\nAccept: application/json\r\n\r\n"},
-        {"an empty token still gives the line",
-         {"h", 1},
-         "/",
-         "",
+        {"an empty token still gives the line", "h", 1, "/", "",
          "GET / HTTP/1.0\r\nHost: h:1\r\nUser-Agent: Corvane\r\nAccept: application/json\r\n"
          "Authorization: Bearer \r\n\r\n"},
-        {"IPv6 host in brackets",
-         {"2001:db8::1", 7311},
-         "/v1/snapshot",
-         std::nullopt,
+        {"IPv6 host in brackets", "2001:db8::1", 7311, "/v1/snapshot", std::nullopt,
          "GET /v1/snapshot HTTP/1.0\r\nHost: [2001:db8::1]:7311\r\nUser-Agent: Corvane\r\n"
          "Accept: application/json\r\n\r\n"},
-        {"port as stored, unclamped",
-         {"h", 70000},
-         "/",
-         std::nullopt,
+        {"port as stored, unclamped", "h", 70000, "/", std::nullopt,
          "GET / HTTP/1.0\r\nHost: h:70000\r\nUser-Agent: Corvane\r\nAccept: application/json\r\n"
          "\r\n"},
     };
     for (const Case& c : cases) {
-        AgentExchange exchange(c.endpoint, c.target, c.token, std::nullopt);
+        AgentExchange exchange(AgentEndpoint{c.host, c.port}, c.target, c.token, std::nullopt);
         EXPECT_EQ(exchange.request(), c.expected) << c.name;
     }
 }
