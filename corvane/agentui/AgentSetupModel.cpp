@@ -10,6 +10,7 @@ AgentSetupStoreModel::AgentSetupStoreModel(AgentStore& agents, std::shared_ptr<C
     connect(&agents_, &AgentStore::linksChanged, this, &AgentSetupModel::changed);
     connect(&agents_, &AgentStore::statesChanged, this, &AgentSetupModel::changed);
     connect(&agents_, &AgentStore::keysChanged, this, &AgentSetupModel::changed);
+    connect(&agents_, &AgentStore::uptimeChanged, this, &AgentSetupModel::changed);
 }
 
 std::optional<AgentLink> AgentSetupStoreModel::link(const QUuid& project,

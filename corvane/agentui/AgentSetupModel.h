@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/core/AgentLink.h"
 #include "corvane/core/Clock.h"
 #include "fernhold/support/Instant.h"
@@ -20,20 +21,16 @@ class AgentStore;
 /// What the agent setup page reads of the core and the operations it calls: one server's agent
 /// link, state and commands, and the clock. The application hands the page one over its agent
 /// store (AgentSetupStoreModel); tests may hand it a model of their own. Main thread only.
-class AgentSetupModel : public QObject {
+class AgentSetupModel : public AgentPanelModel {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    using AgentPanelModel::AgentPanelModel;
 
-    virtual std::optional<AgentLink> link(const QUuid& project, std::int64_t server) const = 0;
-    virtual std::optional<AgentState> state(const QUuid& project, std::int64_t server) const = 0;
     virtual std::optional<QString> installCommand(const QUuid& project,
                                                   std::int64_t server) const = 0;
     virtual std::optional<QString> rotationCommand(const QUuid& project,
                                                    std::int64_t server) const = 0;
-    virtual bool needsUpdate(const QUuid& project, std::int64_t server) const = 0;
-    virtual fernhold::Instant now() const = 0;
 
     /// The futures finish once their result is applied; `changed` tells what it did.
     virtual QFuture<void> prepare(const QUuid& project, std::int64_t server, AgentAddress address,
@@ -42,15 +39,9 @@ public:
     virtual QFuture<void> startRotation(const QUuid& project, std::int64_t server) = 0;
     virtual QFuture<void> tryRotation(const QUuid& project, std::int64_t server) = 0;
     virtual void cancelRotation(const QUuid& project, std::int64_t server) = 0;
-    virtual void pairAgain(const QUuid& project, std::int64_t server) = 0;
-    virtual void remove(const QUuid& project, std::int64_t server) = 0;
-
-Q_SIGNALS:
-    /// A link, a state or a pairing key changed.
-    void changed();
 };
 
-/// The setup page's view of the application's agent store.
+/// The setup page's and the agent panels' view of the application's agent store.
 class AgentSetupStoreModel final : public AgentSetupModel {
     Q_OBJECT
 

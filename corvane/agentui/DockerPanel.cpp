@@ -303,6 +303,20 @@ qreal dockerVolumeRowHeight() {
     return 7 + std::max(dockerTileSide, lines) + 7;
 }
 
+/// Takes a card's new rows: a repaint when they differ, a new size too when their number does.
+template <typename Row>
+void dockerTakeRows(QWidget& card, std::vector<Row>& held, std::vector<Row> rows) {
+    if (rows == held) {
+        return;
+    }
+    const bool resized = rows.size() != held.size();
+    held = std::move(rows);
+    if (resized) {
+        card.updateGeometry();
+    }
+    card.update();
+}
+
 }  // namespace
 
 DockerDiskCard::DockerDiskCard(QWidget* parent) : QWidget(parent) {
@@ -310,15 +324,7 @@ DockerDiskCard::DockerDiskCard(QWidget* parent) : QWidget(parent) {
 }
 
 void DockerDiskCard::setRows(std::vector<DockerDiskRow> rows) {
-    if (rows == rows_) {
-        return;
-    }
-    const bool resized = rows.size() != rows_.size();
-    rows_ = std::move(rows);
-    if (resized) {
-        updateGeometry();
-    }
-    update();
+    dockerTakeRows(*this, rows_, std::move(rows));
 }
 
 QSize DockerDiskCard::sizeHint() const {
@@ -370,15 +376,7 @@ DockerVolumeCard::DockerVolumeCard(QWidget* parent) : QWidget(parent) {
 }
 
 void DockerVolumeCard::setRows(std::vector<DockerVolumeRow> rows) {
-    if (rows == rows_) {
-        return;
-    }
-    const bool resized = rows.size() != rows_.size();
-    rows_ = std::move(rows);
-    if (resized) {
-        updateGeometry();
-    }
-    update();
+    dockerTakeRows(*this, rows_, std::move(rows));
 }
 
 QSize DockerVolumeCard::sizeHint() const {

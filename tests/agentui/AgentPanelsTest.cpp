@@ -25,7 +25,7 @@
 #include "corvane/agentui/AgentInvitation.h"
 #include "corvane/agentui/AgentNotice.h"
 #include "corvane/agentui/AgentOverview.h"
-#include "corvane/agentui/AgentPanelModel.h"
+#include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSystemCard.h"
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/core/AgentStore.h"
@@ -55,7 +55,7 @@ struct AgentPanelsWorld {
     std::shared_ptr<ManualClock> clock =
         std::make_shared<ManualClock>(agentFixtureTime(panelsReadAt));
     AgentStore agents{defaults, folder, secrets, agent, clock};
-    AgentStorePanelModel model{agents, clock};
+    AgentSetupStoreModel model{agents, clock};
     Project project = [] {
         Project p;
         p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
@@ -498,7 +498,7 @@ protected:
     AgentSystemCard* card() const { return page->findChild<AgentSystemCard*>(); }
 
     ServerPageWorld world;
-    AgentStorePanelModel panels{world.agents, world.clock};
+    AgentSetupStoreModel panels{world.agents, world.clock};
     std::unique_ptr<ServerDetailView> page;
     int backs = 0;
     int setups = 0;

@@ -119,7 +119,6 @@ CorvaneApp::~CorvaneApp() {
     dockerModel_.reset();
     serverPageModel_.reset();
     agentSetupModel_.reset();
-    agentPanelModel_.reset();
     monitor_.reset();
 }
 
@@ -166,8 +165,6 @@ void CorvaneApp::startMonitor() {
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
     agentSetupModel_ = std::make_unique<AgentSetupStoreModel>(
-        monitor_->agents(), clock ? clock : SystemClock::shared());
-    agentPanelModel_ = std::make_unique<AgentStorePanelModel>(
         monitor_->agents(), clock ? clock : SystemClock::shared());
     containerPageModel_ = std::make_unique<AgentStoreContainerPageModel>(monitor_->agents(), clock);
     dockerModel_ = std::make_unique<AgentStoreDockerModel>(monitor_->agents(), clock);
@@ -291,7 +288,7 @@ QWidget* CorvaneApp::makePanel() {
     AgentSetupModel* agentSetup = agentSetupModel_.get();
     AgentStoreContainerPageModel* containerPages = containerPageModel_.get();
     DockerPanelModel* dockerGroups = dockerModel_.get();
-    AgentPanelModel* agentPanels = agentPanelModel_.get();
+    AgentPanelModel* agentPanels = agentSetupModel_.get();
     pages.detail = [serverPages, containerPages, actions, agentSetup, dockerGroups,
                     agentPanels](const DetailPage& page) -> QWidget* {
         if (page.target.agent) {

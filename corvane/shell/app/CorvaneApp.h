@@ -23,7 +23,6 @@
 namespace corvane {
 
 class AgentSetupStoreModel;
-class AgentStorePanelModel;
 class AppSnapshotHost;
 class SnapshotRun;
 class AboutModel;
@@ -140,10 +139,9 @@ private:
     std::unique_ptr<Monitor> monitor_;
     // The read models of the views, one per page, each over the monitor.
     std::unique_ptr<MonitorPanelModel> panelModel_;
-    /// What every agent setup page reads of the agent store.
+    /// What every agent setup page and the agent panels of every server page read of the agent
+    /// store.
     std::unique_ptr<AgentSetupStoreModel> agentSetupModel_;
-    /// What the agent panels of every server page read of the agent store.
-    std::unique_ptr<AgentStorePanelModel> agentPanelModel_;
     /// What every server page reads of the monitor.
     std::unique_ptr<MonitorServerPageModel> serverPageModel_;
     std::unique_ptr<AgentStoreContainerPageModel> containerPageModel_;
