@@ -28,28 +28,6 @@ namespace corvane {
 
 namespace {
 
-/// The container's status dot: 8 × 8 in a theme colour.
-class ContainerPageDot final : public QWidget {
-public:
-    explicit ContainerPageDot(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
-    void setColor(ThemeColor color) {
-        color_ = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::color(color_));
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    ThemeColor color_ = ThemeColor::off;
-};
-
 /// One line of plain text in a theme colour, shortened in the middle when the row is too narrow.
 class ContainerPageLine final : public QLabel {
 public:
@@ -241,14 +219,13 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     page->setSpacing(0);
 
     // Header.
-    const DetailHeader parts = buildDetailHeader(
-        this, QStringLiteral("Back to ") + serverName,
-        [this] {
+    const DetailHeader parts =
+        buildDetailHeader(this, QStringLiteral("Back to ") + serverName, [this] {
             if (inputs_.back) {
                 inputs_.back();
             }
-        },
-        [this](QWidget* header) { return dot_ = new ContainerPageDot(header); });
+        });
+    dot_ = parts.dot;
     QWidget* header = parts.widget;
     auto* row = parts.row;
     back_ = parts.back;
@@ -391,7 +368,7 @@ void ContainerDetailView::refresh() {
             listedVolumes_ = std::move(volumes);
         }
     }
-    static_cast<ContainerPageDot*>(dot_)->setColor(dotColor_);
+    dot_->setColor(dotColor_);
     body_->setVisible(found.has_value());
     gone_->parentWidget()->setVisible(!found.has_value());
 }

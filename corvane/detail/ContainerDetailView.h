@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class DetailStatusDot;
+
 class BackButton;
 class ContainerCharts;
 class ContainerLists;
@@ -98,7 +100,7 @@ private:
     std::uint64_t load_ = 0;
 
     BackButton* back_ = nullptr;
-    QWidget* dot_ = nullptr;
+    DetailStatusDot* dot_ = nullptr;
     ThemeColor dotColor_ = ThemeColor::off;
     QLabel* name_ = nullptr;
     HealthBadge* badge_ = nullptr;

@@ -1,6 +1,7 @@
 #include "corvane/detail/DetailHeader.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -10,9 +11,27 @@
 
 namespace corvane {
 
+DetailStatusDot::DetailStatusDot(QWidget* parent) : QWidget(parent) {
+    setFixedSize(8, 8);
+}
+
+void DetailStatusDot::setColor(ThemeColor color) {
+    if (color_ != color) {
+        color_ = color;
+        update();
+    }
+}
+
+void DetailStatusDot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::color(color_));
+    painter.drawEllipse(QRectF(rect()));
+}
+
 DetailHeader buildDetailHeader(QWidget* owner, const QString& backText,
-                               std::function<void()> onBack,
-                               const std::function<QWidget*(QWidget* header)>& makeDot) {
+                               std::function<void()> onBack) {
     DetailHeader parts;
     parts.widget = new QWidget(owner);
     parts.widget->setObjectName(QStringLiteral("header"));
@@ -30,7 +49,8 @@ DetailHeader buildDetailHeader(QWidget* owner, const QString& backText,
     parts.nameRow = new QHBoxLayout;
     parts.nameRow->setContentsMargins(0, 0, 0, 0);
     parts.nameRow->setSpacing(6);
-    parts.nameRow->addWidget(makeDot(parts.widget), 0, Qt::AlignVCenter);
+    parts.dot = new DetailStatusDot(parts.widget);
+    parts.nameRow->addWidget(parts.dot, 0, Qt::AlignVCenter);
     return parts;
 }
 

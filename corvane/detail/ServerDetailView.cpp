@@ -39,29 +39,6 @@ namespace corvane {
 
 namespace {
 
-/// The server's status dot: 8 × 8, green running, grey off, orange otherwise.
-class ServerPageDot final : public QWidget {
-public:
-    explicit ServerPageDot(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
-    void setStatus(fernhold::ServerStatus status) {
-        status_ = status;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(statusColour());
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor statusColour() const { return Theme::color(rowfacts::statusColor(status_, nullptr)); }
-    fernhold::ServerStatus status_ = fernhold::ServerStatus::unknown;
-};
-
 /// One line of plain text in a theme colour that gives way to its neighbours: when the row is
 /// too narrow it ends in "…" instead of widening the page.
 class ServerPageLine final : public QLabel {
@@ -201,14 +178,12 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
 ServerDetailView::~ServerDetailView() = default;
 
 QWidget* ServerDetailView::buildHeader() {
-    const DetailHeader parts = buildDetailHeader(
-        this, QStringLiteral("Back to servers"),
-        [this] {
-            if (inputs_.back) {
-                inputs_.back();
-            }
-        },
-        [this](QWidget* header) { return dot_ = new ServerPageDot(header); });
+    const DetailHeader parts = buildDetailHeader(this, QStringLiteral("Back to servers"), [this] {
+        if (inputs_.back) {
+            inputs_.back();
+        }
+    });
+    dot_ = parts.dot;
     QWidget* header = parts.widget;
     auto* row = parts.row;
     back_ = parts.back;
@@ -359,7 +334,7 @@ void ServerDetailView::installAgentPanels(AgentPanelModel& agents) {
 
 void ServerDetailView::updateServer() {
     const fernhold::Server& server = state_->server();
-    static_cast<ServerPageDot*>(dot_)->setStatus(server.status);
+    dot_->setColor(rowfacts::statusColor(server.status, nullptr));
     name_->setText(QString::fromStdString(server.name));
     spec_->setText(spec(server));
     updatePowerBox();

@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class DetailStatusDot;
+
 class AgentPanelModel;
 class AgentSystemCard;
 class AppActions;
@@ -153,7 +155,7 @@ private:
     QVBoxLayout* stack_ = nullptr;
     QWidget* header_ = nullptr;
     BackButton* back_ = nullptr;
-    QWidget* dot_ = nullptr;
+    DetailStatusDot* dot_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* spec_ = nullptr;
     SegmentedControl* tabControl_ = nullptr;
