@@ -1,6 +1,8 @@
 #include "corvane/detail/FactLine.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 
 namespace corvane {
 
@@ -29,7 +31,9 @@ QSize FactLine::minimumSizeHint() const {
 }
 
 QSize FactLine::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(text()), fontMetrics().height()};
+    // Rounded up: a width cut to whole points would shorten the text that it measures.
+    const QFontMetricsF metrics(font());
+    return {qCeil(metrics.horizontalAdvance(text())) + 1, fontMetrics().height()};
 }
 
 void FactLine::paintEvent(QPaintEvent*) {
