@@ -7,8 +7,8 @@
 
 namespace corvane {
 
-/// One line of plain text in a theme colour that ends in "…" where it does not fit, so that a
-/// long value never widens its tile.
+/// One line of plain text in a theme colour that ends in "…" (or has it in the middle) where it
+/// does not fit, so that a long text gives way instead of widening its row.
 class FactLine final : public QLabel {
     Q_OBJECT
 

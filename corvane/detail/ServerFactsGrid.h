@@ -4,7 +4,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
