@@ -26,8 +26,9 @@ class SettingsStore;
 
 /// What a server page reads of the core besides its project's poller data, and the one agent read
 /// it starts: the project's current poller, the server's agent link, state and uptime record, the
-/// hours the application recorded for it, the project's costs, and the clock. The application hands the page an
-/// adapter over its monitor (MonitorServerPageModel); tests hand it one over stores of their own.
+/// hours the application recorded for it, the project's costs, and the clock. The application
+/// hands the page an adapter over its monitor (MonitorServerPageModel); tests hand it one over
+/// stores of their own.
 ///
 /// The page's cloud reads (metrics, recent actions, firewall names, power history) go through the
 /// poller that `poller()` gives. Main thread only.
