@@ -60,8 +60,7 @@ SettingsStore& MonitorServerPageModel::settings() const {
     return monitor_.settings();
 }
 
-std::optional<fernhold::CostReport> MonitorServerPageModel::costReport(
-    const QUuid& project) const {
+std::optional<fernhold::CostReport> MonitorServerPageModel::costReport(const QUuid& project) const {
     return monitor_.costReport(project);
 }
 
