@@ -22,6 +22,8 @@
 #include "corvane/detail/PowerMenu.h"
 #include "corvane/detail/QuickActions.h"
 #include "corvane/detail/ServerCharts.h"
+#include "corvane/detail/ServerDisksCard.h"
+#include "corvane/detail/ServerFactsGrid.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/detail/UptimeCard.h"
@@ -154,6 +156,8 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
     overview_ = buildOverview();
     docker_ = buildDocker();
     details_ = buildDetails();
+    facts_->layout()->addWidget(new ServerFactsGrid(*state_, actions, facts_));
+    disks_->layout()->addWidget(new ServerDisksCard(*state_, disks_));
     stack_->addWidget(overview_);
     stack_->addWidget(docker_);
     stack_->addWidget(details_);

@@ -14,6 +14,8 @@
 #include "fernhold/agent/AgentUptime.h"
 #include "fernhold/client/PowerAction.h"
 #include "fernhold/engine/AlertSettings.h"
+#include "fernhold/engine/CostEstimator.h"
+#include "fernhold/engine/CostReport.h"
 #include "fernhold/engine/UptimeHistory.h"
 #include "fernhold/support/Instant.h"
 
@@ -24,8 +26,9 @@ class SettingsStore;
 
 /// What a server page reads of the core besides its project's poller data, and the one agent read
 /// it starts: the project's current poller, the server's agent link, state and uptime record, the
-/// hours the application recorded for it, and the clock. The application hands the page an
-/// adapter over its monitor (MonitorServerPageModel); tests hand it one over stores of their own.
+/// hours the application recorded for it, the project's costs, and the clock. The application
+/// hands the page an adapter over its monitor (MonitorServerPageModel); tests hand it one over
+/// stores of their own.
 ///
 /// The page's cloud reads (metrics, recent actions, firewall names, power history) go through the
 /// poller that `poller()` gives. Main thread only.
@@ -60,6 +63,12 @@ public:
     /// The application's settings: the server's environment choice and alert override, and the
     /// settings page to open next.
     virtual SettingsStore& settings() const = 0;
+    /// The project's cost estimate for this month: none while costs are hidden, without a price
+    /// list or a poller, or before the project's resources were read once.
+    virtual std::optional<fernhold::CostReport> costReport(const QUuid& project) const = 0;
+    /// The estimator of the project's costs: the user's server prices and the list prices.
+    virtual fernhold::CostEstimator costEstimator(const QUuid& project) const = 0;
+
     /// The provider's web console, scheme and host without a trailing "/".
     virtual QString consoleBase() const = 0;
     /// Sends a power action for the server through the project's poller; every failure is carried
@@ -76,6 +85,9 @@ Q_SIGNALS:
     void recordedHoursChanged();
     /// The application's settings changed; alert settings may read differently.
     void settingsChanged();
+    /// The project's cost report or estimator may read differently: a poll, the price list, the
+    /// settings.
+    void costsChanged();
 };
 
 }  // namespace corvane

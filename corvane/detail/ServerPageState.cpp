@@ -65,6 +65,9 @@ void ServerPageState::bindPoller() {
     lastUpdated_ = poller_->data().lastUpdated;
     takeServer();
     if (replaced) {
+        Q_EMIT projectDataChanged();
+    }
+    if (replaced) {
         Q_EMIT powerStateChanged();  // a new token may allow more or less
     }
     if (replaced && running_) {
@@ -82,6 +85,7 @@ void ServerPageState::pollerChanged() {
         return;
     }
     lastUpdated_ = updated;
+    Q_EMIT projectDataChanged();
     Q_EMIT timelineChanged();
     // Only the hour follows the polls; longer ranges keep what was loaded when they were chosen.
     if (running_ && range_ == MetricRange::hour) {

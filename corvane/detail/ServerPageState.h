@@ -147,6 +147,9 @@ public:
 Q_SIGNALS:
     /// A poll brought a different record of the server.
     void serverChanged();
+    /// A completed poll, or another poller, brought the project's data anew (its volumes among
+    /// it).
+    void projectDataChanged();
     void rangeChanged();
     /// `metrics()` or `failed()` changed.
     void metricsChanged();

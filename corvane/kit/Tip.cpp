@@ -117,6 +117,16 @@ Tip* Tip::of(const QWidget* view) {
     return qobject_cast<Tip*>(view->property(tipProperty).value<QObject*>());
 }
 
+void Tip::detach(QWidget* view) {
+    Tip* tip = of(view);
+    if (tip == nullptr) {
+        return;
+    }
+    view->setProperty(tipProperty, QVariant());
+    view->setAccessibleDescription(QString());
+    delete tip;
+}
+
 Tip::Tip(QWidget* view, const QString& text)
     : QObject(view), view_(view), text_(text), dismisser_(new TipDismisser(this)) {
     view_->setProperty(tipProperty, QVariant::fromValue<QObject*>(this));

@@ -29,6 +29,8 @@ public:
     static Tip* attach(QWidget* view, const std::optional<QString>& text);
     /// The tip attached to a view, if any.
     static Tip* of(const QWidget* view);
+    /// Takes the view's tip away (closing it when open) and clears the description it gave.
+    static void detach(QWidget* view);
 
     ~Tip() override;
 

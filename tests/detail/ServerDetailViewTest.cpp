@@ -16,6 +16,8 @@
 
 #include "corvane/core/AgentStore.h"
 #include "corvane/detail/ServerDetailView.h"
+#include "corvane/detail/ServerDisksCard.h"
+#include "corvane/detail/ServerFactsGrid.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/detail/UptimeCard.h"
 #include "corvane/kit/BackButton.h"
@@ -336,6 +338,108 @@ TEST_F(ServerDetailViewTest, GrabsFollowTheAppearance) {
     EXPECT_NE(grabs[0], grabs[3]);  // overview, light and dark
     EXPECT_NE(grabs[0], grabs[1]);  // overview and details
     EXPECT_NE(grabs[2], grabs[5]);  // card, light and dark
+}
+
+/// The Details tab of a server with every fact filled, without and with an agent, in light and
+/// dark; written to CORVANE_GRAB_DIR when set.
+TEST_F(ServerDetailViewTest, DetailsTabGrabsWithoutAndWithAnAgent) {
+    using namespace std::chrono_literals;
+    fernhold::Server server = world.server;
+    server.status = fernhold::ServerStatus::running;
+    server.created = world.clock->now() - 24h * 40;
+    server.serverType.cores = 2;
+    server.serverType.memory = 4;
+    server.serverType.disk = 40;
+    server.primaryDiskSize = 40;
+    server.publicNet.ipv4 = fernhold::PublicNet::Address{1, "203.0.113.7", false};
+    server.publicNet.firewalls =
+        std::vector<fernhold::PublicNet::FirewallRef>{{7, "applied"}, {8, "pending"}};
+    server.backupWindow = "22-02";
+    server.protection = {true, true};
+    server.outgoingTraffic = 310LL << 30;
+    server.includedTraffic = 20LL << 40;
+    world.update(server);
+    fernhold::Volume data;
+    data.id = 77;
+    data.name = "data";
+    data.server = ServerPageWorld::serverID;
+    data.size = 50;
+    data.format = "ext4";
+    world.client->setVolumes({data});
+    fernhold::Firewall web;
+    web.id = 7;
+    web.name = "web";
+    world.client->setFirewalls({web});
+    world.clock->advance(5min);
+    world.poll();
+    fernhold::ServerAction reboot;
+    reboot.command = "reboot_server";
+    reboot.status = "success";
+    reboot.started = world.clock->now() - 3h;
+    reboot.resources = {{ServerPageWorld::serverID, "server"}};
+    world.client->setActionsOf(ServerPageWorld::serverID, {reboot});
+    fernhold::CostLine line;
+    line.kind = fernhold::CostLine::Kind::server;
+    line.resourceID = ServerPageWorld::serverID;
+    line.monthToDate = *fernhold::Decimal::parse("2.41");
+    fernhold::CostReport report;
+    report.currency = "EUR";
+    report.lines = {line};
+    world.model.setCosts(world.project.id, report,
+                         fernhold::CostEstimator(std::nullopt, fernhold::PriceKind::net,
+                                                 {{ServerPageWorld::serverID, 5}}));
+
+    ServerDetailView& page = open(ServerTab::details);
+    ASSERT_TRUE(spinUntil([&] { return page.state().actionsLoaded(); }));
+    auto* facts = page.facts()->findChild<ServerFactsGrid*>();
+    auto* disks = page.disks()->findChild<ServerDisksCard*>();
+    ASSERT_NE(facts, nullptr);
+    ASSERT_NE(disks, nullptr);
+    EXPECT_TRUE(facts->isVisibleTo(&page));
+    EXPECT_TRUE(disks->isVisibleTo(&page));
+    EXPECT_EQ(facts->priceTile()->value(), "€5.00 a month");
+    EXPECT_EQ(facts->costTile()->value(), "€2.41");
+
+    std::vector<QImage> grabs;
+    auto grabBoth = [&](const QString& name) {
+        inLightAndDark([&](Appearance appearance) {
+            for (int turn = 0; turn < 4; ++turn) {
+                QCoreApplication::processEvents();
+            }
+            QImage image = panel.grab().toImage();
+            ASSERT_FALSE(image.isNull());
+            grabs.push_back(image);
+            keepGrab(image, name, appearance);
+        });
+    };
+    grabBoth(QStringLiteral("server-details-no-agent"));
+    ASSERT_EQ(disks->rows().size(), 2u);
+
+    world.pair();
+    fernhold::AgentSnapshot reading;
+    auto disk = [](std::string mount, std::string device, std::int64_t used, std::int64_t available,
+                   bool readOnly) {
+        fernhold::AgentSnapshot::Disk made;
+        made.mount = std::move(mount);
+        made.device = std::move(device);
+        made.fs = "ext4";
+        made.used = used << 30;
+        made.available = available << 30;
+        made.total = made.used + made.available;
+        made.readOnly = readOnly;
+        return made;
+    };
+    reading.disks = {disk("/", "/dev/sda1", 33, 5, false),
+                     disk("/mnt/HC_Volume_77", "/dev/sdb", 12, 37, false),
+                     disk("/srv/backups", "/dev/sdc", 96, 3, true)};
+    snapshot(reading);
+    grabBoth(QStringLiteral("server-details-agent"));
+    ASSERT_EQ(disks->rows().size(), 3u);
+    EXPECT_TRUE(disks->rows()[2]->showsReadOnly());
+
+    ASSERT_EQ(grabs.size(), 4u);
+    EXPECT_NE(grabs[0], grabs[1]);  // light and dark
+    EXPECT_NE(grabs[0], grabs[2]);  // without and with the agent
 }
 
 }  // namespace

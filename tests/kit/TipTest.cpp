@@ -130,4 +130,22 @@ TEST(TipAttach, NoTextLeavesTheViewAsItWas) {
     (void)first;
 }
 
+TEST_F(TipTest, DetachingClosesTheTipAndLeavesTheViewWithout) {
+    QTest::mouseClick(&view_, Qt::LeftButton);
+    ASSERT_TRUE(tip_->isShown());
+    Tip::detach(&view_);
+    EXPECT_EQ(Tip::of(&view_), nullptr);
+    EXPECT_TRUE(view_.findChildren<Tip*>().isEmpty());
+    EXPECT_TRUE(view_.accessibleDescription().isEmpty());
+    // A click now opens nothing; a view without a tip is left alone.
+    QTest::mouseClick(&view_, Qt::LeftButton);
+    Tip::detach(&view_);
+    EXPECT_EQ(Tip::of(&view_), nullptr);
+    // A new tip works as before.
+    Tip* again = Tip::attach(&view_, QStringLiteral("again"));
+    QTest::mouseClick(&view_, Qt::LeftButton);
+    EXPECT_TRUE(again->isShown());
+    EXPECT_EQ(view_.accessibleDescription(), "again");
+}
+
 }  // namespace

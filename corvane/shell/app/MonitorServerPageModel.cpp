@@ -13,6 +13,8 @@ MonitorServerPageModel::MonitorServerPageModel(Monitor& monitor, std::shared_ptr
     : ServerPageModel(parent), monitor_(monitor), clock_(std::move(clock)) {
     // The monitor's change covers the set of pollers; the page compares the one it holds.
     connect(&monitor_, &Monitor::changed, this, &ServerPageModel::pollersChanged);
+    // The monitor's change also covers every input of its cost estimates.
+    connect(&monitor_, &Monitor::changed, this, &ServerPageModel::costsChanged);
     AgentStore& agents = monitor_.agents();
     connect(&agents, &AgentStore::linksChanged, this, &ServerPageModel::agentsChanged);
     connect(&agents, &AgentStore::statesChanged, this, &ServerPageModel::agentsChanged);
@@ -56,6 +58,14 @@ fernhold::UptimeHistory::Hours MonitorServerPageModel::recordedHours(std::int64_
 
 SettingsStore& MonitorServerPageModel::settings() const {
     return monitor_.settings();
+}
+
+std::optional<fernhold::CostReport> MonitorServerPageModel::costReport(const QUuid& project) const {
+    return monitor_.costReport(project);
+}
+
+fernhold::CostEstimator MonitorServerPageModel::costEstimator(const QUuid& project) const {
+    return monitor_.costEstimator(project);
 }
 
 QString MonitorServerPageModel::consoleBase() const {

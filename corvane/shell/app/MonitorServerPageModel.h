@@ -29,6 +29,8 @@ public:
     fernhold::Instant now() const override;
     fernhold::AlertSettings alertSettings(const Project& project) const override;
     SettingsStore& settings() const override;
+    std::optional<fernhold::CostReport> costReport(const QUuid& project) const override;
+    fernhold::CostEstimator costEstimator(const QUuid& project) const override;
     QString consoleBase() const override;
     QFuture<Outcome<Done>> power(fernhold::PowerAction action, std::int64_t server,
                                  const QUuid& project) override;

@@ -76,6 +76,18 @@ public:
         return settings_.value().alertSettings(project.id, project.budget);
     }
     SettingsStore& settings() const override { return settings_; }
+    std::optional<fernhold::CostReport> costReport(const QUuid& project) const override {
+        return project == costsProject_ ? costReport_ : std::nullopt;
+    }
+    fernhold::CostEstimator costEstimator(const QUuid&) const override { return estimator_; }
+    /// The project's cost report and estimator from now on.
+    void setCosts(const QUuid& project, std::optional<fernhold::CostReport> report,
+                  fernhold::CostEstimator estimator) {
+        costsProject_ = project;
+        costReport_ = std::move(report);
+        estimator_ = std::move(estimator);
+        Q_EMIT costsChanged();
+    }
     QString consoleBase() const override { return QStringLiteral("https://console.example"); }
     /// Straight through the project's poller, as the monitor sends it (without its follow-ups).
     QFuture<Outcome<Done>> power(fernhold::PowerAction action, std::int64_t server,
@@ -93,6 +105,9 @@ private:
     SettingsStore& settings_;
     std::shared_ptr<Clock> clock_;
     std::map<QUuid, ProjectPoller*> pollers_;
+    QUuid costsProject_;
+    std::optional<fernhold::CostReport> costReport_;
+    fernhold::CostEstimator estimator_{std::nullopt, fernhold::PriceKind::net, {}};
 };
 
 /// Answers the page's metrics reads in the order the test opens them: read n waits at gate n

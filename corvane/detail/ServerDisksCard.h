@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+#include "corvane/detail/ServerDisks.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace corvane {
+
+class FactLine;
+class ServerPageState;
+class SymbolView;
+class ThemedLabel;
+class UsageBar;
+
+/// One row of the disk card: the symbol, the name (with a red "read-only" mark) over the meta
+/// line, the figure on the right (the agent's usage, else the provider's size), a usage bar
+/// under it while the agent reports the disk, and a hairline at the bottom unless it is last.
+class DiskRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DiskRow(const serverdisks::Row& row, QWidget* parent = nullptr);
+
+    void set(const serverdisks::Row& row);
+    const serverdisks::Row& row() const { return row_; }
+
+    QString name() const;
+    QString meta() const;
+    /// The figure on the right; empty when the row shows none.
+    QString figure() const;
+    QLabel* figureLabel() const;
+    ThemeColor figureColour() const;
+    bool showsReadOnly() const;
+    /// The usage bar; hidden without the agent's reading.
+    UsageBar* bar() const { return bar_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    serverdisks::Row row_;
+    SymbolView* icon_;
+    FactLine* name_;
+    ThemedLabel* readOnly_;
+    FactLine* meta_;
+    FactLine* figure_;
+    UsageBar* bar_;
+};
+
+/// The Details tab's card of the server's storage: the local disk, the attached volumes and the
+/// agent's further file systems (see serverdisks::plan). Rows are kept by their key (volume id,
+/// device) and updated in place on each poll and each agent reading.
+class ServerDisksCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ServerDisksCard(ServerPageState& state, QWidget* parent = nullptr);
+
+    /// The rows shown, in order.
+    std::vector<DiskRow*> rows() const;
+
+    /// Reads the server, the project's volumes and the agent's file systems anew.
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ServerPageState& state_;
+    QVBoxLayout* column_;
+    std::map<QString, DiskRow*> byKey_;
+    std::vector<DiskRow*> order_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "corvane/kit/Theme.h"
+
+class QAbstractButton;
+class QGridLayout;
+
+namespace corvane {
+
+class AppActions;
+class FactLine;
+class ServerPageState;
+class SymbolView;
+
+/// One fact tile on a rounded card: the title with its symbol (in the accent, semibold, when it
+/// has one; else secondary and regular) over the value (13 semibold, one line). Its help shows
+/// as the hover tip. A clickable tile reports a click anywhere on it.
+class FactTile final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FactTile(QWidget* parent = nullptr);
+
+    /// Changes only what differs, so an open tip stays open across polls.
+    void set(const QString& title, const QString& value, const QString& symbol,
+             std::optional<ThemeColor> accent, const std::optional<QString>& help);
+    void setClickable(bool clickable);
+
+    QString title() const;
+    QString value() const;
+    QString symbol() const;
+    std::optional<ThemeColor> accent() const { return accent_; }
+    /// The tip's text; empty without help.
+    QString help() const;
+    bool isClickable() const { return clickable_; }
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    SymbolView* symbol_;
+    FactLine* title_;
+    FactLine* value_;
+    std::optional<ThemeColor> accent_;
+    bool clickable_ = false;
+    bool pressed_ = false;
+};
+
+/// The IPv4 tile: the address, selectable, masked until the eye button shows it, with the
+/// button beside it; "None" and no button without a public IPv4.
+class AddressTile final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AddressTile(QWidget* parent = nullptr);
+
+    void set(const QString& value, bool hasAddress, bool shown);
+
+    QLabel* valueLabel() const { return value_; }
+    /// Shows or hides the address; its tooltip and accessible name say which.
+    QAbstractButton* eyeButton() const { return eye_; }
+    QString eyeSymbol() const;
+
+Q_SIGNALS:
+    void toggled();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* value_;
+    QAbstractButton* eye_;
+    SymbolView* eyeSymbol_;
+};
+
+/// The Details tab's grid of server facts, two equal columns: Status, Traffic out, IPv4, Alerts,
+/// Backups, Firewall, the last action, Protection, and while the project has a cost report the
+/// server's price and its cost this month (both open the project's settings page). Follows the
+/// page's server, actions and firewall names, the settings and the project's costs in place.
+class ServerFactsGrid final : public QWidget {
+    Q_OBJECT
+
+public:
+    ServerFactsGrid(ServerPageState& state, AppActions& actions, QWidget* parent = nullptr);
+
+    /// The ten tiles in order, the two cost tiles included while hidden.
+    std::vector<QWidget*> tiles() const;
+    FactTile* statusTile() const { return status_; }
+    FactTile* trafficTile() const { return traffic_; }
+    AddressTile* addressTile() const { return address_; }
+    FactTile* alertsTile() const { return alerts_; }
+    FactTile* backupsTile() const { return backups_; }
+    FactTile* firewallTile() const { return firewall_; }
+    FactTile* lastActionTile() const { return lastAction_; }
+    FactTile* protectionTile() const { return protection_; }
+    FactTile* priceTile() const { return price_; }
+    FactTile* costTile() const { return cost_; }
+
+    /// Reads everything anew; the page's signals call it.
+    void refresh();
+
+private:
+    void openProjectSettings();
+
+    ServerPageState& state_;
+    AppActions& actions_;
+    QGridLayout* grid_;
+    FactTile* status_;
+    FactTile* traffic_;
+    AddressTile* address_;
+    FactTile* alerts_;
+    FactTile* backups_;
+    FactTile* firewall_;
+    FactTile* lastAction_;
+    FactTile* protection_;
+    FactTile* price_;
+    FactTile* cost_;
+};
+
+}  // namespace corvane
