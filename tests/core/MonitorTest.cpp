@@ -102,8 +102,8 @@ public:
               const std::string& service) override {
         inner_->save(secret, account, service);
     }
-    bool remove(const std::string& account, const std::string& service) override {
-        return inner_->remove(account, service);
+    void remove(const std::string& account, const std::string& service) override {
+        inner_->remove(account, service);
     }
     Gate gate;
 
@@ -209,7 +209,7 @@ TEST_F(MonitorTest, RemovingTheLastProjectDuringAPassLeavesNoLoopBehind) {
     nextPassStarted();
     ASSERT_TRUE(spinUntil([&] { return api(shop).waiting(Endpoint::servers) == 1; }));
 
-    ASSERT_TRUE(resultOf(store->remove(shop)));
+    ASSERT_NO_THROW(resultOf(store->remove(shop)));
     monitor->projectChanged();
     EXPECT_TRUE(monitor->pollers().empty());
     EXPECT_FALSE(monitor->looping());
@@ -589,7 +589,7 @@ TEST_F(MonitorTest, RemovingAProjectRemovesItsAgents) {
     ASSERT_TRUE(await(monitor->agents().prepare(shop, 5, AgentAddress::publicIPv4,
                                                 QStringLiteral("203.0.113.7"), 7311)));
     ASSERT_TRUE(monitor->agents().link(shop, 5));
-    ASSERT_TRUE(resultOf(store->remove(shop)));
+    ASSERT_NO_THROW(resultOf(store->remove(shop)));
     EXPECT_FALSE(monitor->agents().link(shop, 5));
 }
 
