@@ -379,6 +379,10 @@ TEST(AgentSetupViewTest, MaskedKeysLeaveEveryCommandOnThePageWithoutItsKey) {
             return !world.agent->pairs().empty() &&
                    QString::fromStdString(world.agent->pairs().back().token) == key;
         }));
+        page->resize(
+            360, page->hasHeightForWidth() ? page->heightForWidth(360) : page->sizeHint().height());
+        keepGrab(page->grab().toImage(),
+                 QStringLiteral("agent-masked-") + QString::fromLatin1(c.code), Appearance::light);
     }
 }
 

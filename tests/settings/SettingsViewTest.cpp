@@ -334,6 +334,8 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     EXPECT_EQ(view->keyringNotice()->text(),
               QStringLiteral("The token of Alpha could not be removed from your keyring. The "
                              "keyring is locked."));
+    EXPECT_EQ(
+        grabLightAndDark(*view, QSize(880, 680), QStringLiteral("settings-token-left")).size(), 2u);
 }
 
 TEST_F(SettingsViewTest, AddingAProject) {
