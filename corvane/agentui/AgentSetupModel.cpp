@@ -23,11 +23,29 @@ std::optional<AgentState> AgentSetupStoreModel::state(const QUuid& project,
 }
 std::optional<QString> AgentSetupStoreModel::installCommand(const QUuid& project,
                                                             std::int64_t server) const {
-    return agents_.installCommand(project, server);
+    return masked(project, server, agents_.installCommand(project, server));
 }
 std::optional<QString> AgentSetupStoreModel::rotationCommand(const QUuid& project,
                                                              std::int64_t server) const {
-    return agents_.rotationCommand(project, server);
+    return masked(project, server, agents_.rotationCommand(project, server));
+}
+void AgentSetupStoreModel::setMasksKeys(bool masks) {
+    if (masksKeys_ != masks) {
+        masksKeys_ = masks;
+        Q_EMIT changed();
+    }
+}
+std::optional<QString> AgentSetupStoreModel::masked(const QUuid& project, std::int64_t server,
+                                                    std::optional<QString> command) const {
+    if (!masksKeys_ || !command) {
+        return command;
+    }
+    // The same command around a key that is no key.
+    const std::optional<AgentLink> link = agents_.link(project, server);
+    if (!link) {
+        return std::nullopt;
+    }
+    return AgentStore::command(*link, maskedKey);
 }
 bool AgentSetupStoreModel::needsUpdate(const QUuid& project, std::int64_t server) const {
     return agents_.needsUpdate(project, server);

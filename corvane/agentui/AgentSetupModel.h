@@ -66,9 +66,22 @@ public:
     void pairAgain(const QUuid& project, std::int64_t server) override;
     void remove(const QUuid& project, std::int64_t server) override;
 
+    /// What the commands show in place of a pairing key while keys are masked.
+    static constexpr const char* maskedKey =
+        "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
+        "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
+    /// Masked, the install and re-key commands show the key as a row of dots (for pictures of
+    /// the pages: a screenshot run's images must not carry a live key). Off by default.
+    void setMasksKeys(bool masks);
+    bool masksKeys() const { return masksKeys_; }
+
 private:
+    std::optional<QString> masked(const QUuid& project, std::int64_t server,
+                                  std::optional<QString> command) const;
+
     AgentStore& agents_;
     std::shared_ptr<Clock> clock_;
+    bool masksKeys_ = false;
 };
 
 }  // namespace corvane

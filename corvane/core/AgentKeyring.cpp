@@ -41,7 +41,8 @@ QFuture<bool> AgentKeyring::save(const std::string& key, const QString& account)
 QFuture<bool> AgentKeyring::remove(const QString& account) {
     return QtConcurrent::run(&queue_, [secrets = secrets_, account = account.toStdString()] {
         try {
-            return Keychain(secrets).remove(account, Keychain::agentKeyService);
+            Keychain(secrets).remove(account, Keychain::agentKeyService);
+            return true;
         } catch (...) {
             return false;
         }

@@ -131,6 +131,12 @@ void AgentStore::readUptime() {
 }
 
 void AgentStore::persist() {
+    // No links read the same as an empty document: the key goes, so that setting an agent up and
+    // removing it again leaves the settings file as it was.
+    if (links_.empty()) {
+        defaults_->remove(linksKey);
+        return;
+    }
     try {
         auto document = nlohmann::ordered_json::object();
         for (const auto& [key, link] : links_) {

@@ -19,8 +19,12 @@ SecretRead Keychain::read(const std::string& account, std::string_view service) 
     return store_->read(account, std::string(service));
 }
 
-bool Keychain::remove(const std::string& account, std::string_view service) const {
-    return store_->remove(account, std::string(service));
+void Keychain::remove(const std::string& account, std::string_view service) const {
+    try {
+        store_->remove(account, std::string(service));
+    } catch (const SecretStoreError& error) {
+        throw Failure(error.what(), error.unavailable());
+    }
 }
 
 std::string Keychain::pendingKeyAccount(std::string_view serverKey) {

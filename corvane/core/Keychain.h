@@ -21,8 +21,9 @@ public:
     /// ":next" for a key being rotated in.
     static constexpr std::string_view agentKeyService = "app.corvane.agent-key";
 
-    /// A save that did not happen; the earlier item, if any, is unchanged. `unavailable` tells a
-    /// keyring that is locked, absent or denied access from one that refused the item.
+    /// A save or a removal that did not happen, with the keyring's reason; the earlier item, if
+    /// any, is unchanged. `unavailable` tells a keyring that is locked, absent or denied access
+    /// from one that refused the item.
     class Failure : public std::runtime_error {
     public:
         explicit Failure(const std::string& what, bool unavailable)
@@ -42,9 +43,9 @@ public:
     /// The stored text; absent when there is no such item (or its bytes are not UTF-8);
     /// unavailable when the keyring could not be asked, which never means absent.
     SecretRead read(const std::string& account, std::string_view service) const;
-    /// Removes the item; an absent item is no failure. False when the keyring could not be asked,
-    /// so the item may still be there.
-    bool remove(const std::string& account, std::string_view service) const;
+    /// Removes the item; an absent item is no failure. Throws Failure when the keyring could not
+    /// be asked, so the item may still be there.
+    void remove(const std::string& account, std::string_view service) const;
 
     /// The account of the key being rotated in for the server key.
     static std::string pendingKeyAccount(std::string_view serverKey);

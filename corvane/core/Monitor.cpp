@@ -406,15 +406,12 @@ void Monitor::poll(const Project& project, std::shared_ptr<ProjectPoller> poller
         done();
         return;
     }
-    std::set<std::int64_t> read;
-    for (const auto& server : poller->data().servers) {
-        read.insert(server.id);
-    }
+    // The agents of the servers the previous poll found: none on a project's first poll, whose
+    // servers are not known yet. Their agents are read from the next poll on.
     auto reports = agents_->poll(project.id, poller->data().servers);
     whenFinished<AgentStore::Reports>(
         this, reports,
-        [this, project, poller, now, done,
-         read = std::move(read)](const QFuture<AgentStore::Reports>& future) {
+        [this, project, poller, now, done](const QFuture<AgentStore::Reports>& future) {
             // From here on the poller's own loading state covers the poll.
             readingAgents_.erase(poller.get());
             const AppSettings& settings = settings_.value();
@@ -429,13 +426,12 @@ void Monitor::poll(const Project& project, std::shared_ptr<ProjectPoller> poller
             context.agents = resultOf(future).value_or(AgentStore::Reports{});
 
             using Events = std::vector<fernhold::AlertEvent>;
-            whenFinished<Events>(
-                this, poller->refresh(std::move(context)),
-                [this, project, poller, done, read](const QFuture<Events>& refreshed) {
-                    finishPoll(project, poller, resultOf(refreshed).value_or(Events{}));
-                    readAgentsOfNewServers(project, poller, read);
-                    done();
-                });
+            whenFinished<Events>(this, poller->refresh(std::move(context)),
+                                 [this, project, poller, done](const QFuture<Events>& refreshed) {
+                                     finishPoll(project, poller,
+                                                resultOf(refreshed).value_or(Events{}));
+                                     done();
+                                 });
         });
 }
 
@@ -457,30 +453,6 @@ void Monitor::finishPoll(const Project& project, const std::shared_ptr<ProjectPo
         store_.update(project.id,
                       [](Project& stored) { stored.environment = ServerEnvironment::none; });
     }
-}
-
-void Monitor::readAgentsOfNewServers(const Project& project,
-                                     const std::shared_ptr<ProjectPoller>& poller,
-                                     const std::set<std::int64_t>& read) {
-    // A poll reads the agents of the servers its poller knew before it; the servers it brought
-    // (all of them on the first poll after launch, or a server just created) would wait for the
-    // next poll. Their agents are read at once instead, not awaited by the poll.
-    if (poller->problem()) {
-        return;
-    }
-    std::vector<fernhold::Server> unread;
-    for (const auto& server : poller->data().servers) {
-        if (!read.contains(server.id) && agents_->link(project.id, server.id)) {
-            unread.push_back(server);
-        }
-    }
-    if (unread.empty() || !readingAgents_.insert(poller.get()).second) {
-        return;
-    }
-    whenFinished<AgentStore::Reports>(this, agents_->poll(project.id, unread),
-                                      [this, poller](const QFuture<AgentStore::Reports>&) {
-                                          readingAgents_.erase(poller.get());
-                                      });
 }
 
 void Monitor::refreshNow() {

@@ -221,9 +221,6 @@ private:
               std::function<void()> done);
     void finishPoll(const Project& project, const std::shared_ptr<ProjectPoller>& poller,
                     const std::vector<fernhold::AlertEvent>& events);
-    void readAgentsOfNewServers(const Project& project,
-                                const std::shared_ptr<ProjectPoller>& poller,
-                                const std::set<std::int64_t>& read);
     void retryUnreadableTokens();
     void startFollowUps();
 

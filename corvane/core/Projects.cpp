@@ -198,7 +198,7 @@ QFuture<Outcome<QUuid>> ProjectStore::add(const std::string& name, const std::st
                 if (saved.ok()) {
                     // Asked for after the save, so it cannot overtake it.
                     runOnKeyring([keychain = keychain_, account] {
-                        return keychain.remove(account, Keychain::cloudTokenService);
+                        keychain.remove(account, Keychain::cloudTokenService);
                     });
                 }
                 promise->finish();
@@ -239,19 +239,14 @@ QFuture<Outcome<Done>> ProjectStore::replaceToken(const QUuid& id, const std::st
                   });
 }
 
-QFuture<bool> ProjectStore::remove(const QUuid& id) {
+QFuture<Outcome<Done>> ProjectStore::remove(const QUuid& id) {
     assertMainThread();
     return thenOn(this, runOnKeyring([keychain = keychain_, account = uuidText(id)] {
-                      return keychain.remove(account, Keychain::cloudTokenService);
+                      keychain.remove(account, Keychain::cloudTokenService);
                   }),
-                  [this, id](Outcome<bool> deleted) {
-                      const bool tokenDeleted = deleted.ok() && deleted.value();
-                      if (!tokenDeleted) {
-                          qWarning(
-                              "The keyring could not be asked to delete the token of a removed "
-                              "project");
-                      }
-
+                  [this, id](Outcome<Done> deleted) {
+                      // The project goes also when its token could not be deleted; the caller
+                      // learns why from the outcome.
                       std::vector<Project> projects = projects_;
                       const auto removed =
                           std::erase_if(projects, [&](const Project& p) { return p.id == id; });
@@ -265,7 +260,7 @@ QFuture<bool> ProjectStore::remove(const QUuid& id) {
                       if (removed > 0) {
                           Q_EMIT projectRemoved(id);
                       }
-                      return tokenDeleted;
+                      return deleted;
                   });
 }
 

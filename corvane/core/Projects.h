@@ -77,9 +77,10 @@ public:
     QFuture<Outcome<Done>> replaceToken(const QUuid& id, const std::string& token,
                                         fernhold::TokenAccess access);
     /// Deletes the project's token and then removes the project; a removed selection moves to the
-    /// first project left. The project goes also when the keyring could not be asked; the future
-    /// then carries false, as the token may still be stored.
-    QFuture<bool> remove(const QUuid& id);
+    /// first project left. The project goes also when the keyring could not be asked; the outcome
+    /// then carries the Keychain::Failure with the keyring's reason, as the token may still be
+    /// stored.
+    QFuture<Outcome<Done>> remove(const QUuid& id);
     /// Changes the first project with the identity in place and saves the list; nothing happens
     /// when there is none.
     void update(const QUuid& id, const std::function<void(Project&)>& change);

@@ -221,7 +221,7 @@ public:
         }
     }
 
-    bool remove(const std::string& account, const std::string& service) override {
+    void remove(const std::string& account, const std::string& service) override {
         const QString key = QString::fromStdString(account);
         const QString name = QString::fromStdString(service);
         JobAnswer answer = thread_->run<JobAnswer>(
@@ -234,12 +234,17 @@ public:
                     if ((a.error == QKeychain::NoError || a.error == QKeychain::EntryNotFound) &&
                         defaultCollectionLocked()) {
                         a.error = QKeychain::AccessDeniedByUser;
+                        a.errorString.clear();
                     }
                     done(std::move(a));
                 });
             },
             JobAnswer{});
-        return answer.error == QKeychain::NoError || answer.error == QKeychain::EntryNotFound;
+        if (answer.error != QKeychain::NoError && answer.error != QKeychain::EntryNotFound) {
+            throw SecretStoreError(
+                describe(answer.error, answer.errorString),
+                isUnavailable(answer.error) || answer.error == QKeychain::OtherError);
+        }
     }
 
 private:

@@ -18,8 +18,9 @@ struct SecretRead {
     bool found() const { return status == Status::found; }
 };
 
-/// A save that did not happen. The earlier secret, if any, is unchanged. `unavailable` tells a
-/// keyring that could not be asked (locked, absent, access denied) from one that refused the item.
+/// A save or a removal that did not happen. The earlier secret, if any, is unchanged. `unavailable`
+/// tells a keyring that could not be asked (locked, absent, access denied) from one that refused
+/// the item.
 class SecretStoreError : public std::runtime_error {
 public:
     explicit SecretStoreError(const std::string& what, bool unavailable = false)
@@ -43,8 +44,9 @@ public:
     /// keyring refuses; the earlier item then stays as it was.
     virtual void save(const std::string& secret, const std::string& account,
                       const std::string& service) = 0;
-    /// Removes the item; an absent item is not an error. False when the keyring could not be asked.
-    virtual bool remove(const std::string& account, const std::string& service) = 0;
+    /// Removes the item; an absent item is not an error. Throws SecretStoreError, saying why, when
+    /// the keyring could not be asked: the item may still be there then.
+    virtual void remove(const std::string& account, const std::string& service) = 0;
 };
 
 /// The Linux keyring: the Secret Service through QtKeychain, its jobs run on one thread of their

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <utility>
 
 #include "corvane/core/AppSettings.h"
@@ -36,6 +37,20 @@ namespace {
 constexpr int settingsViewKindRole = Qt::UserRole;
 constexpr int settingsViewProjectRole = Qt::UserRole + 1;
 constexpr int settingsViewHeadingKind = -1;
+
+/// What a failed outcome says: the keyring's reason, or nothing when it gives none.
+QString settingsViewFailureText(const Outcome<Done>& outcome) {
+    if (!outcome.error()) {
+        return QString();
+    }
+    try {
+        std::rethrow_exception(outcome.error());
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what()).trimmed();
+    } catch (...) {
+        return QString();
+    }
+}
 constexpr int settingsViewRowHeight = 26;
 
 int settingsViewKind(const SettingsPage& page) {
@@ -308,11 +323,12 @@ QString SettingsView::removeTitle(const std::optional<Project>& project) {
         .arg(project ? QString::fromStdString(project->name) : QStringLiteral("project"));
 }
 
-QString SettingsView::tokenLeftText(const QString& name) {
-    return QStringLiteral(
-               "The token of %1 could not be removed from your keyring: the keyring could not be "
-               "reached.")
-        .arg(name);
+QString SettingsView::tokenLeftText(const QString& name, const QString& reason) {
+    const QString text = QStringLiteral("The token of %1 could not be removed from your keyring.");
+    if (reason.isEmpty()) {
+        return text.arg(name);
+    }
+    return text.arg(name) + QLatin1Char(' ') + reason;
 }
 
 QWidget* SettingsView::detail() const {
@@ -518,15 +534,17 @@ void SettingsView::remove(const QUuid& id, const QString& name) {
     }
     removing_.insert(id);
     showRemoveState();
-    thenOn(this, in_.store->remove(id), [this, id, name](bool tokenDeleted) {
+    thenOn(this, in_.store->remove(id), [this, id, name](const Outcome<Done>& removed) {
         removing_.erase(id);
         in_.model->projectChanged();
         setPage(SettingsPage::general());
         showRemoveState();
         if (notice_ != nullptr) {
-            // The project is gone either way; a token still in the keyring is worth a line.
-            notice_->setText(tokenDeleted ? QString() : tokenLeftText(name));
-            notice_->setVisible(!tokenDeleted);
+            // The project is gone either way; a token still in the keyring is worth a line,
+            // with the keyring's reason.
+            notice_->setText(removed.ok() ? QString()
+                                          : tokenLeftText(name, settingsViewFailureText(removed)));
+            notice_->setVisible(!removed.ok());
         }
     });
 }

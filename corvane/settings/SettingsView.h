@@ -88,8 +88,9 @@ public:
     QString title() const;
     /// "Remove <name>?", or "Remove project?" without a project.
     static QString removeTitle(const std::optional<Project>& project);
-    /// The line the General page shows when a removed project's token stayed in the keyring.
-    static QString tokenLeftText(const QString& name);
+    /// The line the General page shows when a removed project's token stayed in the keyring, with
+    /// the keyring's own reason.
+    static QString tokenLeftText(const QString& name, const QString& reason);
 
     /// Opens the add-project sheet (or raises the open one).
     void addProject();

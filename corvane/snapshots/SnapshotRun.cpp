@@ -56,6 +56,7 @@ void SnapshotRun::start() {
         return;
     }
     started_ = true;
+    linksAtStart_ = host_.agentLinks();
     // A folder that cannot be made is no reason to stop: each write fails quietly then.
     (void)folder_.prepareFolder();
     // From the event loop, like every later step: the application finishes launching first.
@@ -244,6 +245,13 @@ void SnapshotRun::captureSettingsPage(std::size_t index) {
 void SnapshotRun::finish() {
     if (testServer_) {
         host_.removeAgent(testServer_->project, testServer_->server.id);
+    }
+    // Pages set agent links up as a user's visit would (the agent page prepares one for a server
+    // without an agent, with a new pairing key): none of them outlives the run.
+    for (const auto& [project, server] : host_.agentLinks()) {
+        if (!linksAtStart_.contains({project, server})) {
+            host_.removeAgent(project, server);
+        }
     }
     (void)folder_.write(QString::fromLatin1(framesFile),
                         frameLines_.join(QLatin1Char('\n')).toUtf8());

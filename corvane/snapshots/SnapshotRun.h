@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     /// Every server of every project that has a poller, projects in list order.
     virtual std::vector<SnapshotServer> servers() const = 0;
     virtual std::optional<AgentLink> agentLink(const QUuid& project, std::int64_t server) const = 0;
+    /// Every server that has an agent link now, by project identity and server number.
+    virtual std::set<std::pair<QUuid, std::int64_t>> agentLinks() const = 0;
     virtual std::optional<AgentState> agentState(const QUuid& project,
                                                  std::int64_t server) const = 0;
     /// The project the settings window shows; none without projects.
@@ -80,7 +83,7 @@ public:
                                std::int64_t server, std::function<void()> done) = 0;
     /// Asks the monitor to poll every project now (it reads the agents of known servers too).
     virtual void refreshNow() = 0;
-    /// Removes every trace of the server's agent.
+    /// Removes every trace of the server's agent: its link and its pairing keys.
     virtual void removeAgent(const QUuid& project, std::int64_t server) = 0;
 
     // ---- Views ----
@@ -109,8 +112,10 @@ public:
 /// and agent snapshots, captures the tray with three readouts, then in the light and then the
 /// dark appearance every panel page (with a line of panel geometry each) and the settings pages,
 /// writes the frame lines to "frames.txt" and quits. The readout and the list style it changes go
-/// through the settings overlay, so the user's saved settings are never written. Every wait is a
-/// single-shot timer: the application keeps running and drawing the state it sets.
+/// through the settings overlay, so the user's saved settings are never written. An agent link
+/// that appears while it runs (the pairing test's, or the one the agent page sets up for a server
+/// without an agent) is removed with its keys at the end, so the user's agents are as they were.
+/// Every wait is a single-shot timer: the application keeps running and drawing the state it sets.
 class SnapshotRun final : public QObject {
     Q_OBJECT
 
@@ -176,6 +181,8 @@ private:
     QTimer wait_;
     bool started_ = false;
 
+    /// The agent links there were when the run started; any other is removed at its end.
+    std::set<std::pair<QUuid, std::int64_t>> linksAtStart_;
     std::optional<SnapshotServer> testServer_;
     std::vector<SnapshotServer> paired_;
     std::optional<SnapshotServer> target_;

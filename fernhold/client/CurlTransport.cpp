@@ -417,8 +417,8 @@ void CurlTransport::cancel() {
 namespace {
 
 /// Sets up the handle for the request; the transfer keeps what libcurl reads while it runs.
-void curlPrepare(Transfer& transfer, const HttpRequest& request, const std::atomic<bool>& cancelled,
-                 long stallSeconds) {
+void curlPrepare(Transfer& transfer, const HttpRequest& request,
+                 const std::atomic<bool>& cancelled) {
     CURL* curl = transfer.handle;
     transfer.exchange.cancelled = &cancelled;
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -427,10 +427,14 @@ void curlPrepare(Transfer& transfer, const HttpRequest& request, const std::atom
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stallSeconds);
+    // The request's time-out is how long it may go without progress, not how long it may take:
+    // connecting, and then every wait for more of the answer, each get that long. A whole second
+    // at least, as libcurl counts in seconds and takes 0 for no limit.
+    const long idleSeconds = std::max<long>(1, static_cast<long>(request.timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, idleSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, idleSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 0L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer.errorText.data());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer.exchange);
@@ -509,7 +513,6 @@ std::vector<TransportOutcome> CurlTransport::sendAll(const std::vector<HttpReque
         }
         return outcomes;
     }
-    const long stallSeconds = static_cast<long>(session_->options().stallTimeout.count());
     std::vector<std::unique_ptr<Transfer>> transfers;
     transfers.reserve(requests.size());
     // Every handle goes back to the pool however this ends.
@@ -527,7 +530,7 @@ std::vector<TransportOutcome> CurlTransport::sendAll(const std::vector<HttpReque
         transfer->handle = session_->acquire();
         transfers.push_back(std::move(transfer));
         session_->applyCommon(transfers.back()->handle);
-        curlPrepare(*transfers.back(), request, cancelled_, stallSeconds);
+        curlPrepare(*transfers.back(), request, cancelled_);
     }
     std::vector<CURL*> handles;
     handles.reserve(transfers.size());

@@ -14,8 +14,9 @@ namespace fernhold {
 /// request cheap for its own lifetime: a small set of open connections (and TLS sessions) to the
 /// hosts it has talked to and the loaded store of trusted certificates. It keeps nothing else: no
 /// cookie engine, no cache of answers, no credentials, and no redirects followed (a 3xx comes back
-/// as the answer). TLS certificate and host verification are always on. A request gives up after 20
-/// seconds without progress or when its own time-out runs out.
+/// as the answer). TLS certificate and host verification are always on. A request gives up when it
+/// goes for longer than its own time-out without progress: while connecting, or while waiting for
+/// the next bytes of the answer. A slow answer that keeps arriving is not cut off.
 ///
 /// All requests of a transport go through one libcurl multi handle: a server that offers HTTP/2
 /// (by ALPN) carries every request in flight on one connection; otherwise at most
@@ -25,15 +26,10 @@ namespace fernhold {
 /// own), so an idle transport costs nothing. Safe to use from several threads at once.
 class CurlTransport : public HTTPTransport {
 public:
-    /// How long a request may go without progress before it fails as timed out.
-    static constexpr std::chrono::seconds defaultStallTimeout{20};
-
     struct Options {
         /// Trust only the certificates in this PEM file instead of the system's (tests and
         /// benchmarks that talk to a server with a certificate of their own).
         std::string trustedCertificatesFile;
-        /// How long a request may go without progress (tests shorten it).
-        std::chrono::seconds stallTimeout = defaultStallTimeout;
         /// Longer than the default pause between two polls (a minute), so that a steady poll
         /// finds its connection open, and shorter than the 75 s a common front (nginx) keeps an
         /// idle connection, so that a connection the front may be closing is never reused.
@@ -57,9 +53,6 @@ public:
 
     /// Ends every request in flight and every later one with TransportError::Kind::cancelled.
     void cancel();
-
-    /// The longest wait without any progress, in seconds.
-    static constexpr long idleTimeoutSeconds = defaultStallTimeout.count();
 
 private:
     class Session;

@@ -23,7 +23,8 @@ struct HttpRequest {
     std::string url;
     HttpHeaders headers;
     std::optional<std::string> body;
-    /// The longest the whole request may take.
+    /// How long the request may go without progress (connecting, or waiting for the next bytes of
+    /// the answer) before it fails as timed out. An answer that keeps arriving may take longer.
     std::chrono::seconds timeout{60};
 
     /// A printable form with the bearer credential hidden: the method and URL, then one

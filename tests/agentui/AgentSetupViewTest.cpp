@@ -339,6 +339,53 @@ TEST(AgentSetupViewTest, CopyMarksOneBlockAndMarksKeysAsSecret) {
     EXPECT_EQ(mark(ufw), "doc.on.doc");
 }
 
+TEST(AgentSetupViewTest, MaskedKeysLeaveEveryCommandOnThePageWithoutItsKey) {
+    struct Case {
+        const char* name;
+        const char* code;
+        bool rotating;
+    };
+    for (const Case c :
+         {Case{"install", "installCode", false}, Case{"change key", "rotationCode", true}}) {
+        SCOPED_TRACE(c.name);
+        AgentSetupWorld world;
+        world.model->setMasksKeys(true);
+        if (c.rotating) {
+            world.pairDirectly();
+        } else {
+            world.failPairing();
+        }
+        auto page = world.open();
+        if (c.rotating) {
+            world.failPairing();
+            agentSetupPart<QPushButton>(*page, "changeKey")->click();
+        }
+        ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, c.code); }));
+        const QString live =
+            *(c.rotating ? world.agents->rotationCommand(world.project.id, setupServerID)
+                         : world.agents->installCommand(world.project.id, setupServerID));
+        const QString key =
+            live.section(QStringLiteral("--pair "), 1).section(QLatin1Char(' '), 0, 0);
+        ASSERT_FALSE(key.isEmpty());
+
+        // The same command, the key in dots; the store and the agent still use the live key.
+        QString masked = live;
+        masked.replace(key, QString::fromUtf8(AgentSetupStoreModel::maskedKey));
+        EXPECT_EQ(agentSetupPart(*page, c.code)->findChild<QLabel*>()->text(), masked);
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            EXPECT_FALSE(label->text().contains(key)) << label->objectName().toStdString();
+        }
+        EXPECT_TRUE(spinUntil([&] {
+            return !world.agent->pairs().empty() &&
+                   QString::fromStdString(world.agent->pairs().back().token) == key;
+        }));
+        page->resize(
+            360, page->hasHeightForWidth() ? page->heightForWidth(360) : page->sizeHint().height());
+        keepGrab(page->grab().toImage(),
+                 QStringLiteral("agent-masked-") + QString::fromLatin1(c.code), Appearance::light);
+    }
+}
+
 TEST(AgentSetupViewTest, RemoveForgetsTheAgentAndGoesBack) {
     AgentSetupWorld world;
     world.pairDirectly();

@@ -480,6 +480,13 @@ TEST_F(Store, RemoveLeavesNoTraceOfTheAgent) {
     EXPECT_FALSE(secretAfterRestart(keyOf(7)));
     EXPECT_FALSE(secret(keyOf(7) + ":next"));
     EXPECT_TRUE(secret(keyOf(8)));
+
+    // The last link gone, the record goes too: the defaults read as before the first link.
+    ASSERT_TRUE(defaults->values.contains(linksKey));
+    store->remove(project, 8);
+    EXPECT_FALSE(defaults->values.contains(linksKey));
+    make();
+    EXPECT_TRUE(store->links().empty());
 }
 
 TEST_F(Store, RemovingAProjectRemovesItsLinksKeysAndUptime) {

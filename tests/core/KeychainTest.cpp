@@ -32,7 +32,7 @@ TEST(Keychain, ItemsAreAddressedByTheTwoServicesAndTheirAccounts) {
     // The same account under the other service is another item.
     EXPECT_EQ(keychain.read(uuidText(project), Keychain::agentKeyService).status,
               SecretRead::Status::absent);
-    EXPECT_TRUE(keychain.remove(key, Keychain::agentKeyService));
+    EXPECT_NO_THROW(keychain.remove(key, Keychain::agentKeyService));
     EXPECT_EQ(keychain.read(Keychain::pendingKeyAccount(key), Keychain::agentKeyService).secret,
               "rotating");
 }
@@ -46,7 +46,13 @@ TEST(Keychain, ALockedKeyringIsNeverAMissingItem) {
     const SecretRead read = keychain.read("account", Keychain::cloudTokenService);
     EXPECT_EQ(read.status, SecretRead::Status::unavailable);
     EXPECT_FALSE(read.error.empty());
-    EXPECT_FALSE(keychain.remove("account", Keychain::cloudTokenService));
+    try {
+        keychain.remove("account", Keychain::cloudTokenService);
+        ADD_FAILURE() << "the removal succeeded";
+    } catch (const Keychain::Failure& failure) {
+        EXPECT_STREQ(failure.what(), "The keyring is locked.");
+        EXPECT_TRUE(failure.unavailable());
+    }
 
     struct Row {
         bool unavailable;

@@ -102,8 +102,8 @@ public:
               const std::string& service) override {
         inner_->save(secret, account, service);
     }
-    bool remove(const std::string& account, const std::string& service) override {
-        return inner_->remove(account, service);
+    void remove(const std::string& account, const std::string& service) override {
+        inner_->remove(account, service);
     }
     Gate gate;
 
@@ -209,7 +209,7 @@ TEST_F(MonitorTest, RemovingTheLastProjectDuringAPassLeavesNoLoopBehind) {
     nextPassStarted();
     ASSERT_TRUE(spinUntil([&] { return api(shop).waiting(Endpoint::servers) == 1; }));
 
-    ASSERT_TRUE(resultOf(store->remove(shop)));
+    ASSERT_NO_THROW(resultOf(store->remove(shop)));
     monitor->projectChanged();
     EXPECT_TRUE(monitor->pollers().empty());
     EXPECT_FALSE(monitor->looping());
@@ -474,7 +474,7 @@ TEST_F(MonitorTest, APollAskedForWhileOneRunsReadsNoAgentAgain) {
     EXPECT_EQ(api(shop).count(Endpoint::servers), serversBefore + 1);
 }
 
-TEST_F(MonitorTest, APairedAgentIsReadOnTheFirstPollAfterLaunch) {
+TEST_F(MonitorTest, AProjectsFirstPollReadsNoAgentAndTheNextReadsTheServersItFound) {
     QUuid shop = addProject("Shop");
     api(shop).setServers({cannedServer(5, "db"), cannedServer(6, "web")});
     start();
@@ -482,23 +482,26 @@ TEST_F(MonitorTest, APairedAgentIsReadOnTheFirstPollAfterLaunch) {
                                                 QStringLiteral("203.0.113.7"), 7311)));
     ASSERT_TRUE(await(monitor->agents().tryPair(shop, 5)));
 
-    // The next launch knows the link but not yet the servers: its first poll brings them.
+    // The next launch knows the link but not yet the servers: its first poll hands the agent
+    // store the servers of no earlier poll, so no agent is read.
     monitor.reset();
     drain();
     const auto before = agentClient->snapshots().size();
     start();
-    ASSERT_TRUE(spinUntil([&] { return agentClient->snapshots().size() == before + 1; }));
     drain();
-    const std::optional<AgentState> state = monitor->agents().state(shop, 5);
-    ASSERT_TRUE(state);
-    EXPECT_TRUE(state->snapshot);
-    EXPECT_EQ(agentClient->snapshots().size(), before + 1);  // read once, not once per server
+    ASSERT_TRUE(monitor->poller(shop)->data().lastUpdated);
+    EXPECT_EQ(agentClient->snapshots().size(), before);
+    const std::optional<AgentState> first = monitor->agents().state(shop, 5);
+    EXPECT_FALSE(first && first->snapshot);
 
-    // Later polls read it as before: once each.
+    // The next pass reads the agent of the servers the first one found, once.
     clock->advance(60s);
     nextPass();
     drain();
-    EXPECT_EQ(agentClient->snapshots().size(), before + 2);
+    EXPECT_EQ(agentClient->snapshots().size(), before + 1);
+    const std::optional<AgentState> second = monitor->agents().state(shop, 5);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->snapshot);
 }
 
 TEST_F(MonitorTest, AFiredAlertIsPostedWithTheEnvironmentOfItsServer) {
@@ -589,7 +592,7 @@ TEST_F(MonitorTest, RemovingAProjectRemovesItsAgents) {
     ASSERT_TRUE(await(monitor->agents().prepare(shop, 5, AgentAddress::publicIPv4,
                                                 QStringLiteral("203.0.113.7"), 7311)));
     ASSERT_TRUE(monitor->agents().link(shop, 5));
-    ASSERT_TRUE(resultOf(store->remove(shop)));
+    ASSERT_NO_THROW(resultOf(store->remove(shop)));
     EXPECT_FALSE(monitor->agents().link(shop, 5));
 }
 

@@ -211,7 +211,7 @@ TEST_F(ProjectStoreTest, RemoveDeletesTheTokenAndKeepsASelection) {
         QSignalSpy projectsChanged(store.get(), &ProjectStore::projectsChanged);
         QSignalSpy removedSpy(store.get(), &ProjectStore::projectRemoved);
 
-        EXPECT_TRUE(resultOf(store->remove(ids[row.removed])));
+        EXPECT_NO_THROW(resultOf(store->remove(ids[row.removed])));
         EXPECT_EQ(token(ids[row.removed]), std::nullopt);
         EXPECT_EQ(secrets->items.size(), 2u);
         EXPECT_EQ(store->projects().size(), 2u);
@@ -237,11 +237,17 @@ TEST_F(ProjectStoreTest, RemovingTheLastProjectLeavesNoSelection) {
     EXPECT_EQ(defaults->values.at("projects"), ordered_json::array());
 }
 
-TEST_F(ProjectStoreTest, RemoveWithALockedKeyringSaysTheTokenMayRemain) {
+TEST_F(ProjectStoreTest, RemoveWithALockedKeyringSaysTheTokenMayRemainAndWhy) {
     auto store = makeStore();
     const QUuid id = resultOf(store->add("Shop", "token", fernhold::TokenAccess::readOnly));
     secrets->unavailable = true;
-    EXPECT_FALSE(resultOf(store->remove(id)));
+    try {
+        resultOf(store->remove(id));
+        ADD_FAILURE() << "the removal reported its token deleted";
+    } catch (const Keychain::Failure& failure) {
+        EXPECT_STREQ(failure.what(), "The keyring is locked.");
+        EXPECT_TRUE(failure.unavailable());
+    }
     EXPECT_TRUE(store->projects().empty());
     secrets->unavailable = false;
     EXPECT_EQ(token(id), "token");
@@ -447,7 +453,7 @@ TEST_F(ProjectStoreTest, KeyringWorkWaitsOffTheMainThreadAndChangesTheStoreOnlyA
     QFuture<Outcome<QUuid>> added = store->add("Blog", "blog", fernhold::TokenAccess::readOnly);
     QFuture<Outcome<Done>> replaced =
         store->replaceToken(shop, "new", fernhold::TokenAccess::readWrite);
-    QFuture<bool> removed = store->remove(shop);
+    QFuture<Outcome<Done>> removed = store->remove(shop);
     ASSERT_TRUE(spinUntil([&] { return secrets->gate.waiting() == 1; }));
 
     // The main thread runs on while the keyring holds its answer, and nothing has changed yet.
@@ -462,7 +468,7 @@ TEST_F(ProjectStoreTest, KeyringWorkWaitsOffTheMainThreadAndChangesTheStoreOnlyA
     secrets->gate.open();
     const QUuid blog = resultOf(added);
     EXPECT_NO_THROW(resultOf(replaced));
-    EXPECT_TRUE(resultOf(removed));
+    EXPECT_NO_THROW(resultOf(removed));
     ASSERT_EQ(store->projects().size(), 1u);
     EXPECT_EQ(store->projects().front().id, blog);
     EXPECT_EQ(store->selectedID(), blog);
@@ -507,7 +513,7 @@ TEST_F(ProjectStoreTest, AStoreGoneBeforeTheKeyringAnsweredCancelsItsOperations)
     auto store = makeStore();
     secrets->gate.close();
     QFuture<Outcome<QUuid>> added = store->add("Shop", "token", fernhold::TokenAccess::readOnly);
-    QFuture<bool> removed = store->remove(QUuid::createUuid());
+    QFuture<Outcome<Done>> removed = store->remove(QUuid::createUuid());
     ASSERT_TRUE(spinUntil([&] { return secrets->gate.waiting() == 1; }));
     store.reset();
     secrets->gate.open();

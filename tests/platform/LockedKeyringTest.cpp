@@ -48,8 +48,14 @@ TEST(LockedKeyring, IsUnavailableNotAbsentAndKeepsItsItems) {
     } catch (const SecretStoreError& error) {
         EXPECT_TRUE(error.unavailable()) << error.what();
     }
-    // The locked item cannot be deleted, and that is not reported as done.
-    EXPECT_FALSE(store->remove(account, service));
+    // The locked item cannot be deleted, and that is not reported as done: the keyring says why.
+    try {
+        store->remove(account, service);
+        ADD_FAILURE() << "a removal from a locked keyring succeeded";
+    } catch (const SecretStoreError& error) {
+        EXPECT_TRUE(error.unavailable()) << error.what();
+        EXPECT_STREQ(error.what(), "The keyring is locked or access to it was denied.");
+    }
 }
 
 }  // namespace

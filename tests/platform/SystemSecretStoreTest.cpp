@@ -93,12 +93,12 @@ TEST_F(SystemSecretStoreTest, SavesReadsOverwritesAndDeletes) {
     store->save("key", account, otherService);
     EXPECT_EQ(store->read(account, service).secret, "second tökén ✓");
 
-    EXPECT_TRUE(store->remove(account, service));
+    EXPECT_NO_THROW(store->remove(account, service));
     EXPECT_EQ(store->read(account, service).status, SecretRead::Status::absent);
     EXPECT_EQ(store->read(account, otherService).secret, "key");
     // Deleting what is not there is no failure.
-    EXPECT_TRUE(store->remove(account, service));
-    EXPECT_TRUE(store->remove(account, otherService));
+    EXPECT_NO_THROW(store->remove(account, service));
+    EXPECT_NO_THROW(store->remove(account, otherService));
 }
 
 TEST_F(SystemSecretStoreTest, EmptySecretReadsBackEmpty) {
@@ -106,7 +106,7 @@ TEST_F(SystemSecretStoreTest, EmptySecretReadsBackEmpty) {
     SecretRead read = store->read(account, service);
     EXPECT_EQ(read.status, SecretRead::Status::found) << read.error;
     EXPECT_EQ(read.secret, "");
-    EXPECT_TRUE(store->remove(account, service));
+    EXPECT_NO_THROW(store->remove(account, service));
 }
 
 TEST_F(SystemSecretStoreTest, AnswersCallsFromOtherThreads) {
@@ -118,7 +118,7 @@ TEST_F(SystemSecretStoreTest, AnswersCallsFromOtherThreads) {
     saved.waitForFinished();
     EXPECT_EQ(saved.result(), "from a worker");
     EXPECT_EQ(store->read(account, service).secret, "from a worker");
-    EXPECT_TRUE(store->remove(account, service));
+    EXPECT_NO_THROW(store->remove(account, service));
 }
 
 }  // namespace

@@ -330,9 +330,12 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     EXPECT_FALSE(projects.project(alpha).has_value());
     EXPECT_EQ(storedToken(alpha), "token-Alpha");
     EXPECT_TRUE(view->keyringNotice()->isVisible());
+    // With the keyring's own reason.
     EXPECT_EQ(view->keyringNotice()->text(),
-              QStringLiteral("The token of Alpha could not be removed from your keyring: the "
-                             "keyring could not be reached."));
+              QStringLiteral("The token of Alpha could not be removed from your keyring. The "
+                             "keyring is locked."));
+    EXPECT_EQ(
+        grabLightAndDark(*view, QSize(880, 680), QStringLiteral("settings-token-left")).size(), 2u);
 }
 
 TEST_F(SettingsViewTest, AddingAProject) {

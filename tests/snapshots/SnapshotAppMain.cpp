@@ -1,7 +1,19 @@
 // The application as it ships, on the system's services, except that its provider clients talk
 // to a loopback stand-in and no desktop service (notifications, sleep, password check) is
 // reached. For end-to-end runs of screenshot mode.
-// Usage: corvane_snapshot_app --api=http://127.0.0.1:<port>/v1
+// Usage: corvane_snapshot_app --api=http://127.0.0.1:<port>/v1 [--painted-texts=<file>]
+// With --painted-texts, the text of every label, button and field that is drawn while the process
+// runs (on screen or into a picture) is written to the file when it quits, one per line.
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
 
 #include <cstring>
 #include <memory>
@@ -16,14 +28,66 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 
+namespace {
+
+/// Notes the text of each label, button and line edit as it is painted.
+class PaintedTexts final : public QObject {
+public:
+    explicit PaintedTexts(QString file, QObject* parent) : QObject(parent), file_(std::move(file)) {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                         [this] { write(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            if (auto* label = qobject_cast<QLabel*>(watched)) {
+                note(label->text());
+            } else if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+                note(button->text());
+            } else if (auto* field = qobject_cast<QLineEdit*>(watched)) {
+                note(field->text());
+            }
+        }
+        return false;
+    }
+
+private:
+    void note(const QString& text) {
+        if (!text.isEmpty() && !seen_.contains(text)) {
+            seen_.insert(text);
+            texts_.append(text);
+        }
+    }
+
+    void write() const {
+        QFile out(file_);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            out.write(texts_.join(QLatin1Char('\n')).toUtf8());
+        }
+    }
+
+    QString file_;
+    QSet<QString> seen_;
+    QStringList texts_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string base;
+    QString paintedTexts;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--api=", 6) == 0) {
             base = argv[i] + 6;
+        } else if (std::strncmp(argv[i], "--painted-texts=", 16) == 0) {
+            paintedTexts = QString::fromLocal8Bit(argv[i] + 16);
         }
     }
-    return corvane::CorvaneApp::main(argc, argv, [base] {
+    return corvane::CorvaneApp::main(argc, argv, [base, paintedTexts] {
+        if (!paintedTexts.isEmpty()) {
+            QCoreApplication* app = QCoreApplication::instance();
+            app->installEventFilter(new PaintedTexts(paintedTexts, app));
+        }
         corvane::CorvaneApp::Platform platform = corvane::CorvaneApp::Platform::system();
         platform.notificationSettings = nullptr;
         platform.monitorServices = [base] {

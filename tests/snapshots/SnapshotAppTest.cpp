@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/core/AgentStore.h"
+#include "corvane/core/Keychain.h"
 #include "corvane/core/Projects.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/SecretStore.h"
@@ -99,7 +101,7 @@ AppExit runApp(const QString& program, const QStringList& arguments,
 }
 
 TEST(SnapshotFolderRefusal, AValueLeavingDownloadsEndsTheProcessBeforeAnythingIsWritten) {
-    for (const char* value : {"../x", "a/b", "..", "/tmp/shots"}) {
+    for (const char* value : {"../x", "a/b", "..", ".", "/tmp/shots"}) {
         SCOPED_TRACE(value);
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
@@ -110,7 +112,9 @@ TEST(SnapshotFolderRefusal, AValueLeavingDownloadsEndsTheProcessBeforeAnythingIs
             runApp(QStringLiteral(CORVANE_APP), {}, environment, std::chrono::seconds(20));
         EXPECT_TRUE(exit.finished);
         EXPECT_NE(exit.code, 0);
-        EXPECT_TRUE(exit.errors.contains("CORVANE_SNAPSHOTS")) << exit.errors.toStdString();
+        EXPECT_EQ(exit.errors.trimmed().toStdString(),
+                  std::string("corvane: CORVANE_SNAPSHOTS must name one folder inside Downloads: a "
+                              "value that holds \"/\" or is \".\" or \"..\" is refused."));
         EXPECT_EQ(appEntriesUnder(home.path()), QStringList());
         EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("../x"))));
     }
@@ -171,15 +175,18 @@ protected:
     }
 
     /// Runs the application in screenshot mode into Downloads/<folder>.
-    AppExit run(const QString& folder, const std::optional<QString>& agentTest = std::nullopt) {
+    AppExit run(const QString& folder, const std::optional<QString>& agentTest = std::nullopt,
+                const QStringList& arguments = {}) {
         QProcessEnvironment environment = appEnvironment(home.path());
         environment.insert(QStringLiteral("CORVANE_SNAPSHOTS"), folder);
         if (agentTest) {
             environment.insert(QStringLiteral("CORVANE_AGENT_TEST"), *agentTest);
         }
-        return runApp(QStringLiteral(CORVANE_SNAPSHOT_APP),
-                      {QStringLiteral("--api=") + QString::fromStdString(api.url("/v1"))},
-                      environment, std::chrono::minutes(3));
+        return runApp(
+            QStringLiteral(CORVANE_SNAPSHOT_APP),
+            QStringList{QStringLiteral("--api=") + QString::fromStdString(api.url("/v1"))} +
+                arguments,
+            environment, std::chrono::minutes(3));
     }
 
     /// Copies the run's files to CORVANE_GRAB_DIR, when set, to look at them.
@@ -331,6 +338,68 @@ TEST_F(SnapshotAppTest, PairsTheFirstServerWithoutALinkAndRemovesItsLinkAtTheEnd
     EXPECT_FALSE(agents.link(alpha, 2));
     ASSERT_TRUE(agents.link(alpha, 1));
     EXPECT_TRUE(agents.link(alpha, 1)->fingerprint);
+}
+
+/// The same projects, but no agent at all: the user has never set one up.
+class SnapshotAppWithoutAgentTest : public SnapshotAppTest {
+protected:
+    void SetUp() override {
+        SnapshotAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        {
+            AgentStore agents(std::make_shared<JsonFileDefaults>(defaultsPath),
+                              std::make_shared<MemoryDataFolder>(), makeSystemSecretStore(),
+                              FernholdAgentConnector::shared(), SystemClock::shared());
+            agents.remove(alpha, 1);
+        }
+        seeded = appFileBytes(defaultsPath);
+        ASSERT_FALSE(seeded.contains(AgentStore::linksKey));
+    }
+
+    /// Every pairing key the keyring could hold for the three servers, current and pending.
+    std::map<std::string, SecretRead::Status> agentKeys() const {
+        const Keychain keychain(makeSystemSecretStore());
+        std::map<std::string, SecretRead::Status> out;
+        for (const auto& [project, server] :
+             {std::pair{alpha, 1}, std::pair{alpha, 2}, std::pair{beta, 1}}) {
+            const std::string key = AgentStore::serverKey(project, server).toStdString();
+            for (const std::string& account : {key, Keychain::pendingKeyAccount(key)}) {
+                out[account] = keychain.read(account, Keychain::agentKeyService).status;
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(SnapshotAppWithoutAgentTest, LeavesNoAgentBehindAndNoPictureShowsAKey) {
+    const auto keysBefore = agentKeys();
+    const QString texts = home.path() + QStringLiteral("/painted-texts.txt");
+    // An ordinary folder name with two dots in it.
+    const QString folder = QStringLiteral("shots..old");
+    const AppExit exit = run(folder, std::nullopt, {QStringLiteral("--painted-texts=") + texts});
+    ASSERT_TRUE(exit.finished);
+    EXPECT_EQ(exit.code, 0) << exit.errors.toStdString();
+    keep(folder);
+
+    // The agent page of the target (the first server) was taken, with its install command.
+    for (const char* name : {"panel-agent-light.png", "panel-agent-dark.png"}) {
+        EXPECT_TRUE(QFileInfo::exists(QDir(downloads(folder)).filePath(QLatin1String(name))))
+            << name;
+    }
+    const QStringList painted = QString::fromUtf8(appFileBytes(texts)).split(QLatin1Char('\n'));
+    const QString masked =
+        QStringLiteral("--pair ") + QString::fromUtf8(AgentSetupStoreModel::maskedKey);
+    EXPECT_FALSE(painted.filter(masked).isEmpty()) << appFileBytes(texts).toStdString();
+    EXPECT_EQ(painted.filter(QStringLiteral("cvk_")), QStringList());
+
+    // The link and the key the page set up are gone again: settings and keyring as they were.
+    EXPECT_EQ(appFileBytes(defaultsPath), seeded);
+    EXPECT_EQ(agentKeys(), keysBefore);
+    for (const auto& [account, status] : agentKeys()) {
+        EXPECT_EQ(status, SecretRead::Status::absent) << account;
+    }
 }
 
 }  // namespace

@@ -102,6 +102,13 @@ public:
         auto found = links.find({project, server});
         return found == links.end() ? std::nullopt : std::optional(found->second);
     }
+    std::set<std::pair<QUuid, std::int64_t>> agentLinks() const override {
+        std::set<std::pair<QUuid, std::int64_t>> out;
+        for (const auto& entry : links) {
+            out.insert(entry.first);
+        }
+        return out;
+    }
     std::optional<AgentState> agentState(const QUuid& project, std::int64_t server) const override {
         auto found = states.find({project, server});
         return found == states.end() ? std::nullopt : std::optional(found->second);
@@ -137,6 +144,12 @@ public:
     void showPanel() override { steps.append(QStringLiteral("show")); }
     void closePanel() override { steps.append(QStringLiteral("close")); }
     QWidget* panelContent() const override {
+        // The agent page sets a link up for a server without one, as the application's does.
+        if (agentPagePrepares && hub.route()) {
+            if (const auto* agent = std::get_if<PanelRoute::Agent>(&hub.route()->route)) {
+                links.try_emplace({agent->project, agent->server}, runLink(false));
+            }
+        }
         steps.append(QStringLiteral("panel ") +
                      (hub.route() ? runRouteText(*hub.route()) : QStringLiteral("-")) +
                      (settingsStore.value().compactList ? QStringLiteral(" compact") : QString()));
@@ -159,7 +172,8 @@ public:
     SettingsStore settingsStore{defaults};
     AppActions hub;
     std::vector<SnapshotServer> serverList;
-    std::map<std::pair<QUuid, std::int64_t>, AgentLink> links;
+    mutable std::map<std::pair<QUuid, std::int64_t>, AgentLink> links;
+    bool agentPagePrepares = false;
     std::map<std::pair<QUuid, std::int64_t>, AgentState> states;
     std::optional<QUuid> selected;
     std::optional<int> costAfterChecks = 1;
@@ -310,6 +324,40 @@ TEST_F(SnapshotRunTest, ThePairingTestTakesTheFirstServerWithoutALinkAndItsLinkG
     EXPECT_EQ(host.removed, std::vector<std::int64_t>{7});
     EXPECT_FALSE(host.agentLink(runOther, 7));
     EXPECT_TRUE(host.agentLink(runProject, 1));
+}
+
+TEST_F(SnapshotRunTest, EveryLinkMadeDuringTheRunGoesAtTheEndAndTheUsersLinksStay) {
+    struct Case {
+        const char* name;
+        std::optional<QString> agentTest;
+        std::vector<std::int64_t> removed;
+    };
+    // Server 1 is paired and 2 has an unpaired link of the user's; 3 and 4 have none. Without a
+    // paired agent among them the target is the first server: its agent page sets a link up.
+    const Case cases[] = {
+        {"the agent page's link", std::nullopt, {3}},
+        {"the pairing test's link and the agent page's", QStringLiteral("10.0.0.5"), {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSnapshotHost fake;
+        fake.agentPagePrepares = true;
+        fake.serverList = {runServer(runOther, 3), runServer(runOther, 4), runServer(runProject, 1),
+                           runServer(runProject, 2)};
+        fake.links[{runProject, 1}] = runLink(false);
+        fake.links[{runProject, 2}] = runLink(false);
+        const auto before = fake.links;
+        SnapshotRun::Timings timings{std::chrono::milliseconds(1), 60, std::chrono::milliseconds(1),
+                                     std::chrono::milliseconds(1)};
+        SnapshotRun run(fake, Snapshots(dir.filePath(QString::fromLatin1(c.name))), c.agentTest,
+                        timings);
+        run.start();
+        ASSERT_TRUE(spinUntil([&] { return fake.quitCode.has_value(); }));
+        EXPECT_EQ(fake.links, before);
+        // The agent page was shown for the target, so it did set its link up meanwhile.
+        EXPECT_EQ(fake.steps.filter(QStringLiteral("panel agent 3")).size(), 2);
+        EXPECT_EQ(fake.removed, c.removed);
+    }
 }
 
 TEST_F(SnapshotRunTest, AnEmptyAgentTestValueStillTestsButNotWhenEveryServerHasALink) {

@@ -85,9 +85,11 @@ TEST_F(SnapshotsTest, WritesAViewAtTwiceItsSizeOverTheWindowColourOfItsAppearanc
         EXPECT_EQ(corners[dark], capturePalette(dark).color(QPalette::Window));
         EXPECT_NE(image.pixelColor(390, 420), corners[dark]);  // the card's own paint
         EXPECT_EQ(captureMode(file), 0600u);
-        if (const QString shots = QStringLiteral("/tmp/45-shots"); QDir().mkpath(shots)) {
-            QFile::remove(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
-            QFile::copy(file, shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+        // To look at them: copied to CORVANE_GRAB_DIR when it is set.
+        if (const QString grabs = qEnvironmentVariable("CORVANE_GRAB_DIR");
+            !grabs.isEmpty() && QDir().mkpath(grabs)) {
+            QFile::remove(QDir(grabs).filePath(name + QStringLiteral(".png")));
+            QFile::copy(file, QDir(grabs).filePath(name + QStringLiteral(".png")));
         }
     }
     EXPECT_NE(corners[0], corners[1]);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
@@ -45,6 +47,23 @@ std::vector<SnapshotServer> AppSnapshotHost::servers() const {
 std::optional<AgentLink> AppSnapshotHost::agentLink(const QUuid& project,
                                                     std::int64_t server) const {
     return monitor_.agents().link(project, server);
+}
+
+std::set<std::pair<QUuid, std::int64_t>> AppSnapshotHost::agentLinks() const {
+    // The store keys its links by server key: the project's identity, ":" and the server number.
+    std::set<std::pair<QUuid, std::int64_t>> out;
+    for (const auto& entry : monitor_.agents().links()) {
+        const QString& key = entry.first;
+        const qsizetype colon = key.lastIndexOf(QLatin1Char(':'));
+        bool number = false;
+        const std::int64_t server = key.mid(colon + 1).toLongLong(&number);
+        const QUuid project =
+            QUuid::fromString(QStringView(key).left(std::max<qsizetype>(colon, 0)));
+        if (colon > 0 && number && !project.isNull()) {
+            out.insert({project, server});
+        }
+    }
+    return out;
 }
 
 std::optional<AgentState> AppSnapshotHost::agentState(const QUuid& project,

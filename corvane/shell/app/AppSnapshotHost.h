@@ -25,6 +25,7 @@ public:
     bool hasAllProjectsCost() const override;
     std::vector<SnapshotServer> servers() const override;
     std::optional<AgentLink> agentLink(const QUuid& project, std::int64_t server) const override;
+    std::set<std::pair<QUuid, std::int64_t>> agentLinks() const override;
     std::optional<AgentState> agentState(const QUuid& project, std::int64_t server) const override;
     std::optional<QUuid> selectedProject() const override;
     SettingsStore& settings() override { return settings_; }

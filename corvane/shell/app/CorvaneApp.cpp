@@ -216,15 +216,15 @@ void CorvaneApp::startSnapshots() {
     const std::optional<QString> folder =
         snapshotFolder(downloads, qEnvironmentVariable("CORVANE_SNAPSHOTS"));
     if (!folder) {
-        std::fprintf(stderr,
-                     "corvane: CORVANE_SNAPSHOTS must name one folder inside Downloads; "
-                     "screenshot mode is off.\n");
+        std::fprintf(stderr, "corvane: %s Screenshot mode is off.\n", snapshotFolderRefusal);
         return;
     }
     std::optional<QString> agentTest;
     if (qEnvironmentVariableIsSet("CORVANE_AGENT_TEST")) {
         agentTest = qEnvironmentVariable("CORVANE_AGENT_TEST");
     }
+    // The pictures show the agent page's commands with the key masked: no image carries a key.
+    agentSetupModel_->setMasksKeys(true);
     snapshotHost_ = std::make_unique<AppSnapshotHost>(*monitor_, *store_, *settings_, *actions_,
                                                       *statusBar_, *settingsWindow_);
     snapshotRun_ =
@@ -377,7 +377,9 @@ QWidget* CorvaneApp::makePanel() {
 }
 
 std::optional<QString> CorvaneApp::snapshotFolder(const QString& downloads, const QString& value) {
-    if (value.contains(QLatin1Char('/')) || value.contains(QLatin1String(".."))) {
+    // One path component: "shots..old" is an ordinary name, "." and ".." are not names at all.
+    if (value.contains(QLatin1Char('/')) || value == QLatin1String(".") ||
+        value == QLatin1String("..")) {
         return std::nullopt;
     }
     if (value.isEmpty()) {
@@ -395,9 +397,7 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
     // run would otherwise go on with the user's own data and write wherever the value points.
     const bool snapshots = qEnvironmentVariableIsSet("CORVANE_SNAPSHOTS");
     if (snapshots && !snapshotFolder(QString(), qEnvironmentVariable("CORVANE_SNAPSHOTS"))) {
-        std::fprintf(stderr,
-                     "corvane: CORVANE_SNAPSHOTS must name one folder inside Downloads, without "
-                     "\"/\" or \"..\".\n");
+        std::fprintf(stderr, "corvane: %s\n", snapshotFolderRefusal);
         return 2;
     }
     QApplication app(argc, argv);

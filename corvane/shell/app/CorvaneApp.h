@@ -96,8 +96,12 @@ public:
     static int main(int argc, char** argv, const std::function<Platform()>& platform);
 
     /// Screenshot mode's folder: `value` appended to the Downloads folder as one path component.
-    /// None when the value holds "/" or "..", so the folder cannot lie outside Downloads.
+    /// None when the value holds "/" or is "." or "..", so the folder cannot lie outside Downloads.
     static std::optional<QString> snapshotFolder(const QString& downloads, const QString& value);
+    /// What the process says when it refuses such a value.
+    static constexpr const char* snapshotFolderRefusal =
+        "CORVANE_SNAPSHOTS must name one folder inside Downloads: a value that holds \"/\" or is "
+        "\".\" or \"..\" is refused.";
 
     ProjectStore& store() { return *store_; }
     SettingsStore& settings() { return *settings_; }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -308,8 +310,105 @@ TEST_F(CurlTransportTest, RequestTimeOutAndCancellation) {
     EXPECT_EQ(countHits.load(), before);
 }
 
+/// A server that holds its answers back: "/held" sends nothing for 25 seconds and then answers,
+/// "/held-body" sends the start of its answer at once and the rest 25 seconds later, and "/hung"
+/// and
+/// "/hung-body" do the same but hold on until the test ends. Longer than the 20 seconds a transport
+/// once gave any answer, shorter than the 60 seconds the API client gives its requests.
+class CurlTransportPatienceTest : public ::testing::Test {
+protected:
+    static constexpr std::chrono::seconds held{25};
+
+    CurlTransportPatienceTest()
+        : server([this](httplib::Server& routes) {
+              auto hold = [this](const httplib::Request& req, httplib::Response& res) {
+                  const bool hung = req.path.starts_with("/hung");
+                  if (!req.path.ends_with("-body")) {
+                      waitFor(hung);
+                      res.set_content("whole answer", "text/plain");
+                      return;
+                  }
+                  res.set_chunked_content_provider(
+                      "text/plain", [this, hung](std::size_t, httplib::DataSink& sink) {
+                          sink.write("start, ", 7);
+                          waitFor(hung);
+                          sink.write("rest", 4);
+                          sink.done();
+                          return true;
+                      });
+              };
+              for (const char* path : {"/held", "/held-body", "/hung", "/hung-body"}) {
+                  routes.Get(path, hold);
+              }
+          }),
+          transport(server.certificateFile()) {}
+
+    ~CurlTransportPatienceTest() override {
+        {
+            std::lock_guard lock(mutex);
+            ended = true;
+        }
+        changed.notify_all();
+    }
+
+    /// Waits the held time, or without end when hung; either way no longer than the test.
+    void waitFor(bool hung) {
+        std::unique_lock lock(mutex);
+        if (hung) {
+            changed.wait(lock, [this] { return ended; });
+        } else {
+            changed.wait_for(lock, held, [this] { return ended; });
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    LoopbackServer server;
+    CurlTransport transport;
+};
+
+TEST_F(CurlTransportPatienceTest, ARequestWaitsForItsOwnTimeOutWithoutProgressAndNoLonger) {
+    struct Case {
+        const char* path;
+        std::chrono::seconds timeout;
+        std::optional<std::string> body;  ///< none: the request times out
+    };
+    // Side by side, so that the suite waits the 25 seconds once. The requests that give up do so
+    // while their server still holds on, however slowly the machine runs.
+    const std::vector<Case> cases = {
+        {"/held", std::chrono::seconds(60), "whole answer"},
+        {"/held-body", std::chrono::seconds(60), "start, rest"},
+        {"/hung", std::chrono::seconds(2), std::nullopt},
+        {"/hung-body", std::chrono::seconds(2), std::nullopt},
+    };
+    std::vector<HttpRequest> requests;
+    for (const Case& c : cases) {
+        HttpRequest request;
+        request.url = server.url(c.path);
+        request.timeout = c.timeout;
+        requests.push_back(request);
+    }
+    const std::vector<TransportOutcome> outcomes = transport.sendAll(requests);
+    ASSERT_EQ(outcomes.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        if (cases[i].body) {
+            ASSERT_TRUE(outcomes[i].result);
+            EXPECT_EQ(outcomes[i].result->body, *cases[i].body);
+            continue;
+        }
+        ASSERT_FALSE(outcomes[i].result);
+        try {
+            std::rethrow_exception(outcomes[i].error);
+        } catch (const TransportError& error) {
+            EXPECT_EQ(error.kind(), TransportError::Kind::timedOut) << error.what();
+        }
+    }
+}
+
 /// A server that answers "/item?n=N" with "item N" after a pause, noting how many requests it
-/// answered at once, and "/stall" only after longer than a client's patience.
+/// answered at once, and "/stall" only when the test ends.
 class CurlTransportLoadTest : public ::testing::Test {
 protected:
     explicit CurlTransportLoadTest(LoopbackServer::Scheme scheme = LoopbackServer::Scheme::https)
@@ -323,11 +422,20 @@ protected:
                   --inFlight;
                   res.set_content("item " + req.get_param_value("n"), "text/plain");
               });
-              routes.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+              routes.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+                  std::unique_lock lock(stallMutex);
+                  stallChanged.wait(lock, [this] { return ended; });
                   res.set_content("late", "text/plain");
               });
           }) {}
+
+    ~CurlTransportLoadTest() override {
+        {
+            std::lock_guard lock(stallMutex);
+            ended = true;
+        }
+        stallChanged.notify_all();
+    }
 
     std::vector<HttpRequest> items(const std::string& base, int count) const {
         std::vector<HttpRequest> requests(static_cast<std::size_t>(count));
@@ -346,6 +454,9 @@ protected:
 
     std::atomic<int> inFlight{0};
     std::atomic<int> mostAtOnce{0};
+    std::mutex stallMutex;
+    std::condition_variable stallChanged;
+    bool ended = false;
     LoopbackServer server;
 };
 
@@ -372,14 +483,12 @@ TEST_F(CurlTransportLoadTest, OverHTTP1AtMostFourConnectionsCarryEveryRequest) {
     EXPECT_GE(mostAtOnce.load(), 2);
 }
 
-TEST_F(CurlTransportLoadTest, AStalledAnswerTimesOutAloneAfterTheStallTimeout) {
-    CurlTransport::Options options;
-    options.trustedCertificatesFile = server.certificateFile();
-    options.stallTimeout = std::chrono::seconds(1);
-    CurlTransport transport(options);
+TEST_F(CurlTransportLoadTest, AStalledAnswerTimesOutAloneAfterItsTimeOut) {
+    CurlTransport transport(server.certificateFile());
     auto requests = items(server.url(""), 3);
     HttpRequest stalled;
     stalled.url = server.url("/stall");
+    stalled.timeout = std::chrono::seconds(1);
     requests.insert(requests.begin() + 1, stalled);
     auto outcomes = transport.sendAll(requests);
     ASSERT_FALSE(outcomes[1].result);
@@ -390,8 +499,6 @@ TEST_F(CurlTransportLoadTest, AStalledAnswerTimesOutAloneAfterTheStallTimeout) {
     }
     outcomes.erase(outcomes.begin() + 1);
     expectEveryItem(outcomes);
-    // The application's own patience is twenty seconds without progress.
-    EXPECT_EQ(CurlTransport::Options{}.stallTimeout, std::chrono::seconds(20));
 }
 
 TEST_F(CurlTransportLoadTest, AConnectionIdleForTooLongIsNotReused) {

@@ -233,11 +233,15 @@ TEST(CorvaneAppTest, SnapshotFolderStaysInsideDownloads) {
     const Case cases[] = {
         {"", QStringLiteral("/home/u/Downloads")},
         {"shots", QStringLiteral("/home/u/Downloads/shots")},
+        {"shots..old", QStringLiteral("/home/u/Downloads/shots..old")},
+        {"..shots", QStringLiteral("/home/u/Downloads/..shots")},
+        {"...", QStringLiteral("/home/u/Downloads/...")},
+        {".", std::nullopt},
         {"..", std::nullopt},
         {"../..", std::nullopt},
         {"a/b", std::nullopt},
+        {"shots/", std::nullopt},
         {"/tmp", std::nullopt},
-        {"shots..old", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CorvaneApp::snapshotFolder(QStringLiteral("/home/u/Downloads"),

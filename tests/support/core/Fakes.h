@@ -124,13 +124,12 @@ public:
         }
         items[{service, account}] = secret;
     }
-    bool remove(const std::string& account, const std::string& service) override {
+    void remove(const std::string& account, const std::string& service) override {
         gate.pass();
         if (unavailable) {
-            return false;
+            throw SecretStoreError("The keyring is locked.", true);
         }
         items.erase({service, account});
-        return true;
     }
 
     std::map<std::pair<std::string, std::string>, std::string>
