@@ -44,9 +44,10 @@ public:
             const QAction* action = menu->actionAt(item->rect.center());
             if (action != nullptr && action->property("destructive").toBool()) {
                 QStyleOptionMenuItem red(*item);
+                const QColor ink = Theme::destructiveOn(item->palette.color(QPalette::Window));
                 for (QPalette::ColorRole role :
                      {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
-                    red.palette.setColor(role, Theme::red());
+                    red.palette.setColor(role, ink);
                 }
                 QProxyStyle::drawControl(element, &red, painter, widget);
                 return;

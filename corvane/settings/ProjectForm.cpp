@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
 #include "corvane/settings/DecimalField.h"
 #include "corvane/settings/FormSync.h"
@@ -27,6 +29,7 @@
 #include "corvane/settings/ServerAlertsSection.h"
 #include "corvane/settings/ServerEnvironmentsSection.h"
 #include "corvane/settings/ServerPriceRow.h"
+#include "corvane/settings/TokenSheetFlow.h"
 
 namespace corvane {
 
@@ -245,8 +248,12 @@ void ProjectForm::buildIdentity() {
     headerIcon_ = new SymbolView(
         QString::fromStdString(project_.icon), 16, [this] { return projectColor(project_.color); },
         header);
-    headerName_ = new FormText(QString::fromStdString(project_.name), ThemeColor::text, 13, header);
-    headerName_->setFont(Theme::font(13, QFont::DemiBold));
+    // A long name ends in "…" (the whole of it in the tooltip) rather than widening the page.
+    auto* headerName = new ThemedLabel(QString::fromStdString(project_.name), ThemeColor::text,
+                                       Theme::font(13, QFont::DemiBold), header);
+    headerName->setElideMode(Qt::ElideRight);
+    headerName->setToolTip(headerName->text());
+    headerName_ = headerName;
     line->addWidget(headerIcon_, 0, Qt::AlignVCenter);
     line->addWidget(headerName_, 1, Qt::AlignVCenter);
     static_cast<QVBoxLayout*>(identity_->layout())->insertWidget(0, header);
@@ -353,7 +360,9 @@ void ProjectForm::buildRemoval() {
     remove_ = new QPushButton(QStringLiteral("Remove Project…"));
     auto paintRed = [button = remove_] {
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, Theme::red());
+        // Legible on the button's face, in either appearance.
+        palette.setColor(QPalette::ButtonText,
+                         Theme::destructiveOn(QGuiApplication::palette().color(QPalette::Button)));
         button->setPalette(palette);
     };
     paintRed();
@@ -432,6 +441,7 @@ void ProjectForm::showProject() {
     const QString name = QString::fromStdString(project_.name);
     if (headerName_->text() != name) {
         headerName_->setText(name);
+        headerName_->setToolTip(name);
     }
     const QString icon = QString::fromStdString(project_.icon);
     if (headerIcon_->name() != icon) {
@@ -549,7 +559,7 @@ void ProjectForm::replaceToken() {
             sheet->deleteLater();
         }
     });
-    sheet_->show();
+    TokenSheetFlow::present(sheet_);
     sheet_->setFocus();
 }
 

@@ -49,6 +49,24 @@ void MenuPanel::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, background(palette()));
 }
 
+void MenuPanel::paintBackground(QWidget& band, QPainter& painter) {
+    QWidget* window = band.window();
+    const QPoint origin = band.mapTo(window, QPoint(0, 0));
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(window->rect()).translated(-origin), cornerRadius, cornerRadius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (window->testAttribute(Qt::WA_TranslucentBackground)) {
+        // Outside the outline the window is clear, as the panel leaves it.
+        painter.fillRect(band.rect(), Qt::transparent);
+    }
+    QPainterPath area;
+    area.addRect(QRectF(band.rect()));
+    painter.fillPath(area.intersected(outline), background(band.palette()));
+    painter.restore();
+}
+
 void MenuPanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         cancel();

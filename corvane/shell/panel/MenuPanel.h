@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +31,11 @@ public:
 
     /// The colour of the panel's background; a hook so that the theme can decide it.
     static std::function<QColor(const QPalette&)> background;
+
+    /// Paints the panel's background over the whole of `band` in place of whatever was drawn
+    /// there before it (rows scrolling below it), inside the rounded outline of the window the
+    /// band is in. For rows that stay put over scrolling content: the footer, the header.
+    static void paintBackground(QWidget& band, QPainter& painter);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
