@@ -44,7 +44,13 @@ public:
             const QAction* action = menu->actionAt(item->rect.center());
             if (action != nullptr && action->property("destructive").toBool()) {
                 QStyleOptionMenuItem red(*item);
-                const QColor ink = Theme::destructiveOn(item->palette.color(QPalette::Window));
+                // Styles paint menus on the window or the base colour: legible on either.
+                const QColor window = item->palette.color(QPalette::Window);
+                const QColor base = item->palette.color(QPalette::Base);
+                QColor ink = Theme::destructiveOn(window);
+                if (Theme::contrast(ink, base) < 4.5) {
+                    ink = Theme::destructiveOn(base);
+                }
                 for (QPalette::ColorRole role :
                      {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
                     red.palette.setColor(role, ink);

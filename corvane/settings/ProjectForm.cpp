@@ -1,16 +1,19 @@
 #include "corvane/settings/ProjectForm.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,6 +37,24 @@
 namespace corvane {
 
 namespace {
+
+/// The colour of a push button's face where its text goes, as the style draws it in the
+/// application's palette now (a style may shade the face lighter than the palette's button).
+QColor projectButtonFace(QPushButton* button) {
+    const QSize size(48, 24);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.palette = QApplication::palette(button);
+    option.rect = QRect(QPoint(0, 0), size);
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Sunken);
+    QImage face(size, QImage::Format_ARGB32_Premultiplied);
+    face.fill(option.palette.color(QPalette::Window));
+    {
+        QPainter painter(&face);
+        button->style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, button);
+    }
+    return face.pixelColor(size.width() / 2, size.height() / 2);
+}
 
 constexpr int projectCircle = 18;
 /// The selected circle's outer ring lies 2 points outside it.
@@ -361,8 +382,7 @@ void ProjectForm::buildRemoval() {
     auto paintRed = [button = remove_] {
         QPalette palette = button->palette();
         // Legible on the button's face, in either appearance.
-        palette.setColor(QPalette::ButtonText,
-                         Theme::destructiveOn(QGuiApplication::palette().color(QPalette::Button)));
+        palette.setColor(QPalette::ButtonText, Theme::destructiveOn(projectButtonFace(button)));
         button->setPalette(palette);
     };
     paintRed();

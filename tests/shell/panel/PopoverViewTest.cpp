@@ -714,9 +714,11 @@ TEST_F(PopoverViewTest, TheTabsStayPutInEveryState) {
         {"a problem", [&] { world.model.setProblem(QStringLiteral("beta: Not reachable.")); }},
         {"more room than asked for",
          [&] {
+             // Looked at before the next measure takes the room back.
              QScrollArea* scroll = view->scrollArea();
              scroll->setFixedHeight(scroll->height() + 14);
-             QCoreApplication::processEvents();
+             scroll->widget()->layout()->activate();
+             EXPECT_EQ(placeOfTabs(), first);
          }},
         {"scrolled",
          [&] {
