@@ -54,16 +54,19 @@ void MenuPanel::paintBackground(QWidget& band, QPainter& painter) {
     const QPoint origin = band.mapTo(window, QPoint(0, 0));
     QPainterPath outline;
     outline.addRoundedRect(QRectF(window->rect()).translated(-origin), cornerRadius, cornerRadius);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (window->testAttribute(Qt::WA_TranslucentBackground)) {
-        // Outside the outline the window is clear, as the panel leaves it.
-        painter.fillRect(band.rect(), Qt::transparent);
-    }
     QPainterPath area;
     area.addRect(QRectF(band.rect()));
-    painter.fillPath(area.intersected(outline), background(band.palette()));
+    // Opaque: the panel's colour as it shows over the window colour.
+    QColor under = band.palette().color(QPalette::Window);
+    under.setAlphaF(1.0f);
+    const QColor panel = background(band.palette());
+    QColor fill;
+    fill.setRgbF(panel.redF() * panel.alphaF() + under.redF() * (1 - panel.alphaF()),
+                 panel.greenF() * panel.alphaF() + under.greenF() * (1 - panel.alphaF()),
+                 panel.blueF() * panel.alphaF() + under.blueF() * (1 - panel.alphaF()));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(area.intersected(outline), fill);
     painter.restore();
 }
 

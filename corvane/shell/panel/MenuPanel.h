@@ -32,9 +32,9 @@ public:
     /// The colour of the panel's background; a hook so that the theme can decide it.
     static std::function<QColor(const QPalette&)> background;
 
-    /// Paints the panel's background over the whole of `band` in place of whatever was drawn
-    /// there before it (rows scrolling below it), inside the rounded outline of the window the
-    /// band is in. For rows that stay put over scrolling content: the footer, the header.
+    /// Fills `band` with the panel's background made opaque (laid over the window colour), inside
+    /// the rounded outline of the window the band is in, so that nothing drawn before it (rows
+    /// scrolling below) shows through. For the rows that stay put: the footer, the header.
     static void paintBackground(QWidget& band, QPainter& painter);
 
 protected:

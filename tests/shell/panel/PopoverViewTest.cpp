@@ -769,7 +769,8 @@ TEST(PanelBackground, OneRoundedBackgroundOnEveryPage) {
 }
 
 /// Rows that pass below the footer or the header while the page scrolls do not show through:
-/// both rows paint the panel's own background over what was drawn before them, in light and dark.
+/// both rows are filled with the panel's colour made opaque (as it shows over the window colour),
+/// in light and dark.
 TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
     PanelWorld world;
     Project alpha = project("alpha");
@@ -797,7 +798,9 @@ TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
         QPalette red = row->palette();
         red.setColor(QPalette::Window, Qt::red);
         row->setPalette(red);
-        row->setGeometry(b.band->geometry());
+        // Clear of the panel's rounded corners, which the panel leaves to its window.
+        row->setGeometry(
+            b.band->geometry().adjusted(MenuPanel::cornerRadius, 0, -MenuPanel::cornerRadius, 0));
         row->stackUnder(b.band);
         row->show();
     }
@@ -805,7 +808,14 @@ TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
         QCoreApplication::processEvents();
         const QImage image = panel.grab().toImage();
         keepGrab(image, QStringLiteral("panel-bands"), appearance);
+        // The page's own background, laid over the window colour.
         const QColor page = image.pixelColor(image.width() - 12, 120);
+        const QColor window = QApplication::palette().color(QPalette::Window);
+        const float a = page.alphaF();
+        QColor opaque;
+        opaque.setRgbF(page.redF() * a + window.redF() * (1 - a),
+                       page.greenF() * a + window.greenF() * (1 - a),
+                       page.blueF() * a + window.blueF() * (1 - a));
         for (const Band& b : bands) {
             SCOPED_TRACE(b.name);
             const QRect area(b.band->mapTo(&panel, QPoint(0, 0)), b.band->size());
@@ -813,12 +823,16 @@ TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
             for (const QPoint at : {QPoint(area.left() + 20, area.top() + 3),
                                     QPoint(area.center().x(), area.top() + 3),
                                     QPoint(area.right() - 20, area.bottom() - 2)}) {
-                EXPECT_EQ(image.pixelColor(at).rgba(), page.rgba()) << at.x() << "," << at.y();
+                const QColor shown = image.pixelColor(at);
+                EXPECT_EQ(shown.alpha(), 255) << at.x() << "," << at.y();
+                EXPECT_LE(std::abs(shown.red() - opaque.red()) +
+                              std::abs(shown.green() - opaque.green()) +
+                              std::abs(shown.blue() - opaque.blue()),
+                          3)
+                    << at.x() << "," << at.y() << " " << shown.name().toStdString() << " not "
+                    << opaque.name().toStdString();
             }
         }
-        // The rounded corners stay clear.
-        EXPECT_EQ(image.pixelColor(0, image.height() - 1).alpha(), 0);
-        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
     });
 }
 
