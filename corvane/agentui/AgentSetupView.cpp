@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,10 +122,7 @@ public:
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(8);
         text_ = new ThemedLabel(QString(), ThemeColor::text, QFont());
-        // Sized like the theme's fonts: points that come out as 11 logical pixels.
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(Theme::font(11).pointSizeF());
-        text_->setFont(mono);
+        text_->setFont(Theme::monoFont(11));
         text_->setWordWrap(true);
         text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -533,7 +529,7 @@ QWidget* AgentSetupView::buildRemove() {
     removeButton_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
     auto recolour = [button = removeButton_] {
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, Theme::red());
+        palette.setColor(QPalette::ButtonText, Theme::destructive());
         button->setPalette(palette);
     };
     recolour();

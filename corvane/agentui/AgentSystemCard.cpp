@@ -44,9 +44,16 @@ public:
             const QAction* action = menu->actionAt(item->rect.center());
             if (action != nullptr && action->property("destructive").toBool()) {
                 QStyleOptionMenuItem red(*item);
+                // Styles paint menus on the window or the base colour: legible on either.
+                const QColor window = item->palette.color(QPalette::Window);
+                const QColor base = item->palette.color(QPalette::Base);
+                QColor ink = Theme::destructiveOn(window);
+                if (Theme::contrast(ink, base) < 4.5) {
+                    ink = Theme::destructiveOn(base);
+                }
                 for (QPalette::ColorRole role :
                      {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
-                    red.palette.setColor(role, Theme::red());
+                    red.palette.setColor(role, ink);
                 }
                 QProxyStyle::drawControl(element, &red, painter, widget);
                 return;

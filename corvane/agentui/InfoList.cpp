@@ -1,7 +1,6 @@
 #include "corvane/agentui/InfoList.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -66,11 +65,7 @@ InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QStr
     titleLabel_->setTextFormat(Qt::PlainText);
     QFont titleFont = Theme::font(13, QFont::Medium);
     if (monospaced) {
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSizeF(titleFont.pointSizeF());
-        fixed.setPixelSize(titleFont.pixelSize() > 0 ? titleFont.pixelSize() : -1);
-        fixed.setWeight(QFont::Medium);
-        titleFont = fixed;
+        titleFont = Theme::monoFont(13, QFont::Medium);
     }
     titleLabel_->setFont(titleFont);
     titleLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);

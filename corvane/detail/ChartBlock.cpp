@@ -35,6 +35,9 @@ ChartBlock::ChartBlock(const QString& title, const std::optional<QString>& detai
     header->addStretch(1);
     value_ = new ThemedLabel(QString(), ThemeColor::text, Theme::font(12, QFont::DemiBold), this);
     value_->setObjectName(QStringLiteral("chartValue"));
+    // A long hover line ends in "…" inside the chart's width rather than widening the page.
+    value_->setElideMode(Qt::ElideRight);
+    value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value_->hide();
     header->addWidget(value_, 0, Qt::AlignVCenter);
     column->addLayout(header);

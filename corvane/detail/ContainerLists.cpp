@@ -304,9 +304,7 @@ void ContainerLists::addHealth(const fernhold::Docker::Container& container) {
     labelRow->addWidget(verdict);
     labelRow->addStretch(1);
     stack->addLayout(labelRow);
-    QFont mono = Theme::font(11);
-    mono.setFamily(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
+    const QFont mono = Theme::monoFont(11);
     auto* output = new QLabel(listText(log.output), card);
     output->setObjectName(QStringLiteral("healthOutput"));
     output->setTextFormat(Qt::PlainText);

@@ -40,9 +40,8 @@ class UptimeCard;
 ///
 /// The page's state and loads live in `state()`; the page follows its poller, the agent store and
 /// the uptime records itself and updates in place. The back square, Ctrl+[ and Escape call
-/// `back`. Each piece that is not built yet is an empty placeholder widget named after it
-/// (objectName), at its place in the stack, with an empty vertical layout for the piece to go in;
-/// see the accessors below.
+/// `back`. Each piece sits in a box of its own named after it (objectName), at its place in the
+/// stack, so that it shows and hides as one; see the accessors below.
 class ServerDetailView final : public QWidget {
     Q_OBJECT
 

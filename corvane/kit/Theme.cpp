@@ -1,8 +1,10 @@
 #include "corvane/kit/Theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -147,6 +149,31 @@ QColor Theme::accentOf(const QPalette& palette, AccentUse use, ThemeColor surfac
     return accentBlue(appearanceOf(palette));
 }
 
+QColor Theme::destructive(ThemeColor surface) {
+    return destructiveOn(surfaceOf(QGuiApplication::palette(), surface));
+}
+
+QColor Theme::destructiveOn(const QColor& surface) {
+    constexpr double needed = 4.5;
+    QColor below = surface;
+    below.setAlphaF(1.0f);
+    const bool lightSurface = themeLuminance(below) > 0.18;
+    const QColor red = color(ThemeColor::red, lightSurface ? Appearance::light : Appearance::dark);
+    const QColor toward = lightSurface ? QColor(Qt::black) : QColor(Qt::white);
+    // Mixed toward black or white in small steps: the first mix that is legible keeps as much
+    // of the red as it can.
+    constexpr int steps = 64;
+    for (int step = 0; step <= steps; ++step) {
+        QColor mixed = toward;
+        mixed.setAlphaF(static_cast<float>(step) / steps);
+        const QColor candidate = themeOver(mixed, red);
+        if (contrast(candidate, below) >= needed) {
+            return candidate;
+        }
+    }
+    return toward;
+}
+
 Appearance Theme::appearanceOf(const QPalette& palette) {
     return palette.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5 ? Appearance::dark
                                                                                 : Appearance::light;
@@ -196,18 +223,83 @@ QColor projectColor(ProjectColor color) {
     return Theme::text();
 }
 
-QFont Theme::font(qreal size, QFont::Weight weight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+namespace {
+
+/// Points that come out as `size` logical pixels on the primary screen.
+qreal themePoints(qreal size) {
     qreal dpi = 96.0;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         dpi = screen->logicalDotsPerInchY();
     }
-    font.setPointSizeF(size * 72.0 / dpi);
+    return size * 72.0 / dpi;
+}
+
+/// The family of a fixed-pitch font that is installed: the desktop's fixed font when its pitch is
+/// really fixed (a platform theme may name a proportional one), else what "monospace" resolves
+/// to, else the first fixed-pitch family there is.
+QString themeMonoFamily() {
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(system).fixedPitch()) {
+        return QFontInfo(system).family();
+    }
+    QFont generic(QStringLiteral("monospace"));
+    generic.setStyleHint(QFont::Monospace, QFont::PreferDefault);
+    generic.setFixedPitch(true);
+    if (QFontInfo(generic).fixedPitch()) {
+        return QFontInfo(generic).family();
+    }
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (QFontDatabase::isFixedPitch(family)) {
+            return family;
+        }
+    }
+    return QFontInfo(generic).family();
+}
+
+bool themeApplyingControlFonts = false;
+bool themeControlFontsWanted = false;
+
+}  // namespace
+
+QFont Theme::font(qreal size, QFont::Weight weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(themePoints(size));
     font.setWeight(weight);
     return font;
 }
 
+QFont Theme::monoFont(qreal size, QFont::Weight weight) {
+    QFont font(themeMonoFamily());
+    font.setStyleHint(QFont::Monospace, QFont::PreferDefault);
+    font.setFixedPitch(true);
+    font.setPointSizeF(themePoints(size));
+    font.setWeight(weight);
+    return font;
+}
+
+void Theme::applyControlFonts() {
+    instance();  // watches for changes of the application font from now on
+    themeControlFontsWanted = true;
+    if (themeApplyingControlFonts) {
+        return;
+    }
+    themeApplyingControlFonts = true;
+    const QFont controls = font(controlTextSize);
+    for (const char* kind : {"QLineEdit", "QComboBox", "QComboBoxListView", "QAbstractSpinBox"}) {
+        QApplication::setFont(controls, kind);
+    }
+    themeApplyingControlFonts = false;
+}
+
 bool Theme::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationFontChange &&
+        themeControlFontsWanted && !themeApplyingControlFonts) {
+        // A new application font (a platform theme's, say) drops the fonts by kind of widget
+        // once this event has been sent: they are set again after it.
+        QMetaObject::invokeMethod(
+            this, [] { applyControlFonts(); }, Qt::QueuedConnection);
+    }
     if (watched == QCoreApplication::instance() &&
         event->type() == QEvent::ApplicationPaletteChange) {
         Appearance now = appearance();

@@ -92,6 +92,13 @@ public:
     /// The contrast ratio of two colours by their relative luminance, from 1 to 21; a colour
     /// that is not opaque is first laid over the other.
     static double contrast(const QColor& foreground, const QColor& background);
+    /// The red of destructive texts (the labels of buttons and menu items that remove or end
+    /// something), which like accent text need 4.5:1 against the surface below them: the theme's
+    /// red where it reaches that, else the red darkened (on a light surface) or lightened (on a
+    /// dark one) just enough.
+    static QColor destructive(ThemeColor surface = ThemeColor::card);
+    /// The same for any opaque surface, such as a push button's face or a menu's background.
+    static QColor destructiveOn(const QColor& surface);
     static QColor green() { return color(ThemeColor::green); }
     static QColor orange() { return color(ThemeColor::orange); }
     static QColor red() { return color(ThemeColor::red); }
@@ -101,6 +108,15 @@ public:
     /// The system font at a size given in points of the layout (one point is one device-
     /// independent pixel), with a weight: `font(12, QFont::DemiBold)` is "semibold 12".
     static QFont font(qreal size, QFont::Weight weight = QFont::Normal);
+    /// A fixed-pitch font at a size in layout points, for commands, paths and program output:
+    /// the desktop's fixed font when it really has fixed pitch, else a monospaced family.
+    static QFont monoFont(qreal size, QFont::Weight weight = QFont::Normal);
+    /// The size in layout points of the text in text fields, combo boxes and spin boxes.
+    static constexpr qreal controlTextSize = 13;
+    /// Gives text fields, combo boxes (and their lists) and spin boxes `font(controlTextSize)`,
+    /// as the views give their labels theme fonts, whatever font a platform theme sets for
+    /// widgets. The instance applies it again whenever the application font changes.
+    static void applyControlFonts();
 
 Q_SIGNALS:
     /// The application palette changed from light to dark or back.

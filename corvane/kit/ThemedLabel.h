@@ -16,10 +16,23 @@ public:
     ThemedLabel(const QString& text, ThemeColor colour, const QFont& font,
                 QWidget* parent = nullptr);
     void setColour(ThemeColor colour);
+    /// With a mode other than Qt::ElideNone the label asks its layout for no width of its own
+    /// and, when it is narrower than its text, shows the text cut at `mode` with "…"; text()
+    /// keeps the whole text. One line only.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return elide_; }
+    /// The text as painted at the label's present width.
+    QString shownText() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyColour();
     ThemeColor colour_;
+    Qt::TextElideMode elide_ = Qt::ElideNone;
 };
 
 }  // namespace corvane

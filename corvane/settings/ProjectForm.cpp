@@ -1,15 +1,19 @@
 #include "corvane/settings/ProjectForm.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
 #include "corvane/settings/DecimalField.h"
 #include "corvane/settings/FormSync.h"
@@ -27,10 +32,29 @@
 #include "corvane/settings/ServerAlertsSection.h"
 #include "corvane/settings/ServerEnvironmentsSection.h"
 #include "corvane/settings/ServerPriceRow.h"
+#include "corvane/settings/TokenSheetFlow.h"
 
 namespace corvane {
 
 namespace {
+
+/// The colour of a push button's face where its text goes, as the style draws it in the
+/// application's palette now (a style may shade the face lighter than the palette's button).
+QColor projectButtonFace(QPushButton* button) {
+    const QSize size(48, 24);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.palette = QApplication::palette(button);
+    option.rect = QRect(QPoint(0, 0), size);
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Sunken);
+    QImage face(size, QImage::Format_ARGB32_Premultiplied);
+    face.fill(option.palette.color(QPalette::Window));
+    {
+        QPainter painter(&face);
+        button->style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, button);
+    }
+    return face.pixelColor(size.width() / 2, size.height() / 2);
+}
 
 constexpr int projectCircle = 18;
 /// The selected circle's outer ring lies 2 points outside it.
@@ -245,8 +269,12 @@ void ProjectForm::buildIdentity() {
     headerIcon_ = new SymbolView(
         QString::fromStdString(project_.icon), 16, [this] { return projectColor(project_.color); },
         header);
-    headerName_ = new FormText(QString::fromStdString(project_.name), ThemeColor::text, 13, header);
-    headerName_->setFont(Theme::font(13, QFont::DemiBold));
+    // A long name ends in "…" (the whole of it in the tooltip) rather than widening the page.
+    auto* headerName = new ThemedLabel(QString::fromStdString(project_.name), ThemeColor::text,
+                                       Theme::font(13, QFont::DemiBold), header);
+    headerName->setElideMode(Qt::ElideRight);
+    headerName->setToolTip(headerName->text());
+    headerName_ = headerName;
     line->addWidget(headerIcon_, 0, Qt::AlignVCenter);
     line->addWidget(headerName_, 1, Qt::AlignVCenter);
     static_cast<QVBoxLayout*>(identity_->layout())->insertWidget(0, header);
@@ -353,7 +381,8 @@ void ProjectForm::buildRemoval() {
     remove_ = new QPushButton(QStringLiteral("Remove Project…"));
     auto paintRed = [button = remove_] {
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, Theme::red());
+        // Legible on the button's face, in either appearance.
+        palette.setColor(QPalette::ButtonText, Theme::destructiveOn(projectButtonFace(button)));
         button->setPalette(palette);
     };
     paintRed();
@@ -432,6 +461,7 @@ void ProjectForm::showProject() {
     const QString name = QString::fromStdString(project_.name);
     if (headerName_->text() != name) {
         headerName_->setText(name);
+        headerName_->setToolTip(name);
     }
     const QString icon = QString::fromStdString(project_.icon);
     if (headerIcon_->name() != icon) {
@@ -549,7 +579,7 @@ void ProjectForm::replaceToken() {
             sheet->deleteLater();
         }
     });
-    sheet_->show();
+    TokenSheetFlow::present(sheet_);
     sheet_->setFocus();
 }
 

@@ -28,6 +28,7 @@
 #include "corvane/settings/ProjectForm.h"
 #include "corvane/settings/SettingsForm.h"
 #include "corvane/settings/SettingsModel.h"
+#include "corvane/settings/TokenSheetFlow.h"
 
 namespace corvane {
 
@@ -469,7 +470,7 @@ void SettingsView::addProject() {
     sheet_->setWindowTitle(addTip);
     sheet_->setFixedWidth(sheetWidth);
     sheet_->installEventFilter(this);
-    sheet_->show();
+    TokenSheetFlow::present(sheet_);
 }
 
 bool SettingsView::eventFilter(QObject* watched, QEvent* event) {

@@ -1,13 +1,16 @@
 #include "corvane/settings/TokenSheetFlow.h"
 
 #include <QKeyEvent>
+#include <QLayout>
+#include <QRect>
 
 #include <utility>
 
 namespace corvane {
 
 TokenSheetFlow::TokenSheetFlow(QWidget* sheet, bool canCancel, std::function<bool()> filled)
-    : canCancel_(canCancel),
+    : sheet_(sheet),
+      canCancel_(canCancel),
       filled_(std::move(filled)),
       message_(onboardingMessageLabel(sheet)),
       buttons_(OnboardingButtons::make(canCancel, sheet)) {}
@@ -22,6 +25,38 @@ std::optional<QString> TokenSheetFlow::message() const {
 
 void TokenSheetFlow::setMessage(const std::optional<QString>& text) {
     onboardingSetMessage(message_, text);
+    fitHeight(sheet_);
+}
+
+void TokenSheetFlow::fitHeight(QWidget* sheet) {
+    QLayout* layout = sheet->layout();
+    if (!sheet->isWindow() || layout == nullptr) {
+        return;
+    }
+    layout->activate();
+    const int width = sheet->width();
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalSizeHint().height();
+    sheet->setMinimumHeight(needed);
+    sheet->resize(width, needed);
+}
+
+void TokenSheetFlow::present(QWidget* sheet) {
+    sheet->ensurePolished();
+    if (sheet->layout() != nullptr) {
+        sheet->layout()->activate();
+    }
+    fitHeight(sheet);
+    if (QWidget* parent = sheet->parentWidget()) {
+        // Content on content: the frames, if any, are the window manager's.
+        const QRect over = parent->window()->geometry();
+        QRect placed(QPoint(0, 0), sheet->size());
+        placed.moveCenter(over.center());
+        sheet->setGeometry(placed);
+    }
+    sheet->show();
+    sheet->raise();
+    sheet->activateWindow();
 }
 
 void TokenSheetFlow::showButtons() {

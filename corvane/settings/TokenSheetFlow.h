@@ -58,9 +58,17 @@ public:
     bool handleKey(QKeyEvent* event, const std::function<void()>& submit,
                    const std::function<void()>& cancelSheet) const;
 
+    /// Shows a sheet that is a window of its own: as tall as its content needs at its width,
+    /// centred on its parent's window (where no window manager places it), raised and active.
+    static void present(QWidget* sheet);
+    /// Gives a sheet that is a window of its own the height its content needs at its width;
+    /// leaves a sheet inside another view alone, which its container sizes.
+    static void fitHeight(QWidget* sheet);
+
 private:
     void setMessage(const std::optional<QString>& text);
 
+    QWidget* sheet_;
     bool canCancel_;
     std::function<bool()> filled_;
     ThemedLabel* message_;

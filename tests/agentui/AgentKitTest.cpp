@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -161,6 +162,35 @@ TEST(AgentKit, InfoRowsShowDetailOnlyWhenNotEmptyAndTheListHidesTheFirstDivider)
     QApplication::processEvents();
     EXPECT_TRUE(longRow->titleLabel()->text().contains(QChar(0x2026)));
     EXPECT_TRUE(longRow->titleLabel()->text().endsWith(QStringLiteral("END")));
+}
+
+/// Warnings Qt writes while the test lives.
+std::vector<QString>& agentKitWarnings() {
+    static std::vector<QString> warnings;
+    return warnings;
+}
+
+TEST(AgentKit, AMonospacedRowIsFixedPitchAtTheTitleSizeAndBuiltWithoutWarnings) {
+    agentKitWarnings().clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            agentKitWarnings().push_back(text);
+        });
+    for (const bool monospaced : {true, false}) {
+        SCOPED_TRACE(monospaced ? "monospaced" : "proportional");
+        InfoRow row(
+            QStringLiteral("folder"), [] { return Theme::secondary(); },
+            QStringLiteral("/var/lib/docker"), QStringLiteral("12 GB"), std::nullopt, monospaced);
+        const QFontInfo title(row.titleLabel()->font());
+        EXPECT_EQ(title.pixelSize(), 13);
+        if (monospaced) {
+            EXPECT_TRUE(title.fixedPitch()) << title.family().toStdString();
+        }
+    }
+    qInstallMessageHandler(previous);
+    for (const QString& warning : agentKitWarnings()) {
+        ADD_FAILURE() << warning.toStdString();
+    }
 }
 
 TEST(AgentKit, SectionTitleIsUpperCase) {

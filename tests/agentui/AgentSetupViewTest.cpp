@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -300,6 +301,12 @@ TEST(AgentSetupViewTest, CopyMarksOneBlockAndMarksKeysAsSecret) {
         if (code->isVisibleTo(page.get())) {
             codes.append(code);
         }
+    }
+    // Commands in a font whose pitch is really fixed, at the theme's 11.
+    for (QWidget* code : codes) {
+        const QFontInfo font(code->findChild<QLabel*>()->font());
+        EXPECT_TRUE(font.fixedPitch()) << font.family().toStdString();
+        EXPECT_EQ(font.pixelSize(), 11);
     }
     QWidget* install = agentSetupPart(*page, "installCode");
     QWidget* ufw = nullptr;

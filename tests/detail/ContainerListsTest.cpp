@@ -1,5 +1,6 @@
 #include "corvane/detail/ContainerLists.h"
 
+#include <QFontInfo>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,10 @@ TEST(ContainerLists, TheLastHealthCheck) {
     ASSERT_TRUE(output);
     EXPECT_EQ(output->textFormat(), Qt::PlainText);
     EXPECT_EQ(output->text(), "<b>x</b>");
+    // Program output in a font whose pitch is really fixed, at the theme's 11.
+    EXPECT_TRUE(QFontInfo(output->font()).fixedPitch())
+        << QFontInfo(output->font()).family().toStdString();
+    EXPECT_EQ(QFontInfo(output->font()).pixelSize(), 11);
     EXPECT_EQ(shown.findChild<QLabel*>("healthVerdict")->text(), "Failed with code 2");
 }
 

@@ -276,6 +276,87 @@ TEST_F(ServerChartsTest, OnePointerMoveSetsTheHoverOfEveryChartAndLeavingClearsI
     EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "50% now · avg 25%");
 }
 
+/// The page in a scroll area as wide as the panel's: whatever the range and whichever chart the
+/// pointer is on, the value lines give way inside their charts and the page keeps the panel's
+/// width (a wider page would cut off the header's buttons and the legends).
+TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
+    // Large figures on both sides of every pair, so that each hover line is as long as it gets.
+    world.client->setMetricsHandler([](const FakeHetznerClient::Call& call) {
+        fernhold::ServerMetrics metrics;
+        metrics.start = call.start;
+        metrics.end = call.end;
+        metrics.step = 60;
+        const std::vector<double> big{987654.0, 876543.0, 765432.0};
+        for (const char* name : {"cpu", fernhold::MetricSeries::diskIOPSRead.data(),
+                                 fernhold::MetricSeries::diskIOPSWrite.data(),
+                                 fernhold::MetricSeries::networkBandwidthIn.data(),
+                                 fernhold::MetricSeries::networkBandwidthOut.data()}) {
+            metrics.series[name] = chartsSeries(big, call.end);
+        }
+        return metrics;
+    });
+    world.pair();
+    world.agent->onHistory([](const FakeAgentClient::ReadCall& call) {
+        fernhold::AgentHistory history;
+        history.samples.push_back({call.since + minutes(1), 0.999, 0, 0, 0});
+        return history;
+    });
+
+    for (MetricRange range : allMetricRanges) {
+        SCOPED_TRACE(rawValue(range));
+        QScrollArea panel;
+        panel.setFrameShape(QFrame::NoFrame);
+        panel.setWidgetResizable(true);
+        panel.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        panel.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        panel.setFixedSize(390, 900);
+        ServerDetailView::Inputs inputs;
+        inputs.project = world.project;
+        inputs.server = world.server;
+        inputs.range = range;
+        auto* view = new ServerDetailView(world.model, world.actions, std::move(inputs));
+        panel.setWidget(view);
+        panel.show();
+        ASSERT_TRUE(spinUntil([&] {
+            return view->state().metrics().has_value() && !view->state().memory().empty();
+        }));
+        QCoreApplication::processEvents();
+        auto* shown = view->findChild<ServerCharts*>();
+        ASSERT_NE(shown, nullptr);
+        const int panelWidth = panel.viewport()->width();
+        ASSERT_EQ(view->width(), panelWidth);
+
+        const struct {
+            MetricChart* chart;
+            ChartBlock* block;
+        } cases[] = {{shown->cpuChart(), shown->cpuBlock()},
+                     {shown->memoryChart(), shown->memoryBlock()},
+                     {shown->diskChart(), shown->diskBlock()},
+                     {shown->networkChart(), shown->networkBlock()}};
+        double place = 0.2;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.block->title().toStdString());
+            hoverAt(c.chart, place);
+            place += 0.15;  // a move to where the pointer already is sends nothing
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(view->state().hover().has_value());
+            for (const auto& other : cases) {
+                EXPECT_TRUE(other.block->valueLabel()->text().contains(QStringLiteral(" at ")))
+                    << other.block->valueLabel()->text().toStdString();
+                EXPECT_LE(other.block->valueLabel()->geometry().right(),
+                          other.block->contentsRect().right());
+            }
+            EXPECT_EQ(view->width(), panelWidth);
+            EXPECT_LE(view->minimumSizeHint().width(), panelWidth);
+        }
+        QImage image = view->grab().toImage();
+        if (range == MetricRange::month) {
+            keepGrab(image, QStringLiteral("charts-hover-30d"), Theme::appearance());
+        }
+        view->state().setHover(std::nullopt);
+    }
+}
+
 TEST_F(ServerChartsTest, PlaceholdersWhileLoadingAfterAFailureAndWithoutData) {
     gate.close();
     open(MetricRange::hour, false);

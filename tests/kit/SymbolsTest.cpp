@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "corvane/kit/Symbols.h"
 
 using corvane::Symbols;
@@ -197,6 +201,55 @@ TEST(SymbolsTest, PaintKeepsTheSymbolSquareAndSharpOnHighDensity) {
     EXPECT_EQ(column(2 * 9), 0);
     EXPECT_EQ(column(2 * 51), 0);
     EXPECT_GT(column(2 * 30), 0);
+}
+
+/// Small symbols made of dots keep them apart at the sizes the views draw them: along the middle
+/// row, ring, each dot and ring again are separate runs of ink with clear pixels between them.
+TEST(SymbolsTest, DotsStayDistinctAtTheirSmallSizes) {
+    const struct {
+        const char* name;
+        int side;
+        qreal ratio;
+        int runs;  // ring, three dots, ring
+    } cases[] = {
+        {"ellipsis.circle", 12, 1.0, 5},
+        {"ellipsis.circle", 12, 2.0, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.side) + " x" +
+                     std::to_string(c.ratio));
+        const int pixels = static_cast<int>(c.side * c.ratio);
+        QImage canvas(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(c.ratio);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::Antialiasing);
+            Symbols::paint(painter, QRectF(0, 0, c.side, c.side), QString::fromLatin1(c.name),
+                           Qt::black);
+        }
+        // The darker of the two middle rows for each column.
+        std::vector<int> ink;
+        for (int x = 0; x < pixels; ++x) {
+            ink.push_back(std::max(qAlpha(canvas.pixel(x, pixels / 2 - 1)),
+                                   qAlpha(canvas.pixel(x, pixels / 2))));
+        }
+        int runs = 0;
+        bool inRun = false;
+        bool clearSince = true;
+        for (int alpha : ink) {
+            if (alpha >= 160 && !inRun) {
+                EXPECT_TRUE(clearSince) << "no clear pixel before run " << runs + 1;
+                ++runs;
+                inRun = true;
+                clearSince = false;
+            } else if (alpha < 160) {
+                inRun = false;
+                clearSince = clearSince || alpha <= 64;
+            }
+        }
+        EXPECT_EQ(runs, c.runs);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -171,12 +175,91 @@ TEST_F(ThemeTest, TheAccentStandsOutOnEverySurfaceOfCommonSchemes) {
     EXPECT_EQ(Theme::accent(), QColor(61, 174, 233));
 }
 
+TEST_F(ThemeTest, DestructiveTextStaysRedAndLegibleOnEverySurface) {
+    struct Case {
+        const char* name;
+        QColor surface;
+        bool keepsRed;  // the theme's own red is legible there already
+    };
+    const Case cases[] = {
+        {"white", Qt::white, false},
+        {"light button face", QColor(239, 239, 239), false},
+        {"dark button face", QColor(48, 48, 48), false},
+        {"dark grey", QColor(90, 90, 90), false},
+        {"black", Qt::black, true},
+        {"dark window", QColor(30, 30, 30), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor red = Theme::destructiveOn(c.surface);
+        EXPECT_GE(Theme::contrast(red, c.surface), 4.5);
+        EXPECT_EQ(red.alpha(), 255);
+        // Still read as red: its hue is red's and it is not washed out to grey.
+        const int hue = red.hslHue();
+        EXPECT_TRUE(hue <= 12 || hue >= 348) << hue;
+        EXPECT_GT(red.hslSaturation(), 100);
+        const bool kept = red == Theme::red() ||
+                          red == Theme::color(ThemeColor::red, Appearance::light) ||
+                          red == Theme::color(ThemeColor::red, Appearance::dark);
+        EXPECT_EQ(kept, c.keepsRed);
+    }
+    // On the theme's own surfaces, in either appearance.
+    for (const QColor window : {QColor(239, 239, 239), QColor(30, 30, 30)}) {
+        QApplication::setPalette(windowPalette(window));
+        for (ThemeColor surface :
+             {ThemeColor::panel, ThemeColor::card, ThemeColor::selectedTab, ThemeColor::divider}) {
+            const QColor below = Theme::surfaceOf(QApplication::palette(), surface);
+            EXPECT_GE(Theme::contrast(Theme::destructive(surface), below), 4.5)
+                << window.name().toStdString() << " " << static_cast<int>(surface);
+        }
+    }
+}
+
 TEST_F(ThemeTest, ContrastFollowsRelativeLuminance) {
     EXPECT_NEAR(Theme::contrast(Qt::black, Qt::white), 21.0, 1e-6);
     EXPECT_NEAR(Theme::contrast(Qt::white, Qt::white), 1.0, 1e-6);
     EXPECT_NEAR(Theme::contrast(QColor(118, 118, 118), Qt::white), 4.54, 0.01);
     // A translucent colour counts as laid over its background.
     EXPECT_NEAR(Theme::contrast(QColor(0, 0, 0, 0), Qt::white), 1.0, 1e-6);
+}
+
+/// A platform theme that gives widgets a large proportional font (qt6ct can): text fields, combo
+/// boxes and spin boxes still take the theme's control font, also after the theme changes the
+/// font again, and code takes a family whose pitch is really fixed.
+TEST_F(ThemeTest, ControlsAndCodeKeepTheThemesFontsUnderAPlatformFont) {
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 20));
+    Theme::applyControlFonts();
+    const QFontInfo control(Theme::font(Theme::controlTextSize));
+    for (int change = 0; change < 2; ++change) {
+        SCOPED_TRACE(change == 0 ? "first font" : "after a second change");
+        QLineEdit field;
+        QComboBox combo;
+        combo.addItem(QStringLiteral("Daily"));
+        QDoubleSpinBox spin;
+        const struct {
+            const char* name;
+            QWidget* widget;
+        } controls[] = {{"text field", &field},
+                        {"combo box", &combo},
+                        {"combo box list", combo.view()},
+                        {"spin box", &spin}};
+        for (const auto& c : controls) {
+            c.widget->ensurePolished();  // as before the first show
+            const QFontInfo shown(c.widget->font());
+            EXPECT_EQ(shown.pixelSize(), control.pixelSize()) << c.name;
+            EXPECT_EQ(shown.family(), control.family()) << c.name;
+        }
+        for (qreal size : {11.0, 13.0}) {
+            const QFontInfo code(Theme::monoFont(size, QFont::Medium));
+            EXPECT_TRUE(code.fixedPitch()) << code.family().toStdString();
+            EXPECT_EQ(code.pixelSize(), static_cast<int>(size));
+        }
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 24));
+        QCoreApplication::processEvents();
+    }
+    QApplication::setFont(before);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ThemeTest, FontSizesAreLayoutPoints) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,54 @@ TEST_F(OnboardingPanelTest, WithAProjectAddingCanBeCancelledOrFinished) {
     EXPECT_FALSE(view->state().adding);
     QCoreApplication::processEvents();
     EXPECT_EQ(world.model.projectChangedCalls, 1);
+}
+
+/// However the page comes up (the first start, Ctrl+N over the list, the panel opened again on
+/// it), typing goes into "Project name" at once; with a project to go back to, Escape cancels
+/// the page.
+TEST_F(OnboardingPanelTest, TheFirstFieldHasTheKeyboardWhenThePageShows) {
+    open();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct {
+        const char* name;
+        std::function<void()> bringUp;
+    } ways[] = {
+        {"first start", [] {}},
+        {"Ctrl+N",
+         [&] {
+             world.setProjects({project("Shop")});
+             QCoreApplication::processEvents();
+             ASSERT_EQ(view->page(), PanelPage::list);
+             QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+             QCoreApplication::processEvents();
+         }},
+        {"opened again",
+         [&] {
+             QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+             window.hide();
+             QCoreApplication::processEvents();
+             window.show();
+             // The offscreen platform does not activate a window shown again by itself.
+             QApplication::setActiveWindow(&window);
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.bringUp();
+        ASSERT_EQ(view->page(), PanelPage::onboarding);
+        ASSERT_NE(sheet(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), sheet()->nameField());
+        sheet()->nameField()->clear();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Blog"));
+        EXPECT_EQ(sheet()->nameField()->text(), QStringLiteral("Blog"));
+        if (sheet()->cancelButton() != nullptr) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(view->page(), PanelPage::list);
+        }
+    }
 }
 
 // Writes grabs of the panel's onboarding page, checking, in light and dark to CORVANE_GRAB_DIR

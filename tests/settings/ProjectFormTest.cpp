@@ -392,6 +392,27 @@ TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
     EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{11, 13, 14}));
 }
 
+/// "Remove Project…" stays red and legible, as accent texts are: 4.5:1 against the button's face
+/// as drawn, in light and dark.
+TEST_F(ProjectFormTest, TheRemoveButtonsRedReadsOnItsFaceInLightAndDark) {
+    auto form = page();
+    QPushButton* remove = form->removeButton();
+    inLightAndDark([&](Appearance appearance) {
+        SCOPED_TRACE(appearanceName(appearance).toStdString());
+        QCoreApplication::processEvents();
+        const QImage face = remove->grab().toImage();
+        const QColor ink = remove->palette().color(QPalette::ButtonText);
+        // The face beside the text, inside the frame, at the middle height.
+        const qreal ratio = face.devicePixelRatio();
+        const QColor below = face.pixelColor(static_cast<int>(3 * ratio),
+                                             static_cast<int>(remove->height() / 2 * ratio));
+        EXPECT_GE(Theme::contrast(ink, below), 4.5)
+            << ink.name().toStdString() << " on " << below.name().toStdString();
+        const int hue = ink.hslHue();
+        EXPECT_TRUE(hue <= 12 || hue >= 348) << hue;
+    });
+}
+
 TEST_F(ProjectFormTest, LooksRightInLightAndDarkWithCostsOnAndOff) {
     projects.update(id, [](Project& p) {
         p.color = ProjectColor::teal;

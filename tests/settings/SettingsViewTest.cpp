@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,10 +22,12 @@
 #include "corvane/kit/AppActions.h"
 #include "corvane/settings/AboutPage.h"
 #include "corvane/settings/AlertsPage.h"
+#include "corvane/settings/DecimalField.h"
 #include "corvane/settings/GeneralModel.h"
 #include "corvane/settings/GeneralPage.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
+#include "corvane/settings/ReplaceTokenView.h"
 #include "corvane/settings/SettingsForm.h"
 #include "corvane/settings/SettingsModel.h"
 #include "corvane/shell/app/SettingsWindow.h"
@@ -371,6 +374,153 @@ TEST_F(SettingsViewTest, AddingAProject) {
     EXPECT_EQ(projectRows(*view), QStringList{"Shop"});
     ASSERT_NE(view->projectForm(), nullptr);
     EXPECT_EQ(view->projectForm()->project().id, shop);
+}
+
+/// Both token sheets, as the window opens them: centred on the window, and after every message
+/// a failed test or the keyring can bring, tall enough that no line runs into another.
+TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
+    std::vector<std::string> messages;
+    for (const TokenSheetCase& row : tokenSheetCases()) {
+        if (row.message) {
+            messages.push_back(row.name);
+        }
+    }
+    messages.push_back("keyring refuses");
+    const QUuid shop = addProject("Shop");
+    auto view = makeView();
+    view->move(240, 160);
+    QApplication::processEvents();
+
+    struct SheetCase {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<QLineEdit*(QWidget*)> token;
+        std::function<QPushButton*(QWidget*)> submit;
+        std::function<QPushButton*(QWidget*)> cancel;
+        std::function<QLabel*(QWidget*)> message;
+    };
+    const SheetCase sheets[] = {
+        {"add",
+         [&]() -> QWidget* {
+             view->addButton()->click();
+             OnboardingView* sheet = view->addSheet();
+             if (sheet != nullptr) {
+                 sheet->nameField()->setText(QStringLiteral("Shop"));
+             }
+             return sheet;
+         },
+         [](QWidget* w) { return static_cast<OnboardingView*>(w)->tokenField(); },
+         [](QWidget* w) { return static_cast<OnboardingView*>(w)->submitButton(); },
+         [](QWidget* w) { return static_cast<OnboardingView*>(w)->cancelButton(); },
+         [](QWidget* w) { return static_cast<OnboardingView*>(w)->messageLabel(); }},
+        {"replace",
+         [&]() -> QWidget* {
+             view->setPage(SettingsPage::project(shop));
+             view->projectForm()->replaceButton()->click();
+             return view->projectForm()->tokenSheet();
+         },
+         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->tokenField(); },
+         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->submitButton(); },
+         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->cancelButton(); },
+         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->messageLabel(); }},
+    };
+    for (const SheetCase& sheetCase : sheets) {
+        for (const std::string& message : messages) {
+            SCOPED_TRACE(std::string(sheetCase.name) + ", " + message);
+            transport = std::make_shared<FakeTransport>();
+            secrets->failSaves = message == "keyring refuses";
+            if (secrets->failSaves) {
+                transport->enqueue(sheetServerList());
+                transport->enqueue(sheetReply(404, "not_found"));
+            }
+            for (const TokenSheetCase& row : tokenSheetCases()) {
+                if (row.name == message) {
+                    transport->enqueue(row.read);
+                    if (row.probe) {
+                        transport->enqueue(*row.probe);
+                    }
+                }
+            }
+            QWidget* sheet = sheetCase.open();
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(sheet->isWindow());
+            QApplication::processEvents();
+            const QPoint middle = view->geometry().center();
+            EXPECT_LE((sheet->geometry().center() - middle).manhattanLength(), 1)
+                << sheet->geometry().center().x() << "," << sheet->geometry().center().y();
+            EXPECT_TRUE(crampedWidgets(sheet).empty());
+
+            sheetCase.token(sheet)->setText(QString::fromStdString(sheetToken));
+            sheetCase.submit(sheet)->click();
+            ASSERT_TRUE(spinUntil([&] { return sheetCase.submit(sheet)->isEnabled(); }));
+            QApplication::processEvents();
+            const QLabel* shown = sheetCase.message(sheet);
+            EXPECT_TRUE(shown->isVisibleTo(sheet));
+            EXPECT_FALSE(shown->text().isEmpty());
+            for (const std::string& problem : crampedWidgets(sheet)) {
+                ADD_FAILURE() << problem;
+            }
+            const QPixmap picture = sheet->grab();
+            if (message == "read 500") {
+                keepGrab(picture.toImage(), QStringLiteral("sheet-") + sheetCase.name,
+                         Theme::appearance());
+            }
+            sheetCase.cancel(sheet)->click();
+            QApplication::processEvents();
+        }
+    }
+    secrets->failSaves = false;
+}
+
+/// A project name of any length or script: the page's header shows what fits and ends in "…",
+/// its tooltip holds the whole name, and the page stays inside its pane at either window width,
+/// so the colours, icons and budget below are all in reach.
+TEST_F(SettingsViewTest, AnyProjectNameKeepsTheProjectPageInsideItsPane) {
+    const struct {
+        const char* name;
+        QString text;
+    } names[] = {
+        {"56 letters", QString(56, QLatin1Char('M'))},
+        {"80 letters", QString(80, QLatin1Char('M'))},
+        {"10,000 letters", QString(10000, QLatin1Char('W'))},
+        {"right to left",
+         QStringLiteral("\u05E9\u05E8\u05EA \u05D9\u05D9\u05E6\u05D5\u05E8 ").repeated(60)},
+        {"combining marks", QStringLiteral("e\u0301\u0323\u0308").repeated(500)},
+    };
+    auto view = makeView();
+    for (const auto& n : names) {
+        const QUuid id = addProject(n.text.toStdString());
+        for (int width : {720, 880}) {
+            SCOPED_TRACE(std::string(n.name) + " at " + std::to_string(width));
+            view->resize(width, 680);
+            view->setPage(SettingsPage::project(id));
+            QApplication::processEvents();
+            ProjectForm* form = view->projectForm();
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->headerName()->text(), n.text);
+            EXPECT_EQ(form->headerName()->toolTip(), n.text);
+            QWidget* pane = form->viewport();
+            EXPECT_LE(form->widget()->width(), pane->width());
+            EXPECT_EQ(form->horizontalScrollBar()->maximum(), 0);
+            EXPECT_LE(form->headerName()->mapTo(pane, QPoint(form->headerName()->width(), 0)).x(),
+                      pane->width());
+            std::size_t lastIcon = 0;
+            while (form->iconButton(lastIcon + 1) != nullptr) {
+                ++lastIcon;
+            }
+            for (QWidget* control : std::initializer_list<QWidget*>{
+                     form->colorButton(allProjectColors.back()), form->iconButton(lastIcon),
+                     form->budgetField(), form->nameField()}) {
+                ASSERT_NE(control, nullptr);
+                const QPoint right = control->mapTo(pane, QPoint(control->width(), 0));
+                EXPECT_LE(right.x(), pane->width()) << control->metaObject()->className();
+            }
+        }
+        if (n.text.size() > 1000) {
+            const QImage image = view->grab().toImage();
+            keepGrab(image, QStringLiteral("project-long-name"), Theme::appearance());
+        }
+    }
 }
 
 TEST_F(SettingsViewTest, EachProjectGetsAFormOfItsOwn) {

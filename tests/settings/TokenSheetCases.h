@@ -3,6 +3,8 @@
 // The answers of the token test that both token sheets must show: provider answers to the read
 // and to the write probe, and what the user sees for each.
 
+#include <QWidget>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +79,46 @@ inline std::vector<TokenSheetCase> tokenSheetCases() {
          "Could not check this token's permissions (HTTP 500, server_error). It was not saved.",
          std::nullopt},
     };
+}
+
+/// What is wrong with the layout of a shown view: a visible widget lower than its content needs
+/// (its lines would run into the next one), sticking out of its parent, or overlapping a visible
+/// sibling. Empty when every widget has its own room.
+inline std::vector<std::string> crampedWidgets(const QWidget* root) {
+    std::vector<std::string> out;
+    auto name = [](const QWidget* w) {
+        const QString named = w->objectName();
+        const QString text = w->property("text").toString().left(24);
+        return std::string(w->metaObject()->className()) + " " + named.toStdString() + " '" +
+               text.toStdString() + "'";
+    };
+    std::vector<const QWidget*> children;
+    for (const QObject* object : root->children()) {
+        const auto* child = qobject_cast<const QWidget*>(object);
+        if (child != nullptr && !child->isWindow() && child->isVisibleTo(root)) {
+            children.push_back(child);
+        }
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const QWidget* child = children[i];
+        const int needed = child->hasHeightForWidth() ? child->heightForWidth(child->width())
+                                                      : child->minimumSizeHint().height();
+        if (child->height() < needed) {
+            out.push_back(name(child) + " is " + std::to_string(child->height()) + " high, needs " +
+                          std::to_string(needed));
+        }
+        if (!root->rect().contains(child->geometry())) {
+            out.push_back(name(child) + " sticks out of " + name(root));
+        }
+        for (std::size_t j = i + 1; j < children.size(); ++j) {
+            if (child->geometry().intersects(children[j]->geometry())) {
+                out.push_back(name(child) + " overlaps " + name(children[j]));
+            }
+        }
+        const std::vector<std::string> inner = crampedWidgets(child);
+        out.insert(out.end(), inner.begin(), inner.end());
+    }
+    return out;
 }
 
 }  // namespace corvane::testing

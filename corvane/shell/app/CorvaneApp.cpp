@@ -406,6 +406,8 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
     QApplication::setQuitOnLastWindowClosed(false);
     // The settings window and dialogs carry the same icon as the About page.
     QApplication::setWindowIcon(AboutPage::applicationIcon());
+    // Text fields and combo boxes in the theme's sizes, as labels are, under any platform theme.
+    Theme::applyControlFonts();
     // Screenshot mode is chosen before any window exists: the application is built as usual on
     // the system's services, without update checks, and draws every state at once, on one style
     // whose light and dark palettes it sets itself.

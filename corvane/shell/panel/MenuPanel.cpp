@@ -49,6 +49,27 @@ void MenuPanel::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, background(palette()));
 }
 
+void MenuPanel::paintBackground(QWidget& band, QPainter& painter) {
+    QWidget* window = band.window();
+    const QPoint origin = band.mapTo(window, QPoint(0, 0));
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(window->rect()).translated(-origin), cornerRadius, cornerRadius);
+    QPainterPath area;
+    area.addRect(QRectF(band.rect()));
+    // Opaque: the panel's colour as it shows over the window colour.
+    QColor under = band.palette().color(QPalette::Window);
+    under.setAlphaF(1.0f);
+    const QColor panel = background(band.palette());
+    QColor fill;
+    fill.setRgbF(panel.redF() * panel.alphaF() + under.redF() * (1 - panel.alphaF()),
+                 panel.greenF() * panel.alphaF() + under.greenF() * (1 - panel.alphaF()),
+                 panel.blueF() * panel.alphaF() + under.blueF() * (1 - panel.alphaF()));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(area.intersected(outline), fill);
+    painter.restore();
+}
+
 void MenuPanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         cancel();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +31,11 @@ public:
 
     /// The colour of the panel's background; a hook so that the theme can decide it.
     static std::function<QColor(const QPalette&)> background;
+
+    /// Fills `band` with the panel's background made opaque (laid over the window colour), inside
+    /// the rounded outline of the window the band is in, so that nothing drawn before it (rows
+    /// scrolling below) shows through. For the rows that stay put: the footer, the header.
+    static void paintBackground(QWidget& band, QPainter& painter);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -9,6 +9,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/shell/panel/MenuPanel.h"
 
 namespace corvane {
 
@@ -116,6 +117,8 @@ bool PanelFooter::showsApi() const {
 
 void PanelFooter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // Opaque: rows scrolled below the footer never show between its line and its buttons.
+    MenuPanel::paintBackground(*this, painter);
     painter.fillRect(QRect(0, 0, width(), 1), Theme::divider());
 }
 

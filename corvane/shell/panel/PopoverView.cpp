@@ -22,6 +22,7 @@
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/SegmentedControl.h"
+#include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PanelModel.h"
@@ -96,6 +97,15 @@ QWidget* placeholder(const QString& title, const QString& line,
     }
     return page;
 }
+
+/// A box with the panel's background of its own, which hides whatever passes below it.
+class PopoverOpaqueBox final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        MenuPanel::paintBackground(*this, painter);
+    }
+};
 
 /// Puts a widget into a box with margins, so that the box can be shown and hidden as one.
 QWidget* inset(QWidget* child, int left, int top, int right, int bottom) {
@@ -319,7 +329,11 @@ void PopoverView::build(const Shown& shown) {
     contentLayout_->addWidget(page_);
     page_->show();
     scroll_->verticalScrollBar()->setValue(0);
-    if (hadFocusInside || !QApplication::focusWidget()) {
+    if (shown.page == PanelPage::onboarding) {
+        // Typing goes straight into the page's first field (its focus proxy).
+        state_.searching = false;
+        page_->setFocus(Qt::OtherFocusReason);
+    } else if (hadFocusInside || !QApplication::focusWidget()) {
         returnKeyboard();
     }
 }
@@ -394,7 +408,15 @@ void PopoverView::buildListTop(QVBoxLayout& column) {
                 QRectF(QRect(header_->mapTo(this, frame.topLeft()), frame.size()));
         }
     });
-    column.addWidget(inset(header_, 16, 14, 16, 10));
+    auto* headerBox = new PopoverOpaqueBox;
+    auto* headerLayout = new QVBoxLayout(headerBox);
+    headerLayout->setContentsMargins(16, 14, 16, 10);
+    headerLayout->setSpacing(0);
+    headerLayout->addWidget(header_);
+    // Header and tabs keep their heights when the page is given more room than it asked for
+    // (for a moment after the rows below change): the tabs never move.
+    headerBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    column.addWidget(headerBox);
 
     tabs_ = new SegmentedControl({{serversTab, serversTab}, {costsTab, costsTab}},
                                  state_.tab == PanelTab::costs ? costsTab : serversTab);
@@ -404,6 +426,7 @@ void PopoverView::buildListTop(QVBoxLayout& column) {
         refresh();
     });
     tabsBox_ = inset(tabs_, 16, 0, 16, 0);
+    tabsBox_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column.addWidget(tabsBox_);
 
     banner_ = new ProblemBanner;
@@ -731,7 +754,12 @@ void PopoverView::keyPressEvent(QKeyEvent* event) {
 
 void PopoverView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!state_.searching) {
+    if (shown_ && shown_->page == PanelPage::onboarding && page_) {
+        // The form keeps the keyboard: in its first field, or where the user left it.
+        if (!page_->isAncestorOf(QApplication::focusWidget())) {
+            page_->setFocus(Qt::OtherFocusReason);
+        }
+    } else if (!state_.searching) {
         setFocus(Qt::OtherFocusReason);
     }
     // The stale refresh is not asked for here: the panel's window asks once on every opening,

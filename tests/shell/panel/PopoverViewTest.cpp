@@ -683,6 +683,62 @@ TEST_F(PopoverViewTest, RowsKeepThePanelsWidthWhetherThePageScrollsOrNot) {
     EXPECT_EQ(unscrolled, PopoverView::width);
 }
 
+/// The Servers/Costs control keeps its place on the page: on either tab, with a problem shown, with
+/// the page scrolled, and while the page has more room than it asked for (between a change of the
+/// rows below and the next measure).
+TEST_F(PopoverViewTest, TheTabsStayPutInEveryState) {
+    int tall = 100;
+    PanelPages pages;
+    pages.serverList = [&](const ServerListInputs&) {
+        return ServerListPage{new TallPage(tall),
+                              [](const QString&, const std::optional<DetailTarget>&) {}};
+    };
+    world.settings.modify([](AppSettings& s) { s.showsCosts = true; });
+    world.actions.setScreenHeight(600);
+    open(pages);
+    window.resize(PopoverView::width, 600);
+    QCoreApplication::processEvents();
+    auto placeOfTabs = [&] {
+        SegmentedControl* tabs = view->tabControl();
+        EXPECT_NE(tabs, nullptr);
+        return tabs == nullptr ? QPoint() : tabs->mapTo(view->scrollArea()->widget(), QPoint(0, 0));
+    };
+    const QPoint first = placeOfTabs();
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } states[] = {
+        {"costs", [&] { post(PanelRoute{PanelRoute::Costs{}}); }},
+        {"servers again", [&] { post(PanelRoute{PanelRoute::Servers{}}); }},
+        {"a problem", [&] { world.model.setProblem(QStringLiteral("beta: Not reachable.")); }},
+        {"more room than asked for",
+         [&] {
+             // Looked at before the next measure takes the room back.
+             QScrollArea* scroll = view->scrollArea();
+             scroll->setFixedHeight(scroll->height() + 14);
+             scroll->widget()->layout()->activate();
+             EXPECT_EQ(placeOfTabs(), first);
+         }},
+        {"scrolled",
+         [&] {
+             world.model.setProblem(std::nullopt);
+             tall = 3000;
+             post(PanelRoute{PanelRoute::Costs{}});
+             post(PanelRoute{PanelRoute::Servers{}});
+             QCoreApplication::processEvents();
+             view->scrollArea()->verticalScrollBar()->setValue(200);
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        state.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(placeOfTabs(), first);
+    }
+}
+
 TEST(PanelBackground, OneRoundedBackgroundOnEveryPage) {
     PanelWorld world;
     Project alpha = project("alpha");
@@ -710,6 +766,74 @@ TEST(PanelBackground, OneRoundedBackgroundOnEveryPage) {
         const QColor edge = image.pixelColor(image.width() / 2, image.height() - 2);
         EXPECT_EQ(page.rgba(), edge.rgba());
     }
+}
+
+/// Rows that pass below the footer or the header while the page scrolls do not show through:
+/// both rows are filled with the panel's colour made opaque (as it shows over the window colour),
+/// in light and dark.
+TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
+    PanelWorld world;
+    Project alpha = project("alpha");
+    world.setProjects({alpha});
+    world.poll(alpha, {cannedServer(1, "web-1")});
+    MenuPanel panel;
+    auto* view =
+        new PopoverView(world.store, world.model, world.actions, PanelPages{}, world.clock);
+    panel.setContent(view);
+    panel.resize(PopoverView::width, 300);
+    panel.show();
+    QCoreApplication::processEvents();
+
+    auto* header = view->findChild<PanelHeader*>();
+    ASSERT_NE(header, nullptr);
+    struct Band {
+        const char* name;
+        QWidget* band;
+    };
+    const Band bands[] = {{"footer", view->footer()}, {"header", header->parentWidget()}};
+    for (const Band& b : bands) {
+        // A red row just below the band, as a scrolled row would be.
+        auto* row = new QWidget(b.band->parentWidget());
+        row->setAutoFillBackground(true);
+        QPalette red = row->palette();
+        red.setColor(QPalette::Window, Qt::red);
+        row->setPalette(red);
+        // Clear of the panel's rounded corners, which the panel leaves to its window.
+        row->setGeometry(
+            b.band->geometry().adjusted(MenuPanel::cornerRadius, 0, -MenuPanel::cornerRadius, 0));
+        row->stackUnder(b.band);
+        row->show();
+    }
+    inLightAndDark([&](Appearance appearance) {
+        QCoreApplication::processEvents();
+        const QImage image = panel.grab().toImage();
+        keepGrab(image, QStringLiteral("panel-bands"), appearance);
+        // The page's own background, laid over the window colour.
+        const QColor page = image.pixelColor(image.width() - 12, 120);
+        const QColor window = QApplication::palette().color(QPalette::Window);
+        const float a = page.alphaF();
+        QColor opaque;
+        opaque.setRgbF(page.redF() * a + window.redF() * (1 - a),
+                       page.greenF() * a + window.greenF() * (1 - a),
+                       page.blueF() * a + window.blueF() * (1 - a));
+        for (const Band& b : bands) {
+            SCOPED_TRACE(b.name);
+            const QRect area(b.band->mapTo(&panel, QPoint(0, 0)), b.band->size());
+            // Between the footer's top line and its text; left of the header's switcher.
+            for (const QPoint at : {QPoint(area.left() + 20, area.top() + 3),
+                                    QPoint(area.center().x(), area.top() + 3),
+                                    QPoint(area.right() - 20, area.bottom() - 2)}) {
+                const QColor shown = image.pixelColor(at);
+                EXPECT_EQ(shown.alpha(), 255) << at.x() << "," << at.y();
+                EXPECT_LE(std::abs(shown.red() - opaque.red()) +
+                              std::abs(shown.green() - opaque.green()) +
+                              std::abs(shown.blue() - opaque.blue()),
+                          3)
+                    << at.x() << "," << at.y() << " " << shown.name().toStdString() << " not "
+                    << opaque.name().toStdString();
+            }
+        }
+    });
 }
 
 // Writes grabs of the panel in light and dark for a look, when CORVANE_GRAB_DIR names a folder.
