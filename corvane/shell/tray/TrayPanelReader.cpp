@@ -114,7 +114,8 @@ std::optional<QColor> around(const QRect& icon) {
     constexpr int band = 3;
     QRect grabbed;
     const QImage image = readerGrab(icon.adjusted(-band, -band, band, band), &grabbed);
-    if (image.isNull()) {
+    // Our own icon is in the grab: one colour throughout means the screen cannot be read.
+    if (TrayBackdrop::blank(image)) {
         return std::nullopt;
     }
     return TrayBackdrop::commonest(image, icon.translated(-grabbed.topLeft()));
@@ -185,7 +186,9 @@ std::optional<QColor> dock(qint64 pid) {
     }
     QRect grabbed;
     const QImage image = readerGrab(chosen, &grabbed);
-    return image.isNull() ? std::nullopt : TrayBackdrop::commonest(image);
+    // A panel shows something (our item, at least): one colour throughout means the screen
+    // cannot be read.
+    return TrayBackdrop::blank(image) ? std::nullopt : TrayBackdrop::commonest(image);
 }
 
 std::optional<QRect> dockAt(const QPoint& point) {

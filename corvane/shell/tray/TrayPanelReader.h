@@ -8,9 +8,10 @@
 namespace corvane {
 
 /// Reads the colour of the panel that shows the tray item from the screen's pixels, on X11 only
-/// (elsewhere a client cannot read the screen and every answer is none). Each call reads the
-/// screen once, on the calling thread; callers read on an event (an embedding, a registration,
-/// a light/dark switch), never on a timer.
+/// (elsewhere a client cannot read the screen and every answer is none; so is a grab of one
+/// colour throughout, which is what a compositing window manager's screen reads as). Each call
+/// reads the screen once, on the calling thread; callers read on an event (an embedding, a
+/// registration, a light/dark switch), never on a timer.
 namespace TrayPanelReader {
 
 /// The panel's colour around `icon` (screen coordinates), the place of an embedded icon: the

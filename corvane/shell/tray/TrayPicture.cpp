@@ -307,6 +307,23 @@ std::optional<QColor> commonest(const QImage& image, const QRect& leaveOut) {
     return QColor::fromRgb(most->first);
 }
 
+bool blank(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull()) {
+        return true;
+    }
+    const QRgb first = rgb.pixel(0, 0);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (line[x] != first) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 double bodyContrast(const QImage& picture, const QColor& panel, std::optional<QColor> dot) {
     // The picture's opaque pixels are sorted into bins of near colours; the body is the bin that
     // covers the most of it. The blend along a border spreads over many bins, a fill or an edge

@@ -80,6 +80,10 @@ namespace TrayBackdrop {
 /// is left.
 std::optional<QColor> commonest(const QImage& image, const QRect& leaveOut = QRect());
 
+/// Whether every pixel of `image` has one colour: a grab that shows nothing of the panel, such
+/// as the root window under a compositing window manager gives.
+bool blank(const QImage& image);
+
 /// How the body of a tray picture stands out from a panel of the colour `panel`: the contrast
 /// with it of the colour that most of the picture's opaque pixels have, near colours counted as
 /// one, the status dot left out (so a thin edge or the blend along a border does not count

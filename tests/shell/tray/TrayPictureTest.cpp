@@ -280,6 +280,15 @@ TEST(TrayPictureTest, ThePanelsColourIsTheCommonestAroundTheIcon) {
     EXPECT_EQ(TrayBackdrop::commonest(grab, QRect(3, 3, 24, 22)), QColor(0x22, 0x22, 0x22));
     EXPECT_EQ(TrayBackdrop::commonest(grab), QColor(Qt::white)) << "with the icon counted";
     EXPECT_EQ(TrayBackdrop::commonest(grab, grab.rect()), std::nullopt);
+
+    // A grab of one colour throughout shows nothing of the screen.
+    EXPECT_FALSE(TrayBackdrop::blank(grab));
+    QImage black(30, 28, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_TRUE(TrayBackdrop::blank(black));
+    black.setPixel(29, 27, qRgb(0, 0, 1));
+    EXPECT_FALSE(TrayBackdrop::blank(black));
+    EXPECT_TRUE(TrayBackdrop::blank(QImage()));
 }
 
 TEST(TrayPictureTest, OnEachHostsPanelTheInkForThatPanelStandsOutByThreeToOne) {
