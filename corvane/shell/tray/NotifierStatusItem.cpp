@@ -177,7 +177,6 @@ void NotifierStatusItem::registerItem(qint64 watcherPid) {
         menu_->setMenu(contextMenu_);
     }
     readPanel();
-    Q_EMIT hostIdentified();
 
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,

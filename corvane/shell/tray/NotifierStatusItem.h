@@ -131,10 +131,6 @@ public:
     /// The ink of the pictures now.
     TrayInk ink() const;
 
-Q_SIGNALS:
-    /// `show()` found the host out.
-    void hostIdentified();
-
 private:
     friend class StatusNotifierObject;
     void activate(int x, int y);

@@ -28,8 +28,6 @@ struct TrayHost {
     /// The tone of the host's panel as it comes, for when it cannot be measured.
     std::optional<Appearance> usualPanel;
 
-    bool operator==(const TrayHost& other) const = default;
-
     /// The host from the desktop's name (XDG_CURRENT_DESKTOP, a colon-separated list) and the
     /// name of the process that owns the StatusNotifierWatcher (empty when not known). The
     /// watcher's owner wins: it is the program that shows us.
