@@ -186,9 +186,8 @@ std::optional<QColor> dock(qint64 pid) {
     }
     QRect grabbed;
     const QImage image = readerGrab(chosen, &grabbed);
-    // A panel shows something (our item, at least): one colour throughout means the screen
-    // cannot be read.
-    return TrayBackdrop::blank(image) ? std::nullopt : TrayBackdrop::commonest(image);
+    // A panel may well be of one colour throughout before it shows our item.
+    return image.isNull() ? std::nullopt : TrayBackdrop::commonest(image);
 }
 
 std::optional<QRect> dockAt(const QPoint& point) {
