@@ -7,9 +7,23 @@
 
 namespace corvane {
 
-PanelPlacement PanelPlacement::place(const QRectF& available, const QRectF& anchor, double wanted,
-                                     std::optional<double> screenHeightOverride) {
+PanelPlacement PanelPlacement::place(const QRectF& available, const QRectF& given, double wanted,
+                                     std::optional<double> screenHeightOverride,
+                                     std::optional<QRectF> bar) {
     QRectF usable = available;
+    QRectF anchor = given;
+    const QPointF centre = given.center();
+    if (bar && bar->width() > bar->height() && centre.y() >= bar->top() &&
+        centre.y() <= bar->top() + bar->height()) {
+        // The anchor stands for the whole height of its bar, and the bar is no usable area.
+        anchor = QRectF(centre.x(), bar->top(), 0, bar->height());
+        const double barMiddle = bar->center().y();
+        if (barMiddle > usable.center().y()) {
+            usable.setBottom(std::min(usable.bottom(), bar->top()));
+        } else {
+            usable.setTop(std::max(usable.top(), bar->top() + bar->height()));
+        }
+    }
     if (screenHeightOverride) {
         usable.setHeight(*screenHeightOverride);
     }

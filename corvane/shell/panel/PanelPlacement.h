@@ -14,6 +14,11 @@ namespace corvane {
 /// cursor position of the click), centred on it, kept 8 px from the left, right and far edges of
 /// the usable screen area. When the anchor sits in the lower half of that area (a tray at the
 /// bottom of the screen), the panel opens upwards instead, mirrored.
+///
+/// A host that gives only the point of a press says nothing of the bar it sits in, and a desktop
+/// without a window manager leaves its panels inside the usable area. When the bar holding the
+/// anchor is known, the panel keeps clear of the whole bar: it opens above a bar in the lower
+/// half and below one in the upper half, and its height stays inside the area the bar leaves.
 struct PanelPlacement {
     static constexpr int width = 390;
     static constexpr double gap = 5;
@@ -23,9 +28,12 @@ struct PanelPlacement {
     double screenHeight;  ///< height of the usable area the panel was fitted into
 
     /// `available` is the usable area of the anchor's screen; `screenHeightOverride`, when given,
-    /// keeps only the top that many pixels of it; `wanted` is the content height asked for.
+    /// keeps only the top that many pixels of it; `wanted` is the content height asked for;
+    /// `bar` is the desktop panel that holds the anchor, when known (a bar that does not hold
+    /// it, or stands upright at a side of the screen, is left out).
     static PanelPlacement place(const QRectF& available, const QRectF& anchor, double wanted,
-                                std::optional<double> screenHeightOverride = std::nullopt);
+                                std::optional<double> screenHeightOverride = std::nullopt,
+                                std::optional<QRectF> bar = std::nullopt);
 
     /// The anchor used when neither the tray icon's place nor a click position is known: the
     /// top right corner of the usable area.

@@ -1,6 +1,7 @@
 #include "corvane/shell/tray/DBusMenuExporter.h"
 
 #include <QAction>
+#include <QDBusMessage>
 #include <QEvent>
 #include <QMenu>
 
@@ -117,8 +118,18 @@ DBusMenuLayoutItem DBusMenuExporter::layout(int parentId, int recursionDepth,
     return item;
 }
 
+void DBusMenuExporter::refuse(int id) {
+    if (calledFromDBus()) {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu entry %1").arg(id));
+    }
+}
+
 uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                                  DBusMenuLayoutItem& layout) {
+    if (!exists(parentId)) {
+        refuse(parentId);
+        return revision_;
+    }
     layout = this->layout(parentId, recursionDepth, propertyNames);
     return revision_;
 }
@@ -127,7 +138,7 @@ DBusMenuItemList DBusMenuExporter::GetGroupProperties(const QList<int>& ids,
                                                       const QStringList& propertyNames) {
     DBusMenuItemList items;
     for (int id : ids) {
-        if (id == 0 || action(id) != nullptr) {
+        if (exists(id)) {
             items.append(DBusMenuItem{id, properties(id, propertyNames)});
         }
     }
@@ -135,10 +146,19 @@ DBusMenuItemList DBusMenuExporter::GetGroupProperties(const QList<int>& ids,
 }
 
 QDBusVariant DBusMenuExporter::GetProperty(int id, const QString& name) {
-    return QDBusVariant(properties(id, {name}).value(name));
+    const QVariantMap found = exists(id) ? properties(id, {name}) : QVariantMap();
+    if (!found.contains(name)) {
+        // An empty variant cannot travel: the call fails instead.
+        if (calledFromDBus()) {
+            sendErrorReply(QDBusError::InvalidArgs,
+                           QStringLiteral("No property %1 of menu entry %2").arg(name).arg(id));
+        }
+        return QDBusVariant(QString());
+    }
+    return QDBusVariant(found.value(name));
 }
 
-void DBusMenuExporter::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
+void DBusMenuExporter::handle(int id, const QString& eventId) {
     if (eventId != QLatin1String("clicked")) {
         return;
     }
@@ -149,8 +169,44 @@ void DBusMenuExporter::Event(int id, const QString& eventId, const QDBusVariant&
     }
 }
 
-bool DBusMenuExporter::AboutToShow(int) {
+void DBusMenuExporter::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
+    if (!exists(id)) {
+        refuse(id);
+        return;
+    }
+    handle(id, eventId);
+}
+
+QList<int> DBusMenuExporter::EventGroup(const DBusMenuEventList& events) {
+    QList<int> missing;
+    for (const DBusMenuEvent& event : events) {
+        if (exists(event.id)) {
+            handle(event.id, event.eventId);
+        } else {
+            missing.append(event.id);
+        }
+    }
+    if (!events.isEmpty() && missing.size() == events.size()) {
+        refuse(missing.first());
+    }
+    return missing;
+}
+
+bool DBusMenuExporter::AboutToShow(int id) {
+    if (!exists(id)) {
+        refuse(id);
+    }
     return false;
+}
+
+QList<int> DBusMenuExporter::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
+    idErrors.clear();
+    for (int id : ids) {
+        if (!exists(id)) {
+            idErrors.append(id);
+        }
+    }
+    return {};
 }
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusVariant>
 #include <QObject>
 #include <QPointer>
@@ -15,8 +16,10 @@ namespace corvane {
 
 /// A QMenu published on the session bus as com.canonical.dbusmenu, so that a tray host can show
 /// it as the item's own menu. Entries are numbered from 1 in the menu's order; 0 is the root.
-/// Clicking an entry in the host triggers its action.
-class DBusMenuExporter final : public QObject {
+/// Clicking an entry in the host triggers its action. Hosts speak version 3 of the interface, one
+/// call at a time (`Event`, `AboutToShow`) or in batches (`EventGroup`, `AboutToShowGroup`); an
+/// entry they name that does not exist is an error of the call, as the interface describes.
+class DBusMenuExporter final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
     Q_PROPERTY(uint Version READ version)
@@ -50,7 +53,11 @@ public Q_SLOTS:
                                                  const QStringList& propertyNames);
     QDBusVariant GetProperty(int id, const QString& name);
     void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp);
+    /// The events in order; answers the entries that do not exist (an error when none does).
+    QList<int> EventGroup(const corvane::DBusMenuEventList& events);
+    /// The menu never changes on opening: no entry needs an update.
     bool AboutToShow(int id);
+    QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors);
 
 Q_SIGNALS:
     void ItemsPropertiesUpdated(const corvane::DBusMenuItemList& updatedProps,
@@ -63,6 +70,10 @@ protected:
 
 private:
     QAction* action(int id) const;
+    bool exists(int id) const { return id == 0 || action(id) != nullptr; }
+    /// Answers the current bus call with an error about the entry `id`.
+    void refuse(int id);
+    void handle(int id, const QString& eventId);
     QVariantMap properties(int id, const QStringList& names) const;
 
     QDBusConnection bus_;

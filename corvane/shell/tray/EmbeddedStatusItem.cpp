@@ -8,6 +8,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <xcb/xcb.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "corvane/shell/tray/TrayPanelReader.h"
 #include "corvane/shell/tray/TrayPicture.h"
 
 namespace corvane {
@@ -150,10 +152,13 @@ private:
 /// Draws the tray picture at whatever size the tray paints it.
 class EmbeddedIconEngine final : public QIconEngine {
 public:
-    EmbeddedIconEngine(StatusItemContent content, TrayInk ink)
-        : content_(std::move(content)), ink_(std::move(ink)) {}
+    EmbeddedIconEngine(StatusItemContent content, TrayInk ink, QPointer<EmbeddedStatusItem> item)
+        : content_(std::move(content)), ink_(std::move(ink)), item_(std::move(item)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        if (item_) {
+            item_->painted();
+        }
         const qreal ratio =
             painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1;
         QImage image = picture(rect.size() * ratio);
@@ -166,7 +171,7 @@ public:
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new EmbeddedIconEngine(content_, ink_); }
+    QIconEngine* clone() const override { return new EmbeddedIconEngine(content_, ink_, item_); }
     QString key() const override { return QStringLiteral("CorvaneTray"); }
 
 private:
@@ -198,6 +203,7 @@ private:
 
     StatusItemContent content_;
     TrayInk ink_;
+    QPointer<EmbeddedStatusItem> item_;
     QSize cachedSize_;
     QImage cached_;
 };
@@ -220,16 +226,45 @@ EmbeddedStatusItem::EmbeddedStatusItem(QObject* parent)
 EmbeddedStatusItem::~EmbeddedStatusItem() = default;
 
 void EmbeddedStatusItem::setContent(const StatusItemContent& content) {
+    if (content.appearance != content_.appearance) {
+        // A light/dark switch may repaint the panel too: read it again at the next paint.
+        readAt_ = QRect();
+    }
     content_ = content;
     redraw();
 }
 
 void EmbeddedStatusItem::redraw() {
     const std::optional<QColor> host = hostColours_ ? hostColours_->foreground() : std::nullopt;
-    const TrayInk ink =
-        host ? TrayInk::fromHost(*host) : TrayInk::forAppearance(content_.appearance);
-    icon_->setIcon(QIcon(new EmbeddedIconEngine(content_, ink)));
+    const TrayInk ink = host     ? TrayInk::fromHost(*host)
+                        : panel_ ? TrayInk::forPanel(*panel_)
+                                 : TrayInk::forAppearance(content_.appearance);
+    icon_->setIcon(QIcon(new EmbeddedIconEngine(content_, ink, this)));
     drawn_ = true;
+}
+
+void EmbeddedStatusItem::painted() {
+    if (readQueued_) {
+        return;
+    }
+    // Read after the paint: the tray is in the middle of drawing its slot.
+    readQueued_ = true;
+    QMetaObject::invokeMethod(this, &EmbeddedStatusItem::readPanel, Qt::QueuedConnection);
+}
+
+void EmbeddedStatusItem::readPanel() {
+    readQueued_ = false;
+    const QRect place = icon_->geometry();
+    // An icon that is not embedded yet reports a place at the screen's origin.
+    if (!place.isValid() || place.topLeft() == QPoint(0, 0) || place == readAt_) {
+        return;
+    }
+    readAt_ = place;
+    const std::optional<QColor> panel = TrayPanelReader::around(place);
+    if (panel && panel != panel_) {
+        panel_ = panel;
+        redraw();
+    }
 }
 
 void EmbeddedStatusItem::setToolTip(const QString& text) {

@@ -5,10 +5,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFile>
 
 #include <atomic>
 
 #include "corvane/shell/tray/DBusMenuExporter.h"
+#include "corvane/shell/tray/TrayPanelReader.h"
 #include "corvane/shell/tray/TrayPicture.h"
 
 namespace corvane {
@@ -17,20 +19,24 @@ const std::initializer_list<int> NotifierStatusItem::iconSizes = {16, 22, 24, 32
 
 SniIconPixmapList StatusNotifierObject::iconPixmap() const {
     const StatusItemContent& content = item_.content();
-    const TrayInk ink = TrayInk::forAppearance(content.appearance);
+    const TrayInk ink = item_.ink();
+    const bool readout = item_.readoutInIcon();
     SniIconPixmapList pixmaps;
     for (int size : NotifierStatusItem::iconSizes) {
-        pixmaps.append(SniIconPixmap::fromImage(TrayPicture::glyph(size, content.dot, ink)));
+        pixmaps.append(SniIconPixmap::fromImage(
+            readout ? TrayPicture::readout(size, content.readout, content.dot, ink)
+                    : TrayPicture::glyph(size, content.dot, ink)));
     }
     return pixmaps;
 }
 
 SniToolTip StatusNotifierObject::toolTip() const {
-    return SniToolTip{QString(), {}, item_.toolTip(), QString()};
+    return SniToolTip{QString(), {}, item_.toolTip(), item_.content().readout};
 }
 
 QDBusObjectPath StatusNotifierObject::menu() const {
-    return QDBusObjectPath(NotifierStatusItem::menuPath);
+    return QDBusObjectPath(item_.menuPublished() ? NotifierStatusItem::menuPath
+                                                 : NotifierStatusItem::noMenuPath);
 }
 
 QString StatusNotifierObject::label() const {
@@ -58,13 +64,16 @@ void StatusNotifierObject::ContextMenu(int x, int y) {
 void StatusNotifierObject::Scroll(int, const QString&) {}
 
 NotifierStatusItem::NotifierStatusItem(QDBusConnection bus, QObject* parent)
-    : StatusItem(parent), bus_(std::move(bus)) {
+    : StatusItem(parent),
+      bus_(std::move(bus)),
+      desktop_(qEnvironmentVariable("XDG_CURRENT_DESKTOP")) {
     registerNotifierTypes();
     static std::atomic<int> counter{0};
     serviceName_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
                        .arg(QCoreApplication::applicationPid())
                        .arg(++counter);
     object_ = std::make_unique<StatusNotifierObject>(*this);
+    host_ = TrayHost::identify(desktop_, QString());
 }
 
 NotifierStatusItem::~NotifierStatusItem() {
@@ -74,17 +83,37 @@ NotifierStatusItem::~NotifierStatusItem() {
     }
 }
 
+TrayInk NotifierStatusItem::ink() const {
+    if (panel_) {
+        return TrayInk::forPanel(*panel_);
+    }
+    if (host_.usualPanel) {
+        return TrayInk::forPanelTone(*host_.usualPanel);
+    }
+    return TrayInk::forAppearance(content_.appearance);
+}
+
 void NotifierStatusItem::setContent(const StatusItemContent& content) {
     const StatusItemContent before = content_;
+    const bool readoutBefore = readoutInIcon();
     content_ = content;
     if (!published_) {
         return;
     }
-    if (before.dot != content.dot || before.appearance != content.appearance) {
+    const bool newText = before.readout != content.readout || before.kind != content.kind;
+    if (before.appearance != content.appearance) {
+        // A light/dark switch may repaint the panel too.
+        readPanel();
+    }
+    if (before.dot != content.dot || before.appearance != content.appearance ||
+        ((readoutBefore || readoutInIcon()) && newText)) {
         Q_EMIT object_->NewIcon();
     }
-    if (before.readout != content.readout || before.kind != content.kind) {
+    if (newText) {
         Q_EMIT object_->XAyatanaNewLabel(object_->label(), object_->labelGuide());
+    }
+    if (before.readout != content.readout) {
+        Q_EMIT object_->NewToolTip();
     }
 }
 
@@ -99,17 +128,14 @@ void NotifierStatusItem::setToolTip(const QString& text) {
 }
 
 void NotifierStatusItem::setContextMenu(QMenu* menu) {
-    if (!menu_) {
-        menu_ = std::make_unique<DBusMenuExporter>(bus_, menuPath);
+    contextMenu_ = menu;
+    if (menu_) {
+        menu_->setMenu(menu);
     }
-    menu_->setMenu(menu);
 }
 
 void NotifierStatusItem::show() {
     if (!published_) {
-        if (!menu_) {
-            menu_ = std::make_unique<DBusMenuExporter>(bus_, menuPath);
-        }
         published_ = bus_.registerObject(itemPath, object_.get(),
                                          QDBusConnection::ExportAllSlots |
                                              QDBusConnection::ExportAllSignals |
@@ -119,6 +145,39 @@ void NotifierStatusItem::show() {
             return;
         }
     }
+    // Which program owns the watcher decides how the item shows; hosts read the item's menu
+    // path once, when it registers, so this comes first.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    call << watcherService;
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                const QDBusPendingReply<uint> reply = *done;
+                registerItem(reply.isValid() ? qint64(reply.value()) : 0);
+            });
+}
+
+void NotifierStatusItem::registerItem(qint64 watcherPid) {
+    QString process;
+    if (watcherPid > 0) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(watcherPid));
+        if (comm.open(QIODevice::ReadOnly)) {
+            process = QString::fromUtf8(comm.readAll()).trimmed();
+        }
+    }
+    watcherPid_ = watcherPid;
+    host_ = TrayHost::identify(desktop_, process);
+    if (host_.menuOnPrimary) {
+        menu_.reset();
+    } else if (!menu_) {
+        menu_ = std::make_unique<DBusMenuExporter>(bus_, menuPath);
+        menu_->setMenu(contextMenu_);
+    }
+    readPanel();
+
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
@@ -132,12 +191,28 @@ void NotifierStatusItem::show() {
                     registered_ = ok;
                     Q_EMIT hostedChanged(ok);
                 }
+                if (ok) {
+                    // The host has our item in its panel now; its colour may read differently.
+                    readPanel();
+                }
             });
 }
 
+void NotifierStatusItem::readPanel() {
+    const std::optional<QColor> panel = TrayPanelReader::dock(watcherPid_);
+    if (panel == panel_) {
+        return;
+    }
+    panel_ = panel;
+    if (published_) {
+        Q_EMIT object_->NewIcon();
+    }
+}
+
 void NotifierStatusItem::activate(int x, int y) {
-    // Hosts that do not know the position send 0, 0.
-    Q_EMIT activated(x == 0 && y == 0 ? std::nullopt : std::optional<QPoint>(QPoint(x, y)));
+    // Hosts that do not know the position send 0, 0; some send one of their own window's.
+    const bool known = host_.trustsPosition && !(x == 0 && y == 0);
+    Q_EMIT activated(known ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt);
 }
 
 }  // namespace corvane

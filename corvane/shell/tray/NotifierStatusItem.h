@@ -2,11 +2,14 @@
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QPointer>
 
 #include <memory>
 
 #include "corvane/shell/tray/NotifierTypes.h"
 #include "corvane/shell/tray/StatusItem.h"
+#include "corvane/shell/tray/TrayHost.h"
+#include "corvane/shell/tray/TrayPicture.h"
 
 namespace corvane {
 
@@ -77,10 +80,17 @@ private:
 };
 
 /// The tray item as a StatusNotifierItem of our own over D-Bus, for desktops with a
-/// StatusNotifierWatcher (KDE, XFCE's status tray, GNOME with the AppIndicator extension,
-/// Ayatana indicators). The glyph and dot go into the item's pictures at the sizes hosts pick
-/// from; the readout goes into the Ayatana label, which hosts that know it show beside the icon.
-/// Its menu ("Open Corvane", "Quit Corvane") is published through com.canonical.dbusmenu.
+/// StatusNotifierWatcher (KDE, XFCE's status tray, LXQt, waybar, GNOME with the AppIndicator
+/// extension). Before it registers, the item finds out which host shows it (`TrayHost`) and
+/// suits itself to it:
+/// - The glyph and dot go into the item's pictures at the sizes hosts pick from, in the ink that
+///   stands out from the host's panel: its colour read from the screen where that can be done,
+///   else its usual tone, else our own appearance's ink with an edge.
+/// - The readout goes into the Ayatana label, which GNOME shows beside the icon; where the host
+///   is not known to show it, the pictures are the readout itself, as on XEmbed trays. It is
+///   also the tool tip's text, under the title "Corvane".
+/// - The menu ("Open Corvane", "Quit Corvane") is published through com.canonical.dbusmenu,
+///   except on hosts whose left press would open it in place of the panel.
 class NotifierStatusItem final : public StatusItem {
     Q_OBJECT
 
@@ -88,6 +98,8 @@ public:
     static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
     static inline const QString itemPath = QStringLiteral("/StatusNotifierItem");
     static inline const QString menuPath = QStringLiteral("/MenuBar");
+    /// The item's menu path when it publishes no menu.
+    static inline const QString noMenuPath = QStringLiteral("/NO_DBUSMENU");
     /// The picture sizes offered to hosts.
     static const std::initializer_list<int> iconSizes;
 
@@ -100,7 +112,7 @@ public:
     void setContextMenu(QMenu* menu) override;
     /// Hosts tell no geometry; they give the position with each activation.
     QRect geometry() const override { return {}; }
-    /// Publishes the item and registers it with the watcher.
+    /// Publishes the item, finds out which host owns the watcher and registers with it.
     void show() override;
     bool hosted() const override { return registered_; }
 
@@ -109,9 +121,24 @@ public:
     const StatusItemContent& content() const { return content_; }
     const QString& toolTip() const { return toolTip_; }
 
+    /// The desktop's name as XDG_CURRENT_DESKTOP gives it, read at construction; set before
+    /// `show()` to judge the host by another.
+    void setDesktop(const QString& desktop) { desktop_ = desktop; }
+    /// The host, once `show()` has found it out; until then the one the desktop suggests.
+    const TrayHost& host() const { return host_; }
+    /// Whether the item publishes its menu.
+    bool menuPublished() const { return menu_ != nullptr; }
+    /// The ink of the pictures now.
+    TrayInk ink() const;
+
 private:
     friend class StatusNotifierObject;
     void activate(int x, int y);
+    /// Registers with the watcher, once the host is known.
+    void registerItem(qint64 watcherPid);
+    /// Reads the host's panel colour from the screen.
+    void readPanel();
+    bool readoutInIcon() const { return !host_.drawsLabel && !content_.readout.isEmpty(); }
 
     QDBusConnection bus_;
     QString serviceName_;
@@ -119,6 +146,11 @@ private:
     std::unique_ptr<DBusMenuExporter> menu_;
     StatusItemContent content_;
     QString toolTip_;
+    QPointer<QMenu> contextMenu_;
+    QString desktop_;
+    TrayHost host_;
+    qint64 watcherPid_ = 0;
+    std::optional<QColor> panel_;
     bool published_ = false;
     bool registered_ = false;
 };

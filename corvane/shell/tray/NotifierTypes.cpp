@@ -47,6 +47,13 @@ void registerNotifierTypes() {
         qDBusRegisterMetaType<DBusMenuLayoutItem>();
         qDBusRegisterMetaType<DBusMenuItemKeys>();
         qDBusRegisterMetaType<DBusMenuItemKeysList>();
+        qDBusRegisterMetaType<DBusMenuEvent>();
+        qDBusRegisterMetaType<DBusMenuEventList>();
+        // Slots and signals name the lists by their aliases, which QtDBus looks up by name.
+        qRegisterMetaType<SniIconPixmapList>("corvane::SniIconPixmapList");
+        qRegisterMetaType<DBusMenuItemList>("corvane::DBusMenuItemList");
+        qRegisterMetaType<DBusMenuItemKeysList>("corvane::DBusMenuItemKeysList");
+        qRegisterMetaType<DBusMenuEventList>("corvane::DBusMenuEventList");
         return true;
     }();
     (void)once;
@@ -138,6 +145,20 @@ QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemKeys& keys)
 const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemKeys& keys) {
     argument.beginStructure();
     argument >> keys.id >> keys.properties;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuEvent& event) {
+    argument.beginStructure();
+    argument << event.id << event.eventId << event.data << event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& event) {
+    argument.beginStructure();
+    argument >> event.id >> event.eventId >> event.data >> event.timestamp;
     argument.endStructure();
     return argument;
 }

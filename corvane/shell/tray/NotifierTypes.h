@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDBusArgument>
+#include <QDBusVariant>
 #include <QImage>
 #include <QList>
 #include <QMetaType>
@@ -52,6 +53,15 @@ struct DBusMenuItemKeys {
 };
 using DBusMenuItemKeysList = QList<DBusMenuItemKeys>;
 
+/// One event of a batch a host sends at once: entry, event name, data, time, "(isvu)".
+struct DBusMenuEvent {
+    int id = 0;
+    QString eventId;
+    QDBusVariant data;
+    uint timestamp = 0;
+};
+using DBusMenuEventList = QList<DBusMenuEvent>;
+
 /// Registers the types above with Qt's type and D-Bus systems; safe to call more than once.
 void registerNotifierTypes();
 
@@ -65,6 +75,8 @@ QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuLayoutItem& ite
 const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuLayoutItem& item);
 QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemKeys& keys);
 const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemKeys& keys);
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuEvent& event);
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& event);
 
 }  // namespace corvane
 
@@ -73,3 +85,4 @@ Q_DECLARE_METATYPE(corvane::SniToolTip)
 Q_DECLARE_METATYPE(corvane::DBusMenuItem)
 Q_DECLARE_METATYPE(corvane::DBusMenuLayoutItem)
 Q_DECLARE_METATYPE(corvane::DBusMenuItemKeys)
+Q_DECLARE_METATYPE(corvane::DBusMenuEvent)

@@ -2,6 +2,7 @@
 
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/tray/StatusIcon.h"
+#include "corvane/shell/tray/TrayPanelReader.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -57,7 +58,8 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
       panel_(std::make_unique<MenuPanel>()),
       actions_(actions),
       model_(model),
-      clock_(std::move(clock)) {
+      clock_(std::move(clock)),
+      findBar_(&TrayPanelReader::dockAt) {
     panel_->setContent(placeholderContent());
     panel_->onCancel = [this] { close(); };
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), panel_.get());
@@ -77,9 +79,9 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
     item_->setContextMenu(&menu_);
     item_->setToolTip(QStringLiteral("Corvane"));
     connect(item_.get(), &StatusItem::activated, this, [this](std::optional<QPoint> at) {
-        if (at) {
-            clickPoint_ = at;
-        }
+        // A press without a position it can be trusted with opens at the fallback place, not at
+        // an older press's.
+        clickPoint_ = at;
         toggle();
     });
     connect(&model_, &TrayModel::changed, this, &StatusBarController::scheduleTrack);
@@ -115,21 +117,28 @@ std::optional<QRect> StatusBarController::placement(double height) {
         anchor = QRectF(trayRect);
         screen = QGuiApplication::screenAt(trayRect.center());
     } else if (clickPoint_) {
-        anchor = QRectF(QPointF(*clickPoint_), QSizeF(0, 0));
+        // A point on no screen is no place to open at.
         screen = QGuiApplication::screenAt(*clickPoint_);
+        if (screen != nullptr) {
+            anchor = QRectF(QPointF(*clickPoint_), QSizeF(0, 0));
+        }
     }
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
         if (screen == nullptr) {
             return std::nullopt;
         }
-        if (anchor.isNull()) {
-            anchor = PanelPlacement::topRightAnchor(QRectF(screen->availableGeometry()));
+        anchor = PanelPlacement::topRightAnchor(QRectF(screen->availableGeometry()));
+    }
+    std::optional<QRectF> bar;
+    if (findBar_) {
+        if (const std::optional<QRect> found = findBar_(anchor.center().toPoint())) {
+            bar = QRectF(*found);
         }
     }
     const PanelPlacement placed =
         PanelPlacement::place(QRectF(screen->availableGeometry()), anchor, height,
-                              PanelPlacement::screenHeightFromEnvironment());
+                              PanelPlacement::screenHeightFromEnvironment(), bar);
     actions_.setScreenHeight(placed.screenHeight);
     return placed.frame;
 }
@@ -141,6 +150,9 @@ void StatusBarController::show() {
     }
     panel_->setGeometry(*rect);
     actions_.setOpened(actions_.opened() + 1);
+    if (!panel_->isVisible()) {
+        openedAt_ = clock_->now();
+    }
     panel_->show();
     panel_->raise();
     panel_->activateWindow();
@@ -155,12 +167,18 @@ void StatusBarController::close() {
 }
 
 void StatusBarController::toggle() {
+    using Seconds = std::chrono::duration<double>;
+    const auto within = [this](const std::optional<fernhold::Instant>& at) {
+        return at && Seconds(clock_->now() - *at).count() <= reopenGuardSeconds;
+    };
     if (panel_->isVisible()) {
-        close();
+        // The second press of a double click (hosts pass on both) leaves the panel open.
+        if (!within(openedAt_)) {
+            close();
+        }
         return;
     }
-    using Seconds = std::chrono::duration<double>;
-    if (!closedAt_ || Seconds(clock_->now() - *closedAt_).count() > reopenGuardSeconds) {
+    if (!within(closedAt_)) {
         show();
     }
 }

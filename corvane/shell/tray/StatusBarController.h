@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,12 +42,20 @@ public:
     void show();
     /// Hides the panel; records the time when it was visible.
     void close();
-    /// Closes a visible panel; otherwise opens it, unless it closed 0.3 s ago or less.
+    /// Closes a visible panel, unless it opened 0.3 s ago or less (the second press of a double
+    /// click); otherwise opens it, unless it closed 0.3 s ago or less.
     void toggle();
 
     /// The panel's frame for a content height, or none when no screen is known. Updates
-    /// `AppActions::screenHeight`.
+    /// `AppActions::screenHeight`. The anchor is the item's place where the tray tells it, else
+    /// the position of the last press where the host gave one, else the top right of the screen;
+    /// the panel keeps clear of the desktop panel that holds the anchor.
     std::optional<QRect> placement(double height);
+    /// How the desktop panel (bar) holding a point is found; the screen's dock windows unless
+    /// set. For tests.
+    void setBarFinder(std::function<std::optional<QRect>(QPoint)> find) {
+        findBar_ = std::move(find);
+    }
     /// Takes the measured height of the panel's content and fits the panel to it, debounced.
     void requestFit(double reported);
     /// The panel's geometry as text, for diagnostics.
@@ -85,9 +94,11 @@ private:
     double height_ = 420;
     std::optional<fernhold::Instant> lastResize_;
     std::optional<fernhold::Instant> closedAt_;
+    std::optional<fernhold::Instant> openedAt_;
     QTimer pendingFit_;
     double pendingHeight_ = 0;
     std::optional<QPoint> clickPoint_;
+    std::function<std::optional<QRect>(QPoint)> findBar_;
     bool trackScheduled_ = false;
     QString title_;
     std::optional<StatusItemContent> drawn_;

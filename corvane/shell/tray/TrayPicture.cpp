@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "corvane/shell/tray/StatusIcon.h"
 
@@ -128,6 +130,20 @@ TrayInk TrayInk::forAppearance(Appearance appearance) {
     const QColor dark(0x1c, 0x1c, 0x1e);
     const QColor light(0xf5, 0xf5, 0xf7);
     return appearance == Appearance::dark ? TrayInk{light, dark} : TrayInk{dark, light};
+}
+
+TrayInk TrayInk::forPanel(const QColor& panel) {
+    const TrayInk dark = forAppearance(Appearance::light);
+    const TrayInk light = forAppearance(Appearance::dark);
+    const QColor opaque = panel.toRgb();
+    return contrastRatio(dark.fill, opaque) >= contrastRatio(light.fill, opaque)
+               ? TrayInk{dark.fill, std::nullopt}
+               : TrayInk{light.fill, std::nullopt};
+}
+
+TrayInk TrayInk::forPanelTone(Appearance tone) {
+    // Our own ink for the opposite appearance: its fill is made for a panel of this tone.
+    return TrayInk{forAppearance(tone).fill, std::nullopt};
 }
 
 double contrastRatio(const QColor& a, const QColor& b) {
@@ -257,5 +273,94 @@ QString labelGuide(MenuBarReadout kind, const QString& current) {
 }
 
 }  // namespace TrayPicture
+
+namespace TrayBackdrop {
+
+namespace {
+
+/// Colours this close to each other count as one: a panel's gradient or noise, a dot's blend.
+bool backdropAlike(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           24;
+}
+
+}  // namespace
+
+std::optional<QColor> commonest(const QImage& image, const QRect& leaveOut) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (!leaveOut.contains(x, y)) {
+                ++counts[line[x] | 0xff000000u];
+            }
+        }
+    }
+    if (counts.empty()) {
+        return std::nullopt;
+    }
+    const auto most =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    return QColor::fromRgb(most->first);
+}
+
+bool blank(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull()) {
+        return true;
+    }
+    const QRgb first = rgb.pixel(0, 0);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (line[x] != first) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+double bodyContrast(const QImage& picture, const QColor& panel, std::optional<QColor> dot) {
+    // The picture's opaque pixels are sorted into bins of near colours; the body is the bin that
+    // covers the most of it. The blend along a border spreads over many bins, a fill or an edge
+    // of one colour keeps to one, so the body is the colour the glyph is mostly drawn in.
+    struct Bin {
+        int count = 0;
+        double red = 0;
+        double green = 0;
+        double blue = 0;
+    };
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    std::map<int, Bin> bins;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QColor c = QColor::fromRgba(argb.pixel(x, y));
+            if (c.alpha() < 250 || (dot && backdropAlike(c, *dot))) {
+                continue;
+            }
+            Bin& bin = bins[(c.red() / 16) << 8 | (c.green() / 16) << 4 | (c.blue() / 16)];
+            ++bin.count;
+            bin.red += c.red();
+            bin.green += c.green();
+            bin.blue += c.blue();
+        }
+    }
+    if (bins.empty()) {
+        return 1;
+    }
+    const Bin& body = std::max_element(bins.begin(), bins.end(), [](const auto& a, const auto& b) {
+                          return a.second.count < b.second.count;
+                      })->second;
+    const QColor colour(int(std::lround(body.red / body.count)),
+                        int(std::lround(body.green / body.count)),
+                        int(std::lround(body.blue / body.count)));
+    return contrastRatio(colour, panel);
+}
+
+}  // namespace TrayBackdrop
 
 }  // namespace corvane

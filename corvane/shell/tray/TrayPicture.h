@@ -14,8 +14,9 @@
 namespace corvane {
 
 /// The colours of the tray picture. A tray that tells its foreground colour gets the glyph in
-/// that colour; on a tray whose colour is unknown the glyph takes the text colour of our own
-/// appearance with a thin edge of the opposite colour, so it reads on light and dark panels.
+/// that colour; on a panel whose colour we measured, or whose tone we know, the glyph is near
+/// black or near white, whichever stands out more; on a tray of which nothing is known the glyph
+/// takes the text colour of our own appearance with a thin edge of the opposite colour.
 struct TrayInk {
     QColor fill;
     std::optional<QColor> outline;
@@ -24,6 +25,10 @@ struct TrayInk {
 
     static TrayInk fromHost(const QColor& foreground);
     static TrayInk forAppearance(Appearance appearance);
+    /// For a panel of this colour.
+    static TrayInk forPanel(const QColor& panel);
+    /// For a panel of this tone, of which the colour is not known.
+    static TrayInk forPanelTone(Appearance tone);
 };
 
 /// Where the readout's parts land in a slot, in pixels.
@@ -67,5 +72,25 @@ QString labelGuide(MenuBarReadout kind, const QString& current);
 
 /// WCAG contrast ratio of two opaque colours (1 to 21).
 double contrastRatio(const QColor& a, const QColor& b);
+
+/// Readings of a panel's pixels, around the tray item or under it. Pure functions.
+namespace TrayBackdrop {
+
+/// The commonest colour of `image` outside `leaveOut` (image coordinates); none when no pixel
+/// is left.
+std::optional<QColor> commonest(const QImage& image, const QRect& leaveOut = QRect());
+
+/// Whether every pixel of `image` has one colour: a grab that shows nothing of the panel, such
+/// as the root window under a compositing window manager gives.
+bool blank(const QImage& image);
+
+/// How the body of a tray picture stands out from a panel of the colour `panel`: the contrast
+/// with it of the colour that most of the picture's opaque pixels have, near colours counted as
+/// one, the status dot left out (so a thin edge or the blend along a border does not count
+/// where a fill is most of the glyph). 1 when nothing is opaque.
+double bodyContrast(const QImage& picture, const QColor& panel,
+                    std::optional<QColor> dot = std::nullopt);
+
+}  // namespace TrayBackdrop
 
 }  // namespace corvane

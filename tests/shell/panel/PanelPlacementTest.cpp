@@ -104,6 +104,78 @@ TEST(PanelPlacementTest, Table) {
     }
 }
 
+TEST(PanelPlacementTest, ThePanelKeepsClearOfTheBarHoldingThePress) {
+    // A 1280 x 800 screen whose panels are left inside the usable area (no window manager marks
+    // them off), and a press reported somewhere inside a 44 px bar.
+    const QRectF screen(0, 0, 1280, 800);
+    const QRectF bottomBar(0, 756, 1280, 44);
+    const QRectF topBar(0, 0, 1280, 28);
+    struct Case {
+        const char* name;
+        QRectF area;
+        QPointF press;
+        double wanted;
+        std::optional<QRectF> bar;
+        QRect frame;
+        double screenHeight;
+    };
+    const Case cases[] = {
+        {"above a bottom bar", screen, {1000, 780}, 420, bottomBar, QRect(805, 331, 390, 420), 756},
+        {"a tall panel above a bottom bar stays inside what the bar leaves",
+         screen,
+         {1000, 780},
+         900,
+         bottomBar,
+         QRect(805, 8, 390, 743),
+         756},
+        {"below a top bar", screen, {1000, 12}, 420, topBar, QRect(805, 33, 390, 420), 772},
+        {"a tall panel below a top bar",
+         screen,
+         {1000, 12},
+         900,
+         topBar,
+         QRect(805, 33, 390, 759),
+         772},
+        {"a bar that does not hold the press is left out",
+         screen,
+         {1000, 400},
+         420,
+         bottomBar,
+         QRect(805, 405, 390, 387),
+         800},
+        {"an upright bar at the side is left out",
+         screen,
+         {20, 780},
+         420,
+         QRectF(0, 0, 40, 800),
+         QRect(8, 355, 390, 420),
+         800},
+        {"without the bar, the press's own point",
+         screen,
+         {1000, 780},
+         420,
+         std::nullopt,
+         QRect(805, 355, 390, 420),
+         800},
+        {"a work area that already leaves the bar out",
+         QRectF(0, 0, 1280, 756),
+         {1000, 780},
+         420,
+         bottomBar,
+         QRect(805, 331, 390, 420),
+         756},
+    };
+    for (const Case& c : cases) {
+        const PanelPlacement placement =
+            PanelPlacement::place(c.area, QRectF(c.press, QSizeF(0, 0)), c.wanted, {}, c.bar);
+        EXPECT_EQ(placement.frame, c.frame) << c.name;
+        EXPECT_EQ(placement.screenHeight, c.screenHeight) << c.name;
+        if (c.bar && c.bar->width() > c.bar->height() && c.bar->contains(c.press)) {
+            EXPECT_FALSE(QRectF(placement.frame).intersects(*c.bar)) << c.name;
+        }
+    }
+}
+
 TEST(PanelPlacementTest, ScreenHeightOverrideText) {
     EXPECT_EQ(PanelPlacement::parseScreenHeight(QStringLiteral("600")), 600.0);
     EXPECT_EQ(PanelPlacement::parseScreenHeight(QStringLiteral("612.5")), 612.5);

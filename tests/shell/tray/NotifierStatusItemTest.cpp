@@ -13,6 +13,7 @@
 #include "corvane/shell/tray/DBusMenuExporter.h"
 #include "corvane/shell/tray/SessionStatusItem.h"
 #include "corvane/shell/tray/StatusBarController.h"
+#include "corvane/shell/tray/TrayPicture.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/FakeStatusNotifierHost.h"
@@ -35,6 +36,8 @@ protected:
         if (qEnvironmentVariable("CORVANE_TEST_SESSION_BUS") != QLatin1String("1")) {
             GTEST_SKIP() << "needs the private session bus of scripts/test-session";
         }
+        // The host is judged by the test's own desktop name, not the one running the tests.
+        qunsetenv("XDG_CURRENT_DESKTOP");
         host = std::make_unique<FakeStatusNotifierHost>();
         ASSERT_TRUE(host->start());
         menu.addAction(QStringLiteral("Open Corvane"), [this] { ++opened; });
@@ -281,6 +284,177 @@ TEST_F(NotifierStatusItemTest, TheMenuOffersOpenAndQuitThroughDBusMenu) {
     const auto items = qdbus_cast<DBusMenuItemList>(group.arguments().at(0));
     ASSERT_EQ(items.size(), 2) << "the unknown entry is left out";
     EXPECT_EQ(items[1].properties, (QVariantMap{{"label", QStringLiteral("Quit Corvane")}}));
+}
+
+TEST_F(NotifierStatusItemTest, TheMenuAnswersEveryCallOfItsInterface) {
+    NotifierStatusItem item;
+    item.setContextMenu(&menu);
+    item.show();
+    ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
+    const QString service = item.serviceName();
+    const QString iface = QStringLiteral("com.canonical.dbusmenu");
+    const QString path = NotifierStatusItem::menuPath;
+
+    const QDBusMessage introspection =
+        host->call(service, path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                   QStringLiteral("Introspect"), {});
+    const QString xml = introspection.arguments().value(0).toString();
+    for (const char* member :
+         {"<method name=\"GetLayout\"", "<method name=\"GetGroupProperties\"",
+          "<method name=\"GetProperty\"", "<method name=\"Event\"", "<method name=\"EventGroup\"",
+          "<method name=\"AboutToShow\"", "<method name=\"AboutToShowGroup\"",
+          "<signal name=\"ItemsPropertiesUpdated\"", "<signal name=\"LayoutUpdated\"",
+          "<signal name=\"ItemActivationRequested\"", "<property name=\"Version\" type=\"u\""}) {
+        EXPECT_TRUE(xml.contains(QLatin1String(member))) << member;
+    }
+
+    const auto events = [](std::initializer_list<std::pair<int, const char*>> list) {
+        DBusMenuEventList out;
+        for (const auto& [id, name] : list) {
+            out.append(DBusMenuEvent{id, QString::fromLatin1(name), QDBusVariant(QVariant(0)), 0});
+        }
+        return QVariant::fromValue(out);
+    };
+    struct Case {
+        const char* name;
+        const char* method;
+        QVariantList arguments;
+        bool error;
+        QVariantList answer;
+    };
+    const Case cases[] = {
+        {"a batch of clicks, one on no entry",
+         "EventGroup",
+         {events({{1, "clicked"}, {3, "clicked"}, {42, "clicked"}})},
+         false,
+         {QVariant::fromValue(QList<int>{42})}},
+        {"a batch in which no entry exists", "EventGroup", {events({{42, "clicked"}})}, true, {}},
+        {"hovering in a batch",
+         "EventGroup",
+         {events({{1, "hovered"}})},
+         false,
+         {QVariant::fromValue(QList<int>{})}},
+        {"opening the root and an unknown entry",
+         "AboutToShowGroup",
+         {QVariant::fromValue(QList<int>{0, 1, 42})},
+         false,
+         {QVariant::fromValue(QList<int>{}), QVariant::fromValue(QList<int>{42})}},
+        {"opening the root", "AboutToShow", {0}, false, {false}},
+        {"opening no entry", "AboutToShow", {42}, true, {}},
+        {"a label",
+         "GetProperty",
+         {1, QStringLiteral("label")},
+         false,
+         {QVariant::fromValue(QDBusVariant(QStringLiteral("Open Corvane")))}},
+        {"a property the entry lacks", "GetProperty", {1, QStringLiteral("icon-name")}, true, {}},
+        {"a property of no entry", "GetProperty", {42, QStringLiteral("label")}, true, {}},
+        {"the layout under no entry", "GetLayout", {42, -1, QStringList()}, true, {}},
+        {"a click on no entry",
+         "Event",
+         {42, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u},
+         true,
+         {}},
+    };
+    for (const Case& c : cases) {
+        const QDBusMessage reply =
+            host->call(service, path, iface, QString::fromLatin1(c.method), c.arguments);
+        if (c.error) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.name;
+            continue;
+        }
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << c.name << ": " << qPrintable(reply.errorMessage());
+        ASSERT_EQ(reply.arguments().size(), c.answer.size()) << c.name;
+        for (qsizetype i = 0; i < c.answer.size(); ++i) {
+            const QVariant got = reply.arguments().at(i);
+            if (c.answer.at(i).metaType() == QMetaType::fromType<QList<int>>()) {
+                EXPECT_EQ(qdbus_cast<QList<int>>(got.value<QDBusArgument>()),
+                          c.answer.at(i).value<QList<int>>())
+                    << c.name;
+            } else if (c.answer.at(i).metaType() == QMetaType::fromType<QDBusVariant>()) {
+                EXPECT_EQ(got.value<QDBusVariant>().variant(),
+                          c.answer.at(i).value<QDBusVariant>().variant())
+                    << c.name;
+            } else {
+                EXPECT_EQ(got, c.answer.at(i)) << c.name;
+            }
+        }
+    }
+    // Only the first batch clicked entries: each of its two once.
+    ASSERT_TRUE(spinUntil([&] { return opened == 1 && quits == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(NotifierStatusItemTest, TheHostDecidesTheMenuThePicturesAndTheToolTip) {
+    struct Case {
+        const char* desktop;
+        bool menu;
+        bool readoutInIcon;
+        TrayInk ink;
+    };
+    const Case cases[] = {
+        // GNOME draws the label, keeps its left press for a menu and has a dark top bar.
+        {"GNOME", false, false, TrayInk::forPanelTone(Appearance::dark)},
+        {"KDE", true, true, TrayInk::forAppearance(Appearance::light)},
+        {"", true, true, TrayInk::forAppearance(Appearance::light)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        host->stop();
+        ASSERT_TRUE(host->start());
+        NotifierStatusItem item;
+        item.setDesktop(QString::fromLatin1(c.desktop));
+        item.setToolTip(QStringLiteral("Corvane"));
+        item.setContextMenu(&menu);
+        item.setContent(content(QStringLiteral("93%"), MenuBarReadout::cpu));
+        item.show();
+        ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
+        const QString service = item.serviceName();
+        EXPECT_EQ(item.ink(), c.ink);
+
+        const std::optional<QVariant> menuPath =
+            host->itemProperty(service, QStringLiteral("Menu"));
+        ASSERT_TRUE(menuPath);
+        EXPECT_EQ(menuPath->value<QDBusObjectPath>().path(),
+                  c.menu ? NotifierStatusItem::menuPath : NotifierStatusItem::noMenuPath);
+        const QDBusMessage layout = host->call(service, NotifierStatusItem::menuPath,
+                                               QStringLiteral("com.canonical.dbusmenu"),
+                                               QStringLiteral("GetLayout"), {0, -1, QStringList()});
+        EXPECT_EQ(layout.type() == QDBusMessage::ReplyMessage, c.menu);
+
+        const std::optional<QVariant> pixmaps =
+            host->itemProperty(service, QStringLiteral("IconPixmap"));
+        ASSERT_TRUE(pixmaps);
+        const SniIconPixmapList list = notifierCast<SniIconPixmapList>(*pixmaps);
+        ASSERT_FALSE(list.isEmpty());
+        for (const SniIconPixmap& p : list) {
+            const QImage expected =
+                c.readoutInIcon
+                    ? TrayPicture::readout(p.width, QStringLiteral("93%"), QColor(Qt::green), c.ink)
+                    : TrayPicture::glyph(p.width, QColor(Qt::green), c.ink);
+            EXPECT_EQ(p.toImage(), expected.convertToFormat(QImage::Format_ARGB32)) << p.width;
+        }
+        // The readout is the tool tip's text on every host, under the title.
+        const std::optional<QVariant> tip = host->itemProperty(service, QStringLiteral("ToolTip"));
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(notifierCast<SniToolTip>(*tip).title, QStringLiteral("Corvane"));
+        EXPECT_EQ(notifierCast<SniToolTip>(*tip).description, QStringLiteral("93%"));
+
+        // A new readout: a new tool tip everywhere, a new icon where the icon shows it.
+        host->listen(service);
+        host->itemProperty(service, QStringLiteral("Id"));
+        item.setContent(content(QStringLiteral("7%"), MenuBarReadout::cpu));
+        ASSERT_TRUE(spinUntil([&] { return !host->signalsNamed("NewToolTip").empty(); }));
+        host->itemProperty(service, QStringLiteral("Id"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host->signalsNamed("NewIcon").size(), c.readoutInIcon ? 1u : 0u);
+        EXPECT_EQ(notifierCast<SniToolTip>(*host->itemProperty(service, QStringLiteral("ToolTip")))
+                      .description,
+                  QStringLiteral("7%"));
+        host->forgetSignals();
+    }
 }
 
 TEST_F(NotifierStatusItemTest, TheSessionItemFollowsTheWatcherAwayAndBack) {

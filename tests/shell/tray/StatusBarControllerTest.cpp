@@ -182,6 +182,78 @@ TEST_F(StatusBarControllerTest, ClicksToggleWithTheReopenGuard) {
     EXPECT_EQ(actions.opened(), 2);
 }
 
+TEST_F(StatusBarControllerTest, TheSecondPressOfADoubleClickLeavesThePanelOpen) {
+    struct Case {
+        std::chrono::milliseconds apart;
+        bool open;
+    };
+    const Case cases[] = {{20ms, true}, {250ms, true}, {300ms, true}, {301ms, false}, {2s, false}};
+    make();
+    for (const Case& c : cases) {
+        controller->close();
+        clock->advance(5s);
+        tray->click(QPoint(400, 10));
+        ASSERT_TRUE(controller->panelVisible());
+        clock->advance(c.apart);
+        tray->click(QPoint(400, 10));
+        EXPECT_EQ(controller->panelVisible(), c.open) << c.apart.count() << " ms apart";
+    }
+    // Three quick presses: the third, after the guard, closes.
+    controller->close();
+    clock->advance(5s);
+    tray->click();
+    clock->advance(100ms);
+    tray->click();
+    clock->advance(400ms);
+    tray->click();
+    EXPECT_FALSE(controller->panelVisible());
+}
+
+TEST_F(StatusBarControllerTest, APressWithoutATrustedPositionOpensAtTheFallbackPlace) {
+    make();
+    tray->place = QRect();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect fallback =
+        PanelPlacement::place(QRectF(available), PanelPlacement::topRightAnchor(QRectF(available)),
+                              420)
+            .frame;
+    struct Case {
+        const char* name;
+        std::optional<QPoint> at;
+        QRect frame;
+    };
+    const Case cases[] = {
+        {"a press with its position", QPoint(300, 10),
+         PanelPlacement::place(QRectF(available), QRectF(300, 10, 0, 0), 420).frame},
+        {"then one without: not the older press's place", std::nullopt, fallback},
+        {"a position on no screen", QPoint(-5000, -5000), fallback},
+    };
+    for (const Case& c : cases) {
+        controller->close();
+        clock->advance(1s);
+        tray->click(c.at);
+        ASSERT_TRUE(controller->panelVisible()) << c.name;
+        EXPECT_EQ(controller->panel().geometry(), c.frame) << c.name;
+    }
+}
+
+TEST_F(StatusBarControllerTest, ThePanelOpensAboveTheBottomBarThatHoldsThePress) {
+    make();
+    tray->place = QRect();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect bar(screen.left(), screen.bottom() - 39, screen.width(), 40);
+    controller->setBarFinder([bar](QPoint at) -> std::optional<QRect> {
+        return bar.contains(at) ? std::optional<QRect>(bar) : std::nullopt;
+    });
+    actions.resize(2000);
+    tray->click(QPoint(screen.center().x(), screen.bottom() - 10));
+    ASSERT_TRUE(controller->panelVisible());
+    const QRect frame = controller->panel().geometry();
+    EXPECT_EQ(frame.bottom() + 1, bar.top() - 5) << "5 px above the bar";
+    EXPECT_GE(frame.top(), screen.top() + 8) << "as tall as the area above the bar allows";
+    EXPECT_EQ(actions.screenHeight(), bar.top() - screen.top());
+}
+
 TEST_F(StatusBarControllerTest, EscapeClosesThePanel) {
     make();
     controller->show();

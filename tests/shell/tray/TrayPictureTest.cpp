@@ -227,6 +227,111 @@ TEST(TrayPictureTest, TheLabelGuideIsTheWidestTextOfItsKind) {
               QStringLiteral("€8,888"));
 }
 
+// The panels of the desktops the item is shown on, as their default themes draw them.
+struct PicturePanel {
+    const char* name;
+    QColor colour;
+};
+const PicturePanel picturePanels[] = {
+    {"GNOME top bar", QColor(0x00, 0x00, 0x00)},
+    {"LXQt panel", QColor(0x0a, 0x0a, 0x0a)},
+    {"XFCE light panel", QColor(0xf6, 0xf5, 0xf4)},
+    {"XFCE dark panel", QColor(0x2d, 0x2d, 0x2d)},
+    {"Plasma light panel", QColor(0xef, 0xf0, 0xf1)},
+    {"Plasma dark panel", QColor(0x2a, 0x2e, 0x32)},
+    {"waybar", QColor(0x2b, 0x30, 0x3b)},
+    {"trayer light", QColor(0xdd, 0xdd, 0xdd)},
+    {"trayer dark", QColor(0x22, 0x22, 0x22)},
+    {"mid grey", QColor(0x77, 0x77, 0x77)},
+    {"light mid grey", QColor(0x99, 0x99, 0x99)},
+};
+
+TEST(TrayPictureTest, TheBodyContrastReadsTheFillNotTheEdgeTheBlendOrTheDot) {
+    // A 12 by 12 block of fill with a one-pixel edge, a dot, and a half-transparent blend round
+    // it all.
+    const QColor panel(0x10, 0x10, 0x10);
+    const QColor fill(0x30, 0x30, 0x30);
+    const QColor edge(Qt::white);
+    QImage picture(24, 24, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(4, 4, 16, 16), QColor(255, 255, 255, 128));
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(5, 5, 14, 14), edge);
+    painter.fillRect(QRect(6, 6, 12, 12), fill);
+    painter.fillRect(QRect(12, 12, 6, 6), pictureGreen);
+    painter.end();
+    EXPECT_NEAR(TrayBackdrop::bodyContrast(picture, panel, pictureGreen),
+                contrastRatio(fill, panel), 0.001);
+    // Nothing opaque: nothing stands out.
+    QImage bare(24, 24, QImage::Format_ARGB32);
+    bare.fill(Qt::transparent);
+    EXPECT_EQ(TrayBackdrop::bodyContrast(bare, panel), 1.0);
+}
+
+TEST(TrayPictureTest, ThePanelsColourIsTheCommonestAroundTheIcon) {
+    // A band of panel around an icon that is mostly of another colour.
+    QImage grab(30, 28, QImage::Format_RGB32);
+    grab.fill(QColor(0x22, 0x22, 0x22));
+    QPainter painter(&grab);
+    painter.fillRect(QRect(3, 3, 24, 22), Qt::white);
+    painter.fillRect(QRect(0, 0, 2, 2), Qt::red);  // a neighbour's corner
+    painter.end();
+    EXPECT_EQ(TrayBackdrop::commonest(grab, QRect(3, 3, 24, 22)), QColor(0x22, 0x22, 0x22));
+    EXPECT_EQ(TrayBackdrop::commonest(grab), QColor(Qt::white)) << "with the icon counted";
+    EXPECT_EQ(TrayBackdrop::commonest(grab, grab.rect()), std::nullopt);
+
+    // A grab of one colour throughout shows nothing of the screen.
+    EXPECT_FALSE(TrayBackdrop::blank(grab));
+    QImage black(30, 28, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_TRUE(TrayBackdrop::blank(black));
+    black.setPixel(29, 27, qRgb(0, 0, 1));
+    EXPECT_FALSE(TrayBackdrop::blank(black));
+    EXPECT_TRUE(TrayBackdrop::blank(QImage()));
+}
+
+TEST(TrayPictureTest, OnEachHostsPanelTheInkForThatPanelStandsOutByThreeToOne) {
+    for (const PicturePanel& panel : picturePanels) {
+        const TrayInk ink = TrayInk::forPanel(panel.colour);
+        EXPECT_GE(contrastRatio(ink.fill, panel.colour), 4.0) << panel.name;
+        for (int slot : {16, 22, 24, 32}) {
+            for (const PictureReadoutCase& c : pictureReadouts) {
+                const QString text = QString::fromUtf8(c.text);
+                const QImage picture = TrayPicture::forSlot(slot, text, pictureGreen, ink);
+                const double body = TrayBackdrop::bodyContrast(picture, panel.colour, pictureGreen);
+                EXPECT_GE(body, 3.0) << panel.name << ", slot " << slot << ", " << c.text;
+            }
+        }
+    }
+}
+
+TEST(TrayPictureTest, OurOwnInkOnAPanelOfTheOtherToneReadsOnlyByItsEdge) {
+    // The fault the panel's own colour mends: the light look's near-black glyph on a black bar.
+    struct Case {
+        const char* name;
+        Appearance ours;
+        QColor panel;
+    };
+    const Case cases[] = {
+        {"light look on GNOME's top bar", Appearance::light, QColor(0, 0, 0)},
+        {"dark look on XFCE's light panel", Appearance::dark, QColor(0xf6, 0xf5, 0xf4)},
+    };
+    for (const Case& c : cases) {
+        for (int slot : {16, 22, 24, 32}) {
+            const QImage picture =
+                TrayPicture::glyph(slot, std::nullopt, TrayInk::forAppearance(c.ours));
+            EXPECT_LT(TrayBackdrop::bodyContrast(picture, c.panel), 1.5) << c.name << ", " << slot;
+            const QImage mended =
+                TrayPicture::glyph(slot, std::nullopt, TrayInk::forPanel(c.panel));
+            EXPECT_GE(TrayBackdrop::bodyContrast(mended, c.panel), 3.0) << c.name << ", " << slot;
+        }
+    }
+    // A panel known only by its tone gets the ink of that tone.
+    EXPECT_EQ(TrayInk::forPanelTone(Appearance::dark).fill, TrayInk::forPanel(Qt::black).fill);
+    EXPECT_EQ(TrayInk::forPanelTone(Appearance::light).fill, TrayInk::forPanel(Qt::white).fill);
+}
+
 TEST(TrayPictureTest, ContrastRatioFollowsTheUsualScale) {
     EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
     EXPECT_NEAR(contrastRatio(Qt::white, Qt::white), 1.0, 0.001);
