@@ -246,7 +246,8 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
         view->setRange(ContainerRange::hour);
         view->setRange(ContainerRange::week);
         // The week's answer is in before the hour's is let go.
-        ASSERT_TRUE(spinUntil([&] { return agent->containerHistories().size() >= asked + 2; }, 60s));
+        ASSERT_TRUE(
+            spinUntil([&] { return agent->containerHistories().size() >= asked + 2; }, 60s));
         settleLoads();
         ASSERT_EQ(view->history(), weekHistory);
         holdHour = false;

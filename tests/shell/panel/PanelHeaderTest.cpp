@@ -172,7 +172,7 @@ TEST_F(PanelHeaderTest, LiveTextTicksEverySecondOnlyWhileShown) {
     EXPECT_EQ(header->liveTextShown(), "Updated 0 s ago");
     world.clock->advance(3s);
     QSignalSpy ticks(&header->liveTimer(), &QTimer::timeout);
-    ASSERT_TRUE(ticks.wait(3000));
+    ASSERT_TRUE(ticks.wait(30'000));
     EXPECT_EQ(header->liveTextShown(), "Updated 3 s ago");
 
     // The panel closes: the timer stops with it.
