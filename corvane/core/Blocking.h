@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
@@ -99,8 +100,8 @@ QFuture<Outcome<BlockingResult<Fn>>> runOnKeyring(Fn fn) {
 /// `context` (a main-thread object) is still alive. The returned future carries what `fn` returns;
 /// it is cancelled when `context` is gone by then, or when `future` was cancelled. Unlike
 /// `future.then(context, fn)`, a context destroyed first is never dereferenced from another thread:
-/// the continuation is queued to the application object and tests the context where it is deleted.
-/// `fn` always runs on a later turn of the event loop, never inside the call to thenOn.
+/// the context is tested on the main thread, where it is deleted. `fn` always runs on a later turn
+/// of the event loop, never inside the call to thenOn.
 namespace detail {
 template <class T, class Fn>
 struct ThenResult {
@@ -120,40 +121,48 @@ auto thenOn(QObject* context, QFuture<T> future, Fn fn) {
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> result = promise->future();
     promise->start();
-    // Runs on the main thread: `call` invokes `fn` with the parent's value, if it has one.
-    auto apply = [guard = QPointer<QObject>(context), promise](auto&& call) {
-        if (!guard) {
-            promise->future().cancel();
-            promise->finish();
-            return;
-        }
-        if constexpr (std::is_void_v<R>) {
-            call();
-        } else {
-            promise->addResult(call());
-        }
-        promise->finish();
+    // A watcher on the main thread hears of the end through events posted to it, so nothing of
+    // ours runs on the thread that finishes `future`. Qt 6.4's continuations (`future.then`)
+    // attached while another thread finishes the future crashed under load. The finished
+    // signal comes on a later turn of the event loop, also for a future that has already
+    // finished: `fn` never runs inside thenOn itself.
+    auto watch = [guard = QPointer<QObject>(context), promise, future,
+                  fn = std::move(fn)]() mutable {
+        auto* watcher = new QFutureWatcher<T>();
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                         [watcher, guard, promise, fn = std::move(fn)]() mutable {
+                             watcher->deleteLater();
+                             const QFuture<T> done = watcher->future();
+                             bool valued = !done.isCanceled();
+                             if constexpr (!std::is_void_v<T>) {
+                                 valued = valued && done.resultCount() > 0;
+                             }
+                             if (!guard || !valued) {
+                                 // A cancelled `future`, or a context gone by now: the result is
+                                 // cancelled.
+                                 promise->future().cancel();
+                                 promise->finish();
+                                 return;
+                             }
+                             if constexpr (std::is_void_v<T> && std::is_void_v<R>) {
+                                 fn();
+                             } else if constexpr (std::is_void_v<T>) {
+                                 promise->addResult(fn());
+                             } else if constexpr (std::is_void_v<R>) {
+                                 fn(done.result());
+                             } else {
+                                 promise->addResult(fn(done.result()));
+                             }
+                             promise->finish();
+                         });
+        watcher->setFuture(future);
     };
-    // `call` is posted to the application object, so it always runs on a later turn of the main
-    // event loop, also when `future` has already finished: `fn` never runs inside thenOn itself.
-    auto post = [apply](auto call) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [apply, call = std::move(call)]() mutable { apply(call); }, Qt::QueuedConnection);
-    };
-    if constexpr (std::is_void_v<T>) {
-        future.then([post, fn = std::move(fn)]() mutable {
-            post([fn = std::move(fn)]() mutable { return fn(); });
-        });
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        watch();
     } else {
-        future.then([post, fn = std::move(fn)](T value) mutable {
-            post([fn = std::move(fn), value = std::move(value)]() mutable {
-                return fn(std::move(value));
-            });
-        });
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(watch),
+                                  Qt::QueuedConnection);
     }
-    // A cancelled `future` drops the continuation, and with it the last hold on `promise`, whose
-    // destructor cancels the result.
     return result;
 }
 

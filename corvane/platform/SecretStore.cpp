@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QThread>
 #include <QVariant>
 #include <QtGlobal>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -85,6 +88,76 @@ private:
     QObject* context_ = nullptr;
 };
 
+/// Whether the session bus has a Secret Service: one running, or one the bus starts on demand.
+bool secretServiceOnBus() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return false;
+    }
+    const QString name = QStringLiteral("org.freedesktop.secrets");
+    QDBusMessage owned = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    owned << name;
+    QDBusMessage answer = bus.call(owned);
+    if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
+        answer.arguments().constFirst().toBool()) {
+        return true;
+    }
+    QDBusMessage activatable = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames"));
+    answer = bus.call(activatable);
+    return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
+           answer.arguments().constFirst().toStringList().contains(name);
+}
+
+/// QtKeychain chooses its store once, when its first job starts, from the session's variables:
+/// in a KDE session it takes KWallet even where a Secret Service runs, so tokens kept there (by a
+/// GNOME session of the same user, say) are not found, and a new user meets the wallet's set-up
+/// wizard. Tokens belong in the Secret Service whenever the bus has one, and in KWallet only
+/// without it. KWallet is chosen only when the variables name KDE's version (or an old KDE
+/// session), so for the first job those are hidden from the process, and put back once that
+/// job has ended and the choice is made. Keyring thread only.
+class BackendChoice {
+public:
+    /// Before the first job: hides what would lead to KWallet, when the bus has a Secret Service.
+    void beforeFirstJob() {
+        if (decided_) {
+            return;
+        }
+        decided_ = true;
+        const bool kdeVersion = qEnvironmentVariableIsSet("KDE_SESSION_VERSION");
+        const bool oldKde = qgetenv("DESKTOP_SESSION") == "kde4";
+        if ((!kdeVersion && !oldKde) || !secretServiceOnBus()) {
+            return;
+        }
+        hide("KDE_SESSION_VERSION");
+        if (oldKde) {
+            hide("DESKTOP_SESSION");
+        }
+    }
+
+    /// After the first job: the variables are as they were.
+    void afterFirstJob() {
+        for (const auto& [name, value] : hidden_) {
+            qputenv(name, value);
+        }
+        hidden_.clear();
+    }
+
+private:
+    void hide(const char* name) {
+        if (qEnvironmentVariableIsSet(name)) {
+            hidden_.emplace_back(name, qgetenv(name));
+            qunsetenv(name);
+        }
+    }
+
+    bool decided_ = false;
+    std::vector<std::pair<const char*, QByteArray>> hidden_;
+};
+
 struct JobAnswer {
     QKeychain::Error error = QKeychain::OtherError;
     QString errorString = QStringLiteral("The keyring thread is not running.");
@@ -93,9 +166,12 @@ struct JobAnswer {
 
 /// Starts `job` (created on the keyring thread) and reports its answer to `done`.
 void startJob(QKeychain::Job* job, const std::function<void(JobAnswer)>& done) {
+    static BackendChoice choice;
+    choice.beforeFirstJob();
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     QObject::connect(job, &QKeychain::Job::finished, job, [done](QKeychain::Job* finished) {
+        choice.afterFirstJob();
         JobAnswer answer;
         answer.error = finished->error();
         answer.errorString = finished->errorString();

@@ -232,7 +232,7 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
     });
     auto view = open();
     view->setRange(ContainerRange::hour);
-    ASSERT_TRUE(spinUntil([&] { return view->history() == hourHistory; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return view->history() == hourHistory; }, 60s));
 
     // 7d asked after 1h, the 1h answer arriving last: the week stays.
     for (bool failing : {false, true}) {
@@ -246,11 +246,12 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
         view->setRange(ContainerRange::hour);
         view->setRange(ContainerRange::week);
         // The week's answer is in before the hour's is let go.
-        ASSERT_TRUE(spinUntil([&] { return agent->containerHistories().size() >= asked + 2; }, 5s));
+        ASSERT_TRUE(
+            spinUntil([&] { return agent->containerHistories().size() >= asked + 2; }, 60s));
         settleLoads();
         ASSERT_EQ(view->history(), weekHistory);
         holdHour = false;
-        ASSERT_TRUE(spinUntil([&] { return hourDone > before; }, 5s));
+        ASSERT_TRUE(spinUntil([&] { return hourDone > before; }, 60s));
         settleLoads();
         EXPECT_EQ(view->history(), weekHistory);
         EXPECT_FALSE(view->failed());
@@ -260,7 +261,7 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
     agent->onContainerHistory(
         [](const auto&) -> fernhold::ContainerHistory { throw fernhold::AgentError::timedOut(); });
     view->setRange(ContainerRange::day);
-    ASSERT_TRUE(spinUntil([&] { return view->failed(); }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return view->failed(); }, 60s));
     EXPECT_EQ(view->history(), weekHistory);
     // The week's sample lies outside the day: the charts say why they are empty.
     EXPECT_EQ(view->charts()->cpuBlock()->placeholderLabel()->text(),

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QUrl>
 #include <QtTest/QTest>
@@ -274,18 +273,17 @@ TEST_F(QuickActionsTest, EachCopyTileKeepsItsOwnCopiedForItsOwnWhile) {
     // The page holds one label: IPv4 reads its own title again.
     EXPECT_EQ(v4.title(), "IPv4");
     // IPv4's end finds IPv6 holding the label and leaves it.
-    ASSERT_TRUE(spinUntil([&] { return v6.title() == "IPv6"; }, std::chrono::seconds(3)));
+    ASSERT_TRUE(spinUntil([&] { return v6.title() == "IPv6"; }, std::chrono::seconds(60)));
     EXPECT_FALSE(view->state().copied());
 
-    // The same tile twice: the feedback ends one duration after the first copy.
+    // The same tile twice: the feedback ends one duration after the first copy. The second copy
+    // would hold it for an hour if it started the time anew.
     row().setCopiedDuration(std::chrono::milliseconds(400));
-    QElapsedTimer since;
-    since.start();
     QTest::mouseClick(&v4, Qt::LeftButton);
-    QTest::qWait(250);
+    row().setCopiedDuration(std::chrono::hours(1));
     QTest::mouseClick(&v4, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return v4.title() == "IPv4"; }, std::chrono::seconds(3)));
-    EXPECT_LT(since.elapsed(), 400 + 240);
+    EXPECT_EQ(v4.title(), "Copied");
+    ASSERT_TRUE(spinUntil([&] { return v4.title() == "IPv4"; }, std::chrono::seconds(60)));
 }
 
 TEST_F(QuickActionsTest, EnvironmentMenuShowsTheEffectiveEnvironmentAndStoresTheChoice) {

@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <cstring>
 
 #include "corvane/CorvaneConfig.h"
 #include "corvane/agentui/AgentPanelModel.h"
@@ -42,6 +43,7 @@
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
 #include "corvane/shell/app/MonitorServerPageModel.h"
+#include "corvane/shell/app/SingleInstance.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/FleetHeadline.h"
 #include "corvane/shell/panel/LockView.h"
@@ -388,6 +390,15 @@ std::optional<QString> CorvaneApp::snapshotFolder(const QString& downloads, cons
     return QDir(downloads).filePath(value);
 }
 
+bool CorvaneApp::hasToggleArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--toggle") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int CorvaneApp::main(int argc, char** argv) {
     return main(argc, argv, &Platform::system);
 }
@@ -398,12 +409,39 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
     const bool snapshots = qEnvironmentVariableIsSet("CORVANE_SNAPSHOTS");
     if (snapshots && !snapshotFolder(QString(), qEnvironmentVariable("CORVANE_SNAPSHOTS"))) {
         std::fprintf(stderr, "corvane: %s\n", snapshotFolderRefusal);
-        return 2;
+        return exitBadSnapshots;
     }
+    const bool toggle = hasToggleArgument(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // One Corvane per session: a later start hands over to the running one before anything is
+    // built. A screenshot run takes no name (a start meanwhile must not open its panel), and does
+    // not run beside the user's Corvane at all.
+    SingleInstance instance;
+    if (snapshots) {
+        if (instance.otherRunning()) {
+            std::fprintf(stderr,
+                         "corvane: Corvane is already running; quit it before a screenshot "
+                         "run.\n");
+            return exitAlreadyRunning;
+        }
+    } else {
+        const SingleInstance::Outcome start = instance.start(
+            toggle ? SingleInstance::Request::toggle : SingleInstance::Request::open);
+        switch (start.role) {
+            case SingleInstance::Role::handedOver:
+                return 0;
+            case SingleInstance::Role::failed:
+                std::fprintf(stderr, "corvane: Corvane is already running but did not answer: %s\n",
+                             qUtf8Printable(start.error));
+                return exitNoAnswer;
+            case SingleInstance::Role::owner:
+            case SingleInstance::Role::alone:
+                break;
+        }
+    }
     // The settings window and dialogs carry the same icon as the About page.
     QApplication::setWindowIcon(AboutPage::applicationIcon());
     // Text fields and combo boxes in the theme's sizes, as labels are, under any platform theme.
@@ -417,6 +455,13 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
     }
     CorvaneApp corvane(launchPlatform(platform(), snapshots));
     corvane.launch();
+    StatusBarController* statusBar = corvane.statusBar();
+    instance.setPanel([statusBar] { statusBar->show(); }, [statusBar] { statusBar->toggle(); },
+                      [statusBar] { return statusBar->panelVisible(); });
+    // Started by the toggle command with none running: the user asked to see the panel.
+    if (toggle && !snapshots) {
+        statusBar->show();
+    }
     return QApplication::exec();
 }
 

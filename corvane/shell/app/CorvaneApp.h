@@ -89,8 +89,16 @@ public:
     /// one line that names the hot key, and opens the panel once.
     void launch();
 
+    /// Exit codes of a start that ends at once (a hand-over to the running Corvane ends with 0).
+    static constexpr int exitNoAnswer = 1;      ///< the running Corvane did not take the request
+    static constexpr int exitBadSnapshots = 2;  ///< CORVANE_SNAPSHOTS names no folder in Downloads
+    static constexpr int exitAlreadyRunning = 3;  ///< a screenshot run beside a running Corvane
+
     /// The process entry: the application object, one CorvaneApp, the event loop. A screenshot
-    /// folder that would lie outside Downloads ends the process before anything is built.
+    /// folder that would lie outside Downloads ends the process before anything is built. With
+    /// a Corvane already running in the session, the start asks it to open its panel (or, with
+    /// `--toggle`, to toggle it) and ends; `--toggle` with none running starts one with its
+    /// panel open. A screenshot run beside a running Corvane is refused.
     static int main(int argc, char** argv);
     /// The same on other platform services, made once the application object exists.
     static int main(int argc, char** argv, const std::function<Platform()>& platform);
@@ -102,6 +110,8 @@ public:
     static constexpr const char* snapshotFolderRefusal =
         "CORVANE_SNAPSHOTS must name one folder inside Downloads: a value that holds \"/\" or is "
         "\".\" or \"..\" is refused.";
+    /// Whether the command line asks to toggle the panel (`--toggle`).
+    static bool hasToggleArgument(int argc, char** argv);
 
     ProjectStore& store() { return *store_; }
     SettingsStore& settings() { return *settings_; }

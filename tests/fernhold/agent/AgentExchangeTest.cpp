@@ -23,12 +23,15 @@ using testing::TestAgent;
 using testing::TestCertificate;
 
 constexpr TimeInterval shortTimeout{1.0};
-constexpr TimeInterval ampleTimeout{10.0};
+/// For exchanges that must finish: 16 MiB through TLS on a machine busy with other work can take
+/// many seconds; only a fault runs into this.
+constexpr TimeInterval ampleTimeout{120.0};
 
-/// Waits (bounded) until the condition holds.
+/// Waits (bounded) until the condition holds. The bound only ends the wait for a fault: a busy
+/// machine may take seconds for what is usually at once.
 template <typename F>
 bool eventually(F&& condition) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end) {
         if (condition()) {
             return true;

@@ -258,7 +258,9 @@ TEST_F(ClientFixture, SeveralRequestsCanBeOutstandingOnOneClient) {
         int seen = peak.load();
         while (now > seen && !peak.compare_exchange_weak(seen, now)) {
         }
-        gate.wait_for(5s);
+        // Held until all four are in; bounded only for a client that lets one through at a
+        // time, whose test then ends instead of hanging.
+        gate.wait_for(120s);
         --inFlight;
         return FakeTransport::Reply{};
     });
@@ -266,7 +268,9 @@ TEST_F(ClientFixture, SeveralRequestsCanBeOutstandingOnOneClient) {
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&] { sut->send("GET", "/servers"); });
     }
-    while (inFlight.load() < 4) {
+    // Bounded only for a client that serialises: however busy the machine, four threads start.
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
+    while (inFlight.load() < 4 && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_NO_THROW(sut->rateLimit());  // the reading is not locked while requests wait

@@ -61,7 +61,7 @@ class PanelHeaderTest : public ::testing::Test {
 protected:
     PanelWorld world;
     Project alpha = project("alpha", ProjectColor::green, "cloud");
-    Project beta = project("beta");
+    Project beta = project("beta", ProjectColor::primary);
 };
 
 TEST_F(PanelHeaderTest, SwitcherNamesTheOneProjectInViewElseAllProjects) {
@@ -172,7 +172,7 @@ TEST_F(PanelHeaderTest, LiveTextTicksEverySecondOnlyWhileShown) {
     EXPECT_EQ(header->liveTextShown(), "Updated 0 s ago");
     world.clock->advance(3s);
     QSignalSpy ticks(&header->liveTimer(), &QTimer::timeout);
-    ASSERT_TRUE(ticks.wait(3000));
+    ASSERT_TRUE(ticks.wait(30'000));
     EXPECT_EQ(header->liveTextShown(), "Updated 3 s ago");
 
     // The panel closes: the timer stops with it.

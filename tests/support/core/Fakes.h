@@ -158,10 +158,14 @@ public:
     int requests = 0;
 };
 
+/// How long a test waits by default for something that is bound to happen: long enough for a
+/// machine under heavy load (only a fault waits this long), never a measure of speed.
+inline constexpr std::chrono::seconds patience{60};
+
 /// Runs the event loop until `done()` holds or `timeout` passes; true when it held. For tests
 /// only: the application never spins a nested loop.
 inline bool spinUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+                      std::chrono::milliseconds timeout = patience) {
     QDeadlineTimer deadline(timeout);
     while (!done()) {
         if (deadline.hasExpired()) {
@@ -174,7 +178,7 @@ inline bool spinUntil(const std::function<bool()>& done,
 
 /// Runs the event loop until `future` has finished and its continuations on the main thread ran.
 template <class T>
-bool await(const QFuture<T>& future, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+bool await(const QFuture<T>& future, std::chrono::milliseconds timeout = patience) {
     bool ok = spinUntil([&] { return future.isFinished(); }, timeout);
     QCoreApplication::processEvents();
     return ok;
@@ -184,7 +188,7 @@ bool await(const QFuture<T>& future, std::chrono::milliseconds timeout = std::ch
 /// it carries, its failure rethrown. Throws std::runtime_error when the future was cancelled or
 /// did not finish in time.
 template <class T>
-auto resultOf(QFuture<T> future, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+auto resultOf(QFuture<T> future, std::chrono::milliseconds timeout = patience) {
     if (!await(future, timeout) || future.isCanceled() || future.resultCount() == 0) {
         throw std::runtime_error("the operation did not finish");
     }

@@ -6,7 +6,6 @@
 #include <QUuid>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -120,14 +119,21 @@ public:
 
     explicit MetricsScript(FakeHetznerClient& client) : state_(std::make_shared<State>()) {
         client.setMetricsHandler([state = state_](const FakeHetznerClient::Call& call) {
-            const int n = state->next++;
+            // A read counts as started only once its window is recorded: a test that sees it
+            // started reads its window at once.
+            int n = 0;
+            {
+                std::lock_guard lock(state->mutex);
+                n = state->next;
+                state->windows[n] =
+                    std::chrono::duration_cast<std::chrono::seconds>(call.end - call.start);
+                state->next = n + 1;
+            }
             if (n < gateCount) {
                 state->gates[static_cast<std::size_t>(n)].pass();
             }
             {
                 std::lock_guard lock(state->mutex);
-                state->windows[n] =
-                    std::chrono::duration_cast<std::chrono::seconds>(call.end - call.start);
                 if (state->failing.contains(n)) {
                     throw fernhold::TransportError(fernhold::TransportError::Kind::cannotConnect,
                                                    "offline");
@@ -155,7 +161,10 @@ public:
         state_->failing.insert(n);
     }
     /// How many reads have begun.
-    int started() const { return state_->next; }
+    int started() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->next;
+    }
     /// The window read n asked for; -1 s before it began.
     std::chrono::seconds window(int n) const {
         std::lock_guard lock(state_->mutex);
@@ -172,8 +181,8 @@ public:
 private:
     struct State {
         std::array<Gate, gateCount> gates;
-        std::atomic<int> next{0};
         std::mutex mutex;
+        int next = 0;  ///< reads begun, each with its window recorded
         std::set<int> failing;
         std::map<int, std::chrono::seconds> windows;
     };
