@@ -114,11 +114,17 @@ std::vector<Row> plan(const fernhold::Server& server, const std::vector<fernhold
         rows.push_back(std::move(row));
     }
 
+    // A device mounted more than once (subvolumes, bind mounts) gives a row per mount: each
+    // further one is told apart by its place among the mounts of that device.
+    std::map<std::string, int> mountsOfDevice;
     for (std::size_t i = 0; i < others.size(); ++i) {
         const Disk& disk = *others[i];
         Row row;
         row.kind = Row::Kind::other;
         row.key = QStringLiteral("device:") + QString::fromStdString(disk.device);
+        if (const int seen = mountsOfDevice[disk.device]++; seen > 0) {
+            row.key += u'#' + QString::number(seen + 1);
+        }
         row.icon = QStringLiteral("folder");
         row.name = QString::fromStdString(disk.mount);
         row.meta =

@@ -26,7 +26,8 @@ struct Row {
     enum class Kind { local, volume, other };
 
     Kind kind = Kind::local;
-    /// Stays the same across readings: "local", "volume:<id>" or "device:<device>".
+    /// Stays the same across readings: "local", "volume:<id>" or "device:<device>", and for the
+    /// second and later mounts of one device "device:<device>#<n>".
     QString key;
     QString icon;
     QString name;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -124,6 +127,15 @@ TEST(ServerDisksTest, RowsOfLocalDiskVolumesAndOtherFileSystems) {
                   {"local|Local disk|Included with CX22|1.0 GB of 2.0 GB|line",
                    "volume:77|logs|Volume|2.0 GB of 4.0 GB|line",
                    "volume:771|media|Volume|3.0 GB of 4.0 GB|-"}},
+             Case{"two mounts of one device beside the root",
+                  disksServer(),
+                  {},
+                  {disksReading("/", "sda1", 1, 1),
+                   disksReading("/home", "sdb", 1, 3, false, "btrfs"),
+                   disksReading("/var", "sdb", 1, 3, false, "btrfs")},
+                  {"local|Local disk|Included with CX22|1.0 GB of 2.0 GB|line",
+                   "device:sdb|/home|btrfs · sdb|1.0 GB of 4.0 GB|line",
+                   "device:sdb#2|/var|btrfs · sdb|1.0 GB of 4.0 GB|-"}},
              Case{"a volume mounted elsewhere",
                   disksServer(),
                   {disksVolume(77, "logs", 42)},
@@ -280,6 +292,44 @@ TEST_F(ServerDisksCardTest, RowsFollowPollsAndReadingsInPlace) {
     ASSERT_EQ(names(), (QStringList{"Local disk", "logs", "/scratch"}));
     EXPECT_EQ(disks.rows()[1], logs);
     EXPECT_EQ(disks.rows()[2], scratch);
+}
+
+TEST_F(ServerDisksCardTest, MountsOfOneUnclaimedDeviceKeepOneRowEachAcrossReadings) {
+    ServerDisksCard& disks = make();
+    // Two subvolumes of one file system outside the root disk: both are listed, and a later
+    // reading neither doubles nor strands a row.
+    const std::vector<Disk> subvolumes{disksReading("/", "sda1", 5, 5),
+                                       disksReading("/home", "sdb", 1, 9, false, "btrfs"),
+                                       disksReading("/var", "sdb", 1, 9, false, "btrfs")};
+    const QStringList expected{"Local disk", "/home", "/var"};
+    auto shownNames = [&] {
+        QCoreApplication::processEvents();  // rows added to a shown card show on the next turn
+        std::vector<DiskRow*> shown;
+        for (DiskRow* row : disks.findChildren<DiskRow*>(Qt::FindDirectChildrenOnly)) {
+            if (row->isVisibleTo(&disks)) {
+                shown.push_back(row);
+            }
+        }
+        disks.layout()->activate();
+        std::sort(shown.begin(), shown.end(),
+                  [](const DiskRow* a, const DiskRow* b) { return a->y() < b->y(); });
+        QStringList names;
+        for (const DiskRow* row : shown) {
+            names << row->name();
+        }
+        return names;
+    };
+    for (int turn = 0; turn < 3; ++turn) {
+        std::vector<Disk> next = subvolumes;
+        next[1].used += turn;  // a new reading of the same mounts
+        reading(next);
+        EXPECT_EQ(names().join('|').toStdString(), expected.join('|').toStdString())
+            << "reading " << turn;
+        EXPECT_EQ(shownNames().join('|').toStdString(), expected.join('|').toStdString())
+            << "reading " << turn;
+    }
+    reading({disksReading("/", "sda1", 5, 5)});
+    EXPECT_EQ(shownNames().join('|').toStdString(), "Local disk");
 }
 
 TEST_F(ServerDisksCardTest, FiguresAndMarksOfARow) {
