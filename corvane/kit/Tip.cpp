@@ -49,6 +49,8 @@ public:
         label_->setPalette(pal);
     }
 
+    void setText(const QString& text) { label_->setText(text); }
+
     void setArrowX(int x) {
         arrowX_ = x;
         update();
@@ -106,8 +108,25 @@ Tip* Tip::attach(QWidget* view, const std::optional<QString>& text) {
     if (view == nullptr || !text || text->isEmpty()) {
         return nullptr;
     }
-    delete of(view);
+    if (Tip* tip = of(view)) {
+        tip->setText(*text);
+        return tip;
+    }
     return new Tip(view, *text);
+}
+
+void Tip::setText(const QString& text) {
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    view_->setAccessibleDescription(text_);
+    if (popover_) {
+        static_cast<TipPopover*>(popover_.data())->setText(text_);
+        if (shown_) {
+            place();
+        }
+    }
 }
 
 Tip* Tip::of(const QWidget* view) {

@@ -25,7 +25,8 @@ public:
     static constexpr int inset = 12;
 
     /// Gives `view` a tip. With no text or an empty text the view is left exactly as it was and
-    /// nothing is returned. A second call replaces the view's earlier tip.
+    /// nothing is returned. A second call gives the view's tip the new text in place, so a tip
+    /// that is open while its figure changes stays open and shows the new text.
     static Tip* attach(QWidget* view, const std::optional<QString>& text);
     /// The tip attached to a view, if any.
     static Tip* of(const QWidget* view);
@@ -35,6 +36,7 @@ public:
     ~Tip() override;
 
     QString text() const { return text_; }
+    void setText(const QString& text);
     bool isShown() const { return shown_; }
     bool isHovering() const { return hovering_; }
     /// The popover window while it exists (it is built on first showing).

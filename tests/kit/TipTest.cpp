@@ -130,6 +130,17 @@ TEST(TipAttach, NoTextLeavesTheViewAsItWas) {
     (void)first;
 }
 
+TEST_F(TipTest, ANewTextReachesAnOpenTipWithoutClosingIt) {
+    QTest::mouseClick(&view_, Qt::LeftButton);
+    ASSERT_TRUE(tip_->isShown());
+    EXPECT_EQ(Tip::attach(&view_, QStringLiteral("Running for 2 h.")), tip_);
+    EXPECT_TRUE(tip_->isShown());
+    auto* label = tip_->popover()->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Running for 2 h.");
+    EXPECT_EQ(view_.accessibleDescription(), "Running for 2 h.");
+}
+
 TEST_F(TipTest, DetachingClosesTheTipAndLeavesTheViewWithout) {
     QTest::mouseClick(&view_, Qt::LeftButton);
     ASSERT_TRUE(tip_->isShown());
