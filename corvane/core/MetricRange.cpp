@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "fernhold/support/JsonReader.h"
+
 namespace corvane {
 
 namespace {

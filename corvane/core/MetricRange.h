@@ -8,9 +8,7 @@
 #include <QLocale>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace corvane {
 

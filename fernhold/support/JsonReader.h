@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -169,7 +168,14 @@ public:
     }
 
     /// Calls f(key, reader) for each member of this object, in the document's order.
-    void forEachMember(const std::function<void(const std::string&, const JsonReader&)>& f) const;
+    template <typename F>
+    void forEachMember(F&& f) const {
+        using Visitor = std::remove_reference_t<F>;
+        visitMembers(const_cast<void*>(static_cast<const void*>(std::addressof(f))),
+                     [](void* visitor, const std::string& key, const JsonReader& child) {
+                         (*static_cast<Visitor*>(visitor))(key, child);
+                     });
+    }
 
     /// Fails with a dataCorrupted error at this value's path.
     [[noreturn]] void fail(std::string description) const;
@@ -191,6 +197,9 @@ public:
 private:
     JsonReader(std::shared_ptr<const JsonDocument> document, Handle value, DateStrategy dates);
     std::string childPath(std::string_view key) const;
+    /// forEachMember without a template: `visit(visitor, key, child)` for each member.
+    using MemberVisit = void (*)(void* visitor, const std::string& key, const JsonReader& child);
+    void visitMembers(void* visitor, MemberVisit visit) const;
 
     std::string readString() const;
     bool readBool() const;

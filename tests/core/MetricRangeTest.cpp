@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "fernhold/support/JsonReader.h"
+
 namespace corvane {
 namespace {
 

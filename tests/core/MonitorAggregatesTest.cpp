@@ -13,7 +13,7 @@
 #include "corvane/core/Notifier.h"
 #include "corvane/core/ProjectAlert.h"
 #include "corvane/core/ProjectPoller.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/UptimeStore.h"
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/engine/CostEstimator.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/engine/CostReport.h"
 #include "fernhold/support/Decimal.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/engine/CostReport.h"
 #include "fernhold/support/Instant.h"
 

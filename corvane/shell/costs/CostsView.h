@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/shell/costs/CostsRow.h"
 #include "corvane/shell/costs/CostsSource.h"
 #include "corvane/shell/costs/CostsSummary.h"

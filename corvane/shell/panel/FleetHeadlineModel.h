@@ -9,7 +9,7 @@
 
 #include "corvane/core/ProjectAlert.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/support/Decimal.h"
 
 namespace corvane {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/servers/ServerRow.h"
 #include "fernhold/engine/FiringAlert.h"

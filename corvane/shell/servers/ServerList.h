@@ -14,7 +14,7 @@
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/DetailTarget.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/shell/servers/ProjectSection.h"
 #include "fernhold/agent/AgentSnapshot.h"

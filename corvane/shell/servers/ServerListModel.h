@@ -9,7 +9,7 @@
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/agent/AgentSnapshot.h"
 #include "fernhold/engine/FiringAlert.h"
 

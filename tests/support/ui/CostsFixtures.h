@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/engine/CostLine.h"
 #include "fernhold/engine/CostReport.h"
 #include "support/Literals.h"

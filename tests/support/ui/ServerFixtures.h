@@ -12,7 +12,7 @@
 #include <QUuid>
 
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/engine/FiringAlert.h"
 #include "fernhold/models/Metrics.h"
 #include "fernhold/models/Server.h"
