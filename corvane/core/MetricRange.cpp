@@ -165,10 +165,6 @@ std::chrono::seconds window(MetricRange range) {
     return 1h;
 }
 
-std::chrono::seconds step(MetricRange range) {
-    return std::max(std::chrono::seconds(60), window(range) / 120);
-}
-
 QString axisFormat(MetricRange range, const QLocale& locale) {
     return labelsDates(range) ? monthDayPattern(locale) : clockPattern(locale);
 }

@@ -74,7 +74,6 @@ public:
     /// Where this value sits in the document: "servers[3].created", empty for the document itself.
     /// Found by a walk from the root, so meant for failures and diagnostics, not for every read.
     std::string path() const;
-    DateStrategy dateStrategy() const { return dates_; }
     /// A required member: fails with keyNotFound when missing and valueNotFound when null. This
     /// value must be an object.
     JsonReader member(std::string_view key) const;
