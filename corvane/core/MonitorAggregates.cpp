@@ -13,7 +13,7 @@
 #include "corvane/core/Monitor.h"
 #include "corvane/core/Notifier.h"
 #include "corvane/core/ProjectPoller.h"
-#include "corvane/core/Project.h"
+#include "corvane/core/Projects.h"
 #include "corvane/core/UptimeStore.h"
 #include "corvane/platform/SleepWatcher.h"
 #include "fernhold/engine/CostEstimator.h"
