@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "corvane/agentui/AgentCard.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/models/Server.h"
 
 class QLabel;

@@ -35,7 +35,6 @@ public:
         color_ = std::move(color);
         update();
     }
-    QColor color() const { return color_(); }
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
         return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height());

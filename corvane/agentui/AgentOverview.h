@@ -9,7 +9,7 @@
 
 #include "corvane/agentui/AgentCard.h"
 #include "corvane/agentui/AgentFigures.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/models/Server.h"
 
 class QHBoxLayout;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "corvane/core/AgentLink.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/models/Server.h"
 #include "fernhold/support/Instant.h"
 

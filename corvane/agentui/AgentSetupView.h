@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "corvane/core/AgentLink.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/agent/AgentEndpoint.h"
 #include "fernhold/models/Server.h"
 

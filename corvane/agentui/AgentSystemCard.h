@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "corvane/agentui/AgentCard.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/models/Server.h"
 
 class QLabel;

@@ -52,19 +52,6 @@ void CompactLabelStyle::setColor(std::function<QColor()> color) {
     icon_->update();
 }
 
-void CompactLabelStyle::setTitleFont(const QFont& font) {
-    title_->setFont(font);
-}
-
-void CompactLabelStyle::setIconFrameWidth(int width) {
-    if (width > 0) {
-        icon_->setFixedWidth(width);
-    } else {
-        icon_->setMinimumWidth(0);
-        icon_->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
-}
-
 void CompactLabelStyle::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ApplicationPaletteChange) {

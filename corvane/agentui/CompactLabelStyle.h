@@ -14,8 +14,7 @@ namespace corvane {
 class SymbolView;
 
 /// A compact label: its icon followed by its title in one row, vertically centred, 4 points
-/// apart. The icon can sit in a frame of fixed width so that titles of stacked labels line up.
-/// Symbol and title share one colour, asked for at paint time.
+/// apart. Symbol and title share one colour, asked for at paint time.
 class CompactLabelStyle final : public QWidget {
     Q_OBJECT
 
@@ -28,9 +27,6 @@ public:
     void setSymbol(const QString& symbol);
     void setTitle(const QString& title);
     void setColor(std::function<QColor()> color);
-    void setTitleFont(const QFont& font);
-    /// Puts the icon in a frame `width` points wide (centred); 0 gives the icon its own width.
-    void setIconFrameWidth(int width);
 
     QLabel* titleLabel() const { return title_; }
     SymbolView* icon() const { return icon_; }

@@ -13,12 +13,10 @@
 #include <QObject>
 #include <QUuid>
 
-#include <nlohmann/json.hpp>
-
 #include "corvane/core/MenuBarReadout.h"
 #include "corvane/core/MetricRange.h"
 #include "corvane/core/PanelShortcut.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/ServerEnvironment.h"
 #include "corvane/core/SettingsPage.h"
 #include "fernhold/engine/AlertSettings.h"
@@ -28,6 +26,7 @@
 #include "fernhold/models/Price.h"
 #include "fernhold/models/Server.h"
 #include "fernhold/support/Decimal.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace corvane {
 

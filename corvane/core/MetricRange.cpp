@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "fernhold/support/JsonReader.h"
+
 namespace corvane {
 
 namespace {
@@ -159,10 +163,6 @@ std::chrono::seconds window(MetricRange range) {
             return 30 * 24h;
     }
     return 1h;
-}
-
-std::chrono::seconds step(MetricRange range) {
-    return std::max(std::chrono::seconds(60), window(range) / 120);
 }
 
 QString axisFormat(MetricRange range, const QLocale& locale) {

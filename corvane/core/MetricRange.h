@@ -8,9 +8,7 @@
 #include <QLocale>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
-#include "fernhold/support/JsonReader.h"
+#include "fernhold/support/JsonFwd.h"
 
 namespace corvane {
 
@@ -30,8 +28,6 @@ std::optional<MetricRange> parseMetricRange(std::string_view text);
 
 /// The length of the window: 1 hour, 6 hours, 24 hours, 7 days or 30 days.
 std::chrono::seconds window(MetricRange range);
-/// The sample step asked of the provider for the window: the larger of 60 s and a 120th of it.
-std::chrono::seconds step(MetricRange range);
 
 /// The date-time pattern (QLocale::toString form) of the time labels under a chart: the locale's
 /// clock time for ranges up to a day, its month abbreviation and day for longer ones.

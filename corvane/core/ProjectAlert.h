@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/engine/FiringAlert.h"
 
 namespace corvane {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "corvane/core/Blocking.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/LoginItem.h"
 #include "fernhold/support/Hashing.h"

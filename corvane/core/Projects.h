@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "corvane/core/Blocking.h"
 #include "corvane/core/Clock.h"
 #include "corvane/core/Keychain.h"
+#include "corvane/core/Outcome.h"
 #include "corvane/core/Project.h"
 #include "fernhold/support/JsonFwd.h"
 

@@ -45,7 +45,6 @@ public:
         setToolTip(Format::plainToolTip(text));
         elide();
     }
-    QString full() const { return full_; }
     QSize sizeHint() const override {
         return {QFontMetrics(font()).horizontalAdvance(full_) + 1, QLabel::sizeHint().height()};
     }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/models/Server.h"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "corvane/core/MetricRange.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/ServerTab.h"
 #include "fernhold/models/Server.h"
 

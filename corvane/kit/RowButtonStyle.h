@@ -34,7 +34,6 @@ public:
     QWidget* content() const { return content_; }
 
     bool isHovering() const { return hovering_; }
-    bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
 
     QSize sizeHint() const override;

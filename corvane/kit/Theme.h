@@ -3,9 +3,10 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
-#include <QPalette>
 
 #include "corvane/core/ProjectColor.h"
+
+class QPalette;
 
 namespace corvane {
 

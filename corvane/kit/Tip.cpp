@@ -190,7 +190,6 @@ void Tip::setShown(bool shown) {
             popover_->hide();
         }
     }
-    Q_EMIT shownChanged(shown_);
 }
 
 void Tip::place() {

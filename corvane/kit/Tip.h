@@ -42,9 +42,6 @@ public:
     /// The popover window while it exists (it is built on first showing).
     QWidget* popover() const { return popover_; }
 
-Q_SIGNALS:
-    void shownChanged(bool shown);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/settings/SettingsForm.h"
 #include "fernhold/engine/RuleConfig.h"
 #include "fernhold/engine/ServerAlertOverride.h"

@@ -72,22 +72,22 @@ TransportResult HetznerClient::send(std::string_view method, const std::string& 
 
 HttpRequest HetznerClient::prepare(std::string_view method, const std::string& path,
                                    const Query& query, const std::optional<std::string>& body) {
-    // 1. Write guard.
+    // A read-only client sends nothing that writes.
     if (!admits(method, path)) {
         throw HetznerError::writeNotAllowed(path);
     }
-    // 2. Rate-limit guard, against the reading stored when this request starts.
+    // While the last reading says the limit is spent, nothing is sent until its reset.
     if (auto reading = rateLimit()) {
         if (reading->isExhausted(clock_())) {
             throw HetznerError::rateLimited(reading->resetAt);
         }
     }
-    // 3. Build.
     return makeRequest(method, path, query, body);
 }
 
 TransportResult HetznerClient::accept(TransportResult result) {
-    // 5. Keep the reading of every answer that carries one, in arrival order.
+    // Every answer that carries a rate-limit reading replaces the stored one, in the order the
+    // answers arrive.
     std::optional<Instant> resetAt;
     {
         std::lock_guard lock(mutex_);
@@ -98,7 +98,8 @@ TransportResult HetznerClient::accept(TransportResult result) {
             resetAt = rateLimit_->resetAt;
         }
     }
-    // 6.-8. Status mapping.
+    // A 2xx answer is the result; 429 is the rate limit; any other status is an API error, with
+    // the code and message of the error envelope when the body holds one.
     int status = result.response.statusCode;
     if (status >= 200 && status <= 299) {
         return result;

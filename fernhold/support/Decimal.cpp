@@ -66,9 +66,6 @@ Decimal::~Decimal() = default;
 bool Decimal::isZero() const {
     return get(*this).is_zero();
 }
-bool Decimal::isNegative() const {
-    return get(*this).backend().isneg() && !get(*this).is_zero();
-}
 
 Decimal operator+(const Decimal& a, const Decimal& b) {
     return make(Backend(get(a) + get(b)));

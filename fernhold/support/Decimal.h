@@ -40,7 +40,6 @@ public:
 
     double toDouble() const;
     bool isZero() const;
-    bool isNegative() const;
 
     /// Rounded to a number of places after the point, halves away from zero.
     Decimal rounded(int places) const;

@@ -375,12 +375,11 @@ std::vector<JsonReader> JsonReader::elements() const {
     return out;
 }
 
-void JsonReader::forEachMember(
-    const std::function<void(const std::string&, const JsonReader&)>& f) const {
+void JsonReader::visitMembers(void* visitor, MemberVisit visit) const {
     expectObject();
     for (auto field : asObject(toElement(value_))) {
         std::string key(field.key);
-        f(key, JsonReader(document_, toHandle(field.value), dates_));
+        visit(visitor, key, JsonReader(document_, toHandle(field.value), dates_));
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,7 +74,6 @@ public:
     /// Where this value sits in the document: "servers[3].created", empty for the document itself.
     /// Found by a walk from the root, so meant for failures and diagnostics, not for every read.
     std::string path() const;
-    DateStrategy dateStrategy() const { return dates_; }
     /// A required member: fails with keyNotFound when missing and valueNotFound when null. This
     /// value must be an object.
     JsonReader member(std::string_view key) const;
@@ -169,7 +167,14 @@ public:
     }
 
     /// Calls f(key, reader) for each member of this object, in the document's order.
-    void forEachMember(const std::function<void(const std::string&, const JsonReader&)>& f) const;
+    template <typename F>
+    void forEachMember(F&& f) const {
+        using Visitor = std::remove_reference_t<F>;
+        visitMembers(const_cast<void*>(static_cast<const void*>(std::addressof(f))),
+                     [](void* visitor, const std::string& key, const JsonReader& child) {
+                         (*static_cast<Visitor*>(visitor))(key, child);
+                     });
+    }
 
     /// Fails with a dataCorrupted error at this value's path.
     [[noreturn]] void fail(std::string description) const;
@@ -191,6 +196,9 @@ public:
 private:
     JsonReader(std::shared_ptr<const JsonDocument> document, Handle value, DateStrategy dates);
     std::string childPath(std::string_view key) const;
+    /// forEachMember without a template: `visit(visitor, key, child)` for each member.
+    using MemberVisit = void (*)(void* visitor, const std::string& key, const JsonReader& child);
+    void visitMembers(void* visitor, MemberVisit visit) const;
 
     std::string readString() const;
     bool readBool() const;

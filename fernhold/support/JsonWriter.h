@@ -1,19 +1,15 @@
 #pragma once
 
-#include <charconv>
-#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 #include <vector>
 
 #include "fernhold/support/Decimal.h"
 #include "fernhold/support/JsonFwd.h"
-#include "fernhold/support/Parsing.h"
 #include "fernhold/support/TypeTraits.h"
 
 namespace fernhold {
@@ -61,20 +57,6 @@ nlohmann::ordered_json toJson(const T& value, DateStrategy dates) {
 /// A decimal as a JSON number: a whole amount as an integer when it fits 64 bits, signed or not,
 /// any other as the double that prints shortest and reads back the same (12.5, 99.9). That is
 /// every decimal of at most 15 significant digits; the JSON value holds no other kinds of number.
-inline nlohmann::ordered_json decimalNumber(const Decimal& value) {
-    if (value == value.rounded(0)) {
-        const std::string digits = value.toString();
-        if (auto whole = parseInt64(digits)) {
-            return *whole;
-        }
-        std::uint64_t unsignedWhole = 0;
-        const char* end = digits.data() + digits.size();
-        if (auto read = std::from_chars(digits.data(), end, unsignedWhole);
-            read.ec == std::errc() && read.ptr == end) {
-            return unsignedWhole;
-        }
-    }
-    return value.toDouble();
-}
+nlohmann::ordered_json decimalNumber(const Decimal& value);
 
 }  // namespace fernhold

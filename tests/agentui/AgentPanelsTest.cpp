@@ -33,8 +33,7 @@
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
-#include "support/core/FakeAgentClient.h"
-#include "support/core/Fakes.h"
+#include "support/core/AgentStoreWorld.h"
 #include "support/ui/AgentSnapshots.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/ServerPageFixture.h"
@@ -47,14 +46,9 @@ constexpr std::int64_t panelsServerID = 42;
 constexpr std::int64_t panelsReadAt = 1765700000;
 
 /// One project and server, an agent store over a scripted agent client, and the panels' model.
-struct AgentPanelsWorld {
-    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
-    std::shared_ptr<MemoryDataFolder> folder = std::make_shared<MemoryDataFolder>();
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    std::shared_ptr<FakeAgentClient> agent = std::make_shared<FakeAgentClient>();
-    std::shared_ptr<ManualClock> clock =
-        std::make_shared<ManualClock>(agentFixtureTime(panelsReadAt));
-    AgentStore agents{defaults, folder, secrets, agent, clock};
+struct AgentPanelsWorld : AgentStoreWorld {
+    AgentPanelsWorld() : AgentStoreWorld(agentFixtureTime(panelsReadAt)) {}
+
     AgentSetupStoreModel model{agents, clock};
     Project project = [] {
         Project p;

@@ -18,8 +18,7 @@
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/kit/SymbolView.h"
-#include "support/core/FakeAgentClient.h"
-#include "support/core/Fakes.h"
+#include "support/core/AgentStoreWorld.h"
 #include "support/ui/AppearanceGrabs.h"
 
 namespace corvane::testing {
@@ -28,12 +27,7 @@ namespace {
 constexpr std::int64_t setupServerID = 42;
 
 /// One project and server, an agent store over fakes, and the page when opened.
-struct AgentSetupWorld {
-    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
-    std::shared_ptr<MemoryDataFolder> folder = std::make_shared<MemoryDataFolder>();
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    std::shared_ptr<FakeAgentClient> agent = std::make_shared<FakeAgentClient>();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+struct AgentSetupWorld : AgentStoreFakes {
     std::unique_ptr<AgentStore> agents;
     std::unique_ptr<AgentSetupStoreModel> model;
     Project project = [] {
@@ -56,7 +50,7 @@ struct AgentSetupWorld {
 
     void makeStore() {
         model.reset();
-        agents = std::make_unique<AgentStore>(defaults, folder, secrets, agent, clock);
+        agents = makeAgentStore();
         model = std::make_unique<AgentSetupStoreModel>(*agents, clock);
     }
 

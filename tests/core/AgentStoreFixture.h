@@ -1,7 +1,7 @@
 #pragma once
 
-// A store over in-memory defaults, data folder and keyring, a scripted agent client and a
-// manual clock.
+// A store over the agent store's fakes (support/core/AgentStoreWorld.h), restarted by make(),
+// with the steps most tests take: prepare, pair and poll.
 
 #include <QSignalSpy>
 
@@ -10,8 +10,7 @@
 #include "corvane/core/AgentKeyring.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/Keychain.h"
-#include "support/core/FakeAgentClient.h"
-#include "support/core/Fakes.h"
+#include "support/core/AgentStoreWorld.h"
 
 namespace corvane::testing {
 
@@ -29,11 +28,11 @@ inline fernhold::Server serverOf(std::int64_t id, bool running = true) {
     return server;
 }
 
-class AgentStoreFixture : public ::testing::Test {
+class AgentStoreFixture : public ::testing::Test, public AgentStoreFakes {
 protected:
     AgentStore& make() {
         store.reset();  // waits for its keyring calls
-        store = std::make_unique<AgentStore>(defaults, folder, secrets, agent, clock);
+        store = makeAgentStore();
         return *store;
     }
 
@@ -69,11 +68,6 @@ protected:
         return future.result();
     }
 
-    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
-    std::shared_ptr<MemoryDataFolder> folder = std::make_shared<MemoryDataFolder>();
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    std::shared_ptr<FakeAgentClient> agent = std::make_shared<FakeAgentClient>();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<AgentStore> store;
 };
 

@@ -56,10 +56,11 @@ bool layersStartsWith(const std::string& text, const std::string& prefix) {
 /// The headers of the library that talk to the network: the clients and the transports.
 bool isClientHeader(const std::string& header) {
     static const std::vector<std::string> clients = {
-        "fernhold/client/HetznerClient.h", "fernhold/client/HTTPTransport.h",
-        "fernhold/client/CurlTransport.h", "fernhold/client/HetznerAPI.h",
-        "fernhold/client/TokenCheck.h",    "fernhold/agent/AgentClient.h",
-        "fernhold/agent/AgentExchange.h",
+        "fernhold/client/HetznerClient.h",   "fernhold/client/HTTPTransport.h",
+        "fernhold/client/CurlTransport.h",   "fernhold/client/HetznerAPI.h",
+        "fernhold/client/TokenCheck.h",      "fernhold/agent/AgentClient.h",
+        "fernhold/agent/AgentExchange.h",    "fernhold/agent/AgentExchangeSocket.h",
+        "fernhold/agent/AgentExchangeTls.h",
     };
     for (const std::string& client : clients) {
         if (header == client) {

@@ -1,4 +1,5 @@
 #include "corvane/core/MetricRange.h"
+#include "corvane/core/ProjectPoller.h"
 #include "corvane/core/ServerTab.h"
 
 #include <QDateTime>
@@ -6,6 +7,10 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "fernhold/support/JsonReader.h"
 
 namespace corvane {
 namespace {
@@ -33,7 +38,7 @@ TEST(MetricRange, RawValuesWindowsAndSteps) {
         EXPECT_EQ(rawValue(row.range), row.raw);
         EXPECT_EQ(parseMetricRange(row.raw), row.range);
         EXPECT_EQ(window(row.range).count(), row.windowSeconds);
-        EXPECT_EQ(step(row.range).count(), row.stepSeconds);
+        EXPECT_EQ(ProjectPoller::historyStep(window(row.range)), row.stepSeconds);
     }
 }
 

@@ -21,8 +21,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "fernhold/agent/AgentError.h"
-#include "support/core/FakeAgentClient.h"
-#include "support/core/Fakes.h"
+#include "support/core/AgentStoreWorld.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane {
@@ -58,7 +57,7 @@ private:
 constexpr std::int64_t containerServerID = 42;
 constexpr std::int64_t gib = 1024LL * 1024 * 1024;
 
-class ContainerPage : public ::testing::Test {
+class ContainerPage : public ::testing::Test, public AgentStoreWorld {
 protected:
     ContainerPage() {
         server.id = containerServerID;
@@ -112,12 +111,6 @@ protected:
     Container running;
     fernhold::Server server;
     const QUuid project{QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666")};
-    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
-    std::shared_ptr<MemoryDataFolder> folder = std::make_shared<MemoryDataFolder>();
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    std::shared_ptr<FakeAgentClient> agent = std::make_shared<FakeAgentClient>();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    AgentStore agents{defaults, folder, secrets, agent, clock};
     StoresContainerPageModel model{agents, clock};
     int backs = 0;
 };

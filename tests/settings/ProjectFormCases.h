@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/models/Server.h"
 #include "fernhold/support/Decimal.h"
 

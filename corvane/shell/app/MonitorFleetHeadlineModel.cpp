@@ -2,6 +2,7 @@
 
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
+#include "corvane/core/Projects.h"
 #include "fernhold/engine/CostReport.h"
 
 namespace corvane {

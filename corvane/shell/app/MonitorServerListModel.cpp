@@ -5,6 +5,7 @@
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
+#include "corvane/core/Projects.h"
 
 namespace corvane {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
 #include "fernhold/engine/CostReport.h"
 #include "fernhold/support/Decimal.h"
 

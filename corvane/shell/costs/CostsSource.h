@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
 #include "fernhold/engine/CostReport.h"
 #include "fernhold/support/Instant.h"
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
 #include "corvane/shell/costs/CostsRow.h"
 #include "corvane/shell/costs/CostsSource.h"
 #include "corvane/shell/costs/CostsSummary.h"

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "corvane/core/Project.h"
 #include "corvane/core/ProjectAlert.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
 #include "fernhold/support/Decimal.h"
 
 namespace corvane {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 
 namespace corvane {
 

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/servers/ServerRow.h"
 #include "fernhold/engine/FiringAlert.h"

@@ -13,8 +13,8 @@
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/DetailTarget.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/shell/servers/ProjectSection.h"
 #include "fernhold/agent/AgentSnapshot.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "corvane/core/AppSettings.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
 #include "fernhold/agent/AgentSnapshot.h"
 #include "fernhold/engine/FiringAlert.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
 #include "fernhold/engine/CostLine.h"
 #include "fernhold/engine/CostReport.h"
 #include "support/Literals.h"

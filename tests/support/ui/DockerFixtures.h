@@ -13,8 +13,7 @@
 #include "fernhold/agent/Docker.h"
 #include "fernhold/support/JsonReader.h"
 #include "support/Literals.h"
-#include "support/core/FakeAgentClient.h"
-#include "support/core/Fakes.h"
+#include "support/core/AgentStoreWorld.h"
 
 namespace corvane::testing {
 
@@ -42,12 +41,9 @@ inline fernhold::Docker::Container dockerContainer(std::string id, std::string n
 }
 
 /// An agent store over memory fakes, at `dockerNow`, and the Docker panel's model over it.
-struct DockerWorld {
-    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(dockerNow);
-    AgentStore agents{defaults, std::make_shared<MemoryDataFolder>(),
-                      std::make_shared<MemorySecretStore>(), std::make_shared<FakeAgentClient>(),
-                      clock};
+struct DockerWorld : AgentStoreWorld {
+    DockerWorld() : AgentStoreWorld(dockerNow) {}
+
     AgentStoreDockerModel model{agents, clock};
     QUuid project = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
 

@@ -11,8 +11,8 @@
 
 #include <QUuid>
 
+#include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
-#include "corvane/core/Projects.h"
 #include "fernhold/engine/FiringAlert.h"
 #include "fernhold/models/Metrics.h"
 #include "fernhold/models/Server.h"

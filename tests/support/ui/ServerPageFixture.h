@@ -24,6 +24,7 @@
 #include "corvane/kit/AppActions.h"
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/HetznerError.h"
+#include "support/core/AgentStoreWorld.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/FakeHetznerClient.h"
 #include "support/core/Fakes.h"
@@ -192,15 +193,9 @@ private:
 /// One project with one server, its poller after a first poll, and the stores around it.
 /// The server is off, so that the poller's own polls read no metrics of it: every metrics read
 /// is the page's.
-struct ServerPageWorld {
+struct ServerPageWorld : AgentStoreWorld {
     static constexpr std::int64_t serverID = 42;
 
-    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
-    std::shared_ptr<MemoryDataFolder> folder = std::make_shared<MemoryDataFolder>();
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    std::shared_ptr<FakeAgentClient> agent = std::make_shared<FakeAgentClient>();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    AgentStore agents{defaults, folder, secrets, agent, clock};
     UptimeStore uptime{folder};
     SettingsStore settings{defaults};
     AppActions actions;
