@@ -16,7 +16,7 @@
 namespace corvane {
 
 AgentInvitation::AgentInvitation(AgentPanelModel& model, Inputs inputs, QWidget* parent)
-    : AgentCard(9, parent), model_(model), inputs_(std::move(inputs)) {
+    : Card(9, parent), model_(model), inputs_(std::move(inputs)) {
     setObjectName(QStringLiteral("agentInvitationCard"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);

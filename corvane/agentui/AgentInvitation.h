@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "corvane/agentui/AgentCard.h"
 #include "corvane/core/Project.h"
+#include "corvane/kit/Card.h"
 #include "fernhold/models/Server.h"
 
 class QLabel;
@@ -19,7 +19,7 @@ class AgentPanelModel;
 /// and a button to the setup page, "Set up agent" while the server has no link, "Continue
 /// setup" (and where the agent is awaited) while its link waits for pairing. Follows the
 /// model's `changed`; changes nothing itself.
-class AgentInvitation final : public AgentCard {
+class AgentInvitation final : public Card {
     Q_OBJECT
 
 public:

@@ -22,7 +22,7 @@
 namespace corvane {
 
 AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* parent)
-    : AgentCard(9, parent), title_(title) {
+    : Card(9, parent), title_(title) {
     // The tiles of a row share its width whatever their texts.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
@@ -89,12 +89,12 @@ UsageBar* AgentTile::bar() const {
 }
 
 void AgentTile::resizeEvent(QResizeEvent* event) {
-    AgentCard::resizeEvent(event);
+    Card::resizeEvent(event);
     elideTitle();
 }
 
 void AgentTile::changeEvent(QEvent* event) {
-    AgentCard::changeEvent(event);
+    Card::changeEvent(event);
     if (event->type() == QEvent::ApplicationPaletteChange) {
         restyle();
     }
@@ -159,7 +159,7 @@ AgentOverview::AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* par
     column_->addWidget(issueBox_);
 
     // 4. Waiting for the first reading.
-    auto* connecting = new AgentCard(9, this);
+    auto* connecting = new Card(9, this);
     connecting_ = connecting;
     connecting_->setObjectName(QStringLiteral("agentConnecting"));
     auto* line = new QHBoxLayout(connecting_);

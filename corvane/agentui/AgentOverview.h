@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "corvane/agentui/AgentCard.h"
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/core/Project.h"
+#include "corvane/kit/Card.h"
 #include "fernhold/models/Server.h"
 
 class QHBoxLayout;
@@ -26,7 +26,7 @@ class UsageBar;
 
 /// One tile of the overview's row: a small icon and title, the figure, an optional usage bar and
 /// a detail line, on a rounded card. The figure rolls when it changes.
-class AgentTile final : public AgentCard {
+class AgentTile final : public Card {
     Q_OBJECT
 
 public:

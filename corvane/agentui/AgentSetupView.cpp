@@ -18,6 +18,7 @@
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/Blocking.h"
 #include "corvane/kit/BackButton.h"
+#include "corvane/kit/Card.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SectionCaption.h"
@@ -28,24 +29,6 @@
 #include "corvane/kit/Tip.h"
 
 namespace corvane {
-
-/// A rounded card in the theme's card fill.
-class AgentSetupCard : public QWidget {
-public:
-    AgentSetupCard(qreal radius, QWidget* parent = nullptr) : QWidget(parent), radius_(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::card());
-        painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
-    }
-
-private:
-    qreal radius_;
-};
 
 namespace {
 
@@ -113,10 +96,10 @@ QWidget* agentSetupStep(const QString& explanation, std::initializer_list<QWidge
 }  // namespace
 
 /// A command in a monospaced, selectable block with a copy button.
-class AgentSetupCode final : public AgentSetupCard {
+class AgentSetupCode final : public Card {
 public:
     AgentSetupCode(bool secret, std::function<void(const QString&, bool)> copy)
-        : AgentSetupCard(7), secret_(secret) {
+        : Card(7), secret_(secret) {
         setObjectName(QStringLiteral("agentSetupCode"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 8, 8);
@@ -284,7 +267,7 @@ QWidget* AgentSetupView::buildHeader() {
 }
 
 QWidget* AgentSetupView::buildFacts() {
-    auto* card = new AgentSetupCard(9);
+    auto* card = new Card(9);
     auto* column = agentSetupColumn(card, 9);
     column->setContentsMargins(10, 10, 10, 10);
     const std::pair<const char*, QString> facts[] = {
@@ -408,7 +391,7 @@ QWidget* AgentSetupView::buildSetup() {
 }
 
 QWidget* AgentSetupView::buildStatus() {
-    auto* card = new AgentSetupCard(9);
+    auto* card = new Card(9);
     card->setObjectName(QStringLiteral("statusCard"));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 10, 10, 10);
@@ -468,7 +451,7 @@ QWidget* AgentSetupView::buildConnected() {
     rotationCode_ = makeCode(true);
     rotationCode_->setObjectName(QStringLiteral("rotationCode"));
     rotation->addWidget(rotationCode_);
-    auto* waiting = new AgentSetupCard(9);
+    auto* waiting = new Card(9);
     auto* waitingRow = new QHBoxLayout(waiting);
     waitingRow->setContentsMargins(10, 10, 10, 10);
     waitingRow->setSpacing(8);

@@ -257,7 +257,7 @@ QWidget* AgentSystemCard::buildConfirmation() {
     auto* inset = new QVBoxLayout(confirmation_);
     inset->setContentsMargins(16, 0, 16, 8);
     inset->setSpacing(0);
-    auto* box = new AgentCard(10, confirmation_);
+    auto* box = new Card(10, confirmation_);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
@@ -296,7 +296,7 @@ QWidget* AgentSystemCard::buildUsage() {
     auto* inset = new QVBoxLayout(usage_);
     inset->setContentsMargins(16, 0, 16, 0);
     inset->setSpacing(0);
-    auto* card = new AgentCard(9, usage_);
+    auto* card = new Card(9, usage_);
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);

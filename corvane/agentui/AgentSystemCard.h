@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "corvane/agentui/AgentCard.h"
 #include "corvane/core/Project.h"
+#include "corvane/kit/Card.h"
 #include "fernhold/models/Server.h"
 
 class QLabel;

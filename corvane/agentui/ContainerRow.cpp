@@ -52,19 +52,6 @@ QColor containerRowTertiary() {
     return color;
 }
 
-/// One line of plain text, shortened in the middle when it does not fit.
-void containerRowText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-                      const QColor& color, Qt::Alignment alignment, Qt::TextElideMode elide) {
-    if (rect.width() <= 0 || text.isEmpty()) {
-        return;
-    }
-    painter.setFont(font);
-    painter.setPen(color);
-    const QString shown = QFontMetricsF(font).elidedText(text, elide, rect.width());
-    painter.drawText(rect, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
-                     shown);
-}
-
 }  // namespace
 
 ContainerRow::ContainerRow(const fernhold::Docker::Container& container, fernhold::Instant now,
@@ -196,22 +183,23 @@ void ContainerRow::paintEvent(QPaintEvent*) {
 
     const qreal nameLine = rowpaint::lineHeight(containerNameFont());
     const qreal subtitleLine = rowpaint::lineHeight(containerSubtitleFont());
-    containerRowText(painter, QRectF(g.textLeft, g.nameTop, g.nameWidth + 1, nameLine), look_.name,
-                     containerNameFont(), Theme::text(), Qt::AlignLeft, Qt::ElideMiddle);
-    containerRowText(painter,
-                     QRectF(g.textLeft, g.subtitleTop, g.textRight - g.textLeft, subtitleLine),
-                     look_.subtitle, containerSubtitleFont(), Theme::color(look_.subtitleColor),
-                     Qt::AlignLeft, Qt::ElideMiddle);
+    rowpaint::drawElided(painter, QRectF(g.textLeft, g.nameTop, g.nameWidth + 1, nameLine),
+                         look_.name, containerNameFont(), Theme::text(), Qt::AlignLeft,
+                         Qt::ElideMiddle);
+    rowpaint::drawElided(painter,
+                         QRectF(g.textLeft, g.subtitleTop, g.textRight - g.textLeft, subtitleLine),
+                         look_.subtitle, containerSubtitleFont(), Theme::color(look_.subtitleColor),
+                         Qt::AlignLeft, Qt::ElideMiddle);
 
     if (look_.running) {
         const qreal memoryLine = rowpaint::lineHeight(containerMemoryFont());
         const qreal cpuLine = look_.cpu ? rowpaint::lineHeight(containerCpuFont()) + 2 : 0.0;
         const qreal top = (height - memoryLine - cpuLine) / 2;
         const qreal width = g.chevronLeft - containerRowGap - g.metricsLeft;
-        containerRowText(painter, QRectF(g.metricsLeft, top, width, memoryLine), look_.memory,
-                         containerMemoryFont(), Theme::text(), Qt::AlignRight, Qt::ElideNone);
+        rowpaint::drawElided(painter, QRectF(g.metricsLeft, top, width, memoryLine), look_.memory,
+                             containerMemoryFont(), Theme::text(), Qt::AlignRight, Qt::ElideNone);
         if (look_.cpu) {
-            containerRowText(
+            rowpaint::drawElided(
                 painter, QRectF(g.metricsLeft, top + memoryLine + 2, width, cpuLine - 2),
                 *look_.cpu, containerCpuFont(), Theme::secondary(), Qt::AlignRight, Qt::ElideNone);
         }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "corvane/agentui/IconTile.h"
+#include "corvane/kit/Card.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
 
@@ -23,27 +24,6 @@ class InfoRowLine final : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-};
-
-/// The rounded card that clips its rows; the rows sit one point higher than its top.
-class InfoListCard final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::card());
-        painter.drawRoundedRect(QRectF(rect()), 9, 9);
-    }
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 9, 9);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
-    }
 };
 
 }  // namespace
@@ -164,7 +144,10 @@ InfoList::InfoList(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 0, 16, 0);
     outer->setSpacing(0);
-    card_ = new InfoListCard(this);
+    // The card clips its rows; the rows sit one point higher than its top.
+    auto* card = new Card(this);
+    card->setClipsChildren(true);
+    card_ = card;
     outer->addWidget(card_);
     rows_ = new QVBoxLayout(card_);
     rows_->setContentsMargins(0, 0, 0, 0);

@@ -18,7 +18,9 @@
 #include "corvane/detail/ContainerPageModel.h"
 #include "corvane/detail/DetailHeader.h"
 #include "corvane/kit/BackButton.h"
+#include "corvane/kit/Card.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/Inset.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SegmentedControl.h"
@@ -68,16 +70,6 @@ private:
     ThemeColor colour_;
     QString full_;
 };
-
-QWidget* containerPageInset(QWidget* child, int left, int top, int right, int bottom,
-                            QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(left, top, right, bottom);
-    layout->setSpacing(0);
-    layout->addWidget(child);
-    return box;
-}
 
 QString containerText(const std::string& text) {
     return QString::fromStdString(text);
@@ -196,10 +188,7 @@ ThemeColor ContainerMeters::memoryColor() const {
 
 void ContainerMeters::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 9, 9);
-    painter.fillPath(card, Theme::card());
+    Card::paintSurface(painter, QRectF(rect()));
     // The line under the CPU row starts under its texts.
     if (auto* first = findChild<QWidget*>(QStringLiteral("cpuMeter"))) {
         painter.fillRect(QRectF(44, first->geometry().bottom(), width() - 44 - 10, 1),
@@ -247,7 +236,7 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     subtitle_ = subtitle;
     column->addWidget(subtitle_);
     row->addLayout(column, 1);
-    page->addWidget(containerPageInset(header, 16, 14, 16, 0, this));
+    page->addWidget(new Inset(header, 16, 14, 16, 0, this));
 
     // Meters, activity and charts, while the container exists.
     body_ = new QWidget(this);
@@ -256,7 +245,7 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     meters_ = new ContainerMeters(body_);
-    body->addWidget(containerPageInset(meters_, 16, 12, 16, 0, body_));
+    body->addWidget(new Inset(meters_, 16, 12, 16, 0, body_));
     body->addWidget(new SectionCaption(QStringLiteral("Activity"), body_, QMargins(16, 18, 16, 4)));
     rangePicker_ = new SegmentedControl(body_);
     rangePicker_->setObjectName(QStringLiteral("rangePicker"));
@@ -274,9 +263,9 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
             setRange(*range);
         }
     });
-    body->addWidget(containerPageInset(rangePicker_, 16, 2, 16, 0, body_));
+    body->addWidget(new Inset(rangePicker_, 16, 2, 16, 0, body_));
     charts_ = new ContainerCharts(body_);
-    body->addWidget(containerPageInset(charts_, 16, 12, 16, 0, body_));
+    body->addWidget(new Inset(charts_, 16, 12, 16, 0, body_));
     page->addWidget(body_);
 
     gone_ = new QLabel(
@@ -286,7 +275,7 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     gone_->setTextFormat(Qt::PlainText);
     gone_->setWordWrap(true);
     gone_->setFont(Theme::font(12));
-    auto* goneBox = containerPageInset(gone_, 16, 16, 16, 16, this);
+    auto* goneBox = new Inset(gone_, 16, 16, 16, 16, this);
     goneBox->setObjectName(QStringLiteral("containerGoneBox"));
     page->addWidget(goneBox);
     page->addSpacing(14);

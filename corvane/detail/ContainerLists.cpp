@@ -11,7 +11,9 @@
 #include "corvane/agentui/AgentNotice.h"
 #include "corvane/agentui/ContainerRow.h"
 #include "corvane/agentui/InfoList.h"
+#include "corvane/kit/Card.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/Inset.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -32,30 +34,6 @@ QString listDateTime(fernhold::Instant instant) {
     return Format::dateTime(Format::localDateTime(instant));
 }
 
-QWidget* listInset(QWidget* child, int left, int top, int right, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(left, top, right, 0);
-    layout->setSpacing(0);
-    layout->addWidget(child);
-    return box;
-}
-
-/// The health check's output on a card.
-class ContainerHealthCard final : public QWidget {
-public:
-    explicit ContainerHealthCard(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), 9, 9);
-        painter.fillPath(card, Theme::card());
-    }
-};
-
 }  // namespace
 
 ContainerLists::ContainerLists(const fernhold::Docker::Container& container,
@@ -74,7 +52,7 @@ ContainerLists::ContainerLists(const fernhold::Docker::Container& container,
                                                       "each container."),
                                        std::nullopt, std::nullopt, this);
         notice->setObjectName(QStringLiteral("upgradeNotice"));
-        column->addWidget(listInset(notice, 16, 14, 16, this));
+        column->addWidget(new Inset(notice, 16, 14, 16, 0, this));
     } else {
         addNetwork(container);
         addStorage(container, volumes);
@@ -271,7 +249,7 @@ void ContainerLists::addStorage(const fernhold::Docker::Container& container,
             ThemeColor::secondary, Theme::font(11), this);
         note->setObjectName(QStringLiteral("bindMountNote"));
         note->setWordWrap(true);
-        column->addWidget(listInset(note, 16, 6, 16, this));
+        column->addWidget(new Inset(note, 16, 6, 16, 0, this));
     }
 }
 
@@ -283,7 +261,7 @@ void ContainerLists::addHealth(const fernhold::Docker::Container& container) {
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->addWidget(
         new SectionCaption(QStringLiteral("Last health check"), this, QMargins(16, 20, 16, 4)));
-    auto* card = new ContainerHealthCard(this);
+    auto* card = new Card(this);
     card->setObjectName(QStringLiteral("healthCard"));
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(10, 10, 10, 10);
@@ -312,7 +290,7 @@ void ContainerLists::addHealth(const fernhold::Docker::Container& container) {
     output->setWordWrap(true);
     output->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(output);
-    column->addWidget(listInset(card, 16, 0, 16, this));
+    column->addWidget(new Inset(card, 16, 0, 16, 0, this));
 }
 
 }  // namespace corvane

@@ -12,6 +12,7 @@
 #include "corvane/core/Blocking.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/Card.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/Spinner.h"
 #include "corvane/kit/SymbolView.h"
@@ -211,10 +212,7 @@ void PowerBox::refresh() {
 
 void PowerBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::card());
-    painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    Card::paintSurface(painter, QRectF(rect()), 10);
 }
 
 }  // namespace corvane

@@ -29,6 +29,7 @@
 #include "corvane/detail/UptimeCard.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/Inset.h"
 #include "corvane/kit/RowFacts.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SegmentedControl.h"
@@ -43,28 +44,12 @@ namespace {
 
 /// One line of plain text in a theme colour that gives way to its neighbours: when the row is
 /// too narrow it ends in "…" instead of widening the page.
-class ServerPageLine final : public QLabel {
-public:
-    ServerPageLine(ThemeColor colour, const QFont& font, QWidget* parent)
-        : QLabel(parent), colour_(colour) {
-        setTextFormat(Qt::PlainText);
-        setFont(font);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(Theme::color(colour_));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
-
-private:
-    ThemeColor colour_;
-};
+ThemedLabel* serverPageLine(ThemeColor colour, const QFont& font, QWidget* parent) {
+    auto* line = new ThemedLabel(QString(), colour, font, parent);
+    line->setElideMode(Qt::ElideRight);
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return line;
+}
 
 /// An empty place for a piece of the page, named after it; the piece goes into its layout.
 QWidget* serverPageSlot(const char* name, QWidget* parent) {
@@ -74,16 +59,6 @@ QWidget* serverPageSlot(const char* name, QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return slot;
-}
-
-/// Puts a widget into a box with margins, so that the box shows and hides as one.
-QWidget* serverPageInset(QWidget* child, int left, int top, int right, int bottom) {
-    auto* box = new QWidget(child->parentWidget());
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(left, top, right, bottom);
-    layout->setSpacing(0);
-    layout->addWidget(child);
-    return box;
 }
 
 QString serverPageWholeNumber(double value) {
@@ -122,12 +97,12 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
 
     // 1. Header.
     header_ = buildHeader();
-    stack_->addWidget(serverPageInset(header_, 16, 14, 16, 0));
+    stack_->addWidget(new Inset(header_, 16, 14, 16, 0));
 
     // 2. Quick actions, always shown.
     quickActions_ = serverPageSlot("quickActions", this);
     quickActions_->layout()->addWidget(new QuickActions(*state_, actions, quickActions_));
-    stack_->addWidget(serverPageInset(quickActions_, 16, 12, 16, 0));
+    stack_->addWidget(new Inset(quickActions_, 16, 12, 16, 0));
 
     // 3. Power box, by its rule.
     powerControls_ = serverPageSlot("powerControls", this);
@@ -139,7 +114,7 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
         return (powerControls_->isVisible() && powerBox->cancelByKey()) ||
                (systemCard_ != nullptr && systemCard_->cancelByKey());
     });
-    stack_->addWidget(serverPageInset(powerControls_, 16, 8, 16, 0));
+    stack_->addWidget(new Inset(powerControls_, 16, 8, 16, 0));
 
     // 4. Tab picker.
     tabControl_ = new SegmentedControl(this);
@@ -150,7 +125,7 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
             showTab(*tab);
         }
     });
-    stack_->addWidget(serverPageInset(tabControl_, 16, 14, 16, 0));
+    stack_->addWidget(new Inset(tabControl_, 16, 14, 16, 0));
 
     // 5. The tabs; only the selected one shows.
     overview_ = buildOverview();
@@ -193,7 +168,7 @@ QWidget* ServerDetailView::buildHeader() {
     back_ = parts.back;
     auto* column = parts.column;
     auto* nameRow = parts.nameRow;
-    name_ = new ServerPageLine(ThemeColor::text, Theme::font(14, QFont::DemiBold), header);
+    name_ = serverPageLine(ThemeColor::text, Theme::font(14, QFont::DemiBold), header);
     name_->setObjectName(QStringLiteral("serverName"));
     nameRow->addWidget(name_, 0, Qt::AlignVCenter);
     environmentMenu_ = serverPageSlot("environmentMenu", header);
@@ -201,7 +176,7 @@ QWidget* ServerDetailView::buildHeader() {
     nameRow->addWidget(environmentMenu_, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     column->addLayout(nameRow);
-    spec_ = new ServerPageLine(ThemeColor::secondary, Theme::font(12), header);
+    spec_ = serverPageLine(ThemeColor::secondary, Theme::font(12), header);
     spec_->setObjectName(QStringLiteral("serverSpec"));
     column->addWidget(spec_);
     row->addLayout(column, 1);
@@ -241,28 +216,28 @@ QWidget* ServerDetailView::buildOverview() {
             state_->setRange(*range);
         }
     });
-    column->addWidget(serverPageInset(rangeControl_, 16, 2, 16, 0));
+    column->addWidget(new Inset(rangeControl_, 16, 2, 16, 0));
 
     rangeNote_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), tab);
     rangeNote_->setObjectName(QStringLiteral("newerThanRangeNote"));
     rangeNote_->setWordWrap(true);
-    QWidget* noteBox = serverPageInset(rangeNote_, 16, 6, 16, 0);
+    QWidget* noteBox = new Inset(rangeNote_, 16, 6, 16, 0);
     noteBox->hide();
     column->addWidget(noteBox);
 
     charts_ = serverPageSlot("charts", tab);
     charts_->layout()->addWidget(new ServerCharts(*state_, rangeNote_, charts_));
-    column->addWidget(serverPageInset(charts_, 16, 12, 16, 0));
+    column->addWidget(new Inset(charts_, 16, 12, 16, 0));
 
     uptimeCard_ = new UptimeCard([model = &state_->model()] { return model->now(); },
                                  fernhold::Calendar::current(), tab);
-    column->addWidget(serverPageInset(uptimeCard_, 16, 16, 16, 0));
+    column->addWidget(new Inset(uptimeCard_, 16, 16, 16, 0));
 
     insideCaption_ =
         new SectionCaption(QStringLiteral("Inside the server"), tab, serverPageCaptionInsets(20));
     column->addWidget(insideCaption_);
     agentInvitation_ = serverPageSlot("agentInvitation", tab);
-    column->addWidget(serverPageInset(agentInvitation_, 16, 0, 16, 0));
+    column->addWidget(new Inset(agentInvitation_, 16, 0, 16, 0));
     return tab;
 }
 
@@ -273,7 +248,7 @@ QWidget* ServerDetailView::buildDocker() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     dockerPanel_ = serverPageSlot("dockerPanel", tab);
-    column->addWidget(serverPageInset(dockerPanel_, 0, 14, 0, 0));
+    column->addWidget(new Inset(dockerPanel_, 0, 14, 0, 0));
     return tab;
 }
 
@@ -286,11 +261,11 @@ QWidget* ServerDetailView::buildDetails() {
     column->addWidget(
         new SectionCaption(QStringLiteral("Server"), tab, serverPageCaptionInsets(18)));
     facts_ = serverPageSlot("facts", tab);
-    column->addWidget(serverPageInset(facts_, 16, 0, 16, 0));
+    column->addWidget(new Inset(facts_, 16, 0, 16, 0));
     column->addWidget(
         new SectionCaption(QStringLiteral("Disks"), tab, serverPageCaptionInsets(20)));
     disks_ = serverPageSlot("disks", tab);
-    column->addWidget(serverPageInset(disks_, 16, 0, 16, 0));
+    column->addWidget(new Inset(disks_, 16, 0, 16, 0));
     agentSystemCard_ = serverPageSlot("agentSystemCard", tab);
     column->addWidget(agentSystemCard_);
     return tab;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/Card.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
@@ -225,10 +226,7 @@ void UptimeCard::changeEvent(QEvent* event) {
 
 void UptimeCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 9, 9);
-    painter.fillPath(card, Theme::card());
+    Card::paintSurface(painter, QRectF(rect()));
 }
 
 // ---- Texts ----

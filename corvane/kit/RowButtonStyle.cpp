@@ -44,12 +44,17 @@ void setLabelColor(QWidget* label, const QColor& color) {
 
 void drawPlain(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
                const QColor& color, Qt::Alignment alignment) {
+    drawElided(painter, rect, text, font, color, alignment, Qt::ElideRight);
+}
+
+void drawElided(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                const QColor& color, Qt::Alignment alignment, Qt::TextElideMode elide) {
     if (rect.width() <= 0 || text.isEmpty()) {
         return;
     }
     painter.setFont(font);
     painter.setPen(color);
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());
+    const QString shown = QFontMetricsF(font).elidedText(text, elide, rect.width());
     painter.drawText(rect, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
                      shown);
 }

@@ -65,6 +65,9 @@ void setLabelColor(QWidget* label, const QColor& color);
 /// One line of plain text, vertically centred in the rectangle and elided at its end.
 void drawPlain(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
                const QColor& color, Qt::Alignment alignment);
+/// The same, shortened where `elide` says when it does not fit.
+void drawElided(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                const QColor& color, Qt::Alignment alignment, Qt::TextElideMode elide);
 /// A filled capsule (a rounded rectangle whose radius is half its shorter side).
 void drawCapsule(QPainter& painter, const QRectF& rect, const QColor& color);
 /// A row's divider: a line of the divider colour 1 high over the bottom edge, inset 16 on both

@@ -9,13 +9,14 @@
 namespace corvane {
 
 /// A plain-text label whose colour comes from the theme and follows light and dark.
-class ThemedLabel final : public QLabel {
+class ThemedLabel : public QLabel {
     Q_OBJECT
 
 public:
     ThemedLabel(const QString& text, ThemeColor colour, const QFont& font,
                 QWidget* parent = nullptr);
     void setColour(ThemeColor colour);
+    ThemeColor colour() const { return colour_; }
     /// With a mode other than Qt::ElideNone the label asks its layout for no width of its own
     /// and, when it is narrower than its text, shows the text cut at `mode` with "…"; text()
     /// keeps the whole text. One line only.

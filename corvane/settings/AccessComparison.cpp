@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "corvane/kit/Card.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/OnboardingParts.h"
@@ -57,10 +58,7 @@ AccessComparison::AccessComparison(QWidget* parent) : QWidget(parent) {
 
 void AccessComparison::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 9, 9);
-    painter.fillPath(card, Theme::card());
+    Card::paintSurface(painter, QRectF(rect()));
 }
 
 }  // namespace corvane

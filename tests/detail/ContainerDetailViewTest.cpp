@@ -22,6 +22,7 @@
 #include "corvane/kit/ThemedLabel.h"
 #include "fernhold/agent/AgentError.h"
 #include "support/core/AgentStoreWorld.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane {
@@ -132,6 +133,14 @@ TEST_F(ContainerPage, HeaderAndMetersOfARunningContainer) {
     EXPECT_DOUBLE_EQ(*view->meters()->cpuFraction(), 0.125);
     EXPECT_EQ(view->meters()->memoryDetail(), "of 2.0 GB server");
     EXPECT_DOUBLE_EQ(*view->meters()->memoryFraction(), 0.25);
+    view->resize(360, 900);
+    testing::inLightAndDark([&](Appearance appearance) {
+        const QImage image = view->grab().toImage();
+        // The meters' card stands out from the page beside it in both palettes.
+        const QPoint inMeters = view->meters()->mapTo(view.get(), QPoint(4, 20));
+        EXPECT_NE(image.pixelColor(inMeters), image.pixelColor(QPoint(4, inMeters.y())));
+        testing::keepGrab(image, QStringLiteral("container"), appearance);
+    });
     view->backButton()->click();
     EXPECT_EQ(backs, 1);
 }

@@ -1,0 +1,51 @@
+#include "corvane/kit/Card.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+Card::Card(qreal radius, QWidget* parent) : QWidget(parent), radius_(radius) {
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+}
+
+void Card::setClipsChildren(bool clips) {
+    clips_ = clips;
+    updateClip();
+}
+
+void Card::paintSurface(QPainter& painter, const QRectF& rect, qreal radius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(rect, radius, radius);
+    painter.fillPath(shape, Theme::card());
+    painter.restore();
+}
+
+void Card::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintSurface(painter, QRectF(rect()), radius_);
+}
+
+void Card::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (clips_) {
+        updateClip();
+    }
+}
+
+void Card::updateClip() {
+    if (!clips_) {
+        clearMask();
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+}  // namespace corvane
