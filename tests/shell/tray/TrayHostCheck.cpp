@@ -69,7 +69,11 @@ int main(int argc, char** argv) {
     parser.addOption({"strip", "the panel's area x,y,w,h", "rect", "0,0,1280,32"});
     parser.addOption({"shot", "where to save the slot, enlarged", "file"});
     parser.addOption({"ink", "the glyph colour the tray asks for, #rrggbb", "colour"});
+    parser.addOption({"screen", "only save the whole screen to this file", "file"});
     parser.process(app);
+    if (parser.isSet("screen")) {
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(parser.value("screen")) ? 0 : 1;
+    }
 
     const QStringList s = parser.value("strip").split(QLatin1Char(','));
     const QRect strip(s.value(0).toInt(), s.value(1).toInt(), s.value(2).toInt(),
