@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
@@ -70,6 +71,46 @@ int checkStandingOut(const QImage& picture, const QColor& panel, const QColor& d
     return standing;
 }
 
+/// Where `after` differs from `before`: columns that changed, grouped where less than 5 unchanged
+/// columns part them; the item is the group with the most changed pixels (others are items that
+/// a host moved or redrew). Empty when nothing changed.
+QRect checkChangedGroup(const QImage& before, const QImage& after) {
+    struct Group {
+        int left = -1, right = -1, top = 1 << 20, bottom = -1, pixels = 0;
+    };
+    std::vector<Group> groups;
+    for (int x = 0; x < after.width(); ++x) {
+        int changed = 0;
+        int top = after.height();
+        int bottom = -1;
+        for (int y = 0; y < after.height(); ++y) {
+            if (after.pixel(x, y) != before.pixel(x, y)) {
+                ++changed;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (changed == 0) {
+            continue;
+        }
+        if (groups.empty() || x - groups.back().right >= 5) {
+            groups.push_back(Group{x, x, top, bottom, 0});
+        }
+        Group& g = groups.back();
+        g.right = x;
+        g.top = std::min(g.top, top);
+        g.bottom = std::max(g.bottom, bottom);
+        g.pixels += changed;
+    }
+    if (groups.empty()) {
+        return {};
+    }
+    const Group& g =
+        *std::max_element(groups.begin(), groups.end(),
+                          [](const Group& a, const Group& b) { return a.pixels < b.pixels; });
+    return QRect(g.left, g.top, g.right - g.left + 1, g.bottom - g.top + 1);
+}
+
 QRgb checkCommonest(const QImage& image) {
     std::map<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y) {
@@ -115,47 +156,11 @@ int main(int argc, char** argv) {
             std::printf("no pictures\n");
             return 2;
         }
-        // Columns that changed, grouped where less than 5 unchanged columns part them; the item
-        // is the group with the most changed pixels (others are what a host moved or redrew).
-        struct Group {
-            int left = -1, right = -1, top = 1 << 20, bottom = -1, pixels = 0;
-        };
-        std::vector<Group> groups;
-        for (int x = 0; x < after.width(); ++x) {
-            int changed = 0;
-            int top = after.height();
-            int bottom = -1;
-            for (int y = 0; y < after.height(); ++y) {
-                if (after.pixel(x, y) != before.pixel(x, y)) {
-                    ++changed;
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
-            if (changed == 0) {
-                continue;
-            }
-            if (groups.empty() || x - groups.back().right >= 5) {
-                groups.push_back(Group{x, x, top, bottom, 0});
-            }
-            Group& g = groups.back();
-            g.right = x;
-            g.top = std::min(g.top, top);
-            g.bottom = std::max(g.bottom, bottom);
-            g.pixels += changed;
-        }
-        if (groups.empty()) {
+        const QRect found = checkChangedGroup(before, after);
+        if (found.isEmpty()) {
             std::printf("none\n");
             return 1;
         }
-        const Group& g =
-            *std::max_element(groups.begin(), groups.end(),
-                              [](const Group& a, const Group& b) { return a.pixels < b.pixels; });
-        const int left = g.left;
-        const int right = g.right;
-        const int top = g.top;
-        const int bottom = g.bottom;
-        const QRect found(left, top, right - left + 1, bottom - top + 1);
         const QColor panel = QColor::fromRgb(checkCommonest(before));
         const int standing =
             checkStandingOut(after.copy(found), panel, QColor(parser.value("dot")));
@@ -184,8 +189,11 @@ int main(int argc, char** argv) {
     const char* host =
         item.kind() == SessionStatusItem::Kind::notifier ? "StatusNotifierItem" : "XEmbed";
 
-    // The item's place: what XEmbed tells, else the pixels that changed in the panel.
+    // The item's place: what XEmbed tells, else the pixels that changed in the panel, once they
+    // have stayed the same for half a second (hosts fade items in and out).
     QRect slot;
+    QRect previous;
+    QElapsedTimer steady;
     QImage after;
     checkWait(
         [&] {
@@ -195,16 +203,15 @@ int main(int argc, char** argv) {
             if (item.kind() == SessionStatusItem::Kind::embedded) {
                 return slot.isValid() && strip.contains(slot) && slot.topLeft() != QPoint(0, 0);
             }
-            QRect changed;
-            for (int y = 0; y < after.height(); ++y) {
-                for (int x = 0; x < after.width(); ++x) {
-                    if (after.pixel(x, y) != before.pixel(x, y)) {
-                        changed |= QRect(x + strip.x(), y + strip.y(), 1, 1);
-                    }
-                }
+            QRect changed = checkChangedGroup(before, after);
+            changed.translate(strip.topLeft());
+            if (changed != previous || !steady.isValid()) {
+                previous = changed;
+                steady.start();
+                return false;
             }
             slot = changed;
-            return slot.isValid();
+            return slot.isValid() && steady.elapsed() >= 500;
         },
         10000);
     checkPause(800);  // let the host finish drawing
@@ -280,8 +287,31 @@ int main(int argc, char** argv) {
         const QRegularExpression tipRe(QStringLiteral("'ToolTip': <\\((.*?)\\)>"));
         const QString label = labelRe.match(props).captured(1);
         const QString tip = tipRe.match(props).captured(1);
-        const bool labelDrawn =
-            label.contains(content.readout) && slot.width() >= 1.8 * slot.height();
+        // A host that draws the label makes the item wider for a longer one.
+        bool labelDrawn = false;
+        if (label.contains(content.readout)) {
+            const auto changedWidth = [&] {
+                const QImage now = checkGrab(strip);
+                int left = now.width();
+                int right = -1;
+                for (int y = 0; y < now.height(); ++y) {
+                    for (int x = 0; x < now.width(); ++x) {
+                        if (now.pixel(x, y) != before.pixel(x, y)) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                    }
+                }
+                return right - left + 1;
+            };
+            const int shortWidth = changedWidth();
+            StatusItemContent longer = content;
+            longer.readout = content.readout + QStringLiteral(" 88.8% 88.8%");
+            item.setContent(longer);
+            labelDrawn = checkWait([&] { return changedWidth() >= shortWidth + 20; }, 3000);
+            item.setContent(content);
+            checkPause(800);
+        }
         bool hoverShows = false;
         if (!labelDrawn && tip.contains(content.readout)) {
             // A tooltip is a window beside the panel: pixels there change while the pointer rests.
