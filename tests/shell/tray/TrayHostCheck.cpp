@@ -236,7 +236,13 @@ int main(int argc, char** argv) {
             },
             5000);
     }
-    const QImage picture = checkGrab(slot);
+    // The glyph: on a StatusNotifierItem host the item's square at the start of its slot (a label
+    // may follow it); an XEmbed slot holds the readout inside the icon.
+    const QRect glyph =
+        item.kind() == SessionStatusItem::Kind::notifier
+            ? QRect(slot.topLeft(), QSize(std::min(slot.width(), slot.height() + 2), slot.height()))
+            : slot;
+    const QImage picture = checkGrab(glyph);
     if (parser.isSet("shot")) {
         QImage onPanel = checkGrab(slot.adjusted(-8, -4, 8, 4));
         onPanel.scaled(onPanel.size() * 8).save(parser.value("shot"));
