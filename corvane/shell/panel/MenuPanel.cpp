@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QWindow>
 
 #include "corvane/kit/Theme.h"
 
@@ -74,11 +76,37 @@ void MenuPanel::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void MenuPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Bypassing the compositor, the panel never holds X11's input focus for long (the compositor
+    // takes it back at once): it takes the keyboard as menus do, so that Escape and typing reach
+    // it.
+    if (bypassing_) {
+        grabTries_ = 0;
+        takeKeyboard();
+    }
+}
+
+void MenuPanel::takeKeyboard() {
+    // X11 refuses the grab until the window is on screen, which it is a moment after this show.
+    QWindow* window = windowHandle();
+    if (!isVisible() || window == nullptr || window->setKeyboardGrabEnabled(true)) {
+        return;
+    }
+    if (++grabTries_ < 40) {
+        QTimer::singleShot(25, this, &MenuPanel::takeKeyboard);
+    }
+}
+
+void MenuPanel::hideEvent(QHideEvent* event) {
+    if (bypassing_ && windowHandle() != nullptr) {
+        windowHandle()->setKeyboardGrabEnabled(false);
+    }
+    QWidget::hideEvent(event);
+}
+
 void MenuPanel::changeEvent(QEvent* event) {
-    // Bypassing the compositor, the panel holds X11's input focus only for a moment (the
-    // compositor takes it back at once, while still sending it the keys): losing activation says
-    // nothing about where the user went. A keyboard grab instead would take the keys for sure, but
-    // it brings sway 1.7 down when the panel opens and closes quickly.
+    // Bypassing the compositor, losing activation says nothing about where the user went.
     if (event->type() == QEvent::ActivationChange && !bypassing_ && isVisible() &&
         !isActiveWindow()) {
         cancel();

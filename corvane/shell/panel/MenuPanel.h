@@ -11,8 +11,8 @@ namespace corvane {
 /// corners, that takes keyboard input. Its frame comes only from the placement; its one content
 /// widget always fills it. Escape, and losing activation to any other window (another
 /// application's or one of ours), call `onCancel`. Run through XWayland it bypasses the
-/// compositor, as menus do, so that it stays where it is placed; there only Escape and the tray
-/// item close it.
+/// compositor, as menus do, so that it stays where it is placed; it then holds the keyboard while
+/// shown, and only Escape (or the tray item) closes it.
 class MenuPanel final : public QWidget {
     Q_OBJECT
 
@@ -37,13 +37,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void cancel();
+    void takeKeyboard();
 
     QWidget* content_ = nullptr;
     bool bypassing_ = false;
+    int grabTries_ = 0;
 };
 
 }  // namespace corvane

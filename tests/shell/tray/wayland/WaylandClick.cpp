@@ -2,9 +2,13 @@
 // way scripts/tray-hosts reaches a Wayland panel, where X11 tools cannot click.
 //
 //   wayland_click WIDTH HEIGHT X Y [left|right|none] [COUNT]
+//   wayland_click hold
 //
 // WIDTH x HEIGHT is the output's size, (X, Y) the point in it; "none" only moves the pointer.
 // COUNT presses (1 by default, 2 for a double click) follow each other 120 ms apart.
+// "hold" keeps a pointer until it is ended: a headless compositor with no pointer of its own
+// would otherwise take the seat's pointer away after every click, and XWayland's requests for the
+// vanished pointer bring sway 1.7 down.
 
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
@@ -53,18 +57,19 @@ bool toNumber(const char* text, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool hold = argc == 2 && std::strcmp(argv[1], "hold") == 0;
     long width = 0;
     long height = 0;
     long x = 0;
     long y = 0;
     long count = 1;
-    if (argc < 5 || !toNumber(argv[1], width) || !toNumber(argv[2], height) ||
-        !toNumber(argv[3], x) || !toNumber(argv[4], y) || width == 0 || height == 0 || x >= width ||
-        y >= height || (argc > 6 && !toNumber(argv[6], count))) {
+    if (!hold && (argc < 5 || !toNumber(argv[1], width) || !toNumber(argv[2], height) ||
+                  !toNumber(argv[3], x) || !toNumber(argv[4], y) || width == 0 || height == 0 ||
+                  x >= width || y >= height || (argc > 6 && !toNumber(argv[6], count)))) {
         std::fprintf(stderr, "usage: wayland_click WIDTH HEIGHT X Y [left|right|none] [COUNT]\n");
         return 2;
     }
-    const std::string which = argc > 5 ? argv[5] : "left";
+    const std::string which = hold ? "none" : argc > 5 ? argv[5] : "left";
     uint32_t button = BTN_LEFT;
     if (which == "right") {
         button = BTN_RIGHT;
@@ -92,6 +97,12 @@ int main(int argc, char** argv) {
     }
     zwlr_virtual_pointer_v1* pointer =
         zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.manager, globals.seat);
+    if (hold) {
+        wl_display_roundtrip(display);
+        while (wl_display_dispatch(display) != -1) {
+        }
+        return 0;
+    }
     zwlr_virtual_pointer_v1_motion_absolute(pointer, nowMs(), static_cast<uint32_t>(x),
                                             static_cast<uint32_t>(y), static_cast<uint32_t>(width),
                                             static_cast<uint32_t>(height));
