@@ -1,9 +1,12 @@
 #include "corvane/shell/panel/MenuPanel.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QWindow>
 
 #include "corvane/kit/Theme.h"
 
@@ -13,8 +16,23 @@ std::function<QColor(const QPalette&)> MenuPanel::background = [](const QPalette
     return Theme::panel();
 };
 
-MenuPanel::MenuPanel()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+namespace {
+
+/// Through XWayland the compositor manages an X11 window like any other: a tiling one centres or
+/// tiles it. Bypassing it, as menus do, keeps the panel where it is placed, under the tray item.
+bool bypassesCompositor() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+MenuPanel::MenuPanel() : bypassing_(bypassesCompositor()) {
+    // The compositor hands the keyboard to a window that bypasses it only as an ordinary window,
+    // never to a utility one.
+    const Qt::WindowFlags frame = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    setWindowFlags(bypassing_ ? Qt::Window | Qt::X11BypassWindowManagerHint | frame
+                              : Qt::Tool | frame);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
@@ -79,8 +97,39 @@ void MenuPanel::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void MenuPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Bypassing the compositor, the panel never holds X11's input focus for long (the compositor
+    // takes it back at once): it takes the keyboard as menus do, so that Escape and typing reach
+    // it.
+    if (bypassing_) {
+        grabTries_ = 0;
+        takeKeyboard();
+    }
+}
+
+void MenuPanel::takeKeyboard() {
+    // X11 refuses the grab until the window is on screen, which it is a moment after this show.
+    QWindow* window = windowHandle();
+    if (!isVisible() || window == nullptr || window->setKeyboardGrabEnabled(true)) {
+        return;
+    }
+    if (++grabTries_ < 40) {
+        QTimer::singleShot(25, this, &MenuPanel::takeKeyboard);
+    }
+}
+
+void MenuPanel::hideEvent(QHideEvent* event) {
+    if (bypassing_ && windowHandle() != nullptr) {
+        windowHandle()->setKeyboardGrabEnabled(false);
+    }
+    QWidget::hideEvent(event);
+}
+
 void MenuPanel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
+    // Bypassing the compositor, losing activation says nothing about where the user went.
+    if (event->type() == QEvent::ActivationChange && !bypassing_ && isVisible() &&
+        !isActiveWindow()) {
         cancel();
     }
     QWidget::changeEvent(event);

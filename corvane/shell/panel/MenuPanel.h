@@ -11,7 +11,9 @@ namespace corvane {
 /// The drop-down panel: a frameless tool window that stays above other windows, with rounded
 /// corners, that takes keyboard input. Its frame comes only from the placement; its one content
 /// widget always fills it. Escape, and losing activation to any other window (another
-/// application's or one of ours), call `onCancel`.
+/// application's or one of ours), call `onCancel`. Run through XWayland it bypasses the
+/// compositor, as menus do, so that it stays where it is placed; it then holds the keyboard while
+/// shown, and only Escape (or the tray item) closes it.
 class MenuPanel final : public QWidget {
     Q_OBJECT
 
@@ -41,12 +43,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void cancel();
+    void takeKeyboard();
 
     QWidget* content_ = nullptr;
+    bool bypassing_ = false;
+    int grabTries_ = 0;
 };
 
 }  // namespace corvane

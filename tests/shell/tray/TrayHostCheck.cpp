@@ -1,16 +1,24 @@
 // Shows the tray item on the running X display beside a real tray host, grabs its slot and checks
 // what a user would see: the item shows, a press on it reaches us, the readout's digits fill at
-// least 60% of the slot's height and the glyph stands out from the panel. Run by
+// least 60% of the slot's height (XEmbed) or the readout is on the panel or in the tooltip that a
+// hover shows (StatusNotifierItem), and the glyph stands out from the panel. Run by
 // scripts/tray-hosts under Xvfb; prints one line of figures and exits with 1 on a failed check.
 //
 //   tray_host_check [--readout TEXT] [--appearance light|dark] [--button 1|3] [--shot FILE]
+//   tray_host_check --screen FILE            saves the whole screen
+//   tray_host_check --before FILE --after FILE [--strip x,y,w,h]
+//       finds the item that appeared in the panel between two screenshots (the group of changed
+//       columns with the most changed pixels), prints "x y w h standing-out", and fails when there
+//       is none or when fewer than 12 of its pixels reach 3:1 against the panel's own colour
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -18,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "corvane/shell/tray/SessionStatusItem.h"
 #include "corvane/shell/tray/TrayPicture.h"
@@ -45,6 +54,63 @@ QImage checkGrab(const QRect& area) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
+/// Pixels of `picture` that reach 3:1 against `panel`, other than those of the status dot.
+int checkStandingOut(const QImage& picture, const QColor& panel, const QColor& dot) {
+    int standing = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = QColor::fromRgb(picture.pixel(x, y));
+            const bool isDot = std::abs(c.red() - dot.red()) + std::abs(c.green() - dot.green()) +
+                                   std::abs(c.blue() - dot.blue()) <
+                               90;
+            if (!isDot && contrastRatio(c, panel) >= 3.0) {
+                ++standing;
+            }
+        }
+    }
+    return standing;
+}
+
+/// Where `after` differs from `before`: columns that changed, grouped where less than 5 unchanged
+/// columns part them; the item is the group with the most changed pixels (others are items that
+/// a host moved or redrew). Empty when nothing changed.
+QRect checkChangedGroup(const QImage& before, const QImage& after) {
+    struct Group {
+        int left = -1, right = -1, top = 1 << 20, bottom = -1, pixels = 0;
+    };
+    std::vector<Group> groups;
+    for (int x = 0; x < after.width(); ++x) {
+        int changed = 0;
+        int top = after.height();
+        int bottom = -1;
+        for (int y = 0; y < after.height(); ++y) {
+            if (after.pixel(x, y) != before.pixel(x, y)) {
+                ++changed;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (changed == 0) {
+            continue;
+        }
+        if (groups.empty() || x - groups.back().right >= 5) {
+            groups.push_back(Group{x, x, top, bottom, 0});
+        }
+        Group& g = groups.back();
+        g.right = x;
+        g.top = std::min(g.top, top);
+        g.bottom = std::max(g.bottom, bottom);
+        g.pixels += changed;
+    }
+    if (groups.empty()) {
+        return {};
+    }
+    const Group& g =
+        *std::max_element(groups.begin(), groups.end(),
+                          [](const Group& a, const Group& b) { return a.pixels < b.pixels; });
+    return QRect(g.left, g.top, g.right - g.left + 1, g.bottom - g.top + 1);
+}
+
 QRgb checkCommonest(const QImage& image) {
     std::map<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y) {
@@ -69,11 +135,39 @@ int main(int argc, char** argv) {
     parser.addOption({"strip", "the panel's area x,y,w,h", "rect", "0,0,1280,32"});
     parser.addOption({"shot", "where to save the slot, enlarged", "file"});
     parser.addOption({"ink", "the glyph colour the tray asks for, #rrggbb", "colour"});
+    parser.addOption({"screen", "only save the whole screen to this file", "file"});
+    parser.addOption({"before", "the screen before the item showed", "file"});
+    parser.addOption({"after", "the screen with the item", "file"});
+    parser.addOption({"dot", "the status dot's colour, not counted as glyph", "colour", "#34c759"});
     parser.process(app);
+    if (parser.isSet("screen")) {
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(parser.value("screen")) ? 0 : 1;
+    }
 
     const QStringList s = parser.value("strip").split(QLatin1Char(','));
     const QRect strip(s.value(0).toInt(), s.value(1).toInt(), s.value(2).toInt(),
                       s.value(3).toInt());
+    if (parser.isSet("before") || parser.isSet("after")) {
+        const QImage before =
+            QImage(parser.value("before")).convertToFormat(QImage::Format_RGB32).copy(strip);
+        const QImage after =
+            QImage(parser.value("after")).convertToFormat(QImage::Format_RGB32).copy(strip);
+        if (before.isNull() || after.isNull() || before.size() != after.size()) {
+            std::printf("no pictures\n");
+            return 2;
+        }
+        const QRect found = checkChangedGroup(before, after);
+        if (found.isEmpty()) {
+            std::printf("none\n");
+            return 1;
+        }
+        const QColor panel = QColor::fromRgb(checkCommonest(before));
+        const int standing =
+            checkStandingOut(after.copy(found), panel, QColor(parser.value("dot")));
+        std::printf("%d %d %d %d %d %s\n", found.x() + strip.x(), found.y() + strip.y(),
+                    found.width(), found.height(), standing, qPrintable(panel.name()));
+        return standing >= 12 ? 0 : 1;
+    }
     // The pointer away from the panel: a host highlights the item under it.
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("600")});
@@ -95,8 +189,11 @@ int main(int argc, char** argv) {
     const char* host =
         item.kind() == SessionStatusItem::Kind::notifier ? "StatusNotifierItem" : "XEmbed";
 
-    // The item's place: what XEmbed tells, else the pixels that changed in the panel.
+    // The item's place: what XEmbed tells, else the pixels that changed in the panel, once they
+    // have stayed the same for half a second (hosts fade items in and out).
     QRect slot;
+    QRect previous;
+    QElapsedTimer steady;
     QImage after;
     checkWait(
         [&] {
@@ -106,16 +203,15 @@ int main(int argc, char** argv) {
             if (item.kind() == SessionStatusItem::Kind::embedded) {
                 return slot.isValid() && strip.contains(slot) && slot.topLeft() != QPoint(0, 0);
             }
-            QRect changed;
-            for (int y = 0; y < after.height(); ++y) {
-                for (int x = 0; x < after.width(); ++x) {
-                    if (after.pixel(x, y) != before.pixel(x, y)) {
-                        changed |= QRect(x + strip.x(), y + strip.y(), 1, 1);
-                    }
-                }
+            QRect changed = checkChangedGroup(before, after);
+            changed.translate(strip.topLeft());
+            if (changed != previous || !steady.isValid()) {
+                previous = changed;
+                steady.start();
+                return false;
             }
             slot = changed;
-            return slot.isValid();
+            return slot.isValid() && steady.elapsed() >= 500;
         },
         10000);
     checkPause(800);  // let the host finish drawing
@@ -140,7 +236,13 @@ int main(int argc, char** argv) {
             },
             5000);
     }
-    const QImage picture = checkGrab(slot);
+    // The glyph: on a StatusNotifierItem host the item's square at the start of its slot (a label
+    // may follow it); an XEmbed slot holds the readout inside the icon.
+    const QRect glyph =
+        item.kind() == SessionStatusItem::Kind::notifier
+            ? QRect(slot.topLeft(), QSize(std::min(slot.width(), slot.height() + 2), slot.height()))
+            : slot;
+    const QImage picture = checkGrab(glyph);
     if (parser.isSet("shot")) {
         QImage onPanel = checkGrab(slot.adjusted(-8, -4, 8, 4));
         onPanel.scaled(onPanel.size() * 8).save(parser.value("shot"));
@@ -171,6 +273,87 @@ int main(int argc, char** argv) {
     }
     const int slotHeight = slot.height();
 
+    // On a StatusNotifierItem host the readout is what the host learns over the bus: drawn beside
+    // the icon as a label, or in the tooltip that a hover over the item shows.
+    const char* readoutWhere = "";
+    bool readoutShown = true;
+    if (!content.readout.isEmpty() && item.kind() == SessionStatusItem::Kind::notifier) {
+        QProcess gdbus;
+        gdbus.start(
+            QStringLiteral("gdbus"),
+            {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+             QStringLiteral("org.kde.StatusNotifierItem-%1-1")
+                 .arg(QCoreApplication::applicationPid()),
+             QStringLiteral("--object-path"), QStringLiteral("/StatusNotifierItem"),
+             QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.Properties.GetAll"),
+             QStringLiteral("org.kde.StatusNotifierItem")});
+        checkWait([&] { return gdbus.state() == QProcess::NotRunning; }, 5000);
+        const QString props = QString::fromUtf8(gdbus.readAllStandardOutput());
+        const QRegularExpression labelRe(QStringLiteral("'XAyatanaLabel': <'([^']*)'>"));
+        const QRegularExpression tipRe(QStringLiteral("'ToolTip': <\\((.*?)\\)>"));
+        const QString label = labelRe.match(props).captured(1);
+        const QString tip = tipRe.match(props).captured(1);
+        // A host that draws the label makes the item wider for a longer one.
+        bool labelDrawn = false;
+        if (label.contains(content.readout)) {
+            const auto changedWidth = [&] {
+                const QImage now = checkGrab(strip);
+                int left = now.width();
+                int right = -1;
+                for (int y = 0; y < now.height(); ++y) {
+                    for (int x = 0; x < now.width(); ++x) {
+                        if (now.pixel(x, y) != before.pixel(x, y)) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                    }
+                }
+                return right - left + 1;
+            };
+            const int shortWidth = changedWidth();
+            StatusItemContent longer = content;
+            longer.readout = content.readout + QStringLiteral(" 88.8% 88.8%");
+            item.setContent(longer);
+            labelDrawn = checkWait([&] { return changedWidth() >= shortWidth + 20; }, 3000);
+            item.setContent(content);
+            checkPause(800);
+        }
+        bool hoverShows = false;
+        if (!labelDrawn && tip.contains(content.readout)) {
+            // A tooltip is a window beside the panel: pixels there change while the pointer rests.
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            const QRect band = strip.top() < screen.height() / 2
+                                   ? QRect(strip.left(), strip.bottom() + 1, strip.width(), 120)
+                                   : QRect(strip.left(), strip.top() - 120, strip.width(), 120);
+            const QImage quiet = checkGrab(band);
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QString::number(slot.center().x()),
+                               QString::number(slot.center().y())});
+            hoverShows = checkWait(
+                [&] {
+                    const QImage now = checkGrab(band);
+                    int changed = 0;
+                    for (int y = 0; y < now.height(); ++y) {
+                        for (int x = 0; x < now.width(); ++x) {
+                            changed += now.pixel(x, y) != quiet.pixel(x, y) ? 1 : 0;
+                        }
+                    }
+                    return changed >= 50;
+                },
+                4000);
+            QProcess::execute(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("600")});
+            checkPause(500);
+        }
+        readoutShown = labelDrawn || hoverShows;
+        readoutWhere = labelDrawn   ? " readout=label"
+                       : hoverShows ? " readout=tooltip on hover"
+                       : tip.contains(content.readout)
+                           ? " readout=in the tooltip, no hover shows it"
+                           : " readout=nowhere";
+    }
+
     const int button = parser.value("button").toInt();
     QProcess::execute(
         QStringLiteral("xdotool"),
@@ -184,9 +367,10 @@ int main(int argc, char** argv) {
     const bool contrastOk = standing >= 12;
     std::printf(
         "host=%s panel=%s slot=%dx%d+%d+%d shown=yes standing-out=%dpx tallest-column=%dpx "
-        "(%.0f%% of the slot) press(button %d)=%s%s\n",
+        "(%.0f%% of the slot) press(button %d)=%s%s%s\n",
         host, qPrintable(panel.name()), slot.width(), slot.height(), slot.x(), slot.y(), standing,
         tallest, 100.0 * tallest / std::max(1, slotHeight), button, pressed ? "reached" : "lost",
-        parser.isSet("ink") ? (inkOk ? " ink=the tray's" : " ink=not the tray's") : "");
-    return digitsOk && contrastOk && pressed && inkOk ? 0 : 1;
+        parser.isSet("ink") ? (inkOk ? " ink=the tray's" : " ink=not the tray's") : "",
+        readoutWhere);
+    return digitsOk && contrastOk && pressed && inkOk && readoutShown ? 0 : 1;
 }
