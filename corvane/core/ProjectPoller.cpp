@@ -451,7 +451,7 @@ QFuture<std::vector<AlertEvent>> ProjectPoller::refresh(PollContext context) {
     }
     isLoading_ = true;
     snoozesDuringRefresh_.clear();
-    Q_EMIT changed();
+    Q_EMIT loadingChanged();
     auto cycle = QtConcurrent::run(
         &ioPool(),
         [client = client_, previous = std::shared_ptr<const ProjectData>(data_),
@@ -495,6 +495,7 @@ void ProjectPoller::finishRefresh(RefreshResult&& result) {
     }
     snoozesDuringRefresh_.clear();
     isLoading_ = false;
+    Q_EMIT loadingChanged();
     Q_EMIT changed();
 }
 
