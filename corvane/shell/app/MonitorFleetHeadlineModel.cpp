@@ -1,14 +1,22 @@
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 
+#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
+#include "corvane/core/Projects.h"
 #include "fernhold/engine/CostReport.h"
 
 namespace corvane {
 
 MonitorFleetHeadlineModel::MonitorFleetHeadlineModel(Monitor& monitor, QObject* parent)
     : FleetHeadlineModel(parent), monitor_(monitor) {
-    connect(&monitor_, &Monitor::changed, this, &FleetHeadlineModel::changed);
+    // The scope and selection, the pollers' data and alerts, and the costs: the settings that
+    // hide them and the price list.
+    connect(&monitor_.store(), &ProjectStore::changed, this, &FleetHeadlineModel::changed);
+    connect(&monitor_.settings(), &SettingsStore::changed, this, &FleetHeadlineModel::changed);
+    connect(&monitor_, &Monitor::pollersChanged, this, &FleetHeadlineModel::changed);
+    connect(&monitor_, &Monitor::pollerChanged, this, &FleetHeadlineModel::changed);
+    connect(&monitor_, &Monitor::pricingChanged, this, &FleetHeadlineModel::changed);
 }
 
 std::vector<Project> MonitorFleetHeadlineModel::scope() const {

@@ -61,7 +61,7 @@ class PanelHeaderTest : public ::testing::Test {
 protected:
     PanelWorld world;
     Project alpha = project("alpha", ProjectColor::green, "cloud");
-    Project beta = project("beta");
+    Project beta = project("beta", ProjectColor::primary);
 };
 
 TEST_F(PanelHeaderTest, SwitcherNamesTheOneProjectInViewElseAllProjects) {
