@@ -352,7 +352,16 @@ int seedApp(int argc, char** argv, const LoadOptions& options) {
     corvane::ProjectStore store(defaults, corvane::Keychain(corvane::makeSystemSecretStore()),
                                 nullptr);
     for (std::size_t i = 0; i < options.projects.size(); ++i) {
-        store.add("project-" + std::to_string(i), loadToken(i), fernhold::TokenAccess::readOnly);
+        // Each add stores its token on the keyring's thread: wait for it, or the application
+        // ends under it.
+        try {
+            corvane::testing::resultOf(store.add("project-" + std::to_string(i), loadToken(i),
+                                                 fernhold::TokenAccess::readOnly),
+                                       std::chrono::seconds(30));
+        } catch (const std::exception& e) {
+            std::printf("project-%zu not stored: %s\n", i, e.what());
+            return 1;
+        }
     }
     std::printf("%zu projects stored in %s\n", options.projects.size(),
                 defaults->path().toStdString().c_str());

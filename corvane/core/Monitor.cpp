@@ -261,10 +261,16 @@ void Monitor::setPollers(std::map<QUuid, std::shared_ptr<ProjectPoller>> pollers
     for (const auto& [id, fresh] : pollers) {
         auto found = pollers_.find(id);
         if (found == pollers_.end() || found->second != fresh) {
-            connect(fresh.get(), &ProjectPoller::changed, this, &Monitor::changed);
+            const QUuid project = id;
+            connect(fresh.get(), &ProjectPoller::changed, this, [this, project] {
+                Q_EMIT pollerChanged(project);
+                Q_EMIT changed();
+            });
+            connect(fresh.get(), &ProjectPoller::loadingChanged, this, &Monitor::pollingChanged);
         }
     }
     pollers_ = std::move(pollers);
+    Q_EMIT pollersChanged();
     Q_EMIT changed();
 }
 
@@ -313,6 +319,7 @@ void Monitor::retryUnreadableTokens() {
         if (readable) {
             projectChanged();
         } else if (reasonChanged) {
+            Q_EMIT pollersChanged();
             Q_EMIT changed();
         }
     });
@@ -369,6 +376,7 @@ void Monitor::pollAll(std::function<void()> done) {
                 pricingFetched_ = now;
                 if (pricing_ != outcome->value()) {
                     pricing_ = outcome->value();
+                    Q_EMIT pricingChanged();
                     Q_EMIT changed();
                 }
             }

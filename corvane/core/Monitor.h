@@ -202,8 +202,18 @@ public:
 
 Q_SIGNALS:
     /// Any input of the values above changed: the projects or their scope, the settings, the
-    /// pollers or one poller's state, the price list, the lock or the lock problem.
+    /// pollers or one poller's state, the price list, the lock or the lock problem. A poller's
+    /// loading alone is not a change here (pollingChanged()).
     void changed();
+    /// The set of pollers changed, or which projects wait for their token or why the keyring
+    /// could not give it.
+    void pollersChanged();
+    /// The project's poller changed its data() or problem(): once per poll, and after a snooze.
+    void pollerChanged(const QUuid& project);
+    /// A poller started or ended a poll: its isLoading() changed.
+    void pollingChanged();
+    /// The price list changed.
+    void pricingChanged();
 
 private:
     struct TokenRead;

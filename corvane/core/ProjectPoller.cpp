@@ -92,7 +92,7 @@ QFuture<std::vector<AlertEvent>> ProjectPoller::refresh(PollContext context) {
     }
     isLoading_ = true;
     snoozesDuringRefresh_.clear();
-    Q_EMIT changed();
+    Q_EMIT loadingChanged();
     auto cycle = QtConcurrent::run(
         &ioPool(),
         [client = client_, previous = std::shared_ptr<const ProjectData>(data_),
@@ -136,6 +136,7 @@ void ProjectPoller::finishRefresh(RefreshResult&& result) {
     }
     snoozesDuringRefresh_.clear();
     isLoading_ = false;
+    Q_EMIT loadingChanged();
     Q_EMIT changed();
 }
 

@@ -44,7 +44,8 @@ struct RefreshResult;
 /// the monitor calls `refresh()`.
 ///
 /// Lives on the main thread. Every API call runs on the I/O pool; results are applied on the main
-/// thread in one change, after which `changed()` is emitted. A poller destroyed while a call is in
+/// thread in one change, after which `changed()` is emitted: once per poll, when it ends. The start
+/// and the end of a poll are announced by `loadingChanged()`. A poller destroyed while a call is in
 /// flight applies nothing, and the futures it returned are cancelled.
 class ProjectPoller final : public QObject {
     Q_OBJECT
@@ -104,8 +105,11 @@ public:
     static QString describe(const std::exception_ptr& error);
 
 Q_SIGNALS:
-    /// `data()`, `problem()` or `isLoading()` changed.
+    /// `data()` or `problem()` changed: once at the end of each poll, and after a snooze or a read
+    /// that fills the firewall names.
     void changed();
+    /// `isLoading()` changed: at the start and at the end of each poll (before `changed()`).
+    void loadingChanged();
 
 private:
     // The monitor reads the price list through the first poller's client, and tests check which

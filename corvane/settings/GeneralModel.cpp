@@ -12,13 +12,15 @@ MonitorGeneralModel::MonitorGeneralModel(Monitor& monitor, Desktop desktop, QObj
       monitor_(monitor),
       desktop_(std::move(desktop)),
       servers_(largestServerCount(monitor)) {
-    connect(&monitor_, &Monitor::changed, this, [this] {
+    const auto recount = [this] {
         const int servers = largestServerCount(monitor_);
         if (servers != servers_) {
             servers_ = servers;
             Q_EMIT serversChanged();
         }
-    });
+    };
+    connect(&monitor_, &Monitor::pollersChanged, this, recount);
+    connect(&monitor_, &Monitor::pollerChanged, this, recount);
 }
 
 int MonitorGeneralModel::largestServerCount(const Monitor& monitor) {

@@ -7,7 +7,8 @@ namespace corvane {
 
 MonitorSettingsModel::MonitorSettingsModel(Monitor& monitor, QObject* parent)
     : SettingsModel(parent), monitor_(monitor) {
-    connect(&monitor_, &Monitor::changed, this, &SettingsModel::serversChanged);
+    connect(&monitor_, &Monitor::pollersChanged, this, &SettingsModel::serversChanged);
+    connect(&monitor_, &Monitor::pollerChanged, this, &SettingsModel::serversChanged);
 }
 
 std::vector<fernhold::Server> MonitorSettingsModel::servers(const QUuid& project) const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,10 @@ TEST_F(PollerTest, OnePollReadsOffTheMainThreadAndStoresItsState) {
     api->setMetrics(10, cannedSeries("cpu", {5, 6}, pollStart));
     api->failMetrics(1, std::make_exception_ptr(HetznerError::invalidResponse()));
     int changes = 0;
+    std::vector<bool> loading;
     QObject::connect(poller.get(), &ProjectPoller::changed, [&] { ++changes; });
+    QObject::connect(poller.get(), &ProjectPoller::loadingChanged,
+                     [&] { loading.push_back(poller->isLoading()); });
 
     auto events = poll(pollStart, /*diskIO=*/true);
 
@@ -176,7 +180,8 @@ TEST_F(PollerTest, OnePollReadsOffTheMainThreadAndStoresItsState) {
     EXPECT_FALSE(poller->problem());
     EXPECT_FALSE(poller->isLoading());
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(changes, 2);  // loading, then the stored poll
+    EXPECT_EQ(changes, 1);  // the stored poll, announced once
+    EXPECT_EQ(loading, (std::vector<bool>{true, false}));
 
     // A minute later only the server list and the hour's metrics are read.
     api->clearCalls();
@@ -406,7 +411,7 @@ TEST_F(PollerTest, AFailedServerListKeepsTheLastSuccessAndSaysWhy) {
         ProjectData expected = good;
         expected.rateLimit = after;
         EXPECT_EQ(poller->data(), expected);  // lastUpdated, servers, alerts: all as before
-        EXPECT_EQ(changes, 2);
+        EXPECT_EQ(changes, 1);                // the problem, announced once
 
         api->succeed(Endpoint::servers);
         poll(pollStart + 120s);

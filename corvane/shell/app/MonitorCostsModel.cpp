@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
@@ -11,8 +12,13 @@ namespace corvane {
 MonitorCostsModel::MonitorCostsModel(Monitor& monitor, std::shared_ptr<Clock> clock,
                                      QObject* parent)
     : CostsModel(parent), monitor_(monitor), clock_(std::move(clock)) {
-    // The monitor's signal also covers the store's changes of projects and scope.
-    connect(&monitor_, &Monitor::changed, this, &CostsModel::changed);
+    // The projects and their scope, the settings that hide costs, the pollers' data and the price
+    // list: the inputs of the source and of the monitor's cost reports.
+    connect(&monitor_.store(), &ProjectStore::changed, this, &CostsModel::changed);
+    connect(&monitor_.settings(), &SettingsStore::changed, this, &CostsModel::changed);
+    connect(&monitor_, &Monitor::pollersChanged, this, &CostsModel::changed);
+    connect(&monitor_, &Monitor::pollerChanged, this, &CostsModel::changed);
+    connect(&monitor_, &Monitor::pricingChanged, this, &CostsModel::changed);
 }
 
 CostsSource MonitorCostsModel::source() const {

@@ -1,5 +1,6 @@
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 
+#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
@@ -9,7 +10,13 @@ namespace corvane {
 
 MonitorFleetHeadlineModel::MonitorFleetHeadlineModel(Monitor& monitor, QObject* parent)
     : FleetHeadlineModel(parent), monitor_(monitor) {
-    connect(&monitor_, &Monitor::changed, this, &FleetHeadlineModel::changed);
+    // The scope and selection, the pollers' data and alerts, and the costs: the settings that
+    // hide them and the price list.
+    connect(&monitor_.store(), &ProjectStore::changed, this, &FleetHeadlineModel::changed);
+    connect(&monitor_.settings(), &SettingsStore::changed, this, &FleetHeadlineModel::changed);
+    connect(&monitor_, &Monitor::pollersChanged, this, &FleetHeadlineModel::changed);
+    connect(&monitor_, &Monitor::pollerChanged, this, &FleetHeadlineModel::changed);
+    connect(&monitor_, &Monitor::pricingChanged, this, &FleetHeadlineModel::changed);
 }
 
 std::vector<Project> MonitorFleetHeadlineModel::scope() const {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "corvane/core/AgentStore.h"
+#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
@@ -11,7 +12,12 @@ namespace corvane {
 
 MonitorServerListModel::MonitorServerListModel(Monitor& monitor, QObject* parent)
     : ServerListModel(parent), monitor_(monitor) {
-    connect(&monitor_, &Monitor::changed, this, &ServerListModel::changed);
+    // The scope and the collapsed projects, the settings, which projects have a poller or wait
+    // for their token, the pollers' data and problems, and the agents.
+    connect(&monitor_.store(), &ProjectStore::changed, this, &ServerListModel::changed);
+    connect(&monitor_.settings(), &SettingsStore::changed, this, &ServerListModel::changed);
+    connect(&monitor_, &Monitor::pollersChanged, this, &ServerListModel::changed);
+    connect(&monitor_, &Monitor::pollerChanged, this, &ServerListModel::changed);
     connect(&monitor_.agents(), &AgentStore::statesChanged, this, &ServerListModel::changed);
 }
 

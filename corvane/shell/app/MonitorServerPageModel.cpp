@@ -4,6 +4,7 @@
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
+#include "corvane/core/Projects.h"
 #include "corvane/core/UptimeStore.h"
 
 namespace corvane {
@@ -11,10 +12,16 @@ namespace corvane {
 MonitorServerPageModel::MonitorServerPageModel(Monitor& monitor, std::shared_ptr<Clock> clock,
                                                QObject* parent)
     : ServerPageModel(parent), monitor_(monitor), clock_(std::move(clock)) {
-    // The monitor's change covers the set of pollers; the page compares the one it holds.
-    connect(&monitor_, &Monitor::changed, this, &ServerPageModel::pollersChanged);
-    // The monitor's change also covers every input of its cost estimates.
-    connect(&monitor_, &Monitor::changed, this, &ServerPageModel::costsChanged);
+    // The page compares the poller it holds; a poller's own changes reach it from the poller.
+    connect(&monitor_, &Monitor::pollersChanged, this, &ServerPageModel::pollersChanged);
+    // The inputs of the monitor's cost estimates: the projects, the settings, the pollers' data
+    // and the price list.
+    connect(&monitor_.store(), &ProjectStore::projectsChanged, this,
+            &ServerPageModel::costsChanged);
+    connect(&monitor_.settings(), &SettingsStore::changed, this, &ServerPageModel::costsChanged);
+    connect(&monitor_, &Monitor::pollersChanged, this, &ServerPageModel::costsChanged);
+    connect(&monitor_, &Monitor::pollerChanged, this, &ServerPageModel::costsChanged);
+    connect(&monitor_, &Monitor::pricingChanged, this, &ServerPageModel::costsChanged);
     AgentStore& agents = monitor_.agents();
     connect(&agents, &AgentStore::linksChanged, this, &ServerPageModel::agentsChanged);
     connect(&agents, &AgentStore::statesChanged, this, &ServerPageModel::agentsChanged);

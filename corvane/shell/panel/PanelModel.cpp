@@ -7,6 +7,8 @@ namespace corvane {
 MonitorPanelModel::MonitorPanelModel(Monitor& monitor, QObject* parent)
     : PanelModel(parent), monitor_(monitor) {
     connect(&monitor_, &Monitor::changed, this, &PanelModel::changed);
+    // The header spins while a poller in view polls.
+    connect(&monitor_, &Monitor::pollingChanged, this, &PanelModel::changed);
 }
 
 bool MonitorPanelModel::locked() const {

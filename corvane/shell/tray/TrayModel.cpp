@@ -10,7 +10,11 @@ namespace corvane {
 MonitorTrayModel::MonitorTrayModel(ProjectStore& store, Monitor& monitor, QObject* parent)
     : TrayModel(parent), store_(store), monitor_(monitor) {
     connect(&store_, &ProjectStore::projectsChanged, this, &TrayModel::changed);
-    connect(&monitor_, &Monitor::changed, this, &TrayModel::changed);
+    // The dot and the readout: the settings, the pollers' data and problems, the price list.
+    connect(&monitor_.settings(), &SettingsStore::changed, this, &TrayModel::changed);
+    connect(&monitor_, &Monitor::pollersChanged, this, &TrayModel::changed);
+    connect(&monitor_, &Monitor::pollerChanged, this, &TrayModel::changed);
+    connect(&monitor_, &Monitor::pricingChanged, this, &TrayModel::changed);
 }
 
 bool MonitorTrayModel::hasProjects() const {

@@ -59,6 +59,7 @@ public:
     void setPoller(const QUuid& project, std::shared_ptr<ProjectPoller> poller) {
         if (poller) {
             connect(poller.get(), &ProjectPoller::changed, this, &PanelModel::changed);
+            connect(poller.get(), &ProjectPoller::loadingChanged, this, &PanelModel::changed);
             pollers_[project] = std::move(poller);
         } else {
             pollers_.erase(project);

@@ -1,0 +1,132 @@
+// The read models over the monitor announce a change only when something they read changed: the
+// lock and a poll's start reach none of them but the panel's; the end of a poll reaches those
+// that show the pollers' data, and the server page hears of its pollers only when the set of
+// pollers changes.
+
+#include <QSignalSpy>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/MonitorFixture.h"
+#include "corvane/settings/SettingsModel.h"
+#include "corvane/shell/app/MonitorCostsModel.h"
+#include "corvane/shell/app/MonitorFleetHeadlineModel.h"
+#include "corvane/shell/app/MonitorServerListModel.h"
+#include "corvane/shell/app/MonitorServerPageModel.h"
+#include "corvane/shell/panel/PanelModel.h"
+#include "corvane/shell/tray/TrayModel.h"
+
+namespace corvane::testing {
+namespace {
+
+class MonitorReadModelsTest : public MonitorFixture {
+protected:
+    void SetUp() override {
+        MonitorFixture::SetUp();
+        shop = addProject("shop");
+        blog = addProject("blog");
+        api(shop).setServers({cannedServer(1, "web")});
+        api(blog).setServers({cannedServer(2, "db")});
+        start();
+        costs = std::make_unique<MonitorCostsModel>(*monitor, clock);
+        headline = std::make_unique<MonitorFleetHeadlineModel>(*monitor);
+        list = std::make_unique<MonitorServerListModel>(*monitor);
+        page = std::make_unique<MonitorServerPageModel>(*monitor, clock);
+        tray = std::make_unique<MonitorTrayModel>(*store, *monitor);
+        servers = std::make_unique<MonitorSettingsModel>(*monitor);
+        panel = std::make_unique<MonitorPanelModel>(*monitor);
+        watch("costs", costs.get(), &CostsModel::changed);
+        watch("headline", headline.get(), &FleetHeadlineModel::changed);
+        watch("server list", list.get(), &ServerListModel::changed);
+        watch("server page costs", page.get(), &ServerPageModel::costsChanged);
+        watch("tray", tray.get(), &TrayModel::changed);
+        watch("settings servers", servers.get(), &SettingsModel::serversChanged);
+    }
+
+    void TearDown() override {
+        spies.clear();
+        panel.reset();
+        servers.reset();
+        tray.reset();
+        page.reset();
+        list.reset();
+        headline.reset();
+        costs.reset();
+        MonitorFixture::TearDown();
+    }
+
+    template <class Model, class Signal>
+    void watch(const char* name, Model* model, Signal signal) {
+        spies.push_back({name, std::make_unique<QSignalSpy>(model, signal)});
+    }
+    void clearSpies() {
+        for (auto& [name, spy] : spies) {
+            spy->clear();
+        }
+    }
+
+    struct Watched {
+        std::string name;
+        std::unique_ptr<QSignalSpy> spy;
+    };
+
+    QUuid shop;
+    QUuid blog;
+    std::unique_ptr<MonitorCostsModel> costs;
+    std::unique_ptr<MonitorFleetHeadlineModel> headline;
+    std::unique_ptr<MonitorServerListModel> list;
+    std::unique_ptr<MonitorServerPageModel> page;
+    std::unique_ptr<MonitorTrayModel> tray;
+    std::unique_ptr<MonitorSettingsModel> servers;
+    std::unique_ptr<MonitorPanelModel> panel;
+    std::vector<Watched> spies;
+};
+
+TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
+    QSignalSpy panelChanges(panel.get(), &PanelModel::changed);
+    QSignalSpy pageLoses(page.get(), &ServerPageModel::pollersChanged);
+
+    monitor->lock().lock();
+    ASSERT_TRUE(monitor->locked());
+    EXPECT_GE(panelChanges.count(), 1);
+    for (const auto& [name, spy] : spies) {
+        EXPECT_EQ(spy->count(), 0) << name << " re-read on the lock";
+    }
+
+    panelChanges.clear();
+    api(blog).hold(Endpoint::servers);
+    nextPassStarted();
+    ASSERT_TRUE(spinUntil([&] { return api(blog).waiting(Endpoint::servers) == 1; }));
+    ASSERT_TRUE(monitor->poller(blog)->isLoading());
+    EXPECT_GE(panelChanges.count(), 1);  // the header spins
+    for (const auto& [name, spy] : spies) {
+        EXPECT_EQ(spy->count(), 0) << name << " re-read when a poll started";
+    }
+
+    clearSpies();
+    api(blog).release(Endpoint::servers);
+    settle();
+    ASSERT_FALSE(monitor->poller(blog)->isLoading());
+    for (const auto& [name, spy] : spies) {
+        EXPECT_GE(spy->count(), 1) << name << " missed the end of a poll";
+    }
+    // A poll changes no poller of the page, in this project or another.
+    EXPECT_EQ(pageLoses.count(), 0);
+}
+
+TEST_F(MonitorReadModelsTest, TheServerPageHearsWhenAPollerGoes) {
+    QSignalSpy pageLoses(page.get(), &ServerPageModel::pollersChanged);
+    resultOf(store->remove(blog));
+    monitor->projectChanged();
+    settle();
+    ASSERT_EQ(monitor->poller(blog), nullptr);
+    EXPECT_GE(pageLoses.count(), 1);
+    for (const auto& [name, spy] : spies) {
+        EXPECT_GE(spy->count(), 1) << name << " missed a removed project";
+    }
+}
+
+}  // namespace
+}  // namespace corvane::testing
