@@ -10,6 +10,7 @@
 
 #include "corvane/agentui/ContainerRow.h"
 #include "corvane/agentui/IconTile.h"
+#include "corvane/kit/Card.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -18,31 +19,7 @@ namespace corvane {
 
 namespace {
 
-constexpr qreal dockerCardRadius = 9;
 constexpr qreal dockerTileSide = 22;
-
-/// A card's background: the card colour in a rounded rectangle.
-void dockerPaintCard(QWidget& widget) {
-    QPainter painter(&widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::card());
-    painter.drawRoundedRect(QRectF(widget.rect()), dockerCardRadius, dockerCardRadius);
-}
-
-/// One line of plain text, vertically centred in the rectangle, shortened when it does not fit.
-void dockerText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-                const QColor& color, Qt::Alignment alignment,
-                Qt::TextElideMode elide = Qt::ElideRight) {
-    if (rect.width() <= 0 || text.isEmpty()) {
-        return;
-    }
-    painter.setFont(font);
-    painter.setPen(color);
-    const QString shown = QFontMetricsF(font).elidedText(text, elide, rect.width());
-    painter.drawText(rect, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
-                     shown);
-}
 
 qreal dockerAdvance(const QFont& font, const QString& text) {
     return text.isEmpty() ? 0.0 : std::ceil(QFontMetricsF(font).horizontalAdvance(text));
@@ -133,14 +110,14 @@ void DockerGroupHeader::paintEvent(QPaintEvent*) {
     qreal right = width() - 10;
     const QFont& small = dockerFont(12);
     const qreal counts = dockerAdvance(small, look_.counts);
-    dockerText(painter, QRectF(right - counts, 0, counts, height), look_.counts, small, secondary,
-               Qt::AlignRight);
+    rowpaint::drawPlain(painter, QRectF(right - counts, 0, counts, height), look_.counts, small,
+                        secondary, Qt::AlignRight);
     right -= counts;
     if (!look_.attention.isEmpty()) {
         const qreal attention = dockerAdvance(small, look_.attention);
         right -= 6;
-        dockerText(painter, QRectF(right - attention, 0, attention, height), look_.attention, small,
-                   Theme::orange(), Qt::AlignRight);
+        rowpaint::drawPlain(painter, QRectF(right - attention, 0, attention, height),
+                            look_.attention, small, Theme::orange(), Qt::AlignRight);
         right -= attention;
     }
     right -= 6;  // the flexible space's least width
@@ -151,12 +128,12 @@ void DockerGroupHeader::paintEvent(QPaintEvent*) {
     const qreal composeWidth = look_.compose ? dockerAdvance(composeFont, compose) + 6 : 0.0;
     const qreal nameWidth =
         std::max<qreal>(0, std::min(dockerAdvance(nameFont, look_.name), right - x - composeWidth));
-    dockerText(painter, QRectF(x, 0, nameWidth + 1, height), look_.name, nameFont, Theme::text(),
-               Qt::AlignLeft);
+    rowpaint::drawPlain(painter, QRectF(x, 0, nameWidth + 1, height), look_.name, nameFont,
+                        Theme::text(), Qt::AlignLeft);
     if (look_.compose) {
         const qreal left = x + nameWidth + 6;
-        dockerText(painter, QRectF(left, 0, std::max<qreal>(0, right - left), height), compose,
-                   composeFont, secondary, Qt::AlignLeft);
+        rowpaint::drawPlain(painter, QRectF(left, 0, std::max<qreal>(0, right - left), height),
+                            compose, composeFont, secondary, Qt::AlignLeft);
     }
 }
 
@@ -253,7 +230,8 @@ void DockerGroupCard::place() {
 }
 
 void DockerGroupCard::paintEvent(QPaintEvent*) {
-    dockerPaintCard(*this);
+    QPainter painter(this);
+    Card::paintSurface(painter, QRectF(rect()));
 }
 
 // ---- Disk-usage card ----
@@ -299,8 +277,8 @@ QSize DockerDiskCard::sizeHint() const {
 }
 
 void DockerDiskCard::paintEvent(QPaintEvent*) {
-    dockerPaintCard(*this);
     QPainter painter(this);
+    Card::paintSurface(painter, QRectF(rect()));
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal height = dockerDiskRowHeight();
     const qreal width = this->width();
@@ -315,20 +293,22 @@ void DockerDiskCard::paintEvent(QPaintEvent*) {
         const QFont& sizeFont = dockerFont(13, row.hasSize ? QFont::DemiBold : QFont::Normal);
         const qreal sizeWidth = std::max<qreal>(52, dockerAdvance(sizeFont, row.size));
         qreal right = width - 10;
-        dockerText(painter, QRectF(right - sizeWidth, top, sizeWidth, height), row.size, sizeFont,
-                   row.hasSize ? Theme::text() : Theme::secondary(), Qt::AlignRight);
+        rowpaint::drawPlain(painter, QRectF(right - sizeWidth, top, sizeWidth, height), row.size,
+                            sizeFont, row.hasSize ? Theme::text() : Theme::secondary(),
+                            Qt::AlignRight);
         right -= sizeWidth;
         if (!row.reclaimable.isEmpty()) {
             const QFont& small = dockerFont(12);
             const qreal reclaimable = dockerAdvance(small, row.reclaimable);
             right -= 10;
-            dockerText(painter, QRectF(right - reclaimable, top, reclaimable, height),
-                       row.reclaimable, small, Theme::secondary(), Qt::AlignRight);
+            rowpaint::drawPlain(painter, QRectF(right - reclaimable, top, reclaimable, height),
+                                row.reclaimable, small, Theme::secondary(), Qt::AlignRight);
             right -= reclaimable;
         }
         const qreal left = 10 + dockerTileSide + 10;
-        dockerText(painter, QRectF(left, top, std::max<qreal>(0, right - 8 - left), height),
-                   row.title, dockerFont(13), Theme::text(), Qt::AlignLeft);
+        rowpaint::drawPlain(painter,
+                            QRectF(left, top, std::max<qreal>(0, right - 8 - left), height),
+                            row.title, dockerFont(13), Theme::text(), Qt::AlignLeft);
         if (row.divider) {
             dockerBottomDivider(painter, line);
         }
@@ -351,8 +331,8 @@ QSize DockerVolumeCard::sizeHint() const {
 }
 
 void DockerVolumeCard::paintEvent(QPaintEvent*) {
-    dockerPaintCard(*this);
     QPainter painter(this);
+    Card::paintSurface(painter, QRectF(rect()));
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal height = dockerVolumeRowHeight();
     const qreal width = this->width();
@@ -370,15 +350,15 @@ void DockerVolumeCard::paintEvent(QPaintEvent*) {
             QStringLiteral("cylinder.fill"), Theme::system(SystemColor::orange));
         const qreal sizeWidth = dockerAdvance(sizeFont, row.size);
         const qreal right = width - 10;
-        dockerText(painter, QRectF(right - sizeWidth, top, sizeWidth, height), row.size, sizeFont,
-                   Theme::text(), Qt::AlignRight);
+        rowpaint::drawPlain(painter, QRectF(right - sizeWidth, top, sizeWidth, height), row.size,
+                            sizeFont, Theme::text(), Qt::AlignRight);
         const qreal left = 10 + dockerTileSide + 8;
         const qreal room = std::max<qreal>(0, right - sizeWidth - 6 - left);
         const qreal textTop = top + (height - nameLine - 1 - usersLine) / 2;
-        dockerText(painter, QRectF(left, textTop, room, nameLine), row.name, nameFont,
-                   Theme::text(), Qt::AlignLeft, Qt::ElideMiddle);
-        dockerText(painter, QRectF(left, textTop + nameLine + 1, room, usersLine), row.users,
-                   usersFont, Theme::secondary(), Qt::AlignLeft);
+        rowpaint::drawElided(painter, QRectF(left, textTop, room, nameLine), row.name, nameFont,
+                             Theme::text(), Qt::AlignLeft, Qt::ElideMiddle);
+        rowpaint::drawPlain(painter, QRectF(left, textTop + nameLine + 1, room, usersLine),
+                            row.users, usersFont, Theme::secondary(), Qt::AlignLeft);
         if (row.divider) {
             dockerBottomDivider(painter, line);
         }

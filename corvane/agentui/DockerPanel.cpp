@@ -10,23 +10,13 @@
 #include "corvane/agentui/DockerPanelModel.h"
 #include "corvane/agentui/SectionTitle.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/Inset.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 
 namespace corvane {
 
 namespace {
-
-/// A box around a widget with margins, so that both show and hide together.
-QWidget* dockerInset(QWidget* child, QWidget* parent, const QMargins& margins) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(0);
-    child->setParent(box);
-    layout->addWidget(child);
-    return box;
-}
 
 /// A section header: the caption, a flexible space and a secondary text at 12.
 QWidget* dockerHeader(const QString& title, QLabel** trailing, QWidget* parent,
@@ -71,7 +61,7 @@ DockerPanel::DockerPanel(const fernhold::Docker& docker, DockerPanelModel& store
     // 3. The line for an empty list.
     empty_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(13), this);
     empty_->setObjectName(QStringLiteral("noContainers"));
-    emptyBox_ = dockerInset(empty_, this, QMargins(16, 0, 16, 0));
+    emptyBox_ = new Inset(empty_, QMargins(16, 0, 16, 0), this);
     column_->addWidget(emptyBox_);
 
     // 4. The group cards.
@@ -90,13 +80,13 @@ DockerPanel::DockerPanel(const fernhold::Docker& docker, DockerPanelModel& store
     disk->addWidget(dockerHeader(QStringLiteral("Disk usage"), &diskSizes_, diskBlock_,
                                  QMargins(16, 20, 16, 4)));
     diskCard_ = new DockerDiskCard;
-    disk->addWidget(dockerInset(diskCard_, diskBlock_, QMargins(16, 0, 16, 0)));
+    disk->addWidget(new Inset(diskCard_, QMargins(16, 0, 16, 0), diskBlock_));
     auto* footnote = new ThemedLabel(
         QStringLiteral("Reclaimable space belongs to images and volumes no container uses, and "
                        "to unused build cache. docker system prune removes it."),
         ThemeColor::secondary, Theme::font(12));
     footnote->setWordWrap(true);
-    disk->addWidget(dockerInset(footnote, diskBlock_, QMargins(16, 6, 16, 0)));
+    disk->addWidget(new Inset(footnote, QMargins(16, 6, 16, 0), diskBlock_));
     column_->addWidget(diskBlock_);
 
     // 6. Volumes.
@@ -108,7 +98,7 @@ DockerPanel::DockerPanel(const fernhold::Docker& docker, DockerPanelModel& store
     volumes->addWidget(dockerHeader(QStringLiteral("Volumes"), &volumesAge_, volumesBlock_,
                                     QMargins(16, 20, 16, 4)));
     volumeCard_ = new DockerVolumeCard;
-    volumes->addWidget(dockerInset(volumeCard_, volumesBlock_, QMargins(16, 0, 16, 0)));
+    volumes->addWidget(new Inset(volumeCard_, QMargins(16, 0, 16, 0), volumesBlock_));
     column_->addWidget(volumesBlock_);
 
     // 7. A clear strip.
