@@ -90,6 +90,9 @@ TrayInk NotifierStatusItem::ink() const {
     if (host_.usualPanel) {
         return TrayInk::forPanelTone(*host_.usualPanel);
     }
+    if (host_.styledBar) {
+        return TrayInk::forAnyPanel();
+    }
     return TrayInk::forAppearance(content_.appearance);
 }
 

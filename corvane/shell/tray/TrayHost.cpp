@@ -65,7 +65,7 @@ TrayHost TrayHost::of(Kind kind) {
             break;
         case Kind::waybar:
             host.trustsPosition = false;
-            host.usualPanel = Appearance::dark;
+            host.styledBar = true;
             break;
         case Kind::kde:
         case Kind::xfce:

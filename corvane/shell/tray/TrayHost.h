@@ -27,6 +27,9 @@ struct TrayHost {
     bool trustsPosition = true;
     /// The tone of the host's panel as it comes, for when it cannot be measured.
     std::optional<Appearance> usualPanel;
+    /// The host's bar takes whatever colour its user's style sheet gives it, and its pixels
+    /// cannot be read (a Wayland bar): the ink must read on any bar.
+    bool styledBar = false;
 
     /// The host from the desktop's name (XDG_CURRENT_DESKTOP, a colon-separated list) and the
     /// name of the process that owns the StatusNotifierWatcher (empty when not known). The

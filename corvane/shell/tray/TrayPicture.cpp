@@ -146,6 +146,10 @@ TrayInk TrayInk::forPanelTone(Appearance tone) {
     return TrayInk{forAppearance(tone).fill, std::nullopt};
 }
 
+TrayInk TrayInk::forAnyPanel() {
+    return TrayInk{QColor(0x80, 0x80, 0x80), std::nullopt};
+}
+
 double contrastRatio(const QColor& a, const QColor& b) {
     const double la = trayLuminance(a);
     const double lb = trayLuminance(b);

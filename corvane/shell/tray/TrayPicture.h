@@ -29,6 +29,9 @@ struct TrayInk {
     static TrayInk forPanel(const QColor& panel);
     /// For a panel of this tone, of which the colour is not known.
     static TrayInk forPanelTone(Appearance tone);
+    /// For a panel that may be of any colour and cannot be measured: a middle grey that stands
+    /// out by 3:1 from white, from black and from the usual light and dark bars alike.
+    static TrayInk forAnyPanel();
 };
 
 /// Where the readout's parts land in a slot, in pixels.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "corvane/shell/costs/CostsRow.h"
 #include "support/ui/CostsFixtures.h"
 

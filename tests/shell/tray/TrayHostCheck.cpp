@@ -326,25 +326,29 @@ int main(int argc, char** argv) {
                                    ? QRect(strip.left(), strip.bottom() + 1, strip.width(), 120)
                                    : QRect(strip.left(), strip.top() - 120, strip.width(), 120);
             const QImage quiet = checkGrab(band);
-            QProcess::execute(QStringLiteral("xdotool"),
-                              {QStringLiteral("mousemove"), QString::number(slot.center().x()),
-                               QString::number(slot.center().y())});
-            hoverShows = checkWait(
-                [&] {
-                    const QImage now = checkGrab(band);
-                    int changed = 0;
-                    for (int y = 0; y < now.height(); ++y) {
-                        for (int x = 0; x < now.width(); ++x) {
-                            changed += now.pixel(x, y) != quiet.pixel(x, y) ? 1 : 0;
+            // A host may let the first rest pass (its tooltip was just shown for another item):
+            // the pointer comes again once.
+            for (int attempt = 0; attempt < 2 && !hoverShows; ++attempt) {
+                QProcess::execute(QStringLiteral("xdotool"),
+                                  {QStringLiteral("mousemove"), QString::number(slot.center().x()),
+                                   QString::number(slot.center().y())});
+                hoverShows = checkWait(
+                    [&] {
+                        const QImage now = checkGrab(band);
+                        int changed = 0;
+                        for (int y = 0; y < now.height(); ++y) {
+                            for (int x = 0; x < now.width(); ++x) {
+                                changed += now.pixel(x, y) != quiet.pixel(x, y) ? 1 : 0;
+                            }
                         }
-                    }
-                    return changed >= 50;
-                },
-                4000);
-            QProcess::execute(
-                QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("600")});
-            checkPause(500);
+                        return changed >= 50;
+                    },
+                    4000);
+                QProcess::execute(
+                    QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("600")});
+                checkPause(500);
+            }
         }
         readoutShown = labelDrawn || hoverShows;
         readoutWhere = labelDrawn   ? " readout=label"

@@ -52,6 +52,7 @@ TEST(TrayHostTest, EachHostGetsWhatItShowsAndSends) {
         bool menuOnPrimary;
         bool trustsPosition;
         std::optional<Appearance> usualPanel;
+        bool styledBar = false;
     };
     const Case cases[] = {
         // Only GNOME's AppIndicator draws the label, and its left press opens a menu we publish.
@@ -59,8 +60,9 @@ TEST(TrayHostTest, EachHostGetsWhatItShowsAndSends) {
         {Kind::kde, false, false, true, std::nullopt},
         {Kind::xfce, false, false, true, std::nullopt},
         {Kind::lxqt, false, false, true, std::nullopt},
-        // waybar sends positions in its own bar's coordinates.
-        {Kind::waybar, false, false, false, Appearance::dark},
+        // waybar sends positions in its own bar's coordinates, and its bar is whatever colour
+        // its style sheet says.
+        {Kind::waybar, false, false, false, std::nullopt, true},
         // Unknown: the readout goes into the icon and presses come to us.
         {Kind::unknown, false, false, true, std::nullopt},
     };
@@ -70,6 +72,7 @@ TEST(TrayHostTest, EachHostGetsWhatItShowsAndSends) {
         EXPECT_EQ(host.menuOnPrimary, c.menuOnPrimary) << int(c.kind);
         EXPECT_EQ(host.trustsPosition, c.trustsPosition) << int(c.kind);
         EXPECT_EQ(host.usualPanel, c.usualPanel) << int(c.kind);
+        EXPECT_EQ(host.styledBar, c.styledBar) << int(c.kind);
     }
 }
 

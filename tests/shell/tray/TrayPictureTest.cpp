@@ -332,6 +332,23 @@ TEST(TrayPictureTest, OurOwnInkOnAPanelOfTheOtherToneReadsOnlyByItsEdge) {
     EXPECT_EQ(TrayInk::forPanelTone(Appearance::light).fill, TrayInk::forPanel(Qt::white).fill);
 }
 
+TEST(TrayPictureTest, TheInkForAnyPanelReadsOnLightAndDarkBarsAlike) {
+    const QColor bars[] = {Qt::white,
+                           QColor(0xe8, 0xe8, 0xe8),
+                           QColor(0xdb, 0xdb, 0xdb),
+                           QColor(0x2b, 0x30, 0x3b),
+                           QColor(0x21, 0x21, 0x21),
+                           Qt::black};
+    const TrayInk ink = TrayInk::forAnyPanel();
+    for (const QColor& bar : bars) {
+        for (int slot : {16, 22, 24, 32}) {
+            const QImage picture = TrayPicture::glyph(slot, pictureGreen, ink);
+            EXPECT_GE(TrayBackdrop::bodyContrast(picture, bar, pictureGreen), 3.0)
+                << bar.name().toStdString() << ", slot " << slot;
+        }
+    }
+}
+
 TEST(TrayPictureTest, ContrastRatioFollowsTheUsualScale) {
     EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
     EXPECT_NEAR(contrastRatio(Qt::white, Qt::white), 1.0, 0.001);
