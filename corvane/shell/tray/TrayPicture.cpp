@@ -147,7 +147,7 @@ TrayInk TrayInk::forPanelTone(Appearance tone) {
 }
 
 TrayInk TrayInk::forAnyPanel() {
-    return TrayInk{QColor(0x80, 0x80, 0x80), std::nullopt};
+    return TrayInk{QColor(0x7a, 0x7a, 0x7a), std::nullopt};
 }
 
 double contrastRatio(const QColor& a, const QColor& b) {
