@@ -160,7 +160,8 @@ TEST_F(SingleInstanceTest, ToggleStartsTheInstanceOpenThenClosesAndOpensItsPanel
         QStringList arguments;
         bool open;
     };
-    QElapsedTimer sinceClose;
+    QElapsedTimer sinceChange;
+    sinceChange.start();
     for (const Step& step : {
              Step{"toggle closes", {QStringLiteral("--toggle")}, false},
              Step{"toggle opens", {QStringLiteral("--toggle")}, true},
@@ -170,18 +171,15 @@ TEST_F(SingleInstanceTest, ToggleStartsTheInstanceOpenThenClosesAndOpensItsPanel
          }) {
         SCOPED_TRACE(step.name);
         // A panel closed a moment ago does not reopen on a toggle (a click on the tray icon
-        // that closed it must not open it again); these toggles come later than that.
-        if (sinceClose.isValid()) {
-            while (sinceClose.elapsed() < 400) {
-                spinUntil([] { return false; }, std::chrono::milliseconds(20));
-            }
+        // that closed it must not open it again), and one opened a moment ago does not close
+        // (the second press of a double click); these toggles come later than both.
+        while (sinceChange.elapsed() < 400) {
+            spinUntil([] { return false; }, std::chrono::milliseconds(20));
         }
         QProcess* command = launch(step.arguments);
         EXPECT_EQ(exitOf(command), 0) << command->readAllStandardError().toStdString();
         EXPECT_EQ(panelOpen(), step.open);
-        if (!step.open) {
-            sinceClose.start();
-        }
+        sinceChange.start();
     }
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(itemOwners(), std::vector<qint64>{first->processId()});
