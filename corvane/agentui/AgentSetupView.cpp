@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "corvane/agentui/AgentSetupCode.h"
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/core/AgentStore.h"
@@ -94,63 +95,6 @@ QWidget* agentSetupStep(const QString& explanation, std::initializer_list<QWidge
 }
 
 }  // namespace
-
-/// A command in a monospaced, selectable block with a copy button.
-class AgentSetupCode final : public Card {
-public:
-    AgentSetupCode(bool secret, std::function<void(const QString&, bool)> copy)
-        : Card(7), secret_(secret) {
-        setObjectName(QStringLiteral("agentSetupCode"));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 8, 8, 8);
-        row->setSpacing(8);
-        text_ = new ThemedLabel(QString(), ThemeColor::text, QFont());
-        text_->setFont(Theme::monoFont(11));
-        text_->setWordWrap(true);
-        text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        row->addWidget(text_, 1, Qt::AlignTop);
-        button_ = new PlainButton;
-        button_->setObjectName(QStringLiteral("copyButton"));
-        button_->setFixedSize(20, 20);
-        button_->setAccessibleName(QStringLiteral("Copy"));
-        symbol_ = new SymbolView(QStringLiteral("doc.on.doc"), 11,
-                                 [this] { return marked_ ? Theme::green() : Theme::secondary(); });
-        button_->addContent(symbol_);
-        Tip::attach(button_, QStringLiteral("Copy"));
-        row->addWidget(button_, 0, Qt::AlignTop);
-        QObject::connect(button_, &QAbstractButton::clicked, this,
-                         [this, copy = std::move(copy)] { copy(text_->text(), secret_); });
-    }
-
-    QString text() const { return text_->text(); }
-    void setText(const QString& text) {
-        if (text_->text() != text) {
-            text_->setText(text);
-        }
-    }
-    bool marked() const { return marked_; }
-    void setMarked(bool marked) {
-        if (marked_ != marked) {
-            marked_ = marked;
-            symbol_->setName(marked ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
-            symbol_->update();
-        }
-    }
-
-private:
-    bool secret_;
-    bool marked_ = false;
-    ThemedLabel* text_ = nullptr;
-    PlainButton* button_ = nullptr;
-    SymbolView* symbol_ = nullptr;
-};
-
-class AgentSetupSpinner final : public QWidget {
-public:
-    using QWidget::QWidget;
-};
 
 AgentSetupView::AgentSetupView(AgentSetupModel& model, Inputs inputs, QWidget* parent)
     : QWidget(parent), model_(model), inputs_(std::move(inputs)) {
@@ -396,7 +340,7 @@ QWidget* AgentSetupView::buildStatus() {
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
-    statusSpinner_ = new AgentSetupSpinner;
+    statusSpinner_ = new QWidget;
     auto* spinnerColumn = agentSetupColumn(statusSpinner_, 0);
     spinnerColumn->addWidget(new Spinner);
     row->addWidget(statusSpinner_, 0, Qt::AlignTop);
@@ -634,161 +578,6 @@ void AgentSetupView::copy(const QString& text, bool secret) {
             copied_.reset();
             refresh();
         }
-    });
-}
-
-// ---- Drawing ----
-
-void AgentSetupView::refresh() {
-    const QUuid& project = inputs_.project.id;
-    const std::int64_t server = inputs_.server.id;
-    const std::optional<AgentLink> link = model_.link(project, server);
-    const std::optional<AgentState> state = model_.state(project, server);
-    const bool paired = link && link->isPaired();
-
-    setup_->setVisible(!paired);
-    connected_->setVisible(paired);
-    statusCaption_->setVisible(paired);
-    statusGap_->setVisible(!paired);
-
-    if (!paired) {
-        customBox_->setVisible(address_ == AgentAddress::custom);
-        const auto advice = AgentSetupText::firewall(
-            address_, AgentSetupText::firewallNames(inputs_.server, inputs_.firewalls),
-            portNumber());
-        firewallText_->setText(advice.text);
-        consoleButton_->setText(advice.button);
-        consoleButton_->setVisible(!advice.button.isEmpty());
-        ufwNote_->setText(advice.ufwNote);
-        ufwNote_->setVisible(!advice.ufwNote.isEmpty());
-        ufwCode_->setText(advice.command);
-        const std::optional<QString> install = model_.installCommand(project, server);
-        const bool showInstall = install && !host().isEmpty();
-        installCode_->setText(showInstall ? *install : QString());
-        installCode_->setVisible(showInstall);
-        installNote_->setVisible(showInstall);
-        noAddress_->setVisible(!showInstall);
-    } else {
-        const std::optional<QString> rotation =
-            link->isRotating() ? model_.rotationCommand(project, server) : std::nullopt;
-        rotationCode_->setText(rotation.value_or(QString()));
-        rotationBlock_->setVisible(rotation.has_value());
-        keyPlain_->setVisible(!rotation.has_value());
-        updateBox_->setVisible(model_.needsUpdate(project, server));
-    }
-    if (!paired) {
-        rotationCode_->setText(QString());
-    }
-    refreshStatus(link, state);
-    removeButton_->setVisible(link.has_value());
-
-    for (AgentSetupCode* code : codes_) {
-        code->setMarked(copied_ && !code->text().isEmpty() && *copied_ == code->text());
-    }
-    Q_EMIT refreshed();
-}
-
-void AgentSetupView::refreshStatus(const std::optional<AgentLink>& link,
-                                   const std::optional<AgentState>& state) {
-    const bool paired = link && link->isPaired();
-    const std::optional<AgentProblem> problem = state ? state->problem : std::nullopt;
-    const QString place = AgentSetupText::place(link, portNumber());
-    statusSpinner_->setVisible(!paired);
-    statusSymbol_->setVisible(paired);
-    statusDetail_->setVisible(paired);
-    statusChecks_->setVisible(!paired);
-    if (paired) {
-        statusSymbol_->setName(problem ? QStringLiteral("exclamationmark.triangle.fill")
-                                       : QStringLiteral("checkmark.circle.fill"));
-        statusSymbol_->setTint(problem ? std::function<QColor()>([] { return Theme::orange(); })
-                                       : std::function<QColor()>([] { return Theme::green(); }));
-        statusTitle_->setText(QStringLiteral("Connected at ") + place);
-        statusDetail_->setText(AgentSetupText::pairedDetail(link, state, model_.now()));
-        statusDetail_->setVisible(!statusDetail_->text().isEmpty());
-        statusProblem_->setColour(ThemeColor::orange);
-        statusProblem_->setText(problem ? problem->text(*link) : QString());
-        statusProblem_->setVisible(problem.has_value());
-        const auto* agentError =
-            problem ? std::get_if<AgentProblem::Agent>(&problem->value) : nullptr;
-        pairAgainButton_->setVisible(agentError != nullptr &&
-                                     agentError->error ==
-                                         fernhold::AgentError::Kind::certificateChanged);
-    } else {
-        statusTitle_->setText(QStringLiteral("Waiting for the agent at ") + place);
-        const bool showProblem = problem && link && tries_ >= 2;
-        statusProblem_->setColour(ThemeColor::secondary);
-        statusProblem_->setText(showProblem ? problem->text(*link) : QString());
-        statusProblem_->setVisible(showProblem);
-        pairAgainButton_->setVisible(false);
-    }
-}
-
-// ---- Loops ----
-
-void AgentSetupView::reconcileLoops() {
-    const std::optional<AgentLink> link = model_.link(inputs_.project.id, inputs_.server.id);
-    PairingKey key;
-    if (link) {
-        key.endpoint = link->endpoint;
-        key.paired = link->isPaired();
-    }
-    if (!pairingKey_ || *pairingKey_ != key) {
-        pairingKey_ = key;
-        restartPairing();
-    }
-    const bool shown = link && link->isPaired() && link->isRotating() &&
-                       model_.rotationCommand(inputs_.project.id, inputs_.server.id).has_value();
-    if (shown != rotationShown_) {
-        rotationShown_ = shown;
-        restartRotation();
-    }
-}
-
-void AgentSetupView::restartPairing() {
-    ++pairGeneration_;
-    // The first attempt runs at once, on the next turn of the event loop.
-    pairTimer_.start(0);
-}
-
-void AgentSetupView::pairAttempt(std::uint64_t generation) {
-    if (generation != pairGeneration_) {
-        return;
-    }
-    const std::optional<AgentLink> link = model_.link(inputs_.project.id, inputs_.server.id);
-    if (!link || link->isPaired()) {
-        return;
-    }
-    thenOn(this, model_.tryPair(inputs_.project.id, inputs_.server.id), [this, generation] {
-        ++tries_;
-        if (generation != pairGeneration_) {
-            return;
-        }
-        refresh();
-        pairTimer_.start(inputs_.retry);
-    });
-}
-
-void AgentSetupView::restartRotation() {
-    ++rotationGeneration_;
-    rotationTimer_.stop();
-    if (rotationShown_) {
-        rotationTimer_.start(0);
-    }
-}
-
-void AgentSetupView::rotationAttempt(std::uint64_t generation) {
-    if (generation != rotationGeneration_ || !rotationShown_) {
-        return;
-    }
-    const std::optional<AgentLink> link = model_.link(inputs_.project.id, inputs_.server.id);
-    if (!link || !link->isRotating()) {
-        return;
-    }
-    thenOn(this, model_.tryRotation(inputs_.project.id, inputs_.server.id), [this, generation] {
-        if (generation != rotationGeneration_) {
-            return;
-        }
-        rotationTimer_.start(inputs_.retry);
     });
 }
 

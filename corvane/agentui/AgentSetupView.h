@@ -27,7 +27,6 @@ namespace corvane {
 
 class AgentSetupCode;
 class AgentSetupModel;
-class AgentSetupSpinner;
 class BackButton;
 class SymbolView;
 class ThemedLabel;
@@ -145,7 +144,7 @@ private:
 
     QWidget* statusCaption_ = nullptr;
     QWidget* statusGap_ = nullptr;
-    AgentSetupSpinner* statusSpinner_ = nullptr;
+    QWidget* statusSpinner_ = nullptr;
     SymbolView* statusSymbol_ = nullptr;
     ThemedLabel* statusTitle_ = nullptr;
     ThemedLabel* statusDetail_ = nullptr;

@@ -21,6 +21,7 @@
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/Inset.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -69,58 +70,7 @@ QString searchCharacters(const QString& typed) {
     return kept;
 }
 
-namespace {
-
-/// A page that later work fills in: a title and a short line, with a back action when given.
-QWidget* placeholder(const QString& title, const QString& line,
-                     const std::function<void()>& back = {}) {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 32, 24, 32);
-    column->setSpacing(12);
-    if (back) {
-        auto* button = new QPushButton(QStringLiteral("Back"), page);
-        button->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(button, &QPushButton::clicked, page, [back] { back(); });
-        column->addWidget(button, 0, Qt::AlignLeft);
-    }
-    auto* heading =
-        new ThemedLabel(title, ThemeColor::text, Theme::font(15, QFont::DemiBold), page);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setWordWrap(true);
-    column->addWidget(heading);
-    if (!line.isEmpty()) {
-        auto* text = new ThemedLabel(line, ThemeColor::secondary, Theme::font(12), page);
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        column->addWidget(text);
-    }
-    return page;
-}
-
-/// A box with the panel's background of its own, which hides whatever passes below it.
-class PopoverOpaqueBox final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        MenuPanel::paintBackground(*this, painter);
-    }
-};
-
-/// Puts a widget into a box with margins, so that the box can be shown and hidden as one.
-QWidget* inset(QWidget* child, int left, int top, int right, int bottom) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(left, top, right, bottom);
-    layout->setSpacing(0);
-    layout->addWidget(child);
-    return box;
-}
-
-const QString serversTab = QStringLiteral("Servers");
-const QString costsTab = QStringLiteral("Costs");
-
-}  // namespace
+namespace {}  // namespace
 
 PopoverView::PopoverView(ProjectStore& store, PanelModel& model, AppActions& actions,
                          PanelPages pages, std::shared_ptr<Clock> clock, QWidget* parent)
@@ -338,6 +288,32 @@ void PopoverView::build(const Shown& shown) {
     }
 }
 
+QWidget* PopoverView::placeholder(const QString& title, const QString& line,
+                                  const std::function<void()>& back) {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 32, 24, 32);
+    column->setSpacing(12);
+    if (back) {
+        auto* button = new QPushButton(QStringLiteral("Back"), page);
+        button->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(button, &QPushButton::clicked, page, [back] { back(); });
+        column->addWidget(button, 0, Qt::AlignLeft);
+    }
+    auto* heading =
+        new ThemedLabel(title, ThemeColor::text, Theme::font(15, QFont::DemiBold), page);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    if (!line.isEmpty()) {
+        auto* text = new ThemedLabel(line, ThemeColor::secondary, Theme::font(12), page);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    return page;
+}
+
 QWidget* PopoverView::buildDetail(const Resolved& resolved) {
     DetailPage page;
     page.target = *state_.detail;
@@ -381,166 +357,6 @@ QWidget* PopoverView::buildDetail(const Resolved& resolved) {
                          : page.target.container ? QStringLiteral("containerPage")
                                                  : QStringLiteral("serverPage"));
     return shown;
-}
-
-QWidget* PopoverView::buildList(const Shown& shown) {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    buildListTop(*column);
-    if (shown.costs) {
-        buildCostsTab(*column);
-    } else {
-        buildServersTab(*column);
-    }
-    updateList();
-    return page;
-}
-
-void PopoverView::buildListTop(QVBoxLayout& column) {
-    header_ = new PanelHeader(store_, model_, clock_);
-    header_->setTab(state_.tab);
-    connect(header_, &PanelHeader::switcherClicked, this, &PopoverView::showProjectMenu);
-    connect(header_, &PanelHeader::switcherMoved, this, [this](const QRect& frame) {
-        if (header_) {
-            state_.switcherFrame =
-                QRectF(QRect(header_->mapTo(this, frame.topLeft()), frame.size()));
-        }
-    });
-    auto* headerBox = new PopoverOpaqueBox;
-    auto* headerLayout = new QVBoxLayout(headerBox);
-    headerLayout->setContentsMargins(16, 14, 16, 10);
-    headerLayout->setSpacing(0);
-    headerLayout->addWidget(header_);
-    // Header and tabs keep their heights when the page is given more room than it asked for
-    // (for a moment after the rows below change): the tabs never move.
-    headerBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    column.addWidget(headerBox);
-
-    tabs_ = new SegmentedControl({{serversTab, serversTab}, {costsTab, costsTab}},
-                                 state_.tab == PanelTab::costs ? costsTab : serversTab);
-    tabs_->setFocusPolicy(Qt::NoFocus);
-    connect(tabs_, &SegmentedControl::selectionChanged, this, [this](const QVariant& value) {
-        setTab(value.toString() == costsTab ? PanelTab::costs : PanelTab::servers);
-        refresh();
-    });
-    tabsBox_ = inset(tabs_, 16, 0, 16, 0);
-    tabsBox_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    column.addWidget(tabsBox_);
-
-    banner_ = new ProblemBanner;
-    connect(banner_, &ProblemBanner::retry, this, [this] { model_.refreshNow(); });
-    bannerBox_ = inset(banner_, 16, 12, 16, 0);
-    column.addWidget(bannerBox_);
-
-    if (pages_.headline) {
-        QPointer<PopoverView> self(this);
-        headline_ =
-            pages_.headline([self](const QUuid& project, std::optional<std::int64_t> server) {
-                if (self) {
-                    self->openAlert(project, server);
-                }
-            });
-        column.addWidget(headline_);
-    }
-}
-
-std::function<void(const QUuid&, std::int64_t)> PopoverView::openServer() {
-    return [self = QPointer<PopoverView>(this)](const QUuid& project, std::int64_t server) {
-        if (self) {
-            self->open(project, server);
-        }
-    };
-}
-
-void PopoverView::buildCostsTab(QVBoxLayout& column) {
-    QPointer<PopoverView> self(this);
-    CostsInputs inputs;
-    inputs.focus = state_.costProject;
-    inputs.setFocus = [self](std::optional<QUuid> focus) {
-        if (self) {
-            self->state_.costProject = focus;
-        }
-    };
-    inputs.openSettings = [self] {
-        if (self) {
-            self->actions_.showSettings();
-        }
-    };
-    inputs.openServer = openServer();
-    costs_ = pages_.costs ? pages_.costs(inputs)
-                          : CostsPage{placeholder(QStringLiteral("Costs"), QString()), {}};
-    column.addWidget(costs_.widget);
-}
-
-void PopoverView::buildServersTab(QVBoxLayout& column) {
-    searchBar_ = new SearchBar;
-    connect(searchBar_, &SearchBar::queryEdited, this, &PopoverView::setQuery);
-    connect(searchBar_, &SearchBar::down, this, [this] { moveHighlight(1); });
-    connect(searchBar_, &SearchBar::up, this, [this] { moveHighlight(-1); });
-    connect(searchBar_, &SearchBar::accepted, this, &PopoverView::openHighlighted);
-    connect(searchBar_, &SearchBar::cleared, this, &PopoverView::clearSearch);
-    searchBox_ = inset(searchBar_, 16, 10, 16, 0);
-    column.addWidget(searchBox_);
-
-    ServerListInputs inputs{state_.query, highlightedTarget(), openServer()};
-    list_ = pages_.serverList
-                ? pages_.serverList(inputs)
-                : ServerListPage{placeholder(QStringLiteral("Servers"), QString()), {}};
-    listShows_ = std::make_pair(inputs.query, inputs.highlighted);
-    column.addWidget(list_.widget);
-}
-
-void PopoverView::updateList() {
-    if (!header_) {
-        return;
-    }
-    const AppSettings& settings = model_.settings().value();
-    header_->setTab(state_.tab);
-    tabsBox_->setVisible(settings.showsCosts);
-    if (tabs_->selection().toString() != (state_.tab == PanelTab::costs ? costsTab : serversTab)) {
-        tabs_->setSelection(state_.tab == PanelTab::costs ? costsTab : serversTab);
-    }
-    std::optional<QString> problem = model_.problem();
-    bannerBox_->setVisible(problem.has_value());
-    banner_->setText(problem.value_or(QString()));
-    if (headline_) {
-        headline_->setVisible(state_.query.isEmpty());
-    }
-    if (searchBar_) {
-        const std::vector<DetailTarget> found = matches();
-        searchBox_->setVisible(!state_.query.isEmpty());
-        searchBar_->setQuery(state_.query);
-        searchBar_->setCount(found.size());
-        std::pair<QString, std::optional<DetailTarget>> now{state_.query, highlightedIn(found)};
-        if (listShows_ != now) {
-            listShows_ = now;
-            if (list_.update) {
-                list_.update(now.first, now.second);
-            }
-        }
-    }
-}
-
-void PopoverView::setTab(PanelTab tab) {
-    if (tab == state_.tab) {
-        return;
-    }
-    state_.tab = tab;
-    if (tab != PanelTab::costs) {
-        setCostProject(std::nullopt);
-    }
-}
-
-void PopoverView::setCostProject(std::optional<QUuid> project) {
-    if (state_.costProject == project) {
-        return;
-    }
-    state_.costProject = project;
-    if (costs_.setFocus) {
-        costs_.setFocus(project);
-    }
 }
 
 void PopoverView::changeDetail(const std::function<void(DetailTarget&)>& change) {
@@ -587,115 +403,6 @@ void PopoverView::applyRoute() {
     setTab(next.tab);
     // Consumed: posting the same route again is a change once more.
     actions_.setRoute(std::nullopt);
-    refresh();
-}
-
-std::vector<DetailTarget> PopoverView::matches() const {
-    std::vector<DetailTarget> out;
-    if (state_.query.isEmpty()) {
-        return out;
-    }
-    const SettingsStore& settings = model_.settings();
-    for (const Project& project : store_.scope()) {
-        ProjectPoller* poller = model_.poller(project.id);
-        if (!poller) {
-            continue;
-        }
-        QUuid id = project.id;
-        auto choice = [&settings, id](std::int64_t server) {
-            return settings.environmentChoice(id, server);
-        };
-        for (const fernhold::Server& server :
-             ServerMatch::matches(poller->data().servers, QString::fromStdString(project.name),
-                                  choice, state_.query)) {
-            out.push_back(DetailTarget::plain(project.id, server.id));
-        }
-    }
-    return out;
-}
-
-std::optional<DetailTarget> PopoverView::highlightedTarget() const {
-    return highlightedIn(matches());
-}
-
-std::optional<DetailTarget> PopoverView::highlightedIn(
-    const std::vector<DetailTarget>& found) const {
-    if (found.empty()) {
-        return std::nullopt;
-    }
-    return found[std::min<std::size_t>(static_cast<std::size_t>(state_.highlight()),
-                                       found.size() - 1)];
-}
-
-bool PopoverView::handleKey(const QString& text, Qt::KeyboardModifiers modifiers) {
-    if (state_.detail || state_.adding || model_.locked() || store_.projects().empty() ||
-        state_.searching || (modifiers & (Qt::ControlModifier | Qt::MetaModifier))) {
-        return false;
-    }
-    QString kept = searchCharacters(text);
-    if (kept.isEmpty()) {
-        return false;
-    }
-    state_.query += kept;
-    state_.setHighlight(0);
-    setTab(PanelTab::servers);
-    refresh();
-    // The bar exists once the query has been shown; then the field takes the keyboard with the
-    // insertion point after the typed text, so that further typing extends the query.
-    QPointer<PopoverView> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->searchBar_ || self->state_.query.isEmpty()) {
-            return;
-        }
-        self->state_.searching = true;
-        self->searchBar_->field().setFocus(Qt::OtherFocusReason);
-        QTimer::singleShot(0, self, [self] {
-            if (self && self->searchBar_) {
-                self->searchBar_->field().deselect();
-                self->searchBar_->field().end(false);
-            }
-        });
-    });
-    return true;
-}
-
-void PopoverView::setQuery(const QString& query) {
-    state_.query = query;
-    state_.setHighlight(0);
-    if (query.isEmpty()) {
-        returnKeyboard();
-    }
-    refresh();
-}
-
-void PopoverView::clearSearch() {
-    state_.query.clear();
-    state_.setHighlight(0);
-    returnKeyboard();
-    refresh();
-}
-
-void PopoverView::returnKeyboard() {
-    state_.searching = false;
-    setFocus(Qt::OtherFocusReason);
-}
-
-void PopoverView::moveHighlight(int by) {
-    int count = static_cast<int>(matches().size());
-    int next = state_.highlight() + by;
-    state_.setHighlight(std::clamp(next, 0, std::max(count - 1, 0)));
-    updateList();
-}
-
-void PopoverView::openHighlighted() {
-    std::optional<DetailTarget> target = highlightedTarget();
-    if (!target) {
-        return;
-    }
-    state_.detail = target;
-    state_.query.clear();
-    state_.setHighlight(0);
-    returnKeyboard();
     refresh();
 }
 

@@ -190,6 +190,9 @@ private:
     /// Builds the page anew when its identity changed, else updates the shown one in place.
     void refresh();
     void build(const Shown& shown);
+    /// A plain page: a title and a short line, with a back action when given.
+    static QWidget* placeholder(const QString& title, const QString& line,
+                                const std::function<void()>& back = {});
     QWidget* buildList(const Shown& shown);
     /// The list page's header, tabs, problem banner and headline.
     void buildListTop(QVBoxLayout& column);

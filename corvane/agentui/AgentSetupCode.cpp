@@ -1,0 +1,59 @@
+#include "corvane/agentui/AgentSetupCode.h"
+
+#include <QHBoxLayout>
+
+#include <utility>
+
+#include "corvane/kit/PlainButton.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/Tip.h"
+
+namespace corvane {
+
+AgentSetupCode::AgentSetupCode(bool secret, std::function<void(const QString&, bool)> copy)
+    : Card(7), secret_(secret) {
+    setObjectName(QStringLiteral("agentSetupCode"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    text_ = new ThemedLabel(QString(), ThemeColor::text, QFont());
+    text_->setFont(Theme::monoFont(11));
+    text_->setWordWrap(true);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(text_, 1, Qt::AlignTop);
+    button_ = new PlainButton;
+    button_->setObjectName(QStringLiteral("copyButton"));
+    button_->setFixedSize(20, 20);
+    button_->setAccessibleName(QStringLiteral("Copy"));
+    symbol_ = new SymbolView(QStringLiteral("doc.on.doc"), 11,
+                             [this] { return marked_ ? Theme::green() : Theme::secondary(); });
+    button_->addContent(symbol_);
+    Tip::attach(button_, QStringLiteral("Copy"));
+    row->addWidget(button_, 0, Qt::AlignTop);
+    QObject::connect(button_, &QAbstractButton::clicked, this,
+                     [this, copy = std::move(copy)] { copy(text_->text(), secret_); });
+}
+
+QString AgentSetupCode::text() const {
+    return text_->text();
+}
+
+void AgentSetupCode::setText(const QString& text) {
+    if (text_->text() != text) {
+        text_->setText(text);
+    }
+}
+
+void AgentSetupCode::setMarked(bool marked) {
+    if (marked_ != marked) {
+        marked_ = marked;
+        symbol_->setName(marked ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
+        symbol_->update();
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,174 @@
+// How the agent page follows the store: it redraws from the link and state it reads, and keeps
+// the pairing and key-rotation attempts going while they are due.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "corvane/agentui/AgentSetupCode.h"
+#include "corvane/agentui/AgentSetupModel.h"
+#include "corvane/agentui/AgentSetupText.h"
+#include "corvane/agentui/AgentSetupView.h"
+#include "corvane/core/Blocking.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
+
+namespace corvane {
+
+// ---- Drawing ----
+
+void AgentSetupView::refresh() {
+    const QUuid& project = inputs_.project.id;
+    const std::int64_t server = inputs_.server.id;
+    const std::optional<AgentLink> link = model_.link(project, server);
+    const std::optional<AgentState> state = model_.state(project, server);
+    const bool paired = link && link->isPaired();
+
+    setup_->setVisible(!paired);
+    connected_->setVisible(paired);
+    statusCaption_->setVisible(paired);
+    statusGap_->setVisible(!paired);
+
+    if (!paired) {
+        customBox_->setVisible(address_ == AgentAddress::custom);
+        const auto advice = AgentSetupText::firewall(
+            address_, AgentSetupText::firewallNames(inputs_.server, inputs_.firewalls),
+            portNumber());
+        firewallText_->setText(advice.text);
+        consoleButton_->setText(advice.button);
+        consoleButton_->setVisible(!advice.button.isEmpty());
+        ufwNote_->setText(advice.ufwNote);
+        ufwNote_->setVisible(!advice.ufwNote.isEmpty());
+        ufwCode_->setText(advice.command);
+        const std::optional<QString> install = model_.installCommand(project, server);
+        const bool showInstall = install && !host().isEmpty();
+        installCode_->setText(showInstall ? *install : QString());
+        installCode_->setVisible(showInstall);
+        installNote_->setVisible(showInstall);
+        noAddress_->setVisible(!showInstall);
+    } else {
+        const std::optional<QString> rotation =
+            link->isRotating() ? model_.rotationCommand(project, server) : std::nullopt;
+        rotationCode_->setText(rotation.value_or(QString()));
+        rotationBlock_->setVisible(rotation.has_value());
+        keyPlain_->setVisible(!rotation.has_value());
+        updateBox_->setVisible(model_.needsUpdate(project, server));
+    }
+    if (!paired) {
+        rotationCode_->setText(QString());
+    }
+    refreshStatus(link, state);
+    removeButton_->setVisible(link.has_value());
+
+    for (AgentSetupCode* code : codes_) {
+        code->setMarked(copied_ && !code->text().isEmpty() && *copied_ == code->text());
+    }
+    Q_EMIT refreshed();
+}
+
+void AgentSetupView::refreshStatus(const std::optional<AgentLink>& link,
+                                   const std::optional<AgentState>& state) {
+    const bool paired = link && link->isPaired();
+    const std::optional<AgentProblem> problem = state ? state->problem : std::nullopt;
+    const QString place = AgentSetupText::place(link, portNumber());
+    statusSpinner_->setVisible(!paired);
+    statusSymbol_->setVisible(paired);
+    statusDetail_->setVisible(paired);
+    statusChecks_->setVisible(!paired);
+    if (paired) {
+        statusSymbol_->setName(problem ? QStringLiteral("exclamationmark.triangle.fill")
+                                       : QStringLiteral("checkmark.circle.fill"));
+        statusSymbol_->setTint(problem ? std::function<QColor()>([] { return Theme::orange(); })
+                                       : std::function<QColor()>([] { return Theme::green(); }));
+        statusTitle_->setText(QStringLiteral("Connected at ") + place);
+        statusDetail_->setText(AgentSetupText::pairedDetail(link, state, model_.now()));
+        statusDetail_->setVisible(!statusDetail_->text().isEmpty());
+        statusProblem_->setColour(ThemeColor::orange);
+        statusProblem_->setText(problem ? problem->text(*link) : QString());
+        statusProblem_->setVisible(problem.has_value());
+        const auto* agentError =
+            problem ? std::get_if<AgentProblem::Agent>(&problem->value) : nullptr;
+        pairAgainButton_->setVisible(agentError != nullptr &&
+                                     agentError->error ==
+                                         fernhold::AgentError::Kind::certificateChanged);
+    } else {
+        statusTitle_->setText(QStringLiteral("Waiting for the agent at ") + place);
+        const bool showProblem = problem && link && tries_ >= 2;
+        statusProblem_->setColour(ThemeColor::secondary);
+        statusProblem_->setText(showProblem ? problem->text(*link) : QString());
+        statusProblem_->setVisible(showProblem);
+        pairAgainButton_->setVisible(false);
+    }
+}
+
+// ---- Loops ----
+
+void AgentSetupView::reconcileLoops() {
+    const std::optional<AgentLink> link = model_.link(inputs_.project.id, inputs_.server.id);
+    PairingKey key;
+    if (link) {
+        key.endpoint = link->endpoint;
+        key.paired = link->isPaired();
+    }
+    if (!pairingKey_ || *pairingKey_ != key) {
+        pairingKey_ = key;
+        restartPairing();
+    }
+    const bool shown = link && link->isPaired() && link->isRotating() &&
+                       model_.rotationCommand(inputs_.project.id, inputs_.server.id).has_value();
+    if (shown != rotationShown_) {
+        rotationShown_ = shown;
+        restartRotation();
+    }
+}
+
+void AgentSetupView::restartPairing() {
+    ++pairGeneration_;
+    // The first attempt runs at once, on the next turn of the event loop.
+    pairTimer_.start(0);
+}
+
+void AgentSetupView::pairAttempt(std::uint64_t generation) {
+    if (generation != pairGeneration_) {
+        return;
+    }
+    const std::optional<AgentLink> link = model_.link(inputs_.project.id, inputs_.server.id);
+    if (!link || link->isPaired()) {
+        return;
+    }
+    thenOn(this, model_.tryPair(inputs_.project.id, inputs_.server.id), [this, generation] {
+        ++tries_;
+        if (generation != pairGeneration_) {
+            return;
+        }
+        refresh();
+        pairTimer_.start(inputs_.retry);
+    });
+}
+
+void AgentSetupView::restartRotation() {
+    ++rotationGeneration_;
+    rotationTimer_.stop();
+    if (rotationShown_) {
+        rotationTimer_.start(0);
+    }
+}
+
+void AgentSetupView::rotationAttempt(std::uint64_t generation) {
+    if (generation != rotationGeneration_ || !rotationShown_) {
+        return;
+    }
+    const std::optional<AgentLink> link = model_.link(inputs_.project.id, inputs_.server.id);
+    if (!link || !link->isRotating()) {
+        return;
+    }
+    thenOn(this, model_.tryRotation(inputs_.project.id, inputs_.server.id), [this, generation] {
+        if (generation != rotationGeneration_) {
+            return;
+        }
+        rotationTimer_.start(inputs_.retry);
+    });
+}
+
+}  // namespace corvane

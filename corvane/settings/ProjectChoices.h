@@ -1,0 +1,127 @@
+#pragma once
+
+// The project page's colour and icon choices: small painted buttons, one per choice.
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "corvane/core/ProjectColor.h"
+#include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Symbols.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+constexpr int projectCircle = 18;
+/// The selected circle's outer ring lies 2 points outside it.
+constexpr int projectCircleBox = projectCircle + 4;
+constexpr int projectTile = 28;
+
+/// One colour choice: a filled circle; the current colour carries a ring in the window's
+/// colour inside its edge and a thin ring in its own colour just outside it.
+class ProjectColorChoice final : public QAbstractButton {
+public:
+    ProjectColorChoice(ProjectColor color, QWidget* parent = nullptr)
+        : QAbstractButton(parent), color_(color) {
+        setFixedSize(projectCircleBox, projectCircleBox);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    }
+
+    void setSelected(bool selected) {
+        if (selected_ != selected) {
+            selected_ = selected;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = projectColor(color_);
+        const QPointF centre = QRectF(rect()).center();
+        const qreal radius = projectCircle / 2.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isDown() ? fill.darker(115) : fill);
+        painter.drawEllipse(centre, radius, radius);
+        if (selected_) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(palette().color(QPalette::Window), 2));
+            painter.drawEllipse(centre, radius - 1, radius - 1);
+            painter.setPen(QPen(fill, 1));
+            painter.drawEllipse(centre, radius + 1.5, radius + 1.5);
+        }
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Theme::accent(), 1, Qt::DotLine));
+            painter.drawEllipse(centre, radius + 1.5, radius + 1.5);
+        }
+    }
+
+private:
+    ProjectColor color_;
+    bool selected_ = false;
+};
+
+/// One icon choice: the symbol on a rounded tile, filled with the project's colour when it is
+/// the current icon.
+class ProjectIconTile final : public QAbstractButton {
+public:
+    ProjectIconTile(QString symbol, std::function<ProjectColor()> color, QWidget* parent = nullptr)
+        : QAbstractButton(parent), symbol_(std::move(symbol)), color_(std::move(color)) {
+        setFixedSize(projectTile, projectTile);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(symbol_);
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    }
+
+    void setSelected(bool selected) {
+        if (selected_ != selected) {
+            selected_ = selected;
+            update();
+        }
+    }
+    /// Repaints a selected tile whose colour may have changed.
+    void recolor() {
+        if (selected_) {
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ProjectColor color = color_();
+        QColor fill = selected_ ? projectColor(color) : Theme::card();
+        // The primary colour is the text colour; its symbol takes the window's colour so that it
+        // shows in the dark appearance too.
+        QColor tint = !selected_                       ? Theme::text()
+                      : color == ProjectColor::primary ? palette().color(QPalette::Window)
+                                                       : QColor(Qt::white);
+        if (isDown()) {
+            fill = fill.darker(115);
+        }
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(tile, fill);
+        if (hasFocus()) {
+            painter.setPen(QPen(Theme::accent(), 1.5));
+            painter.drawPath(tile);
+        }
+        Symbols::paint(painter, QRectF(7, 7, 14, 14), symbol_, tint);
+    }
+
+private:
+    QString symbol_;
+    std::function<ProjectColor()> color_;
+    bool selected_ = false;
+};
+
+/// A plain value on the trailing side of a row.
+
+}  // namespace corvane

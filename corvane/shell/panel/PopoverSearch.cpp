@@ -1,0 +1,127 @@
+// The panel's search and keyboard: what the query matches, the highlighted row, and the keys
+// that move, open and clear.
+
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "corvane/core/AppSettings.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/shell/panel/PanelModel.h"
+#include "corvane/shell/panel/PopoverView.h"
+#include "corvane/shell/panel/SearchBar.h"
+#include "corvane/shell/servers/ServerMatch.h"
+
+namespace corvane {
+
+std::vector<DetailTarget> PopoverView::matches() const {
+    std::vector<DetailTarget> out;
+    if (state_.query.isEmpty()) {
+        return out;
+    }
+    const SettingsStore& settings = model_.settings();
+    for (const Project& project : store_.scope()) {
+        ProjectPoller* poller = model_.poller(project.id);
+        if (!poller) {
+            continue;
+        }
+        QUuid id = project.id;
+        auto choice = [&settings, id](std::int64_t server) {
+            return settings.environmentChoice(id, server);
+        };
+        for (const fernhold::Server& server :
+             ServerMatch::matches(poller->data().servers, QString::fromStdString(project.name),
+                                  choice, state_.query)) {
+            out.push_back(DetailTarget::plain(project.id, server.id));
+        }
+    }
+    return out;
+}
+
+std::optional<DetailTarget> PopoverView::highlightedTarget() const {
+    return highlightedIn(matches());
+}
+
+std::optional<DetailTarget> PopoverView::highlightedIn(
+    const std::vector<DetailTarget>& found) const {
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    return found[std::min<std::size_t>(static_cast<std::size_t>(state_.highlight()),
+                                       found.size() - 1)];
+}
+
+bool PopoverView::handleKey(const QString& text, Qt::KeyboardModifiers modifiers) {
+    if (state_.detail || state_.adding || model_.locked() || store_.projects().empty() ||
+        state_.searching || (modifiers & (Qt::ControlModifier | Qt::MetaModifier))) {
+        return false;
+    }
+    QString kept = searchCharacters(text);
+    if (kept.isEmpty()) {
+        return false;
+    }
+    state_.query += kept;
+    state_.setHighlight(0);
+    setTab(PanelTab::servers);
+    refresh();
+    // The bar exists once the query has been shown; then the field takes the keyboard with the
+    // insertion point after the typed text, so that further typing extends the query.
+    QPointer<PopoverView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->searchBar_ || self->state_.query.isEmpty()) {
+            return;
+        }
+        self->state_.searching = true;
+        self->searchBar_->field().setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, self, [self] {
+            if (self && self->searchBar_) {
+                self->searchBar_->field().deselect();
+                self->searchBar_->field().end(false);
+            }
+        });
+    });
+    return true;
+}
+
+void PopoverView::setQuery(const QString& query) {
+    state_.query = query;
+    state_.setHighlight(0);
+    if (query.isEmpty()) {
+        returnKeyboard();
+    }
+    refresh();
+}
+
+void PopoverView::clearSearch() {
+    state_.query.clear();
+    state_.setHighlight(0);
+    returnKeyboard();
+    refresh();
+}
+
+void PopoverView::returnKeyboard() {
+    state_.searching = false;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void PopoverView::moveHighlight(int by) {
+    int count = static_cast<int>(matches().size());
+    int next = state_.highlight() + by;
+    state_.setHighlight(std::clamp(next, 0, std::max(count - 1, 0)));
+    updateList();
+}
+
+void PopoverView::openHighlighted() {
+    std::optional<DetailTarget> target = highlightedTarget();
+    if (!target) {
+        return;
+    }
+    state_.detail = target;
+    state_.query.clear();
+    state_.setHighlight(0);
+    returnKeyboard();
+    refresh();
+}
+
+}  // namespace corvane
