@@ -5,7 +5,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDateTime>
 #include <QFile>
+#include <QTimer>
 
 #include <atomic>
 
@@ -51,6 +53,15 @@ QString StatusNotifierObject::labelGuide() const {
 
 void StatusNotifierObject::Activate(int x, int y) {
     item_.activate(x, y);
+    if (item_.host().menuOnPrimary && calledFromDBus()) {
+        // GNOME's AppIndicator extension counts the press and the release of one click as a
+        // double click, and activates an item without a menu on it, until an activation has
+        // once succeeded: from then on it waits for two presses. A plain answer would thus
+        // leave every later single click without effect; this one keeps each click opening the
+        // panel. The press has been handled above all the same.
+        sendErrorReply(QStringLiteral("org.corvane.Error.ActivateOnEachPress"),
+                       QStringLiteral("Corvane opens its panel on each press"));
+    }
 }
 
 void StatusNotifierObject::SecondaryActivate(int x, int y) {
@@ -77,6 +88,9 @@ NotifierStatusItem::NotifierStatusItem(QDBusConnection bus, QObject* parent)
 }
 
 NotifierStatusItem::~NotifierStatusItem() {
+    bus_.disconnect(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
+                    QStringLiteral("StatusNotifierItemUnregistered"), this,
+                    SLOT(itemUnregistered(QString)));
     if (published_) {
         bus_.unregisterService(serviceName_);
         bus_.unregisterObject(itemPath);
@@ -147,6 +161,11 @@ void NotifierStatusItem::show() {
         if (!published_) {
             return;
         }
+        // A host may drop an item it failed to set up (GNOME's extension does so when the
+        // item's properties race its start); the item then registers again.
+        bus_.connect(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
+                     QStringLiteral("StatusNotifierItemUnregistered"), this,
+                     SLOT(itemUnregistered(QString)));
     }
     // Which program owns the watcher decides how the item shows; hosts read the item's menu
     // path once, when it registers, so this comes first.
@@ -199,6 +218,24 @@ void NotifierStatusItem::registerItem(qint64 watcherPid) {
                     readPanel();
                 }
             });
+}
+
+void NotifierStatusItem::itemUnregistered(const QString& service) {
+    if (!published_ || !registered_ || service != serviceName_) {
+        return;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    drops_ = now - lastDropped_ < 60'000 ? drops_ + 1 : 1;
+    lastDropped_ = now;
+    if (drops_ > 3) {
+        // A host that drops the item again and again does not want it.
+        return;
+    }
+    QTimer::singleShot(std::chrono::seconds(1), this, [this] {
+        if (published_) {
+            registerItem(watcherPid_);
+        }
+    });
 }
 
 void NotifierStatusItem::readPanel() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QPointer>
 
@@ -17,7 +18,7 @@ class DBusMenuExporter;
 class NotifierStatusItem;
 
 /// The org.kde.StatusNotifierItem object on the bus; reads its values from the item.
-class StatusNotifierObject final : public QObject {
+class StatusNotifierObject final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
     Q_PROPERTY(QString Category READ category)
@@ -131,6 +132,10 @@ public:
     /// The ink of the pictures now.
     TrayInk ink() const;
 
+private Q_SLOTS:
+    /// The watcher dropped an item; ours registers again, unless it is dropped over and over.
+    void itemUnregistered(const QString& service);
+
 private:
     friend class StatusNotifierObject;
     void activate(int x, int y);
@@ -138,6 +143,7 @@ private:
     void registerItem(qint64 watcherPid);
     /// Reads the host's panel colour from the screen.
     void readPanel();
+
     bool readoutInIcon() const { return !host_.drawsLabel && !content_.readout.isEmpty(); }
 
     QDBusConnection bus_;
@@ -153,6 +159,9 @@ private:
     std::optional<QColor> panel_;
     bool published_ = false;
     bool registered_ = false;
+    /// When the host last dropped the item, and how often in a row it did so within a minute.
+    qint64 lastDropped_ = 0;
+    int drops_ = 0;
 };
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include "corvane/shell/tray/NotifierStatusItem.h"
 
+#include <algorithm>
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
@@ -209,6 +211,65 @@ TEST_F(NotifierStatusItemTest, ActivationsReportTheHostsPosition) {
         ASSERT_EQ(activated.count(), 1) << c.method;
         EXPECT_EQ(activated.first().first().value<std::optional<QPoint>>(), c.at) << c.method;
     }
+}
+
+TEST_F(NotifierStatusItemTest, EveryActivationOpensAndGnomeIsToldToAskOnEachPress) {
+    // GNOME's extension waits for double presses once an activation has answered plainly; there
+    // the item answers with an error, after handling the press all the same.
+    struct Case {
+        const char* desktop;
+        QDBusMessage::MessageType answer;
+    };
+    const Case cases[] = {
+        {"GNOME", QDBusMessage::ErrorMessage},
+        {"KDE", QDBusMessage::ReplyMessage},
+        {"", QDBusMessage::ReplyMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        NotifierStatusItem item;
+        item.setDesktop(QString::fromLatin1(c.desktop));
+        item.show();
+        ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
+        QSignalSpy activated(&item, &StatusItem::activated);
+        for (int press = 0; press < 2; ++press) {
+            const QDBusMessage reply = host->call(item.serviceName(), NotifierStatusItem::itemPath,
+                                                  QStringLiteral("org.kde.StatusNotifierItem"),
+                                                  QStringLiteral("Activate"), {10, 5});
+            EXPECT_EQ(reply.type(), c.answer);
+            EXPECT_NE(reply.errorName(),
+                      QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
+        }
+        EXPECT_EQ(activated.count(), 2);
+    }
+}
+
+TEST_F(NotifierStatusItemTest, AnItemTheHostDropsRegistersAgain) {
+    NotifierStatusItem item;
+    item.show();
+    ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
+    const auto registrationsOf = [&](const QString& service) {
+        return std::count_if(host->registrations().begin(), host->registrations().end(),
+                             [&](const auto& r) { return r.first == service; });
+    };
+    ASSERT_EQ(registrationsOf(item.serviceName()), 1);
+
+    // Another program's item dropped: ours stays as it is.
+    host->drop(QStringLiteral("org.kde.StatusNotifierItem-1-1"));
+    host->drop(item.serviceName());
+    ASSERT_TRUE(spinUntil([&] { return registrationsOf(item.serviceName()) == 2; }));
+
+    // A host that keeps dropping it does not get it back forever.
+    for (int drop = 0; drop < 3; ++drop) {
+        const auto before = registrationsOf(item.serviceName());
+        host->drop(item.serviceName());
+        spinUntil([&] { return registrationsOf(item.serviceName()) > before; },
+                  std::chrono::seconds(3));
+    }
+    const auto settled = registrationsOf(item.serviceName());
+    EXPECT_EQ(settled, 4);
+    spinUntil([] { return false; }, std::chrono::milliseconds(1500));
+    EXPECT_EQ(registrationsOf(item.serviceName()), settled);
 }
 
 TEST_F(NotifierStatusItemTest, ActivateFromTheHostTogglesThePanelUnderThePress) {
