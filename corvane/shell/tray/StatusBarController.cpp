@@ -152,6 +152,13 @@ void StatusBarController::show() {
     actions_.setOpened(actions_.opened() + 1);
     if (!panel_->isVisible()) {
         openedAt_ = clock_->now();
+        // The panel's first paint may take a while on a busy machine, and the second press of a
+        // double click waits behind it: it counts from when the panel stands.
+        QTimer::singleShot(0, this, [this] {
+            if (panel_->isVisible()) {
+                openedAt_ = clock_->now();
+            }
+        });
     }
     panel_->show();
     panel_->raise();

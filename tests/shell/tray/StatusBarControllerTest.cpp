@@ -198,6 +198,16 @@ TEST_F(StatusBarControllerTest, TheSecondPressOfADoubleClickLeavesThePanelOpen) 
         tray->click(QPoint(400, 10));
         EXPECT_EQ(controller->panelVisible(), c.open) << c.apart.count() << " ms apart";
     }
+    // A slow first paint: the second press, queued behind it, counts from when the panel stood.
+    controller->close();
+    clock->advance(5s);
+    tray->click(QPoint(400, 10));
+    clock->advance(700ms);
+    QCoreApplication::processEvents();
+    clock->advance(150ms);
+    tray->click(QPoint(400, 10));
+    EXPECT_TRUE(controller->panelVisible());
+
     // Three quick presses: the third, after the guard, closes.
     controller->close();
     clock->advance(5s);
