@@ -34,8 +34,7 @@ protected:
         pages.onboarding = [this](bool canCancel, std::function<void(bool)> done) {
             return new OnboardingView(checker, world.store, canCancel, std::move(done));
         };
-        view = new PopoverView(world.store, world.model, world.actions, std::move(pages),
-                               world.clock, &window);
+        view = new PopoverView(world.model, world.actions, std::move(pages), world.clock, &window);
         window.setLayout(new QVBoxLayout);
         window.layout()->setContentsMargins(0, 0, 0, 0);
         window.layout()->addWidget(view);

@@ -14,7 +14,6 @@
 
 #include "corvane/core/Clock.h"
 #include "corvane/core/DetailTarget.h"
-#include "corvane/core/Projects.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
@@ -40,9 +39,6 @@ std::optional<QString> apiText(const std::optional<fernhold::RateLimit>& reading
 
 /// The hover help of the API text, for the number of projects in view.
 QString apiHelp(std::size_t projectsInView);
-
-/// True when some project in view has a poller that is polling.
-bool anyPolling(const ProjectStore& store, const PanelModel& model);
 
 /// The refresh symbol: the warning variant in orange while there is a problem; it turns
 /// steadily while a poll runs and winds back to 0 when polls end.
@@ -107,12 +103,11 @@ class PanelHeader final : public QWidget {
     Q_OBJECT
 
 public:
-    PanelHeader(ProjectStore& store, PanelModel& model, std::shared_ptr<Clock> clock,
-                QWidget* parent = nullptr);
+    PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
 
     /// Shows the compact toggle on the servers tab only.
     void setTab(PanelTab tab);
-    /// Re-reads the store, the settings and the monitor.
+    /// Re-reads the model.
     void refresh();
     /// Redraws the live text for the clock's time.
     void tick();
@@ -141,7 +136,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ProjectStore& store_;
     PanelModel& model_;
     std::shared_ptr<Clock> clock_;
     PanelTab tab_ = PanelTab::servers;

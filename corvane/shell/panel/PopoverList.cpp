@@ -48,7 +48,7 @@ QWidget* PopoverView::buildList(const Shown& shown) {
 }
 
 void PopoverView::buildListTop(QVBoxLayout& column) {
-    header_ = new PanelHeader(store_, model_, clock_);
+    header_ = new PanelHeader(model_, clock_);
     header_->setTab(state_.tab);
     connect(header_, &PanelHeader::switcherClicked, this, &PopoverView::showProjectMenu);
     connect(header_, &PanelHeader::switcherMoved, this, [this](const QRect& frame) {
@@ -145,7 +145,7 @@ void PopoverView::updateList() {
     if (!header_) {
         return;
     }
-    const AppSettings& settings = model_.settings().value();
+    const AppSettings settings = model_.settings();
     header_->setTab(state_.tab);
     tabsBox_->setVisible(settings.showsCosts);
     if (tabs_->selection().toString() != (state_.tab == PanelTab::costs ? costsTab : serversTab)) {

@@ -14,7 +14,7 @@
 #include "corvane/core/Clock.h"
 #include "corvane/core/DetailTarget.h"
 #include "corvane/core/MetricRange.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/ServerTab.h"
 #include "corvane/shell/panel/PanelPlacement.h"
 #include "corvane/shell/panel/PanelState.h"
@@ -30,7 +30,6 @@ class PanelFooter;
 class PanelHeader;
 class PanelModel;
 class ProblemBanner;
-class ProjectPoller;
 class SearchBar;
 class SegmentedControl;
 
@@ -39,7 +38,6 @@ class SegmentedControl;
 struct DetailPage {
     DetailTarget target;
     Project project;
-    ProjectPoller* poller = nullptr;
     fernhold::Server server;
     /// The server page's starting chart range: the target's, else the last one chosen, else the
     /// settings' default.
@@ -128,7 +126,7 @@ class PopoverView final : public QWidget {
 public:
     static constexpr int width = PanelPlacement::width;
 
-    PopoverView(ProjectStore& store, PanelModel& model, AppActions& actions, PanelPages pages = {},
+    PopoverView(PanelModel& model, AppActions& actions, PanelPages pages = {},
                 std::shared_ptr<Clock> clock = SystemClock::shared(), QWidget* parent = nullptr);
     ~PopoverView() override;
 
@@ -179,7 +177,6 @@ private:
     };
     struct Resolved {
         Project project;
-        ProjectPoller* poller = nullptr;
         fernhold::Server server;
     };
 
@@ -189,6 +186,8 @@ private:
     Shown wanted() const;
     /// Builds the page anew when its identity changed, else updates the shown one in place.
     void refresh();
+    /// The model changed: a change of the projects in view ends the costs drill-down.
+    void modelChanged();
     void build(const Shown& shown);
     /// A plain page: a title and a short line, with a back action when given.
     static QWidget* placeholder(const QString& title, const QString& line,
@@ -215,12 +214,13 @@ private:
     void moveHighlight(int by);
     void openHighlighted();
 
-    ProjectStore& store_;
     PanelModel& model_;
     AppActions& actions_;
     PanelPages pages_;
     std::shared_ptr<Clock> clock_;
     PanelState state_;
+    /// The model's showsAll() when last read.
+    bool showsAll_;
 
     QScrollArea* scroll_;
     QWidget* content_;

@@ -13,9 +13,9 @@
 #include "corvane/settings/SettingsModel.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
+#include "corvane/shell/app/MonitorPanelModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
 #include "corvane/shell/app/MonitorServerPageModel.h"
-#include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/tray/TrayModel.h"
 
 namespace corvane::testing {

@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(PanelHeaderTest, SwitcherNamesTheOneProjectInViewElseAllProjects) {
-    PanelHeader header(world.store, world.model, world.clock);
+    PanelHeader header(world.model, world.clock);
     // No project in view.
     EXPECT_EQ(header.switcherTitle(), "All Projects");
     EXPECT_EQ(header.switcherSymbol(), "square.stack.3d.up");
@@ -89,7 +89,7 @@ TEST_F(PanelHeaderTest, SwitcherNamesTheOneProjectInViewElseAllProjects) {
 }
 
 TEST_F(PanelHeaderTest, CompactToggleFlipsTheSettingAndShowsOnlyOnTheServersTab) {
-    PanelHeader header(world.store, world.model, world.clock);
+    PanelHeader header(world.model, world.clock);
     header.show();
     ASSERT_TRUE(world.settings.value().compactList);
     EXPECT_EQ(header.compactSymbol(), "rectangle.expand.vertical");
@@ -107,7 +107,7 @@ TEST_F(PanelHeaderTest, CompactToggleFlipsTheSettingAndShowsOnlyOnTheServersTab)
 }
 
 TEST_F(PanelHeaderTest, RefreshButtonPollsAndShowsTheProblemState) {
-    PanelHeader header(world.store, world.model, world.clock);
+    PanelHeader header(world.model, world.clock);
     header.show();
     EXPECT_EQ(header.liveTextShown(), "Loading");
     EXPECT_EQ(header.refreshIcon().symbol(), "arrow.clockwise");
@@ -132,7 +132,7 @@ TEST_F(PanelHeaderTest, RefreshButtonPollsAndShowsTheProblemState) {
 TEST_F(PanelHeaderTest, SpinsWhileAPollerInViewPolls) {
     world.setProjects({alpha, beta});
     world.poll(alpha, {cannedServer(1, "web")});
-    PanelHeader header(world.store, world.model, world.clock);
+    PanelHeader header(world.model, world.clock);
     header.show();
     EXPECT_FALSE(header.refreshIcon().spinning());
 
@@ -161,7 +161,7 @@ TEST_F(PanelHeaderTest, SpinsWhileAPollerInViewPolls) {
 
 TEST_F(PanelHeaderTest, LiveTextTicksEverySecondOnlyWhileShown) {
     QWidget window;
-    auto* header = new PanelHeader(world.store, world.model, world.clock, &window);
+    auto* header = new PanelHeader(world.model, world.clock, &window);
     world.model.setLastUpdated(world.clock->now());
     // Built but never shown: nothing ticks.
     EXPECT_FALSE(header->liveTimer().isActive());

@@ -95,8 +95,7 @@ protected:
         if (!pages.quit) {
             pages.quit = [this] { ++quits; };
         }
-        view = new PopoverView(world.store, world.model, world.actions, std::move(pages),
-                               world.clock, &window);
+        view = new PopoverView(world.model, world.actions, std::move(pages), world.clock, &window);
         window.layout()->addWidget(view);
         window.show();
         window.activateWindow();
@@ -182,7 +181,7 @@ TEST_F(PopoverViewTest, PageChoice) {
             costsPage = true;
             return CostsPage{new QWidget, {}};
         };
-        PopoverView v(w.store, w.model, w.actions, pages, w.clock);
+        PopoverView v(w.model, w.actions, pages, w.clock);
         // Reach the state through the panel's own doors: routes.
         if (c.tab == PanelTab::costs) {
             w.actions.setRoute(PanelRoute{PanelRoute::Costs{}});
@@ -748,8 +747,7 @@ TEST(PanelBackground, OneRoundedBackgroundOnEveryPage) {
         SCOPED_TRACE(locked ? "lock page" : "servers page");
         world.model.setLocked(locked);
         MenuPanel panel;
-        auto* view =
-            new PopoverView(world.store, world.model, world.actions, PanelPages{}, world.clock);
+        auto* view = new PopoverView(world.model, world.actions, PanelPages{}, world.clock);
         panel.setContent(view);
         panel.resize(PopoverView::width, 300);
         panel.show();
@@ -777,8 +775,7 @@ TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
     world.setProjects({alpha});
     world.poll(alpha, {cannedServer(1, "web-1")});
     MenuPanel panel;
-    auto* view =
-        new PopoverView(world.store, world.model, world.actions, PanelPages{}, world.clock);
+    auto* view = new PopoverView(world.model, world.actions, PanelPages{}, world.clock);
     panel.setContent(view);
     panel.resize(PopoverView::width, 300);
     panel.show();
