@@ -122,6 +122,8 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     : QWidget(parent),
       text_(new ThemedLabel(QString(), ThemeColor::text, Theme::font(12), this)),
       retry_(new PlainButton(this)) {
+    setObjectName(QStringLiteral("problemBanner"));
+    retry_->setObjectName(QStringLiteral("retryButton"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -181,7 +183,14 @@ PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidge
           compact_)),
       refresh_(new PlainButton(this)),
       icon_(new RefreshIcon(refresh_)),
-      live_(new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(12), refresh_)) {
+      live_(new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(12), refresh_)),
+      timer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("panelHeader"));
+    switcher_->setObjectName(QStringLiteral("switcher"));
+    compact_->setObjectName(QStringLiteral("compactToggle"));
+    refresh_->setObjectName(QStringLiteral("refreshButton"));
+    icon_->setObjectName(QStringLiteral("refreshIcon"));
+    timer_->setObjectName(QStringLiteral("liveTimer"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -217,8 +226,8 @@ PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidge
 
     connect(&model_, &PanelModel::changed, this, &PanelHeader::refresh);
 
-    timer_.setInterval(1000);
-    connect(&timer_, &QTimer::timeout, this, &PanelHeader::tick);
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, &PanelHeader::tick);
     refresh();
 }
 
@@ -281,12 +290,12 @@ QString PanelHeader::liveTextShown() const {
 void PanelHeader::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     tick();
-    timer_.start();
+    timer_->start();
 }
 
 void PanelHeader::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    timer_.stop();
+    timer_->stop();
 }
 
 bool PanelHeader::eventFilter(QObject* watched, QEvent* event) {

@@ -74,7 +74,7 @@ private:
 };
 
 /// The warning above the list while a project in view has a problem: the text, wrapped, and a
-/// "Retry" button.
+/// "Retry" button. Object names: "problemBanner", its button "retryButton".
 class ProblemBanner final : public QWidget {
     Q_OBJECT
 
@@ -83,7 +83,6 @@ public:
 
     void setText(const QString& text);
     QString text() const;
-    QAbstractButton& retryButton() { return *retry_; }
 
 Q_SIGNALS:
     void retry();
@@ -98,7 +97,8 @@ private:
 
 /// The list page's header row: the project switcher, the compact-rows toggle (servers tab only)
 /// and the refresh button with the live text. The live text is redrawn once a second, and only
-/// while the header is on screen.
+/// while the header is on screen. Object names: "panelHeader"; its parts "switcher",
+/// "compactToggle", "refreshButton", "refreshIcon" and the live text's timer "liveTimer".
 class PanelHeader final : public QWidget {
     Q_OBJECT
 
@@ -112,17 +112,12 @@ public:
     /// Redraws the live text for the clock's time.
     void tick();
 
-    QAbstractButton& switcher() { return *switcher_; }
     /// The switcher's title: the project in view, or "All Projects".
     QString switcherTitle() const;
     /// The switcher's symbol name.
     QString switcherSymbol() const;
-    QAbstractButton& compactToggle() { return *compact_; }
     QString compactSymbol() const;
-    QAbstractButton& refreshButton() { return *refresh_; }
-    RefreshIcon& refreshIcon() { return *icon_; }
     QString liveTextShown() const;
-    const QTimer& liveTimer() const { return timer_; }
 
 Q_SIGNALS:
     /// The switcher was clicked: the project menu is due.
@@ -147,7 +142,7 @@ private:
     PlainButton* refresh_;
     RefreshIcon* icon_;
     QLabel* live_;
-    QTimer timer_;
+    QTimer* timer_;
 };
 
 }  // namespace corvane

@@ -86,6 +86,8 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setMinimumWidth(width);
+    scroll_->setObjectName(scrollName);
+    content_->setObjectName(contentName);
 
     contentLayout_->setContentsMargins(0, 0, 0, 0);
     contentLayout_->setSpacing(0);

@@ -152,14 +152,12 @@ public:
     /// The height last reported through the action hub.
     double reportedHeight() const { return reported_; }
 
-    // The parts shown now (null when not shown).
-    PanelHeader* header() const { return header_; }
-    PanelFooter* footer() const { return footer_; }
-    SearchBar* searchBar() const { return searchBar_; }
-    ProblemBanner* banner() const { return banner_; }
-    SegmentedControl* tabControl() const { return tabs_; }
-    QWidget* currentPage() const { return page_; }
-    QScrollArea* scrollArea() const { return scroll_; }
+    /// The object names of the panel's parts: the scroll area, the widget in it that holds the
+    /// page shown (a page left is hidden at once and deleted later), and the list page's tabs.
+    /// The header, banner, search bar and footer carry their own names.
+    static inline const QString scrollName = QStringLiteral("panelScroll");
+    static inline const QString contentName = QStringLiteral("panelContent");
+    static inline const QString tabsName = QStringLiteral("panelTabs");
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
