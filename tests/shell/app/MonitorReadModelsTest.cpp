@@ -1,7 +1,7 @@
 // The read models over the monitor announce a change only when something they read changed: the
 // lock and a poll's start reach none of them but the panel's; the end of a poll reaches those
-// that show the pollers' data, and the server page hears of its pollers only when the set of
-// pollers changes.
+// that show the pollers' data; the server page hears of its pollers only when the set of
+// pollers changes; a collapsed section reaches the server list alone.
 
 #include <QSignalSpy>
 
@@ -126,6 +126,26 @@ TEST_F(MonitorReadModelsTest, TheServerPageHearsWhenAPollerGoes) {
     for (const auto& [name, spy] : spies) {
         EXPECT_GE(spy->count(), 1) << name << " missed a removed project";
     }
+}
+
+TEST_F(MonitorReadModelsTest, CollapsingASectionReachesTheServerListButNotThePanelOrCosts) {
+    QSignalSpy panelChanges(panel.get(), &PanelModel::changed);
+    QSignalSpy listChanges(list.get(), &ServerListModel::changed);
+    QSignalSpy costChanges(costs.get(), &CostsModel::changed);
+    QSignalSpy headlineChanges(headline.get(), &FleetHeadlineModel::changed);
+    store->setCollapsed({shop});
+    EXPECT_EQ(listChanges.count(), 1);
+    EXPECT_EQ(panelChanges.count(), 0);
+    EXPECT_EQ(costChanges.count(), 0);
+    EXPECT_EQ(headlineChanges.count(), 0);
+
+    // Choosing what is in view reaches all four.
+    store->setSelectedID(shop);
+    store->setShowsAll(false);
+    EXPECT_GE(listChanges.count(), 2);
+    EXPECT_GE(panelChanges.count(), 1);
+    EXPECT_GE(costChanges.count(), 1);
+    EXPECT_GE(headlineChanges.count(), 1);
 }
 
 }  // namespace
