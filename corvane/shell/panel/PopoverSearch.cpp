@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "corvane/core/AppSettings.h"
+#include "corvane/kit/ServerMatch.h"
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/shell/servers/ServerMatch.h"
 
 namespace corvane {
 

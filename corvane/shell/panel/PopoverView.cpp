@@ -22,13 +22,13 @@
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/SegmentedControl.h"
+#include "corvane/kit/ServerMatch.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/shell/servers/ServerMatch.h"
 
 namespace corvane {
 

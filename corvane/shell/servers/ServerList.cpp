@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "corvane/kit/ServerMatch.h"
 #include "corvane/shell/servers/ServerListModel.h"
-#include "corvane/shell/servers/ServerMatch.h"
 #include "fernhold/engine/RuleKind.h"
 
 namespace corvane {
