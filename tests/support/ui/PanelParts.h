@@ -8,25 +8,14 @@
 #include <QString>
 #include <QWidget>
 
-#include <gtest/gtest.h>
-
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
+#include "support/ui/Named.h"
 
 namespace corvane::testing {
-
-/// The descendant of `parent` with the object name; a test failure (and null) when there is none.
-template <class T = QWidget>
-T* named(const QObject& parent, const QString& name) {
-    T* found = parent.findChild<T*>(name);
-    if (found == nullptr) {
-        ADD_FAILURE() << "no part named " << name.toStdString();
-    }
-    return found;
-}
 
 /// The page the panel shows: the one page in its content that is not hidden (a page the panel
 /// left is hidden at once and deleted later).
