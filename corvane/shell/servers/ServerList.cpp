@@ -221,11 +221,6 @@ ServerList::ServerList(QWidget* parent) : QWidget(parent) {
 
 ServerList::~ServerList() = default;
 
-ProjectSection* ServerList::section(const QUuid& project) const {
-    auto found = byProject_.find(project);
-    return found == byProject_.end() ? nullptr : found->second;
-}
-
 ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, bool compact) {
     ProjectSection::Changes changes;
     std::vector<ProjectSection*> next;

@@ -20,4 +20,16 @@ T* named(const QObject& parent, const QString& name) {
     return found;
 }
 
+/// The first descendant of `parent` with the object name that is not hidden; null when there is
+/// none. (Views hide a part they drop at once and delete it later.)
+template <class T = QWidget>
+T* shownNamed(const QObject& parent, const QString& name) {
+    for (T* found : parent.findChildren<T*>(name)) {
+        if (!found->isHidden()) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace corvane::testing
