@@ -148,5 +148,55 @@ TEST_F(MonitorReadModelsTest, CollapsingASectionReachesTheServerListButNotThePan
     EXPECT_GE(headlineChanges.count(), 1);
 }
 
+TEST_F(MonitorReadModelsTest, ThePanelReadsValuesAndHearsOnlyWhatChangesThem) {
+    // The servers of a project's last poll; none without a poller.
+    ASSERT_EQ(panel->servers(shop).size(), 1u);
+    EXPECT_EQ(panel->servers(shop)[0].name, "web");
+    EXPECT_TRUE(panel->servers(QUuid::createUuid()).empty());
+
+    // One project chosen is alone in view; none puts every project in view again.
+    panel->chooseProject(shop);
+    EXPECT_EQ(panel->selectedID(), shop);
+    EXPECT_FALSE(panel->showsAll());
+    ASSERT_EQ(panel->scope().size(), 1u);
+    EXPECT_EQ(panel->scope()[0].id, shop);
+    panel->chooseProject(std::nullopt);
+    EXPECT_TRUE(panel->showsAll());
+    EXPECT_EQ(panel->scope().size(), 2u);
+    panel->chooseProject(shop);
+
+    // The compact rows are a setting.
+    const bool compact = settings->value().compactList;
+    panel->setCompactList(!compact);
+    EXPECT_EQ(settings->value().compactList, !compact);
+    EXPECT_EQ(panel->settings().compactList, !compact);
+
+    // Polls start in and out of view: the panel hears once, when polling in view begins.
+    QSignalSpy panelChanges(panel.get(), &PanelModel::changed);
+    api(shop).hold(Endpoint::servers);
+    api(blog).hold(Endpoint::servers);
+    nextPassStarted();
+    ASSERT_TRUE(spinUntil([&] {
+        return api(shop).waiting(Endpoint::servers) == 1 &&
+               api(blog).waiting(Endpoint::servers) == 1;
+    }));
+    EXPECT_TRUE(panel->polling());
+    EXPECT_EQ(panelChanges.count(), 1);
+    api(shop).release(Endpoint::servers);
+    api(blog).release(Endpoint::servers);
+    settle();
+    EXPECT_FALSE(panel->polling());
+
+    // The lock reaches the panel; a password that cannot be checked leaves it locked and
+    // changes nothing the panel reads.
+    monitor->lock().lock();
+    panelChanges.clear();
+    ownerAuth->answerAlways({OwnerAuthAnswer::Kind::unavailable, QStringLiteral("no PAM")});
+    resultOf(monitor->unlock(QStringLiteral("x")));
+    ASSERT_TRUE(monitor->lockProblem().has_value());
+    EXPECT_TRUE(panel->locked());
+    EXPECT_EQ(panelChanges.count(), 0);
+}
+
 }  // namespace
 }  // namespace corvane::testing
