@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/kit/ServerMatch.h"
