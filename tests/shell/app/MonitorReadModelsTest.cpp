@@ -96,9 +96,14 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
     }
 
     panelChanges.clear();
+    // Both polls wait: an end of a poll while the test looks would be a change for every model.
+    api(shop).hold(Endpoint::servers);
     api(blog).hold(Endpoint::servers);
     nextPassStarted();
-    ASSERT_TRUE(spinUntil([&] { return api(blog).waiting(Endpoint::servers) == 1; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return api(shop).waiting(Endpoint::servers) == 1 &&
+               api(blog).waiting(Endpoint::servers) == 1;
+    }));
     ASSERT_TRUE(monitor->poller(blog)->isLoading());
     EXPECT_GE(panelChanges.count(), 1);  // the header spins
     for (const auto& [name, spy] : spies) {
@@ -106,6 +111,7 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
     }
 
     clearSpies();
+    api(shop).release(Endpoint::servers);
     api(blog).release(Endpoint::servers);
     settle();
     ASSERT_FALSE(monitor->poller(blog)->isLoading());
