@@ -21,6 +21,7 @@
 #include "support/Gate.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/PanelFixture.h"
+#include "support/ui/PanelParts.h"
 
 namespace corvane::testing {
 namespace {
@@ -34,8 +35,7 @@ protected:
         pages.onboarding = [this](bool canCancel, std::function<void(bool)> done) {
             return new OnboardingView(checker, world.store, canCancel, std::move(done));
         };
-        view = new PopoverView(world.store, world.model, world.actions, std::move(pages),
-                               world.clock, &window);
+        view = new PopoverView(world.model, world.actions, std::move(pages), world.clock, &window);
         window.setLayout(new QVBoxLayout);
         window.layout()->setContentsMargins(0, 0, 0, 0);
         window.layout()->addWidget(view);
@@ -43,7 +43,7 @@ protected:
         QCoreApplication::processEvents();
         return *view;
     }
-    OnboardingView* sheet() const { return qobject_cast<OnboardingView*>(view->currentPage()); }
+    OnboardingView* sheet() const { return qobject_cast<OnboardingView*>(shownPage(*view)); }
     void accept() {
         transport->enqueue(sheetServerList());
         transport->enqueue(sheetReply(403, "forbidden"));
@@ -66,7 +66,7 @@ TEST_F(OnboardingPanelTest, TheFirstProjectIsAddedWithoutAWayOut) {
     ASSERT_EQ(view->page(), PanelPage::onboarding);
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->cancelButton(), nullptr);
-    EXPECT_FALSE(view->footer()->isVisible());
+    EXPECT_FALSE(panelFooter(*view)->isVisible());
 
     accept();
     submit(QStringLiteral("Shop"));
@@ -86,7 +86,7 @@ TEST_F(OnboardingPanelTest, WithAProjectAddingCanBeCancelledOrFinished) {
     open();
     ASSERT_EQ(view->page(), PanelPage::list);
 
-    Q_EMIT view->footer()->addProjectRequested();
+    Q_EMIT panelFooter(*view)->addProjectRequested();
     ASSERT_EQ(view->page(), PanelPage::onboarding);
     ASSERT_NE(sheet()->cancelButton(), nullptr);
     sheet()->cancelButton()->click();
@@ -95,7 +95,7 @@ TEST_F(OnboardingPanelTest, WithAProjectAddingCanBeCancelledOrFinished) {
     EXPECT_FALSE(view->state().adding);
     EXPECT_EQ(world.model.projectChangedCalls, 0);
 
-    Q_EMIT view->footer()->addProjectRequested();
+    Q_EMIT panelFooter(*view)->addProjectRequested();
     ASSERT_EQ(view->page(), PanelPage::onboarding);
     accept();
     submit(QStringLiteral("Blog"));

@@ -41,6 +41,7 @@
 #include "corvane/shell/app/AppSnapshotHost.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
+#include "corvane/shell/app/MonitorPanelModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
 #include "corvane/shell/app/MonitorServerPageModel.h"
 #include "corvane/shell/app/SingleInstance.h"
@@ -49,7 +50,6 @@
 #include "corvane/shell/panel/LockView.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
-#include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
 #include "corvane/shell/servers/ServerList.h"
@@ -291,14 +291,15 @@ QWidget* CorvaneApp::makePanel() {
     AgentStoreContainerPageModel* containerPages = containerPageModel_.get();
     DockerPanelModel* dockerGroups = dockerModel_.get();
     AgentPanelModel* agentPanels = agentSetupModel_.get();
-    pages.detail = [serverPages, containerPages, actions, agentSetup, dockerGroups,
+    pages.detail = [monitor, serverPages, containerPages, actions, agentSetup, dockerGroups,
                     agentPanels](const DetailPage& page) -> QWidget* {
         if (page.target.agent) {
             AgentSetupView::Inputs inputs;
             inputs.server = page.server;
             inputs.project = page.project;
-            if (page.poller != nullptr && page.poller->data().firewallNames) {
-                inputs.firewalls = *page.poller->data().firewallNames;
+            if (const ProjectPoller* poller = monitor->poller(page.project.id);
+                poller != nullptr && poller->data().firewallNames) {
+                inputs.firewalls = *poller->data().firewallNames;
             }
             inputs.back = page.back;
             return new AgentSetupView(*agentSetup, std::move(inputs));
@@ -375,7 +376,7 @@ QWidget* CorvaneApp::makePanel() {
         pages.checkForUpdates = [updates = updates_.get()] { updates->checkForUpdates(); };
     }
     pages.quit = [] { QCoreApplication::quit(); };
-    return new PopoverView(*store_, *panelModel_, *actions_, std::move(pages));
+    return new PopoverView(*panelModel_, *actions_, std::move(pages));
 }
 
 std::optional<QString> CorvaneApp::snapshotFolder(const QString& downloads, const QString& value) {

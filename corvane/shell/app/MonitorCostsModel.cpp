@@ -12,9 +12,13 @@ namespace corvane {
 MonitorCostsModel::MonitorCostsModel(Monitor& monitor, std::shared_ptr<Clock> clock,
                                      QObject* parent)
     : CostsModel(parent), monitor_(monitor), clock_(std::move(clock)) {
-    // The projects and their scope, the settings that hide costs, the pollers' data and the price
-    // list: the inputs of the source and of the monitor's cost reports.
-    connect(&monitor_.store(), &ProjectStore::changed, this, &CostsModel::changed);
+    // The projects and their scope (not the collapsed sections), the settings that hide costs or
+    // set prices, the pollers' data and the price list: the inputs of the source and of the
+    // monitor's cost reports.
+    const ProjectStore& store = monitor_.store();
+    connect(&store, &ProjectStore::projectsChanged, this, &CostsModel::changed);
+    connect(&store, &ProjectStore::selectedIDChanged, this, &CostsModel::changed);
+    connect(&store, &ProjectStore::showsAllChanged, this, &CostsModel::changed);
     connect(&monitor_.settings(), &SettingsStore::changed, this, &CostsModel::changed);
     connect(&monitor_, &Monitor::pollersChanged, this, &CostsModel::changed);
     connect(&monitor_, &Monitor::pollerChanged, this, &CostsModel::changed);

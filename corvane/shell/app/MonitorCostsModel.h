@@ -10,8 +10,8 @@ namespace corvane {
 class Monitor;
 
 /// The costs page's view of the application's monitor: every project, the ones in view, their
-/// cost reports and their pollers' data. Changes with the monitor (projects, scope, settings,
-/// pollers, price list).
+/// cost reports and their pollers' data. Changes with the projects and their scope, the settings,
+/// the set of pollers and each poller's data, and the price list.
 class MonitorCostsModel final : public CostsModel {
     Q_OBJECT
 

@@ -10,9 +10,12 @@ namespace corvane {
 
 MonitorFleetHeadlineModel::MonitorFleetHeadlineModel(Monitor& monitor, QObject* parent)
     : FleetHeadlineModel(parent), monitor_(monitor) {
-    // The scope and selection, the pollers' data and alerts, and the costs: the settings that
-    // hide them and the price list.
-    connect(&monitor_.store(), &ProjectStore::changed, this, &FleetHeadlineModel::changed);
+    // The projects, the scope and the selection (not the collapsed sections), the pollers' data
+    // and alerts, and the costs: the settings that hide them and the price list.
+    const ProjectStore& store = monitor_.store();
+    connect(&store, &ProjectStore::projectsChanged, this, &FleetHeadlineModel::changed);
+    connect(&store, &ProjectStore::selectedIDChanged, this, &FleetHeadlineModel::changed);
+    connect(&store, &ProjectStore::showsAllChanged, this, &FleetHeadlineModel::changed);
     connect(&monitor_.settings(), &SettingsStore::changed, this, &FleetHeadlineModel::changed);
     connect(&monitor_, &Monitor::pollersChanged, this, &FleetHeadlineModel::changed);
     connect(&monitor_, &Monitor::pollerChanged, this, &FleetHeadlineModel::changed);

@@ -7,7 +7,8 @@ namespace corvane {
 class Monitor;
 
 /// The fleet headline's view of the application's monitor: the projects in view, their pollers'
-/// data, every visible alert and the month's cost so far. Changes with the monitor.
+/// data, every visible alert and the month's cost so far. Changes with the projects, the scope and
+/// the selection, the settings, the set of pollers and each poller's data, and the price list.
 class MonitorFleetHeadlineModel final : public FleetHeadlineModel {
     Q_OBJECT
 

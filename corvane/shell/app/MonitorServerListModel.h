@@ -7,8 +7,8 @@ namespace corvane {
 class Monitor;
 
 /// The server list's view of the application's monitor: its project store, pollers, settings and
-/// agent store. Changes with the monitor (which forwards the store, the settings and every
-/// poller) and with the agent store's states.
+/// agent store. Changes with the project store (the collapsed sections included), the settings,
+/// the set of pollers and each poller's data, and the agent store's states.
 class MonitorServerListModel final : public ServerListModel {
     Q_OBJECT
 

@@ -76,11 +76,13 @@ CostsHeader::CostsHeader(QWidget* parent) : QWidget(parent) {
     column->addWidget(caption_);
 
     figures_ = new CostsFigures(this);
+    figures_->setObjectName(QStringLiteral("costsFigures"));
     column->addWidget(figures_);
 
     // The bar sits 6 below the amounts: 4 of spacing and 2 more.
     column->addSpacing(2);
     bar_ = new CostsBar(this);
+    bar_->setObjectName(QStringLiteral("costsBar"));
     column->addWidget(bar_);
 
     legend_ = new QWidget(this);
@@ -91,8 +93,10 @@ CostsHeader::CostsHeader(QWidget* parent) : QWidget(parent) {
     legendRow->addWidget(new CostsLegend(QStringLiteral("Forecast"), 0.35, legend_));
     legendRow->addStretch(1);
     budget_ = costsHeaderLabel(legend_, Theme::font(11));
+    budget_->setObjectName(QStringLiteral("budgetLabel"));
     legendRow->addWidget(budget_);
     setBudget_ = new QPushButton(QStringLiteral("Set a budget"), legend_);
+    setBudget_->setObjectName(QStringLiteral("setBudgetButton"));
     setBudget_->setFlat(true);
     setBudget_->setFont(Theme::font(11));
     setBudget_->setCursor(Qt::PointingHandCursor);

@@ -12,7 +12,9 @@ namespace corvane {
 class CostsBar;
 class CostsFigures;
 
-/// The header of a page with figures: caption, amounts, bar and legend with the budget.
+/// The header of a page with figures: caption, amounts, bar and legend with the budget. Object
+/// names: "costsFigures", "costsBar", "budgetLabel" ("Budget " and the amount; hidden without a
+/// budget above zero) and "setBudgetButton" (shown without a budget where the page may offer it).
 class CostsHeader final : public QWidget {
     Q_OBJECT
 
@@ -20,13 +22,6 @@ public:
     explicit CostsHeader(QWidget* parent = nullptr);
     void setSummary(const CostsSummary& summary, bool canSetBudget);
     void restyle();
-
-    CostsFigures* figures() const { return figures_; }
-    CostsBar* bar() const { return bar_; }
-    /// "Budget " and the amount; hidden without a budget above zero.
-    QLabel* budgetLabel() const { return budget_; }
-    /// Shown without a budget where the page may offer it.
-    QPushButton* setBudgetButton() const { return setBudget_; }
 
 Q_SIGNALS:
     void setBudgetClicked();

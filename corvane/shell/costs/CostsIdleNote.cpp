@@ -28,6 +28,7 @@ CostsIdleNote::CostsIdleNote(QWidget* parent) : QWidget(parent) {
     symbol_->setFixedSize(16, 16);
     row->addWidget(symbol_, 0, Qt::AlignTop);
     label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("idleNoteText"));
     label_->setTextFormat(Qt::RichText);
     label_->setWordWrap(true);
     label_->setFont(Theme::font(12));

@@ -8,14 +8,13 @@ class QLabel;
 namespace corvane {
 
 /// The note on resources billed while idle: a moon symbol and the rich text on an info-tinted
-/// rounded card.
+/// rounded card. Object name of the text: "idleNoteText".
 class CostsIdleNote final : public QWidget {
     Q_OBJECT
 
 public:
     explicit CostsIdleNote(QWidget* parent = nullptr);
     void setText(const QString& richText);
-    QLabel* label() const { return label_; }
     void restyle();
 
 protected:

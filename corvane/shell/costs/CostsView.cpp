@@ -187,11 +187,13 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
     page->setSpacing(0);
 
     backBar_ = new BackBar(QStringLiteral("Back to all projects"), this);
+    backBar_->setObjectName(QStringLiteral("costsBackBar"));
     backBar_->setNote(QStringLiteral("Costs of this project. All projects stay selected."));
     connect(backBar_, &BackBar::back, this, [this] { setFocusedProject(std::nullopt); });
     page->addWidget(backBar_);
 
     placeholder_ = new CostsPlaceholder(this);
+    placeholder_->setObjectName(QStringLiteral("costsPlaceholder"));
     page->addWidget(placeholder_);
 
     body_ = new QWidget(this);
@@ -200,23 +202,28 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
     body->setSpacing(0);
 
     header_ = new CostsHeader(body_);
+    header_->setObjectName(QStringLiteral("costsHeader"));
     connect(header_, &CostsHeader::setBudgetClicked, this, &CostsView::openSettings);
     body->addWidget(header_);
     body->addSpacing(16);
 
     section_ = new SectionCaption(QString(), body_, QMargins(16, 0, 16, 4));
+    section_->setObjectName(QStringLiteral("costsSection"));
     body->addWidget(section_);
 
     empty_ = new EmptyLine(QString(), std::nullopt, body_);
+    empty_->setObjectName(QStringLiteral("costsEmpty"));
     body->addWidget(empty_);
 
     rowsBox_ = new QWidget(body_);
+    rowsBox_->setObjectName(QStringLiteral("costRows"));
     rowsLayout_ = new QVBoxLayout(rowsBox_);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
     body->addWidget(rowsBox_);
 
     idleNote_ = new CostsIdleNote(body_);
+    idleNote_->setObjectName(QStringLiteral("costsIdleNote"));
     body->addWidget(idleNote_);
 
     disclaimer_ = plainLabel(body_, Theme::font(11), QMargins(16, 12, 16, 12));
@@ -232,10 +239,6 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
 }
 
 CostsView::~CostsView() = default;
-
-QLabel* CostsView::emptyLabel() const {
-    return empty_->textLabel();
-}
 
 void CostsView::setSource(CostsSource source) {
     source_ = std::move(source);

@@ -57,7 +57,9 @@ struct CostsPageState {
 /// that compares with the budget, by project or by resource, with the idle resources that still
 /// cost money and how the estimate is made. It owns no data: bound to a CostsModel (or handed
 /// a CostsSource) it shows the core's state, and the page is recomposed from it on every change;
-/// rows that stay are updated in place.
+/// rows that stay are updated in place. Object names: "costsBackBar", "costsPlaceholder",
+/// "costsHeader", "costsSection" (the caption), "costsEmpty" (the line without rows), "costRows"
+/// (the box whose layout holds the rows in order) and "costsIdleNote".
 class CostsView final : public QWidget {
     Q_OBJECT
 
@@ -78,17 +80,6 @@ public:
 
     /// What the page shows now.
     const CostsPageState& state() const { return state_; }
-
-    // Pieces, for the panel's tests and for screenshots.
-    BackBar* backBar() const { return backBar_; }
-    CostsHeader* header() const { return header_; }
-    CostsPlaceholder* placeholder() const { return placeholder_; }
-    CostsIdleNote* idleNoteView() const { return idleNote_; }
-    QLabel* disclaimerLabel() const { return disclaimer_; }
-    /// The text of the line shown when there is no row.
-    QLabel* emptyLabel() const;
-    SectionCaption* sectionLabel() const { return section_; }
-    const std::vector<CostsRowView*>& rowViews() const { return rowViews_; }
 
     /// The page choice: a drill-down (focus on an existing project while two or more are in
     /// view), the all-projects page, the page of the one project in view, or the placeholder.

@@ -313,6 +313,7 @@ FleetHeadline::FleetHeadline(QWidget* parent) : QWidget(parent) {
     title_ = plainLabel(rowpaint::rowFont(13, QFont::DemiBold), card_);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title_->setMinimumWidth(0);
+    title_->setObjectName(QStringLiteral("headlineTitle"));
     cpuFigure_ = figure(QStringLiteral("cpu"), cpu_,
                         QStringLiteral("Average CPU across these servers right now"), card_);
     costFigure_ = figure(QStringLiteral("banknote"), cost_,
@@ -336,6 +337,7 @@ FleetHeadline::FleetHeadline(QWidget* parent) : QWidget(parent) {
     rowsBox_->setSpacing(8);
     list->addLayout(rowsBox_);
     toggle_ = plainButton(QString(), rowpaint::rowFont(12, QFont::Medium), alertList_);
+    toggle_->setObjectName(QStringLiteral("alertToggle"));
     auto* toggleRow = new QHBoxLayout();
     toggleRow->setContentsMargins(23, 0, 0, 0);
     toggleRow->addWidget(toggle_);
@@ -345,10 +347,6 @@ FleetHeadline::FleetHeadline(QWidget* parent) : QWidget(parent) {
     stack->addWidget(alertList_);
 
     apply(Look{}, true);
-}
-
-QList<QWidget*> FleetHeadline::alertRows() const {
-    return QList<QWidget*>(rows_.begin(), rows_.end());
 }
 
 void FleetHeadline::setState(State state) {
@@ -422,6 +420,7 @@ void FleetHeadline::rebuildRows() {
     rows_.clear();
     for (const AlertLine& line : look_.rows) {
         auto* row = new QWidget(alertList_);
+        row->setObjectName(QStringLiteral("alertRow"));
         auto* box = new QHBoxLayout(row);
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(8);

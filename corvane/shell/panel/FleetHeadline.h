@@ -28,7 +28,8 @@ class RollingLabel;
 /// the projects in view are doing, with a status glyph, the average CPU and the month's cost so
 /// far, and under it the firing alerts (the first two, or all of them after "Show more"), each
 /// opening its server on a click and with a button that snoozes it for a day. Before any project
-/// in view has completed a poll the card shows nothing and takes no room.
+/// in view has completed a poll the card shows nothing and takes no room. Object names: the title
+/// "headlineTitle", each alert row "alertRow", the "Show more" button "alertToggle".
 class FleetHeadline : public QWidget {
     Q_OBJECT
 
@@ -104,13 +105,6 @@ public:
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool expanded);
     const Look& currentLook() const { return look_; }
-
-    // The parts, for tests.
-    QWidget* card() const { return card_; }
-    QLabel* titleLabel() const { return title_; }
-    QPushButton* toggleButton() const { return toggle_; }
-    /// The row widgets in order; each has a "Snooze" button and a clickable text block.
-    QList<QWidget*> alertRows() const;
 
 Q_SIGNALS:
     /// The user clicked an alert's text: the panel opens its server.

@@ -113,6 +113,8 @@ LockView::LockView(Unlock unlock, QWidget* parent)
     message_->setTextFormat(Qt::PlainText);
     message_->hide();
 
+    password_->setObjectName(QStringLiteral("passwordField"));
+    button_->setObjectName(QStringLiteral("unlockButton"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setPlaceholderText(QStringLiteral("Password"));
     password_->setMaximumWidth(220);

@@ -18,7 +18,7 @@ namespace corvane {
 /// the password to `unlock`; its answer decides what the page says. The page itself never
 /// unlocks anything: the owner of the lock clears it on an accepted answer, and the panel then
 /// shows its other pages again. A refused or uncheckable password leaves the page in place with
-/// a line saying why.
+/// a line saying why. Object names: "passwordField", "unlockButton".
 class LockView final : public QWidget {
     Q_OBJECT
 
@@ -31,9 +31,6 @@ public:
     QString message() const;
     /// True while a check runs; the field and the button wait meanwhile.
     bool checking() const { return checking_; }
-
-    QLineEdit& passwordField() { return *password_; }
-    QPushButton& unlockButton() { return *button_; }
 
     /// Starts one unlock attempt with the typed password (nothing while a check runs, and only
     /// the field is focused when it is empty).

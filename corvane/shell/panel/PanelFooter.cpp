@@ -70,6 +70,9 @@ PanelFooter::PanelFooter(QWidget* parent)
                              QStringLiteral("Ctrl+,"), this)),
       quit_(footerButton(QStringLiteral("Quit"), QStringLiteral("power"), QStringLiteral("Ctrl+Q"),
                          this)) {
+    setObjectName(QStringLiteral("panelFooter"));
+    settings_->setObjectName(QStringLiteral("settingsButton"));
+    quit_->setObjectName(QStringLiteral("quitButton"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 6, 16, 6);
     row->setSpacing(8);

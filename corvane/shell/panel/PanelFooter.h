@@ -18,7 +18,8 @@ QAbstractButton* footerButton(const QString& title, const QString& icon, const Q
                               QWidget* parent);
 
 /// The panel's footer: the API budget text, the Settings and Quit buttons, and the panel's
-/// keyboard shortcuts, which work only while the footer is shown.
+/// keyboard shortcuts, which work only while the footer is shown. Object names: "panelFooter",
+/// its buttons "settingsButton" and "quitButton".
 class PanelFooter final : public QWidget {
     Q_OBJECT
 
@@ -30,8 +31,6 @@ public:
     QString apiText() const;
     bool showsApi() const;
 
-    QAbstractButton& settingsButton() { return *settings_; }
-    QAbstractButton& quitButton() { return *quit_; }
     /// Every shortcut the footer carries.
     QList<QShortcut*> shortcuts() const { return shortcuts_; }
 

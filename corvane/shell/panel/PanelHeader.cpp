@@ -7,7 +7,6 @@
 #include <QVariantAnimation>
 
 #include "corvane/core/AppSettings.h"
-#include "corvane/core/ProjectPoller.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/Symbols.h"
@@ -43,15 +42,6 @@ QString apiHelp(std::size_t projectsInView) {
     return QStringLiteral(
         "Requests this project's token used in the last hour. Hetzner allows 3,600 per hour per "
         "project.");
-}
-
-bool anyPolling(const ProjectStore& store, const PanelModel& model) {
-    for (const Project& project : store.scope()) {
-        if (ProjectPoller* poller = model.poller(project.id); poller && poller->isLoading()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // ---- RefreshIcon ----
@@ -132,6 +122,8 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     : QWidget(parent),
       text_(new ThemedLabel(QString(), ThemeColor::text, Theme::font(12), this)),
       retry_(new PlainButton(this)) {
+    setObjectName(QStringLiteral("problemBanner"));
+    retry_->setObjectName(QStringLiteral("retryButton"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -176,10 +168,8 @@ void ProblemBanner::paintEvent(QPaintEvent*) {
 
 // ---- PanelHeader ----
 
-PanelHeader::PanelHeader(ProjectStore& store, PanelModel& model, std::shared_ptr<Clock> clock,
-                         QWidget* parent)
+PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidget* parent)
     : QWidget(parent),
-      store_(store),
       model_(model),
       clock_(std::move(clock)),
       switcher_(new PlainButton(this)),
@@ -193,7 +183,14 @@ PanelHeader::PanelHeader(ProjectStore& store, PanelModel& model, std::shared_ptr
           compact_)),
       refresh_(new PlainButton(this)),
       icon_(new RefreshIcon(refresh_)),
-      live_(new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(12), refresh_)) {
+      live_(new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(12), refresh_)),
+      timer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("panelHeader"));
+    switcher_->setObjectName(QStringLiteral("switcher"));
+    compact_->setObjectName(QStringLiteral("compactToggle"));
+    refresh_->setObjectName(QStringLiteral("refreshButton"));
+    icon_->setObjectName(QStringLiteral("refreshIcon"));
+    timer_->setObjectName(QStringLiteral("liveTimer"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -223,16 +220,14 @@ PanelHeader::PanelHeader(ProjectStore& store, PanelModel& model, std::shared_ptr
     connect(switcher_, &QAbstractButton::clicked, this, &PanelHeader::switcherClicked);
     connect(compact_, &QAbstractButton::clicked, this, [this] {
         // The rows change form at once: the list is rebuilt for the new setting, unanimated.
-        model_.settings().modify([](AppSettings& s) { s.compactList = !s.compactList; });
+        model_.setCompactList(!model_.settings().compactList);
     });
     connect(refresh_, &QAbstractButton::clicked, this, [this] { model_.refreshNow(); });
 
-    connect(&store_, &ProjectStore::changed, this, &PanelHeader::refresh);
     connect(&model_, &PanelModel::changed, this, &PanelHeader::refresh);
-    connect(&model_.settings(), &SettingsStore::changed, this, &PanelHeader::refresh);
 
-    timer_.setInterval(1000);
-    connect(&timer_, &QTimer::timeout, this, &PanelHeader::tick);
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, &PanelHeader::tick);
     refresh();
 }
 
@@ -242,7 +237,7 @@ void PanelHeader::setTab(PanelTab tab) {
 }
 
 void PanelHeader::refresh() {
-    std::vector<Project> scope = store_.scope();
+    std::vector<Project> scope = model_.scope();
     if (scope.size() == 1) {
         const Project& single = scope.front();
         switcherIcon_->setName(QString::fromStdString(single.icon));
@@ -256,13 +251,13 @@ void PanelHeader::refresh() {
     }
     switcher_->updateGeometry();
 
-    bool compact = model_.settings().value().compactList;
+    bool compact = model_.settings().compactList;
     compactIcon_->setName(compactSymbol());
     compact_->setToolTip(compact ? QStringLiteral("Show detailed rows")
                                  : QStringLiteral("Show compact rows"));
     compact_->setVisible(tab_ == PanelTab::servers);
 
-    icon_->setSpinning(anyPolling(store_, model_));
+    icon_->setSpinning(model_.polling());
     icon_->setProblem(model_.problem().has_value());
     tick();
 }
@@ -284,8 +279,8 @@ QString PanelHeader::switcherSymbol() const {
 }
 
 QString PanelHeader::compactSymbol() const {
-    return model_.settings().value().compactList ? QStringLiteral("rectangle.expand.vertical")
-                                                 : QStringLiteral("rectangle.compress.vertical");
+    return model_.settings().compactList ? QStringLiteral("rectangle.expand.vertical")
+                                         : QStringLiteral("rectangle.compress.vertical");
 }
 
 QString PanelHeader::liveTextShown() const {
@@ -295,12 +290,12 @@ QString PanelHeader::liveTextShown() const {
 void PanelHeader::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     tick();
-    timer_.start();
+    timer_->start();
 }
 
 void PanelHeader::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    timer_.stop();
+    timer_->stop();
 }
 
 bool PanelHeader::eventFilter(QObject* watched, QEvent* event) {

@@ -14,7 +14,6 @@
 
 #include "corvane/core/Clock.h"
 #include "corvane/core/DetailTarget.h"
-#include "corvane/core/Projects.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
@@ -40,9 +39,6 @@ std::optional<QString> apiText(const std::optional<fernhold::RateLimit>& reading
 
 /// The hover help of the API text, for the number of projects in view.
 QString apiHelp(std::size_t projectsInView);
-
-/// True when some project in view has a poller that is polling.
-bool anyPolling(const ProjectStore& store, const PanelModel& model);
 
 /// The refresh symbol: the warning variant in orange while there is a problem; it turns
 /// steadily while a poll runs and winds back to 0 when polls end.
@@ -78,7 +74,7 @@ private:
 };
 
 /// The warning above the list while a project in view has a problem: the text, wrapped, and a
-/// "Retry" button.
+/// "Retry" button. Object names: "problemBanner", its button "retryButton".
 class ProblemBanner final : public QWidget {
     Q_OBJECT
 
@@ -87,7 +83,6 @@ public:
 
     void setText(const QString& text);
     QString text() const;
-    QAbstractButton& retryButton() { return *retry_; }
 
 Q_SIGNALS:
     void retry();
@@ -102,32 +97,27 @@ private:
 
 /// The list page's header row: the project switcher, the compact-rows toggle (servers tab only)
 /// and the refresh button with the live text. The live text is redrawn once a second, and only
-/// while the header is on screen.
+/// while the header is on screen. Object names: "panelHeader"; its parts "switcher",
+/// "compactToggle", "refreshButton", "refreshIcon" and the live text's timer "liveTimer".
 class PanelHeader final : public QWidget {
     Q_OBJECT
 
 public:
-    PanelHeader(ProjectStore& store, PanelModel& model, std::shared_ptr<Clock> clock,
-                QWidget* parent = nullptr);
+    PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
 
     /// Shows the compact toggle on the servers tab only.
     void setTab(PanelTab tab);
-    /// Re-reads the store, the settings and the monitor.
+    /// Re-reads the model.
     void refresh();
     /// Redraws the live text for the clock's time.
     void tick();
 
-    QAbstractButton& switcher() { return *switcher_; }
     /// The switcher's title: the project in view, or "All Projects".
     QString switcherTitle() const;
     /// The switcher's symbol name.
     QString switcherSymbol() const;
-    QAbstractButton& compactToggle() { return *compact_; }
     QString compactSymbol() const;
-    QAbstractButton& refreshButton() { return *refresh_; }
-    RefreshIcon& refreshIcon() { return *icon_; }
     QString liveTextShown() const;
-    const QTimer& liveTimer() const { return timer_; }
 
 Q_SIGNALS:
     /// The switcher was clicked: the project menu is due.
@@ -141,7 +131,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ProjectStore& store_;
     PanelModel& model_;
     std::shared_ptr<Clock> clock_;
     PanelTab tab_ = PanelTab::servers;
@@ -153,7 +142,7 @@ private:
     PlainButton* refresh_;
     RefreshIcon* icon_;
     QLabel* live_;
-    QTimer timer_;
+    QTimer* timer_;
 };
 
 }  // namespace corvane

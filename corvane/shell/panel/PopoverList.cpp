@@ -48,7 +48,7 @@ QWidget* PopoverView::buildList(const Shown& shown) {
 }
 
 void PopoverView::buildListTop(QVBoxLayout& column) {
-    header_ = new PanelHeader(store_, model_, clock_);
+    header_ = new PanelHeader(model_, clock_);
     header_->setTab(state_.tab);
     connect(header_, &PanelHeader::switcherClicked, this, &PopoverView::showProjectMenu);
     connect(header_, &PanelHeader::switcherMoved, this, [this](const QRect& frame) {
@@ -69,6 +69,7 @@ void PopoverView::buildListTop(QVBoxLayout& column) {
 
     tabs_ = new SegmentedControl({{serversTab, serversTab}, {costsTab, costsTab}},
                                  state_.tab == PanelTab::costs ? costsTab : serversTab);
+    tabs_->setObjectName(tabsName);
     tabs_->setFocusPolicy(Qt::NoFocus);
     connect(tabs_, &SegmentedControl::selectionChanged, this, [this](const QVariant& value) {
         setTab(value.toString() == costsTab ? PanelTab::costs : PanelTab::servers);
@@ -145,7 +146,7 @@ void PopoverView::updateList() {
     if (!header_) {
         return;
     }
-    const AppSettings& settings = model_.settings().value();
+    const AppSettings settings = model_.settings();
     header_->setTab(state_.tab);
     tabsBox_->setVisible(settings.showsCosts);
     if (tabs_->selection().toString() != (state_.tab == PanelTab::costs ? costsTab : serversTab)) {

@@ -5,13 +5,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 
 #include "corvane/core/AppSettings.h"
-#include "corvane/core/ProjectPoller.h"
+#include "corvane/kit/ServerMatch.h"
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/shell/servers/ServerMatch.h"
 
 namespace corvane {
 
@@ -20,18 +20,16 @@ std::vector<DetailTarget> PopoverView::matches() const {
     if (state_.query.isEmpty()) {
         return out;
     }
-    const SettingsStore& settings = model_.settings();
-    for (const Project& project : store_.scope()) {
-        ProjectPoller* poller = model_.poller(project.id);
-        if (!poller) {
-            continue;
-        }
-        QUuid id = project.id;
-        auto choice = [&settings, id](std::int64_t server) {
-            return settings.environmentChoice(id, server);
+    const AppSettings settings = model_.settings();
+    for (const Project& project : model_.scope()) {
+        const std::map<std::int64_t, ServerEnvironment> choices =
+            AppSettings::servers(settings.serverEnvironments, project.id);
+        auto choice = [&choices](std::int64_t server) -> std::optional<ServerEnvironment> {
+            auto found = choices.find(server);
+            return found == choices.end() ? std::nullopt : std::optional(found->second);
         };
         for (const fernhold::Server& server :
-             ServerMatch::matches(poller->data().servers, QString::fromStdString(project.name),
+             ServerMatch::matches(model_.servers(project.id), QString::fromStdString(project.name),
                                   choice, state_.query)) {
             out.push_back(DetailTarget::plain(project.id, server.id));
         }
@@ -53,7 +51,7 @@ std::optional<DetailTarget> PopoverView::highlightedIn(
 }
 
 bool PopoverView::handleKey(const QString& text, Qt::KeyboardModifiers modifiers) {
-    if (state_.detail || state_.adding || model_.locked() || store_.projects().empty() ||
+    if (state_.detail || state_.adding || model_.locked() || model_.projects().empty() ||
         state_.searching || (modifiers & (Qt::ControlModifier | Qt::MetaModifier))) {
         return false;
     }

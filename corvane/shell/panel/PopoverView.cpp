@@ -19,17 +19,16 @@
 #include <algorithm>
 
 #include "corvane/core/AppSettings.h"
-#include "corvane/core/ProjectPoller.h"
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/SegmentedControl.h"
+#include "corvane/kit/ServerMatch.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "corvane/shell/servers/ServerMatch.h"
 
 namespace corvane {
 
@@ -72,14 +71,14 @@ QString searchCharacters(const QString& typed) {
 
 namespace {}  // namespace
 
-PopoverView::PopoverView(ProjectStore& store, PanelModel& model, AppActions& actions,
-                         PanelPages pages, std::shared_ptr<Clock> clock, QWidget* parent)
+PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages pages,
+                         std::shared_ptr<Clock> clock, QWidget* parent)
     : QWidget(parent),
-      store_(store),
       model_(model),
       actions_(actions),
       pages_(std::move(pages)),
       clock_(std::move(clock)),
+      showsAll_(model_.showsAll()),
       scroll_(new QScrollArea(this)),
       content_(new QWidget),
       contentLayout_(new QVBoxLayout(content_)),
@@ -87,6 +86,8 @@ PopoverView::PopoverView(ProjectStore& store, PanelModel& model, AppActions& act
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setMinimumWidth(width);
+    scroll_->setObjectName(scrollName);
+    content_->setObjectName(contentName);
 
     contentLayout_->setContentsMargins(0, 0, 0, 0);
     contentLayout_->setSpacing(0);
@@ -124,7 +125,7 @@ PopoverView::PopoverView(ProjectStore& store, PanelModel& model, AppActions& act
         refresh();
     });
     connect(footer_, &PanelFooter::costsRequested, this, [this] {
-        if (model_.settings().value().showsCosts) {
+        if (model_.settings().showsCosts) {
             state_.detail.reset();
             setTab(PanelTab::costs);
             refresh();
@@ -139,11 +140,7 @@ PopoverView::PopoverView(ProjectStore& store, PanelModel& model, AppActions& act
         }
     });
 
-    connect(&store_, &ProjectStore::changed, this, &PopoverView::refresh);
-    connect(&store_, &ProjectStore::showsAllChanged, this,
-            [this] { setCostProject(std::nullopt); });
-    connect(&model_, &PanelModel::changed, this, &PopoverView::refresh);
-    connect(&model_.settings(), &SettingsStore::changed, this, &PopoverView::refresh);
+    connect(&model_, &PanelModel::changed, this, &PopoverView::modelChanged);
     connect(&actions_, &AppActions::routeChanged, this, &PopoverView::applyRoute);
     connect(&actions_, &AppActions::openedChanged, this, [this] { setCostProject(std::nullopt); });
     connect(&actions_, &AppActions::screenHeightChanged, this, &PopoverView::scheduleMeasure);
@@ -160,24 +157,23 @@ PanelPage PopoverView::page() const {
 }
 
 bool PopoverView::showsFooter() const {
-    return PanelState::showsFooter(model_.locked(), !store_.projects().empty(), state_.adding);
+    return PanelState::showsFooter(model_.locked(), !model_.projects().empty(), state_.adding);
 }
 
 std::optional<PopoverView::Resolved> PopoverView::resolve() const {
     if (!state_.detail) {
         return std::nullopt;
     }
-    std::optional<Project> project = store_.project(state_.detail->project);
-    if (!project) {
+    const std::vector<Project> projects = model_.projects();
+    auto project = std::find_if(projects.begin(), projects.end(), [this](const Project& p) {
+        return p.id == state_.detail->project;
+    });
+    if (project == projects.end()) {
         return std::nullopt;
     }
-    ProjectPoller* poller = model_.poller(project->id);
-    if (!poller) {
-        return std::nullopt;
-    }
-    for (const fernhold::Server& server : poller->data().servers) {
+    for (fernhold::Server& server : model_.servers(project->id)) {
         if (server.id == state_.detail->server) {
-            return Resolved{*project, poller, server};
+            return Resolved{*project, std::move(server)};
         }
     }
     return std::nullopt;
@@ -185,7 +181,7 @@ std::optional<PopoverView::Resolved> PopoverView::resolve() const {
 
 PopoverView::Shown PopoverView::wanted() const {
     Shown shown;
-    shown.page = choosePage(model_.locked(), !store_.projects().empty(), state_.adding,
+    shown.page = choosePage(model_.locked(), !model_.projects().empty(), state_.adding,
                             resolve().has_value());
     switch (shown.page) {
         case PanelPage::lock:
@@ -198,7 +194,7 @@ PopoverView::Shown PopoverView::wanted() const {
             shown.key = pageKey();
             break;
         case PanelPage::list: {
-            const AppSettings& settings = model_.settings().value();
+            const AppSettings settings = model_.settings();
             shown.costs = settings.showsCosts && state_.tab == PanelTab::costs;
             shown.compact = settings.compactList;
             // A detail target that does not resolve leaves the list in place, whatever its key.
@@ -217,9 +213,17 @@ void PopoverView::refresh() {
         updateList();
     }
     footer_->setVisible(showsFooter());
-    std::size_t inView = store_.scope().size();
+    std::size_t inView = model_.scope().size();
     footer_->setApi(apiText(model_.rateLimit()), apiHelp(inView));
     scheduleMeasure();
+}
+
+void PopoverView::modelChanged() {
+    if (bool showsAll = model_.showsAll(); showsAll != showsAll_) {
+        showsAll_ = showsAll;
+        setCostProject(std::nullopt);
+    }
+    refresh();
 }
 
 void PopoverView::build(const Shown& shown) {
@@ -249,7 +253,7 @@ void PopoverView::build(const Shown& shown) {
                                 : placeholder(QStringLiteral("Corvane is locked"), QString());
             break;
         case PanelPage::onboarding: {
-            bool canCancel = !store_.projects().empty();
+            bool canCancel = !model_.projects().empty();
             QPointer<PopoverView> self(this);
             auto done = [self](bool added) {
                 if (!self) {
@@ -318,10 +322,9 @@ QWidget* PopoverView::buildDetail(const Resolved& resolved) {
     DetailPage page;
     page.target = *state_.detail;
     page.project = resolved.project;
-    page.poller = resolved.poller;
     page.server = resolved.server;
-    page.range = page.target.range.value_or(
-        actions_.chartRange().value_or(model_.settings().value().chartRange));
+    page.range =
+        page.target.range.value_or(actions_.chartRange().value_or(model_.settings().chartRange));
     if (page.target.agent) {
         page.back = [this] { changeDetail([](DetailTarget& d) { d.agent = false; }); };
     } else if (page.target.container) {
@@ -387,7 +390,7 @@ void PopoverView::applyRoute() {
         return;
     }
     PanelPageState next = apply(*route, PanelPageState{state_.detail, state_.tab, state_.adding},
-                                model_.settings().value().showsCosts);
+                                model_.settings().showsCosts);
     // The tab is not part of a server page's identity, and the page takes it when it is built:
     // a route to another tab of the page on show builds it anew on that tab.
     if (state_.detail && next.detail && !state_.adding && !next.adding &&
@@ -408,7 +411,7 @@ void PopoverView::applyRoute() {
 
 void PopoverView::showProjectMenu() {
     std::vector<ProjectMenuItem> items =
-        ProjectMenu::items(store_.projects(), store_.selectedID(), store_.showsAll(),
+        ProjectMenu::items(model_.projects(), model_.selectedID(), model_.showsAll(),
                            static_cast<bool>(pages_.checkForUpdates));
     QPointer<PopoverView> self(this);
     auto run = [self](const ProjectMenuItem& item) {
@@ -418,13 +421,12 @@ void PopoverView::showProjectMenu() {
         PopoverView& view = *self;
         switch (item.kind) {
             case ProjectMenuItem::Kind::allProjects:
-                view.store_.setShowsAll(true);
+                view.model_.chooseProject(std::nullopt);
                 view.state_.detail.reset();
                 view.model_.refreshIfStale();
                 break;
             case ProjectMenuItem::Kind::project:
-                view.store_.setSelectedID(item.project);
-                view.store_.setShowsAll(false);
+                view.model_.chooseProject(item.project);
                 view.state_.detail.reset();
                 view.model_.refreshIfStale();
                 break;

@@ -14,7 +14,7 @@
 #include "corvane/core/Clock.h"
 #include "corvane/core/DetailTarget.h"
 #include "corvane/core/MetricRange.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/ServerTab.h"
 #include "corvane/shell/panel/PanelPlacement.h"
 #include "corvane/shell/panel/PanelState.h"
@@ -30,7 +30,6 @@ class PanelFooter;
 class PanelHeader;
 class PanelModel;
 class ProblemBanner;
-class ProjectPoller;
 class SearchBar;
 class SegmentedControl;
 
@@ -39,7 +38,6 @@ class SegmentedControl;
 struct DetailPage {
     DetailTarget target;
     Project project;
-    ProjectPoller* poller = nullptr;
     fernhold::Server server;
     /// The server page's starting chart range: the target's, else the last one chosen, else the
     /// settings' default.
@@ -128,7 +126,7 @@ class PopoverView final : public QWidget {
 public:
     static constexpr int width = PanelPlacement::width;
 
-    PopoverView(ProjectStore& store, PanelModel& model, AppActions& actions, PanelPages pages = {},
+    PopoverView(PanelModel& model, AppActions& actions, PanelPages pages = {},
                 std::shared_ptr<Clock> clock = SystemClock::shared(), QWidget* parent = nullptr);
     ~PopoverView() override;
 
@@ -154,14 +152,12 @@ public:
     /// The height last reported through the action hub.
     double reportedHeight() const { return reported_; }
 
-    // The parts shown now (null when not shown).
-    PanelHeader* header() const { return header_; }
-    PanelFooter* footer() const { return footer_; }
-    SearchBar* searchBar() const { return searchBar_; }
-    ProblemBanner* banner() const { return banner_; }
-    SegmentedControl* tabControl() const { return tabs_; }
-    QWidget* currentPage() const { return page_; }
-    QScrollArea* scrollArea() const { return scroll_; }
+    /// The object names of the panel's parts: the scroll area, the widget in it that holds the
+    /// page shown (a page left is hidden at once and deleted later), and the list page's tabs.
+    /// The header, banner, search bar and footer carry their own names.
+    static inline const QString scrollName = QStringLiteral("panelScroll");
+    static inline const QString contentName = QStringLiteral("panelContent");
+    static inline const QString tabsName = QStringLiteral("panelTabs");
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -179,7 +175,6 @@ private:
     };
     struct Resolved {
         Project project;
-        ProjectPoller* poller = nullptr;
         fernhold::Server server;
     };
 
@@ -189,6 +184,8 @@ private:
     Shown wanted() const;
     /// Builds the page anew when its identity changed, else updates the shown one in place.
     void refresh();
+    /// The model changed: a change of the projects in view ends the costs drill-down.
+    void modelChanged();
     void build(const Shown& shown);
     /// A plain page: a title and a short line, with a back action when given.
     static QWidget* placeholder(const QString& title, const QString& line,
@@ -215,12 +212,13 @@ private:
     void moveHighlight(int by);
     void openHighlighted();
 
-    ProjectStore& store_;
     PanelModel& model_;
     AppActions& actions_;
     PanelPages pages_;
     std::shared_ptr<Clock> clock_;
     PanelState state_;
+    /// The model's showsAll() when last read.
+    bool showsAll_;
 
     QScrollArea* scroll_;
     QWidget* content_;

@@ -16,6 +16,7 @@ SearchBar::SearchBar(QWidget* parent)
     : QWidget(parent),
       field_(new QLineEdit(this)),
       count_(new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), this)) {
+    setObjectName(QStringLiteral("searchBar"));
     setFixedHeight(30);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 10, 0);
@@ -42,6 +43,7 @@ SearchBar::SearchBar(QWidget* parent)
     clear->addContent(new SymbolView(
         QStringLiteral("xmark.circle.fill"), 13, [] { return Theme::secondary(); }, clear));
     clear->setToolTip(QStringLiteral("Clear (Esc)"));
+    clear->setObjectName(QStringLiteral("clearButton"));
     clear_ = clear;
     row->addWidget(clear_, 0, Qt::AlignVCenter);
 

@@ -11,7 +11,8 @@ namespace corvane {
 
 /// The search bar of the list page: the query field, the number of matches and a clear button.
 /// In the field, Down and Up move the highlight, Return opens the highlighted server and Esc
-/// clears the search; those keys go no further.
+/// clears the search; those keys go no further. Object names: "searchBar", its clear button
+/// "clearButton".
 class SearchBar final : public QWidget {
     Q_OBJECT
 
@@ -28,7 +29,6 @@ public:
     QString count() const;
 
     QLineEdit& field() { return *field_; }
-    QAbstractButton& clearButton() { return *clear_; }
 
 Q_SIGNALS:
     void queryEdited(const QString& query);

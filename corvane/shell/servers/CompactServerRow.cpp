@@ -147,6 +147,8 @@ const CompactServerRow::Geometry& CompactServerRow::geometry() const {
 
 CompactServerRow::CompactServerRow(QWidget* parent)
     : ServerRowBase(parent), figure_(new RollingLabel(this)), rate_(new RollingLabel(this)) {
+    figure_->setObjectName(QStringLiteral("cpuFigure"));
+    rate_->setObjectName(QStringLiteral("rateFigure"));
     figure_->setFont(compactNameFont());
     rate_->setFont(detailFont());
     for (RollingLabel* label : {figure_, rate_}) {

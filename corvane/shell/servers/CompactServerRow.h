@@ -18,7 +18,8 @@ class RollingLabel;
 /// CPU bar coloured against the user's CPU alert threshold, and a line with type, place, the
 /// outgoing rate and, once half the traffic allowance is used, the share used.
 ///
-/// Like the detailed row it shows a plain `Look`; an equal look changes nothing.
+/// Like the detailed row it shows a plain `Look`; an equal look changes nothing. Object names of
+/// the figures: "cpuFigure" (on the name line) and "rateFigure".
 class CompactServerRow : public ServerRowBase {
     Q_OBJECT
 
@@ -57,8 +58,6 @@ public:
     /// Shows the look; an equal look changes nothing. True when something changed.
     bool setLook(const Look& look);
 
-    RollingLabel* figureLabel() const { return figure_; }
-    RollingLabel* rateLabel() const { return rate_; }
     /// Where the CPU bar's track and its fill are drawn (the fill is empty without one).
     QRectF barTrackRect() const;
     QRectF barFillRect() const;

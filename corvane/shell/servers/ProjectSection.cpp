@@ -147,12 +147,12 @@ ProjectSection::Changes& ProjectSection::Changes::operator+=(const Changes& othe
 
 ProjectSection::ProjectSection(const QUuid& project, QWidget* parent)
     : QWidget(parent), project_(project) {
+    setObjectName(QStringLiteral("projectSection"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-RowButton* ProjectSection::row(std::int64_t server) const {
-    auto found = byServer_.find(server);
-    return found == byServer_.end() ? nullptr : found->second;
+QString ProjectSection::rowName(std::int64_t server) {
+    return QStringLiteral("server%1").arg(server);
 }
 
 namespace {
@@ -176,6 +176,7 @@ ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool comp
     if (plan.header) {
         if (header_ == nullptr) {
             header_ = new ProjectHeader(this);
+            header_->setObjectName(QStringLiteral("projectHeader"));
             connect(header_, &QAbstractButton::clicked, this, &ProjectSection::toggleRequested);
             header_->show();
             moved = true;
@@ -209,6 +210,7 @@ ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool comp
     }
     if (wantsPlaceholder && placeholder_ == nullptr) {
         placeholder_ = new ServerRowPlaceholder(this);
+        placeholder_->setObjectName(QStringLiteral("rowPlaceholder"));
         placeholder_->show();
         moved = true;
     }
@@ -222,6 +224,7 @@ ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool comp
         }
         if (empty_ == nullptr) {
             empty_ = new EmptyLine(text, link, this);
+            empty_->setObjectName(QStringLiteral("emptyLine"));
             empty_->show();
             moved = true;
         } else if (empty_->text() != text || empty_->link() != link) {
@@ -254,6 +257,7 @@ ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>&
             widget = compact ? static_cast<RowButton*>(new CompactServerRow(this))
                              : static_cast<RowButton*>(new ServerRow(this));
             connect(widget, &QAbstractButton::clicked, this, [this, id] { Q_EMIT rowClicked(id); });
+            widget->setObjectName(rowName(id));
             byServer_.emplace(id, widget);
             fresh = true;
         }

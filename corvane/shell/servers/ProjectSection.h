@@ -94,7 +94,9 @@ struct SectionPlan {
 
 /// One project's section of the server list: the optional header and the rows, a placeholder or
 /// an empty line under it. Rows are kept by server number and updated in place; a row is only
-/// created, moved or repainted when the plan asks for something new.
+/// created, moved or repainted when the plan asks for something new. Object names:
+/// "projectSection"; its parts "projectHeader", "rowPlaceholder", "emptyLine", and each row
+/// `rowName(server)`. A part it drops is hidden at once and deleted later.
 class ProjectSection : public QWidget {
     Q_OBJECT
 
@@ -112,12 +114,10 @@ public:
     const QUuid& project() const { return project_; }
     Changes apply(const SectionPlan& plan, bool compact);
 
-    ProjectHeader* header() const { return header_; }
     /// The row widgets in list order (ServerRow or CompactServerRow).
     const std::vector<RowButton*>& rows() const { return order_; }
-    RowButton* row(std::int64_t server) const;
-    EmptyLine* emptyLine() const { return empty_; }
-    ServerRowPlaceholder* placeholder() const { return placeholder_; }
+    /// The object name of a server's row.
+    static QString rowName(std::int64_t server);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "corvane/kit/ServerMatch.h"
 #include "corvane/shell/servers/ServerListModel.h"
-#include "corvane/shell/servers/ServerMatch.h"
 #include "fernhold/engine/RuleKind.h"
 
 namespace corvane {
@@ -220,11 +220,6 @@ ServerList::ServerList(QWidget* parent) : QWidget(parent) {
 }
 
 ServerList::~ServerList() = default;
-
-ProjectSection* ServerList::section(const QUuid& project) const {
-    auto found = byProject_.find(project);
-    return found == byProject_.end() ? nullptr : found->second;
-}
 
 ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, bool compact) {
     ProjectSection::Changes changes;

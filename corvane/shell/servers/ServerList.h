@@ -35,7 +35,8 @@ class ServerListModel;
 /// The list is computed as a plain plan (`plan`) from plain inputs and then applied to the
 /// widgets, which are kept by project and server number and updated in place: a poll repaints
 /// only the rows whose look changed. Bound to a `ServerListModel` (`bind`), the list follows the
-/// core by itself.
+/// core by itself. Its sections are `ProjectSection`s, placed top to bottom in order; a section
+/// it drops is hidden at once and deleted later.
 class ServerList : public QWidget {
     Q_OBJECT
 
@@ -96,10 +97,6 @@ public:
     void setQuery(const QString& query);
     const std::optional<DetailTarget>& highlighted() const { return highlighted_; }
     void setHighlighted(const std::optional<DetailTarget>& target);
-
-    /// The sections in view, in order.
-    const std::vector<ProjectSection*>& sections() const { return order_; }
-    ProjectSection* section(const QUuid& project) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -374,6 +374,9 @@ ServerRow::ServerRow(QWidget* parent)
       cpu_(new RollingLabel(this)),
       second_(new RollingLabel(this)),
       third_(new RollingLabel(this)) {
+    cpu_->setObjectName(QStringLiteral("cpuFigure"));
+    second_->setObjectName(QStringLiteral("secondFigure"));
+    third_->setObjectName(QStringLiteral("thirdFigure"));
     for (RollingLabel* label : {cpu_, second_, third_}) {
         label->setFont(valueFont());
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

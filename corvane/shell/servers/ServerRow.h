@@ -104,7 +104,8 @@ private:
 /// server with a traffic allowance, a bar of the traffic used this billing period.
 ///
 /// The row shows a `Look`, a plain value computed from its input; giving it an equal look again
-/// changes nothing, so the list can hand every row its look on every poll.
+/// changes nothing, so the list can hand every row its look on every poll. Object names of the
+/// figures: "cpuFigure", "secondFigure", "thirdFigure".
 class ServerRow : public ServerRowBase {
     Q_OBJECT
 
@@ -175,11 +176,6 @@ public:
     const Look& currentLook() const { return look_; }
     /// Shows the look; an equal look changes nothing. True when something changed.
     bool setLook(const Look& look);
-
-    // Pieces shown by child widgets, for tests and accessibility.
-    RollingLabel* cpuLabel() const { return cpu_; }
-    RollingLabel* secondLabel() const { return second_; }
-    RollingLabel* thirdLabel() const { return third_; }
 
     /// The meta line as drawn at the row's current width.
     QString shownMeta() const;

@@ -23,6 +23,7 @@
 #include "support/core/Fakes.h"
 #include "support/ui/DockerFixtures.h"
 #include "support/ui/FakeStatusItem.h"
+#include "support/ui/PanelParts.h"
 
 namespace corvane {
 namespace {
@@ -78,7 +79,7 @@ TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {
     auto* view = qobject_cast<PopoverView*>(app.statusBar()->panel().content());
     ASSERT_NE(view, nullptr);
     view->open(project, 42);
-    auto* page = qobject_cast<ServerDetailView*>(view->currentPage());
+    auto* page = qobject_cast<ServerDetailView*>(testing::shownPage(*view));
     ASSERT_NE(page, nullptr);
     page->showTab(ServerTab::docker);
     auto* panel = page->dockerPanel()->findChild<DockerPanel*>();
@@ -103,7 +104,7 @@ TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {
     ASSERT_NE(proxy, nullptr);
     proxy->click();
     QCoreApplication::processEvents();
-    QWidget* shown = view->currentPage();
+    QWidget* shown = testing::shownPage(*view);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->objectName(), "containerPage");
     auto* name = shown->findChild<QLabel*>(QStringLiteral("containerName"));

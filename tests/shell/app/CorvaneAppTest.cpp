@@ -25,6 +25,7 @@
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeStatusItem.h"
+#include "support/ui/PanelParts.h"
 
 namespace corvane {
 namespace {
@@ -196,7 +197,7 @@ TEST(CorvaneAppTest, AServerOpensItsPageAndEscapeGoesBackToTheList) {
     ASSERT_NE(view, nullptr);
 
     view->open(project, 42);
-    auto* page = qobject_cast<ServerDetailView*>(view->currentPage());
+    auto* page = qobject_cast<ServerDetailView*>(testing::shownPage(*view));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->nameLabel()->text(), "web-1");
     EXPECT_EQ(page->state().poller(), app.monitor()->poller(project));

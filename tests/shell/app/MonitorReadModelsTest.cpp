@@ -1,7 +1,7 @@
 // The read models over the monitor announce a change only when something they read changed: the
 // lock and a poll's start reach none of them but the panel's; the end of a poll reaches those
-// that show the pollers' data, and the server page hears of its pollers only when the set of
-// pollers changes.
+// that show the pollers' data; the server page hears of its pollers only when the set of
+// pollers changes; a collapsed section reaches the server list alone.
 
 #include <QSignalSpy>
 
@@ -13,9 +13,9 @@
 #include "corvane/settings/SettingsModel.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
+#include "corvane/shell/app/MonitorPanelModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
 #include "corvane/shell/app/MonitorServerPageModel.h"
-#include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/tray/TrayModel.h"
 
 namespace corvane::testing {
@@ -95,8 +95,8 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
         EXPECT_EQ(spy->count(), 0) << name << " re-read on the lock";
     }
 
-    // Both projects' polls held: a poll that ends is another matter, tested below.
     panelChanges.clear();
+    // Both polls wait: an end of a poll while the test looks would be a change for every model.
     api(shop).hold(Endpoint::servers);
     api(blog).hold(Endpoint::servers);
     nextPassStarted();
@@ -132,6 +132,76 @@ TEST_F(MonitorReadModelsTest, TheServerPageHearsWhenAPollerGoes) {
     for (const auto& [name, spy] : spies) {
         EXPECT_GE(spy->count(), 1) << name << " missed a removed project";
     }
+}
+
+TEST_F(MonitorReadModelsTest, CollapsingASectionReachesTheServerListButNotThePanelOrCosts) {
+    QSignalSpy panelChanges(panel.get(), &PanelModel::changed);
+    QSignalSpy listChanges(list.get(), &ServerListModel::changed);
+    QSignalSpy costChanges(costs.get(), &CostsModel::changed);
+    QSignalSpy headlineChanges(headline.get(), &FleetHeadlineModel::changed);
+    store->setCollapsed({shop});
+    EXPECT_EQ(listChanges.count(), 1);
+    EXPECT_EQ(panelChanges.count(), 0);
+    EXPECT_EQ(costChanges.count(), 0);
+    EXPECT_EQ(headlineChanges.count(), 0);
+
+    // Choosing what is in view reaches all four.
+    store->setSelectedID(shop);
+    store->setShowsAll(false);
+    EXPECT_GE(listChanges.count(), 2);
+    EXPECT_GE(panelChanges.count(), 1);
+    EXPECT_GE(costChanges.count(), 1);
+    EXPECT_GE(headlineChanges.count(), 1);
+}
+
+TEST_F(MonitorReadModelsTest, ThePanelReadsValuesAndHearsOnlyWhatChangesThem) {
+    // The servers of a project's last poll; none without a poller.
+    ASSERT_EQ(panel->servers(shop).size(), 1u);
+    EXPECT_EQ(panel->servers(shop)[0].name, "web");
+    EXPECT_TRUE(panel->servers(QUuid::createUuid()).empty());
+
+    // One project chosen is alone in view; none puts every project in view again.
+    panel->chooseProject(shop);
+    EXPECT_EQ(panel->selectedID(), shop);
+    EXPECT_FALSE(panel->showsAll());
+    ASSERT_EQ(panel->scope().size(), 1u);
+    EXPECT_EQ(panel->scope()[0].id, shop);
+    panel->chooseProject(std::nullopt);
+    EXPECT_TRUE(panel->showsAll());
+    EXPECT_EQ(panel->scope().size(), 2u);
+    panel->chooseProject(shop);
+
+    // The compact rows are a setting.
+    const bool compact = settings->value().compactList;
+    panel->setCompactList(!compact);
+    EXPECT_EQ(settings->value().compactList, !compact);
+    EXPECT_EQ(panel->settings().compactList, !compact);
+
+    // Polls start in and out of view: the panel hears once, when polling in view begins.
+    QSignalSpy panelChanges(panel.get(), &PanelModel::changed);
+    api(shop).hold(Endpoint::servers);
+    api(blog).hold(Endpoint::servers);
+    nextPassStarted();
+    ASSERT_TRUE(spinUntil([&] {
+        return api(shop).waiting(Endpoint::servers) == 1 &&
+               api(blog).waiting(Endpoint::servers) == 1;
+    }));
+    EXPECT_TRUE(panel->polling());
+    EXPECT_EQ(panelChanges.count(), 1);
+    api(shop).release(Endpoint::servers);
+    api(blog).release(Endpoint::servers);
+    settle();
+    EXPECT_FALSE(panel->polling());
+
+    // The lock reaches the panel; a password that cannot be checked leaves it locked and
+    // changes nothing the panel reads.
+    monitor->lock().lock();
+    panelChanges.clear();
+    ownerAuth->answerAlways({OwnerAuthAnswer::Kind::unavailable, QStringLiteral("no PAM")});
+    resultOf(monitor->unlock(QStringLiteral("x")));
+    ASSERT_TRUE(monitor->lockProblem().has_value());
+    EXPECT_TRUE(panel->locked());
+    EXPECT_EQ(panelChanges.count(), 0);
 }
 
 }  // namespace

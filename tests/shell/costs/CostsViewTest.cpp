@@ -14,6 +14,7 @@
 #include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/BackBar.h"
 #include "corvane/kit/BackButton.h"
+#include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/Theme.h"
@@ -26,11 +27,24 @@
 #include "corvane/shell/costs/CostsRowView.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "support/ui/CostsFixtures.h"
+#include "support/ui/Named.h"
 
 using namespace corvane;
 using namespace corvane::testing;
 
 namespace {
+
+/// The page's rows in the order shown.
+std::vector<CostsRowView*> costRowViews(const CostsView& view) {
+    std::vector<CostsRowView*> rows;
+    QLayout* layout = named(view, "costRows")->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto* row = qobject_cast<CostsRowView*>(layout->itemAt(i)->widget())) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
 
 // Two projects with reports and data: Shop (one server, one volume), Lab (one server).
 struct TwoProjects {
@@ -57,7 +71,7 @@ struct TwoProjects {
 
 QStringList rowIDs(const CostsView& view) {
     QStringList ids;
-    for (CostsRowView* row : view.rowViews()) {
+    for (CostsRowView* row : costRowViews(view)) {
         ids << row->row().id;
     }
     return ids;
@@ -195,8 +209,8 @@ TEST(CostsViewTest, IdleNoteShowsResourceNamesLiterally) {
                 line(Kind::floatingIP, 2, "a&b</b><i>", "1.00", "2.00", "unassigned")});
     CostsView view;
     view.setSource(source);
-    ASSERT_TRUE(view.idleNoteView()->isVisibleTo(&view));
-    QLabel* label = view.idleNoteView()->label();
+    ASSERT_TRUE(named<CostsIdleNote>(view, "costsIdleNote")->isVisibleTo(&view));
+    QLabel* label = named<QLabel>(*named<CostsIdleNote>(view, "costsIdleNote"), "idleNoteText");
     EXPECT_EQ(label->textFormat(), Qt::RichText);
     QTextDocument shown;
     shown.setHtml(label->text());
@@ -253,37 +267,40 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
     QSignalSpy focus(&view, &CostsView::focusedProjectChanged);
     QSignalSpy server(&view, &CostsView::openServer);
 
-    EXPECT_FALSE(view.backBar()->isVisible());
+    EXPECT_FALSE(named<BackBar>(view, "costsBackBar")->isVisible());
     ASSERT_EQ(rowIDs(view), (QStringList{QString::fromStdString(uuidText(two.lab.id)),
                                          QString::fromStdString(uuidText(two.shop.id))}));
-    EXPECT_EQ(view.rowViews()[1]->toolTip(), "Show Shop");
+    EXPECT_EQ(costRowViews(view)[1]->toolTip(), "Show Shop");
 
     struct Way {
         const char* name;
         std::function<void()> back;
     };
     const Way ways[] = {
-        {"button", [&] { QTest::mouseClick(view.backBar()->button(), Qt::LeftButton); }},
+        {"button",
+         [&] {
+             QTest::mouseClick(named<BackBar>(view, "costsBackBar")->button(), Qt::LeftButton);
+         }},
         {"Escape", [&] { QTest::keyClick(&view, Qt::Key_Escape); }},
         {"Ctrl+[", [&] { QTest::keyClick(&view, Qt::Key_BracketLeft, Qt::ControlModifier); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         focus.clear();
-        QTest::mouseClick(view.rowViews()[1], Qt::LeftButton);
+        QTest::mouseClick(costRowViews(view)[1], Qt::LeftButton);
         ASSERT_EQ(focus.size(), 1);
         EXPECT_EQ(focus[0][0].value<std::optional<QUuid>>(), two.shop.id);
-        EXPECT_TRUE(view.backBar()->isVisible());
-        EXPECT_EQ(view.backBar()->title(), "Shop");
-        EXPECT_EQ(view.sectionLabel()->text(), "BY RESOURCE");
+        EXPECT_TRUE(named<BackBar>(view, "costsBackBar")->isVisible());
+        EXPECT_EQ(named<BackBar>(view, "costsBackBar")->title(), "Shop");
+        EXPECT_EQ(named<SectionCaption>(view, "costsSection")->text(), "BY RESOURCE");
         EXPECT_EQ(rowIDs(view), (QStringList{"server1", "volumes"}));
-        EXPECT_EQ(view.rowViews()[0]->toolTip(), "Open web");
+        EXPECT_EQ(costRowViews(view)[0]->toolTip(), "Open web");
 
         way.back();
         ASSERT_EQ(focus.size(), 2);
         EXPECT_EQ(focus[1][0].value<std::optional<QUuid>>(), std::nullopt);
-        EXPECT_FALSE(view.backBar()->isVisible());
-        EXPECT_EQ(view.sectionLabel()->text(), "BY PROJECT");
+        EXPECT_FALSE(named<BackBar>(view, "costsBackBar")->isVisible());
+        EXPECT_EQ(named<SectionCaption>(view, "costsSection")->text(), "BY PROJECT");
     }
 
     // With the bar gone, Escape is left to the panel.
@@ -293,11 +310,11 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
 
     // A server row opens the server; the volumes row does nothing.
     view.setFocusedProject(two.shop.id);
-    QTest::mouseClick(view.rowViews()[0], Qt::LeftButton);
+    QTest::mouseClick(costRowViews(view)[0], Qt::LeftButton);
     ASSERT_EQ(server.size(), 1);
     EXPECT_EQ(server[0][0].value<QUuid>(), two.shop.id);
     EXPECT_EQ(server[0][1].value<qint64>(), 1);
-    QTest::mouseClick(view.rowViews()[1], Qt::LeftButton);
+    QTest::mouseClick(costRowViews(view)[1], Qt::LeftButton);
     EXPECT_EQ(server.size(), 1);
     EXPECT_EQ(view.focusedProject(), two.shop.id);
 }
@@ -320,7 +337,7 @@ TEST(CostsViewTest, HighlightsOnlyRowsThatOpenSomething) {
         row->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
         return image.pixelColor(4, 2);
     };
-    for (CostsRowView* row : view.rowViews()) {
+    for (CostsRowView* row : costRowViews(view)) {
         SCOPED_TRACE(row->row().id.toStdString());
         ASSERT_FALSE(row->size().isEmpty());
         EXPECT_EQ(corner(row), QColor(Qt::white));
@@ -361,12 +378,13 @@ TEST(CostsViewTest, OffersABudgetOnlyOnAProjectPageWithoutOne) {
         }
         source.scope = c.single ? std::vector<Project>{source.projects[0]} : source.projects;
         view.setSource(source);
-        CostsHeader* header = view.header();
-        EXPECT_EQ(header->budgetLabel()->isVisible(), c.budgetText);
-        EXPECT_EQ(header->setBudgetButton()->isVisible(), c.setBudget);
-        EXPECT_EQ(header->bar()->budgetRect().has_value(), c.budgetText);
+        CostsHeader* header = named<CostsHeader>(view, "costsHeader");
+        EXPECT_EQ(named<QLabel>(*header, "budgetLabel")->isVisible(), c.budgetText);
+        EXPECT_EQ(named<QPushButton>(*header, "setBudgetButton")->isVisible(), c.setBudget);
+        EXPECT_EQ(named<CostsBar>(*header, "costsBar")->budgetRect().has_value(), c.budgetText);
         if (c.budgetText) {
-            EXPECT_EQ(header->budgetLabel()->text(), QString::fromUtf8("Budget €100.00"));
+            EXPECT_EQ(named<QLabel>(*header, "budgetLabel")->text(),
+                      QString::fromUtf8("Budget €100.00"));
         }
     }
     view.setSource([&] {
@@ -375,7 +393,7 @@ TEST(CostsViewTest, OffersABudgetOnlyOnAProjectPageWithoutOne) {
         source.scope = {source.projects[0]};
         return source;
     }());
-    QTest::mouseClick(view.header()->setBudgetButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(view, "setBudgetButton"), Qt::LeftButton);
     EXPECT_EQ(settings.size(), 1);
 }
 
@@ -388,17 +406,18 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     view.resize(360, 600);
     view.setSource(waiting);
     view.show();
-    EXPECT_TRUE(view.placeholder()->isVisible());
-    EXPECT_FALSE(view.placeholder()->isPulsing());  // animations are off on this platform
-    EXPECT_EQ(view.placeholder()->accessibleName(), "Loading costs");
-    EXPECT_FALSE(view.header()->isVisible());
+    EXPECT_TRUE(named<CostsPlaceholder>(view, "costsPlaceholder")->isVisible());
+    EXPECT_FALSE(named<CostsPlaceholder>(view, "costsPlaceholder")
+                     ->isPulsing());  // animations are off on this platform
+    EXPECT_EQ(named<CostsPlaceholder>(view, "costsPlaceholder")->accessibleName(), "Loading costs");
+    EXPECT_FALSE(named<CostsHeader>(view, "costsHeader")->isVisible());
 
     CostsSource ready = waiting;
     ready.reports = two.source.reports;
     view.setSource(ready);
-    EXPECT_FALSE(view.placeholder()->isVisible());
-    EXPECT_TRUE(view.header()->isVisible());
-    std::vector<CostsRowView*> before = view.rowViews();
+    EXPECT_FALSE(named<CostsPlaceholder>(view, "costsPlaceholder")->isVisible());
+    EXPECT_TRUE(named<CostsHeader>(view, "costsHeader")->isVisible());
+    std::vector<CostsRowView*> before = costRowViews(view);
     ASSERT_EQ(before.size(), 2u);
     EXPECT_DOUBLE_EQ(before[0]->share(), 1.0);
     EXPECT_DOUBLE_EQ(before[1]->share(), 1.0 / 8.0);
@@ -408,20 +427,21 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     // The volume now costs more than the server: same widgets, new order and figures.
     ready.reports[two.shop.id].lines[1].monthToDate = dec("16.00");
     view.setSource(ready);
-    ASSERT_EQ(view.rowViews().size(), 2u);
-    EXPECT_EQ(view.rowViews()[0], before[1]);
-    EXPECT_EQ(view.rowViews()[1], before[0]);
-    EXPECT_EQ(view.rowViews()[0]->amountText(), QString::fromUtf8("€16.00"));
-    EXPECT_DOUBLE_EQ(view.rowViews()[1]->share(), 0.5);
+    ASSERT_EQ(costRowViews(view).size(), 2u);
+    EXPECT_EQ(costRowViews(view)[0], before[1]);
+    EXPECT_EQ(costRowViews(view)[1], before[0]);
+    EXPECT_EQ(costRowViews(view)[0]->amountText(), QString::fromUtf8("€16.00"));
+    EXPECT_DOUBLE_EQ(costRowViews(view)[1]->share(), 0.5);
 
     // Nothing billed: the empty line under the caption, zero figures, no filled bar.
     ready.reports[two.shop.id].lines.clear();
     view.setSource(ready);
-    EXPECT_TRUE(view.rowViews().empty());
-    EXPECT_TRUE(view.emptyLabel()->isVisible());
-    EXPECT_EQ(view.emptyLabel()->text(), "Nothing billed in this project this month.");
-    EXPECT_EQ(view.header()->figures()->amount(), QString::fromUtf8("€0.00"));
-    EXPECT_EQ(view.header()->bar()->barLayout().forecast, 0.0);
+    EXPECT_TRUE(costRowViews(view).empty());
+    EXPECT_TRUE(named<EmptyLine>(view, "costsEmpty")->textLabel()->isVisible());
+    EXPECT_EQ(named<EmptyLine>(view, "costsEmpty")->textLabel()->text(),
+              "Nothing billed in this project this month.");
+    EXPECT_EQ(named<CostsFigures>(view, "costsFigures")->amount(), QString::fromUtf8("€0.00"));
+    EXPECT_EQ(named<CostsBar>(view, "costsBar")->barLayout().forecast, 0.0);
 }
 
 class CostsFakeModel final : public CostsModel {
@@ -458,10 +478,10 @@ TEST(CostsViewTest, PlaceholderPulsesWhileShownWhenAnimationsAreOn) {
     Motion::setEnabled(true);
     CostsView view;  // empty scope: the placeholder
     view.show();
-    EXPECT_TRUE(view.placeholder()->isPulsing());
+    EXPECT_TRUE(named<CostsPlaceholder>(view, "costsPlaceholder")->isPulsing());
     view.hide();
-    EXPECT_FALSE(view.placeholder()->isPulsing());
-    EXPECT_EQ(view.placeholder()->opacity(), 1.0);
+    EXPECT_FALSE(named<CostsPlaceholder>(view, "costsPlaceholder")->isPulsing());
+    EXPECT_EQ(named<CostsPlaceholder>(view, "costsPlaceholder")->opacity(), 1.0);
     Motion::setEnabled(false);
 }
 
@@ -506,14 +526,15 @@ TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
         image.save(QString::fromLocal8Bit(dir) + "/costs-light.png");
     }
 
-    CostsHeader* header = view.header();
-    CostsBar* bar = header->bar();
+    CostsHeader* header = named<CostsHeader>(view, "costsHeader");
+    CostsBar* bar = named<CostsBar>(*header, "costsBar");
     // Forecast 120 over a budget of 100: scale 129.6.
     EXPECT_EQ(bar->barLayout().scale, dec("129.6"));
     EXPECT_NEAR(bar->barLayout().forecast, 120 / 129.6, 1e-9);
     EXPECT_NEAR(*bar->barLayout().budget, 100 / 129.6, 1e-9);
-    EXPECT_TRUE(header->figures()->isOverBudget());
-    EXPECT_EQ(header->figures()->forecast(), QString::fromUtf8("→ €120.00 by Jan 31"));
+    EXPECT_TRUE(named<CostsFigures>(*header, "costsFigures")->isOverBudget());
+    EXPECT_EQ(named<CostsFigures>(*header, "costsFigures")->forecast(),
+              QString::fromUtf8("→ €120.00 by Jan 31"));
     EXPECT_EQ(bar->accessibleName(), QString::fromUtf8("Spent €50.00, forecast €120.00"));
 
     QPoint origin = bar->mapTo(&view, QPoint(0, 0));
@@ -530,7 +551,8 @@ TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
     EXPECT_FALSE(near(at(0.97), forecast));  // the bare track past the forecast
 
     // The forecast text is red.
-    QRect figures(header->figures()->mapTo(&view, QPoint(0, 0)), header->figures()->size());
+    QRect figures(named<CostsFigures>(*header, "costsFigures")->mapTo(&view, QPoint(0, 0)),
+                  named<CostsFigures>(*header, "costsFigures")->size());
     bool red = false;
     for (int x = figures.left(); x <= figures.right() && !red; ++x) {
         for (int yy = figures.top(); yy <= figures.bottom() && !red; ++yy) {
@@ -556,7 +578,8 @@ TEST(CostsViewTest, RendersInDarkAppearance) {
         image.save(QString::fromLocal8Bit(dir) + "/costs-dark.png");
     }
     // Texts follow the dark palette: the section caption is drawn light on dark.
-    EXPECT_EQ(view.sectionLabel()->palette().color(QPalette::WindowText), Theme::secondary());
+    EXPECT_EQ(named<SectionCaption>(view, "costsSection")->palette().color(QPalette::WindowText),
+              Theme::secondary());
     EXPECT_GT(Theme::secondary().lightness(), 128);
     QApplication::setPalette(original);
 }

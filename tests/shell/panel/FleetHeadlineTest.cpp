@@ -10,6 +10,7 @@
 #include "corvane/kit/Format.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "support/core/Fakes.h"
+#include "support/ui/Named.h"
 #include "support/ui/ServerFixtures.h"
 
 namespace corvane {
@@ -22,6 +23,18 @@ using testing::firing;
 using testing::loadedData;
 using testing::makeProject;
 using testing::makeServer;
+using testing::named;
+
+/// The card's alert rows in order; rows it replaced are hidden at once and deleted later.
+QList<QWidget*> alertRows(const FleetHeadline& card) {
+    QList<QWidget*> shown;
+    for (QWidget* row : card.findChildren<QWidget*>(QStringLiteral("alertRow"))) {
+        if (!row->isHidden()) {
+            shown.push_back(row);
+        }
+    }
+    return shown;
+}
 
 TEST(FleetHeadline, HeadlineTable) {
     struct Case {
@@ -229,12 +242,12 @@ TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
     state.alerts[0].alert.title = "<b>x</b>";
     card.setState(state);
     card.resize(360, card.sizeHint().height());
-    EXPECT_EQ(card.alertRows().size(), 2);
-    ASSERT_TRUE(card.toggleButton()->isVisibleTo(&card));
-    EXPECT_EQ(card.toggleButton()->text(), "Show 3 more");
+    EXPECT_EQ(alertRows(card).size(), 2);
+    ASSERT_TRUE(named<QPushButton>(card, "alertToggle")->isVisibleTo(&card));
+    EXPECT_EQ(named<QPushButton>(card, "alertToggle")->text(), "Show 3 more");
 
     // Network texts stay plain.
-    const auto labels = card.alertRows()[0]->findChildren<QLabel*>();
+    const auto labels = alertRows(card)[0]->findChildren<QLabel*>();
     bool found = false;
     for (QLabel* label : labels) {
         if (label->text() == "<b>x</b>") {
@@ -244,19 +257,19 @@ TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
     }
     EXPECT_TRUE(found);
 
-    card.toggleButton()->click();
-    EXPECT_EQ(card.alertRows().size(), 5);
-    EXPECT_EQ(card.toggleButton()->text(), "Show less");
+    named<QPushButton>(card, "alertToggle")->click();
+    EXPECT_EQ(alertRows(card).size(), 5);
+    EXPECT_EQ(named<QPushButton>(card, "alertToggle")->text(), "Show less");
 
     // Fewer than three: every row, no button, whatever was expanded.
     state.alerts.resize(2);
     card.setState(state);
-    EXPECT_EQ(card.alertRows().size(), 2);
-    EXPECT_FALSE(card.toggleButton()->isVisibleTo(&card));
+    EXPECT_EQ(alertRows(card).size(), 2);
+    EXPECT_FALSE(named<QPushButton>(card, "alertToggle")->isVisibleTo(&card));
     // Three again: the list opens as it was left.
     state.alerts = alerts(p, 3);
     card.setState(state);
-    EXPECT_EQ(card.alertRows().size(), 3);
+    EXPECT_EQ(alertRows(card).size(), 3);
 }
 
 TEST(FleetHeadline, ClicksOpenAndSnooze) {
@@ -274,7 +287,7 @@ TEST(FleetHeadline, ClicksOpenAndSnooze) {
     QSignalSpy snoozed(&card, &FleetHeadline::snoozeRequested);
 
     QPushButton* snooze = nullptr;
-    for (auto* button : card.alertRows()[1]->findChildren<QPushButton*>()) {
+    for (auto* button : alertRows(card)[1]->findChildren<QPushButton*>()) {
         if (button->text() == "Snooze") {
             snooze = button;
         }
@@ -292,7 +305,7 @@ TEST(FleetHeadline, ClicksOpenAndSnooze) {
 
     // A click on the text opens, even for a project-wide alert.
     QLabel* title = nullptr;
-    for (QLabel* label : card.alertRows()[1]->findChildren<QLabel*>()) {
+    for (QLabel* label : alertRows(card)[1]->findChildren<QLabel*>()) {
         if (label->text() == "Budget") {
             title = label;
         }
@@ -313,7 +326,7 @@ TEST(FleetHeadline, NothingReportedTakesNoRoom) {
     state.cost = QString("€12");
     card.setState(state);
     EXPECT_GT(card.sizeHint().height(), 20);
-    EXPECT_EQ(card.titleLabel()->text(), "1 server running");
+    EXPECT_EQ(named<QLabel>(card, "headlineTitle")->text(), "1 server running");
     EXPECT_EQ(card.currentLook().cost, QString("€12"));
 }
 
@@ -358,7 +371,7 @@ TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
     EXPECT_EQ(card.currentLook().rows[0].subtitle.startsWith("Shop"), true);
 
     QPushButton* snooze = nullptr;
-    for (auto* button : card.alertRows()[0]->findChildren<QPushButton*>()) {
+    for (auto* button : alertRows(card)[0]->findChildren<QPushButton*>()) {
         if (button->text() == "Snooze") {
             snooze = button;
         }

@@ -6,6 +6,7 @@
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "support/ui/PanelFixture.h"
+#include "support/ui/PanelParts.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -65,7 +66,7 @@ protected:
 };
 
 TEST_F(PanelHeaderTest, SwitcherNamesTheOneProjectInViewElseAllProjects) {
-    PanelHeader header(world.store, world.model, world.clock);
+    PanelHeader header(world.model, world.clock);
     // No project in view.
     EXPECT_EQ(header.switcherTitle(), "All Projects");
     EXPECT_EQ(header.switcherSymbol(), "square.stack.3d.up");
@@ -85,56 +86,57 @@ TEST_F(PanelHeaderTest, SwitcherNamesTheOneProjectInViewElseAllProjects) {
     // A name from the user is plain text.
     world.store.update(alpha.id, [](Project& p) { p.name = "<b>x</b>"; });
     EXPECT_EQ(header.switcherTitle(), "<b>x</b>");
-    EXPECT_EQ(header.switcher().findChild<QLabel*>()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(named(header, "switcher")->findChild<QLabel*>()->textFormat(), Qt::PlainText);
 }
 
 TEST_F(PanelHeaderTest, CompactToggleFlipsTheSettingAndShowsOnlyOnTheServersTab) {
-    PanelHeader header(world.store, world.model, world.clock);
+    PanelHeader header(world.model, world.clock);
     header.show();
     ASSERT_TRUE(world.settings.value().compactList);
     EXPECT_EQ(header.compactSymbol(), "rectangle.expand.vertical");
-    EXPECT_EQ(header.compactToggle().toolTip(), "Show detailed rows");
+    EXPECT_EQ(named(header, "compactToggle")->toolTip(), "Show detailed rows");
 
-    QTest::mouseClick(&header.compactToggle(), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>(header, "compactToggle"), Qt::LeftButton);
     EXPECT_FALSE(world.settings.value().compactList);
     EXPECT_EQ(header.compactSymbol(), "rectangle.compress.vertical");
-    EXPECT_EQ(header.compactToggle().toolTip(), "Show compact rows");
+    EXPECT_EQ(named(header, "compactToggle")->toolTip(), "Show compact rows");
 
     header.setTab(PanelTab::costs);
-    EXPECT_FALSE(header.compactToggle().isVisible());
+    EXPECT_FALSE(named(header, "compactToggle")->isVisible());
     header.setTab(PanelTab::servers);
-    EXPECT_TRUE(header.compactToggle().isVisible());
+    EXPECT_TRUE(named(header, "compactToggle")->isVisible());
 }
 
 TEST_F(PanelHeaderTest, RefreshButtonPollsAndShowsTheProblemState) {
-    PanelHeader header(world.store, world.model, world.clock);
+    PanelHeader header(world.model, world.clock);
     header.show();
     EXPECT_EQ(header.liveTextShown(), "Loading");
-    EXPECT_EQ(header.refreshIcon().symbol(), "arrow.clockwise");
+    EXPECT_EQ(named<RefreshIcon>(header, "refreshIcon")->symbol(), "arrow.clockwise");
 
     world.model.setLastUpdated(world.clock->now() - 20s);
     EXPECT_EQ(header.liveTextShown(), "Updated 20 s ago");
 
     world.model.setProblem(QStringLiteral("Could not reach Hetzner."));
     EXPECT_EQ(header.liveTextShown(), "Not updating");
-    EXPECT_EQ(header.refreshIcon().symbol(), "exclamationmark.arrow.circlepath");
-    EXPECT_TRUE(header.refreshIcon().problem());
+    EXPECT_EQ(named<RefreshIcon>(header, "refreshIcon")->symbol(),
+              "exclamationmark.arrow.circlepath");
+    EXPECT_TRUE(named<RefreshIcon>(header, "refreshIcon")->problem());
 
     world.model.setProblem(std::nullopt);
     EXPECT_EQ(header.liveTextShown(), "Updated 20 s ago");
-    EXPECT_EQ(header.refreshIcon().symbol(), "arrow.clockwise");
+    EXPECT_EQ(named<RefreshIcon>(header, "refreshIcon")->symbol(), "arrow.clockwise");
 
-    QTest::mouseClick(&header.refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>(header, "refreshButton"), Qt::LeftButton);
     EXPECT_EQ(world.model.refreshNowCalls, 1);
-    EXPECT_EQ(header.refreshButton().toolTip(), "Refresh now (Ctrl+R)");
+    EXPECT_EQ(named(header, "refreshButton")->toolTip(), "Refresh now (Ctrl+R)");
 }
 
 TEST_F(PanelHeaderTest, SpinsWhileAPollerInViewPolls) {
     world.setProjects({alpha, beta});
     world.poll(alpha, {cannedServer(1, "web")});
-    PanelHeader header(world.store, world.model, world.clock);
+    PanelHeader header(world.model, world.clock);
     header.show();
-    EXPECT_FALSE(header.refreshIcon().spinning());
+    EXPECT_FALSE(named<RefreshIcon>(header, "refreshIcon")->spinning());
 
     ProjectPoller* poller = world.model.poller(alpha.id);
     world.clients[alpha.id]->hold(FakeHetznerClient::Endpoint::servers);
@@ -142,49 +144,49 @@ TEST_F(PanelHeaderTest, SpinsWhileAPollerInViewPolls) {
     context.now = world.clock->now();
     auto running = poller->refresh(context);
     ASSERT_TRUE(spinUntil([&] { return poller->isLoading(); }));
-    EXPECT_TRUE(header.refreshIcon().spinning());
+    EXPECT_TRUE(named<RefreshIcon>(header, "refreshIcon")->spinning());
     // Animations are off on the offscreen platform: the icon stays upright.
-    EXPECT_FALSE(header.refreshIcon().animating());
-    EXPECT_EQ(header.refreshIcon().angle(), 0);
+    EXPECT_FALSE(named<RefreshIcon>(header, "refreshIcon")->animating());
+    EXPECT_EQ(named<RefreshIcon>(header, "refreshIcon")->angle(), 0);
 
     // Out of view, alpha's poll does not spin the icon.
     world.store.setSelectedID(beta.id);
     world.store.setShowsAll(false);
-    EXPECT_FALSE(header.refreshIcon().spinning());
+    EXPECT_FALSE(named<RefreshIcon>(header, "refreshIcon")->spinning());
     world.store.setShowsAll(true);
-    EXPECT_TRUE(header.refreshIcon().spinning());
+    EXPECT_TRUE(named<RefreshIcon>(header, "refreshIcon")->spinning());
 
     world.clients[alpha.id]->release(FakeHetznerClient::Endpoint::servers);
     ASSERT_TRUE(await(running));
-    EXPECT_FALSE(header.refreshIcon().spinning());
+    EXPECT_FALSE(named<RefreshIcon>(header, "refreshIcon")->spinning());
 }
 
 TEST_F(PanelHeaderTest, LiveTextTicksEverySecondOnlyWhileShown) {
     QWidget window;
-    auto* header = new PanelHeader(world.store, world.model, world.clock, &window);
+    auto* header = new PanelHeader(world.model, world.clock, &window);
     world.model.setLastUpdated(world.clock->now());
     // Built but never shown: nothing ticks.
-    EXPECT_FALSE(header->liveTimer().isActive());
+    EXPECT_FALSE(named<QTimer>(*header, "liveTimer")->isActive());
 
     window.show();
-    EXPECT_TRUE(header->liveTimer().isActive());
-    EXPECT_EQ(header->liveTimer().interval(), 1000);
+    EXPECT_TRUE(named<QTimer>(*header, "liveTimer")->isActive());
+    EXPECT_EQ(named<QTimer>(*header, "liveTimer")->interval(), 1000);
     EXPECT_EQ(header->liveTextShown(), "Updated 0 s ago");
     world.clock->advance(3s);
-    QSignalSpy ticks(&header->liveTimer(), &QTimer::timeout);
+    QSignalSpy ticks(named<QTimer>(*header, "liveTimer"), &QTimer::timeout);
     ASSERT_TRUE(ticks.wait(30'000));
     EXPECT_EQ(header->liveTextShown(), "Updated 3 s ago");
 
     // The panel closes: the timer stops with it.
     window.hide();
-    EXPECT_FALSE(header->liveTimer().isActive());
+    EXPECT_FALSE(named<QTimer>(*header, "liveTimer")->isActive());
     world.clock->advance(10s);
     QTest::qWait(50);
     EXPECT_EQ(header->liveTextShown(), "Updated 3 s ago");
 
     // Reopened, the text is current at once and the timer runs again.
     window.show();
-    EXPECT_TRUE(header->liveTimer().isActive());
+    EXPECT_TRUE(named<QTimer>(*header, "liveTimer")->isActive());
     EXPECT_EQ(header->liveTextShown(), "Updated 13 s ago");
 }
 
@@ -195,7 +197,7 @@ TEST(ProblemBanner, ShowsTheTextLiterallyAndRetries) {
     EXPECT_EQ(banner.findChild<QLabel*>()->textFormat(), Qt::PlainText);
     QSignalSpy retried(&banner, &ProblemBanner::retry);
     banner.show();
-    QTest::mouseClick(&banner.retryButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>(banner, "retryButton"), Qt::LeftButton);
     EXPECT_EQ(retried.count(), 1);
 }
 
@@ -211,8 +213,8 @@ TEST(PanelFooter, ApiTextAndHelpShowOnlyWithAReading) {
 
     QSignalSpy settings(&footer, &PanelFooter::settingsRequested);
     QSignalSpy quit(&footer, &PanelFooter::quitRequested);
-    QTest::mouseClick(&footer.settingsButton(), Qt::LeftButton);
-    QTest::mouseClick(&footer.quitButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>(footer, "settingsButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>(footer, "quitButton"), Qt::LeftButton);
     EXPECT_EQ(settings.count(), 1);
     EXPECT_EQ(quit.count(), 1);
 }

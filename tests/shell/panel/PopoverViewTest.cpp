@@ -23,6 +23,7 @@
 #include "corvane/shell/panel/SearchBar.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/PanelFixture.h"
+#include "support/ui/PanelParts.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -95,8 +96,7 @@ protected:
         if (!pages.quit) {
             pages.quit = [this] { ++quits; };
         }
-        view = new PopoverView(world.store, world.model, world.actions, std::move(pages),
-                               world.clock, &window);
+        view = new PopoverView(world.model, world.actions, std::move(pages), world.clock, &window);
         window.layout()->addWidget(view);
         window.show();
         window.activateWindow();
@@ -182,7 +182,7 @@ TEST_F(PopoverViewTest, PageChoice) {
             costsPage = true;
             return CostsPage{new QWidget, {}};
         };
-        PopoverView v(w.store, w.model, w.actions, pages, w.clock);
+        PopoverView v(w.model, w.actions, pages, w.clock);
         // Reach the state through the panel's own doors: routes.
         if (c.tab == PanelTab::costs) {
             w.actions.setRoute(PanelRoute{PanelRoute::Costs{}});
@@ -198,7 +198,7 @@ TEST_F(PopoverViewTest, PageChoice) {
         EXPECT_EQ(v.page(), c.page);
         EXPECT_EQ(costsPage, c.costsShown);
         EXPECT_EQ(v.showsFooter(), c.footer);
-        EXPECT_EQ(v.footer()->isVisibleTo(&v), c.footer);
+        EXPECT_EQ(panelFooter(v)->isVisibleTo(&v), c.footer);
         // A detail that does not resolve stays set.
         EXPECT_EQ(v.state().detail.has_value(), c.detail.has_value());
     }
@@ -223,14 +223,14 @@ TEST_F(PopoverViewTest, ADetailFactoryThatBuildsNothingLeavesThePlainPlaceholder
     view->open(alpha.id, 2);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(view->page(), PanelPage::detail);
-    ASSERT_NE(view->currentPage(), nullptr);
-    EXPECT_TRUE(view->currentPage()->isVisible());
-    EXPECT_EQ(view->currentPage()->objectName(), "serverPage");
+    ASSERT_NE(shownPage(*view), nullptr);
+    EXPECT_TRUE(shownPage(*view)->isVisible());
+    EXPECT_EQ(shownPage(*view)->objectName(), "serverPage");
     post(PanelRoute{PanelRoute::Container{alpha.id, 2, QStringLiteral("redis")}});
-    EXPECT_EQ(view->currentPage()->objectName(), "containerPage");
-    view->currentPage()->findChild<QPushButton*>()->click();
+    EXPECT_EQ(shownPage(*view)->objectName(), "containerPage");
+    shownPage(*view)->findChild<QPushButton*>()->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(view->currentPage()->objectName(), "serverPage");
+    EXPECT_EQ(shownPage(*view)->objectName(), "serverPage");
     EXPECT_EQ(asked, 3);
 }
 
@@ -329,17 +329,17 @@ TEST_F(PopoverViewTest, TypingStartsASearchThatTheFieldExtends) {
     type("web");
     EXPECT_EQ(view->state().query, "web");
     EXPECT_EQ(view->state().tab, PanelTab::servers);
-    ASSERT_NE(view->searchBar(), nullptr);
-    EXPECT_TRUE(view->searchBar()->isVisibleTo(view));
-    EXPECT_EQ(QApplication::focusWidget(), &view->searchBar()->field());
-    EXPECT_EQ(view->searchBar()->field().text(), "web");
-    EXPECT_FALSE(view->searchBar()->field().hasSelectedText());
-    EXPECT_EQ(view->searchBar()->field().cursorPosition(), 3);
+    ASSERT_NE(panelSearchBar(*view), nullptr);
+    EXPECT_TRUE(panelSearchBar(*view)->isVisibleTo(view));
+    EXPECT_EQ(QApplication::focusWidget(), &panelSearchBar(*view)->field());
+    EXPECT_EQ(panelSearchBar(*view)->field().text(), "web");
+    EXPECT_FALSE(panelSearchBar(*view)->field().hasSelectedText());
+    EXPECT_EQ(panelSearchBar(*view)->field().cursorPosition(), 3);
     // web-1, web-2 of alpha, web-9 of beta.
-    EXPECT_EQ(view->searchBar()->count(), "3 matches · ↩ opens");
+    EXPECT_EQ(panelSearchBar(*view)->count(), "3 matches · ↩ opens");
 
     type("-9");
-    EXPECT_EQ(view->searchBar()->count(), "1 match · ↩ opens");
+    EXPECT_EQ(panelSearchBar(*view)->count(), "1 match · ↩ opens");
 }
 
 TEST_F(PopoverViewTest, KeysThatDoNotStartASearch) {
@@ -387,7 +387,7 @@ TEST_F(PopoverViewTest, ArrowsMoveTheHighlightAndReturnOpensIt) {
     }
     EXPECT_EQ(view->state().highlight(), 0);
     key(Qt::Key_Down);
-    EXPECT_EQ(view->searchBar()->field().cursorPosition(), 3);  // the arrows moved no caret
+    EXPECT_EQ(panelSearchBar(*view)->field().cursorPosition(), 3);  // the arrows moved no caret
 
     key(Qt::Key_Return);
     EXPECT_EQ(view->state().detail, expected[1]);
@@ -399,7 +399,7 @@ TEST_F(PopoverViewTest, ArrowsMoveTheHighlightAndReturnOpensIt) {
 TEST_F(PopoverViewTest, ReturnWithoutAMatchDoesNothing) {
     open();
     type("zzz");
-    EXPECT_EQ(view->searchBar()->count(), "No match");
+    EXPECT_EQ(panelSearchBar(*view)->count(), "No match");
     key(Qt::Key_Return);
     EXPECT_FALSE(view->state().detail.has_value());
     EXPECT_EQ(view->state().query, "zzz");
@@ -408,12 +408,12 @@ TEST_F(PopoverViewTest, ReturnWithoutAMatchDoesNothing) {
 TEST_F(PopoverViewTest, EscapeClearsTheSearchBeforeItClosesThePanel) {
     open();
     type("db");
-    ASSERT_EQ(QApplication::focusWidget(), &view->searchBar()->field());
+    ASSERT_EQ(QApplication::focusWidget(), &panelSearchBar(*view)->field());
 
     key(Qt::Key_Escape);
     EXPECT_EQ(window.escapes, 0);
     EXPECT_TRUE(view->state().query.isEmpty());
-    EXPECT_FALSE(view->searchBar()->isVisibleTo(view));
+    EXPECT_FALSE(panelSearchBar(*view)->isVisibleTo(view));
     EXPECT_EQ(QApplication::focusWidget(), view);
 
     key(Qt::Key_Escape);
@@ -425,11 +425,12 @@ TEST_F(PopoverViewTest, ErasingTheLastCharacterOrTheClearButtonEndsTheSearch) {
     type("d");
     key(Qt::Key_Backspace);
     EXPECT_TRUE(view->state().query.isEmpty());
-    EXPECT_FALSE(view->searchBar()->isVisibleTo(view));
+    EXPECT_FALSE(panelSearchBar(*view)->isVisibleTo(view));
     EXPECT_EQ(QApplication::focusWidget(), view);
 
     type("w");
-    QTest::mouseClick(&view->searchBar()->clearButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>(*panelSearchBar(*view), "clearButton"),
+                      Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->state().query.isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), view);
@@ -511,7 +512,7 @@ TEST_F(PopoverViewTest, ProjectMenuChoosesTheScope) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->state().detail.has_value());  // unresolved: the list shows
 
-    QTest::mouseClick(&view->header()->switcher(), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>(*panelHeader(*view), "switcher"), Qt::LeftButton);
     auto* menu = view->findChild<ProjectMenu*>();
     ASSERT_NE(menu, nullptr);
     QList<QAction*> actions = menu->actions();
@@ -524,7 +525,7 @@ TEST_F(PopoverViewTest, ProjectMenuChoosesTheScope) {
     EXPECT_FALSE(world.store.showsAll());
     EXPECT_FALSE(view->state().detail.has_value());
     EXPECT_EQ(world.model.refreshIfStaleCalls, 1);
-    EXPECT_EQ(view->header()->switcherTitle(), "beta");
+    EXPECT_EQ(panelHeader(*view)->switcherTitle(), "beta");
 }
 
 TEST(ProjectMenuLook, TheChosenScopeHasACheckMarkBeforeItsIcon) {
@@ -618,7 +619,7 @@ TEST_F(PopoverViewTest, ReportsItsHeightCappedByTheScreen) {
     };
     open(pages);
     ASSERT_TRUE(spinUntil([&] { return !reports.empty(); }));
-    double footer = view->footer()->sizeHint().height();
+    double footer = panelFooter(*view)->sizeHint().height();
     EXPECT_EQ(view->reportedHeight(), view->state().mainHeight + footer);
     EXPECT_GE(view->state().mainHeight, 300);
     EXPECT_EQ(reports.back(), view->reportedHeight());
@@ -626,24 +627,24 @@ TEST_F(PopoverViewTest, ReportsItsHeightCappedByTheScreen) {
     // A usable height too small for the page: the page scrolls in exactly that height less 70.
     world.actions.setScreenHeight(300);
     ASSERT_TRUE(spinUntil([&] { return view->reportedHeight() == 230 + footer; }));
-    EXPECT_EQ(view->scrollArea()->height(), 230);
+    EXPECT_EQ(panelScroll(*view)->height(), 230);
     EXPECT_EQ(reports.back(), 230 + footer);
 }
 
 TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {
     open();
-    EXPECT_FALSE(view->banner()->isVisibleTo(view));
-    EXPECT_FALSE(view->footer()->showsApi());
+    EXPECT_FALSE(panelBanner(*view)->isVisibleTo(view));
+    EXPECT_FALSE(panelFooter(*view)->showsApi());
     world.model.setProblem(QStringLiteral("beta: Could not reach Hetzner."));
-    EXPECT_TRUE(view->banner()->isVisibleTo(view));
-    EXPECT_EQ(view->banner()->text(), "beta: Could not reach Hetzner.");
-    QTest::mouseClick(&view->banner()->retryButton(), Qt::LeftButton);
+    EXPECT_TRUE(panelBanner(*view)->isVisibleTo(view));
+    EXPECT_EQ(panelBanner(*view)->text(), "beta: Could not reach Hetzner.");
+    QTest::mouseClick(named<QAbstractButton>(*panelBanner(*view), "retryButton"), Qt::LeftButton);
     EXPECT_EQ(world.model.refreshNowCalls, 1);
     world.model.setProblem(std::nullopt);
-    EXPECT_FALSE(view->banner()->isVisibleTo(view));
+    EXPECT_FALSE(panelBanner(*view)->isVisibleTo(view));
 
     world.model.setRateLimit(fernhold::RateLimit{3600, 3558, world.clock->now()});
-    EXPECT_EQ(view->footer()->apiText(), "API 42 / 3,600 /h");
+    EXPECT_EQ(panelFooter(*view)->apiText(), "API 42 / 3,600 /h");
 }
 
 /// A page of a given height that reports the width it was given.
@@ -699,9 +700,9 @@ TEST_F(PopoverViewTest, TheTabsStayPutInEveryState) {
     window.resize(PopoverView::width, 600);
     QCoreApplication::processEvents();
     auto placeOfTabs = [&] {
-        SegmentedControl* tabs = view->tabControl();
+        SegmentedControl* tabs = panelTabs(*view);
         EXPECT_NE(tabs, nullptr);
-        return tabs == nullptr ? QPoint() : tabs->mapTo(view->scrollArea()->widget(), QPoint(0, 0));
+        return tabs == nullptr ? QPoint() : tabs->mapTo(panelScroll(*view)->widget(), QPoint(0, 0));
     };
     const QPoint first = placeOfTabs();
 
@@ -715,7 +716,7 @@ TEST_F(PopoverViewTest, TheTabsStayPutInEveryState) {
         {"more room than asked for",
          [&] {
              // Looked at before the next measure takes the room back.
-             QScrollArea* scroll = view->scrollArea();
+             QScrollArea* scroll = panelScroll(*view);
              scroll->setFixedHeight(scroll->height() + 14);
              scroll->widget()->layout()->activate();
              EXPECT_EQ(placeOfTabs(), first);
@@ -727,7 +728,7 @@ TEST_F(PopoverViewTest, TheTabsStayPutInEveryState) {
              post(PanelRoute{PanelRoute::Costs{}});
              post(PanelRoute{PanelRoute::Servers{}});
              QCoreApplication::processEvents();
-             view->scrollArea()->verticalScrollBar()->setValue(200);
+             panelScroll(*view)->verticalScrollBar()->setValue(200);
              QCoreApplication::processEvents();
          }},
     };
@@ -748,8 +749,7 @@ TEST(PanelBackground, OneRoundedBackgroundOnEveryPage) {
         SCOPED_TRACE(locked ? "lock page" : "servers page");
         world.model.setLocked(locked);
         MenuPanel panel;
-        auto* view =
-            new PopoverView(world.store, world.model, world.actions, PanelPages{}, world.clock);
+        auto* view = new PopoverView(world.model, world.actions, PanelPages{}, world.clock);
         panel.setContent(view);
         panel.resize(PopoverView::width, 300);
         panel.show();
@@ -777,8 +777,7 @@ TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
     world.setProjects({alpha});
     world.poll(alpha, {cannedServer(1, "web-1")});
     MenuPanel panel;
-    auto* view =
-        new PopoverView(world.store, world.model, world.actions, PanelPages{}, world.clock);
+    auto* view = new PopoverView(world.model, world.actions, PanelPages{}, world.clock);
     panel.setContent(view);
     panel.resize(PopoverView::width, 300);
     panel.show();
@@ -790,7 +789,7 @@ TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
         const char* name;
         QWidget* band;
     };
-    const Band bands[] = {{"footer", view->footer()}, {"header", header->parentWidget()}};
+    const Band bands[] = {{"footer", panelFooter(*view)}, {"header", header->parentWidget()}};
     for (const Band& b : bands) {
         // A red row just below the band, as a scrolled row would be.
         auto* row = new QWidget(b.band->parentWidget());

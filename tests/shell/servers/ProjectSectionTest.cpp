@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/ListPlaceholders.h"
+#include "support/ui/Named.h"
 #include "support/ui/ServerFixtures.h"
 
 namespace corvane {
@@ -71,7 +72,7 @@ TEST(ProjectHeader, ChevronAndTooltipFollowTheCollapsedState) {
     plan.project = project.id;
     plan.header = ProjectHeader::look(project, true, &data, {}, false);
     section.apply(plan, true);
-    ProjectHeader* header = section.header();
+    ProjectHeader* header = testing::shownNamed<ProjectHeader>(section, "projectHeader");
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->toolTip(), "Hide servers");
     EXPECT_EQ(header->chevronRotation(), 0);

@@ -2,12 +2,15 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/shell/servers/CompactServerRow.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeServerListModel.h"
+#include "support/ui/Named.h"
 #include "support/ui/ServerFixtures.h"
 
 namespace corvane {
@@ -21,6 +24,36 @@ using testing::loadedData;
 using testing::makeProject;
 using testing::makeServer;
 using Body = SectionPlan::Body;
+using testing::shownNamed;
+
+/// The list's sections top to bottom; a section the list dropped is hidden and left out.
+std::vector<ProjectSection*> listSections(const ServerList& list) {
+    std::vector<ProjectSection*> shown;
+    for (ProjectSection* section : list.findChildren<ProjectSection*>(
+             QStringLiteral("projectSection"), Qt::FindDirectChildrenOnly)) {
+        if (!section->isHidden()) {
+            shown.push_back(section);
+        }
+    }
+    std::stable_sort(
+        shown.begin(), shown.end(),
+        [](const ProjectSection* a, const ProjectSection* b) { return a->y() < b->y(); });
+    return shown;
+}
+
+ProjectSection* listSection(const ServerList& list, const QUuid& project) {
+    for (ProjectSection* section : listSections(list)) {
+        if (section->project() == project) {
+            return section;
+        }
+    }
+    ADD_FAILURE() << "no section of " << project.toString().toStdString();
+    return nullptr;
+}
+
+RowButton* sectionRow(const ProjectSection& section, std::int64_t server) {
+    return shownNamed<RowButton>(section, ProjectSection::rowName(server));
+}
 
 std::vector<std::int64_t> ids(const SectionPlan& section) {
     std::vector<std::int64_t> out;
@@ -258,11 +291,11 @@ TEST_F(ServerListPlan, UpdatesOnlyTheRowsThatChanged) {
     auto state = both();
     auto changes = list.apply(ServerList::plan(state), true);
     EXPECT_EQ(changes.created, 5);
-    ASSERT_EQ(list.sections().size(), 2u);
-    RowButton* etl = list.section(data.id)->row(10);
+    ASSERT_EQ(listSections(list).size(), 2u);
+    RowButton* etl = sectionRow(*listSection(list, data.id), 10);
     ASSERT_NE(etl, nullptr);
-    EXPECT_EQ(list.sizeHint().height(), 4 + list.sections()[0]->sizeHint().height() +
-                                            list.sections()[1]->sizeHint().height());
+    EXPECT_EQ(list.sizeHint().height(), 4 + listSections(list)[0]->sizeHint().height() +
+                                            listSections(list)[1]->sizeHint().height());
 
     // The same poll again changes nothing.
     changes = list.apply(ServerList::plan(state), true);
@@ -273,7 +306,7 @@ TEST_F(ServerListPlan, UpdatesOnlyTheRowsThatChanged) {
     changes = list.apply(ServerList::plan(state), true);
     EXPECT_EQ(changes.updated, 1);
     EXPECT_EQ(changes.created, 0);
-    EXPECT_EQ(list.section(data.id)->row(10), etl);
+    EXPECT_EQ(sectionRow(*listSection(list, data.id), 10), etl);
     EXPECT_EQ(static_cast<CompactServerRow*>(etl)->currentLook().figure, "42%");
 
     // A server goes, another comes; an alert moves a server to the top.
@@ -282,15 +315,15 @@ TEST_F(ServerListPlan, UpdatesOnlyTheRowsThatChanged) {
     changes = list.apply(ServerList::plan(state), true);
     EXPECT_EQ(changes.created, 1);
     EXPECT_EQ(changes.removed, 1);
-    const auto& rows = list.section(data.id)->rows();
+    const auto& rows = listSection(list, data.id)->rows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], list.section(data.id)->row(11));
+    EXPECT_EQ(rows[0], sectionRow(*listSection(list, data.id), 11));
     EXPECT_LT(rows[0]->y(), rows[1]->y());
 
     // Switching the row form rebuilds every row in the other form.
     changes = list.apply(ServerList::plan(state), false);
     EXPECT_EQ(changes.created, 5);
-    EXPECT_NE(qobject_cast<ServerRow*>(list.section(data.id)->row(11)), nullptr);
+    EXPECT_NE(qobject_cast<ServerRow*>(sectionRow(*listSection(list, data.id), 11)), nullptr);
 }
 
 TEST_F(ServerListPlan, ClicksOpenServersAndToggleSections) {
@@ -299,11 +332,11 @@ TEST_F(ServerListPlan, ClicksOpenServersAndToggleSections) {
     list.apply(ServerList::plan(both()), true);
     QSignalSpy opened(&list, &ServerList::open);
     QSignalSpy toggled(&list, &ServerList::toggleRequested);
-    list.section(web.id)->row(2)->click();
+    sectionRow(*listSection(list, web.id), 2)->click();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0][0].value<QUuid>(), web.id);
     EXPECT_EQ(opened[0][1].value<std::int64_t>(), 2);
-    list.section(data.id)->header()->click();
+    shownNamed<ProjectHeader>(*listSection(list, data.id), "projectHeader")->click();
     ASSERT_EQ(toggled.size(), 1);
     EXPECT_EQ(toggled[0][0].value<QUuid>(), data.id);
 }
@@ -317,22 +350,23 @@ TEST_F(ServerListPlan, EmptyLinesAndPlaceholder) {
     state.sections = {ServerList::Section{web, &empty, false, {}},
                       ServerList::Section{data, &loading, false, {}}};
     list.apply(ServerList::plan(state), true);
-    EmptyLine* line = list.section(web.id)->emptyLine();
+    EmptyLine* line = shownNamed<EmptyLine>(*listSection(list, web.id), "emptyLine");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), "No servers in this project yet.");
     ASSERT_TRUE(line->link());
     EXPECT_EQ(line->link()->first, "Open Hetzner Console");
     EXPECT_EQ(line->link()->second, consoleProjectsAddress());
     EXPECT_TRUE(consoleProjectsAddress().path().endsWith("/projects"));
-    EXPECT_NE(list.section(data.id)->placeholder(), nullptr);
+    EXPECT_NE(shownNamed(*listSection(list, data.id), "rowPlaceholder"), nullptr);
 
     // The first poll fails: the placeholder gives way to the not-loaded line.
     state.sections[1].hasProblem = true;
     list.apply(ServerList::plan(state), true);
-    EXPECT_EQ(list.section(data.id)->placeholder(), nullptr);
-    ASSERT_NE(list.section(data.id)->emptyLine(), nullptr);
-    EXPECT_EQ(list.section(data.id)->emptyLine()->text(), "Not loaded. See the message above.");
-    EXPECT_FALSE(list.section(data.id)->emptyLine()->link());
+    EXPECT_EQ(shownNamed(*listSection(list, data.id), "rowPlaceholder"), nullptr);
+    ASSERT_NE(shownNamed<EmptyLine>(*listSection(list, data.id), "emptyLine"), nullptr);
+    EXPECT_EQ(shownNamed<EmptyLine>(*listSection(list, data.id), "emptyLine")->text(),
+              "Not loaded. See the message above.");
+    EXPECT_FALSE(shownNamed<EmptyLine>(*listSection(list, data.id), "emptyLine")->link());
 }
 
 // ---- Bound to the core ----
@@ -347,41 +381,42 @@ TEST(BoundServerList, FollowsItsModelAndWritesTheCollapsedSet) {
     ServerList list;
     list.resize(360, 10);
     list.bind(model);
-    ASSERT_EQ(list.sections().size(), 2u);
-    EXPECT_EQ(list.section(a.id)->rows().size(), 2u);
-    ASSERT_NE(list.section(b.id)->emptyLine(), nullptr);
+    ASSERT_EQ(listSections(list).size(), 2u);
+    EXPECT_EQ(listSection(list, a.id)->rows().size(), 2u);
+    ASSERT_NE(shownNamed<EmptyLine>(*listSection(list, b.id), "emptyLine"), nullptr);
 
     // A poll that brings a third server shows it once the event loop turns.
     model.setData(a.id,
                   loadedData({makeServer(1, "one"), makeServer(2, "two"), makeServer(3, "three")}));
-    EXPECT_TRUE(testing::spinUntil([&] { return list.section(a.id)->rows().size() == 3; }));
+    EXPECT_TRUE(testing::spinUntil([&] { return listSection(list, a.id)->rows().size() == 3; }));
 
     // The header's click writes the collapsed set and hides the rows at once.
-    list.section(a.id)->header()->click();
+    shownNamed<ProjectHeader>(*listSection(list, a.id), "projectHeader")->click();
     EXPECT_EQ(model.collapsed(), std::set<QUuid>{a.id});
-    EXPECT_TRUE(list.section(a.id)->rows().empty());
-    list.section(a.id)->header()->click();
+    EXPECT_TRUE(listSection(list, a.id)->rows().empty());
+    shownNamed<ProjectHeader>(*listSection(list, a.id), "projectHeader")->click();
     EXPECT_TRUE(model.collapsed().empty());
-    EXPECT_EQ(list.section(a.id)->rows().size(), 3u);
+    EXPECT_EQ(listSection(list, a.id)->rows().size(), 3u);
 
     // The compact setting switches every row.
     AppSettings detailed = model.settings();
     detailed.compactList = false;
     model.setSettings(detailed);
-    EXPECT_TRUE(testing::spinUntil(
-        [&] { return qobject_cast<ServerRow*>(list.section(a.id)->row(1)) != nullptr; }));
+    EXPECT_TRUE(testing::spinUntil([&] {
+        return qobject_cast<ServerRow*>(sectionRow(*listSection(list, a.id), 1)) != nullptr;
+    }));
 
     // A query filters at once.
     list.setQuery("two");
-    ASSERT_EQ(list.sections().size(), 2u);  // the project without a poller stays
-    EXPECT_EQ(list.section(a.id)->rows().size(), 1u);
+    ASSERT_EQ(listSections(list).size(), 2u);  // the project without a poller stays
+    EXPECT_EQ(listSection(list, a.id)->rows().size(), 1u);
 
     // Selecting one project leaves one section without a header.
     list.setQuery("");
     model.setScope({b});
-    EXPECT_TRUE(testing::spinUntil([&] { return list.sections().size() == 1; }));
-    EXPECT_EQ(list.sections()[0]->project(), b.id);
-    EXPECT_EQ(list.sections()[0]->header(), nullptr);
+    EXPECT_TRUE(testing::spinUntil([&] { return listSections(list).size() == 1; }));
+    EXPECT_EQ(listSections(list)[0]->project(), b.id);
+    EXPECT_EQ(shownNamed<ProjectHeader>(*listSections(list)[0], "projectHeader"), nullptr);
 }
 
 }  // namespace

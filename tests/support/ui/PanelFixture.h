@@ -1,7 +1,7 @@
 #pragma once
 
 // A panel over stand-ins: projects in a store without a keyring, pollers over fake provider
-// clients, and a monitor face whose lock, problem, last update and rate limit the test sets.
+// clients, and a panel model whose lock, problem, last update and rate limit the test sets.
 
 #include <QApplication>
 #include <QUuid>
@@ -23,48 +23,92 @@
 
 namespace corvane::testing {
 
+/// A panel model over a real project store and settings store (the test changes them as the user
+/// would), pollers the test hands it, and a lock, problem, last update and rate limit the test
+/// sets. Like the monitor's adapter it announces a change of the projects, the selection and the
+/// scope but not of the collapsed sections, and a poll's start or end only when it changes
+/// whether a project in view is being polled.
 class FakePanelModel final : public PanelModel {
 public:
-    explicit FakePanelModel(SettingsStore& settings) : settings_(settings) {}
+    FakePanelModel(ProjectStore& store, SettingsStore& settings)
+        : store_(store), settings_(settings) {
+        connect(&store_, &ProjectStore::projectsChanged, this, &FakePanelModel::announce);
+        connect(&store_, &ProjectStore::selectedIDChanged, this, &FakePanelModel::announce);
+        connect(&store_, &ProjectStore::showsAllChanged, this, &FakePanelModel::announce);
+        connect(&settings_, &SettingsStore::changed, this, &FakePanelModel::announce);
+    }
 
     bool locked() const override { return locked_; }
+    std::vector<Project> projects() const override { return store_.projects(); }
+    std::vector<Project> scope() const override { return store_.scope(); }
+    std::optional<QUuid> selectedID() const override { return store_.selectedID(); }
+    bool showsAll() const override { return store_.showsAll(); }
     std::optional<QString> problem() const override { return problem_; }
     std::optional<fernhold::Instant> lastUpdated() const override { return lastUpdated_; }
     std::optional<fernhold::RateLimit> rateLimit() const override { return rateLimit_; }
-    ProjectPoller* poller(const QUuid& project) const override {
-        auto it = pollers_.find(project);
-        return it == pollers_.end() ? nullptr : it->second.get();
+    bool polling() const override {
+        for (const Project& p : store_.scope()) {
+            if (const ProjectPoller* poller = this->poller(p.id); poller && poller->isLoading()) {
+                return true;
+            }
+        }
+        return false;
     }
-    SettingsStore& settings() const override { return settings_; }
+    std::vector<fernhold::Server> servers(const QUuid& project) const override {
+        const ProjectPoller* poller = this->poller(project);
+        return poller == nullptr ? std::vector<fernhold::Server>{} : poller->data().servers;
+    }
+    AppSettings settings() const override { return settings_.value(); }
     void refreshNow() override { ++refreshNowCalls; }
     void refreshIfStale() override { ++refreshIfStaleCalls; }
     void projectChanged() override { ++projectChangedCalls; }
+    void chooseProject(const std::optional<QUuid>& project) override {
+        if (project) {
+            store_.setSelectedID(*project);
+            store_.setShowsAll(false);
+        } else {
+            store_.setShowsAll(true);
+        }
+    }
+    void setCompactList(bool compact) override {
+        settings_.modify([compact](AppSettings& s) { s.compactList = compact; });
+    }
+
+    /// The project's poller the test handed over; null when there is none.
+    ProjectPoller* poller(const QUuid& project) const {
+        auto it = pollers_.find(project);
+        return it == pollers_.end() ? nullptr : it->second.get();
+    }
 
     void setLocked(bool on) {
         locked_ = on;
-        Q_EMIT changed();
+        announce();
     }
     void setProblem(std::optional<QString> text) {
         problem_ = std::move(text);
-        Q_EMIT changed();
+        announce();
     }
     void setLastUpdated(std::optional<fernhold::Instant> at) {
         lastUpdated_ = at;
-        Q_EMIT changed();
+        announce();
     }
     void setRateLimit(std::optional<fernhold::RateLimit> reading) {
         rateLimit_ = reading;
-        Q_EMIT changed();
+        announce();
     }
     void setPoller(const QUuid& project, std::shared_ptr<ProjectPoller> poller) {
         if (poller) {
-            connect(poller.get(), &ProjectPoller::changed, this, &PanelModel::changed);
-            connect(poller.get(), &ProjectPoller::loadingChanged, this, &PanelModel::changed);
+            connect(poller.get(), &ProjectPoller::changed, this, &FakePanelModel::announce);
+            connect(poller.get(), &ProjectPoller::loadingChanged, this, [this] {
+                if (polling() != polling_) {
+                    announce();
+                }
+            });
             pollers_[project] = std::move(poller);
         } else {
             pollers_.erase(project);
         }
-        Q_EMIT changed();
+        announce();
     }
 
     int refreshNowCalls = 0;
@@ -72,8 +116,15 @@ public:
     int projectChangedCalls = 0;
 
 private:
+    void announce() {
+        polling_ = polling();
+        Q_EMIT changed();
+    }
+
+    ProjectStore& store_;
     SettingsStore& settings_;
     bool locked_ = false;
+    bool polling_ = false;
     std::optional<QString> problem_;
     std::optional<fernhold::Instant> lastUpdated_;
     std::optional<fernhold::RateLimit> rateLimit_;
@@ -97,7 +148,7 @@ struct PanelWorld {
     ProjectStore store{defaults, Keychain(std::make_shared<MemorySecretStore>()), nullptr, clock};
     SettingsStore settings{defaults};
     AppActions actions;
-    FakePanelModel model{settings};
+    FakePanelModel model{store, settings};
     std::map<QUuid, std::shared_ptr<FakeHetznerClient>> clients;
 
     /// Adds projects to the store (all in view).

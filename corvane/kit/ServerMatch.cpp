@@ -1,4 +1,4 @@
-#include "corvane/shell/servers/ServerMatch.h"
+#include "corvane/kit/ServerMatch.h"
 
 namespace corvane {
 

@@ -13,11 +13,11 @@
 
 namespace corvane {
 
-/// The server list's type-ahead search. A server's search text is its name, its type's name, its
-/// location's name and city, its project's name and its environment's name, joined by blanks and
-/// lower-cased; a query keeps the servers whose text contains every blank-separated word of it.
-/// Nothing else takes part: not the server's number, its addresses, its status or its labels as
-/// such (labels count only through the environment they name).
+/// The type-ahead search of the server list and the panel. A server's search text is its name, its
+/// type's name, its location's name and city, its project's name and its environment's name, joined
+/// by blanks and lower-cased; a query keeps the servers whose text contains every blank-separated
+/// word of it. Nothing else takes part: not the server's number, its addresses, its status or its
+/// labels as such (labels count only through the environment they name).
 class ServerMatch {
 public:
     /// The user's stored environment choice for a server number; absent means automatic.

@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/shell/servers/ServerMatch.h"
+#include "corvane/kit/ServerMatch.h"
 
 using corvane::ServerEnvironment;
 using corvane::ServerMatch;
 
 namespace {
 
-fernhold::Server server(std::int64_t id, std::string name,
-                        std::map<std::string, std::string> labels = {}) {
+fernhold::Server matchServer(std::int64_t id, std::string name,
+                             std::map<std::string, std::string> labels = {}) {
     fernhold::Server s;
     s.id = id;
     s.name = std::move(name);
@@ -33,30 +33,30 @@ fernhold::Server server(std::int64_t id, std::string name,
 }
 
 // The fleet the search runs over, in list order.
-std::vector<fernhold::Server> fleet() {
+std::vector<fernhold::Server> matchFleet() {
     return {
-        server(4711, "Web-1", {{"env", "prod"}}),
-        server(4712, "my-webserver", {{"role", "web"}}),
-        server(4713, "db-primary", {{"env", "prod"}}),
-        server(4714, "worker", {{"Environment", "staging"}}),
-        server(4715, "Grüße-box"),
-        server(4716, "api-gateway", {{"env", "production"}}),
+        matchServer(4711, "Web-1", {{"env", "prod"}}),
+        matchServer(4712, "my-webserver", {{"role", "web"}}),
+        matchServer(4713, "db-primary", {{"env", "prod"}}),
+        matchServer(4714, "worker", {{"Environment", "staging"}}),
+        matchServer(4715, "Grüße-box"),
+        matchServer(4716, "api-gateway", {{"env", "production"}}),
     };
 }
 
-// Explicit environment choices by server number; no entry means automatic.
-std::map<std::int64_t, ServerEnvironment> choices = {
+// Explicit environment matchChoices by server number; no entry means automatic.
+std::map<std::int64_t, ServerEnvironment> matchChoices = {
     {4713, ServerEnvironment::none},
     {4715, ServerEnvironment::development},
     {4716, ServerEnvironment::staging},
 };
 
-std::vector<std::int64_t> search(const QString& query, const QString& project = "Shop") {
+std::vector<std::int64_t> matchSearch(const QString& query, const QString& project = "Shop") {
     auto found = ServerMatch::matches(
-        fleet(), project,
+        matchFleet(), project,
         [](std::int64_t id) -> std::optional<ServerEnvironment> {
-            auto it = choices.find(id);
-            if (it == choices.end()) {
+            auto it = matchChoices.find(id);
+            if (it == matchChoices.end()) {
                 return std::nullopt;
             }
             return it->second;
@@ -69,14 +69,14 @@ std::vector<std::int64_t> search(const QString& query, const QString& project = 
     return ids;
 }
 
-using Ids = std::vector<std::int64_t>;
+using MatchIds = std::vector<std::int64_t>;
 
 TEST(ServerMatchTest, KeepsServersWhoseTextsHoldEveryWord) {
     struct Case {
         const char* query;
-        Ids expected;
+        MatchIds expected;
     };
-    const Ids all = {4711, 4712, 4713, 4714, 4715, 4716};
+    const MatchIds all = {4711, 4712, 4713, 4714, 4715, 4716};
     const Case cases[] = {
         {"", all},
         {"   ", all},
@@ -113,17 +113,17 @@ TEST(ServerMatchTest, KeepsServersWhoseTextsHoldEveryWord) {
         {"grus", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(search(QString::fromUtf8(c.query)), c.expected) << '"' << c.query << '"';
+        EXPECT_EQ(matchSearch(QString::fromUtf8(c.query)), c.expected) << '"' << c.query << '"';
     }
 }
 
 TEST(ServerMatchTest, TheProjectNameMatchesEveryServerOfThatProject) {
-    EXPECT_EQ(search("billing", "Billing API").size(), fleet().size());
-    EXPECT_TRUE(search("billing", "Shop").empty());
+    EXPECT_EQ(matchSearch("billing", "Billing API").size(), matchFleet().size());
+    EXPECT_TRUE(matchSearch("billing", "Shop").empty());
 }
 
 TEST(ServerMatchTest, NoEnvironmentLeavesABlankAtTheEnd) {
-    fernhold::Server plain = server(2, "b");
+    fernhold::Server plain = matchServer(2, "b");
     // No environment leaves the text ending in a blank.
     EXPECT_EQ(ServerMatch::searchText(plain, "Shop", ServerEnvironment::none),
               "b cx22 nbg1 nuremberg shop ");
