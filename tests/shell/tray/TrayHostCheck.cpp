@@ -326,29 +326,42 @@ int main(int argc, char** argv) {
                                    ? QRect(strip.left(), strip.bottom() + 1, strip.width(), 120)
                                    : QRect(strip.left(), strip.top() - 120, strip.width(), 120);
             const QImage quiet = checkGrab(band);
-            // A host may let the first rest pass (its tooltip was just shown for another item):
-            // the pointer comes again once.
-            for (int attempt = 0; attempt < 2 && !hoverShows; ++attempt) {
-                QProcess::execute(QStringLiteral("xdotool"),
-                                  {QStringLiteral("mousemove"), QString::number(slot.center().x()),
-                                   QString::number(slot.center().y())});
-                hoverShows = checkWait(
-                    [&] {
-                        const QImage now = checkGrab(band);
-                        int changed = 0;
-                        for (int y = 0; y < now.height(); ++y) {
-                            for (int x = 0; x < now.width(); ++x) {
-                                changed += now.pixel(x, y) != quiet.pixel(x, y) ? 1 : 0;
-                            }
-                        }
-                        return changed >= 50;
-                    },
-                    4000);
+            // The pointer comes onto the item from its edge in a few steps, as a hand brings it.
+            // A single jump is not enough: it gives the host one motion, and a Qt host drops a
+            // motion to the place where it last saw the pointer (where our press on an earlier
+            // item left it), so its tooltip timer never starts.
+            const int hoverY = slot.center().y();
+            for (const int x :
+                 {slot.left() + 1, (slot.left() + slot.center().x()) / 2, slot.center().x()}) {
                 QProcess::execute(
                     QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("600")});
-                checkPause(500);
+                    {QStringLiteral("mousemove"), QString::number(x), QString::number(hoverY)});
+                checkPause(60);
             }
+            QImage shown;
+            hoverShows = checkWait(
+                [&] {
+                    shown = checkGrab(band);
+                    int changed = 0;
+                    for (int y = 0; y < shown.height(); ++y) {
+                        for (int x = 0; x < shown.width(); ++x) {
+                            changed += shown.pixel(x, y) != quiet.pixel(x, y) ? 1 : 0;
+                        }
+                    }
+                    return changed >= 50;
+                },
+                5000);
+            if (parser.isSet("shot")) {
+                // What the hover showed (or nothing), beside the slot's picture.
+                QString file = parser.value("shot");
+                file.insert(file.endsWith(QLatin1String(".png")) ? file.size() - 4 : file.size(),
+                            QLatin1String("-hover"));
+                shown.scaled(shown.size() * 2).save(file);
+            }
+            QProcess::execute(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("600")});
+            checkPause(500);
         }
         readoutShown = labelDrawn || hoverShows;
         readoutWhere = labelDrawn   ? " readout=label"
