@@ -289,6 +289,8 @@ TEST_F(NotifierStatusItemTest, ActivateFromTheHostTogglesThePanelUnderThePress) 
     ASSERT_TRUE(spinUntil([&] { return controller.panelVisible(); }));
     EXPECT_EQ(controller.panel().geometry().left() + PanelPlacement::width / 2, press.x());
 
+    // The panel stands (its first paint done); a press a second later closes it.
+    QCoreApplication::processEvents();
     clock->advance(std::chrono::seconds(1));
     host->call(item->serviceName(), NotifierStatusItem::itemPath, iface, QStringLiteral("Activate"),
                {press.x(), press.y()});
