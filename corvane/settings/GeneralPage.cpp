@@ -157,7 +157,7 @@ GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppAction
     }
 
     connect(&settings, &SettingsStore::changed, this, &GeneralPage::refresh);
-    connect(&model, &GeneralModel::serversChanged, this, &GeneralPage::refreshBudget);
+    connect(&model, &GeneralModel::changed, this, &GeneralPage::refreshBudget);
     refresh();
     readLoginItem();
 }

@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "corvane/CorvaneConfig.h"
-#include "corvane/core/Projects.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
@@ -79,11 +78,11 @@ QWidget* onboardingCaptioned(const QString& caption, QWidget* control, QWidget* 
 
 }  // namespace
 
-OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool canCancel,
+OnboardingView::OnboardingView(TokenChecker checker, Add add, bool canCancel,
                                std::function<void(bool added)> done, QWidget* parent)
     : QWidget(parent),
       checker_(std::move(checker)),
-      store_(store),
+      add_(std::move(add)),
       done_(std::move(done)),
       colours_(new OnboardingColours(this)) {
     auto* column = new QVBoxLayout(this);
@@ -215,7 +214,7 @@ void OnboardingView::verify() {
                    flow_->end(QString::fromStdString(check.explanation()));
                    return;
                }
-               const QFuture<Outcome<QUuid>> adding = store_.add(name, token, *access);
+               const QFuture<Outcome<QUuid>> adding = add_(name, token, *access);
                attempt->pending = adding;
                // The answer is applied also when this sheet is gone by then: adding the first
                // project replaces the panel's page before the store's future reports back, and

@@ -98,11 +98,11 @@ void projectShowText(QLineEdit* field, const QString& text) {
 
 }  // namespace
 
-ProjectForm::ProjectForm(ProjectStore& store, SettingsStore& settings, Project project,
+ProjectForm::ProjectForm(SettingsModel& model, SettingsStore& settings, Project project,
                          std::vector<fernhold::Server> servers, Action remove, Action reload,
                          TokenChecker checker, QWidget* parent)
     : SettingsForm(parent),
-      store_(&store),
+      model_(&model),
       settings_(&settings),
       project_(std::move(project)),
       servers_(std::move(servers)),
@@ -121,7 +121,7 @@ ProjectForm::ProjectForm(ProjectStore& store, SettingsStore& settings, Project p
 
     showProject();
     showCosts();
-    connect(&store, &ProjectStore::projectsChanged, this, &ProjectForm::followStore);
+    connect(&model, &SettingsModel::changed, this, &ProjectForm::followModel);
     connect(&settings, &SettingsStore::changed, this, &ProjectForm::showCosts);
 }
 
@@ -333,11 +333,11 @@ void ProjectForm::setServers(std::vector<fernhold::Server> servers) {
     }
 }
 
-void ProjectForm::followStore() {
-    if (!store_) {
+void ProjectForm::followModel() {
+    if (!model_) {
         return;
     }
-    const auto stored = store_->project(project_.id);
+    const auto stored = model_->project(project_.id);
     // A project removed meanwhile keeps its last record; its writes do nothing.
     if (!stored || *stored == project_) {
         return;
@@ -420,8 +420,8 @@ bool ProjectForm::eventFilter(QObject* watched, QEvent* event) {
 // ---- writing ----
 
 void ProjectForm::write(const std::function<void(Project&)>& change) {
-    if (store_) {
-        store_->update(project_.id, change);
+    if (model_) {
+        model_->update(project_.id, change);
     }
 }
 
@@ -439,14 +439,14 @@ void ProjectForm::replaceToken() {
         sheet_->activateWindow();
         return;
     }
-    QPointer<ProjectStore> store = store_;
+    QPointer<SettingsModel> model = model_;
     const QUuid id = project_.id;
-    auto save = [this, store, id](const std::string& token, fernhold::TokenAccess access) {
-        if (!store) {
+    auto save = [this, model, id](const std::string& token, fernhold::TokenAccess access) {
+        if (!model) {
             return QFuture<Outcome<Done>>();
         }
         // The keyring first; only a stored token rebuilds the project's poller.
-        return thenOn(this, store->replaceToken(id, token, access),
+        return thenOn(this, model->replaceToken(id, token, access),
                       [this](const Outcome<Done>& saved) {
                           if (saved.ok() && reload_) {
                               reload_();

@@ -10,7 +10,7 @@
 #include "core/MonitorFixture.h"
 #include "corvane/kit/AppActions.h"
 #include "corvane/settings/FormSwitch.h"
-#include "corvane/settings/GeneralModel.h"
+#include "corvane/shell/app/MonitorGeneralModel.h"
 #include "support/core/FakeNotificationSettings.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"

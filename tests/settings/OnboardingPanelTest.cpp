@@ -21,6 +21,7 @@
 #include "support/Gate.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/PanelFixture.h"
+#include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
 namespace {
@@ -32,7 +33,7 @@ protected:
     PopoverView& open() {
         PanelPages pages;
         pages.onboarding = [this](bool canCancel, std::function<void(bool)> done) {
-            return new OnboardingView(checker, world.store, canCancel, std::move(done));
+            return new OnboardingView(checker, addingTo(world.store), canCancel, std::move(done));
         };
         view = new PopoverView(world.store, world.model, world.actions, std::move(pages),
                                world.clock, &window);

@@ -23,6 +23,7 @@
 #include "support/Gate.h"
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
 namespace {
@@ -46,8 +47,9 @@ public Q_SLOTS:
 class OnboardingViewTest : public ::testing::Test {
 protected:
     std::unique_ptr<OnboardingView> sheet(bool canCancel = true) {
-        auto view = std::make_unique<OnboardingView>(
-            checker, store, canCancel, [this](bool added) { doneCalls.push_back(added); });
+        auto view =
+            std::make_unique<OnboardingView>(checker, addingTo(store), canCancel,
+                                             [this](bool added) { doneCalls.push_back(added); });
         view->resize(390, view->sizeHint().height());
         view->show();
         return view;

@@ -42,7 +42,7 @@ protected:
 
     std::unique_ptr<ProjectForm> page(std::vector<fernhold::Server> list = {}) {
         auto form = std::make_unique<ProjectForm>(
-            projects, settings, *projects.project(id), std::move(list), [this] { ++removes; },
+            projectsModel, settings, *projects.project(id), std::move(list), [this] { ++removes; },
             [this] { ++reloads; }, TokenChecker([this] { return transport; }));
         form->resize(700, 900);
         form->show();

@@ -23,13 +23,13 @@
 #include "corvane/settings/AboutPage.h"
 #include "corvane/settings/AlertsPage.h"
 #include "corvane/settings/DecimalField.h"
-#include "corvane/settings/GeneralModel.h"
 #include "corvane/settings/GeneralPage.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
 #include "corvane/settings/ReplaceTokenView.h"
 #include "corvane/settings/SettingsForm.h"
-#include "corvane/settings/SettingsModel.h"
+#include "corvane/shell/app/MonitorGeneralModel.h"
+#include "corvane/shell/app/MonitorSettingsModel.h"
 #include "corvane/shell/app/SettingsWindow.h"
 #include "corvane/shell/app/Updates.h"
 #include "corvane/shell/app/UpdatesAboutModel.h"
@@ -52,11 +52,26 @@ using fernhold::testing::FakeTransport;
 class SettingsViewCountingModel final : public SettingsModel {
 public:
     explicit SettingsViewCountingModel(Monitor& monitor) : inner_(monitor) {
-        connect(&inner_, &SettingsModel::serversChanged, this, &SettingsModel::serversChanged);
+        connect(&inner_, &SettingsModel::changed, this, &SettingsModel::changed);
     }
 
+    std::vector<Project> projects() const override { return inner_.projects(); }
+    std::optional<Project> project(const QUuid& id) const override { return inner_.project(id); }
+    std::optional<QUuid> selectedID() const override { return inner_.selectedID(); }
     std::vector<fernhold::Server> servers(const QUuid& project) const override {
         return inner_.servers(project);
+    }
+    QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
+                                TokenAccess access) override {
+        return inner_.add(name, token, access);
+    }
+    QFuture<Outcome<Done>> replaceToken(const QUuid& id, const std::string& token,
+                                        TokenAccess access) override {
+        return inner_.replaceToken(id, token, access);
+    }
+    QFuture<Outcome<Done>> remove(const QUuid& id) override { return inner_.remove(id); }
+    void update(const QUuid& id, const std::function<void(Project&)>& change) override {
+        inner_.update(id, change);
     }
     void projectChanged() override {
         ++changes;
@@ -105,7 +120,6 @@ protected:
 
     SettingsView::Inputs inputs() {
         SettingsView::Inputs in;
-        in.store = &projects;
         in.model = &settingsModel;
         in.settings = &settings;
         in.general = &general;

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/MonitorFixture.h"
-#include "corvane/settings/SettingsModel.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
 #include "corvane/shell/app/MonitorServerPageModel.h"
+#include "corvane/shell/app/MonitorSettingsModel.h"
+#include "corvane/shell/app/MonitorTrayModel.h"
 #include "corvane/shell/panel/PanelModel.h"
-#include "corvane/shell/tray/TrayModel.h"
 
 namespace corvane::testing {
 namespace {
@@ -42,7 +42,7 @@ protected:
         watch("server list", list.get(), &ServerListModel::changed);
         watch("server page costs", page.get(), &ServerPageModel::costsChanged);
         watch("tray", tray.get(), &TrayModel::changed);
-        watch("settings servers", servers.get(), &SettingsModel::serversChanged);
+        watch("settings servers", servers.get(), &SettingsModel::changed);
     }
 
     void TearDown() override {
