@@ -9,7 +9,7 @@
 #include <string>
 
 #include "corvane/core/Blocking.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/TokenChecker.h"
 #include "fernhold/client/TokenAccess.h"
 
