@@ -121,8 +121,10 @@ OnboardingView::OnboardingView(TokenChecker checker, Add add, bool canCancel,
     consoleLink_ =
         onboardingLink(QStringLiteral("Hetzner Console"), QStringLiteral("arrow.up.right.square"),
                        consoleProjectsAddress(), *colours_, links);
+    consoleLink_->setObjectName(QStringLiteral("consoleLink"));
     docsLink_ = onboardingLink(QStringLiteral("How to create a token"), QStringLiteral("book"),
                                QUrl(QString::fromUtf8(config::tokenDocsUrl)), *colours_, links);
+    docsLink_->setObjectName(QStringLiteral("docsLink"));
     linksLayout->addWidget(consoleLink_);
     linksLayout->addWidget(docsLink_);
     linksLayout->addStretch(1);

@@ -60,8 +60,6 @@ public:
     QPushButton* cancelButton() const;
     QPushButton* submitButton() const;
     QWidget* spinner() const;
-    QAbstractButton* consoleLink() const { return consoleLink_; }
-    QAbstractButton* docsLink() const { return docsLink_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -112,8 +112,10 @@ ProjectForm::ProjectForm(SettingsModel& model, SettingsStore& settings, Project 
     buildIdentity();
     buildCosts();
     environments_ = new ServerEnvironmentsSection(project_, servers_, settings);
+    environments_->setObjectName(QStringLiteral("environmentsSection"));
     addSection(environments_);
     alerts_ = new ServerAlertsSection(project_, servers_, settings);
+    alerts_->setObjectName(QStringLiteral("alertsSection"));
     addSection(alerts_);
     buildQuickAccess();
     buildToken();
@@ -158,12 +160,14 @@ void ProjectForm::buildIdentity() {
     headerIcon_ = new SymbolView(
         QString::fromStdString(project_.icon), 16, [this] { return projectColor(project_.color); },
         header);
+    headerIcon_->setObjectName(QStringLiteral("headerIcon"));
     // A long name ends in "…" (the whole of it in the tooltip) rather than widening the page.
     auto* headerName = new ThemedLabel(QString::fromStdString(project_.name), ThemeColor::text,
                                        Theme::font(13, QFont::DemiBold), header);
     headerName->setElideMode(Qt::ElideRight);
     headerName->setToolTip(headerName->text());
     headerName_ = headerName;
+    headerName_->setObjectName(QStringLiteral("headerName"));
     line->addWidget(headerIcon_, 0, Qt::AlignVCenter);
     line->addWidget(headerName_, 1, Qt::AlignVCenter);
     static_cast<QVBoxLayout*>(identity_->layout())->insertWidget(0, header);
@@ -211,6 +215,7 @@ void ProjectForm::buildIdentity() {
 void ProjectForm::buildCosts() {
     costs_ = addSection(QStringLiteral("Costs"), costsFooter);
     budget_ = new DecimalField;
+    budget_->setObjectName(QStringLiteral("budgetField"));
     budget_->setPlaceholderText(QStringLiteral("None"));
     budget_->setAlignment(Qt::AlignRight);
     budget_->setFixedWidth(120);
@@ -224,6 +229,7 @@ void ProjectForm::buildCosts() {
                 write([budget](Project& p) { p.budget = budget; });
             });
     costsOff_ = new FormText(costsOffText, ThemeColor::secondary, 13);
+    costsOff_->setObjectName(QStringLiteral("costsOffLabel"));
     costs_->addRow(costsOff_);
     // The price lines follow, one per server.
     setServers(servers_);
@@ -231,7 +237,9 @@ void ProjectForm::buildCosts() {
 
 void ProjectForm::buildQuickAccess() {
     quick_ = addSection(QStringLiteral("Quick access"), quickFooter);
+    quick_->setObjectName(QStringLiteral("quickSection"));
     console_ = new QLineEdit;
+    console_->setObjectName(QStringLiteral("consoleField"));
     console_->setPlaceholderText(QStringLiteral("Paste any Console address from this project"));
     console_->setMinimumWidth(320);
     quick_->addRow(QStringLiteral("Console link"), console_);
@@ -242,6 +250,7 @@ void ProjectForm::buildQuickAccess() {
     console_->installEventFilter(this);
 
     ssh_ = new QLineEdit;
+    ssh_->setObjectName(QStringLiteral("sshField"));
     ssh_->setPlaceholderText(QStringLiteral("root"));
     ssh_->setMinimumWidth(200);
     quick_->addRow(QStringLiteral("SSH user"), ssh_);
@@ -254,19 +263,24 @@ void ProjectForm::buildQuickAccess() {
 
 void ProjectForm::buildToken() {
     token_ = addSection(QStringLiteral("Token"));
+    token_->setObjectName(QStringLiteral("tokenSection"));
     access_ = projectValue({});
+    access_->setObjectName(QStringLiteral("accessLabel"));
     token_->addRow(QStringLiteral("Access"), access_);
     added_ = projectValue({});
     token_->addRow(QStringLiteral("Added"), added_);
     storedIn_ = projectValue(QStringLiteral("Keyring"));
+    storedIn_->setObjectName(QStringLiteral("storedInLabel"));
     token_->addRow(QStringLiteral("Stored in"), storedIn_);
     replace_ = new QPushButton(QStringLiteral("Replace Token…"));
+    replace_->setObjectName(QStringLiteral("replaceButton"));
     token_->addRow(projectLeadingRow(replace_));
     connect(replace_, &QPushButton::clicked, this, &ProjectForm::replaceToken);
 }
 
 void ProjectForm::buildRemoval() {
     removal_ = addSection(QStringLiteral("Remove project"), removalFooter);
+    removal_->setObjectName(QStringLiteral("removalSection"));
     remove_ = new QPushButton(QStringLiteral("Remove Project…"));
     auto paintRed = [button = remove_] {
         QPalette palette = button->palette();

@@ -90,29 +90,14 @@ public:
 
     FormSection* identitySection() const { return identity_; }
     FormSection* costsSection() const { return costs_; }
-    ServerEnvironmentsSection* environmentsSection() const { return environments_; }
-    ServerAlertsSection* alertsSection() const { return alerts_; }
-    FormSection* quickSection() const { return quick_; }
-    FormSection* tokenSection() const { return token_; }
-    FormSection* removalSection() const { return removal_; }
 
-    QLabel* headerName() const { return headerName_; }
-    SymbolView* headerIcon() const { return headerIcon_; }
     QLineEdit* nameField() const { return name_; }
     QAbstractButton* colorButton(ProjectColor color) const;
     QAbstractButton* iconButton(std::size_t index) const;
-    DecimalField* budgetField() const { return budget_; }
-    FormText* costsOffLabel() const { return costsOff_; }
     /// Null for a server not in the list.
     ServerPriceRow* priceRow(std::int64_t server) const;
     /// The servers' numbers in the order of their price lines.
     std::vector<std::int64_t> priceOrder() const;
-    QLineEdit* consoleField() const { return console_; }
-    QLineEdit* sshField() const { return ssh_; }
-    QLabel* accessLabel() const { return access_; }
-    QLabel* addedLabel() const { return added_; }
-    QLabel* storedInLabel() const { return storedIn_; }
-    QPushButton* replaceButton() const { return replace_; }
     QPushButton* removeButton() const { return remove_; }
 
 protected:

@@ -45,6 +45,8 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
       switch_(new FormSwitch(QString::fromUtf8(title(kind)))),
       title_(new FormText(QString::fromUtf8(title(kind)), ThemeColor::text, 13)),
       delivery_(new QComboBox) {
+    switch_->setObjectName(QStringLiteral("enabledSwitch"));
+    delivery_->setObjectName(QStringLiteral("deliveryPicker"));
     // The switch and its label.
     QWidget* label = title_;
     if (!compact_) {
@@ -65,6 +67,7 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
     if (auto steps = range(kind)) {
         stepper_ = new Stepper(steps->minimum, steps->maximum, steps->step,
                                [kind](double value) { return stepperText(kind, value); });
+        stepper_->setObjectName(QStringLiteral("stepper"));
         onLines_ << addWidget(stepper_);
         connect(stepper_, &Stepper::valueChanged, this, [this](double value) {
             change([value](RuleConfig& rule) { rule.threshold = value; });
@@ -72,6 +75,7 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
     }
     if (hasDuration(kind)) {
         duration_ = new QComboBox;
+        duration_->setObjectName(QStringLiteral("durationPicker"));
         for (int seconds : durations) {
             duration_->addItem(durationText(seconds), seconds);
         }
@@ -84,6 +88,7 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
     if (kind == RuleKind::budget) {
         hint_ = new FormText(QStringLiteral("Set the budget on each project's page."),
                              ThemeColor::secondary, 13);
+        hint_->setObjectName(QStringLiteral("hintLabel"));
         onLines_ << addWidget(hint_);
     }
 

@@ -111,6 +111,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     columnLayout->setContentsMargins(0, 6, 0, 0);
     columnLayout->setSpacing(0);
     sidebar_ = new QListWidget(column);
+    sidebar_->setObjectName(QStringLiteral("sidebar"));
     sidebar_->setFrameShape(QFrame::NoFrame);
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
     sidebar_->setIconSize(QSize(16, 16));
@@ -134,6 +135,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
         return button;
     };
     add_ = makeButton(addTip);
+    add_->setObjectName(QStringLiteral("addButton"));
     remove_ = makeButton(removeTip);
     barLayout->addWidget(add_);
     barLayout->addWidget(remove_);
@@ -149,6 +151,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
         QStringLiteral("gearshape"), 40, [] { return Theme::secondary(); }, placeholder_);
     placeholderLayout->addWidget(placeholderIcon_, 0, Qt::AlignHCenter);
     placeholderTitle_ = new QLabel(placeholder_);
+    placeholderTitle_->setObjectName(QStringLiteral("placeholderTitle"));
     placeholderTitle_->setTextFormat(Qt::PlainText);
     placeholderTitle_->setFont(Theme::font(17, QFont::Bold));
     placeholderTitle_->setAlignment(Qt::AlignCenter);
@@ -363,6 +366,7 @@ void SettingsView::showPage() {
                     }
                 },
                 [this, id] { in_.model->reload(id); }, in_.checker, stack_);
+            form_->setObjectName(QStringLiteral("projectForm"));
             stack_->addWidget(form_);
         }
         shown = form_;
@@ -375,12 +379,14 @@ void SettingsView::showPage() {
                     box->setContentsMargins(0, 0, 0, 0);
                     box->setSpacing(0);
                     notice_ = new FormText(QString(), ThemeColor::red, 12, generalBox_);
+                    notice_->setObjectName(QStringLiteral("keyringNotice"));
                     notice_->setWordWrap(true);
                     notice_->setContentsMargins(20, 12, 20, 0);
                     notice_->hide();
                     box->addWidget(notice_);
                     general_ =
                         new GeneralPage(*in_.general, *in_.settings, *in_.actions, generalBox_);
+                    general_->setObjectName(QStringLiteral("generalPage"));
                     box->addWidget(general_, 1);
                     stack_->addWidget(generalBox_);
                 }
@@ -396,6 +402,7 @@ void SettingsView::showPage() {
             default:
                 if (about_ == nullptr) {
                     about_ = new AboutPage(*in_.about, AboutPage::configuredLinks(), stack_);
+                    about_->setObjectName(QStringLiteral("aboutPage"));
                     stack_->addWidget(about_);
                 }
                 shown = about_;

@@ -96,24 +96,13 @@ public:
     /// Asks to confirm the removal of the project (or raises the open question).
     void confirmRemoval(const Project& project);
 
-    QListWidget* sidebar() const { return sidebar_; }
     /// The sidebar's row of a page; null when there is none.
     QListWidgetItem* row(const SettingsPage& page) const;
-    QToolButton* addButton() const { return add_; }
     QToolButton* removeButton() const { return remove_; }
     /// The widget the detail column shows now.
     QWidget* detail() const;
-    /// Built the first time their page is shown; null before.
-    GeneralPage* generalPage() const { return general_; }
-    AlertsPage* alertsPage() const { return alerts_; }
-    AboutPage* aboutPage() const { return about_; }
-    /// The form of the project page shown, or null.
-    ProjectForm* projectForm() const { return form_; }
     /// The placeholder shown without a page or for a project that is gone.
     QWidget* placeholder() const { return placeholder_; }
-    QLabel* placeholderTitle() const { return placeholderTitle_; }
-    /// The General page's line about a token left in the keyring; hidden while there is none.
-    FormText* keyringNotice() const { return notice_; }
     /// The open add-project sheet, or null.
     OnboardingView* addSheet() const { return sheet_; }
     /// The open remove confirmation, or null.

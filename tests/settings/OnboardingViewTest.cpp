@@ -23,6 +23,7 @@
 #include "support/Gate.h"
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/ChildNamed.h"
 #include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
@@ -298,10 +299,12 @@ TEST_F(OnboardingViewTest, TheLinksOpenTheConsoleAndTheTokenGuide) {
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
     auto view = sheet();
-    EXPECT_EQ(view->consoleLink()->text(), QStringLiteral("Hetzner Console"));
-    EXPECT_EQ(view->docsLink()->text(), QStringLiteral("How to create a token"));
-    view->consoleLink()->click();
-    view->docsLink()->click();
+    EXPECT_EQ(child<QAbstractButton>(*view, "consoleLink")->text(),
+              QStringLiteral("Hetzner Console"));
+    EXPECT_EQ(child<QAbstractButton>(*view, "docsLink")->text(),
+              QStringLiteral("How to create a token"));
+    child<QAbstractButton>(*view, "consoleLink")->click();
+    child<QAbstractButton>(*view, "docsLink")->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     EXPECT_EQ(catcher.opened, (std::vector<QUrl>{consoleProjectsAddress(),

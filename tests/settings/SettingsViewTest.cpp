@@ -40,6 +40,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
+#include "support/ui/ChildNamed.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane::testing {
@@ -142,8 +143,8 @@ protected:
     static QStringList projectRows(const SettingsView& view) {
         QStringList out;
         bool inProjects = false;
-        for (int i = 0; i < view.sidebar()->count(); ++i) {
-            QListWidgetItem* item = view.sidebar()->item(i);
+        for (int i = 0; i < child<QListWidget>(view, "sidebar")->count(); ++i) {
+            QListWidgetItem* item = child<QListWidget>(view, "sidebar")->item(i);
             if (inProjects) {
                 out << item->text();
             }
@@ -179,19 +180,21 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
     EXPECT_EQ(view->page(), SettingsPage::general());
     EXPECT_EQ(view->title(), QStringLiteral("General"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
-    ASSERT_NE(view->generalPage(), nullptr);
-    EXPECT_TRUE(view->generalPage()->isVisible());
-    EXPECT_EQ(view->sidebar()->currentItem(), view->row(SettingsPage::general()));
+    ASSERT_NE(child<GeneralPage>(*view, "generalPage"), nullptr);
+    EXPECT_TRUE(child<GeneralPage>(*view, "generalPage")->isVisible());
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->currentItem(),
+              view->row(SettingsPage::general()));
     EXPECT_FALSE(view->removeButton()->isEnabled());
-    EXPECT_TRUE(view->addButton()->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(*view, "addButton")->isEnabled());
     EXPECT_GE(view->minimumWidth(), SettingsView::contentMinimumWidth);
     EXPECT_GE(view->minimumHeight(), SettingsView::contentMinimumHeight);
 
     // Fixed rows, the heading that cannot be chosen, then the projects in the store's order.
-    EXPECT_EQ(view->sidebar()->item(0)->text(), QStringLiteral("General"));
-    EXPECT_EQ(view->sidebar()->item(1)->text(), QStringLiteral("Alerts"));
-    EXPECT_EQ(view->sidebar()->item(2)->text(), QStringLiteral("About"));
-    EXPECT_EQ(view->sidebar()->item(3)->flags() & Qt::ItemIsSelectable, Qt::NoItemFlags);
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(0)->text(), QStringLiteral("General"));
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(1)->text(), QStringLiteral("Alerts"));
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(2)->text(), QStringLiteral("About"));
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(3)->flags() & Qt::ItemIsSelectable,
+              Qt::NoItemFlags);
     EXPECT_EQ(projectRows(*view), (QStringList{"Alpha", "Beta"}));
     EXPECT_EQ(view->row(SettingsPage::project(alpha))->text(), QStringLiteral("Alpha"));
 
@@ -205,12 +208,12 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
                             Case{SettingsPage::project(beta), "Beta", true},
                             Case{SettingsPage::about(), "About", false}}) {
         SCOPED_TRACE(row.title.toStdString());
-        view->sidebar()->setCurrentItem(view->row(row.page));
+        child<QListWidget>(*view, "sidebar")->setCurrentItem(view->row(row.page));
         EXPECT_EQ(view->page(), row.page);
         EXPECT_EQ(view->windowTitle(), row.title);
         EXPECT_EQ(view->removeButton()->isEnabled(), row.removable);
     }
-    EXPECT_EQ(view->detail(), view->aboutPage());
+    EXPECT_EQ(view->detail(), child<AboutPage>(*view, "aboutPage"));
 }
 
 TEST_F(SettingsViewTest, WithoutProjectsThereIsNothingToRemove) {
@@ -221,9 +224,9 @@ TEST_F(SettingsViewTest, WithoutProjectsThereIsNothingToRemove) {
     // No page at all: the placeholder, the plain title, nothing to remove.
     view->setPage(std::nullopt);
     EXPECT_EQ(view->detail(), view->placeholder());
-    EXPECT_EQ(view->placeholderTitle()->text(), QStringLiteral("Nothing Selected"));
+    EXPECT_EQ(child<QLabel>(*view, "placeholderTitle")->text(), QStringLiteral("Nothing Selected"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
-    EXPECT_EQ(view->sidebar()->selectedItems().size(), 0);
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->selectedItems().size(), 0);
     EXPECT_FALSE(view->removeButton()->isEnabled());
 }
 
@@ -237,9 +240,9 @@ TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
         settings.setRequestedPage(SettingsPage::project(alpha));
         EXPECT_EQ(view->page(), SettingsPage::project(alpha));
         EXPECT_EQ(settings.requestedPage(), std::nullopt);
-        ASSERT_NE(view->projectForm(), nullptr);
-        EXPECT_EQ(view->projectForm()->project().id, alpha);
-        EXPECT_EQ(view->detail(), view->projectForm());
+        ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
+        EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->project().id, alpha);
+        EXPECT_EQ(view->detail(), child<ProjectForm>(*view, "projectForm"));
         EXPECT_EQ(view->windowTitle(), QStringLiteral("Alpha"));
         EXPECT_TRUE(view->removeButton()->isEnabled());
     }
@@ -248,10 +251,11 @@ TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
     settings.setRequestedPage(SettingsPage::project(QUuid::createUuid()));
     EXPECT_EQ(settings.requestedPage(), std::nullopt);
     EXPECT_EQ(view->detail(), view->placeholder());
-    EXPECT_EQ(view->placeholderTitle()->text(), QStringLiteral("No Project Selected"));
+    EXPECT_EQ(child<QLabel>(*view, "placeholderTitle")->text(),
+              QStringLiteral("No Project Selected"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
     EXPECT_FALSE(view->removeButton()->isEnabled());
-    EXPECT_EQ(view->projectForm(), nullptr);
+    EXPECT_EQ(child<ProjectForm>(*view, "projectForm"), nullptr);
 }
 
 TEST_F(SettingsViewTest, ARequestBeforeTheWindowExistsIsTakenAtTheFirstShow) {
@@ -293,9 +297,9 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
 
             auto view = makeView();
             view->setPage(SettingsPage::project(alpha));
-            ASSERT_NE(view->projectForm(), nullptr);
+            ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
             if (fromPage) {
-                view->projectForm()->removeButton()->click();
+                child<ProjectForm>(*view, "projectForm")->removeButton()->click();
             } else {
                 view->removeButton()->click();
             }
@@ -319,7 +323,7 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
                 EXPECT_FALSE(monitor.agents().link(alpha, 7).has_value());
                 EXPECT_EQ(settingsModel.changes, 1);
                 EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
-                EXPECT_FALSE(view->keyringNotice()->isVisible());
+                EXPECT_FALSE(child<FormText>(*view, "keyringNotice")->isVisible());
             } else {
                 spinUntil([] { return false; }, std::chrono::milliseconds(30));
                 EXPECT_TRUE(projects.project(alpha).has_value());
@@ -346,9 +350,9 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     // The project is gone, its secret is not.
     EXPECT_FALSE(projects.project(alpha).has_value());
     EXPECT_EQ(storedToken(alpha), "token-Alpha");
-    EXPECT_TRUE(view->keyringNotice()->isVisible());
+    EXPECT_TRUE(child<FormText>(*view, "keyringNotice")->isVisible());
     // With the keyring's own reason.
-    EXPECT_EQ(view->keyringNotice()->text(),
+    EXPECT_EQ(child<FormText>(*view, "keyringNotice")->text(),
               QStringLiteral("The token of Alpha could not be removed from your keyring. The "
                              "keyring is locked."));
     EXPECT_EQ(
@@ -360,7 +364,7 @@ TEST_F(SettingsViewTest, AddingAProject) {
     view->setPage(SettingsPage::alerts());
 
     // Cancelled: nothing changes.
-    view->addButton()->click();
+    child<QToolButton>(*view, "addButton")->click();
     ASSERT_NE(view->addSheet(), nullptr);
     EXPECT_TRUE(view->addSheet()->isVisible());
     EXPECT_EQ(view->addSheet()->width(), SettingsView::sheetWidth);
@@ -373,7 +377,7 @@ TEST_F(SettingsViewTest, AddingAProject) {
     // Added: polled at once and its page opens.
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));
-    view->addButton()->click();
+    child<QToolButton>(*view, "addButton")->click();
     OnboardingView* sheet = view->addSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->nameField()->setText(QStringLiteral("Shop"));
@@ -386,8 +390,8 @@ TEST_F(SettingsViewTest, AddingAProject) {
     EXPECT_EQ(view->page(), SettingsPage::project(shop));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
     EXPECT_EQ(projectRows(*view), QStringList{"Shop"});
-    ASSERT_NE(view->projectForm(), nullptr);
-    EXPECT_EQ(view->projectForm()->project().id, shop);
+    ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
+    EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->project().id, shop);
 }
 
 /// Both token sheets, as the window opens them: centred on the window, and after every message
@@ -416,7 +420,7 @@ TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
     const SheetCase sheets[] = {
         {"add",
          [&]() -> QWidget* {
-             view->addButton()->click();
+             child<QToolButton>(*view, "addButton")->click();
              OnboardingView* sheet = view->addSheet();
              if (sheet != nullptr) {
                  sheet->nameField()->setText(QStringLiteral("Shop"));
@@ -430,8 +434,9 @@ TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
         {"replace",
          [&]() -> QWidget* {
              view->setPage(SettingsPage::project(shop));
-             view->projectForm()->replaceButton()->click();
-             return view->projectForm()->tokenSheet();
+             child<QPushButton>(*child<ProjectForm>(*view, "projectForm"), "replaceButton")
+                 ->click();
+             return child<ProjectForm>(*view, "projectForm")->tokenSheet();
          },
          [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->tokenField(); },
          [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->submitButton(); },
@@ -509,14 +514,16 @@ TEST_F(SettingsViewTest, AnyProjectNameKeepsTheProjectPageInsideItsPane) {
             view->resize(width, 680);
             view->setPage(SettingsPage::project(id));
             QApplication::processEvents();
-            ProjectForm* form = view->projectForm();
+            ProjectForm* form = child<ProjectForm>(*view, "projectForm");
             ASSERT_NE(form, nullptr);
-            EXPECT_EQ(form->headerName()->text(), n.text);
-            EXPECT_EQ(form->headerName()->toolTip(), n.text);
+            EXPECT_EQ(child<QLabel>(*form, "headerName")->text(), n.text);
+            EXPECT_EQ(child<QLabel>(*form, "headerName")->toolTip(), n.text);
             QWidget* pane = form->viewport();
             EXPECT_LE(form->widget()->width(), pane->width());
             EXPECT_EQ(form->horizontalScrollBar()->maximum(), 0);
-            EXPECT_LE(form->headerName()->mapTo(pane, QPoint(form->headerName()->width(), 0)).x(),
+            EXPECT_LE(child<QLabel>(*form, "headerName")
+                          ->mapTo(pane, QPoint(child<QLabel>(*form, "headerName")->width(), 0))
+                          .x(),
                       pane->width());
             std::size_t lastIcon = 0;
             while (form->iconButton(lastIcon + 1) != nullptr) {
@@ -524,7 +531,7 @@ TEST_F(SettingsViewTest, AnyProjectNameKeepsTheProjectPageInsideItsPane) {
             }
             for (QWidget* control : std::initializer_list<QWidget*>{
                      form->colorButton(allProjectColors.back()), form->iconButton(lastIcon),
-                     form->budgetField(), form->nameField()}) {
+                     child<DecimalField>(*form, "budgetField"), form->nameField()}) {
                 ASSERT_NE(control, nullptr);
                 const QPoint right = control->mapTo(pane, QPoint(control->width(), 0));
                 EXPECT_LE(right.x(), pane->width()) << control->metaObject()->className();
@@ -542,15 +549,16 @@ TEST_F(SettingsViewTest, EachProjectGetsAFormOfItsOwn) {
     const QUuid beta = addProject("Beta");
     auto view = makeView();
     view->setPage(SettingsPage::project(alpha));
-    QPointer<ProjectForm> first = view->projectForm();
+    QPointer<ProjectForm> first = child<ProjectForm>(*view, "projectForm");
     ASSERT_NE(first, nullptr);
     first->nameField()->setText(QStringLiteral("Typed on Alpha"));
 
-    view->sidebar()->setCurrentItem(view->row(SettingsPage::project(beta)));
-    ASSERT_NE(view->projectForm(), nullptr);
+    child<QListWidget>(*view, "sidebar")->setCurrentItem(view->row(SettingsPage::project(beta)));
+    ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
     EXPECT_EQ(first, nullptr);
-    EXPECT_EQ(view->projectForm()->project().id, beta);
-    EXPECT_EQ(view->projectForm()->nameField()->text(), QStringLiteral("Beta"));
+    EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->project().id, beta);
+    EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->nameField()->text(),
+              QStringLiteral("Beta"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Beta"));
 }
 
@@ -558,7 +566,7 @@ TEST_F(SettingsViewTest, TypingANameRenamesTheRowAndTitleInPlace) {
     const QUuid alpha = addProject("Alpha");
     auto view = makeView();
     view->setPage(SettingsPage::project(alpha));
-    ProjectForm* form = view->projectForm();
+    ProjectForm* form = child<ProjectForm>(*view, "projectForm");
     ASSERT_NE(form, nullptr);
     QLineEdit* field = form->nameField();
     QListWidgetItem* row = view->row(SettingsPage::project(alpha));
@@ -571,7 +579,7 @@ TEST_F(SettingsViewTest, TypingANameRenamesTheRowAndTitleInPlace) {
     EXPECT_EQ(row->text(), QStringLiteral("Shop"));
     EXPECT_EQ(view->row(SettingsPage::project(alpha)), row);
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
-    EXPECT_EQ(view->projectForm(), form);
+    EXPECT_EQ(child<ProjectForm>(*view, "projectForm"), form);
     EXPECT_EQ(form->nameField(), field);
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->text(), QStringLiteral("Shop"));
