@@ -96,19 +96,32 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
     }
 
     panelChanges.clear();
+    // Both projects wait for their servers: whichever the pass polls first, no poll ends before
+    // the starts are looked at.
+    api(shop).hold(Endpoint::servers);
     api(blog).hold(Endpoint::servers);
     nextPassStarted();
-    ASSERT_TRUE(spinUntil([&] { return api(blog).waiting(Endpoint::servers) == 1; }));
-    ASSERT_TRUE(monitor->poller(blog)->isLoading());
+    QUuid started;
+    ASSERT_TRUE(spinUntil([&] {
+        for (const QUuid& project : {shop, blog}) {
+            if (api(project).waiting(Endpoint::servers) == 1) {
+                started = project;
+                return true;
+            }
+        }
+        return false;
+    }));
+    ASSERT_TRUE(monitor->poller(started)->isLoading());
     EXPECT_GE(panelChanges.count(), 1);  // the header spins
     for (const auto& [name, spy] : spies) {
         EXPECT_EQ(spy->count(), 0) << name << " re-read when a poll started";
     }
 
     clearSpies();
+    api(shop).release(Endpoint::servers);
     api(blog).release(Endpoint::servers);
     settle();
-    ASSERT_FALSE(monitor->poller(blog)->isLoading());
+    ASSERT_FALSE(monitor->poller(started)->isLoading());
     for (const auto& [name, spy] : spies) {
         EXPECT_GE(spy->count(), 1) << name << " missed the end of a poll";
     }
