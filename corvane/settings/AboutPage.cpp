@@ -95,6 +95,7 @@ AboutPage::AboutPage(AboutModel& model, std::vector<AboutPageLink> links, QWidge
       updates_(addSection(QStringLiteral("Updates"), updatesFooter)),
       version_(
           new FormText(QStringLiteral("Version ") + model.version(), ThemeColor::secondary, 12)) {
+    identity_->setObjectName(QStringLiteral("identitySection"));
     updates_->setObjectName(QStringLiteral("updatesSection"));
     // Who the application is, in one centred column.
     auto* identity = new QWidget;

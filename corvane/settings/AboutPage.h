@@ -50,7 +50,6 @@ public:
     /// The address a link opens: an https address with a host; else none (an empty URL).
     static QUrl linkUrl(const QString& address);
 
-    FormSection* identitySection() const { return identity_; }
     const std::vector<QPushButton*>& linkButtons() const { return linkButtons_; }
 
 protected:

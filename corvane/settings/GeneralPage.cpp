@@ -54,6 +54,7 @@ GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppAction
       price_(generalPicker(QStringLiteral("Prices"))),
       lock_(new FormSwitch(QStringLiteral("Require your password after sleep"))),
       notifications_(new QPushButton(QStringLiteral("Open Notification Settings"))) {
+    range_->setObjectName(QStringLiteral("rangePicker"));
     polling_->setObjectName(QStringLiteral("pollingSection"));
     interval_->setObjectName(QStringLiteral("intervalPicker"));
     readout_->setObjectName(QStringLiteral("readoutPicker"));

@@ -51,9 +51,6 @@ public:
     /// The request estimate for the largest project's servers at a poll interval.
     static QString budgetText(int servers, double interval);
 
-    FormSection* costsSection() const { return costs_; }
-    QComboBox* rangePicker() const { return range_; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -132,8 +132,10 @@ OnboardingView::OnboardingView(TokenChecker checker, Add add, bool canCancel,
     column->addWidget(header);
 
     name_ = onboardingField(QStringLiteral("Production"), false, this);
+    name_->setObjectName(QStringLiteral("nameField"));
     column->addWidget(onboardingCaptioned(QStringLiteral("Project name"), name_, this));
     token_ = onboardingField(QStringLiteral("Paste the token"), true, this);
+    token_->setObjectName(QStringLiteral("tokenField"));
     column->addWidget(onboardingCaptioned(QStringLiteral("API token"), token_, this));
 
     flow_ = std::make_unique<TokenSheetFlow>(this, canCancel, [this] {

@@ -53,8 +53,6 @@ public:
     /// Not checking, and both the trimmed name and the trimmed token are not empty.
     bool canSubmit() const;
 
-    QLineEdit* nameField() const { return name_; }
-    QLineEdit* tokenField() const { return token_; }
     QLabel* messageLabel() const;
     /// Null when the sheet cannot be cancelled.
     QPushButton* cancelButton() const;

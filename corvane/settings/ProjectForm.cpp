@@ -152,6 +152,7 @@ QString ProjectForm::consoleText(const std::optional<std::string>& consoleID) {
 
 void ProjectForm::buildIdentity() {
     identity_ = addSection();
+    identity_->setObjectName(QStringLiteral("identitySection"));
     // The header: the project's icon in its colour and its name, in the headline font.
     auto* header = new QWidget;
     auto* line = new QHBoxLayout(header);
@@ -173,6 +174,7 @@ void ProjectForm::buildIdentity() {
     static_cast<QVBoxLayout*>(identity_->layout())->insertWidget(0, header);
 
     name_ = new QLineEdit(QString::fromStdString(project_.name));
+    name_->setObjectName(QStringLiteral("nameField"));
     name_->setMinimumWidth(260);
     identity_->addRow(QStringLiteral("Name"), name_);
     connect(name_, &QLineEdit::textEdited, this, &ProjectForm::saveName);
@@ -214,6 +216,7 @@ void ProjectForm::buildIdentity() {
 
 void ProjectForm::buildCosts() {
     costs_ = addSection(QStringLiteral("Costs"), costsFooter);
+    costs_->setObjectName(QStringLiteral("costsSection"));
     budget_ = new DecimalField;
     budget_->setObjectName(QStringLiteral("budgetField"));
     budget_->setPlaceholderText(QStringLiteral("None"));
@@ -282,6 +285,7 @@ void ProjectForm::buildRemoval() {
     removal_ = addSection(QStringLiteral("Remove project"), removalFooter);
     removal_->setObjectName(QStringLiteral("removalSection"));
     remove_ = new QPushButton(QStringLiteral("Remove Project…"));
+    remove_->setObjectName(QStringLiteral("removeButton"));
     auto paintRed = [button = remove_] {
         QPalette palette = button->palette();
         // Legible on the button's face, in either appearance.

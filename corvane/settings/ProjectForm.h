@@ -88,17 +88,12 @@ public:
     /// The open token sheet, or null.
     ReplaceTokenView* tokenSheet() const;
 
-    FormSection* identitySection() const { return identity_; }
-    FormSection* costsSection() const { return costs_; }
-
-    QLineEdit* nameField() const { return name_; }
     QAbstractButton* colorButton(ProjectColor color) const;
     QAbstractButton* iconButton(std::size_t index) const;
     /// Null for a server not in the list.
     ServerPriceRow* priceRow(std::int64_t server) const;
     /// The servers' numbers in the order of their price lines.
     std::vector<std::int64_t> priceOrder() const;
-    QPushButton* removeButton() const { return remove_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -30,10 +30,12 @@ ReplaceTokenView::ReplaceTokenView(Project project, TokenChecker checker, Save s
     title_ = onboardingText(
         QStringLiteral("Replace the token for ") + QString::fromStdString(project_.name),
         ThemeColor::text, Theme::font(13, QFont::DemiBold), this, true);
+    title_->setObjectName(QStringLiteral("titleLabel"));
     column->addWidget(title_);
     column->addWidget(new AccessComparison(this));
 
     token_ = onboardingField(QStringLiteral("Paste the new token"), true, this);
+    token_->setObjectName(QStringLiteral("tokenField"));
     column->addWidget(token_);
 
     flow_ = std::make_unique<TokenSheetFlow>(

@@ -48,8 +48,6 @@ public:
     /// Not checking, and the trimmed token is not empty.
     bool canSubmit() const;
 
-    QLabel* titleLabel() const { return title_; }
-    QLineEdit* tokenField() const { return token_; }
     QLabel* messageLabel() const;
     QPushButton* cancelButton() const;
     QPushButton* submitButton() const;

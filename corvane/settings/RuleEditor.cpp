@@ -45,6 +45,7 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
       switch_(new FormSwitch(QString::fromUtf8(title(kind)))),
       title_(new FormText(QString::fromUtf8(title(kind)), ThemeColor::text, 13)),
       delivery_(new QComboBox) {
+    title_->setObjectName(QStringLiteral("titleLabel"));
     switch_->setObjectName(QStringLiteral("enabledSwitch"));
     delivery_->setObjectName(QStringLiteral("deliveryPicker"));
     // The switch and its label.
@@ -55,6 +56,7 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
         summary_ = new FormText(QString::fromUtf8(summary(kind)), ThemeColor::secondary, 11);
+        summary_->setObjectName(QStringLiteral("summaryLabel"));
         summary_->setWordWrap(true);
         lines->addWidget(title_);
         lines->addWidget(summary_);

@@ -61,9 +61,7 @@ public:
     /// "5 minutes" for 300.
     static QString durationText(int seconds);
 
-    FormText* titleLabel() const { return title_; }
     /// Null in compact form.
-    FormText* summaryLabel() const { return summary_; }
     /// The lines of the editor that are shown now, in order.
     QList<QWidget*> shownLines() const;
 

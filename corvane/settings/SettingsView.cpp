@@ -137,6 +137,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     add_ = makeButton(addTip);
     add_->setObjectName(QStringLiteral("addButton"));
     remove_ = makeButton(removeTip);
+    remove_->setObjectName(QStringLiteral("removeProjectButton"));
     barLayout->addWidget(add_);
     barLayout->addWidget(remove_);
     barLayout->addStretch(1);
@@ -145,6 +146,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     // The detail column.
     stack_ = new QStackedWidget(splitter);
     placeholder_ = new QWidget(stack_);
+    placeholder_->setObjectName(QStringLiteral("placeholder"));
     auto* placeholderLayout = new QVBoxLayout(placeholder_);
     placeholderLayout->addStretch(1);
     placeholderIcon_ = new SymbolView(

@@ -98,11 +98,9 @@ public:
 
     /// The sidebar's row of a page; null when there is none.
     QListWidgetItem* row(const SettingsPage& page) const;
-    QToolButton* removeButton() const { return remove_; }
     /// The widget the detail column shows now.
     QWidget* detail() const;
     /// The placeholder shown without a page or for a project that is gone.
-    QWidget* placeholder() const { return placeholder_; }
     /// The open add-project sheet, or null.
     OnboardingView* addSheet() const { return sheet_; }
     /// The open remove confirmation, or null.

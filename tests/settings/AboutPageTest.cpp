@@ -119,7 +119,7 @@ TEST_F(AboutPageTest, WithoutACheckerTheUpdatesSectionHoldsOneLine) {
     EXPECT_EQ(child<FormSwitch>(about, "automaticSwitch"), nullptr);
     EXPECT_EQ(child<QPushButton>(about, "checkButton"), nullptr);
 
-    const QStringList identity = aboutTexts(*about.identitySection());
+    const QStringList identity = aboutTexts(*child<FormSection>(about, "identitySection"));
     EXPECT_TRUE(identity.contains(QStringLiteral("Corvane")));
     EXPECT_TRUE(identity.contains(QStringLiteral("Version ") + Updates::version()));
     EXPECT_TRUE(identity.contains(

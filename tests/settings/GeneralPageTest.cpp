@@ -140,7 +140,8 @@ TEST_F(GeneralPageTest, TheSectionsAndChoicesReadAsTheDesktopNamesThem) {
     EXPECT_EQ(
         generalItems(*child<QComboBox>(view, "readoutPicker")),
         (QStringList{"Nothing", "Busiest server's CPU", "Cost this month", "Number of alerts"}));
-    EXPECT_EQ(generalItems(*view.rangePicker()), (QStringList{"1h", "6h", "24h", "7d", "30d"}));
+    EXPECT_EQ(generalItems(*child<QComboBox>(view, "rangePicker")),
+              (QStringList{"1h", "6h", "24h", "7d", "30d"}));
     EXPECT_EQ(generalItems(*child<QComboBox>(view, "shortcutPicker")),
               (QStringList{"Off", "Ctrl+Alt+R", "Ctrl+Alt+Space", "Alt+Super+R"}));
     EXPECT_EQ(generalItems(*child<QComboBox>(view, "pricePicker")),
@@ -221,7 +222,7 @@ TEST_F(GeneralPageTest, TheOtherControlsWriteTheirFieldAndFollowTheStore) {
     GeneralPage& view = open();
     generalChoose(*child<QComboBox>(view, "readoutPicker"),
                   static_cast<int>(MenuBarReadout::alerts));
-    generalChoose(*view.rangePicker(), static_cast<int>(MetricRange::week));
+    generalChoose(*child<QComboBox>(view, "rangePicker"), static_cast<int>(MetricRange::week));
     generalChoose(*child<QComboBox>(view, "pricePicker"),
                   static_cast<int>(fernhold::PriceKind::gross));
     child<FormSwitch>(view, "lockSwitch")->click();
@@ -240,7 +241,7 @@ TEST_F(GeneralPageTest, TheOtherControlsWriteTheirFieldAndFollowTheStore) {
     });
     EXPECT_EQ(child<QComboBox>(view, "readoutPicker")->currentText(),
               QStringLiteral("Busiest server's CPU"));
-    EXPECT_EQ(view.rangePicker()->currentText(), QStringLiteral("30d"));
+    EXPECT_EQ(child<QComboBox>(view, "rangePicker")->currentText(), QStringLiteral("30d"));
     EXPECT_FALSE(child<FormSwitch>(view, "lockSwitch")->isChecked());
 }
 

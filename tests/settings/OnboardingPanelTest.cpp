@@ -20,6 +20,7 @@
 #include "settings/TokenSheetCases.h"
 #include "support/Gate.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/ChildNamed.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/StoreSettingsModel.h"
 
@@ -50,8 +51,8 @@ protected:
         transport->enqueue(sheetReply(403, "forbidden"));
     }
     void submit(const QString& name) {
-        sheet()->nameField()->setText(name);
-        sheet()->tokenField()->setText(QStringLiteral("token"));
+        child<QLineEdit>(*sheet(), "nameField")->setText(name);
+        child<QLineEdit>(*sheet(), "tokenField")->setText(QStringLiteral("token"));
         sheet()->submitButton()->click();
     }
 
@@ -144,10 +145,10 @@ TEST_F(OnboardingPanelTest, TheFirstFieldHasTheKeyboardWhenThePageShows) {
         way.bringUp();
         ASSERT_EQ(view->page(), PanelPage::onboarding);
         ASSERT_NE(sheet(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget(), sheet()->nameField());
-        sheet()->nameField()->clear();
+        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(*sheet(), "nameField"));
+        child<QLineEdit>(*sheet(), "nameField")->clear();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Blog"));
-        EXPECT_EQ(sheet()->nameField()->text(), QStringLiteral("Blog"));
+        EXPECT_EQ(child<QLineEdit>(*sheet(), "nameField")->text(), QStringLiteral("Blog"));
         if (sheet()->cancelButton() != nullptr) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QCoreApplication::processEvents();

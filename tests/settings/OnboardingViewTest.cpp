@@ -56,8 +56,8 @@ protected:
         return view;
     }
     static void fill(OnboardingView& view, const QString& name, const QString& token) {
-        view.nameField()->setText(name);
-        view.tokenField()->setText(token);
+        child<QLineEdit>(view, "nameField")->setText(name);
+        child<QLineEdit>(view, "tokenField")->setText(token);
     }
     static bool settle(OnboardingView& view) {
         return spinUntil([&] { return !view.checking(); });
@@ -101,7 +101,8 @@ TEST_F(OnboardingViewTest, EveryOutcomeOfTheTokenTest) {
             EXPECT_TRUE(secrets->items.empty());
             EXPECT_TRUE(doneCalls.empty());
             // The fields keep what was typed, and the sheet can try again.
-            EXPECT_EQ(view->tokenField()->text(), QString::fromStdString(sheetToken));
+            EXPECT_EQ(child<QLineEdit>(*view, "tokenField")->text(),
+                      QString::fromStdString(sheetToken));
             EXPECT_TRUE(view->submitButton()->isEnabled());
             EXPECT_FALSE(view->message()->contains(QString::fromStdString(sheetToken)));
         } else {
@@ -166,7 +167,7 @@ TEST_F(OnboardingViewTest, TheMainButtonNeedsANameAndATokenAndNoCheckUnderWay) {
         EXPECT_EQ(view->submitButton()->isEnabled(), row.enabled);
         if (!row.enabled) {
             QTest::keyClick(view.get(), Qt::Key_Return);
-            QTest::keyClick(view->tokenField(), Qt::Key_Return);
+            QTest::keyClick(child<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
             QCoreApplication::processEvents();
             EXPECT_FALSE(view->checking());
             EXPECT_EQ(transport->requestCount(), 0u);
@@ -183,7 +184,7 @@ TEST_F(OnboardingViewTest, WhileCheckingTheSheetShowsItAndTakesNoSecondPress) {
     });
     auto view = sheet();
     fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
-    QTest::keyClick(view->tokenField(), Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 1; }));
 
     EXPECT_TRUE(view->checking());
@@ -191,8 +192,8 @@ TEST_F(OnboardingViewTest, WhileCheckingTheSheetShowsItAndTakesNoSecondPress) {
     EXPECT_FALSE(view->submitButton()->isEnabled());
     EXPECT_TRUE(view->spinner()->isVisible());
     EXPECT_TRUE(view->cancelButton()->isEnabled());
-    EXPECT_TRUE(view->nameField()->isEnabled());
-    EXPECT_TRUE(view->tokenField()->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(*view, "nameField")->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(*view, "tokenField")->isEnabled());
     QTest::keyClick(view.get(), Qt::Key_Return);
     view->submitButton()->click();
     QCoreApplication::processEvents();
@@ -221,7 +222,7 @@ TEST_F(OnboardingViewTest, TrimmedNameAndTokenAreTestedAndStored) {
     EXPECT_NE(std::find(requests[0].headers.begin(), requests[0].headers.end(), bearer),
               requests[0].headers.end());
     // The fields keep what was typed.
-    EXPECT_EQ(view->tokenField()->text(), QStringLiteral("tok-123\n"));
+    EXPECT_EQ(child<QLineEdit>(*view, "tokenField")->text(), QStringLiteral("tok-123\n"));
 }
 
 TEST_F(OnboardingViewTest, CancelDuringATestDropsItsResult) {

@@ -64,7 +64,7 @@ protected:
     }
     /// Moves the focus to another field of the page.
     static void leave(ProjectForm& form, QLineEdit* field) {
-        (field == child<QLineEdit>(form, "sshField") ? form.nameField()
+        (field == child<QLineEdit>(form, "sshField") ? child<QLineEdit>(form, "nameField")
                                                      : child<QLineEdit>(form, "sshField"))
             ->setFocus();
     }
@@ -80,8 +80,8 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
     auto form = page(servers);
     const QList<FormSection*> sections = form->sections();
     ASSERT_EQ(sections.size(), 7);
-    EXPECT_EQ(sections[0], form->identitySection());
-    EXPECT_EQ(sections[1], form->costsSection());
+    EXPECT_EQ(sections[0], child<FormSection>(*form, "identitySection"));
+    EXPECT_EQ(sections[1], child<FormSection>(*form, "costsSection"));
     EXPECT_EQ(sections[2], child<ServerEnvironmentsSection>(*form, "environmentsSection"));
     EXPECT_EQ(sections[3], child<ServerAlertsSection>(*form, "alertsSection"));
     EXPECT_EQ(sections[4], child<FormSection>(*form, "quickSection"));
@@ -90,8 +90,8 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
 
     EXPECT_EQ(child<QLabel>(*form, "headerName")->text(), QStringLiteral("Shop"));
     EXPECT_EQ(child<SymbolView>(*form, "headerIcon")->name(), QStringLiteral("server.rack"));
-    EXPECT_EQ(form->costsSection()->header(), QStringLiteral("Costs"));
-    EXPECT_EQ(form->costsSection()->footer(), ProjectForm::costsFooter);
+    EXPECT_EQ(child<FormSection>(*form, "costsSection")->header(), QStringLiteral("Costs"));
+    EXPECT_EQ(child<FormSection>(*form, "costsSection")->footer(), ProjectForm::costsFooter);
     EXPECT_EQ(child<FormSection>(*form, "quickSection")->header(), QStringLiteral("Quick access"));
     EXPECT_TRUE(child<FormSection>(*form, "quickSection")
                     ->footer()
@@ -105,7 +105,7 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
     EXPECT_TRUE(child<FormSection>(*form, "removalSection")
                     ->footer()
                     .contains(QStringLiteral("deletes its token from your keyring")));
-    EXPECT_EQ(form->removeButton()->text(), QStringLiteral("Remove Project…"));
+    EXPECT_EQ(child<QPushButton>(*form, "removeButton")->text(), QStringLiteral("Remove Project…"));
     EXPECT_EQ(child<QPushButton>(*form, "replaceButton")->text(), QStringLiteral("Replace Token…"));
     EXPECT_EQ(child<DecimalField>(*form, "budgetField")->placeholderText(), QStringLiteral("None"));
     EXPECT_EQ(child<QLineEdit>(*form, "consoleField")->placeholderText(),
@@ -113,8 +113,10 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
     EXPECT_EQ(child<QLineEdit>(*form, "sshField")->placeholderText(), QStringLiteral("root"));
 
     EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{11, 12, 13}));
-    EXPECT_EQ(form->priceRow(11)->field()->placeholderText(), QStringLiteral("4.50"));
-    EXPECT_EQ(form->priceRow(12)->field()->placeholderText(), QStringLiteral("List price"));
+    EXPECT_EQ(child<DecimalField>(*form->priceRow(11), "field")->placeholderText(),
+              QStringLiteral("4.50"));
+    EXPECT_EQ(child<DecimalField>(*form->priceRow(12), "field")->placeholderText(),
+              QStringLiteral("List price"));
     EXPECT_EQ(form->priceRow(13)->serverName(), QStringLiteral("<b>cache</b>"));
     EXPECT_EQ(child<ServerEnvironmentsSection>(*form, "environmentsSection")
                   ->picker(11)
@@ -123,7 +125,7 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
               QStringLiteral("Automatic (Production, from label)"));
     EXPECT_NE(child<ServerAlertsSection>(*form, "alertsSection")->modePicker(13), nullptr);
 
-    QTest::mouseClick(form->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*form, "removeButton"), Qt::LeftButton);
     EXPECT_EQ(removes, 1);
     EXPECT_EQ(stored().name, "Shop");  // removal is the window's, after its confirmation
 }
@@ -132,19 +134,23 @@ TEST_F(ProjectFormTest, WithoutServersThePageShowsTheBudgetAndTheFirstPollHint) 
     auto form = page();
     EXPECT_TRUE(form->priceOrder().empty());
     EXPECT_FALSE(child<DecimalField>(*form, "budgetField")->isHidden());
-    EXPECT_FALSE(
-        child<ServerEnvironmentsSection>(*form, "environmentsSection")->emptyHint()->isHidden());
-    EXPECT_EQ(child<ServerEnvironmentsSection>(*form, "environmentsSection")->emptyHint()->text(),
+    EXPECT_FALSE(child<FormText>(*child<ServerEnvironmentsSection>(*form, "environmentsSection"),
+                                 "emptyHint")
+                     ->isHidden());
+    EXPECT_EQ(child<FormText>(*child<ServerEnvironmentsSection>(*form, "environmentsSection"),
+                              "emptyHint")
+                  ->text(),
               QStringLiteral("Servers appear here after the first poll."));
     form->setServers(servers);
     EXPECT_EQ(form->priceOrder().size(), 3U);
-    EXPECT_TRUE(
-        child<ServerEnvironmentsSection>(*form, "environmentsSection")->emptyHint()->isHidden());
+    EXPECT_TRUE(child<FormText>(*child<ServerEnvironmentsSection>(*form, "environmentsSection"),
+                                "emptyHint")
+                    ->isHidden());
 }
 
 TEST_F(ProjectFormTest, TheNameIsStoredTrimmedAndNeverEmpty) {
     auto form = page();
-    QLineEdit* name = form->nameField();
+    QLineEdit* name = child<QLineEdit>(*form, "nameField");
     EXPECT_EQ(name->text(), QStringLiteral("Shop"));
 
     retype(name, QStringLiteral("  Prod  "));
@@ -261,20 +267,20 @@ TEST_F(ProjectFormTest, WithCostsOffOnlyTheNoticeShowsAndNothingStoredIsLost) {
     EXPECT_EQ(child<FormText>(*form, "costsOffLabel")->text(),
               QStringLiteral("Cost estimates are off. Turn them on in General."));
     int shown = 0;
-    for (QWidget* row : form->costsSection()->rows()) {
+    for (QWidget* row : child<FormSection>(*form, "costsSection")->rows()) {
         shown += row->isHidden() ? 0 : 1;
     }
     EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(form->costsSection()->footer().isEmpty());
-    EXPECT_TRUE(form->costsSection()->footerLabel()->isHidden());
+    EXPECT_TRUE(child<FormSection>(*form, "costsSection")->footer().isEmpty());
+    EXPECT_TRUE(child<FormSection>(*form, "costsSection")->footerLabel()->isHidden());
     EXPECT_EQ(stored().budget, Decimal(150));
     EXPECT_EQ(settings.price(id, 11), Decimal(9));
 
     settings.modify([](AppSettings& s) { s.showsCosts = true; });
     EXPECT_TRUE(child<FormText>(*form, "costsOffLabel")->isHidden());
     EXPECT_FALSE(form->priceRow(11)->isHidden());
-    EXPECT_EQ(form->priceRow(11)->field()->text(), QStringLiteral("9"));
-    EXPECT_EQ(form->costsSection()->footer(), ProjectForm::costsFooter);
+    EXPECT_EQ(child<DecimalField>(*form->priceRow(11), "field")->text(), QStringLiteral("9"));
+    EXPECT_EQ(child<FormSection>(*form, "costsSection")->footer(), ProjectForm::costsFooter);
 }
 
 TEST_F(ProjectFormTest, ColoursAndIconsAreStoredAndTheCurrentOneSavesAgain) {
@@ -316,7 +322,7 @@ TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
 
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));  // the write probe passes: read & write
-    sheet->tokenField()->setText(QStringLiteral("new-token\n"));
+    child<QLineEdit>(*sheet, "tokenField")->setText(QStringLiteral("new-token\n"));
     sheet->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return form->tokenSheet() == nullptr; }));
     QApplication::processEvents();
@@ -337,7 +343,7 @@ TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
     ASSERT_NE(sheet, nullptr);
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));
-    sheet->tokenField()->setText(QStringLiteral("new-token"));
+    child<QLineEdit>(*sheet, "tokenField")->setText(QStringLiteral("new-token"));
     sheet->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return !sheet->checking(); }));
     QApplication::processEvents();
@@ -359,7 +365,8 @@ TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
         ServerPriceRow* web = form->priceRow(11);
         EnvironmentPicker* picker =
             child<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(11);
-        QLineEdit* field = inPrice ? static_cast<QLineEdit*>(web->field()) : form->nameField();
+        QLineEdit* field = inPrice ? static_cast<QLineEdit*>(child<DecimalField>(*web, "field"))
+                                   : child<QLineEdit>(*form, "nameField");
         retype(field, inPrice ? QStringLiteral("12.5") : QStringLiteral("Shop Two"));
         field->setCursorPosition(2);
         const QString text = field->text();
@@ -382,7 +389,7 @@ TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
         EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{13, 12, 11}));
         EXPECT_EQ(child<ServerEnvironmentsSection>(*form, "environmentsSection")->order(),
                   (std::vector<std::int64_t>{13, 12, 11}));
-        EXPECT_EQ(form->costsSection()->rows().indexOf(web), 4);
+        EXPECT_EQ(child<FormSection>(*form, "costsSection")->rows().indexOf(web), 4);
         EXPECT_EQ(child<QLineEdit>(*form, "sshField")->text(), QStringLiteral("admin"));
         settings.setPrice(std::nullopt, id, 11);
     }
@@ -390,11 +397,11 @@ TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
 
 TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
     auto form = page(servers);
-    const QList<QWidget*> rows = form->costsSection()->rows();
+    const QList<QWidget*> rows = child<FormSection>(*form, "costsSection")->rows();
     const QList<QWidget*> environments =
         child<ServerEnvironmentsSection>(*form, "environmentsSection")->rows();
     form->setServers(servers);
-    EXPECT_EQ(form->costsSection()->rows(), rows);
+    EXPECT_EQ(child<FormSection>(*form, "costsSection")->rows(), rows);
     EXPECT_EQ(child<ServerEnvironmentsSection>(*form, "environmentsSection")->rows(), environments);
 
     // A server that is gone takes its lines with it; a new one gets them.
@@ -413,7 +420,7 @@ TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
 /// as drawn, in light and dark.
 TEST_F(ProjectFormTest, TheRemoveButtonsRedReadsOnItsFaceInLightAndDark) {
     auto form = page();
-    QPushButton* remove = form->removeButton();
+    QPushButton* remove = child<QPushButton>(*form, "removeButton");
     inLightAndDark([&](Appearance appearance) {
         SCOPED_TRACE(appearanceName(appearance).toStdString());
         QCoreApplication::processEvents();

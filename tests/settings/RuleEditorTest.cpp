@@ -178,11 +178,11 @@ TEST(RuleEditorTest, DeliveryIsChosenBetweenNotificationAndPopoverOnly) {
 TEST(RuleEditorTest, TheCompactFormHasTheTitleWithoutTheSummary) {
     RuleEditorHarness full(RuleKind::memory);
     RuleEditorHarness compact(RuleKind::memory, true);
-    ASSERT_NE(full.editor->summaryLabel(), nullptr);
-    EXPECT_EQ(full.editor->summaryLabel()->text(),
+    ASSERT_NE(child<FormText>(*full.editor, "summaryLabel"), nullptr);
+    EXPECT_EQ(child<FormText>(*full.editor, "summaryLabel")->text(),
               QStringLiteral("Memory use stays above the threshold for the whole period."));
-    EXPECT_EQ(compact.editor->summaryLabel(), nullptr);
-    EXPECT_EQ(compact.editor->titleLabel()->text(), QStringLiteral("Memory"));
+    EXPECT_EQ(child<FormText>(*compact.editor, "summaryLabel"), nullptr);
+    EXPECT_EQ(child<FormText>(*compact.editor, "titleLabel")->text(), QStringLiteral("Memory"));
     EXPECT_EQ(compact.editor->shownLines().size(), full.editor->shownLines().size());
 }
 

@@ -64,13 +64,13 @@ TEST_F(ServerAlertsSectionTest, WithoutServersShowsTheHintAlone) {
     EXPECT_EQ(section.header(), QStringLiteral("Server alerts"));
     EXPECT_EQ(section.footer(), ServerAlertsSection::footerText);
     ASSERT_EQ(section.rows().size(), 1);
-    EXPECT_EQ(section.rows().front(), section.emptyHint());
-    EXPECT_FALSE(section.emptyHint()->isHidden());
-    EXPECT_EQ(section.emptyHint()->text(),
+    EXPECT_EQ(section.rows().front(), child<FormText>(section, "emptyHint"));
+    EXPECT_FALSE(child<FormText>(section, "emptyHint")->isHidden());
+    EXPECT_EQ(child<FormText>(section, "emptyHint")->text(),
               QStringLiteral("Servers appear here after the first poll."));
 
     section.setServers(servers);
-    EXPECT_TRUE(section.emptyHint()->isHidden());
+    EXPECT_TRUE(child<FormText>(section, "emptyHint")->isHidden());
     ASSERT_NE(section.modePicker(11), nullptr);
 }
 

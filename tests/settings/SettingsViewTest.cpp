@@ -184,7 +184,7 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
     EXPECT_TRUE(child<GeneralPage>(*view, "generalPage")->isVisible());
     EXPECT_EQ(child<QListWidget>(*view, "sidebar")->currentItem(),
               view->row(SettingsPage::general()));
-    EXPECT_FALSE(view->removeButton()->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
     EXPECT_TRUE(child<QToolButton>(*view, "addButton")->isEnabled());
     EXPECT_GE(view->minimumWidth(), SettingsView::contentMinimumWidth);
     EXPECT_GE(view->minimumHeight(), SettingsView::contentMinimumHeight);
@@ -211,7 +211,7 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
         child<QListWidget>(*view, "sidebar")->setCurrentItem(view->row(row.page));
         EXPECT_EQ(view->page(), row.page);
         EXPECT_EQ(view->windowTitle(), row.title);
-        EXPECT_EQ(view->removeButton()->isEnabled(), row.removable);
+        EXPECT_EQ(child<QToolButton>(*view, "removeProjectButton")->isEnabled(), row.removable);
     }
     EXPECT_EQ(view->detail(), child<AboutPage>(*view, "aboutPage"));
 }
@@ -219,15 +219,15 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
 TEST_F(SettingsViewTest, WithoutProjectsThereIsNothingToRemove) {
     auto view = makeView();
     EXPECT_TRUE(projectRows(*view).isEmpty());
-    EXPECT_FALSE(view->removeButton()->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
 
     // No page at all: the placeholder, the plain title, nothing to remove.
     view->setPage(std::nullopt);
-    EXPECT_EQ(view->detail(), view->placeholder());
+    EXPECT_EQ(view->detail(), child<QWidget>(*view, "placeholder"));
     EXPECT_EQ(child<QLabel>(*view, "placeholderTitle")->text(), QStringLiteral("Nothing Selected"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
     EXPECT_EQ(child<QListWidget>(*view, "sidebar")->selectedItems().size(), 0);
-    EXPECT_FALSE(view->removeButton()->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
 }
 
 TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
@@ -244,17 +244,17 @@ TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
         EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->project().id, alpha);
         EXPECT_EQ(view->detail(), child<ProjectForm>(*view, "projectForm"));
         EXPECT_EQ(view->windowTitle(), QStringLiteral("Alpha"));
-        EXPECT_TRUE(view->removeButton()->isEnabled());
+        EXPECT_TRUE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
     }
 
     // A project that is no longer there.
     settings.setRequestedPage(SettingsPage::project(QUuid::createUuid()));
     EXPECT_EQ(settings.requestedPage(), std::nullopt);
-    EXPECT_EQ(view->detail(), view->placeholder());
+    EXPECT_EQ(view->detail(), child<QWidget>(*view, "placeholder"));
     EXPECT_EQ(child<QLabel>(*view, "placeholderTitle")->text(),
               QStringLiteral("No Project Selected"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
-    EXPECT_FALSE(view->removeButton()->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
     EXPECT_EQ(child<ProjectForm>(*view, "projectForm"), nullptr);
 }
 
@@ -299,9 +299,10 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
             view->setPage(SettingsPage::project(alpha));
             ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
             if (fromPage) {
-                child<ProjectForm>(*view, "projectForm")->removeButton()->click();
+                child<QPushButton>(*child<ProjectForm>(*view, "projectForm"), "removeButton")
+                    ->click();
             } else {
-                view->removeButton()->click();
+                child<QToolButton>(*view, "removeProjectButton")->click();
             }
             QMessageBox* dialog = view->removeDialog();
             ASSERT_NE(dialog, nullptr);
@@ -342,7 +343,7 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     const QUuid alpha = addProject("Alpha");
     auto view = makeView();
     view->setPage(SettingsPage::project(alpha));
-    view->removeButton()->click();
+    child<QToolButton>(*view, "removeProjectButton")->click();
     secrets->unavailable = true;
     dialogButton(*view->removeDialog(), QStringLiteral("Remove"))->click();
     ASSERT_TRUE(spinUntil([&] { return view->page() == SettingsPage::general(); }));
@@ -380,8 +381,8 @@ TEST_F(SettingsViewTest, AddingAProject) {
     child<QToolButton>(*view, "addButton")->click();
     OnboardingView* sheet = view->addSheet();
     ASSERT_NE(sheet, nullptr);
-    sheet->nameField()->setText(QStringLiteral("Shop"));
-    sheet->tokenField()->setText(QString::fromStdString(sheetToken));
+    child<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
+    child<QLineEdit>(*sheet, "tokenField")->setText(QString::fromStdString(sheetToken));
     sheet->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return view->addSheet() == nullptr; }));
     ASSERT_EQ(projects.projects().size(), 1u);
@@ -423,11 +424,11 @@ TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
              child<QToolButton>(*view, "addButton")->click();
              OnboardingView* sheet = view->addSheet();
              if (sheet != nullptr) {
-                 sheet->nameField()->setText(QStringLiteral("Shop"));
+                 child<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
              }
              return sheet;
          },
-         [](QWidget* w) { return static_cast<OnboardingView*>(w)->tokenField(); },
+         [](QWidget* w) { return child<QLineEdit>(*w, "tokenField"); },
          [](QWidget* w) { return static_cast<OnboardingView*>(w)->submitButton(); },
          [](QWidget* w) { return static_cast<OnboardingView*>(w)->cancelButton(); },
          [](QWidget* w) { return static_cast<OnboardingView*>(w)->messageLabel(); }},
@@ -438,7 +439,7 @@ TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
                  ->click();
              return child<ProjectForm>(*view, "projectForm")->tokenSheet();
          },
-         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->tokenField(); },
+         [](QWidget* w) { return child<QLineEdit>(*w, "tokenField"); },
          [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->submitButton(); },
          [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->cancelButton(); },
          [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->messageLabel(); }},
@@ -531,7 +532,8 @@ TEST_F(SettingsViewTest, AnyProjectNameKeepsTheProjectPageInsideItsPane) {
             }
             for (QWidget* control : std::initializer_list<QWidget*>{
                      form->colorButton(allProjectColors.back()), form->iconButton(lastIcon),
-                     child<DecimalField>(*form, "budgetField"), form->nameField()}) {
+                     child<DecimalField>(*form, "budgetField"),
+                     child<QLineEdit>(*form, "nameField")}) {
                 ASSERT_NE(control, nullptr);
                 const QPoint right = control->mapTo(pane, QPoint(control->width(), 0));
                 EXPECT_LE(right.x(), pane->width()) << control->metaObject()->className();
@@ -551,13 +553,13 @@ TEST_F(SettingsViewTest, EachProjectGetsAFormOfItsOwn) {
     view->setPage(SettingsPage::project(alpha));
     QPointer<ProjectForm> first = child<ProjectForm>(*view, "projectForm");
     ASSERT_NE(first, nullptr);
-    first->nameField()->setText(QStringLiteral("Typed on Alpha"));
+    child<QLineEdit>(*first, "nameField")->setText(QStringLiteral("Typed on Alpha"));
 
     child<QListWidget>(*view, "sidebar")->setCurrentItem(view->row(SettingsPage::project(beta)));
     ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
     EXPECT_EQ(first, nullptr);
     EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->project().id, beta);
-    EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->nameField()->text(),
+    EXPECT_EQ(child<QLineEdit>(*child<ProjectForm>(*view, "projectForm"), "nameField")->text(),
               QStringLiteral("Beta"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Beta"));
 }
@@ -568,7 +570,7 @@ TEST_F(SettingsViewTest, TypingANameRenamesTheRowAndTitleInPlace) {
     view->setPage(SettingsPage::project(alpha));
     ProjectForm* form = child<ProjectForm>(*view, "projectForm");
     ASSERT_NE(form, nullptr);
-    QLineEdit* field = form->nameField();
+    QLineEdit* field = child<QLineEdit>(*form, "nameField");
     QListWidgetItem* row = view->row(SettingsPage::project(alpha));
     QApplication::setActiveWindow(view.get());
     field->setFocus();
@@ -580,7 +582,7 @@ TEST_F(SettingsViewTest, TypingANameRenamesTheRowAndTitleInPlace) {
     EXPECT_EQ(view->row(SettingsPage::project(alpha)), row);
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
     EXPECT_EQ(child<ProjectForm>(*view, "projectForm"), form);
-    EXPECT_EQ(form->nameField(), field);
+    EXPECT_EQ(child<QLineEdit>(*form, "nameField"), field);
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->text(), QStringLiteral("Shop"));
 }
@@ -592,7 +594,7 @@ TEST_F(SettingsViewTest, NamesAreShownAsTyped) {
     view->setPage(SettingsPage::project(id));
     EXPECT_EQ(view->row(SettingsPage::project(id))->text(), name);
     EXPECT_EQ(view->windowTitle(), name);
-    view->removeButton()->click();
+    child<QToolButton>(*view, "removeProjectButton")->click();
     ASSERT_NE(view->removeDialog(), nullptr);
     EXPECT_EQ(view->removeDialog()->text(), QStringLiteral("Remove ") + name + QStringLiteral("?"));
     EXPECT_EQ(view->removeDialog()->textFormat(), Qt::PlainText);
