@@ -87,6 +87,7 @@ OnboardingButtons OnboardingButtons::make(bool withCancel, QWidget* parent) {
     layout->setSpacing(8);
     if (withCancel) {
         buttons.cancel = new QPushButton(QStringLiteral("Cancel"), buttons.row);
+        buttons.cancel->setObjectName(QStringLiteral("cancelButton"));
         buttons.cancel->setAutoDefault(false);
         buttons.cancel->setMinimumHeight(onboardingControlHeight);
         buttons.cancel->setMinimumWidth(80);
@@ -94,9 +95,11 @@ OnboardingButtons OnboardingButtons::make(bool withCancel, QWidget* parent) {
     }
     layout->addStretch(1);
     buttons.spinner = new Spinner(buttons.row);
+    buttons.spinner->setObjectName(QStringLiteral("spinner"));
     buttons.spinner->hide();
     layout->addWidget(buttons.spinner);
     buttons.submit = new ProminentButton(QStringLiteral("Verify and Save"), buttons.row);
+    buttons.submit->setObjectName(QStringLiteral("submitButton"));
     // Wide enough for either title, so the row does not jump when the title changes.
     buttons.submit->reserveWidthFor(
         {QStringLiteral("Verify and Save"), QStringLiteral("Checking token…")});

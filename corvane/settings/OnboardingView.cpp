@@ -177,20 +177,8 @@ bool OnboardingView::canSubmit() const {
     return flow_->canSubmit();
 }
 
-QLabel* OnboardingView::messageLabel() const {
-    return flow_->messageLabel();
-}
-
 QPushButton* OnboardingView::cancelButton() const {
     return flow_->buttons().cancel;
-}
-
-QPushButton* OnboardingView::submitButton() const {
-    return flow_->buttons().submit;
-}
-
-QWidget* OnboardingView::spinner() const {
-    return flow_->buttons().spinner;
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event) {

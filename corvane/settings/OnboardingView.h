@@ -53,11 +53,8 @@ public:
     /// Not checking, and both the trimmed name and the trimmed token are not empty.
     bool canSubmit() const;
 
-    QLabel* messageLabel() const;
     /// Null when the sheet cannot be cancelled.
     QPushButton* cancelButton() const;
-    QPushButton* submitButton() const;
-    QWidget* spinner() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

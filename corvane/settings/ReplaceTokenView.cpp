@@ -66,22 +66,6 @@ bool ReplaceTokenView::canSubmit() const {
     return flow_->canSubmit();
 }
 
-QLabel* ReplaceTokenView::messageLabel() const {
-    return flow_->messageLabel();
-}
-
-QPushButton* ReplaceTokenView::cancelButton() const {
-    return flow_->buttons().cancel;
-}
-
-QPushButton* ReplaceTokenView::submitButton() const {
-    return flow_->buttons().submit;
-}
-
-QWidget* ReplaceTokenView::spinner() const {
-    return flow_->buttons().spinner;
-}
-
 void ReplaceTokenView::keyPressEvent(QKeyEvent* event) {
     if (!flow_->handleKey(
             event, [this] { verify(); }, [this] { cancel(); })) {

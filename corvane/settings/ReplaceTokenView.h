@@ -48,11 +48,6 @@ public:
     /// Not checking, and the trimmed token is not empty.
     bool canSubmit() const;
 
-    QLabel* messageLabel() const;
-    QPushButton* cancelButton() const;
-    QPushButton* submitButton() const;
-    QWidget* spinner() const;
-
 Q_SIGNALS:
     /// The sheet is to close: after Cancel (false) or after the token was saved (true). Emitted
     /// once.

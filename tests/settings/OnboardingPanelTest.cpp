@@ -53,7 +53,7 @@ protected:
     void submit(const QString& name) {
         child<QLineEdit>(*sheet(), "nameField")->setText(name);
         child<QLineEdit>(*sheet(), "tokenField")->setText(QStringLiteral("token"));
-        sheet()->submitButton()->click();
+        child<QPushButton>(*sheet(), "submitButton")->click();
     }
 
     PanelWorld world;
@@ -184,7 +184,7 @@ TEST_F(OnboardingPanelTest, GrabsOfThePageWhileChecking) {
                                                     appearanceName(appearance) + ".png")));
         grabs.push_back(grab.toImage());
     });
-    EXPECT_TRUE(sheet()->spinner()->isVisible());
+    EXPECT_TRUE(child<QWidget>(*sheet(), "spinner")->isVisible());
     gate.open();
     ASSERT_TRUE(spinUntil([&] { return !sheet()->checking(); }));
     const QPoint corner(2, 2);

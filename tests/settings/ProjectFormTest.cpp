@@ -323,7 +323,7 @@ TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));  // the write probe passes: read & write
     child<QLineEdit>(*sheet, "tokenField")->setText(QStringLiteral("new-token\n"));
-    sheet->submitButton()->click();
+    child<QPushButton>(*sheet, "submitButton")->click();
     ASSERT_TRUE(spinUntil([&] { return form->tokenSheet() == nullptr; }));
     QApplication::processEvents();
 
@@ -344,7 +344,7 @@ TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));
     child<QLineEdit>(*sheet, "tokenField")->setText(QStringLiteral("new-token"));
-    sheet->submitButton()->click();
+    child<QPushButton>(*sheet, "submitButton")->click();
     ASSERT_TRUE(spinUntil([&] { return !sheet->checking(); }));
     QApplication::processEvents();
 
@@ -354,7 +354,7 @@ TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
     EXPECT_EQ(stored().access, TokenAccess::readOnly);
     EXPECT_EQ(child<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read only"));
     EXPECT_EQ(child<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readOnlyFooter);
-    sheet->cancelButton()->click();
+    child<QPushButton>(*sheet, "cancelButton")->click();
     ASSERT_TRUE(spinUntil([&] { return form->tokenSheet() == nullptr; }));
 }
 

@@ -69,7 +69,7 @@ TEST_F(ReplaceTokenViewTest, EveryOutcomeOfTheTokenTest) {
         auto view = sheet();
         QSignalSpy finished(view.get(), &ReplaceTokenView::finished);
         child<QLineEdit>(*view, "tokenField")->setText(QString::fromStdString(sheetToken));
-        view->submitButton()->click();
+        child<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(settle(*view));
 
         if (row.message) {
@@ -81,7 +81,7 @@ TEST_F(ReplaceTokenViewTest, EveryOutcomeOfTheTokenTest) {
             EXPECT_EQ(finished.count(), 0);
             EXPECT_EQ(child<QLineEdit>(*view, "tokenField")->text(),
                       QString::fromStdString(sheetToken));
-            EXPECT_TRUE(view->submitButton()->isEnabled());
+            EXPECT_TRUE(child<QPushButton>(*view, "submitButton")->isEnabled());
         } else {
             EXPECT_EQ(view->message(), std::nullopt);
             EXPECT_EQ(storedToken(), sheetToken);
@@ -103,12 +103,12 @@ TEST_F(ReplaceTokenViewTest, AKeyringThatRefusesOrIsLockedKeepsTheOldTokenAndAcc
         auto view = sheet();
         QSignalSpy finished(view.get(), &ReplaceTokenView::finished);
         child<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("new-token"));
-        view->submitButton()->click();
+        child<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(settle(*view));
 
         EXPECT_EQ(view->message(), QStringLiteral("The token could not be saved to the keyring."));
         EXPECT_EQ(finished.count(), 0);
-        EXPECT_TRUE(view->submitButton()->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(*view, "submitButton")->isEnabled());
         secrets->unavailable = false;
         EXPECT_EQ(storedToken(), "old-token");
         EXPECT_EQ(access(), TokenAccess::readOnly);
@@ -119,7 +119,7 @@ TEST_F(ReplaceTokenViewTest, TheMainButtonNeedsATokenAndTheTokenIsStoredTrimmed)
     auto view = sheet();
     for (const char* blank : {"", "\n", " \t\r\n "}) {
         child<QLineEdit>(*view, "tokenField")->setText(QString::fromUtf8(blank));
-        EXPECT_FALSE(view->submitButton()->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(*view, "submitButton")->isEnabled());
         QTest::keyClick(view.get(), Qt::Key_Return);
         EXPECT_FALSE(view->checking());
     }
@@ -128,11 +128,11 @@ TEST_F(ReplaceTokenViewTest, TheMainButtonNeedsATokenAndTheTokenIsStoredTrimmed)
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));
     child<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("new-token\n"));
-    EXPECT_TRUE(view->submitButton()->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*view, "submitButton")->isEnabled());
     QTest::keyClick(child<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
-    EXPECT_EQ(view->submitButton()->text(), QStringLiteral("Checking token…"));
-    EXPECT_FALSE(view->submitButton()->isEnabled());
-    EXPECT_TRUE(view->spinner()->isVisible());
+    EXPECT_EQ(child<QPushButton>(*view, "submitButton")->text(), QStringLiteral("Checking token…"));
+    EXPECT_FALSE(child<QPushButton>(*view, "submitButton")->isEnabled());
+    EXPECT_TRUE(child<QWidget>(*view, "spinner")->isVisible());
     ASSERT_TRUE(settle(*view));
     EXPECT_EQ(storedToken(), "new-token");
     EXPECT_EQ(access(), TokenAccess::readWrite);
@@ -148,11 +148,11 @@ TEST_F(ReplaceTokenViewTest, CancelDuringATestSavesNothingAndClosesOnce) {
     auto view = sheet();
     QSignalSpy finished(view.get(), &ReplaceTokenView::finished);
     child<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("new-token"));
-    view->submitButton()->click();
+    child<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(spinUntil([&] { return network.waiting() == 1; }));
 
     QTest::keyClick(view.get(), Qt::Key_Escape);
-    view->cancelButton()->click();
+    child<QPushButton>(*view, "cancelButton")->click();
     network.open();
     ASSERT_TRUE(spinUntil([&] { return transport->requestCount() == 2; }));
     for (int round = 0; round < 3; ++round) {
@@ -189,7 +189,7 @@ TEST_F(ReplaceTokenViewTest, GrabsFollowTheAppearance) {
     auto view = sheet();
     view->setAutoFillBackground(true);
     child<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("token"));
-    view->submitButton()->click();
+    child<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(settle(*view));
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {

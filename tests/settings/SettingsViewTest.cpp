@@ -383,7 +383,7 @@ TEST_F(SettingsViewTest, AddingAProject) {
     ASSERT_NE(sheet, nullptr);
     child<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
     child<QLineEdit>(*sheet, "tokenField")->setText(QString::fromStdString(sheetToken));
-    sheet->submitButton()->click();
+    child<QPushButton>(*sheet, "submitButton")->click();
     ASSERT_TRUE(spinUntil([&] { return view->addSheet() == nullptr; }));
     ASSERT_EQ(projects.projects().size(), 1u);
     const QUuid shop = projects.projects().front().id;
@@ -429,9 +429,9 @@ TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
              return sheet;
          },
          [](QWidget* w) { return child<QLineEdit>(*w, "tokenField"); },
-         [](QWidget* w) { return static_cast<OnboardingView*>(w)->submitButton(); },
+         [](QWidget* w) { return child<QPushButton>(*w, "submitButton"); },
          [](QWidget* w) { return static_cast<OnboardingView*>(w)->cancelButton(); },
-         [](QWidget* w) { return static_cast<OnboardingView*>(w)->messageLabel(); }},
+         [](QWidget* w) { return child<QLabel>(*w, "messageLabel"); }},
         {"replace",
          [&]() -> QWidget* {
              view->setPage(SettingsPage::project(shop));
@@ -440,9 +440,9 @@ TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
              return child<ProjectForm>(*view, "projectForm")->tokenSheet();
          },
          [](QWidget* w) { return child<QLineEdit>(*w, "tokenField"); },
-         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->submitButton(); },
-         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->cancelButton(); },
-         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->messageLabel(); }},
+         [](QWidget* w) { return child<QPushButton>(*w, "submitButton"); },
+         [](QWidget* w) { return child<QPushButton>(*w, "cancelButton"); },
+         [](QWidget* w) { return child<QLabel>(*w, "messageLabel"); }},
     };
     for (const SheetCase& sheetCase : sheets) {
         for (const std::string& message : messages) {
