@@ -53,7 +53,7 @@ public:
     virtual void reload(const QUuid& project) = 0;
 
 Q_SIGNALS:
-    /// The projects or the servers of some project may have changed.
+    /// The projects, the one the panel shows or the servers of some project may have changed.
     void changed();
 };
 

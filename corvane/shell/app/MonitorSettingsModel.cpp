@@ -9,6 +9,7 @@ namespace corvane {
 MonitorSettingsModel::MonitorSettingsModel(Monitor& monitor, QObject* parent)
     : SettingsModel(parent), monitor_(monitor), store_(monitor.store()) {
     connect(&store_, &ProjectStore::projectsChanged, this, &SettingsModel::changed);
+    connect(&store_, &ProjectStore::selectedIDChanged, this, &SettingsModel::changed);
     connect(&monitor_, &Monitor::pollersChanged, this, &SettingsModel::changed);
     connect(&monitor_, &Monitor::pollerChanged, this, &SettingsModel::changed);
 }

@@ -8,7 +8,7 @@ class Monitor;
 class ProjectStore;
 
 /// The settings window's view of the application's project store and monitor. Changes with the
-/// stored projects, the set of pollers and each poll.
+/// stored projects and the selection, the set of pollers and each poll.
 class MonitorSettingsModel final : public SettingsModel {
     Q_OBJECT
 

@@ -20,6 +20,7 @@ class StoreSettingsModel final : public SettingsModel {
 public:
     explicit StoreSettingsModel(ProjectStore& store) : store_(store) {
         connect(&store_, &ProjectStore::projectsChanged, this, &SettingsModel::changed);
+        connect(&store_, &ProjectStore::selectedIDChanged, this, &SettingsModel::changed);
     }
 
     std::vector<Project> projects() const override { return store_.projects(); }
