@@ -13,6 +13,7 @@
 #include "corvane/core/Projects.h"
 #include "corvane/settings/ProjectForm.h"
 #include "tests/support/core/Fakes.h"
+#include "tests/support/ui/StoreSettingsModel.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ struct ProjectPage {
     SettingsStore settings{defaults};
     ProjectStore projects{defaults, Keychain(secrets), nullptr,
                           std::make_shared<testing::ManualClock>()};
+    testing::StoreSettingsModel model{projects};
     Project project;
     std::vector<fernhold::Server> servers;
 
@@ -61,7 +63,7 @@ struct ProjectPage {
 
     std::unique_ptr<ProjectForm> build() {
         auto form = std::make_unique<ProjectForm>(
-            projects, settings, project, servers, [] {}, [] {});
+            model, settings, project, servers, [] {}, [] {});
         form->resize(700, 900);
         form->show();
         QApplication::processEvents();

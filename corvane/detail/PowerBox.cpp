@@ -14,6 +14,7 @@
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/Motion.h"
+#include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/Spinner.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
@@ -27,40 +28,6 @@ namespace {
 QString powerBoxText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-/// The confirming button: the action's title on a filled rounded card, red for a destructive
-/// action and the accent colour otherwise; faded while disabled.
-class PowerBoxProminentButton final : public QPushButton {
-public:
-    explicit PowerBoxProminentButton(QWidget* parent) : QPushButton(parent) {
-        setCursor(Qt::PointingHandCursor);
-        setFont(Theme::font(13, QFont::Medium));
-    }
-    void setDestructive(bool destructive) {
-        destructive_ = destructive;
-        update();
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 24, metrics.height() + 10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(isEnabled() ? (isDown() ? 0.8 : 1.0) : 0.4);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(destructive_ ? Theme::red() : Theme::accent(AccentUse::mark));
-        painter.drawRoundedRect(QRectF(rect()), 6, 6);
-        painter.setPen(Qt::white);
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    bool destructive_ = false;
-};
 
 }  // namespace
 
@@ -99,8 +66,7 @@ PowerBox::PowerBox(ServerPageState& state, QWidget* parent) : QWidget(parent), s
     spinner_ = new Spinner(asking_);
     spinner_->setObjectName(QStringLiteral("powerSpinner"));
     buttons->addWidget(spinner_, 0, Qt::AlignVCenter);
-    auto* confirm = new PowerBoxProminentButton(asking_);
-    confirm_ = confirm;
+    confirm_ = new ProminentButton(QString(), asking_);
     confirm_->setObjectName(QStringLiteral("powerConfirm"));
     connect(confirm_, &QPushButton::clicked, this, [this] {
         if (state_.confirming() && !state_.powering()) {
@@ -195,7 +161,7 @@ void PowerBox::refresh() {
                            QLatin1Char('?'));
         detail_->setText(powerBoxText(fernhold::detail(*confirming)));
         confirm_->setText(title);
-        static_cast<PowerBoxProminentButton*>(confirm_)->setDestructive(
+        static_cast<ProminentButton*>(confirm_)->setDestructive(
             fernhold::isDestructive(*confirming));
         confirm_->setEnabled(!state_.powering());
         spinner_->setVisible(state_.powering());

@@ -95,6 +95,8 @@ AboutPage::AboutPage(AboutModel& model, std::vector<AboutPageLink> links, QWidge
       updates_(addSection(QStringLiteral("Updates"), updatesFooter)),
       version_(
           new FormText(QStringLiteral("Version ") + model.version(), ThemeColor::secondary, 12)) {
+    identity_->setObjectName(QStringLiteral("identitySection"));
+    updates_->setObjectName(QStringLiteral("updatesSection"));
     // Who the application is, in one centred column.
     auto* identity = new QWidget;
     auto* column = new QVBoxLayout(identity);
@@ -182,6 +184,7 @@ void AboutPage::buildUpdates() {
         return;
     }
     automatic_ = new FormSwitch(QStringLiteral("Check for updates automatically"));
+    automatic_->setObjectName(QStringLiteral("automaticSwitch"));
     updates_->addRow(QStringLiteral("Check for updates automatically"), automatic_);
     connect(automatic_, &QAbstractButton::toggled, this, [this](bool on) {
         if (model_) {
@@ -192,9 +195,11 @@ void AboutPage::buildUpdates() {
     });
 
     lastChecked_ = new FormText(QString(), ThemeColor::secondary, 13);
+    lastChecked_->setObjectName(QStringLiteral("lastCheckedLabel"));
     updates_->addRow(QStringLiteral("Last checked"), lastChecked_);
 
     check_ = new QPushButton(QStringLiteral("Check for Updates\u2026"));
+    check_->setObjectName(QStringLiteral("checkButton"));
     updates_->addRow(new FormRow(static_cast<QWidget*>(nullptr), check_));
     connect(check_, &QPushButton::clicked, this, [this] {
         if (model_) {

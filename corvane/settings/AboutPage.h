@@ -50,14 +50,7 @@ public:
     /// The address a link opens: an https address with a host; else none (an empty URL).
     static QUrl linkUrl(const QString& address);
 
-    FormSection* identitySection() const { return identity_; }
-    FormSection* updatesSection() const { return updates_; }
-    FormText* versionLabel() const { return version_; }
     const std::vector<QPushButton*>& linkButtons() const { return linkButtons_; }
-    /// Present only while updates are on.
-    FormSwitch* automaticSwitch() const { return automatic_; }
-    FormText* lastCheckedLabel() const { return lastChecked_; }
-    QPushButton* checkButton() const { return check_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

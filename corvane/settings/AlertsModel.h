@@ -6,13 +6,10 @@
 
 #include <vector>
 
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "fernhold/engine/RuleKind.h"
 
 namespace corvane {
-
-class Monitor;
-class Notifier;
 
 /// What the Alerts page needs of the monitor besides the settings: the projects in view, for the
 /// name on a test notification, and the sending of that notification. The application hands the
@@ -28,24 +25,10 @@ public:
     /// Posts a made-up alert of the kind as a desktop notification for that project.
     virtual void preview(fernhold::RuleKind kind, const QUuid& project,
                          const QString& projectName) = 0;
-};
 
-/// The Alerts page's view of the application's monitor: its project store's scope and its
-/// notifier.
-class MonitorAlertsModel final : public AlertsModel {
-    Q_OBJECT
-
-public:
-    explicit MonitorAlertsModel(Monitor& monitor, QObject* parent = nullptr);
-    MonitorAlertsModel(ProjectStore& store, Notifier& notifier, QObject* parent = nullptr);
-
-    std::vector<Project> scope() const override;
-    void preview(fernhold::RuleKind kind, const QUuid& project,
-                 const QString& projectName) override;
-
-private:
-    ProjectStore& store_;
-    Notifier& notifier_;
+Q_SIGNALS:
+    /// `scope()` may have changed.
+    void changed();
 };
 
 }  // namespace corvane

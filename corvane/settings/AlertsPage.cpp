@@ -47,6 +47,12 @@ AlertsPage::AlertsPage(AlertsModel& model, SettingsStore& settings, QWidget* par
       to_(alertsTimeEdit()),
       fromRow_(nullptr),
       toRow_(nullptr) {
+    intro_->setObjectName(QStringLiteral("introSection"));
+    previewPicker_->setObjectName(QStringLiteral("previewPicker"));
+    send_->setObjectName(QStringLiteral("sendButton"));
+    quietSwitch_->setObjectName(QStringLiteral("quietSwitch"));
+    from_->setObjectName(QStringLiteral("fromEdit"));
+    to_->setObjectName(QStringLiteral("toEdit"));
     auto* intro = new FormText(introText, ThemeColor::secondary, 12);
     intro->setWordWrap(true);
     intro_->addRow(intro);
@@ -78,6 +84,7 @@ AlertsPage::AlertsPage(AlertsModel& model, SettingsStore& settings, QWidget* par
 
     // The test notification.
     test_ = addSection(QStringLiteral("Test"), testFooter);
+    test_->setObjectName(QStringLiteral("testSection"));
     for (RuleKind kind : previewKinds()) {
         previewPicker_->addItem(QString::fromUtf8(title(kind)), static_cast<int>(kind));
     }
@@ -94,6 +101,7 @@ AlertsPage::AlertsPage(AlertsModel& model, SettingsStore& settings, QWidget* par
 
     // Quiet hours.
     quiet_ = addSection({}, quietFooter);
+    quiet_->setObjectName(QStringLiteral("quietSection"));
     quiet_->addRow(QStringLiteral("Quiet hours"), quietSwitch_);
     fromRow_ = quiet_->addRow(QStringLiteral("From"), from_);
     toRow_ = quiet_->addRow(QStringLiteral("To"), to_);

@@ -63,14 +63,6 @@ public:
     std::vector<fernhold::RuleKind> shownKinds() const;
     FormSection* section(fernhold::RuleKind kind) const;
     RuleEditor* editor(fernhold::RuleKind kind) const;
-    FormSection* introSection() const { return intro_; }
-    FormSection* testSection() const { return test_; }
-    FormSection* quietSection() const { return quiet_; }
-    QComboBox* previewPicker() const { return previewPicker_; }
-    QPushButton* sendButton() const { return send_; }
-    FormSwitch* quietSwitch() const { return quietSwitch_; }
-    QTimeEdit* fromEdit() const { return from_; }
-    QTimeEdit* toEdit() const { return to_; }
 
     /// Sends the test notification of the chosen kind for the first project in view, or for a
     /// stand-in project named "Production" that is stored nowhere.

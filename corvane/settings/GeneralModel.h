@@ -2,11 +2,7 @@
 
 #include <QObject>
 
-#include <functional>
-
 namespace corvane {
-
-class Monitor;
 
 /// What the General page needs besides the settings: the size of the largest project, for the
 /// request estimate; restarting the poll loop; the login item; and the desktop's notification
@@ -31,37 +27,7 @@ public:
 
 Q_SIGNALS:
     /// `largestServerCount()` changed.
-    void serversChanged();
-};
-
-/// The General page's view of the application: the monitor's pollers and loop, and the login item
-/// and notification settings through the operations the application hands in.
-class MonitorGeneralModel final : public GeneralModel {
-    Q_OBJECT
-
-public:
-    struct Desktop {
-        std::function<bool()> launchesAtLogin;
-        /// False when (un)registering failed.
-        std::function<bool(bool on)> setLaunchesAtLogin;
-        std::function<void()> openNotificationSettings;
-    };
-
-    MonitorGeneralModel(Monitor& monitor, Desktop desktop, QObject* parent = nullptr);
-
-    /// The largest number of servers in the last poll data of the monitor's pollers.
-    static int largestServerCount(const Monitor& monitor);
-
-    int largestServerCount() const override { return servers_; }
-    void restartPolling() override;
-    bool launchesAtLogin() const override;
-    void setLaunchesAtLogin(bool on) override;
-    void openNotificationSettings() override;
-
-private:
-    Monitor& monitor_;
-    Desktop desktop_;
-    int servers_ = 0;
+    void changed();
 };
 
 }  // namespace corvane

@@ -54,6 +54,16 @@ GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppAction
       price_(generalPicker(QStringLiteral("Prices"))),
       lock_(new FormSwitch(QStringLiteral("Require your password after sleep"))),
       notifications_(new QPushButton(QStringLiteral("Open Notification Settings"))) {
+    range_->setObjectName(QStringLiteral("rangePicker"));
+    polling_->setObjectName(QStringLiteral("pollingSection"));
+    interval_->setObjectName(QStringLiteral("intervalPicker"));
+    readout_->setObjectName(QStringLiteral("readoutPicker"));
+    shortcut_->setObjectName(QStringLiteral("shortcutPicker"));
+    login_->setObjectName(QStringLiteral("loginSwitch"));
+    showsCosts_->setObjectName(QStringLiteral("costsSwitch"));
+    price_->setObjectName(QStringLiteral("pricePicker"));
+    lock_->setObjectName(QStringLiteral("lockSwitch"));
+    notifications_->setObjectName(QStringLiteral("notificationsButton"));
     // Polling.
     for (double seconds : AppSettings::intervals) {
         interval_->addItem(label(seconds), seconds);
@@ -157,7 +167,7 @@ GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppAction
     }
 
     connect(&settings, &SettingsStore::changed, this, &GeneralPage::refresh);
-    connect(&model, &GeneralModel::serversChanged, this, &GeneralPage::refreshBudget);
+    connect(&model, &GeneralModel::changed, this, &GeneralPage::refreshBudget);
     refresh();
     readLoginItem();
 }

@@ -51,18 +51,6 @@ public:
     /// The request estimate for the largest project's servers at a poll interval.
     static QString budgetText(int servers, double interval);
 
-    FormSection* pollingSection() const { return polling_; }
-    FormSection* costsSection() const { return costs_; }
-    QComboBox* intervalPicker() const { return interval_; }
-    QComboBox* readoutPicker() const { return readout_; }
-    QComboBox* rangePicker() const { return range_; }
-    QComboBox* shortcutPicker() const { return shortcut_; }
-    FormSwitch* loginSwitch() const { return login_; }
-    FormSwitch* costsSwitch() const { return showsCosts_; }
-    QComboBox* pricePicker() const { return price_; }
-    FormSwitch* lockSwitch() const { return lock_; }
-    QPushButton* notificationsButton() const { return notifications_; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -77,48 +77,6 @@ QLineEdit* onboardingField(const QString& placeholder, bool secure, QWidget* par
     return field;
 }
 
-// ---- OnboardingPrimaryButton ----
-
-OnboardingPrimaryButton::OnboardingPrimaryButton(const QString& text, QWidget* parent)
-    : QPushButton(text, parent) {
-    setFont(Theme::font(13, QFont::Medium));
-    setAutoDefault(false);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize OnboardingPrimaryButton::sizeHint() const {
-    const QFontMetrics metrics(font());
-    // Wide enough for either title, so the row does not jump when the title changes.
-    const int text = std::max(metrics.horizontalAdvance(QStringLiteral("Verify and Save")),
-                              metrics.horizontalAdvance(QStringLiteral("Checking token…")));
-    return {std::max(text, metrics.horizontalAdvance(this->text())) + 28, onboardingControlHeight};
-}
-
-void OnboardingPrimaryButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = Theme::accent();
-    QColor ink = Qt::white;
-    if (!isEnabled()) {
-        fill.setAlphaF(0.45);
-        ink.setAlphaF(0.8);
-    } else if (isDown()) {
-        fill = fill.darker(115);
-    }
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter.fillPath(shape, fill);
-    if (hasFocus() && isEnabled()) {
-        QPen ring(Theme::accent().lighter(140));
-        ring.setWidthF(1.5);
-        painter.setPen(ring);
-        painter.drawPath(shape);
-    }
-    painter.setPen(ink);
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
-}
-
 // ---- OnboardingButtons ----
 
 OnboardingButtons OnboardingButtons::make(bool withCancel, QWidget* parent) {
@@ -129,6 +87,7 @@ OnboardingButtons OnboardingButtons::make(bool withCancel, QWidget* parent) {
     layout->setSpacing(8);
     if (withCancel) {
         buttons.cancel = new QPushButton(QStringLiteral("Cancel"), buttons.row);
+        buttons.cancel->setObjectName(QStringLiteral("cancelButton"));
         buttons.cancel->setAutoDefault(false);
         buttons.cancel->setMinimumHeight(onboardingControlHeight);
         buttons.cancel->setMinimumWidth(80);
@@ -136,9 +95,14 @@ OnboardingButtons OnboardingButtons::make(bool withCancel, QWidget* parent) {
     }
     layout->addStretch(1);
     buttons.spinner = new Spinner(buttons.row);
+    buttons.spinner->setObjectName(QStringLiteral("spinner"));
     buttons.spinner->hide();
     layout->addWidget(buttons.spinner);
-    buttons.submit = new OnboardingPrimaryButton(QStringLiteral("Verify and Save"), buttons.row);
+    buttons.submit = new ProminentButton(QStringLiteral("Verify and Save"), buttons.row);
+    buttons.submit->setObjectName(QStringLiteral("submitButton"));
+    // Wide enough for either title, so the row does not jump when the title changes.
+    buttons.submit->reserveWidthFor(
+        {QStringLiteral("Verify and Save"), QStringLiteral("Checking token…")});
     layout->addWidget(buttons.submit);
     return buttons;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/Spinner.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -54,27 +55,13 @@ std::optional<QString> onboardingMessage(const QLabel* label);
 /// Shows `text` in `label`, or hides it when there is none.
 void onboardingSetMessage(QLabel* label, const std::optional<QString>& text);
 
-/// The main button of a sheet in the prominent style: filled with the accent colour, paler while
-/// disabled.
-class OnboardingPrimaryButton final : public QPushButton {
-    Q_OBJECT
-
-public:
-    explicit OnboardingPrimaryButton(const QString& text, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 /// The row of buttons at the foot of a token sheet: Cancel (when given) on the leading side,
 /// then the spinner and the main button on the trailing side.
 struct OnboardingButtons {
     QWidget* row = nullptr;
     QPushButton* cancel = nullptr;
     Spinner* spinner = nullptr;
-    OnboardingPrimaryButton* submit = nullptr;
+    ProminentButton* submit = nullptr;
 
     static OnboardingButtons make(bool withCancel, QWidget* parent);
     /// Shows the checking state: the spinner, the main button's title and whether it is enabled.

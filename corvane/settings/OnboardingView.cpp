@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "corvane/CorvaneConfig.h"
-#include "corvane/core/Projects.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
@@ -79,11 +78,11 @@ QWidget* onboardingCaptioned(const QString& caption, QWidget* control, QWidget* 
 
 }  // namespace
 
-OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool canCancel,
+OnboardingView::OnboardingView(TokenChecker checker, Add add, bool canCancel,
                                std::function<void(bool added)> done, QWidget* parent)
     : QWidget(parent),
       checker_(std::move(checker)),
-      store_(store),
+      add_(std::move(add)),
       done_(std::move(done)),
       colours_(new OnboardingColours(this)) {
     auto* column = new QVBoxLayout(this);
@@ -122,8 +121,10 @@ OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool c
     consoleLink_ =
         onboardingLink(QStringLiteral("Hetzner Console"), QStringLiteral("arrow.up.right.square"),
                        consoleProjectsAddress(), *colours_, links);
+    consoleLink_->setObjectName(QStringLiteral("consoleLink"));
     docsLink_ = onboardingLink(QStringLiteral("How to create a token"), QStringLiteral("book"),
                                QUrl(QString::fromUtf8(config::tokenDocsUrl)), *colours_, links);
+    docsLink_->setObjectName(QStringLiteral("docsLink"));
     linksLayout->addWidget(consoleLink_);
     linksLayout->addWidget(docsLink_);
     linksLayout->addStretch(1);
@@ -131,8 +132,10 @@ OnboardingView::OnboardingView(TokenChecker checker, ProjectStore& store, bool c
     column->addWidget(header);
 
     name_ = onboardingField(QStringLiteral("Production"), false, this);
+    name_->setObjectName(QStringLiteral("nameField"));
     column->addWidget(onboardingCaptioned(QStringLiteral("Project name"), name_, this));
     token_ = onboardingField(QStringLiteral("Paste the token"), true, this);
+    token_->setObjectName(QStringLiteral("tokenField"));
     column->addWidget(onboardingCaptioned(QStringLiteral("API token"), token_, this));
 
     flow_ = std::make_unique<TokenSheetFlow>(this, canCancel, [this] {
@@ -174,20 +177,8 @@ bool OnboardingView::canSubmit() const {
     return flow_->canSubmit();
 }
 
-QLabel* OnboardingView::messageLabel() const {
-    return flow_->messageLabel();
-}
-
 QPushButton* OnboardingView::cancelButton() const {
     return flow_->buttons().cancel;
-}
-
-QPushButton* OnboardingView::submitButton() const {
-    return flow_->buttons().submit;
-}
-
-QWidget* OnboardingView::spinner() const {
-    return flow_->buttons().spinner;
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event) {
@@ -215,7 +206,7 @@ void OnboardingView::verify() {
                    flow_->end(QString::fromStdString(check.explanation()));
                    return;
                }
-               const QFuture<Outcome<QUuid>> adding = store_.add(name, token, *access);
+               const QFuture<Outcome<QUuid>> adding = add_(name, token, *access);
                attempt->pending = adding;
                // The answer is applied also when this sheet is gone by then: adding the first
                // project replaces the panel's page before the store's future reports back, and

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QFuture>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "corvane/core/Blocking.h"
 #include "corvane/core/TokenChecker.h"
+#include "fernhold/client/TokenAccess.h"
 
 class QAbstractButton;
 class QLabel;
@@ -17,7 +20,6 @@ class QPushButton;
 
 namespace corvane {
 
-class ProjectStore;
 class OnboardingColours;
 class TokenSheetFlow;
 
@@ -32,9 +34,15 @@ class OnboardingView final : public QWidget {
     Q_OBJECT
 
 public:
-    /// `canCancel` shows the Cancel button (and lets Escape cancel). `done` is called with false
-    /// when the user cancels and with true after a project was added, once either way.
-    OnboardingView(TokenChecker checker, ProjectStore& store, bool canCancel,
+    /// Stores the token and adds the project with its name and access; the new project's
+    /// identity, or why the token could not be stored.
+    using Add = std::function<QFuture<Outcome<QUuid>>(
+        const std::string& name, const std::string& token, fernhold::TokenAccess access)>;
+
+    /// `add` adds the project once its token passed the test. `canCancel` shows the Cancel button
+    /// (and lets Escape cancel). `done` is called with false when the user cancels and with true
+    /// after a project was added, once either way.
+    OnboardingView(TokenChecker checker, Add add, bool canCancel,
                    std::function<void(bool added)> done, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
@@ -45,15 +53,8 @@ public:
     /// Not checking, and both the trimmed name and the trimmed token are not empty.
     bool canSubmit() const;
 
-    QLineEdit* nameField() const { return name_; }
-    QLineEdit* tokenField() const { return token_; }
-    QLabel* messageLabel() const;
     /// Null when the sheet cannot be cancelled.
     QPushButton* cancelButton() const;
-    QPushButton* submitButton() const;
-    QWidget* spinner() const;
-    QAbstractButton* consoleLink() const { return consoleLink_; }
-    QAbstractButton* docsLink() const { return docsLink_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,7 +64,7 @@ private:
     void cancel();
 
     TokenChecker checker_;
-    ProjectStore& store_;
+    Add add_;
     std::function<void(bool)> done_;
 
     OnboardingColours* colours_;

@@ -98,11 +98,11 @@ void projectShowText(QLineEdit* field, const QString& text) {
 
 }  // namespace
 
-ProjectForm::ProjectForm(ProjectStore& store, SettingsStore& settings, Project project,
+ProjectForm::ProjectForm(SettingsModel& model, SettingsStore& settings, Project project,
                          std::vector<fernhold::Server> servers, Action remove, Action reload,
                          TokenChecker checker, QWidget* parent)
     : SettingsForm(parent),
-      store_(&store),
+      model_(&model),
       settings_(&settings),
       project_(std::move(project)),
       servers_(std::move(servers)),
@@ -112,8 +112,10 @@ ProjectForm::ProjectForm(ProjectStore& store, SettingsStore& settings, Project p
     buildIdentity();
     buildCosts();
     environments_ = new ServerEnvironmentsSection(project_, servers_, settings);
+    environments_->setObjectName(QStringLiteral("environmentsSection"));
     addSection(environments_);
     alerts_ = new ServerAlertsSection(project_, servers_, settings);
+    alerts_->setObjectName(QStringLiteral("alertsSection"));
     addSection(alerts_);
     buildQuickAccess();
     buildToken();
@@ -121,7 +123,7 @@ ProjectForm::ProjectForm(ProjectStore& store, SettingsStore& settings, Project p
 
     showProject();
     showCosts();
-    connect(&store, &ProjectStore::projectsChanged, this, &ProjectForm::followStore);
+    connect(&model, &SettingsModel::changed, this, &ProjectForm::followModel);
     connect(&settings, &SettingsStore::changed, this, &ProjectForm::showCosts);
 }
 
@@ -150,6 +152,7 @@ QString ProjectForm::consoleText(const std::optional<std::string>& consoleID) {
 
 void ProjectForm::buildIdentity() {
     identity_ = addSection();
+    identity_->setObjectName(QStringLiteral("identitySection"));
     // The header: the project's icon in its colour and its name, in the headline font.
     auto* header = new QWidget;
     auto* line = new QHBoxLayout(header);
@@ -158,17 +161,20 @@ void ProjectForm::buildIdentity() {
     headerIcon_ = new SymbolView(
         QString::fromStdString(project_.icon), 16, [this] { return projectColor(project_.color); },
         header);
+    headerIcon_->setObjectName(QStringLiteral("headerIcon"));
     // A long name ends in "…" (the whole of it in the tooltip) rather than widening the page.
     auto* headerName = new ThemedLabel(QString::fromStdString(project_.name), ThemeColor::text,
                                        Theme::font(13, QFont::DemiBold), header);
     headerName->setElideMode(Qt::ElideRight);
     headerName->setToolTip(headerName->text());
     headerName_ = headerName;
+    headerName_->setObjectName(QStringLiteral("headerName"));
     line->addWidget(headerIcon_, 0, Qt::AlignVCenter);
     line->addWidget(headerName_, 1, Qt::AlignVCenter);
     static_cast<QVBoxLayout*>(identity_->layout())->insertWidget(0, header);
 
     name_ = new QLineEdit(QString::fromStdString(project_.name));
+    name_->setObjectName(QStringLiteral("nameField"));
     name_->setMinimumWidth(260);
     identity_->addRow(QStringLiteral("Name"), name_);
     connect(name_, &QLineEdit::textEdited, this, &ProjectForm::saveName);
@@ -210,7 +216,9 @@ void ProjectForm::buildIdentity() {
 
 void ProjectForm::buildCosts() {
     costs_ = addSection(QStringLiteral("Costs"), costsFooter);
+    costs_->setObjectName(QStringLiteral("costsSection"));
     budget_ = new DecimalField;
+    budget_->setObjectName(QStringLiteral("budgetField"));
     budget_->setPlaceholderText(QStringLiteral("None"));
     budget_->setAlignment(Qt::AlignRight);
     budget_->setFixedWidth(120);
@@ -224,6 +232,7 @@ void ProjectForm::buildCosts() {
                 write([budget](Project& p) { p.budget = budget; });
             });
     costsOff_ = new FormText(costsOffText, ThemeColor::secondary, 13);
+    costsOff_->setObjectName(QStringLiteral("costsOffLabel"));
     costs_->addRow(costsOff_);
     // The price lines follow, one per server.
     setServers(servers_);
@@ -231,7 +240,9 @@ void ProjectForm::buildCosts() {
 
 void ProjectForm::buildQuickAccess() {
     quick_ = addSection(QStringLiteral("Quick access"), quickFooter);
+    quick_->setObjectName(QStringLiteral("quickSection"));
     console_ = new QLineEdit;
+    console_->setObjectName(QStringLiteral("consoleField"));
     console_->setPlaceholderText(QStringLiteral("Paste any Console address from this project"));
     console_->setMinimumWidth(320);
     quick_->addRow(QStringLiteral("Console link"), console_);
@@ -242,6 +253,7 @@ void ProjectForm::buildQuickAccess() {
     console_->installEventFilter(this);
 
     ssh_ = new QLineEdit;
+    ssh_->setObjectName(QStringLiteral("sshField"));
     ssh_->setPlaceholderText(QStringLiteral("root"));
     ssh_->setMinimumWidth(200);
     quick_->addRow(QStringLiteral("SSH user"), ssh_);
@@ -254,20 +266,26 @@ void ProjectForm::buildQuickAccess() {
 
 void ProjectForm::buildToken() {
     token_ = addSection(QStringLiteral("Token"));
+    token_->setObjectName(QStringLiteral("tokenSection"));
     access_ = projectValue({});
+    access_->setObjectName(QStringLiteral("accessLabel"));
     token_->addRow(QStringLiteral("Access"), access_);
     added_ = projectValue({});
     token_->addRow(QStringLiteral("Added"), added_);
     storedIn_ = projectValue(QStringLiteral("Keyring"));
+    storedIn_->setObjectName(QStringLiteral("storedInLabel"));
     token_->addRow(QStringLiteral("Stored in"), storedIn_);
     replace_ = new QPushButton(QStringLiteral("Replace Token…"));
+    replace_->setObjectName(QStringLiteral("replaceButton"));
     token_->addRow(projectLeadingRow(replace_));
     connect(replace_, &QPushButton::clicked, this, &ProjectForm::replaceToken);
 }
 
 void ProjectForm::buildRemoval() {
     removal_ = addSection(QStringLiteral("Remove project"), removalFooter);
+    removal_->setObjectName(QStringLiteral("removalSection"));
     remove_ = new QPushButton(QStringLiteral("Remove Project…"));
+    remove_->setObjectName(QStringLiteral("removeButton"));
     auto paintRed = [button = remove_] {
         QPalette palette = button->palette();
         // Legible on the button's face, in either appearance.
@@ -333,11 +351,11 @@ void ProjectForm::setServers(std::vector<fernhold::Server> servers) {
     }
 }
 
-void ProjectForm::followStore() {
-    if (!store_) {
+void ProjectForm::followModel() {
+    if (!model_) {
         return;
     }
-    const auto stored = store_->project(project_.id);
+    const auto stored = model_->project(project_.id);
     // A project removed meanwhile keeps its last record; its writes do nothing.
     if (!stored || *stored == project_) {
         return;
@@ -420,8 +438,8 @@ bool ProjectForm::eventFilter(QObject* watched, QEvent* event) {
 // ---- writing ----
 
 void ProjectForm::write(const std::function<void(Project&)>& change) {
-    if (store_) {
-        store_->update(project_.id, change);
+    if (model_) {
+        model_->update(project_.id, change);
     }
 }
 
@@ -439,14 +457,14 @@ void ProjectForm::replaceToken() {
         sheet_->activateWindow();
         return;
     }
-    QPointer<ProjectStore> store = store_;
+    QPointer<SettingsModel> model = model_;
     const QUuid id = project_.id;
-    auto save = [this, store, id](const std::string& token, fernhold::TokenAccess access) {
-        if (!store) {
+    auto save = [this, model, id](const std::string& token, fernhold::TokenAccess access) {
+        if (!model) {
             return QFuture<Outcome<Done>>();
         }
         // The keyring first; only a stored token rebuilds the project's poller.
-        return thenOn(this, store->replaceToken(id, token, access),
+        return thenOn(this, model->replaceToken(id, token, access),
                       [this](const Outcome<Done>& saved) {
                           if (saved.ok() && reload_) {
                               reload_();

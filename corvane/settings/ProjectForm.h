@@ -9,9 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/TokenChecker.h"
 #include "corvane/settings/SettingsForm.h"
+#include "corvane/settings/SettingsModel.h"
 #include "fernhold/models/Server.h"
 
 class QAbstractButton;
@@ -31,12 +32,13 @@ class SymbolView;
 /// The settings page of one watched project: its name, colour and icon; its budget and the
 /// monthly price of each server; each server's environment and alert overrides; the console link
 /// and SSH user; its token; and its removal. There is no Save button: every control writes the
-/// moment it changes, project fields through the project store's single-project update,
+/// moment it changes, project fields through the settings model's single-project update,
 /// per-server values through the settings store under the server's key.
 ///
-/// The page follows both stores and the servers of each poll in place: lines are keyed by server
-/// number, a field the user is typing in is never rewritten, and a poll that changes nothing
-/// changes no widget. It keeps only the text of its name field and the open token sheet.
+/// The page follows the model's projects, the settings and the servers of each poll in place: lines
+/// are keyed by server number, a field the user is typing in is never rewritten, and a poll that
+/// changes nothing changes no widget. It keeps only the text of its name field and the open token
+/// sheet.
 class ProjectForm final : public SettingsForm {
     Q_OBJECT
 
@@ -66,7 +68,7 @@ public:
 
     /// `remove` asks the settings window to confirm and remove the project; `reload` rebuilds
     /// the project's poller after its token was replaced. `checker` tests a replacement token.
-    ProjectForm(ProjectStore& store, SettingsStore& settings, Project project,
+    ProjectForm(SettingsModel& model, SettingsStore& settings, Project project,
                 std::vector<fernhold::Server> servers, Action remove, Action reload,
                 TokenChecker checker = TokenChecker(), QWidget* parent = nullptr);
     ~ProjectForm() override;
@@ -76,9 +78,9 @@ public:
     /// The text the console field shows for a stored console number; empty for none.
     static QString consoleText(const std::optional<std::string>& consoleID);
 
-    /// The servers of a newer poll.
+    /// The servers of a newer poll; the settings window hands them in.
     void setServers(std::vector<fernhold::Server> servers);
-    /// The project as last read from the store.
+    /// The project as last read from the model.
     const Project& project() const { return project_; }
 
     /// Opens the token sheet (or raises the open one).
@@ -86,32 +88,12 @@ public:
     /// The open token sheet, or null.
     ReplaceTokenView* tokenSheet() const;
 
-    FormSection* identitySection() const { return identity_; }
-    FormSection* costsSection() const { return costs_; }
-    ServerEnvironmentsSection* environmentsSection() const { return environments_; }
-    ServerAlertsSection* alertsSection() const { return alerts_; }
-    FormSection* quickSection() const { return quick_; }
-    FormSection* tokenSection() const { return token_; }
-    FormSection* removalSection() const { return removal_; }
-
-    QLabel* headerName() const { return headerName_; }
-    SymbolView* headerIcon() const { return headerIcon_; }
-    QLineEdit* nameField() const { return name_; }
     QAbstractButton* colorButton(ProjectColor color) const;
     QAbstractButton* iconButton(std::size_t index) const;
-    DecimalField* budgetField() const { return budget_; }
-    FormText* costsOffLabel() const { return costsOff_; }
     /// Null for a server not in the list.
     ServerPriceRow* priceRow(std::int64_t server) const;
     /// The servers' numbers in the order of their price lines.
     std::vector<std::int64_t> priceOrder() const;
-    QLineEdit* consoleField() const { return console_; }
-    QLineEdit* sshField() const { return ssh_; }
-    QLabel* accessLabel() const { return access_; }
-    QLabel* addedLabel() const { return added_; }
-    QLabel* storedInLabel() const { return storedIn_; }
-    QPushButton* replaceButton() const { return replace_; }
-    QPushButton* removeButton() const { return remove_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,17 +105,17 @@ private:
     void buildToken();
     void buildRemoval();
 
-    /// The project's record changed in the store.
-    void followStore();
+    /// The model changed: the project's record may be new.
+    void followModel();
     /// Shows the project's fields; fields the user is typing in are left alone.
     void showProject();
     /// Shows or hides the costs' lines as the settings say.
     void showCosts();
-    /// Writes one change of the project through the store.
+    /// Writes one change of the project through the model.
     void write(const std::function<void(Project&)>& change);
     void saveName();
 
-    QPointer<ProjectStore> store_;
+    QPointer<SettingsModel> model_;
     QPointer<SettingsStore> settings_;
     Project project_;
     std::vector<fernhold::Server> servers_;

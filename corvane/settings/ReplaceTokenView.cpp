@@ -30,10 +30,12 @@ ReplaceTokenView::ReplaceTokenView(Project project, TokenChecker checker, Save s
     title_ = onboardingText(
         QStringLiteral("Replace the token for ") + QString::fromStdString(project_.name),
         ThemeColor::text, Theme::font(13, QFont::DemiBold), this, true);
+    title_->setObjectName(QStringLiteral("titleLabel"));
     column->addWidget(title_);
     column->addWidget(new AccessComparison(this));
 
     token_ = onboardingField(QStringLiteral("Paste the new token"), true, this);
+    token_->setObjectName(QStringLiteral("tokenField"));
     column->addWidget(token_);
 
     flow_ = std::make_unique<TokenSheetFlow>(
@@ -62,22 +64,6 @@ std::optional<QString> ReplaceTokenView::message() const {
 
 bool ReplaceTokenView::canSubmit() const {
     return flow_->canSubmit();
-}
-
-QLabel* ReplaceTokenView::messageLabel() const {
-    return flow_->messageLabel();
-}
-
-QPushButton* ReplaceTokenView::cancelButton() const {
-    return flow_->buttons().cancel;
-}
-
-QPushButton* ReplaceTokenView::submitButton() const {
-    return flow_->buttons().submit;
-}
-
-QWidget* ReplaceTokenView::spinner() const {
-    return flow_->buttons().spinner;
 }
 
 void ReplaceTokenView::keyPressEvent(QKeyEvent* event) {

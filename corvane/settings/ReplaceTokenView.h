@@ -9,7 +9,7 @@
 #include <string>
 
 #include "corvane/core/Blocking.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/TokenChecker.h"
 #include "fernhold/client/TokenAccess.h"
 
@@ -47,13 +47,6 @@ public:
     std::optional<QString> message() const;
     /// Not checking, and the trimmed token is not empty.
     bool canSubmit() const;
-
-    QLabel* titleLabel() const { return title_; }
-    QLineEdit* tokenField() const { return token_; }
-    QLabel* messageLabel() const;
-    QPushButton* cancelButton() const;
-    QPushButton* submitButton() const;
-    QWidget* spinner() const;
 
 Q_SIGNALS:
     /// The sheet is to close: after Cancel (false) or after the token was saved (true). Emitted

@@ -45,6 +45,9 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
       switch_(new FormSwitch(QString::fromUtf8(title(kind)))),
       title_(new FormText(QString::fromUtf8(title(kind)), ThemeColor::text, 13)),
       delivery_(new QComboBox) {
+    title_->setObjectName(QStringLiteral("titleLabel"));
+    switch_->setObjectName(QStringLiteral("enabledSwitch"));
+    delivery_->setObjectName(QStringLiteral("deliveryPicker"));
     // The switch and its label.
     QWidget* label = title_;
     if (!compact_) {
@@ -53,6 +56,7 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
         summary_ = new FormText(QString::fromUtf8(summary(kind)), ThemeColor::secondary, 11);
+        summary_->setObjectName(QStringLiteral("summaryLabel"));
         summary_->setWordWrap(true);
         lines->addWidget(title_);
         lines->addWidget(summary_);
@@ -65,6 +69,7 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
     if (auto steps = range(kind)) {
         stepper_ = new Stepper(steps->minimum, steps->maximum, steps->step,
                                [kind](double value) { return stepperText(kind, value); });
+        stepper_->setObjectName(QStringLiteral("stepper"));
         onLines_ << addWidget(stepper_);
         connect(stepper_, &Stepper::valueChanged, this, [this](double value) {
             change([value](RuleConfig& rule) { rule.threshold = value; });
@@ -72,6 +77,7 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
     }
     if (hasDuration(kind)) {
         duration_ = new QComboBox;
+        duration_->setObjectName(QStringLiteral("durationPicker"));
         for (int seconds : durations) {
             duration_->addItem(durationText(seconds), seconds);
         }
@@ -84,6 +90,7 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
     if (kind == RuleKind::budget) {
         hint_ = new FormText(QStringLiteral("Set the budget on each project's page."),
                              ThemeColor::secondary, 13);
+        hint_->setObjectName(QStringLiteral("hintLabel"));
         onLines_ << addWidget(hint_);
     }
 

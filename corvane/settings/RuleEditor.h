@@ -61,15 +61,7 @@ public:
     /// "5 minutes" for 300.
     static QString durationText(int seconds);
 
-    FormSwitch* enabledSwitch() const { return switch_; }
-    FormText* titleLabel() const { return title_; }
     /// Null in compact form.
-    FormText* summaryLabel() const { return summary_; }
-    /// Null for kinds without them.
-    Stepper* stepper() const { return stepper_; }
-    QComboBox* durationPicker() const { return duration_; }
-    FormText* hintLabel() const { return hint_; }
-    QComboBox* deliveryPicker() const { return delivery_; }
     /// The lines of the editor that are shown now, in order.
     QList<QWidget*> shownLines() const;
 

@@ -62,6 +62,7 @@ ServerAlertsSection::ServerAlertsSection(const Project& project,
       project_(project.id),
       settings_(&settings),
       empty_(new FormText(emptyText, ThemeColor::secondary, 13)) {
+    empty_->setObjectName(QStringLiteral("emptyHint"));
     addRow(empty_);
     setServers(std::move(servers));
     connect(&settings, &SettingsStore::changed, this, &ServerAlertsSection::refresh);

@@ -53,7 +53,6 @@ public:
     static QString modeTitle(fernhold::ServerAlertOverride::Mode mode);
 
     /// The hint shown while there are no servers.
-    FormText* emptyHint() const { return empty_; }
     /// Null for a server not in the list.
     QComboBox* modePicker(std::int64_t server) const;
     QLabel* nameLabel(std::int64_t server) const;

@@ -26,6 +26,7 @@ ServerEnvironmentsSection::ServerEnvironmentsSection(const Project& project,
       project_(project.id),
       settings_(settings),
       empty_(new FormText(emptyText, ThemeColor::secondary, 13)) {
+    empty_->setObjectName(QStringLiteral("emptyHint"));
     addRow(empty_);
     setServers(servers);
 }

@@ -40,7 +40,6 @@ public:
     /// A newer list of the project's servers.
     void setServers(const std::vector<fernhold::Server>& servers);
 
-    FormText* emptyHint() const { return empty_; }
     /// Null for a server not in the list.
     EnvironmentPicker* picker(std::int64_t server) const;
     FormRow* row(std::int64_t server) const;

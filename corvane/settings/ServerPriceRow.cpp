@@ -142,7 +142,9 @@ ServerPriceRow::ServerPriceRow(const Project& project, const fernhold::Server& s
       settings_(&settings) {
     name_ = static_cast<ServerNameLabel*>(label());
     field_ = control()->findChild<DecimalField*>();
+    field_->setObjectName(QStringLiteral("field"));
     clear_ = control()->findChild<PriceClearButton*>();
+    clear_->setObjectName(QStringLiteral("clearButton"));
     field_->setFixedWidth(fieldWidth);
     field_->setAlignment(Qt::AlignRight);
     field_->setAccessibleName(QStringLiteral("Monthly price"));

@@ -68,8 +68,6 @@ public:
 
     std::int64_t serverID() const { return server_.id; }
     QString serverName() const;
-    DecimalField* field() const { return field_; }
-    QAbstractButton* clearButton() const { return clear_; }
 
 private:
     void store(const std::optional<fernhold::Decimal>& price);

@@ -1,51 +1,60 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QUuid>
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "corvane/core/Outcome.h"
+#include "corvane/core/Project.h"
+#include "fernhold/client/TokenAccess.h"
 #include "fernhold/models/Server.h"
 
 namespace corvane {
 
-class Monitor;
-
-/// What the settings window needs of the monitor besides the stores: the servers of a project's
-/// last poll for its page, and rebuilding the pollers after a project was added, removed or given
-/// a new token. The application hands the window an adapter over its monitor; tests hand it a
-/// stand-in. Main thread only.
+/// What the settings window reads of the watched projects and does with them, besides the user's
+/// settings (which its pages edit through the settings store): the projects and the one the panel
+/// shows, the servers of a project's last poll for its page, adding, changing and removing a
+/// project, and bringing the pollers in line after such a change. The application hands the
+/// window an adapter over its project store and monitor; tests hand it a stand-in. Main thread
+/// only.
 class SettingsModel : public QObject {
     Q_OBJECT
 
 public:
     using QObject::QObject;
 
+    /// Every watched project, in the user's order.
+    virtual std::vector<Project> projects() const = 0;
+    /// The project with that identity; none when it is not watched.
+    virtual std::optional<Project> project(const QUuid& id) const = 0;
+    /// The project the panel shows alone; none while it shows all or there is none.
+    virtual std::optional<QUuid> selectedID() const = 0;
     /// The servers of the project's last poll; none without a poller.
     virtual std::vector<fernhold::Server> servers(const QUuid& project) const = 0;
+
+    /// Stores the token in the keyring and then the project; the new project's identity.
+    virtual QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
+                                        fernhold::TokenAccess access) = 0;
+    /// Stores a new token of the project and its access.
+    virtual QFuture<Outcome<Done>> replaceToken(const QUuid& id, const std::string& token,
+                                                fernhold::TokenAccess access) = 0;
+    /// Removes the project and its token; the project is gone even when the keyring refused.
+    virtual QFuture<Outcome<Done>> remove(const QUuid& id) = 0;
+    /// Changes the stored record of one project.
+    virtual void update(const QUuid& id, const std::function<void(Project&)>& change) = 0;
     /// Brings the pollers in line with the stored projects and polls at once.
     virtual void projectChanged() = 0;
     /// Rebuilds the project's poller from the keyring, after its token was replaced.
     virtual void reload(const QUuid& project) = 0;
 
 Q_SIGNALS:
-    /// The servers of some project may have changed.
-    void serversChanged();
-};
-
-/// The settings window's view of the monitor.
-class MonitorSettingsModel final : public SettingsModel {
-    Q_OBJECT
-
-public:
-    explicit MonitorSettingsModel(Monitor& monitor, QObject* parent = nullptr);
-
-    std::vector<fernhold::Server> servers(const QUuid& project) const override;
-    void projectChanged() override;
-    void reload(const QUuid& project) override;
-
-private:
-    Monitor& monitor_;
+    /// The projects, the one the panel shows or the servers of some project may have changed.
+    void changed();
 };
 
 }  // namespace corvane

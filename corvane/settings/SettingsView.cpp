@@ -111,6 +111,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     columnLayout->setContentsMargins(0, 6, 0, 0);
     columnLayout->setSpacing(0);
     sidebar_ = new QListWidget(column);
+    sidebar_->setObjectName(QStringLiteral("sidebar"));
     sidebar_->setFrameShape(QFrame::NoFrame);
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
     sidebar_->setIconSize(QSize(16, 16));
@@ -134,7 +135,9 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
         return button;
     };
     add_ = makeButton(addTip);
+    add_->setObjectName(QStringLiteral("addButton"));
     remove_ = makeButton(removeTip);
+    remove_->setObjectName(QStringLiteral("removeProjectButton"));
     barLayout->addWidget(add_);
     barLayout->addWidget(remove_);
     barLayout->addStretch(1);
@@ -143,12 +146,14 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     // The detail column.
     stack_ = new QStackedWidget(splitter);
     placeholder_ = new QWidget(stack_);
+    placeholder_->setObjectName(QStringLiteral("placeholder"));
     auto* placeholderLayout = new QVBoxLayout(placeholder_);
     placeholderLayout->addStretch(1);
     placeholderIcon_ = new SymbolView(
         QStringLiteral("gearshape"), 40, [] { return Theme::secondary(); }, placeholder_);
     placeholderLayout->addWidget(placeholderIcon_, 0, Qt::AlignHCenter);
     placeholderTitle_ = new QLabel(placeholder_);
+    placeholderTitle_->setObjectName(QStringLiteral("placeholderTitle"));
     placeholderTitle_->setTextFormat(Qt::PlainText);
     placeholderTitle_->setFont(Theme::font(17, QFont::Bold));
     placeholderTitle_->setAlignment(Qt::AlignCenter);
@@ -162,6 +167,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({sidebarIdeal, 10'000});
 
+    projects_ = in_.model->projects();
     buildSidebar();
     paintIcons();
 
@@ -177,17 +183,9 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
             confirmRemoval(*project);
         }
     });
-    connect(in_.store, &ProjectStore::projectsChanged, this, [this] {
-        syncProjectRows();
-        showPage();
-    });
+    connect(in_.model, &SettingsModel::changed, this, &SettingsView::followModel);
     connect(in_.settings, &SettingsStore::requestedPageChanged, this,
             &SettingsView::showRequestedPage);
-    connect(in_.model, &SettingsModel::serversChanged, this, [this] {
-        if (form_) {
-            form_->setServers(in_.model->servers(form_->project().id));
-        }
-    });
 
     showPage();
 }
@@ -212,8 +210,20 @@ void SettingsView::buildSidebar() {
     syncProjectRows();
 }
 
+void SettingsView::followModel() {
+    // Each poll changes the model; the rows and the page are touched only for new projects.
+    if (std::vector<Project> projects = in_.model->projects(); projects != projects_) {
+        projects_ = std::move(projects);
+        syncProjectRows();
+        showPage();
+    }
+    if (form_) {
+        form_->setServers(in_.model->servers(form_->project().id));
+    }
+}
+
 void SettingsView::syncProjectRows() {
-    const std::vector<Project>& projects = in_.store->projects();
+    const std::vector<Project>& projects = projects_;
     const int first = sidebar_->row(heading_) + 1;
     bool sameOrder = sidebar_->count() - first == static_cast<int>(projects.size());
     for (std::size_t i = 0; sameOrder && i < projects.size(); ++i) {
@@ -263,7 +273,7 @@ void SettingsView::paintIcons() {
     sidebar_->item(1)->setIcon(rowIcon(QStringLiteral("bell.badge"), Theme::accent()));
     sidebar_->item(2)->setIcon(rowIcon(QStringLiteral("info.circle"), Theme::accent()));
     heading_->setForeground(tint);
-    const std::vector<Project>& projects = in_.store->projects();
+    const std::vector<Project>& projects = projects_;
     const int first = sidebar_->row(heading_) + 1;
     for (std::size_t i = 0; i < projects.size() && first + static_cast<int>(i) < sidebar_->count();
          ++i) {
@@ -297,7 +307,7 @@ std::optional<Project> SettingsView::selectedProject() const {
     if (!settingsViewIsProject(page_)) {
         return std::nullopt;
     }
-    return in_.store->project(page_->projectID());
+    return in_.model->project(page_->projectID());
 }
 
 QString SettingsView::title() const {
@@ -351,13 +361,14 @@ void SettingsView::showPage() {
             delete form_.data();
             const QUuid id = project->id;
             form_ = new ProjectForm(
-                *in_.store, *in_.settings, *project, in_.model->servers(id),
+                *in_.model, *in_.settings, *project, in_.model->servers(id),
                 [this, id] {
-                    if (std::optional<Project> found = in_.store->project(id)) {
+                    if (std::optional<Project> found = in_.model->project(id)) {
                         confirmRemoval(*found);
                     }
                 },
                 [this, id] { in_.model->reload(id); }, in_.checker, stack_);
+            form_->setObjectName(QStringLiteral("projectForm"));
             stack_->addWidget(form_);
         }
         shown = form_;
@@ -370,12 +381,14 @@ void SettingsView::showPage() {
                     box->setContentsMargins(0, 0, 0, 0);
                     box->setSpacing(0);
                     notice_ = new FormText(QString(), ThemeColor::red, 12, generalBox_);
+                    notice_->setObjectName(QStringLiteral("keyringNotice"));
                     notice_->setWordWrap(true);
                     notice_->setContentsMargins(20, 12, 20, 0);
                     notice_->hide();
                     box->addWidget(notice_);
                     general_ =
                         new GeneralPage(*in_.general, *in_.settings, *in_.actions, generalBox_);
+                    general_->setObjectName(QStringLiteral("generalPage"));
                     box->addWidget(general_, 1);
                     stack_->addWidget(generalBox_);
                 }
@@ -391,6 +404,7 @@ void SettingsView::showPage() {
             default:
                 if (about_ == nullptr) {
                     about_ = new AboutPage(*in_.about, AboutPage::configuredLinks(), stack_);
+                    about_->setObjectName(QStringLiteral("aboutPage"));
                     stack_->addWidget(about_);
                 }
                 shown = about_;
@@ -463,8 +477,13 @@ void SettingsView::addProject() {
         sheet_->activateWindow();
         return;
     }
+    QPointer<SettingsModel> model = in_.model;
     sheet_ = new OnboardingView(
-        in_.checker, *in_.store, true, [this](bool added) { finishAdding(added); }, window());
+        in_.checker,
+        [model](const std::string& name, const std::string& token, fernhold::TokenAccess access) {
+            return model ? model->add(name, token, access) : QFuture<Outcome<QUuid>>();
+        },
+        true, [this](bool added) { finishAdding(added); }, window());
     sheet_->setWindowFlags(Qt::Sheet | Qt::Dialog);
     sheet_->setWindowModality(Qt::WindowModal);
     sheet_->setWindowTitle(addTip);
@@ -496,7 +515,7 @@ void SettingsView::finishAdding(bool added) {
         return;
     }
     in_.model->projectChanged();
-    const std::optional<QUuid>& selected = in_.store->selectedID();
+    const std::optional<QUuid> selected = in_.model->selectedID();
     setPage(selected ? std::optional(SettingsPage::project(*selected)) : std::nullopt);
 }
 
@@ -535,7 +554,7 @@ void SettingsView::remove(const QUuid& id, const QString& name) {
     }
     removing_.insert(id);
     showRemoveState();
-    thenOn(this, in_.store->remove(id), [this, id, name](const Outcome<Done>& removed) {
+    thenOn(this, in_.model->remove(id), [this, id, name](const Outcome<Done>& removed) {
         removing_.erase(id);
         in_.model->projectChanged();
         setPage(SettingsPage::general());

@@ -9,7 +9,7 @@
 #include <optional>
 #include <set>
 
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/SettingsPage.h"
 #include "corvane/core/TokenChecker.h"
 #include "corvane/settings/OnboardingView.h"
@@ -36,8 +36,8 @@ class SettingsStore;
 
 /// The whole content of the settings window: a sidebar of pages (General, Alerts, About and one
 /// page per watched project) with buttons that add and remove a project, and the chosen page
-/// beside it. It keeps no data of its own beyond the page shown: projects come from the project
-/// store, servers and pollers through the settings model, settings from the settings store.
+/// beside it. It keeps no data of its own beyond the page shown: projects, servers and pollers
+/// come through the settings model, settings from the settings store.
 ///
 /// Other parts ask for a page by setting the settings store's requested page and then showing
 /// the window; the view takes each request once, when it is shown and whenever the request
@@ -48,7 +48,6 @@ class SettingsView final : public QWidget {
 public:
     /// What the view and its pages read and change; every object outlives the view.
     struct Inputs {
-        ProjectStore* store = nullptr;
         SettingsModel* model = nullptr;
         SettingsStore* settings = nullptr;
         GeneralModel* general = nullptr;
@@ -82,7 +81,7 @@ public:
     /// The page shown; none when nothing is selected.
     const std::optional<SettingsPage>& page() const { return page_; }
     void setPage(const std::optional<SettingsPage>& page);
-    /// The project of the page shown, when it is a project page and the store holds the project.
+    /// The project of the page shown, when it is a project page and the project is watched.
     std::optional<Project> selectedProject() const;
     /// The window title: the page's name, the project's name, else "Settings".
     QString title() const;
@@ -97,24 +96,11 @@ public:
     /// Asks to confirm the removal of the project (or raises the open question).
     void confirmRemoval(const Project& project);
 
-    QListWidget* sidebar() const { return sidebar_; }
     /// The sidebar's row of a page; null when there is none.
     QListWidgetItem* row(const SettingsPage& page) const;
-    QToolButton* addButton() const { return add_; }
-    QToolButton* removeButton() const { return remove_; }
     /// The widget the detail column shows now.
     QWidget* detail() const;
-    /// Built the first time their page is shown; null before.
-    GeneralPage* generalPage() const { return general_; }
-    AlertsPage* alertsPage() const { return alerts_; }
-    AboutPage* aboutPage() const { return about_; }
-    /// The form of the project page shown, or null.
-    ProjectForm* projectForm() const { return form_; }
     /// The placeholder shown without a page or for a project that is gone.
-    QWidget* placeholder() const { return placeholder_; }
-    QLabel* placeholderTitle() const { return placeholderTitle_; }
-    /// The General page's line about a token left in the keyring; hidden while there is none.
-    FormText* keyringNotice() const { return notice_; }
     /// The open add-project sheet, or null.
     OnboardingView* addSheet() const { return sheet_; }
     /// The open remove confirmation, or null.
@@ -127,7 +113,9 @@ protected:
 
 private:
     void buildSidebar();
-    /// Brings the project rows in line with the store, in place where the list kept its order.
+    /// The model changed: the project rows and the page follow new projects, the form new servers.
+    void followModel();
+    /// Brings the project rows in line with the model, in place where the list kept its order.
     void syncProjectRows();
     void paintIcons();
     void showRequestedPage();
@@ -142,6 +130,8 @@ private:
 
     Inputs in_;
     std::optional<SettingsPage> page_ = SettingsPage::general();
+    /// The projects as the sidebar shows them.
+    std::vector<Project> projects_;
 
     QListWidget* sidebar_;
     QListWidgetItem* heading_ = nullptr;

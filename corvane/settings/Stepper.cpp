@@ -93,7 +93,9 @@ Stepper::Stepper(double minimum, double maximum, double step, Label label, QWidg
       label_(new FormText({}, ThemeColor::text, 13, this)) {
     auto* frame = new StepperFrame(this);
     up_ = new StepperArrow(true, frame);
+    up_->setObjectName(QStringLiteral("upButton"));
     down_ = new StepperArrow(false, frame);
+    down_->setObjectName(QStringLiteral("downButton"));
     auto* pair = new QVBoxLayout(frame);
     pair->setContentsMargins(1, 1, 1, 1);
     pair->setSpacing(0);

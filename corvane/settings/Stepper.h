@@ -44,8 +44,6 @@ public:
 
     QString text() const;
     FormText* label() const { return label_; }
-    QAbstractButton* upButton() const { return up_; }
-    QAbstractButton* downButton() const { return down_; }
 
 protected:
     /// Up and down arrow keys press the buttons.

@@ -13,7 +13,9 @@ TokenSheetFlow::TokenSheetFlow(QWidget* sheet, bool canCancel, std::function<boo
       canCancel_(canCancel),
       filled_(std::move(filled)),
       message_(onboardingMessageLabel(sheet)),
-      buttons_(OnboardingButtons::make(canCancel, sheet)) {}
+      buttons_(OnboardingButtons::make(canCancel, sheet)) {
+    message_->setObjectName(QStringLiteral("messageLabel"));
+}
 
 bool TokenSheetFlow::canSubmit() const {
     return !checking() && filled_ && filled_();

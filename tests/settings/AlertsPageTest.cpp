@@ -11,10 +11,13 @@
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/RuleEditor.h"
 #include "corvane/settings/Stepper.h"
+#include "support/ui/ChildNamed.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane {
 namespace {
+
+using testing::child;
 
 using fernhold::RuleKind;
 
@@ -62,10 +65,10 @@ TEST_F(AlertsPageTest, ListsTheGlobalRulesWithBudgetOnlyWhileCostsAreShown) {
     EXPECT_EQ(page.shownKinds().at(4), RuleKind::budget);
     EXPECT_EQ(settings.rule(RuleKind::budget), budget);
     EXPECT_EQ(page.editor(RuleKind::budget), budgetEditor);
-    EXPECT_FALSE(budgetEditor->enabledSwitch()->isChecked());
+    EXPECT_FALSE(child<FormSwitch>(*budgetEditor, "enabledSwitch")->isChecked());
 
     // The test notification offers budget either way, and never the storage box.
-    QComboBox* preview = page.previewPicker();
+    QComboBox* preview = child<QComboBox>(page, "previewPicker");
     EXPECT_EQ(preview->count(), 12);
     EXPECT_GE(preview->findText(QStringLiteral("Budget")), 0);
     EXPECT_LT(preview->findText(QStringLiteral("Storage Box filling")), 0);
@@ -85,13 +88,16 @@ TEST_F(AlertsPageTest, OnlyTheFirstAgentSectionHasTheHeaderAndOnlyTheLastTheFoot
     }
     // The page's order: intro, the rules, the test, quiet hours.
     const auto sections = page.sections();
-    EXPECT_EQ(sections.front(), page.introSection());
-    EXPECT_EQ(sections.at(sections.size() - 2), page.testSection());
-    EXPECT_EQ(sections.back(), page.quietSection());
-    EXPECT_EQ(page.testSection()->header(), QStringLiteral("Test"));
-    EXPECT_TRUE(page.testSection()->footer().endsWith(QStringLiteral(
-        "allow notifications for Corvane in your desktop's notification settings.")));
-    EXPECT_EQ(page.quietSection()->footer(),
+    EXPECT_EQ(sections.front(), child<FormSection>(page, "introSection"));
+    EXPECT_EQ(sections.at(sections.size() - 2), child<FormSection>(page, "testSection"));
+    EXPECT_EQ(sections.back(), child<FormSection>(page, "quietSection"));
+    EXPECT_EQ(child<FormSection>(page, "testSection")->header(), QStringLiteral("Test"));
+    EXPECT_TRUE(
+        child<FormSection>(page, "testSection")
+            ->footer()
+            .endsWith(QStringLiteral(
+                "allow notifications for Corvane in your desktop's notification settings.")));
+    EXPECT_EQ(child<FormSection>(page, "quietSection")->footer(),
               QStringLiteral("During quiet hours alerts still show in the popover and the tray, "
                              "but no notifications are sent."));
 }
@@ -100,7 +106,8 @@ TEST_F(AlertsPageTest, WithTheDefaultRulesEveryRuleIsOnButDiskIO) {
     AlertsPage page(model, settings);
     for (RuleKind kind : page.shownKinds()) {
         RuleEditor* editor = page.editor(kind);
-        EXPECT_EQ(editor->enabledSwitch()->isChecked(), kind != RuleKind::diskIO)
+        EXPECT_EQ(child<FormSwitch>(*editor, "enabledSwitch")->isChecked(),
+                  kind != RuleKind::diskIO)
             << fernhold::rawValue(kind);
     }
     EXPECT_EQ(page.editor(RuleKind::diskIO)->shownLines().size(), 1);
@@ -108,44 +115,47 @@ TEST_F(AlertsPageTest, WithTheDefaultRulesEveryRuleIsOnButDiskIO) {
 
 TEST_F(AlertsPageTest, EditsStoreTheWholeRuleAndOutsideChangesShowInPlace) {
     AlertsPage page(model, settings);
-    Stepper* stepper = page.editor(RuleKind::serverDown)->stepper();
-    QTest::mouseClick(stepper->upButton(), Qt::LeftButton);
+    Stepper* stepper = child<Stepper>(*page.editor(RuleKind::serverDown), "stepper");
+    QTest::mouseClick(child<QAbstractButton>(*stepper, "upButton"), Qt::LeftButton);
     EXPECT_EQ(storedRule(RuleKind::serverDown)["threshold"], 3.0);
     EXPECT_EQ(stepper->text(), QStringLiteral("After 3 polls"));
 
     settings.update(RuleKind::memory, [](fernhold::RuleConfig& rule) { rule.threshold = 0.95; });
-    EXPECT_EQ(page.editor(RuleKind::memory)->stepper()->text(), QStringLiteral("Above 95% used"));
-    EXPECT_EQ(page.editor(RuleKind::serverDown)->stepper(), stepper);
+    EXPECT_EQ(child<Stepper>(*page.editor(RuleKind::memory), "stepper")->text(),
+              QStringLiteral("Above 95% used"));
+    EXPECT_EQ(child<Stepper>(*page.editor(RuleKind::serverDown), "stepper"), stepper);
 }
 
 TEST_F(AlertsPageTest, QuietHoursSwitchOnAtElevenToSevenAndTheTimesWriteTheirMinutes) {
     AlertsPage page(model, settings);
     auto stored = [this] { return storedSettings()["alerts"]; };
-    EXPECT_FALSE(page.quietSwitch()->isChecked());
-    EXPECT_TRUE(page.fromEdit()->isHidden() || page.fromEdit()->parentWidget()->isHidden());
+    EXPECT_FALSE(child<FormSwitch>(page, "quietSwitch")->isChecked());
+    EXPECT_TRUE(child<QTimeEdit>(page, "fromEdit")->isHidden() ||
+                child<QTimeEdit>(page, "fromEdit")->parentWidget()->isHidden());
 
-    QTest::mouseClick(page.quietSwitch(), Qt::LeftButton);
+    QTest::mouseClick(child<FormSwitch>(page, "quietSwitch"), Qt::LeftButton);
     EXPECT_EQ(stored()["quietHours"]["startMinute"], 1380);
     EXPECT_EQ(stored()["quietHours"]["endMinute"], 420);
-    EXPECT_EQ(page.fromEdit()->time(), QTime(23, 0));
-    EXPECT_EQ(page.toEdit()->time(), QTime(7, 0));
-    EXPECT_EQ(page.fromEdit()->text(), QStringLiteral("23:00"));
-    EXPECT_FALSE(page.fromEdit()->parentWidget()->isHidden());
+    EXPECT_EQ(child<QTimeEdit>(page, "fromEdit")->time(), QTime(23, 0));
+    EXPECT_EQ(child<QTimeEdit>(page, "toEdit")->time(), QTime(7, 0));
+    EXPECT_EQ(child<QTimeEdit>(page, "fromEdit")->text(), QStringLiteral("23:00"));
+    EXPECT_FALSE(child<QTimeEdit>(page, "fromEdit")->parentWidget()->isHidden());
 
-    page.fromEdit()->setTime(QTime(22, 30));
+    child<QTimeEdit>(page, "fromEdit")->setTime(QTime(22, 30));
     EXPECT_EQ(stored()["quietHours"]["startMinute"], 1350);
-    page.toEdit()->setTime(QTime(22, 30));  // equal bounds are stored as they are
+    child<QTimeEdit>(page, "toEdit")
+        ->setTime(QTime(22, 30));  // equal bounds are stored as they are
     EXPECT_EQ(stored()["quietHours"]["endMinute"], 1350);
 
-    QTest::mouseClick(page.quietSwitch(), Qt::LeftButton);
+    QTest::mouseClick(child<FormSwitch>(page, "quietSwitch"), Qt::LeftButton);
     EXPECT_FALSE(stored().contains("quietHours"));
-    EXPECT_TRUE(page.fromEdit()->parentWidget()->isHidden());
+    EXPECT_TRUE(child<QTimeEdit>(page, "fromEdit")->parentWidget()->isHidden());
 
-    QTest::mouseClick(page.quietSwitch(), Qt::LeftButton);
+    QTest::mouseClick(child<FormSwitch>(page, "quietSwitch"), Qt::LeftButton);
     EXPECT_EQ(stored()["quietHours"]["startMinute"], 1380);
     EXPECT_EQ(stored()["quietHours"]["endMinute"], 420);
-    EXPECT_EQ(page.fromEdit()->time(), QTime(23, 0));
-    EXPECT_EQ(page.toEdit()->time(), QTime(7, 0));
+    EXPECT_EQ(child<QTimeEdit>(page, "fromEdit")->time(), QTime(23, 0));
+    EXPECT_EQ(child<QTimeEdit>(page, "toEdit")->time(), QTime(7, 0));
 }
 
 TEST_F(AlertsPageTest, TimesAreHoursAndMinutesOfTheStoredMinuteWhateverTheDay) {
@@ -164,9 +174,9 @@ TEST_F(AlertsPageTest, TimesAreHoursAndMinutesOfTheStoredMinuteWhateverTheDay) {
         value.alerts.quietHours = fernhold::QuietHours{1380, 120};
     });
     AlertsPage page(model, settings);
-    EXPECT_EQ(page.fromEdit()->text(), QStringLiteral("23:00"));
-    EXPECT_EQ(page.toEdit()->text(), QStringLiteral("02:00"));
-    page.toEdit()->setTime(QTime(2, 30));
+    EXPECT_EQ(child<QTimeEdit>(page, "fromEdit")->text(), QStringLiteral("23:00"));
+    EXPECT_EQ(child<QTimeEdit>(page, "toEdit")->text(), QStringLiteral("02:00"));
+    child<QTimeEdit>(page, "toEdit")->setTime(QTime(2, 30));
     EXPECT_EQ(settings.value().alerts.quietHours->endMinute, 150);
     qputenv("TZ", zone);
 }
@@ -174,7 +184,7 @@ TEST_F(AlertsPageTest, TimesAreHoursAndMinutesOfTheStoredMinuteWhateverTheDay) {
 TEST_F(AlertsPageTest, TimesWriteNothingWhileQuietHoursAreOff) {
     AlertsPage page(model, settings);
     const int writes = defaults->writes["settings"];
-    page.fromEdit()->setTime(QTime(1, 0));
+    child<QTimeEdit>(page, "fromEdit")->setTime(QTime(1, 0));
     EXPECT_FALSE(settings.value().alerts.quietHours.has_value());
     EXPECT_EQ(defaults->writes["settings"], writes);
 }
@@ -186,14 +196,14 @@ TEST_F(AlertsPageTest, AFocusedTimeIsNotOverwrittenByAChangeFromElsewhere) {
     AlertsPage page(model, settings);
     page.show();
     QApplication::setActiveWindow(&page);
-    page.fromEdit()->setFocus();
-    ASSERT_TRUE(page.fromEdit()->hasFocus());
+    child<QTimeEdit>(page, "fromEdit")->setFocus();
+    ASSERT_TRUE(child<QTimeEdit>(page, "fromEdit")->hasFocus());
 
     settings.modify([](AppSettings& value) {
         value.alerts.quietHours = fernhold::QuietHours{60, 480};
     });
-    EXPECT_EQ(page.fromEdit()->time(), QTime(23, 0));
-    EXPECT_EQ(page.toEdit()->time(), QTime(8, 0));
+    EXPECT_EQ(child<QTimeEdit>(page, "fromEdit")->time(), QTime(23, 0));
+    EXPECT_EQ(child<QTimeEdit>(page, "toEdit")->time(), QTime(8, 0));
     EXPECT_EQ(settings.value().alerts.quietHours->startMinute, 60);
 }
 
@@ -203,8 +213,10 @@ TEST_F(AlertsPageTest, TheTestNotificationNamesTheFirstProjectInView) {
     testing::resultOf(projects.add("Blog", "token-b", fernhold::TokenAccess::readOnly));
     projects.setShowsAll(true);
     AlertsPage page(model, settings);
-    page.previewPicker()->setCurrentIndex(page.previewPicker()->findText(QStringLiteral("Memory")));
-    QTest::mouseClick(page.sendButton(), Qt::LeftButton);
+    child<QComboBox>(page, "previewPicker")
+        ->setCurrentIndex(
+            child<QComboBox>(page, "previewPicker")->findText(QStringLiteral("Memory")));
+    QTest::mouseClick(child<QPushButton>(page, "sendButton"), Qt::LeftButton);
 
     ASSERT_EQ(notifications->posted.size(), 1u);
     const auto& posted = notifications->posted.back();

@@ -20,8 +20,10 @@
 #include "settings/TokenSheetCases.h"
 #include "support/Gate.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/ChildNamed.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
+#include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
 namespace {
@@ -33,7 +35,7 @@ protected:
     PopoverView& open() {
         PanelPages pages;
         pages.onboarding = [this](bool canCancel, std::function<void(bool)> done) {
-            return new OnboardingView(checker, world.store, canCancel, std::move(done));
+            return new OnboardingView(checker, addingTo(world.store), canCancel, std::move(done));
         };
         view = new PopoverView(world.model, world.actions, std::move(pages), world.clock, &window);
         window.setLayout(new QVBoxLayout);
@@ -49,9 +51,9 @@ protected:
         transport->enqueue(sheetReply(403, "forbidden"));
     }
     void submit(const QString& name) {
-        sheet()->nameField()->setText(name);
-        sheet()->tokenField()->setText(QStringLiteral("token"));
-        sheet()->submitButton()->click();
+        child<QLineEdit>(*sheet(), "nameField")->setText(name);
+        child<QLineEdit>(*sheet(), "tokenField")->setText(QStringLiteral("token"));
+        child<QPushButton>(*sheet(), "submitButton")->click();
     }
 
     PanelWorld world;
@@ -143,10 +145,10 @@ TEST_F(OnboardingPanelTest, TheFirstFieldHasTheKeyboardWhenThePageShows) {
         way.bringUp();
         ASSERT_EQ(view->page(), PanelPage::onboarding);
         ASSERT_NE(sheet(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget(), sheet()->nameField());
-        sheet()->nameField()->clear();
+        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(*sheet(), "nameField"));
+        child<QLineEdit>(*sheet(), "nameField")->clear();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Blog"));
-        EXPECT_EQ(sheet()->nameField()->text(), QStringLiteral("Blog"));
+        EXPECT_EQ(child<QLineEdit>(*sheet(), "nameField")->text(), QStringLiteral("Blog"));
         if (sheet()->cancelButton() != nullptr) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QCoreApplication::processEvents();
@@ -182,7 +184,7 @@ TEST_F(OnboardingPanelTest, GrabsOfThePageWhileChecking) {
                                                     appearanceName(appearance) + ".png")));
         grabs.push_back(grab.toImage());
     });
-    EXPECT_TRUE(sheet()->spinner()->isVisible());
+    EXPECT_TRUE(child<QWidget>(*sheet(), "spinner")->isVisible());
     gate.open();
     ASSERT_TRUE(spinUntil([&] { return !sheet()->checking(); }));
     const QPoint corner(2, 2);

@@ -23,6 +23,8 @@
 #include "support/Gate.h"
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/ChildNamed.h"
+#include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
 namespace {
@@ -46,15 +48,16 @@ public Q_SLOTS:
 class OnboardingViewTest : public ::testing::Test {
 protected:
     std::unique_ptr<OnboardingView> sheet(bool canCancel = true) {
-        auto view = std::make_unique<OnboardingView>(
-            checker, store, canCancel, [this](bool added) { doneCalls.push_back(added); });
+        auto view =
+            std::make_unique<OnboardingView>(checker, addingTo(store), canCancel,
+                                             [this](bool added) { doneCalls.push_back(added); });
         view->resize(390, view->sizeHint().height());
         view->show();
         return view;
     }
     static void fill(OnboardingView& view, const QString& name, const QString& token) {
-        view.nameField()->setText(name);
-        view.tokenField()->setText(token);
+        child<QLineEdit>(view, "nameField")->setText(name);
+        child<QLineEdit>(view, "tokenField")->setText(token);
     }
     static bool settle(OnboardingView& view) {
         return spinUntil([&] { return !view.checking(); });
@@ -88,18 +91,19 @@ TEST_F(OnboardingViewTest, EveryOutcomeOfTheTokenTest) {
         }
         auto view = sheet();
         fill(*view, QStringLiteral("Shop"), QString::fromStdString(sheetToken));
-        view->submitButton()->click();
+        child<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(settle(*view));
 
         if (row.message) {
             EXPECT_EQ(view->message(), QString::fromStdString(*row.message));
-            EXPECT_TRUE(view->messageLabel()->isVisible());
+            EXPECT_TRUE(child<QLabel>(*view, "messageLabel")->isVisible());
             EXPECT_TRUE(store.projects().empty());
             EXPECT_TRUE(secrets->items.empty());
             EXPECT_TRUE(doneCalls.empty());
             // The fields keep what was typed, and the sheet can try again.
-            EXPECT_EQ(view->tokenField()->text(), QString::fromStdString(sheetToken));
-            EXPECT_TRUE(view->submitButton()->isEnabled());
+            EXPECT_EQ(child<QLineEdit>(*view, "tokenField")->text(),
+                      QString::fromStdString(sheetToken));
+            EXPECT_TRUE(child<QPushButton>(*view, "submitButton")->isEnabled());
             EXPECT_FALSE(view->message()->contains(QString::fromStdString(sheetToken)));
         } else {
             EXPECT_EQ(view->message(), std::nullopt);
@@ -124,19 +128,19 @@ TEST_F(OnboardingViewTest, AKeyringThatRefusesOrIsLockedAddsNothing) {
         transport->enqueue(sheetReply(404, "not_found"));
         auto view = sheet();
         fill(*view, QStringLiteral("Shop"), QString::fromStdString(sheetToken));
-        view->submitButton()->click();
+        child<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(settle(*view));
 
         EXPECT_EQ(view->message(), keyringText);
         EXPECT_TRUE(store.projects().empty());
         EXPECT_TRUE(doneCalls.empty());
-        EXPECT_TRUE(view->submitButton()->isEnabled());
-        EXPECT_FALSE(view->spinner()->isVisible());
+        EXPECT_TRUE(child<QPushButton>(*view, "submitButton")->isEnabled());
+        EXPECT_FALSE(child<QWidget>(*view, "spinner")->isVisible());
 
         // A second press clears the message before it tests again.
         transport->setHandler(
             [](const fernhold::HttpRequest&) { return sheetReply(401, "unauthorized"); });
-        view->submitButton()->click();
+        child<QPushButton>(*view, "submitButton")->click();
         EXPECT_EQ(view->message(), std::nullopt);
         ASSERT_TRUE(settle(*view));
         EXPECT_EQ(view->message(),
@@ -160,10 +164,10 @@ TEST_F(OnboardingViewTest, TheMainButtonNeedsANameAndATokenAndNoCheckUnderWay) {
         SCOPED_TRACE(std::string(row.name) + "|" + row.token);
         fill(*view, QString::fromUtf8(row.name), QString::fromUtf8(row.token));
         EXPECT_EQ(view->canSubmit(), row.enabled);
-        EXPECT_EQ(view->submitButton()->isEnabled(), row.enabled);
+        EXPECT_EQ(child<QPushButton>(*view, "submitButton")->isEnabled(), row.enabled);
         if (!row.enabled) {
             QTest::keyClick(view.get(), Qt::Key_Return);
-            QTest::keyClick(view->tokenField(), Qt::Key_Return);
+            QTest::keyClick(child<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
             QCoreApplication::processEvents();
             EXPECT_FALSE(view->checking());
             EXPECT_EQ(transport->requestCount(), 0u);
@@ -180,25 +184,25 @@ TEST_F(OnboardingViewTest, WhileCheckingTheSheetShowsItAndTakesNoSecondPress) {
     });
     auto view = sheet();
     fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
-    QTest::keyClick(view->tokenField(), Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 1; }));
 
     EXPECT_TRUE(view->checking());
-    EXPECT_EQ(view->submitButton()->text(), QStringLiteral("Checking token…"));
-    EXPECT_FALSE(view->submitButton()->isEnabled());
-    EXPECT_TRUE(view->spinner()->isVisible());
+    EXPECT_EQ(child<QPushButton>(*view, "submitButton")->text(), QStringLiteral("Checking token…"));
+    EXPECT_FALSE(child<QPushButton>(*view, "submitButton")->isEnabled());
+    EXPECT_TRUE(child<QWidget>(*view, "spinner")->isVisible());
     EXPECT_TRUE(view->cancelButton()->isEnabled());
-    EXPECT_TRUE(view->nameField()->isEnabled());
-    EXPECT_TRUE(view->tokenField()->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(*view, "nameField")->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(*view, "tokenField")->isEnabled());
     QTest::keyClick(view.get(), Qt::Key_Return);
-    view->submitButton()->click();
+    child<QPushButton>(*view, "submitButton")->click();
     QCoreApplication::processEvents();
 
     gate.open();
     ASSERT_TRUE(settle(*view));
     EXPECT_EQ(transport->requestCount(), 1u);  // the read step alone: one test ran
-    EXPECT_EQ(view->submitButton()->text(), QStringLiteral("Verify and Save"));
-    EXPECT_FALSE(view->spinner()->isVisible());
+    EXPECT_EQ(child<QPushButton>(*view, "submitButton")->text(), QStringLiteral("Verify and Save"));
+    EXPECT_FALSE(child<QWidget>(*view, "spinner")->isVisible());
 }
 
 TEST_F(OnboardingViewTest, TrimmedNameAndTokenAreTestedAndStored) {
@@ -218,7 +222,7 @@ TEST_F(OnboardingViewTest, TrimmedNameAndTokenAreTestedAndStored) {
     EXPECT_NE(std::find(requests[0].headers.begin(), requests[0].headers.end(), bearer),
               requests[0].headers.end());
     // The fields keep what was typed.
-    EXPECT_EQ(view->tokenField()->text(), QStringLiteral("tok-123\n"));
+    EXPECT_EQ(child<QLineEdit>(*view, "tokenField")->text(), QStringLiteral("tok-123\n"));
 }
 
 TEST_F(OnboardingViewTest, CancelDuringATestDropsItsResult) {
@@ -235,7 +239,7 @@ TEST_F(OnboardingViewTest, CancelDuringATestDropsItsResult) {
         (inKeyring ? secrets->gate : network).close();
         auto view = sheet();
         fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
-        view->submitButton()->click();
+        child<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(spinUntil(
             [&] { return (inKeyring ? secrets->gate.waiting() : network.waiting()) == 1; }));
 
@@ -283,12 +287,12 @@ TEST_F(OnboardingViewTest, AProviderCodeShowsAsPlainText) {
     transport->enqueue(sheetReply(500, "<b>x</b>"));
     auto view = sheet();
     fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
-    view->submitButton()->click();
+    child<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(settle(*view));
     EXPECT_EQ(view->message(),
               QStringLiteral("Could not check this token's permissions (HTTP 500, <b>x</b>). It "
                              "was not saved."));
-    EXPECT_EQ(view->messageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(child<QLabel>(*view, "messageLabel")->textFormat(), Qt::PlainText);
 }
 
 TEST_F(OnboardingViewTest, TheLinksOpenTheConsoleAndTheTokenGuide) {
@@ -296,10 +300,12 @@ TEST_F(OnboardingViewTest, TheLinksOpenTheConsoleAndTheTokenGuide) {
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
     auto view = sheet();
-    EXPECT_EQ(view->consoleLink()->text(), QStringLiteral("Hetzner Console"));
-    EXPECT_EQ(view->docsLink()->text(), QStringLiteral("How to create a token"));
-    view->consoleLink()->click();
-    view->docsLink()->click();
+    EXPECT_EQ(child<QAbstractButton>(*view, "consoleLink")->text(),
+              QStringLiteral("Hetzner Console"));
+    EXPECT_EQ(child<QAbstractButton>(*view, "docsLink")->text(),
+              QStringLiteral("How to create a token"));
+    child<QAbstractButton>(*view, "consoleLink")->click();
+    child<QAbstractButton>(*view, "docsLink")->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     EXPECT_EQ(catcher.opened, (std::vector<QUrl>{consoleProjectsAddress(),
@@ -319,7 +325,7 @@ TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
     auto view = sheet(true);
     view->setAutoFillBackground(true);
     fill(*view, QStringLiteral("Production"), QStringLiteral("token"));
-    view->submitButton()->click();
+    child<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(settle(*view));
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {

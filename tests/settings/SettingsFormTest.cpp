@@ -16,9 +16,12 @@
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/Stepper.h"
+#include "support/ui/ChildNamed.h"
 
 namespace corvane {
 namespace {
+
+using testing::child;
 
 TEST(SettingsFormTest, SectionsKeepTheirOrderAndShowOnlyTheTextsTheyHave) {
     SettingsForm form;
@@ -169,19 +172,19 @@ TEST(StepperTest, ButtonsAreDisabledAtTheEndsAndPressesReportTheNewValue) {
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(stepper.text(), QStringLiteral("4"));
 
-    QTest::mouseClick(stepper.upButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(stepper, "upButton"), Qt::LeftButton);
     EXPECT_EQ(stepper.value(), 5);
     EXPECT_EQ(stepper.text(), QStringLiteral("5"));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toDouble(), 5);
-    EXPECT_FALSE(stepper.upButton()->isEnabled());
-    EXPECT_TRUE(stepper.downButton()->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(stepper, "upButton")->isEnabled());
+    EXPECT_TRUE(child<QAbstractButton>(stepper, "downButton")->isEnabled());
 
     stepper.stepUp();  // nothing to do at the top
     EXPECT_EQ(changed.count(), 1);
 
     stepper.setValue(1);
-    EXPECT_FALSE(stepper.downButton()->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(stepper, "downButton")->isEnabled());
 
     QTest::keyClick(&stepper, Qt::Key_Up);
     EXPECT_EQ(stepper.value(), 2);

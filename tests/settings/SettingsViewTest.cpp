@@ -23,13 +23,13 @@
 #include "corvane/settings/AboutPage.h"
 #include "corvane/settings/AlertsPage.h"
 #include "corvane/settings/DecimalField.h"
-#include "corvane/settings/GeneralModel.h"
 #include "corvane/settings/GeneralPage.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
 #include "corvane/settings/ReplaceTokenView.h"
 #include "corvane/settings/SettingsForm.h"
-#include "corvane/settings/SettingsModel.h"
+#include "corvane/shell/app/MonitorGeneralModel.h"
+#include "corvane/shell/app/MonitorSettingsModel.h"
 #include "corvane/shell/app/SettingsWindow.h"
 #include "corvane/shell/app/Updates.h"
 #include "corvane/shell/app/UpdatesAboutModel.h"
@@ -40,6 +40,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
+#include "support/ui/ChildNamed.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane::testing {
@@ -52,11 +53,26 @@ using fernhold::testing::FakeTransport;
 class SettingsViewCountingModel final : public SettingsModel {
 public:
     explicit SettingsViewCountingModel(Monitor& monitor) : inner_(monitor) {
-        connect(&inner_, &SettingsModel::serversChanged, this, &SettingsModel::serversChanged);
+        connect(&inner_, &SettingsModel::changed, this, &SettingsModel::changed);
     }
 
+    std::vector<Project> projects() const override { return inner_.projects(); }
+    std::optional<Project> project(const QUuid& id) const override { return inner_.project(id); }
+    std::optional<QUuid> selectedID() const override { return inner_.selectedID(); }
     std::vector<fernhold::Server> servers(const QUuid& project) const override {
         return inner_.servers(project);
+    }
+    QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
+                                TokenAccess access) override {
+        return inner_.add(name, token, access);
+    }
+    QFuture<Outcome<Done>> replaceToken(const QUuid& id, const std::string& token,
+                                        TokenAccess access) override {
+        return inner_.replaceToken(id, token, access);
+    }
+    QFuture<Outcome<Done>> remove(const QUuid& id) override { return inner_.remove(id); }
+    void update(const QUuid& id, const std::function<void(Project&)>& change) override {
+        inner_.update(id, change);
     }
     void projectChanged() override {
         ++changes;
@@ -105,7 +121,6 @@ protected:
 
     SettingsView::Inputs inputs() {
         SettingsView::Inputs in;
-        in.store = &projects;
         in.model = &settingsModel;
         in.settings = &settings;
         in.general = &general;
@@ -128,8 +143,8 @@ protected:
     static QStringList projectRows(const SettingsView& view) {
         QStringList out;
         bool inProjects = false;
-        for (int i = 0; i < view.sidebar()->count(); ++i) {
-            QListWidgetItem* item = view.sidebar()->item(i);
+        for (int i = 0; i < child<QListWidget>(view, "sidebar")->count(); ++i) {
+            QListWidgetItem* item = child<QListWidget>(view, "sidebar")->item(i);
             if (inProjects) {
                 out << item->text();
             }
@@ -165,19 +180,21 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
     EXPECT_EQ(view->page(), SettingsPage::general());
     EXPECT_EQ(view->title(), QStringLiteral("General"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
-    ASSERT_NE(view->generalPage(), nullptr);
-    EXPECT_TRUE(view->generalPage()->isVisible());
-    EXPECT_EQ(view->sidebar()->currentItem(), view->row(SettingsPage::general()));
-    EXPECT_FALSE(view->removeButton()->isEnabled());
-    EXPECT_TRUE(view->addButton()->isEnabled());
+    ASSERT_NE(child<GeneralPage>(*view, "generalPage"), nullptr);
+    EXPECT_TRUE(child<GeneralPage>(*view, "generalPage")->isVisible());
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->currentItem(),
+              view->row(SettingsPage::general()));
+    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(*view, "addButton")->isEnabled());
     EXPECT_GE(view->minimumWidth(), SettingsView::contentMinimumWidth);
     EXPECT_GE(view->minimumHeight(), SettingsView::contentMinimumHeight);
 
     // Fixed rows, the heading that cannot be chosen, then the projects in the store's order.
-    EXPECT_EQ(view->sidebar()->item(0)->text(), QStringLiteral("General"));
-    EXPECT_EQ(view->sidebar()->item(1)->text(), QStringLiteral("Alerts"));
-    EXPECT_EQ(view->sidebar()->item(2)->text(), QStringLiteral("About"));
-    EXPECT_EQ(view->sidebar()->item(3)->flags() & Qt::ItemIsSelectable, Qt::NoItemFlags);
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(0)->text(), QStringLiteral("General"));
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(1)->text(), QStringLiteral("Alerts"));
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(2)->text(), QStringLiteral("About"));
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(3)->flags() & Qt::ItemIsSelectable,
+              Qt::NoItemFlags);
     EXPECT_EQ(projectRows(*view), (QStringList{"Alpha", "Beta"}));
     EXPECT_EQ(view->row(SettingsPage::project(alpha))->text(), QStringLiteral("Alpha"));
 
@@ -191,26 +208,26 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
                             Case{SettingsPage::project(beta), "Beta", true},
                             Case{SettingsPage::about(), "About", false}}) {
         SCOPED_TRACE(row.title.toStdString());
-        view->sidebar()->setCurrentItem(view->row(row.page));
+        child<QListWidget>(*view, "sidebar")->setCurrentItem(view->row(row.page));
         EXPECT_EQ(view->page(), row.page);
         EXPECT_EQ(view->windowTitle(), row.title);
-        EXPECT_EQ(view->removeButton()->isEnabled(), row.removable);
+        EXPECT_EQ(child<QToolButton>(*view, "removeProjectButton")->isEnabled(), row.removable);
     }
-    EXPECT_EQ(view->detail(), view->aboutPage());
+    EXPECT_EQ(view->detail(), child<AboutPage>(*view, "aboutPage"));
 }
 
 TEST_F(SettingsViewTest, WithoutProjectsThereIsNothingToRemove) {
     auto view = makeView();
     EXPECT_TRUE(projectRows(*view).isEmpty());
-    EXPECT_FALSE(view->removeButton()->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
 
     // No page at all: the placeholder, the plain title, nothing to remove.
     view->setPage(std::nullopt);
-    EXPECT_EQ(view->detail(), view->placeholder());
-    EXPECT_EQ(view->placeholderTitle()->text(), QStringLiteral("Nothing Selected"));
+    EXPECT_EQ(view->detail(), child<QWidget>(*view, "placeholder"));
+    EXPECT_EQ(child<QLabel>(*view, "placeholderTitle")->text(), QStringLiteral("Nothing Selected"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
-    EXPECT_EQ(view->sidebar()->selectedItems().size(), 0);
-    EXPECT_FALSE(view->removeButton()->isEnabled());
+    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->selectedItems().size(), 0);
+    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
 }
 
 TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
@@ -223,21 +240,22 @@ TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
         settings.setRequestedPage(SettingsPage::project(alpha));
         EXPECT_EQ(view->page(), SettingsPage::project(alpha));
         EXPECT_EQ(settings.requestedPage(), std::nullopt);
-        ASSERT_NE(view->projectForm(), nullptr);
-        EXPECT_EQ(view->projectForm()->project().id, alpha);
-        EXPECT_EQ(view->detail(), view->projectForm());
+        ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
+        EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->project().id, alpha);
+        EXPECT_EQ(view->detail(), child<ProjectForm>(*view, "projectForm"));
         EXPECT_EQ(view->windowTitle(), QStringLiteral("Alpha"));
-        EXPECT_TRUE(view->removeButton()->isEnabled());
+        EXPECT_TRUE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
     }
 
     // A project that is no longer there.
     settings.setRequestedPage(SettingsPage::project(QUuid::createUuid()));
     EXPECT_EQ(settings.requestedPage(), std::nullopt);
-    EXPECT_EQ(view->detail(), view->placeholder());
-    EXPECT_EQ(view->placeholderTitle()->text(), QStringLiteral("No Project Selected"));
+    EXPECT_EQ(view->detail(), child<QWidget>(*view, "placeholder"));
+    EXPECT_EQ(child<QLabel>(*view, "placeholderTitle")->text(),
+              QStringLiteral("No Project Selected"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
-    EXPECT_FALSE(view->removeButton()->isEnabled());
-    EXPECT_EQ(view->projectForm(), nullptr);
+    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
+    EXPECT_EQ(child<ProjectForm>(*view, "projectForm"), nullptr);
 }
 
 TEST_F(SettingsViewTest, ARequestBeforeTheWindowExistsIsTakenAtTheFirstShow) {
@@ -279,11 +297,12 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
 
             auto view = makeView();
             view->setPage(SettingsPage::project(alpha));
-            ASSERT_NE(view->projectForm(), nullptr);
+            ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
             if (fromPage) {
-                view->projectForm()->removeButton()->click();
+                child<QPushButton>(*child<ProjectForm>(*view, "projectForm"), "removeButton")
+                    ->click();
             } else {
-                view->removeButton()->click();
+                child<QToolButton>(*view, "removeProjectButton")->click();
             }
             QMessageBox* dialog = view->removeDialog();
             ASSERT_NE(dialog, nullptr);
@@ -305,7 +324,7 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
                 EXPECT_FALSE(monitor.agents().link(alpha, 7).has_value());
                 EXPECT_EQ(settingsModel.changes, 1);
                 EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
-                EXPECT_FALSE(view->keyringNotice()->isVisible());
+                EXPECT_FALSE(child<FormText>(*view, "keyringNotice")->isVisible());
             } else {
                 spinUntil([] { return false; }, std::chrono::milliseconds(30));
                 EXPECT_TRUE(projects.project(alpha).has_value());
@@ -324,7 +343,7 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     const QUuid alpha = addProject("Alpha");
     auto view = makeView();
     view->setPage(SettingsPage::project(alpha));
-    view->removeButton()->click();
+    child<QToolButton>(*view, "removeProjectButton")->click();
     secrets->unavailable = true;
     dialogButton(*view->removeDialog(), QStringLiteral("Remove"))->click();
     ASSERT_TRUE(spinUntil([&] { return view->page() == SettingsPage::general(); }));
@@ -332,9 +351,9 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     // The project is gone, its secret is not.
     EXPECT_FALSE(projects.project(alpha).has_value());
     EXPECT_EQ(storedToken(alpha), "token-Alpha");
-    EXPECT_TRUE(view->keyringNotice()->isVisible());
+    EXPECT_TRUE(child<FormText>(*view, "keyringNotice")->isVisible());
     // With the keyring's own reason.
-    EXPECT_EQ(view->keyringNotice()->text(),
+    EXPECT_EQ(child<FormText>(*view, "keyringNotice")->text(),
               QStringLiteral("The token of Alpha could not be removed from your keyring. The "
                              "keyring is locked."));
     EXPECT_EQ(
@@ -346,7 +365,7 @@ TEST_F(SettingsViewTest, AddingAProject) {
     view->setPage(SettingsPage::alerts());
 
     // Cancelled: nothing changes.
-    view->addButton()->click();
+    child<QToolButton>(*view, "addButton")->click();
     ASSERT_NE(view->addSheet(), nullptr);
     EXPECT_TRUE(view->addSheet()->isVisible());
     EXPECT_EQ(view->addSheet()->width(), SettingsView::sheetWidth);
@@ -359,12 +378,12 @@ TEST_F(SettingsViewTest, AddingAProject) {
     // Added: polled at once and its page opens.
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));
-    view->addButton()->click();
+    child<QToolButton>(*view, "addButton")->click();
     OnboardingView* sheet = view->addSheet();
     ASSERT_NE(sheet, nullptr);
-    sheet->nameField()->setText(QStringLiteral("Shop"));
-    sheet->tokenField()->setText(QString::fromStdString(sheetToken));
-    sheet->submitButton()->click();
+    child<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
+    child<QLineEdit>(*sheet, "tokenField")->setText(QString::fromStdString(sheetToken));
+    child<QPushButton>(*sheet, "submitButton")->click();
     ASSERT_TRUE(spinUntil([&] { return view->addSheet() == nullptr; }));
     ASSERT_EQ(projects.projects().size(), 1u);
     const QUuid shop = projects.projects().front().id;
@@ -372,8 +391,8 @@ TEST_F(SettingsViewTest, AddingAProject) {
     EXPECT_EQ(view->page(), SettingsPage::project(shop));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
     EXPECT_EQ(projectRows(*view), QStringList{"Shop"});
-    ASSERT_NE(view->projectForm(), nullptr);
-    EXPECT_EQ(view->projectForm()->project().id, shop);
+    ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
+    EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->project().id, shop);
 }
 
 /// Both token sheets, as the window opens them: centred on the window, and after every message
@@ -402,27 +421,28 @@ TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
     const SheetCase sheets[] = {
         {"add",
          [&]() -> QWidget* {
-             view->addButton()->click();
+             child<QToolButton>(*view, "addButton")->click();
              OnboardingView* sheet = view->addSheet();
              if (sheet != nullptr) {
-                 sheet->nameField()->setText(QStringLiteral("Shop"));
+                 child<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
              }
              return sheet;
          },
-         [](QWidget* w) { return static_cast<OnboardingView*>(w)->tokenField(); },
-         [](QWidget* w) { return static_cast<OnboardingView*>(w)->submitButton(); },
+         [](QWidget* w) { return child<QLineEdit>(*w, "tokenField"); },
+         [](QWidget* w) { return child<QPushButton>(*w, "submitButton"); },
          [](QWidget* w) { return static_cast<OnboardingView*>(w)->cancelButton(); },
-         [](QWidget* w) { return static_cast<OnboardingView*>(w)->messageLabel(); }},
+         [](QWidget* w) { return child<QLabel>(*w, "messageLabel"); }},
         {"replace",
          [&]() -> QWidget* {
              view->setPage(SettingsPage::project(shop));
-             view->projectForm()->replaceButton()->click();
-             return view->projectForm()->tokenSheet();
+             child<QPushButton>(*child<ProjectForm>(*view, "projectForm"), "replaceButton")
+                 ->click();
+             return child<ProjectForm>(*view, "projectForm")->tokenSheet();
          },
-         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->tokenField(); },
-         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->submitButton(); },
-         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->cancelButton(); },
-         [](QWidget* w) { return static_cast<ReplaceTokenView*>(w)->messageLabel(); }},
+         [](QWidget* w) { return child<QLineEdit>(*w, "tokenField"); },
+         [](QWidget* w) { return child<QPushButton>(*w, "submitButton"); },
+         [](QWidget* w) { return child<QPushButton>(*w, "cancelButton"); },
+         [](QWidget* w) { return child<QLabel>(*w, "messageLabel"); }},
     };
     for (const SheetCase& sheetCase : sheets) {
         for (const std::string& message : messages) {
@@ -495,14 +515,16 @@ TEST_F(SettingsViewTest, AnyProjectNameKeepsTheProjectPageInsideItsPane) {
             view->resize(width, 680);
             view->setPage(SettingsPage::project(id));
             QApplication::processEvents();
-            ProjectForm* form = view->projectForm();
+            ProjectForm* form = child<ProjectForm>(*view, "projectForm");
             ASSERT_NE(form, nullptr);
-            EXPECT_EQ(form->headerName()->text(), n.text);
-            EXPECT_EQ(form->headerName()->toolTip(), n.text);
+            EXPECT_EQ(child<QLabel>(*form, "headerName")->text(), n.text);
+            EXPECT_EQ(child<QLabel>(*form, "headerName")->toolTip(), n.text);
             QWidget* pane = form->viewport();
             EXPECT_LE(form->widget()->width(), pane->width());
             EXPECT_EQ(form->horizontalScrollBar()->maximum(), 0);
-            EXPECT_LE(form->headerName()->mapTo(pane, QPoint(form->headerName()->width(), 0)).x(),
+            EXPECT_LE(child<QLabel>(*form, "headerName")
+                          ->mapTo(pane, QPoint(child<QLabel>(*form, "headerName")->width(), 0))
+                          .x(),
                       pane->width());
             std::size_t lastIcon = 0;
             while (form->iconButton(lastIcon + 1) != nullptr) {
@@ -510,7 +532,8 @@ TEST_F(SettingsViewTest, AnyProjectNameKeepsTheProjectPageInsideItsPane) {
             }
             for (QWidget* control : std::initializer_list<QWidget*>{
                      form->colorButton(allProjectColors.back()), form->iconButton(lastIcon),
-                     form->budgetField(), form->nameField()}) {
+                     child<DecimalField>(*form, "budgetField"),
+                     child<QLineEdit>(*form, "nameField")}) {
                 ASSERT_NE(control, nullptr);
                 const QPoint right = control->mapTo(pane, QPoint(control->width(), 0));
                 EXPECT_LE(right.x(), pane->width()) << control->metaObject()->className();
@@ -528,15 +551,16 @@ TEST_F(SettingsViewTest, EachProjectGetsAFormOfItsOwn) {
     const QUuid beta = addProject("Beta");
     auto view = makeView();
     view->setPage(SettingsPage::project(alpha));
-    QPointer<ProjectForm> first = view->projectForm();
+    QPointer<ProjectForm> first = child<ProjectForm>(*view, "projectForm");
     ASSERT_NE(first, nullptr);
-    first->nameField()->setText(QStringLiteral("Typed on Alpha"));
+    child<QLineEdit>(*first, "nameField")->setText(QStringLiteral("Typed on Alpha"));
 
-    view->sidebar()->setCurrentItem(view->row(SettingsPage::project(beta)));
-    ASSERT_NE(view->projectForm(), nullptr);
+    child<QListWidget>(*view, "sidebar")->setCurrentItem(view->row(SettingsPage::project(beta)));
+    ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
     EXPECT_EQ(first, nullptr);
-    EXPECT_EQ(view->projectForm()->project().id, beta);
-    EXPECT_EQ(view->projectForm()->nameField()->text(), QStringLiteral("Beta"));
+    EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->project().id, beta);
+    EXPECT_EQ(child<QLineEdit>(*child<ProjectForm>(*view, "projectForm"), "nameField")->text(),
+              QStringLiteral("Beta"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Beta"));
 }
 
@@ -544,9 +568,9 @@ TEST_F(SettingsViewTest, TypingANameRenamesTheRowAndTitleInPlace) {
     const QUuid alpha = addProject("Alpha");
     auto view = makeView();
     view->setPage(SettingsPage::project(alpha));
-    ProjectForm* form = view->projectForm();
+    ProjectForm* form = child<ProjectForm>(*view, "projectForm");
     ASSERT_NE(form, nullptr);
-    QLineEdit* field = form->nameField();
+    QLineEdit* field = child<QLineEdit>(*form, "nameField");
     QListWidgetItem* row = view->row(SettingsPage::project(alpha));
     QApplication::setActiveWindow(view.get());
     field->setFocus();
@@ -557,8 +581,8 @@ TEST_F(SettingsViewTest, TypingANameRenamesTheRowAndTitleInPlace) {
     EXPECT_EQ(row->text(), QStringLiteral("Shop"));
     EXPECT_EQ(view->row(SettingsPage::project(alpha)), row);
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
-    EXPECT_EQ(view->projectForm(), form);
-    EXPECT_EQ(form->nameField(), field);
+    EXPECT_EQ(child<ProjectForm>(*view, "projectForm"), form);
+    EXPECT_EQ(child<QLineEdit>(*form, "nameField"), field);
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->text(), QStringLiteral("Shop"));
 }
@@ -570,7 +594,7 @@ TEST_F(SettingsViewTest, NamesAreShownAsTyped) {
     view->setPage(SettingsPage::project(id));
     EXPECT_EQ(view->row(SettingsPage::project(id))->text(), name);
     EXPECT_EQ(view->windowTitle(), name);
-    view->removeButton()->click();
+    child<QToolButton>(*view, "removeProjectButton")->click();
     ASSERT_NE(view->removeDialog(), nullptr);
     EXPECT_EQ(view->removeDialog()->text(), QStringLiteral("Remove ") + name + QStringLiteral("?"));
     EXPECT_EQ(view->removeDialog()->textFormat(), Qt::PlainText);

@@ -33,17 +33,18 @@
 #include "corvane/platform/SecretStore.h"
 #include "corvane/platform/SleepWatcher.h"
 #include "corvane/settings/AboutPage.h"
-#include "corvane/settings/AlertsModel.h"
 #include "corvane/settings/OnboardingView.h"
-#include "corvane/settings/SettingsModel.h"
 #include "corvane/settings/SettingsView.h"
 #include "corvane/shell/app/AgentStoreContainerPageModel.h"
 #include "corvane/shell/app/AppSnapshotHost.h"
+#include "corvane/shell/app/MonitorAlertsModel.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 #include "corvane/shell/app/MonitorPanelModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
 #include "corvane/shell/app/MonitorServerPageModel.h"
+#include "corvane/shell/app/MonitorSettingsModel.h"
+#include "corvane/shell/app/MonitorTrayModel.h"
 #include "corvane/shell/app/SingleInstance.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/FleetHeadline.h"
@@ -54,7 +55,6 @@
 #include "corvane/shell/panel/SearchBar.h"
 #include "corvane/shell/servers/ServerList.h"
 #include "corvane/shell/tray/SessionStatusItem.h"
-#include "corvane/shell/tray/TrayModel.h"
 #include "corvane/snapshots/SnapshotRun.h"
 
 namespace corvane {
@@ -128,7 +128,6 @@ void CorvaneApp::launch() {
     startMonitor();
     settingsWindow_ = std::make_unique<SettingsWindow>([this]() -> QWidget* {
         SettingsView::Inputs inputs;
-        inputs.store = store_.get();
         inputs.model = settingsModel_.get();
         inputs.settings = settings_.get();
         inputs.general = generalModel_.get();
@@ -279,7 +278,11 @@ QWidget* CorvaneApp::makePanel() {
     ProjectStore* store = store_.get();
     PanelPages pages;
     pages.onboarding = [store](bool canCancel, std::function<void(bool added)> done) {
-        return new OnboardingView(TokenChecker(), *store, canCancel, std::move(done));
+        return new OnboardingView(
+            TokenChecker(),
+            [store](const std::string& name, const std::string& token,
+                    fernhold::TokenAccess access) { return store->add(name, token, access); },
+            canCancel, std::move(done));
     };
     pages.lock = [monitor] {
         return new LockView(

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 
@@ -34,55 +35,6 @@ protected:
     }
 };
 
-/// The prominent "Unlock" button: large, filled with the accent colour, its title in white (in
-/// black on a fill too light for white).
-class LockUnlockButton final : public QPushButton {
-public:
-    LockUnlockButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
-        setFont(Theme::font(13, QFont::DemiBold));
-        setCursor(Qt::PointingHandCursor);
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {std::max(120, metrics.horizontalAdvance(text()) + 40), 32};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = Theme::accent(AccentUse::mark, ThemeColor::panel);
-        if (isDown()) {
-            fill = fill.darker(115);
-        }
-        const QColor white(Qt::white);
-        const QColor black(Qt::black);
-        // White as desktops draw it, unless the fill is too light for it.
-        QColor ink = Theme::contrast(white, fill) >= 3.0 ? white : black;
-        if (!isEnabled()) {
-            fill.setAlphaF(0.5f);
-            ink.setAlphaF(0.7f);
-        }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.drawRoundedRect(shape, 7, 7);
-        if (hasFocus()) {
-            QColor ring = fill;
-            ring.setAlphaF(0.45f);
-            painter.setPen(QPen(ring, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), 6, 6);
-        }
-        painter.setPen(ink);
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    }
-};
-
 }  // namespace
 
 LockView::LockView(Unlock unlock, QWidget* parent)
@@ -92,7 +44,7 @@ LockView::LockView(Unlock unlock, QWidget* parent)
       title_(new QLabel(QStringLiteral("Corvane is locked"), this)),
       hint_(new QLabel(QStringLiteral("Unlock with your password to see your servers."), this)),
       password_(new QLineEdit(this)),
-      button_(new LockUnlockButton(QStringLiteral("Unlock"), this)),
+      button_(new ProminentButton(QStringLiteral("Unlock"), this)),
       message_(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 32, 24, 32);
@@ -122,6 +74,8 @@ LockView::LockView(Unlock unlock, QWidget* parent)
     password_->setAttribute(Qt::WA_InputMethodEnabled, false);
     button_->setDefault(true);
     button_->setAutoDefault(true);
+    button_->setMinimumWidth(120);
+    static_cast<ProminentButton*>(button_)->setSurface(ThemeColor::panel);
 
     layout->addWidget(symbol_, 0, Qt::AlignHCenter);
     layout->addWidget(title_, 0, Qt::AlignHCenter);

@@ -3,7 +3,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
@@ -18,39 +17,21 @@
 
 #include "corvane/shell/tray/TrayPanelReader.h"
 #include "corvane/shell/tray/TrayPicture.h"
+#include "corvane/shell/tray/XcbAtoms.h"
 
 namespace corvane {
-
-namespace {
-
-xcb_atom_t embeddedAtom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    if (reply == nullptr) {
-        return XCB_ATOM_NONE;
-    }
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-}  // namespace
 
 /// The tray manager's foreground colour, followed through property changes and manager restarts.
 class EmbeddedStatusItem::HostColours final : public QAbstractNativeEventFilter {
 public:
     explicit HostColours(std::function<void()> changed) : changed_(std::move(changed)) {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            return;
-        }
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        connection_ = x11 != nullptr ? x11->connection() : nullptr;
+        connection_ = xcbtray::connection();
         if (connection_ == nullptr) {
             return;
         }
-        selection_ = embeddedAtom(connection_, "_NET_SYSTEM_TRAY_S0");
-        colours_ = embeddedAtom(connection_, "_NET_SYSTEM_TRAY_COLORS");
-        manager_ = embeddedAtom(connection_, "MANAGER");
+        selection_ = xcbtray::atom(connection_, "_NET_SYSTEM_TRAY_S0");
+        colours_ = xcbtray::atom(connection_, "_NET_SYSTEM_TRAY_COLORS");
+        manager_ = xcbtray::atom(connection_, "MANAGER");
         QCoreApplication::instance()->installNativeEventFilter(this);
         follow();
     }

@@ -10,9 +10,6 @@
 
 namespace corvane {
 
-class Monitor;
-class ProjectStore;
-
 /// What the tray item reads of the monitoring core and asks of it. The application hands the
 /// status bar controller an adapter over its store and monitor; tests hand it a stand-in.
 /// Main thread only.
@@ -35,24 +32,6 @@ public:
 Q_SIGNALS:
     /// Any answer above may have changed.
     void changed();
-};
-
-/// The tray's view of the application's project store and monitor.
-class MonitorTrayModel final : public TrayModel {
-    Q_OBJECT
-
-public:
-    MonitorTrayModel(ProjectStore& store, Monitor& monitor, QObject* parent = nullptr);
-
-    bool hasProjects() const override;
-    std::optional<QColor> menuDot() const override;
-    QString readoutText() const override;
-    MenuBarReadout readoutKind() const override;
-    void refreshIfStale() override;
-
-private:
-    ProjectStore& store_;
-    Monitor& monitor_;
 };
 
 }  // namespace corvane

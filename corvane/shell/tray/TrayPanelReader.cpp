@@ -11,29 +11,11 @@
 #include <vector>
 
 #include "corvane/shell/tray/TrayPicture.h"
+#include "corvane/shell/tray/XcbAtoms.h"
 
 namespace corvane::TrayPanelReader {
 
 namespace {
-
-xcb_connection_t* readerConnection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return nullptr;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t readerAtom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    if (reply == nullptr) {
-        return XCB_ATOM_NONE;
-    }
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 /// The 32-bit values of a window's property.
 std::vector<uint32_t> readerProperty(xcb_connection_t* connection, xcb_window_t window,
@@ -108,7 +90,7 @@ QImage readerGrab(const QRect& area, QRect* grabbed) {
 }  // namespace
 
 std::optional<QColor> around(const QRect& icon) {
-    if (readerConnection() == nullptr || !icon.isValid() || icon.isEmpty()) {
+    if (xcbtray::connection() == nullptr || !icon.isValid() || icon.isEmpty()) {
         return std::nullopt;
     }
     constexpr int band = 3;
@@ -131,7 +113,7 @@ struct ReaderDock {
 /// The mapped dock windows (desktop panels) on the screen.
 std::vector<ReaderDock> readerDocks() {
     std::vector<ReaderDock> docks;
-    xcb_connection_t* connection = readerConnection();
+    xcb_connection_t* connection = xcbtray::connection();
     if (connection == nullptr) {
         return docks;
     }
@@ -140,9 +122,9 @@ std::vector<ReaderDock> readerDocks() {
         return docks;
     }
     const xcb_window_t root = screen->root;
-    const xcb_atom_t type = readerAtom(connection, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t dockType = readerAtom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
-    const xcb_atom_t pidAtom = readerAtom(connection, "_NET_WM_PID");
+    const xcb_atom_t type = xcbtray::atom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dockType = xcbtray::atom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    const xcb_atom_t pidAtom = xcbtray::atom(connection, "_NET_WM_PID");
     if (type == XCB_ATOM_NONE || dockType == XCB_ATOM_NONE) {
         return docks;
     }

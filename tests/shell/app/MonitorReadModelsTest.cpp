@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "core/MonitorFixture.h"
-#include "corvane/settings/SettingsModel.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 #include "corvane/shell/app/MonitorPanelModel.h"
 #include "corvane/shell/app/MonitorServerListModel.h"
 #include "corvane/shell/app/MonitorServerPageModel.h"
-#include "corvane/shell/tray/TrayModel.h"
+#include "corvane/shell/app/MonitorSettingsModel.h"
+#include "corvane/shell/app/MonitorTrayModel.h"
+#include "corvane/shell/panel/PanelModel.h"
 
 namespace corvane::testing {
 namespace {
@@ -42,7 +43,7 @@ protected:
         watch("server list", list.get(), &ServerListModel::changed);
         watch("server page costs", page.get(), &ServerPageModel::costsChanged);
         watch("tray", tray.get(), &TrayModel::changed);
-        watch("settings servers", servers.get(), &SettingsModel::serversChanged);
+        watch("settings servers", servers.get(), &SettingsModel::changed);
     }
 
     void TearDown() override {
@@ -114,7 +115,7 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
     api(shop).release(Endpoint::servers);
     api(blog).release(Endpoint::servers);
     settle();
-    ASSERT_FALSE(monitor->poller(blog)->isLoading());
+    ASSERT_FALSE(monitor->poller(started)->isLoading());
     for (const auto& [name, spy] : spies) {
         EXPECT_GE(spy->count(), 1) << name << " missed the end of a poll";
     }

@@ -2,7 +2,8 @@
 
 // The settings pages' stand-ins: a settings store and a project store over in-memory defaults and
 // keyring, a notifier over a fake notification service on a manual clock, and the Alerts page's
-// read interface over them. Also a helper that grabs a page in the light and the dark palette.
+// read interface over them, and the settings window's over the project store. Also a helper that
+// grabs a page in the light and the dark palette.
 
 #include <QApplication>
 #include <QDir>
@@ -22,10 +23,11 @@
 #include "corvane/core/Keychain.h"
 #include "corvane/core/Notifier.h"
 #include "corvane/core/Projects.h"
-#include "corvane/settings/AlertsModel.h"
+#include "corvane/shell/app/MonitorAlertsModel.h"
 #include "support/core/FakeDesktopNotifications.h"
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
 
@@ -43,6 +45,8 @@ protected:
     ProjectStore projects{defaults, Keychain(secrets), nullptr, clock};
     Notifier notifier{notifications, clock};
     MonitorAlertsModel model{projects, notifier};
+    /// The settings window's read interface over the project store.
+    StoreSettingsModel projectsModel{projects};
 };
 
 /// Grabs the widget at a size in the light and then the dark palette; saves the pictures as

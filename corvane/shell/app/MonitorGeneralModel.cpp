@@ -1,4 +1,4 @@
-#include "corvane/settings/GeneralModel.h"
+#include "corvane/shell/app/MonitorGeneralModel.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ MonitorGeneralModel::MonitorGeneralModel(Monitor& monitor, Desktop desktop, QObj
         const int servers = largestServerCount(monitor_);
         if (servers != servers_) {
             servers_ = servers;
-            Q_EMIT serversChanged();
+            Q_EMIT changed();
         }
     };
     connect(&monitor_, &Monitor::pollersChanged, this, recount);

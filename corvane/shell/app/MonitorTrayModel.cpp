@@ -1,4 +1,4 @@
-#include "corvane/shell/tray/TrayModel.h"
+#include "corvane/shell/app/MonitorTrayModel.h"
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"

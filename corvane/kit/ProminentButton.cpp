@@ -1,0 +1,103 @@
+#include "corvane/kit/ProminentButton.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+namespace {
+
+/// The horizontal room beside the title, on each side.
+constexpr int prominentPadding = 14;
+
+}  // namespace
+
+ProminentButton::Colours ProminentButton::coloursFor(const QColor& base) {
+    QColor fill = base;
+    fill.setAlphaF(1.0f);
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    // White where it is legible; on a fill too light for it black, which then reaches 4.5:1 (one
+    // of the two always does: they meet at about 4.6:1).
+    return {fill, Theme::contrast(white, fill) >= titleContrast ? white : black};
+}
+
+ProminentButton::ProminentButton(const QString& title, QWidget* parent)
+    : QPushButton(title, parent) {
+    setFont(Theme::font(13, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoDefault(false);
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+}
+
+void ProminentButton::setDestructive(bool destructive) {
+    if (destructive_ != destructive) {
+        destructive_ = destructive;
+        update();
+    }
+}
+
+void ProminentButton::setSurface(ThemeColor surface) {
+    if (surface_ != surface) {
+        surface_ = surface;
+        update();
+    }
+}
+
+void ProminentButton::reserveWidthFor(const QStringList& titles) {
+    reserved_ = titles;
+    updateGeometry();
+}
+
+ProminentButton::Colours ProminentButton::colours() const {
+    QColor base = destructive_ ? Theme::red() : Theme::accent(AccentUse::mark, surface_);
+    if (isEnabled() && isDown()) {
+        base = base.darker(115);
+    }
+    Colours out = coloursFor(base);
+    if (!isEnabled()) {
+        out.fill.setAlphaF(0.45f);
+        out.title.setAlphaF(0.8f);
+    }
+    return out;
+}
+
+QSize ProminentButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(text());
+    for (const QString& title : reserved_) {
+        width = std::max(width, metrics.horizontalAdvance(title));
+    }
+    return {width + 2 * prominentPadding, std::max(controlHeight, metrics.height() + 10)};
+}
+
+void ProminentButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Colours now = colours();
+    const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(edge, cornerRadius, cornerRadius);
+    painter.fillPath(shape, now.fill);
+    if (hasFocus() && isEnabled()) {
+        // The ring in the title's colour, which stands out against the fill as the title does.
+        QColor ring = now.title;
+        ring.setAlphaF(0.85f);
+        QPen pen(ring);
+        pen.setWidthF(1.5);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(edge.adjusted(2.5, 2.5, -2.5, -2.5), cornerRadius - 2,
+                                cornerRadius - 2);
+    }
+    painter.setPen(now.title);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+}  // namespace corvane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QPushButton>
+#include <QStringList>
+
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+
+/// The main button of a sheet, a question or a locked page: filled with the accent colour (or
+/// red for an action that destroys or ends something), its title in white, or in black on a fill
+/// too light for white to reach 4.5:1. Darker while pressed, faded while disabled, and a ring
+/// inside its edge while it has the keyboard focus. It takes focus by Tab and is pressed with
+/// Space, as any push button.
+class ProminentButton final : public QPushButton {
+    Q_OBJECT
+
+public:
+    /// The contrast the title keeps against the fill.
+    static constexpr double titleContrast = 4.5;
+    /// The corner radius of the fill.
+    static constexpr qreal cornerRadius = 6;
+    /// The least height of the button.
+    static constexpr int controlHeight = 28;
+
+    /// The colours of one state: the fill and the title on it.
+    struct Colours {
+        QColor fill;
+        QColor title;
+    };
+    /// The fill and title for a base colour: the base, with a white title where white reaches
+    /// 4.5:1 on it and a black one otherwise.
+    static Colours coloursFor(const QColor& base);
+
+    explicit ProminentButton(const QString& title = QString(), QWidget* parent = nullptr);
+
+    /// The surface the button stands on, against which the accent must stand out; a card unless
+    /// set.
+    void setSurface(ThemeColor surface);
+    /// Red instead of the accent colour.
+    void setDestructive(bool destructive);
+    bool isDestructive() const { return destructive_; }
+    /// The button is as wide as the widest of these titles, so that changing between them does
+    /// not move its neighbours.
+    void reserveWidthFor(const QStringList& titles);
+
+    /// The colours it paints now, as the state (enabled, pressed) and the appearance ask.
+    Colours colours() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool destructive_ = false;
+    ThemeColor surface_ = ThemeColor::card;
+    QStringList reserved_;
+};
+
+}  // namespace corvane

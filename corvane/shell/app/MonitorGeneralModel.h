@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+
+#include "corvane/settings/GeneralModel.h"
+
+namespace corvane {
+
+class Monitor;
+
+/// The General page's view of the application: the monitor's pollers and loop, and the login item
+/// and notification settings through the operations the application hands in. Changes when the
+/// largest project's number of servers does.
+class MonitorGeneralModel final : public GeneralModel {
+    Q_OBJECT
+
+public:
+    struct Desktop {
+        std::function<bool()> launchesAtLogin;
+        /// False when (un)registering failed.
+        std::function<bool(bool on)> setLaunchesAtLogin;
+        std::function<void()> openNotificationSettings;
+    };
+
+    MonitorGeneralModel(Monitor& monitor, Desktop desktop, QObject* parent = nullptr);
+
+    /// The largest number of servers in the last poll data of the monitor's pollers.
+    static int largestServerCount(const Monitor& monitor);
+
+    int largestServerCount() const override { return servers_; }
+    void restartPolling() override;
+    bool launchesAtLogin() const override;
+    void setLaunchesAtLogin(bool on) override;
+    void openNotificationSettings() override;
+
+private:
+    Monitor& monitor_;
+    Desktop desktop_;
+    int servers_ = 0;
+};
+
+}  // namespace corvane
