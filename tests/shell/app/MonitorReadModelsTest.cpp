@@ -115,7 +115,7 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
     api(shop).release(Endpoint::servers);
     api(blog).release(Endpoint::servers);
     settle();
-    ASSERT_FALSE(monitor->poller(started)->isLoading());
+    ASSERT_FALSE(monitor->poller(blog)->isLoading());
     for (const auto& [name, spy] : spies) {
         EXPECT_GE(spy->count(), 1) << name << " missed the end of a poll";
     }
