@@ -20,6 +20,8 @@ namespace corvane {
 struct TrayInk {
     QColor fill;
     std::optional<QColor> outline;
+    /// The outline's width as a share of the picture's height (at least one pixel).
+    qreal edge = 1.0 / 24;
 
     bool operator==(const TrayInk& other) const = default;
 
@@ -29,9 +31,12 @@ struct TrayInk {
     static TrayInk forPanel(const QColor& panel);
     /// For a panel of this tone, of which the colour is not known.
     static TrayInk forPanelTone(Appearance tone);
-    /// For a panel that may be of any colour and cannot be measured: a middle grey that stands
-    /// out by 3:1 from white, from black and from the usual light and dark bars alike.
-    static TrayInk forAnyPanel();
+    /// For a bar that may be of any colour and cannot be measured: near black and near white,
+    /// one the fill and the other a wide edge, so that one of them stands out by 3:1 from a bar
+    /// of any colour. The fill follows `appearance`, the likelier tone of the bar being the
+    /// opposite one. The edge stays a pixel wide or more where a bar scales the largest picture
+    /// down to a quarter of its size.
+    static TrayInk forAnyPanel(Appearance appearance);
 };
 
 /// Where the readout's parts land in a slot, in pixels.
