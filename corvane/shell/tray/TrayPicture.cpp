@@ -148,7 +148,7 @@ TrayInk TrayInk::forPanelTone(Appearance tone) {
 
 TrayInk TrayInk::forAnyPanel(Appearance appearance) {
     // No one grey reads on every bar: a middle one fades on the middle tones of many bar themes.
-    // Near black beside near white does, one of them by at least 4.5:1. The edge is a sixteenth
+    // Near black beside near white does, one of them by at least 3.9:1. The edge is a sixteenth
     // of the picture: 4 pixels of the largest one, a pixel still when a bar shows it at 16.
     TrayInk ink = forAppearance(appearance);
     ink.edge = 1.0 / 16;
