@@ -16,7 +16,8 @@ namespace corvane {
 /// The colours of the tray picture. A tray that tells its foreground colour gets the glyph in
 /// that colour; on a panel whose colour we measured, or whose tone we know, the glyph is near
 /// black or near white, whichever stands out more; on a tray of which nothing is known the glyph
-/// takes the text colour of our own appearance with a thin edge of the opposite colour.
+/// takes the text colour of our own appearance with a thin edge of the opposite colour, and on a
+/// bar that may be of any colour the same with a wide edge.
 struct TrayInk {
     QColor fill;
     std::optional<QColor> outline;

@@ -355,7 +355,10 @@ TEST(TrayPictureTest, TheInkForAnyBarReadsOnBarsOfEveryToneAfterTheBarScalesItDo
                     const QImage onBar =
                         pictureOnPanel(picture, bar)
                             .scaled(shown, shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                    EXPECT_GE(pictureStandingOut(onBar, bar), 0.15)
+                    // On a bar of the fill's own tone only the edge reads: at the smallest size
+                    // a thin one blurs into the bar.
+                    const bool edgeOnly = contrastRatio(ink.fill, bar) < 3.0;
+                    EXPECT_GE(pictureStandingOut(onBar, bar), edgeOnly && shown == 16 ? 0.25 : 0.15)
                         << bar.name().toStdString() << " at " << shown << " px, "
                         << (look == Appearance::dark ? "dark" : "light") << " look"
                         << (dot ? ", with the dot" : "");
