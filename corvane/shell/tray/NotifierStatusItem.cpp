@@ -105,7 +105,7 @@ TrayInk NotifierStatusItem::ink() const {
         return TrayInk::forPanelTone(*host_.usualPanel);
     }
     if (host_.styledBar) {
-        return TrayInk::forAnyPanel();
+        return TrayInk::forAnyPanel(content_.appearance);
     }
     return TrayInk::forAppearance(content_.appearance);
 }

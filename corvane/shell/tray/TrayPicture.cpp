@@ -146,8 +146,13 @@ TrayInk TrayInk::forPanelTone(Appearance tone) {
     return TrayInk{forAppearance(tone).fill, std::nullopt};
 }
 
-TrayInk TrayInk::forAnyPanel() {
-    return TrayInk{QColor(0x7a, 0x7a, 0x7a), std::nullopt};
+TrayInk TrayInk::forAnyPanel(Appearance appearance) {
+    // No one grey reads on every bar: a middle one fades on the middle tones of many bar themes.
+    // Near black beside near white does, one of them by at least 3.9:1. The edge is a sixteenth
+    // of the picture: 4 pixels of the largest one, a pixel still when a bar shows it at 16.
+    TrayInk ink = forAppearance(appearance);
+    ink.edge = 1.0 / 16;
+    return ink;
 }
 
 double contrastRatio(const QColor& a, const QColor& b) {
@@ -168,7 +173,7 @@ QImage glyph(int size, std::optional<QColor> dot, const TrayInk& ink) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    trayPaintInk(painter, toPixels.map(StatusIcon::rack()), ink, std::max(1.0, size / 24.0));
+    trayPaintInk(painter, toPixels.map(StatusIcon::rack()), ink, std::max(1.0, size * ink.edge));
     if (dot) {
         QPainterPath ring;
         ring.addEllipse(StatusIcon::ringRect());
@@ -240,7 +245,7 @@ QImage readout(QSize slot, const QString& text, std::optional<QColor> dot, const
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    trayPaintInk(painter, toPixels.map(path), ink, std::max(1.0, slot.height() / 24.0));
+    trayPaintInk(painter, toPixels.map(path), ink, std::max(1.0, slot.height() * ink.edge));
     if (dot) {
         QColor colour = *dot;
         colour.setAlpha(255);

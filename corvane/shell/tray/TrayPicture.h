@@ -16,10 +16,13 @@ namespace corvane {
 /// The colours of the tray picture. A tray that tells its foreground colour gets the glyph in
 /// that colour; on a panel whose colour we measured, or whose tone we know, the glyph is near
 /// black or near white, whichever stands out more; on a tray of which nothing is known the glyph
-/// takes the text colour of our own appearance with a thin edge of the opposite colour.
+/// takes the text colour of our own appearance with a thin edge of the opposite colour, and on a
+/// bar that may be of any colour the same with a wide edge.
 struct TrayInk {
     QColor fill;
     std::optional<QColor> outline;
+    /// The outline's width as a share of the picture's height (at least one pixel).
+    qreal edge = 1.0 / 24;
 
     bool operator==(const TrayInk& other) const = default;
 
@@ -29,9 +32,12 @@ struct TrayInk {
     static TrayInk forPanel(const QColor& panel);
     /// For a panel of this tone, of which the colour is not known.
     static TrayInk forPanelTone(Appearance tone);
-    /// For a panel that may be of any colour and cannot be measured: a middle grey that stands
-    /// out by 3:1 from white, from black and from the usual light and dark bars alike.
-    static TrayInk forAnyPanel();
+    /// For a bar that may be of any colour and cannot be measured: near black and near white,
+    /// one the fill and the other a wide edge, so that one of them stands out by 3:1 from a bar
+    /// of any colour. The fill follows `appearance`, the likelier tone of the bar being the
+    /// opposite one. The edge stays a pixel wide or more where a bar scales the largest picture
+    /// down to a quarter of its size.
+    static TrayInk forAnyPanel(Appearance appearance);
 };
 
 /// Where the readout's parts land in a slot, in pixels.

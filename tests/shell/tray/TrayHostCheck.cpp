@@ -47,11 +47,50 @@ void checkPause(int ms) {
     checkWait([] { return false; }, ms);
 }
 
+/// On a Wayland desktop (sway) the panel is the compositor's and not the X server's: pictures
+/// come from grim and the pointer from the virtual pointer client built beside this program.
+bool checkOnWayland() {
+    return qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
 QImage checkGrab(const QRect& area) {
+    if (checkOnWayland()) {
+        QProcess grim;
+        grim.start(QStringLiteral("grim"), {QStringLiteral("-g"),
+                                            QStringLiteral("%1,%2 %3x%4")
+                                                .arg(area.x())
+                                                .arg(area.y())
+                                                .arg(area.width())
+                                                .arg(area.height()),
+                                            QStringLiteral("-")});
+        grim.waitForFinished(5000);
+        return QImage::fromData(grim.readAllStandardOutput(), "PNG")
+            .convertToFormat(QImage::Format_RGB32);
+    }
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+/// Moves the pointer to `at` and, unless `button` is 0, clicks that button there.
+void checkPointer(const QPoint& at, int button = 0) {
+    if (checkOnWayland()) {
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QProcess::execute(QCoreApplication::applicationDirPath() + QStringLiteral("/wayland_click"),
+                          {QString::number(screen.width()), QString::number(screen.height()),
+                           QString::number(at.x()), QString::number(at.y()),
+                           button == 0   ? QStringLiteral("none")
+                           : button == 3 ? QStringLiteral("right")
+                                         : QStringLiteral("left")});
+        return;
+    }
+    QStringList args = {QStringLiteral("mousemove"), QString::number(at.x()),
+                        QString::number(at.y())};
+    if (button != 0) {
+        args << QStringLiteral("click") << QString::number(button);
+    }
+    QProcess::execute(QStringLiteral("xdotool"), args);
 }
 
 /// Pixels of `picture` that reach 3:1 against `panel`, other than those of the status dot.
@@ -169,8 +208,7 @@ int main(int argc, char** argv) {
         return standing >= 12 ? 0 : 1;
     }
     // The pointer away from the panel: a host highlights the item under it.
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("600")});
+    checkPointer(QPoint(640, 600));
     const QImage before = checkGrab(strip);
     const QColor panel = QColor::fromRgb(checkCommonest(before));
 
@@ -333,9 +371,7 @@ int main(int argc, char** argv) {
             const int hoverY = slot.center().y();
             for (const int x :
                  {slot.left() + 1, (slot.left() + slot.center().x()) / 2, slot.center().x()}) {
-                QProcess::execute(
-                    QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QString::number(x), QString::number(hoverY)});
+                checkPointer(QPoint(x, hoverY));
                 checkPause(60);
             }
             QImage shown;
@@ -358,9 +394,7 @@ int main(int argc, char** argv) {
                             QLatin1String("-hover"));
                 shown.scaled(shown.size() * 2).save(file);
             }
-            QProcess::execute(
-                QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("600")});
+            checkPointer(QPoint(640, 600));
             checkPause(500);
         }
         readoutShown = labelDrawn || hoverShows;
@@ -372,10 +406,7 @@ int main(int argc, char** argv) {
     }
 
     const int button = parser.value("button").toInt();
-    QProcess::execute(
-        QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(slot.center().x()),
-         QString::number(slot.center().y()), QStringLiteral("click"), QString::number(button)});
+    checkPointer(slot.center(), button);
     const bool pressed = checkWait([&] { return presses > 0; }, 5000);
 
     const bool readout =

@@ -332,19 +332,38 @@ TEST(TrayPictureTest, OurOwnInkOnAPanelOfTheOtherToneReadsOnlyByItsEdge) {
     EXPECT_EQ(TrayInk::forPanelTone(Appearance::light).fill, TrayInk::forPanel(Qt::white).fill);
 }
 
-TEST(TrayPictureTest, TheInkForAnyPanelReadsOnLightAndDarkBarsAlike) {
+TEST(TrayPictureTest, TheInkForAnyBarReadsOnBarsOfEveryToneAfterTheBarScalesItDown) {
+    // Bars as users' themes paint them, the middle tones too (a middle grey, Arc's and Breeze's
+    // dark ones), on which a single grey ink fades. A bar such as waybar takes the largest picture
+    // and scales it down to its own icon size, which blurs a thin edge into the bar.
     const QColor bars[] = {Qt::white,
                            QColor(0xe8, 0xe8, 0xe8),
                            QColor(0xdb, 0xdb, 0xdb),
+                           QColor(0x80, 0x80, 0x80),
+                           QColor(0x38, 0x3c, 0x4a),
+                           QColor(0x31, 0x36, 0x3b),
                            QColor(0x2b, 0x30, 0x3b),
-                           QColor(0x21, 0x21, 0x21),
+                           QColor(0x20, 0x21, 0x24),
                            Qt::black};
-    const TrayInk ink = TrayInk::forAnyPanel();
-    for (const QColor& bar : bars) {
-        for (int slot : {16, 22, 24, 32}) {
-            const QImage picture = TrayPicture::glyph(slot, pictureGreen, ink);
-            EXPECT_GE(TrayBackdrop::bodyContrast(picture, bar, pictureGreen), 3.0)
-                << bar.name().toStdString() << ", slot " << slot;
+    const int largest = 64;
+    for (Appearance look : {Appearance::light, Appearance::dark}) {
+        const TrayInk ink = TrayInk::forAnyPanel(look);
+        for (const std::optional<QColor>& dot : {std::optional<QColor>(), {pictureGreen}}) {
+            const QImage picture = TrayPicture::glyph(largest, dot, ink);
+            for (const QColor& bar : bars) {
+                for (int shown : {16, 22, 24}) {
+                    const QImage onBar =
+                        pictureOnPanel(picture, bar)
+                            .scaled(shown, shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    // On a bar of the fill's own tone only the edge reads: at the smallest size
+                    // a thin one blurs into the bar.
+                    const bool edgeOnly = contrastRatio(ink.fill, bar) < 3.0;
+                    EXPECT_GE(pictureStandingOut(onBar, bar), edgeOnly && shown == 16 ? 0.25 : 0.15)
+                        << bar.name().toStdString() << " at " << shown << " px, "
+                        << (look == Appearance::dark ? "dark" : "light") << " look"
+                        << (dot ? ", with the dot" : "");
+                }
+            }
         }
     }
 }
