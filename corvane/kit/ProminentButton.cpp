@@ -21,8 +21,7 @@ ProminentButton::Colours ProminentButton::coloursFor(const QColor& base) {
     fill.setAlphaF(1.0f);
     const QColor white(Qt::white);
     const QColor black(Qt::black);
-    // White where it is legible; on a fill too light for it black, which then reaches 4.5:1 (one
-    // of the two always does: they meet at about 4.6:1).
+    // White where it is legible; on a fill too light for it black, which then reaches 7:1 or more.
     return {fill, Theme::contrast(white, fill) >= titleContrast ? white : black};
 }
 

@@ -9,16 +9,17 @@
 namespace corvane {
 
 /// The main button of a sheet, a question or a locked page: filled with the accent colour (or
-/// red for an action that destroys or ends something), its title in white, or in black on a fill
-/// too light for white to reach 4.5:1. Darker while pressed, faded while disabled, and a ring
-/// inside its edge while it has the keyboard focus. It takes focus by Tab and is pressed with
-/// Space, as any push button.
+/// red for an action that destroys or ends something), its title in white as on the desktops' own
+/// accent buttons, or in black on a fill too light for white to reach 3:1 (a pale accent). Darker
+/// while pressed, faded while disabled, and a ring inside its edge while it has the keyboard focus.
+/// It takes focus by Tab and is pressed with Space, as any push button.
 class ProminentButton final : public QPushButton {
     Q_OBJECT
 
 public:
-    /// The contrast the title keeps against the fill.
-    static constexpr double titleContrast = 4.5;
+    /// The contrast the title keeps against the fill: that of a medium-weight title on a filled
+    /// control, which white keeps on the accent blues and red of every appearance.
+    static constexpr double titleContrast = 3.0;
     /// The corner radius of the fill.
     static constexpr qreal cornerRadius = 6;
     /// The least height of the button.
@@ -30,7 +31,7 @@ public:
         QColor title;
     };
     /// The fill and title for a base colour: the base, with a white title where white reaches
-    /// 4.5:1 on it and a black one otherwise.
+    /// `titleContrast` on it and a black one otherwise.
     static Colours coloursFor(const QColor& base);
 
     explicit ProminentButton(const QString& title = QString(), QWidget* parent = nullptr);

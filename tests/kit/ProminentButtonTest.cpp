@@ -53,8 +53,12 @@ TEST(ProminentButtonTest, TheTitleReadsOnEveryFill) {
         EXPECT_EQ(colours.fill, base);
         EXPECT_GE(Theme::contrast(colours.title, colours.fill), ProminentButton::titleContrast);
     }
-    // White wherever white is legible.
-    EXPECT_EQ(ProminentButton::coloursFor(QColor(0x1d, 0x1d, 0x1f)).title, QColor(Qt::white));
+    // White on the accent blues and the red, as on the desktops' own buttons; black on a pale fill.
+    for (const QColor& base : {QColor(0x1d, 0x1d, 0x1f), QColor(0x00, 0x7a, 0xff),
+                               QColor(0x0a, 0x84, 0xff), QColor(0xff, 0x3b, 0x30)}) {
+        EXPECT_EQ(ProminentButton::coloursFor(base).title, QColor(Qt::white))
+            << base.name().toStdString();
+    }
     EXPECT_EQ(ProminentButton::coloursFor(QColor(0xff, 0xcc, 0x00)).title, QColor(Qt::black));
 }
 
