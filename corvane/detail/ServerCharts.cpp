@@ -66,8 +66,7 @@ ServerCharts::ServerCharts(ServerPageState& state, QLabel* note, QWidget* parent
     connect(&state_, &ServerPageState::serverChanged, this, &ServerCharts::reload);
     connect(&state_, &ServerPageState::agentChanged, this, &ServerCharts::updateAgent);
     connect(&state_, &ServerPageState::hoverChanged, this, &ServerCharts::updateHover);
-    connect(&state_.model(), &ServerPageModel::settingsChanged, this,
-            &ServerCharts::updateThreshold);
+    connect(&state_, &ServerPageState::settingsChanged, this, &ServerCharts::updateThreshold);
 
     updateAgent();
     reload();

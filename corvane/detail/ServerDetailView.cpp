@@ -15,7 +15,6 @@
 #include "corvane/agentui/AgentOverview.h"
 #include "corvane/agentui/AgentSystemCard.h"
 #include "corvane/agentui/DockerPanel.h"
-#include "corvane/core/AgentStore.h"
 #include "corvane/detail/DetailHeader.h"
 #include "corvane/detail/EnvironmentMenu.h"
 #include "corvane/detail/PowerBox.h"
@@ -333,8 +332,7 @@ void ServerDetailView::updateAgent() {
             panel->setDocker(*snapshot->docker);
         } else {
             dockerPanel_->layout()->addWidget(
-                new DockerPanel(*snapshot->docker, *inputs_.dockerGroups,
-                                AgentStore::serverKey(inputs_.project.id, inputs_.server.id),
+                new DockerPanel(*snapshot->docker, *inputs_.dockerGroups, state_->serverKey(),
                                 inputs_.openContainer, dockerPanel_));
         }
     }

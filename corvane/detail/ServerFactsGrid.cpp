@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/SettingsPage.h"
 #include "corvane/detail/FactLine.h"
 #include "corvane/detail/ServerFacts.h"
@@ -230,9 +229,8 @@ ServerFactsGrid::ServerFactsGrid(ServerPageState& state, AppActions& actions, QW
                         &ServerPageState::projectDataChanged}) {
         connect(&state_, signal, this, &ServerFactsGrid::refresh);
     }
-    ServerPageModel& model = state_.model();
-    connect(&model, &ServerPageModel::settingsChanged, this, &ServerFactsGrid::refresh);
-    connect(&model, &ServerPageModel::costsChanged, this, &ServerFactsGrid::refresh);
+    connect(&state_, &ServerPageState::settingsChanged, this, &ServerFactsGrid::refresh);
+    connect(&state_, &ServerPageState::costsChanged, this, &ServerFactsGrid::refresh);
     refresh();
 }
 
@@ -259,7 +257,7 @@ void ServerFactsGrid::refresh() {
                   QStringLiteral("arrow.up.arrow.down"), std::nullopt, std::nullopt);
     address_->set(serverfacts::addressText(server, state_.showsIP()),
                   server.publicNet.ipv4.has_value(), state_.showsIP());
-    const auto mode = model.settings().override(project, server.id).mode;
+    const auto mode = state_.alertOverride().mode;
     alerts_->set(QStringLiteral("Alerts"), serverfacts::alertText(mode),
                  serverfacts::alertSymbol(mode), std::nullopt, std::nullopt);
     backups_->set(QStringLiteral("Backups"), serverfacts::backupsText(server),
@@ -287,7 +285,7 @@ void ServerFactsGrid::refresh() {
 }
 
 void ServerFactsGrid::openProjectSettings() {
-    state_.model().settings().setRequestedPage(SettingsPage::project(state_.project().id));
+    state_.model().requestSettingsPage(SettingsPage::project(state_.project().id));
     actions_.showSettings();
 }
 

@@ -284,8 +284,12 @@ TEST_F(ServerPageStateTest, APollerReplacedUnderThePageIsFollowedAndTheOldOnesAn
     auto fresh = world.makePoller(client);
     client->setMetrics(ServerPageWorld::serverID, cannedSeries("cpu", {100}, world.clock->now()));
     QSignalSpy serverChanged(&state, &ServerPageState::serverChanged);
+    const std::optional<std::uint64_t> first = state.poller();
     world.model.setPoller(world.project.id, fresh.get());
-    EXPECT_EQ(state.poller(), fresh.get());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_NE(state.poller(), first);
+    EXPECT_EQ(state.poller(),
+              world.model.polled(world.project.id, ServerPageWorld::serverID)->poller);
     EXPECT_EQ(state.server().name, "web-1-renamed");
     EXPECT_EQ(serverChanged.count(), 1);
     ASSERT_TRUE(waitForTag(100));
@@ -309,7 +313,7 @@ TEST_F(ServerPageStateTest, APollerDestroyedUnderThePageLeavesItsStateAlone) {
     world.poller.reset();
     world.metrics.openAll();
     settle();
-    EXPECT_EQ(state.poller(), nullptr);
+    EXPECT_EQ(state.poller(), std::nullopt);
     EXPECT_FALSE(state.metrics().has_value());
     EXPECT_EQ(state.server().name, "web-1");
 }

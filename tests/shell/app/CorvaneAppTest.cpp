@@ -199,7 +199,10 @@ TEST(CorvaneAppTest, AServerOpensItsPageAndEscapeGoesBackToTheList) {
     auto* page = qobject_cast<ServerDetailView*>(view->currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->nameLabel()->text(), "web-1");
-    EXPECT_EQ(page->state().poller(), app.monitor()->poller(project));
+    // The page follows the project's poller.
+    const std::optional<PolledServer> polled = page->state().model().polled(project, 42);
+    ASSERT_TRUE(polled.has_value());
+    EXPECT_EQ(page->state().poller(), polled->poller);
 
     QTest::keyClick(page, Qt::Key_Escape);
     QCoreApplication::processEvents();

@@ -1,6 +1,6 @@
 // The read models over the monitor announce a change only when something they read changed: the
 // lock and a poll's start reach none of them but the panel's; the end of a poll reaches those
-// that show the pollers' data, and the server page hears of its pollers only when the set of
+// that show the pollers' data, and the server page sees another poller only when the set of
 // pollers changes.
 
 #include <QSignalSpy>
@@ -40,7 +40,7 @@ protected:
         watch("costs", costs.get(), &CostsModel::changed);
         watch("headline", headline.get(), &FleetHeadlineModel::changed);
         watch("server list", list.get(), &ServerListModel::changed);
-        watch("server page costs", page.get(), &ServerPageModel::costsChanged);
+        watch("server page", page.get(), &ServerPageModel::changed);
         watch("tray", tray.get(), &TrayModel::changed);
         watch("settings servers", servers.get(), &SettingsModel::serversChanged);
     }
@@ -86,7 +86,8 @@ protected:
 
 TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
     QSignalSpy panelChanges(panel.get(), &PanelModel::changed);
-    QSignalSpy pageLoses(page.get(), &ServerPageModel::pollersChanged);
+    const std::uint64_t shopPoller = page->polled(shop, 1)->poller;
+    const std::uint64_t blogPoller = page->polled(blog, 2)->poller;
 
     monitor->lock().lock();
     ASSERT_TRUE(monitor->locked());
@@ -96,9 +97,14 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
     }
 
     panelChanges.clear();
+    // Both projects' polls are held, so that no poll ends before the spies are read.
+    api(shop).hold(Endpoint::servers);
     api(blog).hold(Endpoint::servers);
     nextPassStarted();
-    ASSERT_TRUE(spinUntil([&] { return api(blog).waiting(Endpoint::servers) == 1; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return api(shop).waiting(Endpoint::servers) == 1 &&
+               api(blog).waiting(Endpoint::servers) == 1;
+    }));
     ASSERT_TRUE(monitor->poller(blog)->isLoading());
     EXPECT_GE(panelChanges.count(), 1);  // the header spins
     for (const auto& [name, spy] : spies) {
@@ -106,23 +112,26 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
     }
 
     clearSpies();
+    api(shop).release(Endpoint::servers);
     api(blog).release(Endpoint::servers);
     settle();
+    ASSERT_FALSE(monitor->poller(shop)->isLoading());
     ASSERT_FALSE(monitor->poller(blog)->isLoading());
     for (const auto& [name, spy] : spies) {
         EXPECT_GE(spy->count(), 1) << name << " missed the end of a poll";
     }
     // A poll changes no poller of the page, in this project or another.
-    EXPECT_EQ(pageLoses.count(), 0);
+    EXPECT_EQ(page->polled(shop, 1)->poller, shopPoller);
+    EXPECT_EQ(page->polled(blog, 2)->poller, blogPoller);
 }
 
 TEST_F(MonitorReadModelsTest, TheServerPageHearsWhenAPollerGoes) {
-    QSignalSpy pageLoses(page.get(), &ServerPageModel::pollersChanged);
+    ASSERT_TRUE(page->polled(blog, 2).has_value());
     resultOf(store->remove(blog));
     monitor->projectChanged();
     settle();
     ASSERT_EQ(monitor->poller(blog), nullptr);
-    EXPECT_GE(pageLoses.count(), 1);
+    EXPECT_FALSE(page->polled(blog, 2).has_value());
     for (const auto& [name, spy] : spies) {
         EXPECT_GE(spy->count(), 1) << name << " missed a removed project";
     }
