@@ -104,8 +104,7 @@ DockerPanel::DockerPanel(const fernhold::Docker& docker, DockerPanelModel& store
     // 7. A clear strip.
     column_->addSpacing(4);
 
-    connect(&store_, &DockerPanelModel::dockerGroupsChanged, this,
-            [this] { updateCards(store_.now()); });
+    connect(&store_, &DockerPanelModel::changed, this, [this] { updateCards(store_.now()); });
     refresh();
 }
 
@@ -178,7 +177,7 @@ void DockerPanel::updateNotice() {
 
 void DockerPanel::updateCards(fernhold::Instant now) {
     groups_ = DockerGrouping::groups(docker_, now);
-    const std::map<QString, bool>& stored = store_.dockerGroups();
+    const std::map<QString, bool> stored = store_.dockerGroups();
     std::map<QString, DockerGroupCard*> kept;
     std::vector<DockerGroupCard*> order;
     order.reserve(groups_.size());

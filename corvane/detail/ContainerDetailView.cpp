@@ -288,7 +288,7 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     };
     recolour();
     connect(Theme::instance(), &Theme::appearanceChanged, this, recolour);
-    connect(&model_, &ContainerPageModel::statesChanged, this, &ContainerDetailView::refresh);
+    connect(&model_, &ContainerPageModel::changed, this, &ContainerDetailView::refresh);
     refresh();
     redrawCharts();
 }

@@ -175,9 +175,9 @@ QWidget* ServerDetailView::buildHeader() {
     nameRow->addWidget(environmentMenu_, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     column->addLayout(nameRow);
-    spec_ = serverPageLine(ThemeColor::secondary, Theme::font(12), header);
-    spec_->setObjectName(QStringLiteral("serverSpec"));
-    column->addWidget(spec_);
+    hardwareLine_ = serverPageLine(ThemeColor::secondary, Theme::font(12), header);
+    hardwareLine_->setObjectName(QStringLiteral("hardwareLine"));
+    column->addWidget(hardwareLine_);
     row->addLayout(column, 1);
 
     powerMenu_ = serverPageSlot("powerMenu", header);
@@ -270,7 +270,7 @@ QWidget* ServerDetailView::buildDetails() {
     return tab;
 }
 
-QString ServerDetailView::spec(const fernhold::Server& server) {
+QString ServerDetailView::hardwareLine(const fernhold::Server& server) {
     const fernhold::ServerType& type = server.serverType;
     const bool dedicated = type.cpuType == std::optional<std::string>("dedicated");
     return Format::joined({
@@ -314,7 +314,7 @@ void ServerDetailView::updateServer() {
     const fernhold::Server& server = state_->server();
     dot_->setColor(rowfacts::statusColor(server.status, nullptr));
     name_->setText(QString::fromStdString(server.name));
-    spec_->setText(spec(server));
+    hardwareLine_->setText(hardwareLine(server));
     updatePowerBox();
 }
 

@@ -73,9 +73,9 @@ public:
 
     ServerPageState& state() const { return *state_; }
 
-    /// The summary line: type name in upper case, cores ("dedicated vCPU" for dedicated cores),
-    /// memory, disk and place, joined with " · ". Numbers lose their fraction.
-    static QString spec(const fernhold::Server& server);
+    /// The hardware line under the name: type name in upper case, cores ("dedicated vCPU" for
+    /// dedicated cores), memory, disk and place, joined with " · ". Numbers lose their fraction.
+    static QString hardwareLine(const fernhold::Server& server);
 
     ServerTab tab() const { return tab_; }
     /// Selects a tab (the tab picker, the agent overview's Docker shortcut) and tells the panel.
@@ -90,7 +90,7 @@ public:
     /// "Back to servers"; it, Ctrl+[ and Escape call `back`.
     BackButton* backButton() const { return back_; }
     QLabel* nameLabel() const { return name_; }
-    QLabel* specLabel() const { return spec_; }
+    QLabel* hardwareLineLabel() const { return hardwareLine_; }
     SegmentedControl* tabControl() const { return tabControl_; }
     SegmentedControl* rangeControl() const { return rangeControl_; }
     UptimeCard* uptimeCard() const { return uptimeCard_; }
@@ -156,7 +156,7 @@ private:
     BackButton* back_ = nullptr;
     DetailStatusDot* dot_ = nullptr;
     QLabel* name_ = nullptr;
-    QLabel* spec_ = nullptr;
+    QLabel* hardwareLine_ = nullptr;
     SegmentedControl* tabControl_ = nullptr;
     SegmentedControl* rangeControl_ = nullptr;
     UptimeCard* uptimeCard_ = nullptr;

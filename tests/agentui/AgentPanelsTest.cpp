@@ -25,7 +25,6 @@
 #include "corvane/agentui/AgentInvitation.h"
 #include "corvane/agentui/AgentNotice.h"
 #include "corvane/agentui/AgentOverview.h"
-#include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSystemCard.h"
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/core/AgentStore.h"
@@ -33,6 +32,7 @@
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AgentSnapshots.h"
 #include "support/ui/AppearanceGrabs.h"
@@ -49,7 +49,7 @@ constexpr std::int64_t panelsReadAt = 1765700000;
 struct AgentPanelsWorld : AgentStoreWorld {
     AgentPanelsWorld() : AgentStoreWorld(agentFixtureTime(panelsReadAt)) {}
 
-    AgentSetupStoreModel model{agents, clock};
+    AgentStoreAgentSetupModel model{agents, clock};
     Project project = [] {
         Project p;
         p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
@@ -492,7 +492,7 @@ protected:
     AgentSystemCard* card() const { return page->findChild<AgentSystemCard*>(); }
 
     ServerPageWorld world;
-    AgentSetupStoreModel panels{world.agents, world.clock};
+    AgentStoreAgentSetupModel panels{world.agents, world.clock};
     std::unique_ptr<ServerDetailView> page;
     int backs = 0;
     int setups = 0;

@@ -38,7 +38,7 @@ class StoresContainerPageModel final : public ContainerPageModel {
 public:
     StoresContainerPageModel(AgentStore& agents, std::shared_ptr<Clock> clock)
         : agents_(agents), clock_(std::move(clock)) {
-        connect(&agents_, &AgentStore::statesChanged, this, &ContainerPageModel::statesChanged);
+        connect(&agents_, &AgentStore::statesChanged, this, &ContainerPageModel::changed);
     }
     std::optional<AgentState> agentState(const QUuid& project, std::int64_t server) const override {
         return agents_.state(project, server);

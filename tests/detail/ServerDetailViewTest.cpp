@@ -30,8 +30,8 @@
 namespace corvane::testing {
 namespace {
 
-fernhold::Server specServer(double cores, double memory, double disk,
-                            std::optional<std::string> cpuType = std::nullopt) {
+fernhold::Server hardwareServer(double cores, double memory, double disk,
+                                std::optional<std::string> cpuType = std::nullopt) {
     fernhold::Server server = cannedServer(1, "web-1");
     server.serverType.cores = cores;
     server.serverType.memory = memory;
@@ -44,22 +44,23 @@ TEST(ServerDetailSpecTest, SummaryLineOfTypeCoresMemoryDiskAndPlace) {
     struct Case {
         const char* name;
         fernhold::Server server;
-        QString spec;
+        QString line;
     };
-    fernhold::Server berlin = specServer(8, 32, 240, "dedicated");
+    fernhold::Server berlin = hardwareServer(8, 32, 240, "dedicated");
     berlin.serverType.name = "ccx33";
     berlin.location.city = "Nuremberg, Bavaria";
     for (const Case& c : {
-             Case{"cx22", specServer(2, 4, 40), "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
-             Case{"fractions", specServer(2.5, 3.9, 40.7),
+             Case{"cx22", hardwareServer(2, 4, 40),
+                  "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
+             Case{"fractions", hardwareServer(2.5, 3.9, 40.7),
                   "CX22 · 2 vCPU · 3 GB · 40 GB · 🇩🇪 Falkenstein"},
              Case{"dedicated", berlin, "CCX33 · 8 dedicated vCPU · 32 GB · 240 GB · 🇩🇪 Nuremberg"},
-             Case{"shared", specServer(2, 4, 40, "shared"),
+             Case{"shared", hardwareServer(2, 4, 40, "shared"),
                   "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
-             Case{"Dedicated, not exactly", specServer(2, 4, 40, "Dedicated"),
+             Case{"Dedicated, not exactly", hardwareServer(2, 4, 40, "Dedicated"),
                   "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
          }) {
-        EXPECT_EQ(ServerDetailView::spec(c.server), c.spec) << c.name;
+        EXPECT_EQ(ServerDetailView::hardwareLine(c.server), c.line) << c.name;
     }
 }
 
@@ -118,7 +119,7 @@ TEST_F(ServerDetailViewTest, HeaderShowsTheServerAndFollowsItsPolls) {
     ServerDetailView& page = open();
     EXPECT_EQ(page.nameLabel()->text(), "web-1");
     EXPECT_EQ(page.nameLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(page.specLabel()->text(), "CX22 · 1 vCPU · 0 GB · 0 GB · 🇩🇪 Falkenstein");
+    EXPECT_EQ(page.hardwareLineLabel()->text(), "CX22 · 1 vCPU · 0 GB · 0 GB · 🇩🇪 Falkenstein");
     EXPECT_EQ(page.backButton()->accessibleName(), "Back to servers");
 
     fernhold::Server renamed = world.server;
