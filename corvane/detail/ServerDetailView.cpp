@@ -234,6 +234,7 @@ QWidget* ServerDetailView::buildOverview() {
 
     insideCaption_ =
         new SectionCaption(QStringLiteral("Inside the server"), tab, serverPageCaptionInsets(20));
+    insideCaption_->setObjectName(QStringLiteral("insideCaption"));
     column->addWidget(insideCaption_);
     agentInvitation_ = serverPageSlot("agentInvitation", tab);
     column->addWidget(new Inset(agentInvitation_, 16, 0, 16, 0));

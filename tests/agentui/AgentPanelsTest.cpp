@@ -36,6 +36,7 @@
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AgentSnapshots.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
@@ -521,8 +522,8 @@ TEST_F(AgentPanelsPageTest, PairingAgainSwapsThePanelsForTheInvitationInPlace) {
     ServerDetailView& view = open();
     world.pair();
     setState(agentFixture("snapshot-every-notice.json"));
-    auto* overview = view.agentOverview()->findChild<AgentOverview*>();
-    auto* invitation = view.agentInvitation()->findChild<AgentInvitation*>();
+    auto* overview = part(view, "agentOverview")->findChild<AgentOverview*>();
+    auto* invitation = part(view, "agentInvitation")->findChild<AgentInvitation*>();
     ASSERT_NE(overview, nullptr);
     ASSERT_NE(invitation, nullptr);
     EXPECT_TRUE(overview->isVisible());
@@ -537,10 +538,10 @@ TEST_F(AgentPanelsPageTest, PairingAgainSwapsThePanelsForTheInvitationInPlace) {
     panelsAction(card()->menu(), "Pair again")->trigger();
     view.showTab(ServerTab::overview);
     EXPECT_FALSE(overview->isVisible());
-    EXPECT_TRUE(view.insideCaption()->isVisible());
+    EXPECT_TRUE(part(view, "insideCaption")->isVisible());
     EXPECT_TRUE(invitation->isVisible());
     EXPECT_EQ(invitation->button()->text(), "Continue setup");
-    EXPECT_EQ(view.agentOverview()->findChild<AgentOverview*>(), overview);
+    EXPECT_EQ(part(view, "agentOverview")->findChild<AgentOverview*>(), overview);
     EXPECT_FALSE(card()->isVisibleTo(&view));
     QTest::mouseClick(invitation->button(), Qt::LeftButton);
     EXPECT_EQ(setups, 1);

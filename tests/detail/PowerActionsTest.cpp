@@ -24,6 +24,7 @@
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/HetznerError.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Parts.h"
 
 namespace corvane::testing {
 namespace {
@@ -66,7 +67,7 @@ protected:
     }
     PowerMenu& menu() { return *page->findChild<PowerMenu*>(); }
     PowerBox& box() { return *page->findChild<PowerBox*>(); }
-    bool boxShown() { return page->powerControls()->isVisible(); }
+    bool boxShown() { return part(*page, "powerControls")->isVisible(); }
     /// The menu's entries as the user sees them: titles, "—" for the divider, "!" after a
     /// destructive one.
     QStringList entries() {
@@ -240,7 +241,7 @@ TEST_F(PowerActionsTest, EscapeClosesTheQuestionBeforeItGoesBack) {
 
 TEST_F(PowerActionsTest, AReadOnlyProjectShowsNeitherMenuNorBox) {
     open(ServerStatus::starting, fernhold::TokenAccess::readOnly);
-    EXPECT_FALSE(page->powerMenu()->isVisible());
+    EXPECT_FALSE(part(*page, "powerMenu")->isVisible());
     EXPECT_FALSE(boxShown());
     // Escape goes straight back.
     QTest::keyClick(page.get(), Qt::Key_Escape);

@@ -27,6 +27,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
@@ -390,9 +391,10 @@ TEST_F(ServerChartsTest, AServerYoungerThanTheRangeStartsItsChartsAtCreation) {
     ServerDetailView& shown = open(MetricRange::day);
     const chartmath::Domain domain = charts->cpuChart()->domain();
     EXPECT_EQ(domain.lower, world.server.created);
-    EXPECT_TRUE(shown.rangeNote()->isVisibleTo(&shown));
-    EXPECT_TRUE(shown.rangeNote()->text().endsWith(", so this shows 10 min."))
-        << shown.rangeNote()->text().toStdString();
+    EXPECT_TRUE(part<QLabel>(shown, "newerThanRangeNote")->isVisibleTo(&shown));
+    EXPECT_TRUE(
+        part<QLabel>(shown, "newerThanRangeNote")->text().endsWith(", so this shows 10 min."))
+        << part<QLabel>(shown, "newerThanRangeNote")->text().toStdString();
     EXPECT_EQ(charts->cpuChart()->timeLabels().at(1),
               chartmath::axisText(domain.lower + minutes(5), MetricRange::day));
 }

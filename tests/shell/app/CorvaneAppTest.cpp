@@ -25,6 +25,7 @@
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeStatusItem.h"
+#include "support/ui/Parts.h"
 
 namespace corvane {
 namespace {
@@ -198,7 +199,7 @@ TEST(CorvaneAppTest, AServerOpensItsPageAndEscapeGoesBackToTheList) {
     view->open(project, 42);
     auto* page = qobject_cast<ServerDetailView*>(view->currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->nameLabel()->text(), "web-1");
+    EXPECT_EQ(testing::part<QLabel>(*page, "serverName")->text(), "web-1");
     // The page follows the project's poller.
     const std::optional<PolledServer> polled = page->state().model().polled(project, 42);
     ASSERT_TRUE(polled.has_value());
