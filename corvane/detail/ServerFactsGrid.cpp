@@ -214,6 +214,12 @@ ServerFactsGrid::ServerFactsGrid(ServerPageState& state, AppActions& actions, QW
     price_ = new FactTile(this);
     cost_ = new FactTile(this);
     const std::vector<QWidget*> order = tiles();
+    const char* const names[] = {"statusFact",  "trafficFact",  "addressFact",    "alertsFact",
+                                 "backupsFact", "firewallFact", "lastActionFact", "protectionFact",
+                                 "priceFact",   "costFact"};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i]->setObjectName(QString::fromLatin1(names[i]));
+    }
     for (std::size_t i = 0; i < order.size(); ++i) {
         grid_->addWidget(order[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
     }

@@ -401,8 +401,8 @@ TEST_F(ServerDetailViewTest, DetailsTabGrabsWithoutAndWithAnAgent) {
     ASSERT_NE(disks, nullptr);
     EXPECT_TRUE(facts->isVisibleTo(&page));
     EXPECT_TRUE(disks->isVisibleTo(&page));
-    EXPECT_EQ(facts->priceTile()->value(), "€5.00 a month");
-    EXPECT_EQ(facts->costTile()->value(), "€2.41");
+    EXPECT_EQ(part<FactTile>(*facts, "priceFact")->value(), "€5.00 a month");
+    EXPECT_EQ(part<FactTile>(*facts, "costFact")->value(), "€2.41");
 
     std::vector<QImage> grabs;
     auto grabBoth = [&](const QString& name) {
