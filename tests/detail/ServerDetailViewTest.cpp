@@ -295,10 +295,10 @@ TEST_F(ServerDetailViewTest, TheUptimeCardFollowsThePowerHistory) {
     ServerDetailView& page = open();
     QSignalSpy history(&page.state(), &ServerPageState::powerHistoryChanged);
     ASSERT_TRUE(spinUntil([&] { return history.count() == 1; }));
-    const auto& states = part<UptimeCard>(page, "uptimeCard")->strip()->states();
+    const auto& states = part<UptimeStrip>(page, "uptimeStrip")->states();
     ASSERT_EQ(states.size(), 24u);
     EXPECT_TRUE(std::count(states.begin(), states.end(), fernhold::UptimeState::off) >= 2);
-    EXPECT_NE(part<UptimeCard>(page, "uptimeCard")->percentLabel()->value(), "-");
+    EXPECT_NE(part<RollingLabel>(page, "uptimePercent")->value(), "-");
 }
 
 /// Grabs both tabs and the uptime card in light and dark; written to CORVANE_GRAB_DIR when set.
