@@ -147,8 +147,11 @@ AgentOverview::AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* par
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     memory_ = new AgentTile(QStringLiteral("memorychip"), QStringLiteral("Memory"), tiles_);
+    memory_->setObjectName(QStringLiteral("agentMemoryTile"));
     disk_ = new AgentTile(QStringLiteral("internaldrive"), QStringLiteral("Disk"), tiles_);
+    disk_->setObjectName(QStringLiteral("agentDiskTile"));
     up_ = new AgentTile(QStringLiteral("power"), QStringLiteral("Up"), tiles_);
+    up_->setObjectName(QStringLiteral("agentUpTile"));
     for (AgentTile* tile : {memory_, disk_, up_}) {
         row->addWidget(tile, 1, Qt::AlignVCenter);
     }

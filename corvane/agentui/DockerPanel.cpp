@@ -79,7 +79,9 @@ DockerPanel::DockerPanel(const fernhold::Docker& docker, DockerPanelModel& store
     disk->setSpacing(0);
     disk->addWidget(dockerHeader(QStringLiteral("Disk usage"), &diskSizes_, diskBlock_,
                                  QMargins(16, 20, 16, 4)));
+    diskSizes_->setObjectName(QStringLiteral("dockerDiskSizes"));
     diskCard_ = new DockerDiskCard;
+    diskCard_->setObjectName(QStringLiteral("dockerDiskCard"));
     disk->addWidget(new Inset(diskCard_, QMargins(16, 0, 16, 0), diskBlock_));
     auto* footnote = new ThemedLabel(
         QStringLiteral("Reclaimable space belongs to images and volumes no container uses, and "
@@ -97,7 +99,9 @@ DockerPanel::DockerPanel(const fernhold::Docker& docker, DockerPanelModel& store
     volumes->setSpacing(0);
     volumes->addWidget(dockerHeader(QStringLiteral("Volumes"), &volumesAge_, volumesBlock_,
                                     QMargins(16, 20, 16, 4)));
+    volumesAge_->setObjectName(QStringLiteral("dockerVolumesAge"));
     volumeCard_ = new DockerVolumeCard;
+    volumeCard_->setObjectName(QStringLiteral("dockerVolumeCard"));
     volumes->addWidget(new Inset(volumeCard_, QMargins(16, 0, 16, 0), volumesBlock_));
     column_->addWidget(volumesBlock_);
 

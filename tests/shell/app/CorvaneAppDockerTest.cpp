@@ -91,7 +91,7 @@ TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {
     state.snapshot->docker->containers.pop_back();
     app.monitor()->agents().setStates({{AgentStore::serverKey(project, 42), state}});
     EXPECT_EQ(testing::part(*page, "dockerPanel")->findChild<DockerPanel*>(), panel);
-    EXPECT_EQ(panel->summaryLabel()->text(), "6 of 9 running");
+    EXPECT_EQ(testing::part<QLabel>(*panel, "containersSummary")->text(), "6 of 9 running");
 
     // The group's state goes to the application's agent store.
     panel->card("project:web")->header()->click();
