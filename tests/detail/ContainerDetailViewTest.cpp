@@ -269,9 +269,8 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
     ASSERT_TRUE(spinUntil([&] { return view->failed(); }, 60s));
     EXPECT_EQ(view->history(), weekHistory);
     // The week's sample lies outside the day: the charts say why they are empty.
-    EXPECT_EQ(
-        part<ContainerCharts>(*view, "containerCharts")->cpuBlock()->placeholderLabel()->text(),
-        "History needs agent 0.1.1 or later.");
+    EXPECT_EQ(part<ChartBlock>(*view, "cpuHistory")->placeholderLabel()->text(),
+              "History needs agent 0.1.1 or later.");
 }
 
 TEST_F(ContainerPage, GrabsOfRunningCrashedAndGone) {
@@ -359,25 +358,26 @@ TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
     ContainerCharts charts;
     charts.resize(340, 200);
     charts.update(ContainerRange::day, std::nullopt, false, now);
-    EXPECT_TRUE(charts.cpuBlock()->isEmpty());
-    EXPECT_EQ(charts.cpuBlock()->placeholderLabel()->text(), "Loading\u2026");
+    EXPECT_TRUE(part<ChartBlock>(charts, "cpuHistory")->isEmpty());
+    EXPECT_EQ(part<ChartBlock>(charts, "cpuHistory")->placeholderLabel()->text(), "Loading\u2026");
     charts.update(ContainerRange::day, std::nullopt, true, now);
-    EXPECT_EQ(charts.memoryBlock()->placeholderLabel()->text(),
+    EXPECT_EQ(part<ChartBlock>(charts, "memoryHistory")->placeholderLabel()->text(),
               "History needs agent 0.1.1 or later.");
 
     fernhold::ContainerHistory history;
     history.samples = {{now - 2 * 24h, 40.0, std::nullopt}};
     charts.update(ContainerRange::week, history, false, now);
-    EXPECT_FALSE(charts.cpuBlock()->isEmpty());
-    EXPECT_TRUE(charts.memoryBlock()->isEmpty());
-    EXPECT_EQ(charts.memoryBlock()->placeholderLabel()->text(), "No data for this period yet.");
-    EXPECT_NEAR(charts.cpuChart()->valueAxis()->max(), 46, 1e-9);
-    const QStringList labels = charts.cpuChart()->timeLabels();
+    EXPECT_FALSE(part<ChartBlock>(charts, "cpuHistory")->isEmpty());
+    EXPECT_TRUE(part<ChartBlock>(charts, "memoryHistory")->isEmpty());
+    EXPECT_EQ(part<ChartBlock>(charts, "memoryHistory")->placeholderLabel()->text(),
+              "No data for this period yet.");
+    EXPECT_NEAR(part<MetricChart>(charts, "cpuHistoryChart")->valueAxis()->max(), 46, 1e-9);
+    const QStringList labels = part<MetricChart>(charts, "cpuHistoryChart")->timeLabels();
     ASSERT_EQ(labels.size(), 3);
     EXPECT_EQ(labels[0], chartmath::axisText(now - 604800s + 90720s, MetricRange::week));
     EXPECT_FALSE(labels[0].contains(':'));
     charts.setHover(now - 2 * 24h);
-    EXPECT_TRUE(charts.cpuBlock()->valueLabel()->text().contains(':'));
+    EXPECT_TRUE(part<ChartBlock>(charts, "cpuHistory")->valueLabel()->text().contains(':'));
 }
 
 }  // namespace
