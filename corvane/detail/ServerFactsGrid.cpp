@@ -153,12 +153,14 @@ AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
     title->setText(QStringLiteral("IPv4"));
     column->addLayout(factsLabelRow(symbol, title));
     value_ = new ThemedLabel(QString(), ThemeColor::text, Theme::font(13, QFont::DemiBold), this);
+    value_->setObjectName(QStringLiteral("addressValue"));
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(value_);
     row->addLayout(column, 1);
 
     auto* eye = new PlainButton(this);
+    eye->setObjectName(QStringLiteral("addressEye"));
     eye->setFixedSize(22, 22);
     eyeSymbol_ = new SymbolView(
         QStringLiteral("eye"), 11, [] { return Theme::secondary(); }, eye);

@@ -68,9 +68,8 @@ public:
 
     void set(const QString& value, bool hasAddress, bool shown);
 
-    QLabel* valueLabel() const { return value_; }
-    /// Shows or hides the address; its tooltip and accessible name say which.
-    QAbstractButton* eyeButton() const { return eye_; }
+    /// The symbol of the eye button ("addressEye"), which shows or hides the address
+    /// ("addressValue"); the button's tooltip and accessible name say which.
     QString eyeSymbol() const;
 
 Q_SIGNALS:

@@ -269,7 +269,7 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
     ASSERT_TRUE(spinUntil([&] { return view->failed(); }, 60s));
     EXPECT_EQ(view->history(), weekHistory);
     // The week's sample lies outside the day: the charts say why they are empty.
-    EXPECT_EQ(part<ChartBlock>(*view, "cpuHistory")->placeholderLabel()->text(),
+    EXPECT_EQ(part<QLabel>(*view, "cpuHistory/chartPlaceholder")->text(),
               "History needs agent 0.1.1 or later.");
 }
 
@@ -359,9 +359,9 @@ TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
     charts.resize(340, 200);
     charts.update(ContainerRange::day, std::nullopt, false, now);
     EXPECT_TRUE(part<ChartBlock>(charts, "cpuHistory")->isEmpty());
-    EXPECT_EQ(part<ChartBlock>(charts, "cpuHistory")->placeholderLabel()->text(), "Loading\u2026");
+    EXPECT_EQ(part<QLabel>(charts, "cpuHistory/chartPlaceholder")->text(), "Loading\u2026");
     charts.update(ContainerRange::day, std::nullopt, true, now);
-    EXPECT_EQ(part<ChartBlock>(charts, "memoryHistory")->placeholderLabel()->text(),
+    EXPECT_EQ(part<QLabel>(charts, "memoryHistory/chartPlaceholder")->text(),
               "History needs agent 0.1.1 or later.");
 
     fernhold::ContainerHistory history;
@@ -369,7 +369,7 @@ TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
     charts.update(ContainerRange::week, history, false, now);
     EXPECT_FALSE(part<ChartBlock>(charts, "cpuHistory")->isEmpty());
     EXPECT_TRUE(part<ChartBlock>(charts, "memoryHistory")->isEmpty());
-    EXPECT_EQ(part<ChartBlock>(charts, "memoryHistory")->placeholderLabel()->text(),
+    EXPECT_EQ(part<QLabel>(charts, "memoryHistory/chartPlaceholder")->text(),
               "No data for this period yet.");
     EXPECT_NEAR(part<MetricChart>(charts, "cpuHistoryChart")->valueAxis()->max(), 46, 1e-9);
     const QStringList labels = part<MetricChart>(charts, "cpuHistoryChart")->timeLabels();
@@ -377,7 +377,7 @@ TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
     EXPECT_EQ(labels[0], chartmath::axisText(now - 604800s + 90720s, MetricRange::week));
     EXPECT_FALSE(labels[0].contains(':'));
     charts.setHover(now - 2 * 24h);
-    EXPECT_TRUE(part<ChartBlock>(charts, "cpuHistory")->valueLabel()->text().contains(':'));
+    EXPECT_TRUE(part<ThemedLabel>(charts, "cpuHistory/chartValue")->text().contains(':'));
 }
 
 }  // namespace

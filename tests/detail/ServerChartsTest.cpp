@@ -142,7 +142,7 @@ TEST_F(ServerChartsTest, ChartsDrawTheLoadedSeriesWithTheirLabels) {
     open();
     // The cloud's CPU on 8 cores: 400 plots as 50.
     EXPECT_EQ(cpuPlotted(), (std::vector<double>{5, 20, 50}));
-    EXPECT_EQ(part<ChartBlock>(*charts, "cpuBlock")->valueLabel()->text(), "50% now · avg 25%");
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "50% now · avg 25%");
     EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->valueLabels(),
               (QStringList{"0%", "50%", "100%"}));
     // A short series: the area's edge is the line itself.
@@ -159,14 +159,14 @@ TEST_F(ServerChartsTest, ChartsDrawTheLoadedSeriesWithTheirLabels) {
     EXPECT_EQ(part<MetricChart>(*charts, "diskChart")->line(1)->count(), 3);
     EXPECT_EQ(part<MetricChart>(*charts, "diskChart")->valueLabels(),
               (QStringList{"0 /s", "1.0k /s", "2.0k /s"}));
-    EXPECT_EQ(part<ChartBlock>(*charts, "diskBlock")->valueLabel()->text(), "120 /s / 3 /s");
+    EXPECT_EQ(part<ThemedLabel>(*charts, "diskBlock/chartValue")->text(), "120 /s / 3 /s");
     EXPECT_EQ(part<MetricChart>(*charts, "networkChart")->line(0)->count(), 0);
-    EXPECT_EQ(part<ChartBlock>(*charts, "networkBlock")->valueLabel()->text(), "- / 12 KB/s");
+    EXPECT_EQ(part<ThemedLabel>(*charts, "networkBlock/chartValue")->text(), "- / 12 KB/s");
     EXPECT_EQ(part<MetricChart>(*charts, "networkChart")->valueLabels(),
               (QStringList{"0 B/s", "10 KB/s", "20 KB/s"}));
 
     // Headers: symbol, title and detail.
-    EXPECT_EQ(part<ChartBlock>(*charts, "diskBlock")->symbol()->name(), "internaldrive");
+    EXPECT_EQ(part<SymbolView>(*charts, "diskBlock/chartSymbol")->name(), "internaldrive");
     EXPECT_EQ(part<ChartBlock>(*charts, "networkBlock")->findChild<QLabel*>("chartDetail")->text(),
               "in / out");
     EXPECT_EQ(part<ChartBlock>(*charts, "cpuBlock")->findChild<QLabel*>("chartDetail"), nullptr);
@@ -199,7 +199,7 @@ TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
     // Exactly at the threshold is not over.
     EXPECT_EQ(chart->seriesColour(0), Theme::accent());
     EXPECT_EQ(
-        part<ChartBlock>(*charts, "cpuBlock")->valueLabel()->palette().color(QPalette::WindowText),
+        part<ThemedLabel>(*charts, "cpuBlock/chartValue")->palette().color(QPalette::WindowText),
         Theme::text());
 
     const int before = reads;
@@ -208,9 +208,9 @@ TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
     EXPECT_EQ(chart->annotation(), "70% alert");
     EXPECT_EQ(chart->seriesColour(0), Theme::orange());
     EXPECT_EQ(
-        part<ChartBlock>(*charts, "cpuBlock")->valueLabel()->palette().color(QPalette::WindowText),
+        part<ThemedLabel>(*charts, "cpuBlock/chartValue")->palette().color(QPalette::WindowText),
         Theme::orange());
-    EXPECT_EQ(part<ChartBlock>(*charts, "cpuBlock")->valueLabel()->text(), "80% now · avg 80%");
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "80% now · avg 80%");
 
     // Switched off for this server: no line, no annotation, accent colours.
     world.settings.setOverride({fernhold::ServerAlertOverride::Mode::off, {}}, world.project.id,
@@ -226,7 +226,7 @@ TEST_F(ServerChartsTest, OverTheThresholdTheLineAreaAndValueTurnOrange) {
     cpu = {643.2};  // 80.4 %
     setCPURule(true, 80);
     open();
-    EXPECT_EQ(part<ChartBlock>(*charts, "cpuBlock")->valueLabel()->text(), "80% now · avg 80%");
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "80% now · avg 80%");
     EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->seriesColour(0), Theme::orange());
     QColor areaColour = part<MetricChart>(*charts, "cpuChart")->area()->brush().color();
     EXPECT_EQ(areaColour.rgb(), Theme::orange().rgb());
@@ -247,7 +247,7 @@ TEST_F(ServerChartsTest, OnePointerMoveSetsTheHoverOfEveryChartAndLeavingClearsI
     ASSERT_TRUE(spinUntil([&] { return page->state().memory().size() == 2; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(part<ChartBlock>(*charts, "memoryBlock")->isVisibleTo(page.get()));
-    EXPECT_EQ(part<ChartBlock>(*charts, "memoryBlock")->valueLabel()->text(), "63% now · peak 63%");
+    EXPECT_EQ(part<ThemedLabel>(*charts, "memoryBlock/chartValue")->text(), "63% now · peak 63%");
     const auto memoryPoints = part<MetricChart>(*charts, "memoryChart")->line(0)->points();
     ASSERT_EQ(memoryPoints.size(), 2);
     EXPECT_DOUBLE_EQ(memoryPoints.back().y(), 63.4);
@@ -265,26 +265,25 @@ TEST_F(ServerChartsTest, OnePointerMoveSetsTheHoverOfEveryChartAndLeavingClearsI
     EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->pointSeries()->count(), 1);
     EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->pointSeries()->at(0).y(), 50);
     const QString time = chartmath::hoverText(end, MetricRange::hour);
-    EXPECT_EQ(part<ChartBlock>(*charts, "cpuBlock")->valueLabel()->text(), "50% at " + time);
-    EXPECT_EQ(part<ChartBlock>(*charts, "diskBlock")->valueLabel()->text(),
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "50% at " + time);
+    EXPECT_EQ(part<ThemedLabel>(*charts, "diskBlock/chartValue")->text(),
               "120 /s / 3 /s at " + time);
-    EXPECT_EQ(part<ChartBlock>(*charts, "networkBlock")->valueLabel()->text(),
+    EXPECT_EQ(part<ThemedLabel>(*charts, "networkBlock/chartValue")->text(),
               "- / 12 KB/s at " + time);
     // The agent's samples lie at their own times.
-    EXPECT_TRUE(
-        part<ChartBlock>(*charts, "memoryBlock")->valueLabel()->text().startsWith("63% at "));
+    EXPECT_TRUE(part<ThemedLabel>(*charts, "memoryBlock/chartValue")->text().startsWith("63% at "));
 
     // Moving over another chart moves all of them.
     hoverAt(part<MetricChart>(*charts, "cpuChart"), 0.0);
     EXPECT_EQ(*page->state().hover(), page->state().metrics()->start);
-    EXPECT_TRUE(part<ChartBlock>(*charts, "cpuBlock")->valueLabel()->text().startsWith("5% at "));
+    EXPECT_TRUE(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text().startsWith("5% at "));
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(part<MetricChart>(*charts, "cpuChart"), &leave);
     EXPECT_FALSE(page->state().hover().has_value());
     EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->ruleSeries()->count(), 0);
     EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->pointSeries()->count(), 0);
-    EXPECT_EQ(part<ChartBlock>(*charts, "cpuBlock")->valueLabel()->text(), "50% now · avg 25%");
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "50% now · avg 25%");
 }
 
 /// The page in a scroll area as wide as the panel's: whatever the range and whichever chart the
@@ -353,9 +352,11 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
             QCoreApplication::processEvents();
             ASSERT_TRUE(view->state().hover().has_value());
             for (const auto& other : cases) {
-                EXPECT_TRUE(other.block->valueLabel()->text().contains(QStringLiteral(" at ")))
-                    << other.block->valueLabel()->text().toStdString();
-                EXPECT_LE(other.block->valueLabel()->geometry().right(),
+                EXPECT_TRUE(part<ThemedLabel>(*other.block, "chartValue")
+                                ->text()
+                                .contains(QStringLiteral(" at ")))
+                    << part<ThemedLabel>(*other.block, "chartValue")->text().toStdString();
+                EXPECT_LE(part<ThemedLabel>(*other.block, "chartValue")->geometry().right(),
                           other.block->contentsRect().right());
             }
             EXPECT_EQ(view->width(), panelWidth);
@@ -373,8 +374,8 @@ TEST_F(ServerChartsTest, PlaceholdersWhileLoadingAfterAFailureAndWithoutData) {
     gate.close();
     open(MetricRange::hour, false);
     EXPECT_TRUE(part<ChartBlock>(*charts, "cpuBlock")->isEmpty());
-    EXPECT_EQ(part<ChartBlock>(*charts, "cpuBlock")->placeholderLabel()->text(), "Loading…");
-    EXPECT_EQ(part<ChartBlock>(*charts, "networkBlock")->placeholderLabel()->text(), "Loading…");
+    EXPECT_EQ(part<QLabel>(*charts, "cpuBlock/chartPlaceholder")->text(), "Loading…");
+    EXPECT_EQ(part<QLabel>(*charts, "networkBlock/chartPlaceholder")->text(), "Loading…");
     failing = true;
     gate.open();
     ASSERT_TRUE(spinUntil([&] { return page->state().failed(); }));
@@ -382,8 +383,8 @@ TEST_F(ServerChartsTest, PlaceholdersWhileLoadingAfterAFailureAndWithoutData) {
          {part<ChartBlock>(*charts, "cpuBlock"), part<ChartBlock>(*charts, "diskBlock"),
           part<ChartBlock>(*charts, "networkBlock")}) {
         EXPECT_TRUE(block->isEmpty());
-        EXPECT_EQ(block->placeholderLabel()->text(), "Could not load metrics.");
-        EXPECT_FALSE(block->valueLabel()->isVisibleTo(block));
+        EXPECT_EQ(part<QLabel>(*block, "chartPlaceholder")->text(), "Could not load metrics.");
+        EXPECT_FALSE(part<ThemedLabel>(*block, "chartValue")->isVisibleTo(block));
     }
 }
 
@@ -393,7 +394,7 @@ TEST_F(ServerChartsTest, AStartingServerWithoutDataSpeaksOfTheServerBeingOff) {
     cpu = {};
     open();
     EXPECT_TRUE(part<ChartBlock>(*charts, "cpuBlock")->isEmpty());
-    EXPECT_EQ(part<ChartBlock>(*charts, "cpuBlock")->placeholderLabel()->text(),
+    EXPECT_EQ(part<QLabel>(*charts, "cpuBlock/chartPlaceholder")->text(),
               "No data while the server is off.");
     EXPECT_FALSE(
         part<ChartBlock>(*charts, "diskBlock")->isEmpty());  // the disk series still has samples

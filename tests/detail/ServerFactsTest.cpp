@@ -420,9 +420,10 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
     world.update(server);
     ServerFactsGrid& facts = make();
     AddressTile* tile = part<AddressTile>(facts, "addressFact");
-    QAbstractButton* eye = tile->eyeButton();
-    EXPECT_EQ(tile->valueLabel()->text(), "•••.•.•.••");
-    EXPECT_TRUE(tile->valueLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QAbstractButton* eye = part<QAbstractButton>(*tile, "addressEye");
+    EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "•••.•.•.••");
+    EXPECT_TRUE(part<QLabel>(*tile, "addressValue")->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
     ASSERT_TRUE(eye->isVisibleTo(tile));
     EXPECT_EQ(tile->eyeSymbol(), "eye");
     EXPECT_EQ(eye->toolTip(), "Show address");
@@ -430,18 +431,18 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
 
     QTest::mouseClick(eye, Qt::LeftButton);
     EXPECT_TRUE(state->showsIP());
-    EXPECT_EQ(tile->valueLabel()->text(), "123.4.5.67");
+    EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "123.4.5.67");
     EXPECT_EQ(tile->eyeSymbol(), "eye.slash");
     EXPECT_EQ(eye->toolTip(), "Hide address");
     EXPECT_EQ(eye->accessibleName(), "Hide address");
 
     QTest::mouseClick(eye, Qt::LeftButton);
     EXPECT_FALSE(state->showsIP());
-    EXPECT_EQ(tile->valueLabel()->text(), "•••.•.•.••");
+    EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "•••.•.•.••");
 
     server.publicNet.ipv4.reset();
     world.update(server);
-    EXPECT_EQ(tile->valueLabel()->text(), "None");
+    EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "None");
     EXPECT_FALSE(eye->isVisibleTo(tile));
 }
 
