@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "corvane/core/AgentStore.h"
 #include "corvane/kit/Format.h"
 
 namespace corvane {
@@ -199,10 +198,8 @@ std::vector<AgentFigures::Issue> AgentFigures::issues(const fernhold::AgentSnaps
     return list;
 }
 
-QString AgentFigures::updateText() {
-    return QStringLiteral("Agent ") +
-           QString::fromLatin1(AgentStore::latestVersion.data(),
-                               static_cast<qsizetype>(AgentStore::latestVersion.size())) +
+QString AgentFigures::updateText(const QString& latestVersion) {
+    return QStringLiteral("Agent ") + latestVersion +
            QStringLiteral(
                " is available. Run the update command on the server as root. It keeps the key "
                "and settings.");

@@ -86,7 +86,7 @@ public:
                                      fernhold::Instant now);
 
     /// "Agent 0.1.1 is available. Run the update command …".
-    static QString updateText();
+    static QString updateText(const QString& latestVersion);
     /// "Agent <version> · <age>"; the version is left out (not its blank) when unknown.
     static QString agentLine(const std::optional<AgentLink>& link, fernhold::Instant seen,
                              fernhold::Instant now);

@@ -31,6 +31,7 @@ AgentInvitation::AgentInvitation(AgentPanelModel& model, Inputs inputs, QWidget*
                           0, Qt::AlignVCenter);
     heading_ = new ThemedLabel(QStringLiteral("Memory, disk space and Docker"), ThemeColor::text,
                                headingFont, this);
+    heading_->setObjectName(QStringLiteral("agentInvitationHeading"));
     headingRow->addWidget(heading_, 1, Qt::AlignVCenter);
     column->addLayout(headingRow);
 

@@ -18,7 +18,8 @@ class AgentPanelModel;
 /// The card under "Inside the server" of a server without a paired agent: what the agent adds
 /// and a button to the setup page, "Set up agent" while the server has no link, "Continue
 /// setup" (and where the agent is awaited) while its link waits for pairing. Follows the
-/// model's `changed`; changes nothing itself.
+/// model's `changed`; changes nothing itself. Its parts by object name: "agentInvitationHeading",
+/// "agentInvitationText", "agentInvitationButton".
 class AgentInvitation final : public Card {
     Q_OBJECT
 
@@ -33,10 +34,6 @@ public:
     AgentInvitation(AgentPanelModel& model, Inputs inputs, QWidget* parent = nullptr);
 
     void refresh();
-
-    QLabel* heading() const { return heading_; }
-    QLabel* description() const { return description_; }
-    QPushButton* button() const { return button_; }
 
 private:
     AgentPanelModel& model_;

@@ -11,7 +11,6 @@
 #include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/CompactLabelStyle.h"
 #include "corvane/agentui/UsageBar.h"
-#include "corvane/core/AgentStore.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Spinner.h"
@@ -135,8 +134,9 @@ AgentOverview::AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* par
 
     // 1. The problem notice goes first when there is one (built when its text is known).
     // 2. The update offer.
-    update_ = new AgentNotice(AgentNotice::Kind::info, AgentFigures::updateText(), std::nullopt,
-                              AgentStore::updateCommand(), this);
+    update_ =
+        new AgentNotice(AgentNotice::Kind::info, AgentFigures::updateText(model_.latestVersion()),
+                        std::nullopt, model_.updateCommand(), this);
     update_->setObjectName(QStringLiteral("agentUpdateNotice"));
     column_->addWidget(update_);
 
@@ -147,8 +147,11 @@ AgentOverview::AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* par
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     memory_ = new AgentTile(QStringLiteral("memorychip"), QStringLiteral("Memory"), tiles_);
+    memory_->setObjectName(QStringLiteral("agentMemoryTile"));
     disk_ = new AgentTile(QStringLiteral("internaldrive"), QStringLiteral("Disk"), tiles_);
+    disk_->setObjectName(QStringLiteral("agentDiskTile"));
     up_ = new AgentTile(QStringLiteral("power"), QStringLiteral("Up"), tiles_);
+    up_->setObjectName(QStringLiteral("agentUpTile"));
     for (AgentTile* tile : {memory_, disk_, up_}) {
         row->addWidget(tile, 1, Qt::AlignVCenter);
     }

@@ -70,7 +70,8 @@ private:
 /// Follows the model's `changed` and updates in place: the tiles keep their widgets, a notice
 /// stays while its place in the list says the same (so a copy confirmation is not lost). The
 /// time is read at each update only. Changes nothing itself: "Help" calls `openSetup`, "Show"
-/// calls `openDocker`.
+/// calls `openDocker`. Its parts by object name: "agentUpdateNotice", "agentTiles" with
+/// "agentMemoryTile", "agentDiskTile" and "agentUpTile", and "agentConnecting".
 class AgentOverview final : public QWidget {
     Q_OBJECT
 
@@ -91,14 +92,8 @@ public:
 
     /// Null while there is no problem to show.
     AgentNotice* problemNotice() const { return problem_; }
-    AgentNotice* updateNotice() const { return update_; }
-    QWidget* tileRow() const { return tiles_; }
-    AgentTile* memoryTile() const { return memory_; }
-    AgentTile* diskTile() const { return disk_; }
-    AgentTile* upTile() const { return up_; }
     /// The notices about the inside of the server, in order.
     const std::vector<AgentNotice*>& issueNotices() const { return issueNotices_; }
-    QWidget* connecting() const { return connecting_; }
 
 private:
     void showProblem(const std::optional<QString>& text);

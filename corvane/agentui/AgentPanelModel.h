@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QUuid>
 
 #include <cstdint>
@@ -14,8 +15,8 @@ namespace corvane {
 /// What the agent panels of a server page (overview, invitation, system card) read of the core
 /// and the two operations they call: one server's agent link and state, whether its agent is
 /// older than this application expects, and the clock. The application hands the page one over
-/// its agent store (AgentSetupStoreModel, which serves the setup page as well); tests may hand it
-/// one of their own. Main thread only.
+/// its agent store (AgentStoreAgentSetupModel, which serves the setup page as well); tests may hand
+/// it one of their own. Main thread only.
 class AgentPanelModel : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,10 @@ public:
     virtual std::optional<AgentLink> link(const QUuid& project, std::int64_t server) const = 0;
     virtual std::optional<AgentState> state(const QUuid& project, std::int64_t server) const = 0;
     virtual bool needsUpdate(const QUuid& project, std::int64_t server) const = 0;
+    /// The newest agent version this application knows, which an older agent is offered.
+    virtual QString latestVersion() const = 0;
+    /// The one-line command that updates an installed agent in place.
+    virtual QString updateCommand() const = 0;
     virtual fernhold::Instant now() const = 0;
 
     /// Forgets the pin so that a following poll pairs again.
@@ -33,7 +38,7 @@ public:
     virtual void remove(const QUuid& project, std::int64_t server) = 0;
 
 Q_SIGNALS:
-    /// A link, a state, a pairing key or an agent uptime record changed.
+    /// A link, a state or a pairing key changed.
     void changed();
 };
 

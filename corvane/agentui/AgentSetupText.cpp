@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "corvane/CorvaneConfig.h"
-#include "corvane/core/AgentStore.h"
 #include "corvane/kit/Format.h"
 
 namespace corvane {
@@ -199,10 +198,8 @@ QString AgentSetupText::pairedDetail(const std::optional<AgentLink>& link,
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-QString AgentSetupText::updateText() {
-    return QStringLiteral("Agent ") +
-           QString::fromUtf8(AgentStore::latestVersion.data(),
-                             static_cast<qsizetype>(AgentStore::latestVersion.size())) +
+QString AgentSetupText::updateText(const QString& latestVersion) {
+    return QStringLiteral("Agent ") + latestVersion +
            QStringLiteral(
                " is available. Run this on the server to update. It keeps the key and "
                "settings.");

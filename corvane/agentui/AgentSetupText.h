@@ -64,7 +64,7 @@ struct AgentSetupText {
     static QString pairedDetail(const std::optional<AgentLink>& link,
                                 const std::optional<AgentState>& state, fernhold::Instant now);
     /// The update step's sentence.
-    static QString updateText();
+    static QString updateText(const QString& latestVersion);
 };
 
 }  // namespace corvane

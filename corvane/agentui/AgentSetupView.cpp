@@ -16,7 +16,6 @@
 #include "corvane/agentui/AgentSetupCode.h"
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupText.h"
-#include "corvane/core/AgentStore.h"
 #include "corvane/core/Blocking.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
@@ -432,8 +431,9 @@ QWidget* AgentSetupView::buildConnected() {
     auto* update = agentSetupColumn(updateBox_, 0);
     caption(QStringLiteral("Update"), update);
     updateCode_ = makeCode(false);
-    updateCode_->setText(AgentStore::updateCommand());
-    update->addWidget(agentSetupStep(AgentSetupText::updateText(), {updateCode_}));
+    updateCode_->setText(model_.updateCommand());
+    update->addWidget(
+        agentSetupStep(AgentSetupText::updateText(model_.latestVersion()), {updateCode_}));
     column->addWidget(updateBox_);
     return connected;
 }

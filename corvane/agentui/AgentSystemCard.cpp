@@ -233,6 +233,7 @@ QWidget* AgentSystemCard::buildHeader() {
     menuButton_->setObjectName(QStringLiteral("agentMenuButton"));
     menuButton_->setAccessibleName(QStringLiteral("Agent"));
     menu_ = new QMenu(menuButton_);
+    menu_->setObjectName(QStringLiteral("agentMenu"));
     auto* style = new AgentSystemMenuStyle;
     style->setParent(menu_);
     menu_->setStyle(style);
@@ -301,12 +302,18 @@ QWidget* AgentSystemCard::buildUsage() {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     memory_ = new AgentUsageRow(QStringLiteral("memorychip"), QStringLiteral("Memory"), true, card);
+    memory_->setObjectName(QStringLiteral("agentMemoryRow"));
     swap_ = new AgentUsageRow(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("Swap"),
                               true, card);
+    swap_->setObjectName(QStringLiteral("agentSwapRow"));
     system_ = new AgentFactRow(QStringLiteral("Operating system"), true, card);
+    system_->setObjectName(QStringLiteral("agentSystemRow"));
     kernel_ = new AgentFactRow(QStringLiteral("Kernel"), true, card);
+    kernel_->setObjectName(QStringLiteral("agentKernelRow"));
     boot_ = new AgentFactRow(QStringLiteral("Booted"), true, card);
+    boot_->setObjectName(QStringLiteral("agentBootRow"));
     load_ = new AgentFactRow(QStringLiteral("Load"), false, card);
+    load_->setObjectName(QStringLiteral("agentLoadRow"));
     for (QWidget* row :
          std::initializer_list<QWidget*>{memory_, swap_, system_, kernel_, boot_, load_}) {
         rows->addWidget(row);

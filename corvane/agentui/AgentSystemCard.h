@@ -79,7 +79,10 @@ private:
 /// removing, and the card of memory, swap and operating system as the agent last read them.
 ///
 /// Follows the model's `changed` and updates in place. Its only effects are `openSetup` and the
-/// model's `pairAgain` and `remove`.
+/// model's `pairAgain` and `remove`. Its parts by object name: "agentLine", "agentMenuButton" with
+/// "agentMenu", "agentRemoveConfirmation" with "agentRemoveCancel" and "agentRemoveConfirm",
+/// "agentUsageCard" with "agentMemoryRow", "agentSwapRow", "agentSystemRow", "agentKernelRow",
+/// "agentBootRow" and "agentLoadRow".
 class AgentSystemCard final : public QWidget {
     Q_OBJECT
 
@@ -100,20 +103,6 @@ public:
     void setConfirmingRemove(bool confirming);
     /// Escape: closes the removal question when it is up and shown, and says whether it did.
     bool cancelByKey();
-
-    QLabel* agentLine() const { return agentLine_; }
-    QToolButton* menuButton() const { return menuButton_; }
-    QMenu* menu() const { return menu_; }
-    QWidget* confirmation() const { return confirmation_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* removeButton() const { return remove_; }
-    QWidget* usageCard() const { return usage_; }
-    AgentUsageRow* memoryRow() const { return memory_; }
-    AgentUsageRow* swapRow() const { return swap_; }
-    AgentFactRow* systemRow() const { return system_; }
-    AgentFactRow* kernelRow() const { return kernel_; }
-    AgentFactRow* bootRow() const { return boot_; }
-    AgentFactRow* loadRow() const { return load_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

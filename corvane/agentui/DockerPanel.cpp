@@ -79,7 +79,9 @@ DockerPanel::DockerPanel(const fernhold::Docker& docker, DockerPanelModel& store
     disk->setSpacing(0);
     disk->addWidget(dockerHeader(QStringLiteral("Disk usage"), &diskSizes_, diskBlock_,
                                  QMargins(16, 20, 16, 4)));
+    diskSizes_->setObjectName(QStringLiteral("dockerDiskSizes"));
     diskCard_ = new DockerDiskCard;
+    diskCard_->setObjectName(QStringLiteral("dockerDiskCard"));
     disk->addWidget(new Inset(diskCard_, QMargins(16, 0, 16, 0), diskBlock_));
     auto* footnote = new ThemedLabel(
         QStringLiteral("Reclaimable space belongs to images and volumes no container uses, and "
@@ -97,15 +99,16 @@ DockerPanel::DockerPanel(const fernhold::Docker& docker, DockerPanelModel& store
     volumes->setSpacing(0);
     volumes->addWidget(dockerHeader(QStringLiteral("Volumes"), &volumesAge_, volumesBlock_,
                                     QMargins(16, 20, 16, 4)));
+    volumesAge_->setObjectName(QStringLiteral("dockerVolumesAge"));
     volumeCard_ = new DockerVolumeCard;
+    volumeCard_->setObjectName(QStringLiteral("dockerVolumeCard"));
     volumes->addWidget(new Inset(volumeCard_, QMargins(16, 0, 16, 0), volumesBlock_));
     column_->addWidget(volumesBlock_);
 
     // 7. A clear strip.
     column_->addSpacing(4);
 
-    connect(&store_, &DockerPanelModel::dockerGroupsChanged, this,
-            [this] { updateCards(store_.now()); });
+    connect(&store_, &DockerPanelModel::changed, this, [this] { updateCards(store_.now()); });
     refresh();
 }
 
@@ -178,7 +181,7 @@ void DockerPanel::updateNotice() {
 
 void DockerPanel::updateCards(fernhold::Instant now) {
     groups_ = DockerGrouping::groups(docker_, now);
-    const std::map<QString, bool>& stored = store_.dockerGroups();
+    const std::map<QString, bool> stored = store_.dockerGroups();
     std::map<QString, DockerGroupCard*> kept;
     std::vector<DockerGroupCard*> order;
     order.reserve(groups_.size());

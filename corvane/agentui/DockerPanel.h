@@ -24,7 +24,9 @@ class RowButton;
 /// The Docker tab of a server page: the agent's Docker error, the containers in groups (compose
 /// projects, standalone, stopped) that remember whether they are open, Docker's disk usage and
 /// the volumes. A new reading (`setDocker`) and a change of the remembered groups update it in
-/// place. A container row's click calls `open` with the container's name.
+/// place. A container row's click calls `open` with the container's name. Its parts by object
+/// name: "containersSummary", "noContainers", "dockerDiskUsage" with "dockerDiskSizes" and
+/// "dockerDiskCard", "dockerVolumes" with "dockerVolumesAge" and "dockerVolumeCard".
 class DockerPanel final : public QWidget {
     Q_OBJECT
 
@@ -49,22 +51,11 @@ public:
 
     /// The warning with the agent's Docker error; null without one.
     AgentNotice* errorNotice() const { return notice_; }
-    QLabel* summaryLabel() const { return summary_; }
-    /// The line under the header when there are no containers (hidden otherwise).
-    QLabel* emptyLabel() const { return empty_; }
     /// The cards in order.
     std::vector<DockerGroupCard*> cards() const;
     DockerGroupCard* card(const QString& groupId) const;
     /// The row of a container id in whichever card shows it; null when none does.
     RowButton* row(const QString& containerId) const;
-    /// The disk-usage block (hidden without disk usage), its header sizes and its card.
-    QWidget* diskBlock() const { return diskBlock_; }
-    QLabel* diskSizesLabel() const { return diskSizes_; }
-    DockerDiskCard* diskCard() const { return diskCard_; }
-    /// The volumes block (hidden without volumes), its header age and its card.
-    QWidget* volumesBlock() const { return volumesBlock_; }
-    QLabel* volumesAgeLabel() const { return volumesAge_; }
-    DockerVolumeCard* volumeCard() const { return volumeCard_; }
 
 private:
     void refresh();

@@ -107,6 +107,8 @@ struct AgentState {
     std::optional<AgentProblem> problem;
     /// Start of the last pairing attempt.
     std::optional<fernhold::Instant> lastAttempt;
+
+    friend bool operator==(const AgentState&, const AgentState&) = default;
 };
 
 }  // namespace corvane

@@ -22,6 +22,7 @@ ChartBlock::ChartBlock(const QString& title, const std::optional<QString>& detai
     header->setSpacing(5);
     symbol_ = new SymbolView(
         symbolFor(title), 12, [] { return Theme::secondary(); }, this);
+    symbol_->setObjectName(QStringLiteral("chartSymbol"));
     symbol_->setFixedWidth(14);
     header->addWidget(symbol_, 0, Qt::AlignVCenter);
     title_ = new ThemedLabel(title, ThemeColor::text, Theme::font(12), this);
@@ -98,10 +99,6 @@ void ChartBlock::setValue(const std::optional<QString>& value, ThemeColor colour
 
 QString ChartBlock::title() const {
     return title_->text();
-}
-
-QLabel* ChartBlock::placeholderLabel() const {
-    return placeholder_;
 }
 
 }  // namespace corvane

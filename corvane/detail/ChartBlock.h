@@ -32,7 +32,6 @@ public:
 
     /// Puts the plot into the plot area; the block owns it.
     void setPlot(QWidget* plot);
-    QWidget* plot() const { return plot_; }
     /// Shows the text in place of the plot, or the plot again.
     void setEmpty(bool empty, const QString& placeholder = QString());
     bool isEmpty() const { return empty_; }
@@ -40,10 +39,9 @@ public:
     /// The header's value; none hides it.
     void setValue(const std::optional<QString>& value, ThemeColor colour = ThemeColor::text);
 
+    /// The title; the other parts by object name: "chartSymbol", "chartTitle", "chartDetail",
+    /// "chartValue", "plotArea" and "chartPlaceholder".
     QString title() const;
-    ThemedLabel* valueLabel() const { return value_; }
-    QLabel* placeholderLabel() const;
-    SymbolView* symbol() const { return symbol_; }
 
 private:
     SymbolView* symbol_ = nullptr;

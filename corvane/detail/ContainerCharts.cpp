@@ -134,6 +134,7 @@ ContainerCharts::ContainerCharts(QWidget* parent) : QWidget(parent) {
         block = new ChartBlock(title, std::nullopt, 64, this);
         block->setObjectName(name);
         chart = new MetricChart(MetricChart::Style::percent);
+        chart->setObjectName(name + QStringLiteral("Chart"));
         chart->setAreaOpacity(0.12);
         chart->setValueFormat(std::move(format));
         chart->setValueScale(containercharts::scale({}));

@@ -48,6 +48,8 @@ QString memoryValue(std::optional<double> value);
 
 /// The container page's "CPU" and "Memory" history charts, one under the other, over the page's
 /// range and loaded history. Both share the hovered time. Refilled in place on each update.
+/// Its parts by object name: "cpuHistory" and "memoryHistory", each holding its chart
+/// ("cpuHistoryChart", "memoryHistoryChart").
 class ContainerCharts final : public QWidget {
     Q_OBJECT
 
@@ -58,10 +60,6 @@ public:
     void update(ContainerRange range, const std::optional<fernhold::ContainerHistory>& history,
                 bool failed, fernhold::Instant now);
 
-    ChartBlock* cpuBlock() const { return cpu_; }
-    ChartBlock* memoryBlock() const { return memory_; }
-    MetricChart* cpuChart() const { return cpuChart_; }
-    MetricChart* memoryChart() const { return memoryChart_; }
     std::optional<fernhold::Instant> hover() const { return hover_; }
     void setHover(std::optional<fernhold::Instant> hover);
 

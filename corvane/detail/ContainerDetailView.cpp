@@ -226,6 +226,7 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     name_ = name;
     nameRow->addWidget(name_, 1, Qt::AlignVCenter);
     badge_ = new HealthBadge(QString(), header);
+    badge_->setObjectName(QStringLiteral("healthBadge"));
     badge_->hide();
     nameRow->addWidget(badge_, 0, Qt::AlignVCenter);
     nameRow->addStretch(0);
@@ -265,6 +266,7 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     });
     body->addWidget(new Inset(rangePicker_, 16, 2, 16, 0, body_));
     charts_ = new ContainerCharts(body_);
+    charts_->setObjectName(QStringLiteral("containerCharts"));
     body->addWidget(new Inset(charts_, 16, 12, 16, 0, body_));
     page->addWidget(body_);
 
@@ -288,7 +290,7 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     };
     recolour();
     connect(Theme::instance(), &Theme::appearanceChanged, this, recolour);
-    connect(&model_, &ContainerPageModel::statesChanged, this, &ContainerDetailView::refresh);
+    connect(&model_, &ContainerPageModel::changed, this, &ContainerDetailView::refresh);
     refresh();
     redrawCharts();
 }

@@ -36,6 +36,11 @@ class SegmentedControl;
 /// with the range picker and the two history charts. Everything but the history follows the
 /// agent store's states in place; the history loads when the page is shown and on each range
 /// change, and only the newest load's outcome is applied.
+///
+/// The parts by object name: "backButton", "containerName", "healthBadge", "containerSubtitle";
+/// "containerBody" (while the container exists) with "meters", "rangePicker", "containerCharts"
+/// and "containerLists"; "containerGone" ("This container no longer exists on …") instead of the
+/// body.
 class ContainerDetailView final : public QWidget {
     Q_OBJECT
 
@@ -67,21 +72,8 @@ public:
     /// The meter colour of an unclamped fraction: red from 0.95, orange from 0.85, else green.
     static ThemeColor meterColor(double fraction);
 
-    BackButton* backButton() const { return back_; }
-    QLabel* nameLabel() const { return name_; }
-    QLabel* subtitleLabel() const { return subtitle_; }
-    HealthBadge* badge() const { return badge_; }
     /// The dot's colour role now.
     ThemeColor dotColor() const { return dotColor_; }
-    ContainerMeters* meters() const { return meters_; }
-    ContainerCharts* charts() const { return charts_; }
-    SegmentedControl* rangePicker() const { return rangePicker_; }
-    /// "This container no longer exists on …", shown instead of everything below the header.
-    QLabel* goneLabel() const { return gone_; }
-    /// The lists under the charts; null while the container is gone.
-    ContainerLists* lists() const { return lists_; }
-    /// Holds meters, charts and lists while the container exists.
-    QWidget* body() const { return body_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -33,7 +33,7 @@ public:
 
 Q_SIGNALS:
     /// An agent state changed: a new snapshot, a failure or a forgotten link.
-    void statesChanged();
+    void changed();
 };
 
 }  // namespace corvane

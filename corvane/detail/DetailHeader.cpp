@@ -40,6 +40,7 @@ DetailHeader buildDetailHeader(QWidget* owner, const QString& backText,
     parts.row->setSpacing(10);
 
     parts.back = new BackButton(backText, parts.widget);
+    parts.back->setObjectName(QStringLiteral("backButton"));
     QObject::connect(parts.back, &BackButton::back, owner, std::move(onBack));
     parts.row->addWidget(parts.back, 0, Qt::AlignVCenter);
 

@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QPainter>
 
-#include "corvane/core/AppSettings.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/EnvironmentBadge.h"
@@ -35,7 +34,7 @@ EnvironmentMenu::EnvironmentMenu(ServerPageState& state, QWidget* parent)
     // Built as the menu opens, so it matches the settings and the server's labels of now.
     connect(menu_, &QMenu::aboutToShow, this, &EnvironmentMenu::fill);
     connect(&state_, &ServerPageState::serverChanged, this, &EnvironmentMenu::refresh);
-    connect(&state_.model(), &ServerPageModel::settingsChanged, this, &EnvironmentMenu::refresh);
+    connect(&state_, &ServerPageState::settingsChanged, this, &EnvironmentMenu::refresh);
     connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
     refresh();
 }
@@ -45,14 +44,29 @@ void EnvironmentMenu::fill() {
     for (QActionGroup* group : menu_->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly)) {
         delete group;
     }
-    EnvironmentPicker::addTo(menu_, state_.model().settings(), state_.project().id,
-                             state_.server());
+    // The picker's entries, the current choice checked; choosing one stores it.
+    const fernhold::Server& server = state_.server();
+    const std::optional<ServerEnvironment> current = state_.environmentChoice();
+    auto* group = new QActionGroup(menu_);
+    group->setExclusive(true);
+    for (const EnvironmentPicker::Entry& entry : EnvironmentPicker::entries(server)) {
+        if (entry.divider) {
+            menu_->addSeparator();
+            continue;
+        }
+        QAction* action = menu_->addAction(entry.title);
+        action->setCheckable(true);
+        action->setChecked(entry.value == current);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, value = entry.value] {
+            state_.model().setEnvironment(value, state_.project().id, state_.server().id);
+        });
+    }
 }
 
 void EnvironmentMenu::refresh() {
     const fernhold::Server& server = state_.server();
-    const ServerEnvironment shown = shownEnvironment(
-        server.labels, state_.model().settings().environmentChoice(state_.project().id, server.id));
+    const ServerEnvironment shown = shownEnvironment(server.labels, state_.environmentChoice());
     environment_ = shown;
     badge_->setEnvironment(shown);
     badge_->setVisible(shown != ServerEnvironment::none);

@@ -20,6 +20,8 @@ class ServerPageState;
 /// destructive action; disabled with a spinner while the request runs). While the server's status
 /// allows no action it shows the status with an hourglass ("Starting…"), and under it the outcome
 /// of the last request. Cancel closes only the question: a request already sent still reports.
+/// Its parts by object name: "powerQuestion", "powerDetail", "powerCancel", "powerConfirm",
+/// "powerSpinner", "powerTransition", "powerMessage".
 class PowerBox final : public QWidget {
     Q_OBJECT
 
@@ -37,14 +39,6 @@ public:
     void run(fernhold::PowerAction action);
     /// Escape: closes the question when one is up, and says whether it did.
     bool cancelByKey();
-
-    QLabel* question() const { return question_; }
-    QLabel* detail() const { return detail_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* actionButton() const { return confirm_; }
-    QWidget* spinner() const { return spinner_; }
-    QLabel* transition() const { return transition_; }
-    QLabel* messageLabel() const { return message_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include "corvane/agentui/AgentSetupText.h"
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/SettingsPage.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
@@ -133,7 +132,7 @@ QuickActions::QuickActions(ServerPageState& state, AppActions& actions, QWidget*
 
     connect(&state_, &ServerPageState::serverChanged, this, &QuickActions::refresh);
     connect(&state_, &ServerPageState::copiedChanged, this, &QuickActions::refresh);
-    connect(&state_.model(), &ServerPageModel::settingsChanged, this, &QuickActions::refresh);
+    connect(&state_, &ServerPageState::settingsChanged, this, &QuickActions::refresh);
     connect(Theme::instance(), &Theme::appearanceChanged, this, [this] {
         for (QuickActionTile* each : tiles_) {
             each->update();
@@ -264,8 +263,7 @@ void QuickActions::refresh() {
             copyIcon, ipv6.value_or(noIPv6));
     tile(Tile::ipv6)->setEnabled(ipv6.has_value());
 
-    const bool alertsOff = state_.model().settings().override(project.id, server.id).mode ==
-                           fernhold::ServerAlertOverride::Mode::off;
+    const bool alertsOff = state_.alertOverride().mode == fernhold::ServerAlertOverride::Mode::off;
     tile(Tile::alerts)
         ->setContent(QStringLiteral("Alerts"),
                      alertsOff ? QStringLiteral("bell.slash") : QStringLiteral("bell.badge"),
@@ -286,7 +284,7 @@ void QuickActions::openSSH() {
 }
 
 void QuickActions::openAlerts() {
-    state_.model().settings().setRequestedPage(SettingsPage::project(state_.project().id));
+    state_.model().requestSettingsPage(SettingsPage::project(state_.project().id));
     actions_.showSettings();
 }
 

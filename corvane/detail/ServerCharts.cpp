@@ -52,6 +52,14 @@ ServerCharts::ServerCharts(ServerPageState& state, QLabel* note, QWidget* parent
     networkChart_->setLegend(QStringLiteral("In"), QStringLiteral("Out"));
     networkChart_->setValueFormat([](std::optional<double> v) { return Format::rate(v); });
     network_->setPlot(networkChart_);
+    cpu_->setObjectName(QStringLiteral("cpuBlock"));
+    memory_->setObjectName(QStringLiteral("memoryBlock"));
+    disk_->setObjectName(QStringLiteral("diskBlock"));
+    network_->setObjectName(QStringLiteral("networkBlock"));
+    cpuChart_->setObjectName(QStringLiteral("cpuChart"));
+    memoryChart_->setObjectName(QStringLiteral("memoryChart"));
+    diskChart_->setObjectName(QStringLiteral("diskChart"));
+    networkChart_->setObjectName(QStringLiteral("networkChart"));
     for (ChartBlock* block : {cpu_, memory_, disk_, network_}) {
         column->addWidget(block);
     }
@@ -66,8 +74,7 @@ ServerCharts::ServerCharts(ServerPageState& state, QLabel* note, QWidget* parent
     connect(&state_, &ServerPageState::serverChanged, this, &ServerCharts::reload);
     connect(&state_, &ServerPageState::agentChanged, this, &ServerCharts::updateAgent);
     connect(&state_, &ServerPageState::hoverChanged, this, &ServerCharts::updateHover);
-    connect(&state_.model(), &ServerPageModel::settingsChanged, this,
-            &ServerCharts::updateThreshold);
+    connect(&state_, &ServerPageState::settingsChanged, this, &ServerCharts::updateThreshold);
 
     updateAgent();
     reload();

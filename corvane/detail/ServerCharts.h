@@ -23,22 +23,15 @@ class ServerPageState;
 /// server younger than the range.
 ///
 /// Follows the page's state and the settings in place: a reload refills the series, it never
-/// rebuilds a chart.
+/// rebuilds a chart. The parts by object name: "cpuBlock", "memoryBlock", "diskBlock" and
+/// "networkBlock", each holding its chart ("cpuChart", "memoryChart", "diskChart",
+/// "networkChart").
 class ServerCharts final : public QWidget {
     Q_OBJECT
 
 public:
     /// `note`: the page's label under the range picker, whose parent shows only with a text.
     ServerCharts(ServerPageState& state, QLabel* note, QWidget* parent = nullptr);
-
-    ChartBlock* cpuBlock() const { return cpu_; }
-    ChartBlock* memoryBlock() const { return memory_; }
-    ChartBlock* diskBlock() const { return disk_; }
-    ChartBlock* networkBlock() const { return network_; }
-    MetricChart* cpuChart() const { return cpuChart_; }
-    MetricChart* memoryChart() const { return memoryChart_; }
-    MetricChart* diskChart() const { return diskChart_; }
-    MetricChart* networkChart() const { return networkChart_; }
 
     /// The alert threshold in force now; none while the rule is off for the server.
     std::optional<double> threshold() const { return threshold_; }

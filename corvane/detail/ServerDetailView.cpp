@@ -15,7 +15,6 @@
 #include "corvane/agentui/AgentOverview.h"
 #include "corvane/agentui/AgentSystemCard.h"
 #include "corvane/agentui/DockerPanel.h"
-#include "corvane/core/AgentStore.h"
 #include "corvane/detail/DetailHeader.h"
 #include "corvane/detail/EnvironmentMenu.h"
 #include "corvane/detail/PowerBox.h"
@@ -176,9 +175,9 @@ QWidget* ServerDetailView::buildHeader() {
     nameRow->addWidget(environmentMenu_, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     column->addLayout(nameRow);
-    spec_ = serverPageLine(ThemeColor::secondary, Theme::font(12), header);
-    spec_->setObjectName(QStringLiteral("serverSpec"));
-    column->addWidget(spec_);
+    hardwareLine_ = serverPageLine(ThemeColor::secondary, Theme::font(12), header);
+    hardwareLine_->setObjectName(QStringLiteral("hardwareLine"));
+    column->addWidget(hardwareLine_);
     row->addLayout(column, 1);
 
     powerMenu_ = serverPageSlot("powerMenu", header);
@@ -235,6 +234,7 @@ QWidget* ServerDetailView::buildOverview() {
 
     insideCaption_ =
         new SectionCaption(QStringLiteral("Inside the server"), tab, serverPageCaptionInsets(20));
+    insideCaption_->setObjectName(QStringLiteral("insideCaption"));
     column->addWidget(insideCaption_);
     agentInvitation_ = serverPageSlot("agentInvitation", tab);
     column->addWidget(new Inset(agentInvitation_, 16, 0, 16, 0));
@@ -271,7 +271,7 @@ QWidget* ServerDetailView::buildDetails() {
     return tab;
 }
 
-QString ServerDetailView::spec(const fernhold::Server& server) {
+QString ServerDetailView::hardwareLine(const fernhold::Server& server) {
     const fernhold::ServerType& type = server.serverType;
     const bool dedicated = type.cpuType == std::optional<std::string>("dedicated");
     return Format::joined({
@@ -315,7 +315,7 @@ void ServerDetailView::updateServer() {
     const fernhold::Server& server = state_->server();
     dot_->setColor(rowfacts::statusColor(server.status, nullptr));
     name_->setText(QString::fromStdString(server.name));
-    spec_->setText(spec(server));
+    hardwareLine_->setText(hardwareLine(server));
     updatePowerBox();
 }
 
@@ -333,8 +333,7 @@ void ServerDetailView::updateAgent() {
             panel->setDocker(*snapshot->docker);
         } else {
             dockerPanel_->layout()->addWidget(
-                new DockerPanel(*snapshot->docker, *inputs_.dockerGroups,
-                                AgentStore::serverKey(inputs_.project.id, inputs_.server.id),
+                new DockerPanel(*snapshot->docker, *inputs_.dockerGroups, state_->serverKey(),
                                 inputs_.openContainer, dockerPanel_));
         }
     }

@@ -38,10 +38,21 @@ class UptimeCard;
 /// - Details: "Server" with the fact grid, "Disks" with the disk list, and the agent's system
 ///   card (paired agent).
 ///
-/// The page's state and loads live in `state()`; the page follows its poller, the agent store and
-/// the uptime records itself and updates in place. The back square, Ctrl+[ and Escape call
-/// `back`. Each piece sits in a box of its own named after it (objectName), at its place in the
-/// stack, so that it shows and hides as one; see the accessors below.
+/// The page's state and loads live in `state()`; the page follows its model (the project's
+/// poller, the agent, the uptime records, the settings) itself and updates in place. The back
+/// square, Ctrl+[ and Escape call `back`. Each piece sits in a box of its own named after it
+/// (objectName), at its place in the stack, so that it shows and hides as one. The parts by object
+/// name:
+/// - the frame: "header" with "backButton" ("Back to servers"), "serverName", "hardwareLine",
+///   "environmentMenu" (the badge and picker beside the name) and "powerMenu" (the trailing
+///   square, read-and-write projects only); "quickActions"; "powerControls" (the power box, shown
+///   by `updatePowerBox()`'s rule); "tabPicker"; the tabs "overviewTab", "dockerTab" and
+///   "detailsTab", of which only the selected one shows;
+/// - Overview: "agentOverview" (paired agent), "rangePicker", "newerThanRangeNote" (hidden while
+///   it has no text), "charts", "uptimeCard", "insideCaption" and "agentInvitation" (no paired
+///   agent);
+/// - Docker: "dockerPanel", while the snapshot has a Docker section;
+/// - Details: "facts", "disks", and "agentSystemCard" (paired agent).
 class ServerDetailView final : public QWidget {
     Q_OBJECT
 
@@ -73,9 +84,9 @@ public:
 
     ServerPageState& state() const { return *state_; }
 
-    /// The summary line: type name in upper case, cores ("dedicated vCPU" for dedicated cores),
-    /// memory, disk and place, joined with " · ". Numbers lose their fraction.
-    static QString spec(const fernhold::Server& server);
+    /// The hardware line under the name: type name in upper case, cores ("dedicated vCPU" for
+    /// dedicated cores), memory, disk and place, joined with " · ". Numbers lose their fraction.
+    static QString hardwareLine(const fernhold::Server& server);
 
     ServerTab tab() const { return tab_; }
     /// Selects a tab (the tab picker, the agent overview's Docker shortcut) and tells the panel.
@@ -84,48 +95,6 @@ public:
     /// Fills the agent overview, invitation and system card places with the panels, reading
     /// the server's agent through `agents` (which must outlive the page).
     void installAgentPanels(AgentPanelModel& agents);
-
-    // ---- The frame's own parts ----
-    QWidget* header() const { return header_; }
-    /// "Back to servers"; it, Ctrl+[ and Escape call `back`.
-    BackButton* backButton() const { return back_; }
-    QLabel* nameLabel() const { return name_; }
-    QLabel* specLabel() const { return spec_; }
-    SegmentedControl* tabControl() const { return tabControl_; }
-    SegmentedControl* rangeControl() const { return rangeControl_; }
-    UptimeCard* uptimeCard() const { return uptimeCard_; }
-    /// The contents of the three tabs; only the selected one is shown.
-    QWidget* overviewTab() const { return overview_; }
-    QWidget* dockerTab() const { return docker_; }
-    QWidget* detailsTab() const { return details_; }
-    /// The "Inside the server" caption over the invitation.
-    QWidget* insideCaption() const { return insideCaption_; }
-
-    // ---- Placeholders of the pieces (empty for now; each holds an empty QVBoxLayout) ----
-    /// "environmentMenu": beside the name; the server's environment badge and picker.
-    QWidget* environmentMenu() const { return environmentMenu_; }
-    /// "powerMenu": the header's trailing square, read-and-write projects only.
-    QWidget* powerMenu() const { return powerMenu_; }
-    /// "quickActions": the row of quick actions under the header.
-    QWidget* quickActions() const { return quickActions_; }
-    /// "powerControls": the power box, shown by `updatePowerBox()`'s rule.
-    QWidget* powerControls() const { return powerControls_; }
-    /// "agentOverview": top of Overview while the agent is paired.
-    QWidget* agentOverview() const { return agentOverview_; }
-    /// "newerThanRangeNote": the note under the range picker, hidden while it has no text.
-    QLabel* rangeNote() const { return rangeNote_; }
-    /// "charts": the metric charts under the range picker.
-    QWidget* charts() const { return charts_; }
-    /// "agentInvitation": bottom of Overview while the agent is not paired.
-    QWidget* agentInvitation() const { return agentInvitation_; }
-    /// "dockerPanel": the Docker tab, while the snapshot has a Docker section.
-    QWidget* dockerPanel() const { return dockerPanel_; }
-    /// "facts": the fact grid under "Server".
-    QWidget* facts() const { return facts_; }
-    /// "disks": the disk list under "Disks".
-    QWidget* disks() const { return disks_; }
-    /// "agentSystemCard": last on Details while the agent is paired.
-    QWidget* agentSystemCard() const { return agentSystemCard_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -156,7 +125,7 @@ private:
     BackButton* back_ = nullptr;
     DetailStatusDot* dot_ = nullptr;
     QLabel* name_ = nullptr;
-    QLabel* spec_ = nullptr;
+    QLabel* hardwareLine_ = nullptr;
     SegmentedControl* tabControl_ = nullptr;
     SegmentedControl* rangeControl_ = nullptr;
     UptimeCard* uptimeCard_ = nullptr;

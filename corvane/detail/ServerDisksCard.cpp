@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "corvane/agentui/UsageBar.h"
-#include "corvane/core/ProjectPoller.h"
 #include "corvane/detail/FactLine.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/SymbolView.h"
@@ -161,10 +160,7 @@ std::vector<DiskRow*> ServerDisksCard::rows() const {
 }
 
 void ServerDisksCard::refresh() {
-    static const std::vector<fernhold::Volume> noVolumes;
-    const ProjectPoller* poller = state_.poller();
-    const std::vector<fernhold::Volume>& volumes =
-        poller != nullptr ? poller->data().volumes : noVolumes;
+    const std::vector<fernhold::Volume>& volumes = state_.volumes();
     const std::optional<fernhold::AgentSnapshot> snapshot = state_.snapshot();
     const std::vector<serverdisks::Row> planned = serverdisks::plan(
         state_.server(), volumes, snapshot ? snapshot->disks : std::vector<serverdisks::Disk>{});

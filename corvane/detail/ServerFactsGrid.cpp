@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/SettingsPage.h"
 #include "corvane/detail/FactLine.h"
 #include "corvane/detail/ServerFacts.h"
@@ -154,12 +153,14 @@ AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
     title->setText(QStringLiteral("IPv4"));
     column->addLayout(factsLabelRow(symbol, title));
     value_ = new ThemedLabel(QString(), ThemeColor::text, Theme::font(13, QFont::DemiBold), this);
+    value_->setObjectName(QStringLiteral("addressValue"));
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(value_);
     row->addLayout(column, 1);
 
     auto* eye = new PlainButton(this);
+    eye->setObjectName(QStringLiteral("addressEye"));
     eye->setFixedSize(22, 22);
     eyeSymbol_ = new SymbolView(
         QStringLiteral("eye"), 11, [] { return Theme::secondary(); }, eye);
@@ -215,6 +216,12 @@ ServerFactsGrid::ServerFactsGrid(ServerPageState& state, AppActions& actions, QW
     price_ = new FactTile(this);
     cost_ = new FactTile(this);
     const std::vector<QWidget*> order = tiles();
+    const char* const names[] = {"statusFact",  "trafficFact",  "addressFact",    "alertsFact",
+                                 "backupsFact", "firewallFact", "lastActionFact", "protectionFact",
+                                 "priceFact",   "costFact"};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i]->setObjectName(QString::fromLatin1(names[i]));
+    }
     for (std::size_t i = 0; i < order.size(); ++i) {
         grid_->addWidget(order[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
     }
@@ -230,9 +237,8 @@ ServerFactsGrid::ServerFactsGrid(ServerPageState& state, AppActions& actions, QW
                         &ServerPageState::projectDataChanged}) {
         connect(&state_, signal, this, &ServerFactsGrid::refresh);
     }
-    ServerPageModel& model = state_.model();
-    connect(&model, &ServerPageModel::settingsChanged, this, &ServerFactsGrid::refresh);
-    connect(&model, &ServerPageModel::costsChanged, this, &ServerFactsGrid::refresh);
+    connect(&state_, &ServerPageState::settingsChanged, this, &ServerFactsGrid::refresh);
+    connect(&state_, &ServerPageState::costsChanged, this, &ServerFactsGrid::refresh);
     refresh();
 }
 
@@ -259,7 +265,7 @@ void ServerFactsGrid::refresh() {
                   QStringLiteral("arrow.up.arrow.down"), std::nullopt, std::nullopt);
     address_->set(serverfacts::addressText(server, state_.showsIP()),
                   server.publicNet.ipv4.has_value(), state_.showsIP());
-    const auto mode = model.settings().override(project, server.id).mode;
+    const auto mode = state_.alertOverride().mode;
     alerts_->set(QStringLiteral("Alerts"), serverfacts::alertText(mode),
                  serverfacts::alertSymbol(mode), std::nullopt, std::nullopt);
     backups_->set(QStringLiteral("Backups"), serverfacts::backupsText(server),
@@ -287,7 +293,7 @@ void ServerFactsGrid::refresh() {
 }
 
 void ServerFactsGrid::openProjectSettings() {
-    state_.model().settings().setRequestedPage(SettingsPage::project(state_.project().id));
+    state_.model().requestSettingsPage(SettingsPage::project(state_.project().id));
     actions_.showSettings();
 }
 

@@ -68,9 +68,8 @@ public:
 
     void set(const QString& value, bool hasAddress, bool shown);
 
-    QLabel* valueLabel() const { return value_; }
-    /// Shows or hides the address; its tooltip and accessible name say which.
-    QAbstractButton* eyeButton() const { return eye_; }
+    /// The symbol of the eye button ("addressEye"), which shows or hides the address
+    /// ("addressValue"); the button's tooltip and accessible name say which.
     QString eyeSymbol() const;
 
 Q_SIGNALS:
@@ -89,6 +88,8 @@ private:
 /// Backups, Firewall, the last action, Protection, and while the project has a cost report the
 /// server's price and its cost this month (both open the project's settings page). Follows the
 /// page's server, actions and firewall names, the settings and the project's costs in place.
+/// The tiles by object name: "statusFact", "trafficFact", "addressFact", "alertsFact",
+/// "backupsFact", "firewallFact", "lastActionFact", "protectionFact", "priceFact", "costFact".
 class ServerFactsGrid final : public QWidget {
     Q_OBJECT
 
@@ -97,16 +98,6 @@ public:
 
     /// The ten tiles in order, the two cost tiles included while hidden.
     std::vector<QWidget*> tiles() const;
-    FactTile* statusTile() const { return status_; }
-    FactTile* trafficTile() const { return traffic_; }
-    AddressTile* addressTile() const { return address_; }
-    FactTile* alertsTile() const { return alerts_; }
-    FactTile* backupsTile() const { return backups_; }
-    FactTile* firewallTile() const { return firewall_; }
-    FactTile* lastActionTile() const { return lastAction_; }
-    FactTile* protectionTile() const { return protection_; }
-    FactTile* priceTile() const { return price_; }
-    FactTile* costTile() const { return cost_; }
 
     /// Reads everything anew; the page's signals call it.
     void refresh();

@@ -4,43 +4,95 @@
 #include <QObject>
 #include <QUuid>
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "corvane/core/AgentLink.h"
-#include "corvane/core/Blocking.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Outcome.h"
+#include "corvane/core/Project.h"
+#include "corvane/core/ServerEnvironment.h"
+#include "corvane/core/SettingsPage.h"
 #include "fernhold/agent/AgentHistory.h"
 #include "fernhold/agent/AgentUptime.h"
 #include "fernhold/client/PowerAction.h"
+#include "fernhold/client/TokenAccess.h"
 #include "fernhold/engine/AlertSettings.h"
 #include "fernhold/engine/CostEstimator.h"
 #include "fernhold/engine/CostReport.h"
+#include "fernhold/engine/ServerAlertOverride.h"
 #include "fernhold/engine/UptimeHistory.h"
+#include "fernhold/models/ActionSearch.h"
+#include "fernhold/models/Metrics.h"
+#include "fernhold/models/Server.h"
+#include "fernhold/models/ServerAction.h"
+#include "fernhold/models/Volume.h"
 #include "fernhold/support/Instant.h"
 
 namespace corvane {
 
-class ProjectPoller;
-class SettingsStore;
+/// What a server page reads of its project's poller at one moment.
+struct PolledServer {
+    /// Which of the project's pollers answers. The monitor may replace a project's poller (a new
+    /// token): the new one has another number, and what the old one still delivers is of no
+    /// interest.
+    std::uint64_t poller = 0;
+    /// What the poller's token may do.
+    fernhold::TokenAccess access = fernhold::TokenAccess::readOnly;
+    /// The end of the poller's last completed poll.
+    std::optional<fernhold::Instant> lastUpdated;
+    /// The server as the poller's last poll listed it; none when that list lacks it.
+    std::optional<fernhold::Server> server;
+    /// The project's volumes, sorted by name.
+    std::vector<fernhold::Volume> volumes;
 
-/// What a server page reads of the core besides its project's poller data, and the one agent read
-/// it starts: the project's current poller, the server's agent link, state and uptime record, the
-/// hours the application recorded for it, the project's costs, and the clock. The application
-/// hands the page an adapter over its monitor (MonitorServerPageModel); tests hand it one over
-/// stores of their own.
+    friend bool operator==(const PolledServer&, const PolledServer&) = default;
+};
+
+/// What a server page reads of the core and the operations it starts: its project's poller as
+/// values (`polled`) and the reads that go through it (metrics, recent actions, firewall names,
+/// power history, power actions), the server's agent link, state, uptime record and history, the
+/// hours the application recorded for it, the settings it shows and changes, the project's costs,
+/// and the clock. The application hands the page an adapter over its monitor
+/// (MonitorServerPageModel); tests hand it one over stores of their own.
 ///
-/// The page's cloud reads (metrics, recent actions, firewall names, power history) go through the
-/// poller that `poller()` gives. Main thread only.
+/// One signal, `changed()`, covers every answer; the page compares what it read and updates only
+/// what differs. Main thread only.
 class ServerPageModel : public QObject {
     Q_OBJECT
 
 public:
+    using FirewallNames = std::map<std::int64_t, std::string>;
+
     using QObject::QObject;
 
-    /// The project's poller now; null when it has none. The monitor may replace a project's poller
-    /// (a new token): `pollersChanged()` then tells the page to look again.
-    virtual ProjectPoller* poller(const QUuid& project) const = 0;
+    // ---- The project's poller ----
+
+    /// The project's poller now and the server in its data; none while the project has no poller.
+    virtual std::optional<PolledServer> polled(const QUuid& project, std::int64_t server) const = 0;
+    /// One server's metrics over the window that ends now, through the project's poller. Errors,
+    /// a missing poller among them, are carried in the outcome; nothing is stored.
+    virtual QFuture<Outcome<fernhold::ServerMetrics>> history(const QUuid& project,
+                                                              std::int64_t server,
+                                                              std::chrono::seconds window) = 0;
+    /// The server's ten newest actions; on an error, the polled actions that target the server;
+    /// empty without a poller.
+    virtual QFuture<std::vector<fernhold::ServerAction>> recentActions(const QUuid& project,
+                                                                       std::int64_t server) = 0;
+    /// The project's firewall number to name; empty on an error or without a poller.
+    virtual QFuture<FirewallNames> firewallNames(const QUuid& project) = 0;
+    /// The server's actions of the last 31 days; none on any error or without a poller.
+    virtual QFuture<std::optional<fernhold::ActionSearch>> powerHistory(const QUuid& project,
+                                                                        std::int64_t server) = 0;
+    /// Sends a power action for the server through the project's poller; every failure is carried
+    /// in the outcome.
+    virtual QFuture<Outcome<Done>> power(fernhold::PowerAction action, std::int64_t server,
+                                         const QUuid& project) = 0;
+
+    // ---- The server's agent ----
 
     virtual std::optional<AgentLink> agentLink(const QUuid& project, std::int64_t server) const = 0;
     virtual std::optional<AgentState> agentState(const QUuid& project,
@@ -57,12 +109,24 @@ public:
 
     virtual fernhold::Instant now() const = 0;
 
+    // ---- Settings ----
+
     /// The alert settings in force for the project, its servers' overrides included.
     virtual fernhold::AlertSettings alertSettings(const Project& project) const = 0;
+    /// The server's stored alert override, else global mode without rules.
+    virtual fernhold::ServerAlertOverride alertOverride(const QUuid& project,
+                                                        std::int64_t server) const = 0;
+    /// The user's environment choice for the server; none: automatic (from its labels).
+    virtual std::optional<ServerEnvironment> environmentChoice(const QUuid& project,
+                                                               std::int64_t server) const = 0;
+    /// Stores the user's environment choice for the server; none: automatic.
+    virtual void setEnvironment(const std::optional<ServerEnvironment>& environment,
+                                const QUuid& project, std::int64_t server) = 0;
+    /// The settings page the settings window opens on next.
+    virtual void requestSettingsPage(const SettingsPage& page) = 0;
 
-    /// The application's settings: the server's environment choice and alert override, and the
-    /// settings page to open next.
-    virtual SettingsStore& settings() const = 0;
+    // ---- Costs ----
+
     /// The project's cost estimate for this month: none while costs are hidden, without a price
     /// list or a poller, or before the project's resources were read once.
     virtual std::optional<fernhold::CostReport> costReport(const QUuid& project) const = 0;
@@ -71,23 +135,12 @@ public:
 
     /// The provider's web console, scheme and host without a trailing "/".
     virtual QString consoleBase() const = 0;
-    /// Sends a power action for the server through the project's poller; every failure is carried
-    /// in the outcome.
-    virtual QFuture<Outcome<Done>> power(fernhold::PowerAction action, std::int64_t server,
-                                         const QUuid& project) = 0;
 
 Q_SIGNALS:
-    /// A project's poller may have been added, replaced or removed.
-    void pollersChanged();
-    /// A link, an agent state or an agent uptime record changed.
-    void agentsChanged();
-    /// The application's own uptime record changed.
-    void recordedHoursChanged();
-    /// The application's settings changed; alert settings may read differently.
-    void settingsChanged();
-    /// The project's cost report or estimator may read differently: a poll, the price list, the
-    /// settings.
-    void costsChanged();
+    /// Something the answers above read changed: the pollers or a poller's data, an agent's link,
+    /// state or uptime record, the application's uptime record, the settings, the price list or
+    /// the projects.
+    void changed();
 };
 
 }  // namespace corvane

@@ -2,12 +2,8 @@
 
 #include <utility>
 
-#include "corvane/core/AgentStore.h"
 #include "corvane/core/Blocking.h"
-#include "corvane/core/ProjectPoller.h"
-#include "corvane/detail/ServerPageModel.h"
 #include "corvane/kit/AppActions.h"
-#include "fernhold/client/TokenAccess.h"
 
 namespace corvane {
 
@@ -19,51 +15,112 @@ ServerPageState::ServerPageState(ServerPageModel& model, AppActions& actions, Pr
       project_(std::move(project)),
       server_(std::move(server)),
       range_(range) {
-    connect(&model_, &ServerPageModel::pollersChanged, this, &ServerPageState::bindPoller);
-    connect(&model_, &ServerPageModel::agentsChanged, this, [this] {
-        Q_EMIT agentChanged();
-        Q_EMIT timelineChanged();
-    });
-    connect(&model_, &ServerPageModel::recordedHoursChanged, this,
-            &ServerPageState::timelineChanged);
-    bindPoller();
+    connect(&model_, &ServerPageModel::changed, this, &ServerPageState::modelChanged);
+    followPoller();
+    lastLink_ = model_.agentLink(project_.id, server_.id);
+    lastAgentState_ = model_.agentState(project_.id, server_.id);
+    lastAgentUptime_ = model_.agentUptime(project_.id, server_.id);
+    lastRecordedHours_ = model_.recordedHours(server_.id);
+    lastAlertSettings_ = model_.alertSettings(project_);
+    lastOverride_ = model_.alertOverride(project_.id, server_.id);
+    lastEnvironment_ = model_.environmentChoice(project_.id, server_.id);
+    lastCostReport_ = model_.costReport(project_.id);
+    lastEstimator_ = model_.costEstimator(project_.id);
 }
 
 ServerPageState::~ServerPageState() = default;
 
 QString ServerPageState::serverKey() const {
-    return AgentStore::serverKey(project_.id, server_.id);
+    return QString::fromStdString(corvane::serverKey(project_.id, server_.id));
 }
 
 bool ServerPageState::canWrite() const {
-    const fernhold::TokenAccess access = poller_ ? poller_->access() : project_.access;
-    return access == fernhold::TokenAccess::readWrite;
+    return access_.value_or(project_.access) == fernhold::TokenAccess::readWrite;
+}
+
+void ServerPageState::modelChanged() {
+    followPoller();
+    readAgent();
+    const fernhold::UptimeHistory::Hours hours = model_.recordedHours(server_.id);
+    if (hours != lastRecordedHours_) {
+        lastRecordedHours_ = hours;
+        Q_EMIT timelineChanged();
+    }
+    readSettings();
+    readCosts();
+}
+
+void ServerPageState::readAgent() {
+    std::optional<AgentLink> link = model_.agentLink(project_.id, server_.id);
+    std::optional<AgentState> state = model_.agentState(project_.id, server_.id);
+    std::optional<fernhold::AgentUptime> uptime = model_.agentUptime(project_.id, server_.id);
+    if (link == lastLink_ && state == lastAgentState_ && uptime == lastAgentUptime_) {
+        return;
+    }
+    lastLink_ = std::move(link);
+    lastAgentState_ = std::move(state);
+    lastAgentUptime_ = std::move(uptime);
+    Q_EMIT agentChanged();
+    Q_EMIT timelineChanged();
+}
+
+void ServerPageState::readSettings() {
+    fernhold::AlertSettings alerts = model_.alertSettings(project_);
+    fernhold::ServerAlertOverride override = model_.alertOverride(project_.id, server_.id);
+    std::optional<ServerEnvironment> environment =
+        model_.environmentChoice(project_.id, server_.id);
+    if (alerts == lastAlertSettings_ && override == lastOverride_ &&
+        environment == lastEnvironment_) {
+        return;
+    }
+    lastAlertSettings_ = std::move(alerts);
+    lastOverride_ = std::move(override);
+    lastEnvironment_ = environment;
+    Q_EMIT settingsChanged();
+}
+
+void ServerPageState::readCosts() {
+    std::optional<fernhold::CostReport> report = model_.costReport(project_.id);
+    fernhold::CostEstimator estimator = model_.costEstimator(project_.id);
+    if (report == lastCostReport_ && estimator == lastEstimator_) {
+        return;
+    }
+    lastCostReport_ = std::move(report);
+    lastEstimator_ = std::move(estimator);
+    Q_EMIT costsChanged();
 }
 
 // ---- The poller ----
 
-void ServerPageState::bindPoller() {
-    ProjectPoller* current = model_.poller(project_.id);
-    if (current == poller_.data() && everBound_) {
-        return;
+void ServerPageState::followPoller() {
+    std::optional<PolledServer> polled = model_.polled(project_.id, server_.id);
+    const std::optional<std::uint64_t> current =
+        polled ? std::optional(polled->poller) : std::nullopt;
+    if (current != poller_ || !everBound_) {
+        bindPoller(std::move(polled));
+    } else if (polled) {
+        pollerChanged(std::move(*polled));
     }
-    if (poller_) {
-        disconnect(poller_, nullptr, this, nullptr);
-    }
+}
+
+void ServerPageState::bindPoller(std::optional<PolledServer> polled) {
     const bool replaced = everBound_;
     everBound_ = true;
-    poller_ = current;
+    poller_ = polled ? std::optional(polled->poller) : std::nullopt;
     if (replaced) {
         // Whatever the old poller still delivers is of no interest now.
         ++rangeEpoch_;
         ++serverTask_;
     }
-    if (!poller_) {
+    if (!polled) {
+        access_.reset();
+        volumes_.clear();
         return;  // the panel leaves the page; until then it keeps what it has
     }
-    connect(poller_, &ProjectPoller::changed, this, &ServerPageState::pollerChanged);
-    lastUpdated_ = poller_->data().lastUpdated;
-    takeServer();
+    access_ = polled->access;
+    lastUpdated_ = polled->lastUpdated;
+    volumes_ = std::move(polled->volumes);
+    takeServer(std::move(polled->server));
     if (replaced) {
         Q_EMIT projectDataChanged();
     }
@@ -75,16 +132,13 @@ void ServerPageState::bindPoller() {
     }
 }
 
-void ServerPageState::pollerChanged() {
-    if (!poller_) {
+void ServerPageState::pollerChanged(PolledServer polled) {
+    takeServer(std::move(polled.server));
+    if (polled.lastUpdated == lastUpdated_) {
         return;
     }
-    takeServer();
-    const std::optional<fernhold::Instant> updated = poller_->data().lastUpdated;
-    if (updated == lastUpdated_) {
-        return;
-    }
-    lastUpdated_ = updated;
+    lastUpdated_ = polled.lastUpdated;
+    volumes_ = std::move(polled.volumes);
     Q_EMIT projectDataChanged();
     Q_EMIT timelineChanged();
     // Only the hour follows the polls; longer ranges keep what was loaded when they were chosen.
@@ -93,18 +147,13 @@ void ServerPageState::pollerChanged() {
     }
 }
 
-void ServerPageState::takeServer() {
-    for (const fernhold::Server& polled : poller_->data().servers) {
-        if (polled.id == server_.id) {
-            if (polled != server_) {
-                server_ = polled;
-                Q_EMIT serverChanged();
-                Q_EMIT timelineChanged();
-            }
-            return;
-        }
-    }
+void ServerPageState::takeServer(std::optional<fernhold::Server> polled) {
     // Gone from the list: the panel returns to the list; the page keeps the last record meanwhile.
+    if (polled && *polled != server_) {
+        server_ = std::move(*polled);
+        Q_EMIT serverChanged();
+        Q_EMIT timelineChanged();
+    }
 }
 
 // ---- Loads ----
@@ -145,7 +194,7 @@ void ServerPageState::loadMetrics(bool rangeKeyed) {
     const std::uint64_t epoch = rangeEpoch_;
     const std::uint64_t task = rangeKeyed ? ++rangeTask_ : 0;
     loadMemory(epoch, task);
-    thenOn(this, poller_->history(server_.id, window(range_)),
+    thenOn(this, model_.history(project_.id, server_.id, window(range_)),
            [this, epoch, task](Outcome<fernhold::ServerMetrics> outcome) {
                if (!current(epoch, task)) {
                    return;
@@ -193,20 +242,20 @@ void ServerPageState::loadServer() {
     }
     const std::uint64_t task = ++serverTask_;
     serverLoads_ = {};
-    thenOn(this, poller_->recentActions(server_.id),
+    thenOn(this, model_.recentActions(project_.id, server_.id),
            [this, task](std::vector<fernhold::ServerAction> actions) {
                if (task == serverTask_) {
                    serverLoads_.actions = std::move(actions);
                    applyServerLoads();
                }
            });
-    thenOn(this, poller_->firewallNames(), [this, task](FirewallNames names) {
+    thenOn(this, model_.firewallNames(project_.id), [this, task](FirewallNames names) {
         if (task == serverTask_) {
             serverLoads_.firewalls = std::move(names);
             applyServerLoads();
         }
     });
-    thenOn(this, poller_->powerHistory(server_.id),
+    thenOn(this, model_.powerHistory(project_.id, server_.id),
            [this, task](std::optional<fernhold::ActionSearch> history) {
                if (task == serverTask_) {
                    serverLoads_.powerHistory = std::move(history);
@@ -237,6 +286,14 @@ void ServerPageState::applyServerLoads() {
 }
 
 // ---- Read from the core ----
+
+fernhold::ServerAlertOverride ServerPageState::alertOverride() const {
+    return model_.alertOverride(project_.id, server_.id);
+}
+
+std::optional<ServerEnvironment> ServerPageState::environmentChoice() const {
+    return model_.environmentChoice(project_.id, server_.id);
+}
 
 std::optional<AgentLink> ServerPageState::agentLink() const {
     return model_.agentLink(project_.id, server_.id);

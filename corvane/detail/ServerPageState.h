@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -14,23 +13,30 @@
 
 #include "corvane/core/AgentLink.h"
 #include "corvane/core/MetricRange.h"
-#include "corvane/core/ProjectPoller.h"
-#include "corvane/core/Projects.h"
+#include "corvane/core/Project.h"
+#include "corvane/core/ServerEnvironment.h"
 #include "corvane/core/ServerTab.h"
+#include "corvane/detail/ServerPageModel.h"
 #include "fernhold/agent/AgentSnapshot.h"
+#include "fernhold/agent/AgentUptime.h"
 #include "fernhold/client/PowerAction.h"
+#include "fernhold/client/TokenAccess.h"
+#include "fernhold/engine/AlertSettings.h"
+#include "fernhold/engine/CostEstimator.h"
+#include "fernhold/engine/CostReport.h"
+#include "fernhold/engine/ServerAlertOverride.h"
+#include "fernhold/engine/UptimeHistory.h"
 #include "fernhold/engine/UptimeTimeline.h"
 #include "fernhold/models/ActionSearch.h"
 #include "fernhold/models/Metrics.h"
 #include "fernhold/models/Server.h"
 #include "fernhold/models/ServerAction.h"
+#include "fernhold/models/Volume.h"
 #include "fernhold/support/Instant.h"
 
 namespace corvane {
 
 class AppActions;
-class ProjectPoller;
-class ServerPageModel;
 
 /// Everything one server page knows and loads, apart from its widgets: the server as the last
 /// poll saw it, the chart range, the cloud metrics and the agent's memory samples of that range,
@@ -38,8 +44,10 @@ class ServerPageModel;
 /// the small state its pieces share (hovered chart time, copied text, shown address, the power
 /// question). Created with the page and dropped with it; nothing carries over to another page.
 ///
-/// Loads run through the project's poller and the agent store, never block, and come back
-/// through thenOn bound to this object, so a page that is gone applies nothing. Each kind of load
+/// The state reads the core through the page's model: on each of its `changed()` it reads again
+/// and emits only the signals of what differs. Loads run through the model (the project's poller,
+/// the agent store), never block, and come back through thenOn bound to this object, so a page
+/// that is gone applies nothing. Each kind of load
 /// carries a generation: a restarted load drops the answers of the one before it.
 /// - Metrics and memory: `start()` and every range change load the current range (a range-keyed
 ///   load; the next one supersedes it); on the 1-hour range every completed poll loads again (a
@@ -58,7 +66,7 @@ public:
         "create_server", "start_server", "reboot_server", "reset_server", "rebuild_server"};
     static constexpr std::array<std::string_view, 2> stopCommands{"stop_server", "shutdown_server"};
 
-    using FirewallNames = std::map<std::int64_t, std::string>;
+    using FirewallNames = ServerPageModel::FirewallNames;
 
     ServerPageState(ServerPageModel& model, AppActions& actions, Project project,
                     fernhold::Server server, MetricRange range, QObject* parent = nullptr);
@@ -68,8 +76,11 @@ public:
     const Project& project() const { return project_; }
     /// The server as found by id in the poller's data of the last poll that held it.
     const fernhold::Server& server() const { return server_; }
-    /// The project's current poller; null when the project has none now.
-    ProjectPoller* poller() const { return poller_; }
+    /// Which of the project's pollers the page follows (PolledServer::poller); none while the
+    /// project has none.
+    std::optional<std::uint64_t> poller() const { return poller_; }
+    /// The project's volumes as the followed poller's last poll read them; empty without a poller.
+    const std::vector<fernhold::Volume>& volumes() const { return volumes_; }
     /// The project's id in upper-case text, ":" and the server's number.
     QString serverKey() const;
     /// The project's token may send power actions: the current poller's access, or the
@@ -109,6 +120,9 @@ public:
     // ---- Read on demand from the core ----
 
     std::optional<AgentLink> agentLink() const;
+    /// The server's alert override and environment choice, as the settings hold them now.
+    fernhold::ServerAlertOverride alertOverride() const;
+    std::optional<ServerEnvironment> environmentChoice() const;
     /// The server's agent link exists and carries a pinned fingerprint.
     bool paired() const;
     /// The agent's last good reading of the server.
@@ -150,6 +164,11 @@ Q_SIGNALS:
     /// A completed poll, or another poller, brought the project's data anew (its volumes among
     /// it).
     void projectDataChanged();
+    /// The server's alert override, its environment choice or the project's alert settings
+    /// changed.
+    void settingsChanged();
+    /// The project's cost report or estimator changed.
+    void costsChanged();
     void rangeChanged();
     /// `metrics()` or `failed()` changed.
     void metricsChanged();
@@ -179,9 +198,17 @@ private:
         int applied = 0;
     };
 
-    void bindPoller();
-    void pollerChanged();
-    void takeServer();
+    /// Reads the model again and tells what differs.
+    void modelChanged();
+    /// Follows the project's poller: another one restarts the loads, a completed poll of the same
+    /// one brings the server and the project's data anew.
+    void followPoller();
+    void bindPoller(std::optional<PolledServer> polled);
+    void pollerChanged(PolledServer polled);
+    void takeServer(std::optional<fernhold::Server> polled);
+    void readAgent();
+    void readSettings();
+    void readCosts();
     /// `rangeKeyed`: started by start() or a range change, superseded by the next such load;
     /// otherwise started by a poll.
     void loadMetrics(bool rangeKeyed);
@@ -194,11 +221,25 @@ private:
     AppActions& appActions_;
     const Project project_;
     fernhold::Server server_;
-    QPointer<ProjectPoller> poller_;
+    std::optional<std::uint64_t> poller_;
+    /// The followed poller's token access.
+    std::optional<fernhold::TokenAccess> access_;
+    std::vector<fernhold::Volume> volumes_;
     /// The poller was looked up once: a different one later restarts the loads.
     bool everBound_ = false;
     /// The poller's last update seen; a different one is a completed poll.
     std::optional<fernhold::Instant> lastUpdated_;
+
+    // What the model answered last, to tell what a change of it changed.
+    std::optional<AgentLink> lastLink_;
+    std::optional<AgentState> lastAgentState_;
+    std::optional<fernhold::AgentUptime> lastAgentUptime_;
+    fernhold::UptimeHistory::Hours lastRecordedHours_;
+    fernhold::AlertSettings lastAlertSettings_;
+    fernhold::ServerAlertOverride lastOverride_;
+    std::optional<ServerEnvironment> lastEnvironment_;
+    std::optional<fernhold::CostReport> lastCostReport_;
+    std::optional<fernhold::CostEstimator> lastEstimator_;
     bool running_ = false;
 
     MetricRange range_;

@@ -141,6 +141,7 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
     idle->setContentsMargins(0, 0, 0, 0);
     idle->setSpacing(4);
     idleText_ = new ThemedLabel(QString(), ThemeColor::secondary, lineFont, idleLine_);
+    idleText_->setObjectName(QStringLiteral("uptimeIdleText"));
     idleText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     idle->addWidget(idleText_, 0, Qt::AlignVCenter);
     idleSymbol_ = new SymbolView(
@@ -151,6 +152,7 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
     column->addLayout(figures);
 
     strip_ = new UptimeStrip(this);
+    strip_->setObjectName(QStringLiteral("uptimeStrip"));
     strip_->setBarHeight(10);
     strip_->setSpacing(barGap(span_));
     connect(strip_, &UptimeStrip::hoveredChanged, this, &UptimeCard::updateLines);

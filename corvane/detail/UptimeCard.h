@@ -53,14 +53,10 @@ public:
     void setSpan(Span span);
     std::optional<int> hovered() const;
 
-    // ---- Parts, for the page and for tests ----
-    UptimeStrip* strip() const { return strip_; }
-    RollingLabel* percentLabel() const { return percent_; }
-    QLabel* hoverLine() const { return hoverLine_; }
-    /// The idle line (its text and the info symbol), which carries the tip.
-    QWidget* idleLine() const { return idleLine_; }
-    QLabel* idleText() const { return idleText_; }
-    /// "24h", then "30d".
+    // ---- Parts ----
+    /// The span buttons, "24h" then "30d". The other parts by object name: "uptimeStrip",
+    /// "uptimePercent", "uptimeHoverLine", and "uptimeIdleLine" (its text "uptimeIdleText" and the
+    /// info symbol), which carries the tip.
     QList<QAbstractButton*> spanButtons() const { return spanButtons_; }
 
     // ---- Texts ----

@@ -43,6 +43,8 @@ public:
     /// carries, else from the price list's server type of the same name.
     std::optional<LocationPrice> listPrice(const Server& server) const;
 
+    friend bool operator==(const CostEstimator&, const CostEstimator&) = default;
+
 private:
     std::optional<Pricing> pricing_;
     PriceKind priceKind_;

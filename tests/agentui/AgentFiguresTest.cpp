@@ -226,7 +226,9 @@ TEST(AgentFigures, InvitationInvitesOrSaysWhereTheAgentIsAwaited) {
 }
 
 TEST(AgentFigures, UpdateOfferNamesTheNewestVersion) {
-    EXPECT_EQ(AgentFigures::updateText(),
+    EXPECT_EQ(AgentFigures::updateText(
+                  QString::fromUtf8(AgentStore::latestVersion.data(),
+                                    static_cast<qsizetype>(AgentStore::latestVersion.size()))),
               "Agent 0.1.1 is available. Run the update command on the server as root. It keeps "
               "the key and settings.");
     EXPECT_TRUE(AgentStore::updateCommand().startsWith(QStringLiteral(" curl -fsSL ")));

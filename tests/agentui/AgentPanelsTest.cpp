@@ -25,7 +25,6 @@
 #include "corvane/agentui/AgentInvitation.h"
 #include "corvane/agentui/AgentNotice.h"
 #include "corvane/agentui/AgentOverview.h"
-#include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSystemCard.h"
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/core/AgentStore.h"
@@ -33,9 +32,11 @@
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AgentSnapshots.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
@@ -49,7 +50,7 @@ constexpr std::int64_t panelsReadAt = 1765700000;
 struct AgentPanelsWorld : AgentStoreWorld {
     AgentPanelsWorld() : AgentStoreWorld(agentFixtureTime(panelsReadAt)) {}
 
-    AgentSetupStoreModel model{agents, clock};
+    AgentStoreAgentSetupModel model{agents, clock};
     Project project = [] {
         Project p;
         p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
@@ -144,17 +145,17 @@ TEST(AgentOverviewPanel, AProblemStaysAboveTheEarlierTilesOrStandsAlone) {
     ASSERT_NE(problem->actionButton(), nullptr);
     EXPECT_EQ(problem->actionButton()->text(), "Help");
     EXPECT_EQ(problem->copyButton(), nullptr);
-    EXPECT_TRUE(panel->tileRow()->isVisibleTo(panel.get()));
-    EXPECT_FALSE(panel->connecting()->isVisibleTo(panel.get()));
-    EXPECT_LT(panelsTop(problem, panel.get()), panelsTop(panel->tileRow(), panel.get()));
+    EXPECT_TRUE(part(*panel, "agentTiles")->isVisibleTo(panel.get()));
+    EXPECT_FALSE(part(*panel, "agentConnecting")->isVisibleTo(panel.get()));
+    EXPECT_LT(panelsTop(problem, panel.get()), panelsTop(part(*panel, "agentTiles"), panel.get()));
     QTest::mouseClick(problem->actionButton(), Qt::LeftButton);
     EXPECT_EQ(world.setups, 1);
 
     // Never a reading: the notice alone, no tiles and no placeholder.
     world.setState(std::nullopt, refused);
     ASSERT_NE(panel->problemNotice(), nullptr);
-    EXPECT_FALSE(panel->tileRow()->isVisibleTo(panel.get()));
-    EXPECT_FALSE(panel->connecting()->isVisibleTo(panel.get()));
+    EXPECT_FALSE(part(*panel, "agentTiles")->isVisibleTo(panel.get()));
+    EXPECT_FALSE(part(*panel, "agentConnecting")->isVisibleTo(panel.get()));
     EXPECT_TRUE(panel->issueNotices().empty());
 
     // Neither reading nor problem, or no state at all: connecting.
@@ -169,8 +170,8 @@ TEST(AgentOverviewPanel, AProblemStaysAboveTheEarlierTilesOrStandsAlone) {
             world.agents.setStates({});
         }
         EXPECT_EQ(panel->problemNotice(), nullptr) << c.name;
-        EXPECT_TRUE(panel->connecting()->isVisibleTo(panel.get())) << c.name;
-        EXPECT_FALSE(panel->tileRow()->isVisibleTo(panel.get())) << c.name;
+        EXPECT_TRUE(part(*panel, "agentConnecting")->isVisibleTo(panel.get())) << c.name;
+        EXPECT_FALSE(part(*panel, "agentTiles")->isVisibleTo(panel.get())) << c.name;
     }
 }
 
@@ -183,12 +184,13 @@ TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerSh
     QCoreApplication::processEvents();
 
     ASSERT_NE(panel->problemNotice(), nullptr);
-    ASSERT_TRUE(panel->updateNotice()->isVisibleTo(panel.get()));
-    EXPECT_EQ(panel->updateNotice()->kind(), AgentNotice::Kind::info);
-    EXPECT_EQ(panel->updateNotice()->actionButton(), nullptr);
+    ASSERT_TRUE(part<AgentNotice>(*panel, "agentUpdateNotice")->isVisibleTo(panel.get()));
+    EXPECT_EQ(part<AgentNotice>(*panel, "agentUpdateNotice")->kind(), AgentNotice::Kind::info);
+    EXPECT_EQ(part<AgentNotice>(*panel, "agentUpdateNotice")->actionButton(), nullptr);
     ASSERT_EQ(panel->issueNotices().size(), 5u);
-    std::vector<const QWidget*> order = {panel->problemNotice(), panel->updateNotice(),
-                                         panel->tileRow()};
+    std::vector<const QWidget*> order = {panel->problemNotice(),
+                                         part<AgentNotice>(*panel, "agentUpdateNotice"),
+                                         part(*panel, "agentTiles")};
     order.insert(order.end(), panel->issueNotices().begin(), panel->issueNotices().end());
     for (std::size_t i = 1; i < order.size(); ++i) {
         EXPECT_LT(panelsTop(order[i - 1], panel.get()), panelsTop(order[i], panel.get())) << i;
@@ -204,24 +206,24 @@ TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerSh
     EXPECT_GT(panel->issueNotices()[0]->height(), panel->issueNotices()[1]->height());
     // The update offer, built before the panel had its width, takes the lines it needs at the
     // width it has; narrowed and widened again, it returns to that height.
-    QLabel* offer = panel->updateNotice()->textLabel();
+    QLabel* offer = part<AgentNotice>(*panel, "agentUpdateNotice")->textLabel();
     QLabel measure(offer->text());
     measure.setFont(offer->font());
     measure.setWordWrap(true);
     EXPECT_EQ(offer->height(), measure.heightForWidth(offer->width()));
-    const int offerHeight = panel->updateNotice()->height();
+    const int offerHeight = part<AgentNotice>(*panel, "agentUpdateNotice")->height();
     for (int width : {250, 390}) {
         panel->resize(width, 600);
         for (int turn = 0; turn < 4; ++turn) {
             QCoreApplication::processEvents();
         }
     }
-    EXPECT_EQ(panel->updateNotice()->height(), offerHeight);
+    EXPECT_EQ(part<AgentNotice>(*panel, "agentUpdateNotice")->height(), offerHeight);
 
     // The update command, with its leading blank, goes to the clipboard.
-    ASSERT_NE(panel->updateNotice()->copyButton(), nullptr);
+    ASSERT_NE(part<AgentNotice>(*panel, "agentUpdateNotice")->copyButton(), nullptr);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::mouseClick(panel->updateNotice()->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(part<AgentNotice>(*panel, "agentUpdateNotice")->copyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), AgentStore::updateCommand());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral(" curl -fsSL ")));
 
@@ -241,20 +243,21 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
     world.setState(agentFixture("snapshot-healthy.json"));
     auto panel = world.overview();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(panel->updateNotice()->isVisibleTo(panel.get()));  // 0.2.0 is new enough
+    EXPECT_FALSE(part<AgentNotice>(*panel, "agentUpdateNotice")
+                     ->isVisibleTo(panel.get()));  // 0.2.0 is new enough
 
-    AgentTile* memory = panel->memoryTile();
+    AgentTile* memory = part<AgentTile>(*panel, "agentMemoryTile");
     EXPECT_EQ(memory->value(), "40%");
     EXPECT_EQ(memory->detail(), "3.2 GB of 8.0 GB");
     ASSERT_NE(memory->bar(), nullptr);
     EXPECT_NEAR(memory->bar()->fraction(), 0.4, 1e-6);
     EXPECT_EQ(memory->bar()->color(), Theme::green());
     EXPECT_EQ(panelsTextColour(memory->valueLabel()), Theme::text());
-    ASSERT_TRUE(panel->diskTile()->isVisibleTo(panel.get()));
-    EXPECT_EQ(panel->diskTile()->title(), "Disk");
-    EXPECT_EQ(panel->diskTile()->value(), "38%");
-    EXPECT_EQ(panel->diskTile()->detail(), "15 GB of 39 GB");
-    AgentTile* up = panel->upTile();
+    ASSERT_TRUE(part<AgentTile>(*panel, "agentDiskTile")->isVisibleTo(panel.get()));
+    EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->title(), "Disk");
+    EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->value(), "38%");
+    EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->detail(), "15 GB of 39 GB");
+    AgentTile* up = part<AgentTile>(*panel, "agentUpTile");
     EXPECT_EQ(up->value(), "8 days");
     EXPECT_EQ(up->detail(), "load 0.12");
     EXPECT_EQ(up->bar(), nullptr);
@@ -265,13 +268,13 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
 
     // A server with nothing to report: same tiles, no Disk tile, a stub of a bar.
     world.setState(agentFixture("snapshot-no-memory-no-load.json"));
-    EXPECT_EQ(panel->memoryTile(), memory);
+    EXPECT_EQ(part<AgentTile>(*panel, "agentMemoryTile"), memory);
     EXPECT_EQ(memory->value(), "0%");
     EXPECT_EQ(memory->detail(), "0 MB of 0 MB");
     ASSERT_NE(memory->bar(), nullptr);
     EXPECT_DOUBLE_EQ(UsageBar::fillWidth(memory->bar()->fraction(), 100), 3.0);
     EXPECT_EQ(memory->bar()->color(), Theme::green());
-    EXPECT_FALSE(panel->diskTile()->isVisibleTo(panel.get()));
+    EXPECT_FALSE(part<AgentTile>(*panel, "agentDiskTile")->isVisibleTo(panel.get()));
     EXPECT_EQ(up->detail(), "");
 
     // A full memory turns the figure and the bar red.
@@ -279,7 +282,7 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
     world.setState(full);
     EXPECT_EQ(panelsTextColour(memory->valueLabel()), Theme::red());
     EXPECT_EQ(memory->bar()->color(), Theme::red());
-    EXPECT_EQ(panel->diskTile()->title(), "Disk /data");
+    EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->title(), "Disk /data");
 
     // Notices are kept by their place: an unchanged place keeps its notice.
     const std::vector<AgentNotice*> before = panel->issueNotices();
@@ -310,28 +313,29 @@ TEST(AgentInvitationPanel, FollowsTheLinkFromInvitationToReminderAndBack) {
         world.model, AgentInvitation::Inputs{world.server, world.project, [&] { ++world.setups; }});
     card.resize(358, 200);
     card.show();
-    EXPECT_EQ(card.heading()->text(), "Memory, disk space and Docker");
-    EXPECT_EQ(card.description()->text(),
+    EXPECT_EQ(part<QLabel>(card, "agentInvitationHeading")->text(),
+              "Memory, disk space and Docker");
+    EXPECT_EQ(part<QLabel>(card, "agentInvitationText")->text(),
               "The Hetzner API does not report what happens inside the server. Install the "
               "optional Corvane agent to see it here.");
-    EXPECT_EQ(card.button()->text(), "Set up agent");
-    EXPECT_EQ(card.description()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(part<QPushButton>(card, "agentInvitationButton")->text(), "Set up agent");
+    EXPECT_EQ(part<QLabel>(card, "agentInvitationText")->textFormat(), Qt::PlainText);
 
     world.prepare();
-    EXPECT_EQ(card.description()->text(),
+    EXPECT_EQ(part<QLabel>(card, "agentInvitationText")->text(),
               "Agent setup is not finished. Corvane is waiting for the agent at the public IPv4 "
               "address, port 7311.");
-    EXPECT_EQ(card.button()->text(), "Continue setup");
+    EXPECT_EQ(part<QPushButton>(card, "agentInvitationButton")->text(), "Continue setup");
 
     world.prepare(AgentAddress::custom, QStringLiteral("<agent>.example.net"), 7400);
-    EXPECT_EQ(card.description()->text(),
+    EXPECT_EQ(part<QLabel>(card, "agentInvitationText")->text(),
               "Agent setup is not finished. Corvane is waiting for the agent at "
               "<agent>.example.net:7400.");
-    QTest::mouseClick(card.button(), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(card, "agentInvitationButton"), Qt::LeftButton);
     EXPECT_EQ(world.setups, 1);
 
     world.agents.remove(world.project.id, panelsServerID);
-    EXPECT_EQ(card.button()->text(), "Set up agent");
+    EXPECT_EQ(part<QPushButton>(card, "agentInvitationButton")->text(), "Set up agent");
 }
 
 TEST(AgentSystemCardPanel, HeaderAndUsageFollowTheState) {
@@ -342,35 +346,38 @@ TEST(AgentSystemCardPanel, HeaderAndUsageFollowTheState) {
                    now - std::chrono::seconds(12));
     auto card = world.systemCard();
 
-    ASSERT_TRUE(card->agentLine()->isVisibleTo(card.get()));
-    EXPECT_EQ(card->agentLine()->text(), "Agent 0.2.0 · 12 s ago");
-    ASSERT_TRUE(card->usageCard()->isVisibleTo(card.get()));
-    EXPECT_FALSE(card->confirmation()->isVisibleTo(card.get()));
-    EXPECT_EQ(card->memoryRow()->value(), "3.2 GB of 8.0 GB");
-    ASSERT_TRUE(card->swapRow()->isVisibleTo(card.get()));
-    EXPECT_EQ(card->swapRow()->value(), "512 MB of 2.0 GB");
-    EXPECT_EQ(card->systemRow()->value(), "Debian GNU/Linux 12 (bookworm)");
-    EXPECT_EQ(card->kernelRow()->value(), "6.1.0-28-amd64 · x86_64");
-    EXPECT_EQ(card->bootRow()->value(), "Dec 6, 2025 5:46 AM");
-    EXPECT_EQ(card->loadRow()->value(), "0.12  0.30  1.00 · 4 cores");
+    ASSERT_TRUE(part<QLabel>(*card, "agentLine")->isVisibleTo(card.get()));
+    EXPECT_EQ(part<QLabel>(*card, "agentLine")->text(), "Agent 0.2.0 · 12 s ago");
+    ASSERT_TRUE(part(*card, "agentUsageCard")->isVisibleTo(card.get()));
+    EXPECT_FALSE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
+    EXPECT_EQ(part<AgentUsageRow>(*card, "agentMemoryRow")->value(), "3.2 GB of 8.0 GB");
+    ASSERT_TRUE(part<AgentUsageRow>(*card, "agentSwapRow")->isVisibleTo(card.get()));
+    EXPECT_EQ(part<AgentUsageRow>(*card, "agentSwapRow")->value(), "512 MB of 2.0 GB");
+    EXPECT_EQ(part<AgentFactRow>(*card, "agentSystemRow")->value(),
+              "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(part<AgentFactRow>(*card, "agentKernelRow")->value(), "6.1.0-28-amd64 · x86_64");
+    EXPECT_EQ(part<AgentFactRow>(*card, "agentBootRow")->value(), "Dec 6, 2025 5:46 AM");
+    EXPECT_EQ(part<AgentFactRow>(*card, "agentLoadRow")->value(), "0.12  0.30  1.00 · 4 cores");
     // Dividers under every row but the last; the memory row keeps its own without swap.
-    for (const AgentFactRow* row : {card->systemRow(), card->kernelRow(), card->bootRow()}) {
+    for (const AgentFactRow* row :
+         {part<AgentFactRow>(*card, "agentSystemRow"), part<AgentFactRow>(*card, "agentKernelRow"),
+          part<AgentFactRow>(*card, "agentBootRow")}) {
         EXPECT_TRUE(row->hasDivider()) << row->title().toStdString();
     }
-    EXPECT_TRUE(card->memoryRow()->hasDivider());
-    EXPECT_FALSE(card->loadRow()->hasDivider());
+    EXPECT_TRUE(part<AgentUsageRow>(*card, "agentMemoryRow")->hasDivider());
+    EXPECT_FALSE(part<AgentFactRow>(*card, "agentLoadRow")->hasDivider());
 
     world.setState(agentFixture("snapshot-no-memory-no-load.json"), std::nullopt,
                    now - std::chrono::minutes(3));
-    EXPECT_EQ(card->agentLine()->text(), "Agent 0.2.0 · 3 min ago");
-    EXPECT_FALSE(card->swapRow()->isVisibleTo(card.get()));
-    EXPECT_EQ(card->loadRow()->value(), " · 4 cores");
+    EXPECT_EQ(part<QLabel>(*card, "agentLine")->text(), "Agent 0.2.0 · 3 min ago");
+    EXPECT_FALSE(part<AgentUsageRow>(*card, "agentSwapRow")->isVisibleTo(card.get()));
+    EXPECT_EQ(part<AgentFactRow>(*card, "agentLoadRow")->value(), " · 4 cores");
 
     // Not yet read: the header alone, with its menu; no agent line without a date.
     world.setState(std::nullopt);
-    EXPECT_FALSE(card->agentLine()->isVisibleTo(card.get()));
-    EXPECT_FALSE(card->usageCard()->isVisibleTo(card.get()));
-    EXPECT_TRUE(card->menuButton()->isVisibleTo(card.get()));
+    EXPECT_FALSE(part<QLabel>(*card, "agentLine")->isVisibleTo(card.get()));
+    EXPECT_FALSE(part(*card, "agentUsageCard")->isVisibleTo(card.get()));
+    EXPECT_TRUE(part<QToolButton>(*card, "agentMenuButton")->isVisibleTo(card.get()));
 }
 
 TEST(AgentSystemCardPanel, BarsChangeColourAtTheThresholdsAndTheFiguresDoNot) {
@@ -394,11 +401,14 @@ TEST(AgentSystemCardPanel, BarsChangeColourAtTheThresholdsAndTheFiguresDoNot) {
         snapshot.memory.swapTotal = 1;
         snapshot.memory.swapFree = 0;
         world.setState(snapshot);
-        EXPECT_EQ(card->memoryRow()->bar()->color(), c.bar) << c.available;
-        EXPECT_EQ(panelsTextColour(card->memoryRow()->valueLabel()), Theme::text()) << c.available;
-        ASSERT_TRUE(card->swapRow()->isVisibleTo(card.get()));
-        EXPECT_DOUBLE_EQ(card->swapRow()->bar()->fraction(), 1.0);
-        EXPECT_EQ(card->swapRow()->bar()->color(), Theme::red());
+        EXPECT_EQ(part<AgentUsageRow>(*card, "agentMemoryRow")->bar()->color(), c.bar)
+            << c.available;
+        EXPECT_EQ(panelsTextColour(part<AgentUsageRow>(*card, "agentMemoryRow")->valueLabel()),
+                  Theme::text())
+            << c.available;
+        ASSERT_TRUE(part<AgentUsageRow>(*card, "agentSwapRow")->isVisibleTo(card.get()));
+        EXPECT_DOUBLE_EQ(part<AgentUsageRow>(*card, "agentSwapRow")->bar()->fraction(), 1.0);
+        EXPECT_EQ(part<AgentUsageRow>(*card, "agentSwapRow")->bar()->color(), Theme::red());
     }
 }
 
@@ -417,7 +427,7 @@ TEST(AgentSystemCardPanel, MenuHelpsPairsAgainAndRemovesOnlyAfterTheQuestion) {
     world.pair();
     world.setState(agentFixture("snapshot-healthy.json"));
     auto card = world.systemCard();
-    QMenu* menu = card->menu();
+    QMenu* menu = part<QMenu>(*card, "agentMenu");
 
     QStringList items;
     for (const QAction* action : menu->actions()) {
@@ -438,9 +448,9 @@ TEST(AgentSystemCardPanel, MenuHelpsPairsAgainAndRemovesOnlyAfterTheQuestion) {
     // The question; Cancel, and Escape, close it and keep everything.
     panelsAction(menu, "Remove agent from Corvane…")->trigger();
     ASSERT_TRUE(card->confirmingRemove());
-    EXPECT_TRUE(card->confirmation()->isVisibleTo(card.get()));
-    QTest::mouseClick(card->cancelButton(), Qt::LeftButton);
-    EXPECT_FALSE(card->confirmation()->isVisibleTo(card.get()));
+    EXPECT_TRUE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
+    QTest::mouseClick(part<QPushButton>(*card, "agentRemoveCancel"), Qt::LeftButton);
+    EXPECT_FALSE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
     panelsAction(menu, "Remove agent from Corvane…")->trigger();
     QTest::keyClick(card.get(), Qt::Key_Escape);
     EXPECT_FALSE(card->confirmingRemove());
@@ -452,11 +462,11 @@ TEST(AgentSystemCardPanel, MenuHelpsPairsAgainAndRemovesOnlyAfterTheQuestion) {
     EXPECT_FALSE(world.link()->isPaired());
     ASSERT_TRUE(world.state().has_value());
     EXPECT_FALSE(world.state()->snapshot.has_value());
-    EXPECT_FALSE(card->usageCard()->isVisibleTo(card.get()));
+    EXPECT_FALSE(part(*card, "agentUsageCard")->isVisibleTo(card.get()));
 
     // Removing deletes link and state.
     panelsAction(menu, "Remove agent from Corvane…")->trigger();
-    QTest::mouseClick(card->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*card, "agentRemoveConfirm"), Qt::LeftButton);
     EXPECT_FALSE(card->confirmingRemove());
     EXPECT_FALSE(world.link().has_value());
     EXPECT_FALSE(world.state().has_value());
@@ -492,7 +502,7 @@ protected:
     AgentSystemCard* card() const { return page->findChild<AgentSystemCard*>(); }
 
     ServerPageWorld world;
-    AgentSetupStoreModel panels{world.agents, world.clock};
+    AgentStoreAgentSetupModel panels{world.agents, world.clock};
     std::unique_ptr<ServerDetailView> page;
     int backs = 0;
     int setups = 0;
@@ -505,11 +515,11 @@ TEST_F(AgentPanelsPageTest, EscapeClosesTheRemovalQuestionBeforeItLeavesThePage)
     view.showTab(ServerTab::details);
     ASSERT_NE(card(), nullptr);
     ASSERT_TRUE(card()->isVisible());
-    panelsAction(card()->menu(), "Remove agent from Corvane…")->trigger();
-    ASSERT_TRUE(card()->confirmation()->isVisible());
+    panelsAction(part<QMenu>(*card(), "agentMenu"), "Remove agent from Corvane…")->trigger();
+    ASSERT_TRUE(part(*card(), "agentRemoveConfirmation")->isVisible());
 
     QTest::keyClick(&view, Qt::Key_Escape);
-    EXPECT_FALSE(card()->confirmation()->isVisible());
+    EXPECT_FALSE(part(*card(), "agentRemoveConfirmation")->isVisible());
     EXPECT_EQ(backs, 0);
     EXPECT_TRUE(world.agents.link(world.project.id, ServerPageWorld::serverID).has_value());
 
@@ -521,8 +531,8 @@ TEST_F(AgentPanelsPageTest, PairingAgainSwapsThePanelsForTheInvitationInPlace) {
     ServerDetailView& view = open();
     world.pair();
     setState(agentFixture("snapshot-every-notice.json"));
-    auto* overview = view.agentOverview()->findChild<AgentOverview*>();
-    auto* invitation = view.agentInvitation()->findChild<AgentInvitation*>();
+    auto* overview = part(view, "agentOverview")->findChild<AgentOverview*>();
+    auto* invitation = part(view, "agentInvitation")->findChild<AgentInvitation*>();
     ASSERT_NE(overview, nullptr);
     ASSERT_NE(invitation, nullptr);
     EXPECT_TRUE(overview->isVisible());
@@ -534,15 +544,15 @@ TEST_F(AgentPanelsPageTest, PairingAgainSwapsThePanelsForTheInvitationInPlace) {
     EXPECT_EQ(view.tab(), ServerTab::docker);
 
     view.showTab(ServerTab::details);
-    panelsAction(card()->menu(), "Pair again")->trigger();
+    panelsAction(part<QMenu>(*card(), "agentMenu"), "Pair again")->trigger();
     view.showTab(ServerTab::overview);
     EXPECT_FALSE(overview->isVisible());
-    EXPECT_TRUE(view.insideCaption()->isVisible());
+    EXPECT_TRUE(part(view, "insideCaption")->isVisible());
     EXPECT_TRUE(invitation->isVisible());
-    EXPECT_EQ(invitation->button()->text(), "Continue setup");
-    EXPECT_EQ(view.agentOverview()->findChild<AgentOverview*>(), overview);
+    EXPECT_EQ(part<QPushButton>(*invitation, "agentInvitationButton")->text(), "Continue setup");
+    EXPECT_EQ(part(view, "agentOverview")->findChild<AgentOverview*>(), overview);
     EXPECT_FALSE(card()->isVisibleTo(&view));
-    QTest::mouseClick(invitation->button(), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*invitation, "agentInvitationButton"), Qt::LeftButton);
     EXPECT_EQ(setups, 1);
 }
 

@@ -215,7 +215,9 @@ TEST(AgentSetupTextTest, UpdateOfferedOnlyForOlderVersions) {
         ++server;
     }
     EXPECT_FALSE(agents.needsUpdate(project, 99));
-    EXPECT_EQ(AgentSetupText::updateText(),
+    EXPECT_EQ(AgentSetupText::updateText(
+                  QString::fromUtf8(AgentStore::latestVersion.data(),
+                                    static_cast<qsizetype>(AgentStore::latestVersion.size()))),
               "Agent 0.1.1 is available. Run this on the server to update. It keeps the key and "
               "settings.");
     EXPECT_EQ(

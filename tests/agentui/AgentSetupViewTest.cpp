@@ -14,10 +14,10 @@
 
 #include <memory>
 
-#include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/kit/SymbolView.h"
+#include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AppearanceGrabs.h"
 
@@ -29,7 +29,7 @@ constexpr std::int64_t setupServerID = 42;
 /// One project and server, an agent store over fakes, and the page when opened.
 struct AgentSetupWorld : AgentStoreFakes {
     std::unique_ptr<AgentStore> agents;
-    std::unique_ptr<AgentSetupStoreModel> model;
+    std::unique_ptr<AgentStoreAgentSetupModel> model;
     Project project = [] {
         Project p;
         p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
@@ -51,7 +51,7 @@ struct AgentSetupWorld : AgentStoreFakes {
     void makeStore() {
         model.reset();
         agents = makeAgentStore();
-        model = std::make_unique<AgentSetupStoreModel>(*agents, clock);
+        model = std::make_unique<AgentStoreAgentSetupModel>(*agents, clock);
     }
 
     std::unique_ptr<AgentSetupView> open(
@@ -371,7 +371,7 @@ TEST(AgentSetupViewTest, MaskedKeysLeaveEveryCommandOnThePageWithoutItsKey) {
 
         // The same command, the key in dots; the store and the agent still use the live key.
         QString masked = live;
-        masked.replace(key, QString::fromUtf8(AgentSetupStoreModel::maskedKey));
+        masked.replace(key, QString::fromUtf8(AgentStoreAgentSetupModel::maskedKey));
         EXPECT_EQ(agentSetupPart(*page, c.code)->findChild<QLabel*>()->text(), masked);
         for (QLabel* label : page->findChildren<QLabel*>()) {
             EXPECT_FALSE(label->text().contains(key)) << label->objectName().toStdString();

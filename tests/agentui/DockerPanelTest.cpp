@@ -19,6 +19,7 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DockerFixtures.h"
+#include "support/ui/Parts.h"
 
 namespace corvane::testing {
 namespace {
@@ -58,31 +59,31 @@ TEST_F(DockerPanelTest, AnErrorWithoutContainersShowsTheWarningAndAnEmptyLine) {
               "Cannot connect to the Docker daemon at unix:///var/run/docker.sock.");
     EXPECT_EQ(panel.errorNotice()->actionButton(), nullptr);
     EXPECT_EQ(panel.errorNotice()->copyButton(), nullptr);
-    EXPECT_EQ(panel.summaryLabel()->text(), "0 of 0 running");
-    EXPECT_TRUE(panel.emptyLabel()->isVisibleTo(&panel));
-    EXPECT_EQ(panel.emptyLabel()->text(), "");
+    EXPECT_EQ(part<QLabel>(panel, "containersSummary")->text(), "0 of 0 running");
+    EXPECT_TRUE(part<QLabel>(panel, "noContainers")->isVisibleTo(&panel));
+    EXPECT_EQ(part<QLabel>(panel, "noContainers")->text(), "");
     EXPECT_TRUE(panel.cards().empty());
-    EXPECT_FALSE(panel.diskBlock()->isVisibleTo(&panel));
-    EXPECT_FALSE(panel.volumesBlock()->isVisibleTo(&panel));
+    EXPECT_FALSE(part(panel, "dockerDiskUsage")->isVisibleTo(&panel));
+    EXPECT_FALSE(part(panel, "dockerVolumes")->isVisibleTo(&panel));
 
     // Without the error the line speaks; with containers it goes.
     panel.setDocker(fernhold::Docker{});
     EXPECT_EQ(panel.errorNotice(), nullptr);
-    EXPECT_EQ(panel.emptyLabel()->text(), "No containers on this server.");
+    EXPECT_EQ(part<QLabel>(panel, "noContainers")->text(), "No containers on this server.");
     fernhold::Docker one;
     one.containers.push_back(dockerContainer("a", "web", "running"));
     one.error = "permission denied";
     panel.setDocker(one);
     ASSERT_NE(panel.errorNotice(), nullptr);
     EXPECT_EQ(panel.errorNotice()->textLabel()->text(), "permission denied");
-    EXPECT_FALSE(panel.emptyLabel()->isVisibleTo(&panel));
-    EXPECT_EQ(panel.summaryLabel()->text(), "1 of 1 running");
+    EXPECT_FALSE(part<QLabel>(panel, "noContainers")->isVisibleTo(&panel));
+    EXPECT_EQ(part<QLabel>(panel, "containersSummary")->text(), "1 of 1 running");
     EXPECT_EQ(panel.cards().size(), 1u);
 }
 
 TEST_F(DockerPanelTest, CardsShowTheirGroupsAndOpenMembersByDefault) {
     DockerPanel& panel = show(dockerFixture("docker-groups-mixed.json"));
-    EXPECT_EQ(panel.summaryLabel()->text(), "6 of 10 running");
+    EXPECT_EQ(part<QLabel>(panel, "containersSummary")->text(), "6 of 10 running");
     const std::vector<DockerGroupCard*> cards = panel.cards();
     ASSERT_EQ(cards.size(), 5u);
     const struct {
@@ -176,7 +177,7 @@ TEST_F(DockerPanelTest, ANewReadingUpdatesRowsAndCardsInPlace) {
     EXPECT_EQ(panel.row("c03"), nullptr);
     EXPECT_EQ(rowNames(*webCard), (QStringList{"web-1", "Zeta", "aaa", "web-2"}));
     EXPECT_EQ(panel.cards().front(), webCard);
-    EXPECT_EQ(panel.summaryLabel()->text(), "6 of 10 running");
+    EXPECT_EQ(part<QLabel>(panel, "containersSummary")->text(), "6 of 10 running");
 }
 
 TEST_F(DockerPanelTest, TheSameReadingLaterIsJudgedWithTheNewTime) {
@@ -188,7 +189,7 @@ TEST_F(DockerPanelTest, TheSameReadingLaterIsJudgedWithTheNewTime) {
     DockerPanel& panel = show(docker);
     ASSERT_NE(panel.row("c04"), nullptr);
     EXPECT_EQ(panel.card("project:")->header()->look().attention, "1 need attention");
-    EXPECT_EQ(panel.volumesAgeLabel()->text(), "measured 2 h ago");
+    EXPECT_EQ(part<QLabel>(panel, "dockerVolumesAge")->text(), "measured 2 h ago");
 
     // The next poll brings the same section two hours later: cron is a day past its exit now.
     world.clock->advance(2h);
@@ -196,7 +197,7 @@ TEST_F(DockerPanelTest, TheSameReadingLaterIsJudgedWithTheNewTime) {
     EXPECT_EQ(panel.card("project:")->header()->look().attention, "");
     EXPECT_EQ(rowNames(*panel.card("project:")), QStringList{"proxy"});
     EXPECT_EQ(panel.card("stopped")->header()->look().counts, "4");
-    EXPECT_EQ(panel.volumesAgeLabel()->text(), "measured 4 h ago");
+    EXPECT_EQ(part<QLabel>(panel, "dockerVolumesAge")->text(), "measured 4 h ago");
 }
 
 TEST_F(DockerPanelTest, ARowClickOpensItsContainerByName) {
@@ -210,24 +211,24 @@ TEST_F(DockerPanelTest, ARowClickOpensItsContainerByName) {
 TEST_F(DockerPanelTest, DiskUsageAndVolumesBlocks) {
     fernhold::Docker docker = dockerFixture("docker-volumes-and-disk.json");
     DockerPanel& panel = show(docker);
-    EXPECT_TRUE(panel.diskBlock()->isVisibleTo(&panel));
-    EXPECT_EQ(panel.diskSizesLabel()->text(), "2.5 GB \u00B7 1.1 GB reclaimable");
-    ASSERT_EQ(panel.diskCard()->rows().size(), 4u);
-    EXPECT_EQ(panel.diskCard()->rows()[0].size, "None");
-    EXPECT_TRUE(panel.volumesBlock()->isVisibleTo(&panel));
-    EXPECT_EQ(panel.volumesAgeLabel()->text(), "measured 2 h ago");
-    ASSERT_EQ(panel.volumeCard()->rows().size(), 5u);
-    EXPECT_EQ(panel.volumeCard()->rows()[0].name, "pgdata");
+    EXPECT_TRUE(part(panel, "dockerDiskUsage")->isVisibleTo(&panel));
+    EXPECT_EQ(part<QLabel>(panel, "dockerDiskSizes")->text(), "2.5 GB \u00B7 1.1 GB reclaimable");
+    ASSERT_EQ(part<DockerDiskCard>(panel, "dockerDiskCard")->rows().size(), 4u);
+    EXPECT_EQ(part<DockerDiskCard>(panel, "dockerDiskCard")->rows()[0].size, "None");
+    EXPECT_TRUE(part(panel, "dockerVolumes")->isVisibleTo(&panel));
+    EXPECT_EQ(part<QLabel>(panel, "dockerVolumesAge")->text(), "measured 2 h ago");
+    ASSERT_EQ(part<DockerVolumeCard>(panel, "dockerVolumeCard")->rows().size(), 5u);
+    EXPECT_EQ(part<DockerVolumeCard>(panel, "dockerVolumeCard")->rows()[0].name, "pgdata");
     EXPECT_EQ(panel.users(docker.volumes[0]), "Used by web");
 
     docker.volumesTime.reset();
     docker.disk.reset();
     panel.setDocker(docker);
-    EXPECT_EQ(panel.volumesAgeLabel()->text(), "");
-    EXPECT_FALSE(panel.diskBlock()->isVisibleTo(&panel));
+    EXPECT_EQ(part<QLabel>(panel, "dockerVolumesAge")->text(), "");
+    EXPECT_FALSE(part(panel, "dockerDiskUsage")->isVisibleTo(&panel));
     docker.volumes.clear();
     panel.setDocker(docker);
-    EXPECT_FALSE(panel.volumesBlock()->isVisibleTo(&panel));
+    EXPECT_FALSE(part(panel, "dockerVolumes")->isVisibleTo(&panel));
 }
 
 TEST(ContainerRowTest, TextsAndColoursOfRunningUnhealthyCrashedAndStoppedContainers) {

@@ -23,6 +23,7 @@
 #include "fernhold/agent/AgentError.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane {
@@ -38,7 +39,7 @@ class StoresContainerPageModel final : public ContainerPageModel {
 public:
     StoresContainerPageModel(AgentStore& agents, std::shared_ptr<Clock> clock)
         : agents_(agents), clock_(std::move(clock)) {
-        connect(&agents_, &AgentStore::statesChanged, this, &ContainerPageModel::statesChanged);
+        connect(&agents_, &AgentStore::statesChanged, this, &ContainerPageModel::changed);
     }
     std::optional<AgentState> agentState(const QUuid& project, std::int64_t server) const override {
         return agents_.state(project, server);
@@ -120,28 +121,29 @@ TEST_F(ContainerPage, HeaderAndMetersOfARunningContainer) {
     containers = {running};
     connectAgent();
     auto view = open();
-    EXPECT_EQ(view->backButton()->accessibleName(), "Back to web-1");
+    EXPECT_EQ(part<BackButton>(*view, "backButton")->accessibleName(), "Back to web-1");
     EXPECT_EQ(view->dotColor(), ThemeColor::green);
-    EXPECT_TRUE(view->badge()->isVisibleTo(view.get()));
-    EXPECT_EQ(view->badge()->text(), "Healthy");
-    EXPECT_EQ(view->subtitleLabel()->toolTip(),
+    EXPECT_TRUE(part<HealthBadge>(*view, "healthBadge")->isVisibleTo(view.get()));
+    EXPECT_EQ(part<HealthBadge>(*view, "healthBadge")->text(), "Healthy");
+    EXPECT_EQ(part<QLabel>(*view, "containerSubtitle")->toolTip(),
               Format::plainToolTip("registry.example:5000/team/shop-api:1.2 \u00B7 web-1"));
-    EXPECT_TRUE(view->body()->isVisibleTo(view.get()));
-    EXPECT_FALSE(view->goneLabel()->isVisibleTo(view.get()));
-    EXPECT_EQ(view->meters()->cpuValue(), Format::cpu(12.5));
-    EXPECT_EQ(view->meters()->cpuDetail(), "of the whole server");
-    EXPECT_DOUBLE_EQ(*view->meters()->cpuFraction(), 0.125);
-    EXPECT_EQ(view->meters()->memoryDetail(), "of 2.0 GB server");
-    EXPECT_DOUBLE_EQ(*view->meters()->memoryFraction(), 0.25);
+    EXPECT_TRUE(part(*view, "containerBody")->isVisibleTo(view.get()));
+    EXPECT_FALSE(part<QLabel>(*view, "containerGone")->isVisibleTo(view.get()));
+    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->cpuValue(), Format::cpu(12.5));
+    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->cpuDetail(), "of the whole server");
+    EXPECT_DOUBLE_EQ(*part<ContainerMeters>(*view, "meters")->cpuFraction(), 0.125);
+    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->memoryDetail(), "of 2.0 GB server");
+    EXPECT_DOUBLE_EQ(*part<ContainerMeters>(*view, "meters")->memoryFraction(), 0.25);
     view->resize(360, 900);
     testing::inLightAndDark([&](Appearance appearance) {
         const QImage image = view->grab().toImage();
         // The meters' card stands out from the page beside it in both palettes.
-        const QPoint inMeters = view->meters()->mapTo(view.get(), QPoint(4, 20));
+        const QPoint inMeters =
+            part<ContainerMeters>(*view, "meters")->mapTo(view.get(), QPoint(4, 20));
         EXPECT_NE(image.pixelColor(inMeters), image.pixelColor(QPoint(4, inMeters.y())));
         testing::keepGrab(image, QStringLiteral("container"), appearance);
     });
-    view->backButton()->click();
+    part<BackButton>(*view, "backButton")->click();
     EXPECT_EQ(backs, 1);
 }
 
@@ -160,9 +162,9 @@ TEST_F(ContainerPage, MeterColoursComeFromTheUnclampedFraction) {
     containers = {running};
     connectAgent();
     auto view = open();
-    EXPECT_EQ(view->meters()->cpuColor(), ThemeColor::orange);
-    EXPECT_EQ(view->meters()->memoryColor(), ThemeColor::red);
-    EXPECT_EQ(view->meters()->memoryDetail(), "of 1.0 GB limit");
+    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->cpuColor(), ThemeColor::orange);
+    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->memoryColor(), ThemeColor::red);
+    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->memoryDetail(), "of 1.0 GB limit");
 }
 
 TEST_F(ContainerPage, AStoppedContainerHasNoBarsAndANewSnapshotUpdatesInPlace) {
@@ -175,19 +177,19 @@ TEST_F(ContainerPage, AStoppedContainerHasNoBarsAndANewSnapshotUpdatesInPlace) {
     containers = {stopped};
     connectAgent();
     auto view = open();
-    EXPECT_FALSE(view->meters()->cpuFraction());
-    EXPECT_FALSE(view->meters()->memoryFraction());
-    EXPECT_EQ(view->meters()->cpuValue(), "-");
+    EXPECT_FALSE(part<ContainerMeters>(*view, "meters")->cpuFraction());
+    EXPECT_FALSE(part<ContainerMeters>(*view, "meters")->memoryFraction());
+    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->cpuValue(), "-");
     EXPECT_EQ(view->dotColor(), ThemeColor::off);
-    EXPECT_FALSE(view->badge()->isVisibleTo(view.get()));
+    EXPECT_FALSE(part<HealthBadge>(*view, "healthBadge")->isVisibleTo(view.get()));
 
-    ContainerMeters* meters = view->meters();
-    ContainerCharts* charts = view->charts();
+    ContainerMeters* meters = part<ContainerMeters>(*view, "meters");
+    ContainerCharts* charts = part<ContainerCharts>(*view, "containerCharts");
     containers = {running};
     pollAgent();
-    EXPECT_EQ(view->meters(), meters);
-    EXPECT_EQ(view->charts(), charts);
-    EXPECT_TRUE(view->meters()->cpuFraction());
+    EXPECT_EQ(part<ContainerMeters>(*view, "meters"), meters);
+    EXPECT_EQ(part<ContainerCharts>(*view, "containerCharts"), charts);
+    EXPECT_TRUE(part<ContainerMeters>(*view, "meters")->cpuFraction());
     EXPECT_EQ(view->dotColor(), ThemeColor::green);
 }
 
@@ -197,14 +199,15 @@ TEST_F(ContainerPage, AGoneContainerShowsTheNoteAndTheLoadFails) {
     view->load();
     settleLoads();
     EXPECT_EQ(view->dotColor(), ThemeColor::off);
-    EXPECT_FALSE(view->body()->isVisibleTo(view.get()));
-    EXPECT_TRUE(view->goneLabel()->isVisibleTo(view.get()));
-    EXPECT_EQ(view->goneLabel()->text(), "This container no longer exists on web-1.");
-    EXPECT_EQ(view->subtitleLabel()->toolTip(), Format::plainToolTip("web-1"));
+    EXPECT_FALSE(part(*view, "containerBody")->isVisibleTo(view.get()));
+    EXPECT_TRUE(part<QLabel>(*view, "containerGone")->isVisibleTo(view.get()));
+    EXPECT_EQ(part<QLabel>(*view, "containerGone")->text(),
+              "This container no longer exists on web-1.");
+    EXPECT_EQ(part<QLabel>(*view, "containerSubtitle")->toolTip(), Format::plainToolTip("web-1"));
     EXPECT_TRUE(view->failed());
 
     connectAgent();
-    EXPECT_TRUE(view->goneLabel()->isVisibleTo(view.get()));
+    EXPECT_TRUE(part<QLabel>(*view, "containerGone")->isVisibleTo(view.get()));
 }
 
 TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
@@ -266,7 +269,7 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
     ASSERT_TRUE(spinUntil([&] { return view->failed(); }, 60s));
     EXPECT_EQ(view->history(), weekHistory);
     // The week's sample lies outside the day: the charts say why they are empty.
-    EXPECT_EQ(view->charts()->cpuBlock()->placeholderLabel()->text(),
+    EXPECT_EQ(part<QLabel>(*view, "cpuHistory/chartPlaceholder")->text(),
               "History needs agent 0.1.1 or later.");
 }
 
@@ -355,25 +358,26 @@ TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
     ContainerCharts charts;
     charts.resize(340, 200);
     charts.update(ContainerRange::day, std::nullopt, false, now);
-    EXPECT_TRUE(charts.cpuBlock()->isEmpty());
-    EXPECT_EQ(charts.cpuBlock()->placeholderLabel()->text(), "Loading\u2026");
+    EXPECT_TRUE(part<ChartBlock>(charts, "cpuHistory")->isEmpty());
+    EXPECT_EQ(part<QLabel>(charts, "cpuHistory/chartPlaceholder")->text(), "Loading\u2026");
     charts.update(ContainerRange::day, std::nullopt, true, now);
-    EXPECT_EQ(charts.memoryBlock()->placeholderLabel()->text(),
+    EXPECT_EQ(part<QLabel>(charts, "memoryHistory/chartPlaceholder")->text(),
               "History needs agent 0.1.1 or later.");
 
     fernhold::ContainerHistory history;
     history.samples = {{now - 2 * 24h, 40.0, std::nullopt}};
     charts.update(ContainerRange::week, history, false, now);
-    EXPECT_FALSE(charts.cpuBlock()->isEmpty());
-    EXPECT_TRUE(charts.memoryBlock()->isEmpty());
-    EXPECT_EQ(charts.memoryBlock()->placeholderLabel()->text(), "No data for this period yet.");
-    EXPECT_NEAR(charts.cpuChart()->valueAxis()->max(), 46, 1e-9);
-    const QStringList labels = charts.cpuChart()->timeLabels();
+    EXPECT_FALSE(part<ChartBlock>(charts, "cpuHistory")->isEmpty());
+    EXPECT_TRUE(part<ChartBlock>(charts, "memoryHistory")->isEmpty());
+    EXPECT_EQ(part<QLabel>(charts, "memoryHistory/chartPlaceholder")->text(),
+              "No data for this period yet.");
+    EXPECT_NEAR(part<MetricChart>(charts, "cpuHistoryChart")->valueAxis()->max(), 46, 1e-9);
+    const QStringList labels = part<MetricChart>(charts, "cpuHistoryChart")->timeLabels();
     ASSERT_EQ(labels.size(), 3);
     EXPECT_EQ(labels[0], chartmath::axisText(now - 604800s + 90720s, MetricRange::week));
     EXPECT_FALSE(labels[0].contains(':'));
     charts.setHover(now - 2 * 24h);
-    EXPECT_TRUE(charts.cpuBlock()->valueLabel()->text().contains(':'));
+    EXPECT_TRUE(part<ThemedLabel>(charts, "cpuHistory/chartValue")->text().contains(':'));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/HetznerError.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Parts.h"
 
 namespace corvane::testing {
 namespace {
@@ -66,7 +67,7 @@ protected:
     }
     PowerMenu& menu() { return *page->findChild<PowerMenu*>(); }
     PowerBox& box() { return *page->findChild<PowerBox*>(); }
-    bool boxShown() { return page->powerControls()->isVisible(); }
+    bool boxShown() { return part(*page, "powerControls")->isVisible(); }
     /// The menu's entries as the user sees them: titles, "—" for the divider, "!" after a
     /// destructive one.
     QStringList entries() {
@@ -125,8 +126,8 @@ TEST_F(PowerActionsTest, TheMenuOffersWhatTheStatusAllows) {
         EXPECT_EQ(menu().size(), QSize(28, 28));
         EXPECT_EQ(boxShown(), !c.transition.isEmpty());
         if (!c.transition.isEmpty()) {
-            EXPECT_TRUE(box().transition()->isVisible());
-            EXPECT_EQ(box().transition()->text(), c.transition);
+            EXPECT_TRUE(part<QLabel>(box(), "powerTransition")->isVisible());
+            EXPECT_EQ(part<QLabel>(box(), "powerTransition")->text(), c.transition);
         }
     }
 }
@@ -135,20 +136,20 @@ TEST_F(PowerActionsTest, PickingAsksAndNothingIsSentUntilConfirmed) {
     open(ServerStatus::running);
     pick(QStringLiteral("Power Off"));
     ASSERT_TRUE(boxShown());
-    EXPECT_EQ(box().question()->text(), "Power Off web-1?");
-    EXPECT_EQ(box().detail()->text(),
+    EXPECT_EQ(part<QLabel>(box(), "powerQuestion")->text(), "Power Off web-1?");
+    EXPECT_EQ(part<QLabel>(box(), "powerDetail")->text(),
               "Cuts power at once, like pulling the plug. Unsaved data can be lost.");
-    EXPECT_EQ(box().actionButton()->text(), "Power Off");
-    EXPECT_TRUE(box().actionButton()->isEnabled());
-    EXPECT_FALSE(box().spinner()->isVisible());
+    EXPECT_EQ(part<QPushButton>(box(), "powerConfirm")->text(), "Power Off");
+    EXPECT_TRUE(part<QPushButton>(box(), "powerConfirm")->isEnabled());
+    EXPECT_FALSE(part(box(), "powerSpinner")->isVisible());
     // The destructive button is red.
-    const QImage button = box().actionButton()->grab().toImage();
+    const QImage button = part<QPushButton>(box(), "powerConfirm")->grab().toImage();
     const QColor middle = button.pixelColor(4, button.height() / 2);
     EXPECT_EQ(middle.rgb(), Theme::red().rgb());
     EXPECT_EQ(api(project).count(Endpoint::power), 0);
 
     // Cancel closes the question; nothing was sent.
-    QTest::mouseClick(box().cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(box(), "powerCancel"), Qt::LeftButton);
     EXPECT_FALSE(page->state().confirming());
     EXPECT_FALSE(boxShown());
     EXPECT_EQ(api(project).count(Endpoint::power), 0);
@@ -181,11 +182,11 @@ TEST_F(PowerActionsTest, TheOutcomeSaysWhatHappened) {
             api(project).fail(Endpoint::power, c.failure);
         }
         pick(QStringLiteral("Reboot"));
-        QTest::mouseClick(box().actionButton(), Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(box(), "powerConfirm"), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return page->state().powerMessage().has_value(); }));
         EXPECT_EQ(*page->state().powerMessage(), c.message);
-        EXPECT_EQ(box().messageLabel()->text(), c.message);
-        EXPECT_TRUE(box().messageLabel()->isVisible());
+        EXPECT_EQ(part<QLabel>(box(), "powerMessage")->text(), c.message);
+        EXPECT_TRUE(part<QLabel>(box(), "powerMessage")->isVisible());
         EXPECT_FALSE(page->state().confirming());
         EXPECT_FALSE(page->state().powering());
         EXPECT_TRUE(boxShown());
@@ -194,7 +195,7 @@ TEST_F(PowerActionsTest, TheOutcomeSaysWhatHappened) {
         // The next pick clears the message.
         pick(QStringLiteral("Shut Down"));
         EXPECT_FALSE(page->state().powerMessage());
-        EXPECT_FALSE(box().messageLabel()->isVisible());
+        EXPECT_FALSE(part<QLabel>(box(), "powerMessage")->isVisible());
     }
     // Without a poller the monitor answers "invalid response": a provider error.
     EXPECT_EQ(PowerBox::message(PowerAction::powerOff,
@@ -206,19 +207,19 @@ TEST_F(PowerActionsTest, CancelWhileSendingStillGetsTheMessage) {
     open(ServerStatus::running);
     api(project).hold(Endpoint::power);
     pick(QStringLiteral("Reset"));
-    QTest::mouseClick(box().actionButton(), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(box(), "powerConfirm"), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return api(project).waiting(Endpoint::power) == 1; }));
     EXPECT_TRUE(page->state().powering());
-    EXPECT_FALSE(box().actionButton()->isEnabled());
-    EXPECT_TRUE(box().spinner()->isVisible());
+    EXPECT_FALSE(part<QPushButton>(box(), "powerConfirm")->isEnabled());
+    EXPECT_TRUE(part(box(), "powerSpinner")->isVisible());
     // Another pick while it runs asks, but cannot send a second request.
     pick(QStringLiteral("Reboot"));
-    EXPECT_EQ(box().question()->text(), "Reboot web-1?");
-    EXPECT_FALSE(box().actionButton()->isEnabled());
-    QTest::mouseClick(box().actionButton(), Qt::LeftButton);
+    EXPECT_EQ(part<QLabel>(box(), "powerQuestion")->text(), "Reboot web-1?");
+    EXPECT_FALSE(part<QPushButton>(box(), "powerConfirm")->isEnabled());
+    QTest::mouseClick(part<QPushButton>(box(), "powerConfirm"), Qt::LeftButton);
 
-    ASSERT_TRUE(box().cancelButton()->isEnabled());
-    QTest::mouseClick(box().cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(part<QPushButton>(box(), "powerCancel")->isEnabled());
+    QTest::mouseClick(part<QPushButton>(box(), "powerCancel"), Qt::LeftButton);
     EXPECT_FALSE(page->state().confirming());
     api(project).release(Endpoint::power);
     ASSERT_TRUE(spinUntil([&] { return page->state().powerMessage().has_value(); }));
@@ -240,7 +241,7 @@ TEST_F(PowerActionsTest, EscapeClosesTheQuestionBeforeItGoesBack) {
 
 TEST_F(PowerActionsTest, AReadOnlyProjectShowsNeitherMenuNorBox) {
     open(ServerStatus::starting, fernhold::TokenAccess::readOnly);
-    EXPECT_FALSE(page->powerMenu()->isVisible());
+    EXPECT_FALSE(part(*page, "powerMenu")->isVisible());
     EXPECT_FALSE(boxShown());
     // Escape goes straight back.
     QTest::keyClick(page.get(), Qt::Key_Escape);

@@ -27,6 +27,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
@@ -97,7 +98,7 @@ protected:
     /// The y values the CPU chart draws.
     std::vector<double> cpuPlotted() const {
         std::vector<double> out;
-        for (const QPointF& p : charts->cpuChart()->line(0)->points()) {
+        for (const QPointF& p : part<MetricChart>(*charts, "cpuChart")->line(0)->points()) {
             out.push_back(p.y());
         }
         return out;
@@ -141,45 +142,49 @@ TEST_F(ServerChartsTest, ChartsDrawTheLoadedSeriesWithTheirLabels) {
     open();
     // The cloud's CPU on 8 cores: 400 plots as 50.
     EXPECT_EQ(cpuPlotted(), (std::vector<double>{5, 20, 50}));
-    EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "50% now · avg 25%");
-    EXPECT_EQ(charts->cpuChart()->valueLabels(), (QStringList{"0%", "50%", "100%"}));
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "50% now · avg 25%");
+    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->valueLabels(),
+              (QStringList{"0%", "50%", "100%"}));
     // A short series: the area's edge is the line itself.
-    EXPECT_EQ(charts->cpuChart()->area()->upperSeries()->points(),
-              charts->cpuChart()->line(0)->points());
-    const QStringList times = charts->cpuChart()->timeLabels();
+    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->area()->upperSeries()->points(),
+              part<MetricChart>(*charts, "cpuChart")->line(0)->points());
+    const QStringList times = part<MetricChart>(*charts, "cpuChart")->timeLabels();
     ASSERT_EQ(times.size(), 3);
     for (const QString& label : times) {
         EXPECT_TRUE(label.contains(':')) << label.toStdString();  // clock times on 1h
     }
 
     // The pairs: the chart's own value axis in the chart's own units, the header's latest values.
-    EXPECT_EQ(charts->diskChart()->line(0)->count(), 3);
-    EXPECT_EQ(charts->diskChart()->line(1)->count(), 3);
-    EXPECT_EQ(charts->diskChart()->valueLabels(), (QStringList{"0 /s", "1.0k /s", "2.0k /s"}));
-    EXPECT_EQ(charts->diskBlock()->valueLabel()->text(), "120 /s / 3 /s");
-    EXPECT_EQ(charts->networkChart()->line(0)->count(), 0);
-    EXPECT_EQ(charts->networkBlock()->valueLabel()->text(), "- / 12 KB/s");
-    EXPECT_EQ(charts->networkChart()->valueLabels(), (QStringList{"0 B/s", "10 KB/s", "20 KB/s"}));
+    EXPECT_EQ(part<MetricChart>(*charts, "diskChart")->line(0)->count(), 3);
+    EXPECT_EQ(part<MetricChart>(*charts, "diskChart")->line(1)->count(), 3);
+    EXPECT_EQ(part<MetricChart>(*charts, "diskChart")->valueLabels(),
+              (QStringList{"0 /s", "1.0k /s", "2.0k /s"}));
+    EXPECT_EQ(part<ThemedLabel>(*charts, "diskBlock/chartValue")->text(), "120 /s / 3 /s");
+    EXPECT_EQ(part<MetricChart>(*charts, "networkChart")->line(0)->count(), 0);
+    EXPECT_EQ(part<ThemedLabel>(*charts, "networkBlock/chartValue")->text(), "- / 12 KB/s");
+    EXPECT_EQ(part<MetricChart>(*charts, "networkChart")->valueLabels(),
+              (QStringList{"0 B/s", "10 KB/s", "20 KB/s"}));
 
     // Headers: symbol, title and detail.
-    EXPECT_EQ(charts->diskBlock()->symbol()->name(), "internaldrive");
-    EXPECT_EQ(charts->networkBlock()->findChild<QLabel*>("chartDetail")->text(), "in / out");
-    EXPECT_EQ(charts->cpuBlock()->findChild<QLabel*>("chartDetail"), nullptr);
+    EXPECT_EQ(part<SymbolView>(*charts, "diskBlock/chartSymbol")->name(), "internaldrive");
+    EXPECT_EQ(part<ChartBlock>(*charts, "networkBlock")->findChild<QLabel*>("chartDetail")->text(),
+              "in / out");
+    EXPECT_EQ(part<ChartBlock>(*charts, "cpuBlock")->findChild<QLabel*>("chartDetail"), nullptr);
 
     // Without a paired agent there is no Memory chart.
-    EXPECT_FALSE(charts->memoryBlock()->isVisibleTo(page.get()));
+    EXPECT_FALSE(part<ChartBlock>(*charts, "memoryBlock")->isVisibleTo(page.get()));
 }
 
 TEST_F(ServerChartsTest, APollRefillsTheSameChartsInPlace) {
     ServerDetailView& shown = open();
-    QLineSeries* line = charts->cpuChart()->line(0);
-    MetricChart* chart = charts->cpuChart();
+    QLineSeries* line = part<MetricChart>(*charts, "cpuChart")->line(0);
+    MetricChart* chart = part<MetricChart>(*charts, "cpuChart");
     cpu = {80, 80, 80, 800};
     const int before = reads;
     world.poll();
     ASSERT_TRUE(spinUntil([&] { return reads > before && cpuPlotted().size() == 4; }));
-    EXPECT_EQ(charts->cpuChart(), chart);
-    EXPECT_EQ(charts->cpuChart()->line(0), line);
+    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart"), chart);
+    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->line(0), line);
     EXPECT_EQ(cpuPlotted().back(), 100);
     EXPECT_EQ(shown.findChild<ServerCharts*>(), charts);
 }
@@ -188,22 +193,24 @@ TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
     cpu = {640};  // 80 % on 8 cores
     setCPURule(true, 80);
     open();
-    MetricChart* chart = charts->cpuChart();
+    MetricChart* chart = part<MetricChart>(*charts, "cpuChart");
     EXPECT_EQ(thresholdY(chart), 80);
     EXPECT_EQ(chart->annotation(), "80% alert");
     // Exactly at the threshold is not over.
     EXPECT_EQ(chart->seriesColour(0), Theme::accent());
-    EXPECT_EQ(charts->cpuBlock()->valueLabel()->palette().color(QPalette::WindowText),
-              Theme::text());
+    EXPECT_EQ(
+        part<ThemedLabel>(*charts, "cpuBlock/chartValue")->palette().color(QPalette::WindowText),
+        Theme::text());
 
     const int before = reads;
     setCPURule(true, 70);
     EXPECT_EQ(thresholdY(chart), 70);
     EXPECT_EQ(chart->annotation(), "70% alert");
     EXPECT_EQ(chart->seriesColour(0), Theme::orange());
-    EXPECT_EQ(charts->cpuBlock()->valueLabel()->palette().color(QPalette::WindowText),
-              Theme::orange());
-    EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "80% now · avg 80%");
+    EXPECT_EQ(
+        part<ThemedLabel>(*charts, "cpuBlock/chartValue")->palette().color(QPalette::WindowText),
+        Theme::orange());
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "80% now · avg 80%");
 
     // Switched off for this server: no line, no annotation, accent colours.
     world.settings.setOverride({fernhold::ServerAlertOverride::Mode::off, {}}, world.project.id,
@@ -219,9 +226,9 @@ TEST_F(ServerChartsTest, OverTheThresholdTheLineAreaAndValueTurnOrange) {
     cpu = {643.2};  // 80.4 %
     setCPURule(true, 80);
     open();
-    EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "80% now · avg 80%");
-    EXPECT_EQ(charts->cpuChart()->seriesColour(0), Theme::orange());
-    QColor areaColour = charts->cpuChart()->area()->brush().color();
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "80% now · avg 80%");
+    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->seriesColour(0), Theme::orange());
+    QColor areaColour = part<MetricChart>(*charts, "cpuChart")->area()->brush().color();
     EXPECT_EQ(areaColour.rgb(), Theme::orange().rgb());
     EXPECT_NEAR(areaColour.alphaF(), 0.15, 0.01);
 }
@@ -239,41 +246,44 @@ TEST_F(ServerChartsTest, OnePointerMoveSetsTheHoverOfEveryChartAndLeavingClearsI
     open();
     ASSERT_TRUE(spinUntil([&] { return page->state().memory().size() == 2; }));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(charts->memoryBlock()->isVisibleTo(page.get()));
-    EXPECT_EQ(charts->memoryBlock()->valueLabel()->text(), "63% now · peak 63%");
-    const auto memoryPoints = charts->memoryChart()->line(0)->points();
+    EXPECT_TRUE(part<ChartBlock>(*charts, "memoryBlock")->isVisibleTo(page.get()));
+    EXPECT_EQ(part<ThemedLabel>(*charts, "memoryBlock/chartValue")->text(), "63% now · peak 63%");
+    const auto memoryPoints = part<MetricChart>(*charts, "memoryChart")->line(0)->points();
     ASSERT_EQ(memoryPoints.size(), 2);
     EXPECT_DOUBLE_EQ(memoryPoints.back().y(), 63.4);
 
     // The pointer at the right end of the disk chart: every chart marks its own nearest sample.
-    hoverAt(charts->diskChart(), 0.999);
+    hoverAt(part<MetricChart>(*charts, "diskChart"), 0.999);
     ASSERT_TRUE(page->state().hover().has_value());
     const fernhold::Instant end = page->state().metrics()->end;
     EXPECT_LT(end - *page->state().hover(), std::chrono::seconds(30));
     for (MetricChart* chart :
-         {charts->cpuChart(), charts->memoryChart(), charts->diskChart(), charts->networkChart()}) {
+         {part<MetricChart>(*charts, "cpuChart"), part<MetricChart>(*charts, "memoryChart"),
+          part<MetricChart>(*charts, "diskChart"), part<MetricChart>(*charts, "networkChart")}) {
         EXPECT_EQ(chart->ruleSeries()->count(), 2) << chart->objectName().toStdString();
     }
-    EXPECT_EQ(charts->cpuChart()->pointSeries()->count(), 1);
-    EXPECT_EQ(charts->cpuChart()->pointSeries()->at(0).y(), 50);
+    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->pointSeries()->count(), 1);
+    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->pointSeries()->at(0).y(), 50);
     const QString time = chartmath::hoverText(end, MetricRange::hour);
-    EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "50% at " + time);
-    EXPECT_EQ(charts->diskBlock()->valueLabel()->text(), "120 /s / 3 /s at " + time);
-    EXPECT_EQ(charts->networkBlock()->valueLabel()->text(), "- / 12 KB/s at " + time);
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "50% at " + time);
+    EXPECT_EQ(part<ThemedLabel>(*charts, "diskBlock/chartValue")->text(),
+              "120 /s / 3 /s at " + time);
+    EXPECT_EQ(part<ThemedLabel>(*charts, "networkBlock/chartValue")->text(),
+              "- / 12 KB/s at " + time);
     // The agent's samples lie at their own times.
-    EXPECT_TRUE(charts->memoryBlock()->valueLabel()->text().startsWith("63% at "));
+    EXPECT_TRUE(part<ThemedLabel>(*charts, "memoryBlock/chartValue")->text().startsWith("63% at "));
 
     // Moving over another chart moves all of them.
-    hoverAt(charts->cpuChart(), 0.0);
+    hoverAt(part<MetricChart>(*charts, "cpuChart"), 0.0);
     EXPECT_EQ(*page->state().hover(), page->state().metrics()->start);
-    EXPECT_TRUE(charts->cpuBlock()->valueLabel()->text().startsWith("5% at "));
+    EXPECT_TRUE(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text().startsWith("5% at "));
 
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(charts->cpuChart(), &leave);
+    QApplication::sendEvent(part<MetricChart>(*charts, "cpuChart"), &leave);
     EXPECT_FALSE(page->state().hover().has_value());
-    EXPECT_EQ(charts->cpuChart()->ruleSeries()->count(), 0);
-    EXPECT_EQ(charts->cpuChart()->pointSeries()->count(), 0);
-    EXPECT_EQ(charts->cpuBlock()->valueLabel()->text(), "50% now · avg 25%");
+    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->ruleSeries()->count(), 0);
+    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->pointSeries()->count(), 0);
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "50% now · avg 25%");
 }
 
 /// The page in a scroll area as wide as the panel's: whatever the range and whichever chart the
@@ -329,10 +339,11 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
         const struct {
             MetricChart* chart;
             ChartBlock* block;
-        } cases[] = {{shown->cpuChart(), shown->cpuBlock()},
-                     {shown->memoryChart(), shown->memoryBlock()},
-                     {shown->diskChart(), shown->diskBlock()},
-                     {shown->networkChart(), shown->networkBlock()}};
+        } cases[] = {
+            {part<MetricChart>(*shown, "cpuChart"), part<ChartBlock>(*shown, "cpuBlock")},
+            {part<MetricChart>(*shown, "memoryChart"), part<ChartBlock>(*shown, "memoryBlock")},
+            {part<MetricChart>(*shown, "diskChart"), part<ChartBlock>(*shown, "diskBlock")},
+            {part<MetricChart>(*shown, "networkChart"), part<ChartBlock>(*shown, "networkBlock")}};
         double place = 0.2;
         for (const auto& c : cases) {
             SCOPED_TRACE(c.block->title().toStdString());
@@ -341,9 +352,11 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
             QCoreApplication::processEvents();
             ASSERT_TRUE(view->state().hover().has_value());
             for (const auto& other : cases) {
-                EXPECT_TRUE(other.block->valueLabel()->text().contains(QStringLiteral(" at ")))
-                    << other.block->valueLabel()->text().toStdString();
-                EXPECT_LE(other.block->valueLabel()->geometry().right(),
+                EXPECT_TRUE(part<ThemedLabel>(*other.block, "chartValue")
+                                ->text()
+                                .contains(QStringLiteral(" at ")))
+                    << part<ThemedLabel>(*other.block, "chartValue")->text().toStdString();
+                EXPECT_LE(part<ThemedLabel>(*other.block, "chartValue")->geometry().right(),
                           other.block->contentsRect().right());
             }
             EXPECT_EQ(view->width(), panelWidth);
@@ -360,16 +373,18 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
 TEST_F(ServerChartsTest, PlaceholdersWhileLoadingAfterAFailureAndWithoutData) {
     gate.close();
     open(MetricRange::hour, false);
-    EXPECT_TRUE(charts->cpuBlock()->isEmpty());
-    EXPECT_EQ(charts->cpuBlock()->placeholderLabel()->text(), "Loading…");
-    EXPECT_EQ(charts->networkBlock()->placeholderLabel()->text(), "Loading…");
+    EXPECT_TRUE(part<ChartBlock>(*charts, "cpuBlock")->isEmpty());
+    EXPECT_EQ(part<QLabel>(*charts, "cpuBlock/chartPlaceholder")->text(), "Loading…");
+    EXPECT_EQ(part<QLabel>(*charts, "networkBlock/chartPlaceholder")->text(), "Loading…");
     failing = true;
     gate.open();
     ASSERT_TRUE(spinUntil([&] { return page->state().failed(); }));
-    for (ChartBlock* block : {charts->cpuBlock(), charts->diskBlock(), charts->networkBlock()}) {
+    for (ChartBlock* block :
+         {part<ChartBlock>(*charts, "cpuBlock"), part<ChartBlock>(*charts, "diskBlock"),
+          part<ChartBlock>(*charts, "networkBlock")}) {
         EXPECT_TRUE(block->isEmpty());
-        EXPECT_EQ(block->placeholderLabel()->text(), "Could not load metrics.");
-        EXPECT_FALSE(block->valueLabel()->isVisibleTo(block));
+        EXPECT_EQ(part<QLabel>(*block, "chartPlaceholder")->text(), "Could not load metrics.");
+        EXPECT_FALSE(part<ThemedLabel>(*block, "chartValue")->isVisibleTo(block));
     }
 }
 
@@ -378,9 +393,11 @@ TEST_F(ServerChartsTest, AStartingServerWithoutDataSpeaksOfTheServerBeingOff) {
     world.update(world.server);
     cpu = {};
     open();
-    EXPECT_TRUE(charts->cpuBlock()->isEmpty());
-    EXPECT_EQ(charts->cpuBlock()->placeholderLabel()->text(), "No data while the server is off.");
-    EXPECT_FALSE(charts->diskBlock()->isEmpty());  // the disk series still has samples
+    EXPECT_TRUE(part<ChartBlock>(*charts, "cpuBlock")->isEmpty());
+    EXPECT_EQ(part<QLabel>(*charts, "cpuBlock/chartPlaceholder")->text(),
+              "No data while the server is off.");
+    EXPECT_FALSE(
+        part<ChartBlock>(*charts, "diskBlock")->isEmpty());  // the disk series still has samples
 }
 
 TEST_F(ServerChartsTest, AServerYoungerThanTheRangeStartsItsChartsAtCreation) {
@@ -388,12 +405,13 @@ TEST_F(ServerChartsTest, AServerYoungerThanTheRangeStartsItsChartsAtCreation) {
     world.server.created = world.clock->now() - minutes(9);
     world.update(world.server);
     ServerDetailView& shown = open(MetricRange::day);
-    const chartmath::Domain domain = charts->cpuChart()->domain();
+    const chartmath::Domain domain = part<MetricChart>(*charts, "cpuChart")->domain();
     EXPECT_EQ(domain.lower, world.server.created);
-    EXPECT_TRUE(shown.rangeNote()->isVisibleTo(&shown));
-    EXPECT_TRUE(shown.rangeNote()->text().endsWith(", so this shows 10 min."))
-        << shown.rangeNote()->text().toStdString();
-    EXPECT_EQ(charts->cpuChart()->timeLabels().at(1),
+    EXPECT_TRUE(part<QLabel>(shown, "newerThanRangeNote")->isVisibleTo(&shown));
+    EXPECT_TRUE(
+        part<QLabel>(shown, "newerThanRangeNote")->text().endsWith(", so this shows 10 min."))
+        << part<QLabel>(shown, "newerThanRangeNote")->text().toStdString();
+    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->timeLabels().at(1),
               chartmath::axisText(domain.lower + minutes(5), MetricRange::day));
 }
 
@@ -422,7 +440,7 @@ TEST_F(ServerChartsTest, GrabsOfTheOverviewInLightAndDark) {
         for (bool hovered : {false, true}) {
             if (hovered) {
                 // A different place each time: a move to where the pointer is sends nothing.
-                hoverAt(charts->networkChart(), dark ? 0.62 : 0.6);
+                hoverAt(part<MetricChart>(*charts, "networkChart"), dark ? 0.62 : 0.6);
             } else {
                 page->state().setHover(std::nullopt);
             }
@@ -436,7 +454,7 @@ TEST_F(ServerChartsTest, GrabsOfTheOverviewInLightAndDark) {
                      appearance);
         }
         // The alert line at 80 % is orange: probe along it, right of the annotation's left end.
-        MetricChart* chart = charts->cpuChart();
+        MetricChart* chart = part<MetricChart>(*charts, "cpuChart");
         const QImage plot = chart->grab().toImage();
         const QRectF area = chart->plotRect();
         const qreal dpr = plot.devicePixelRatio();

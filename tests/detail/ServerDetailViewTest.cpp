@@ -25,13 +25,14 @@
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
 namespace {
 
-fernhold::Server specServer(double cores, double memory, double disk,
-                            std::optional<std::string> cpuType = std::nullopt) {
+fernhold::Server hardwareServer(double cores, double memory, double disk,
+                                std::optional<std::string> cpuType = std::nullopt) {
     fernhold::Server server = cannedServer(1, "web-1");
     server.serverType.cores = cores;
     server.serverType.memory = memory;
@@ -44,22 +45,23 @@ TEST(ServerDetailSpecTest, SummaryLineOfTypeCoresMemoryDiskAndPlace) {
     struct Case {
         const char* name;
         fernhold::Server server;
-        QString spec;
+        QString line;
     };
-    fernhold::Server berlin = specServer(8, 32, 240, "dedicated");
+    fernhold::Server berlin = hardwareServer(8, 32, 240, "dedicated");
     berlin.serverType.name = "ccx33";
     berlin.location.city = "Nuremberg, Bavaria";
     for (const Case& c : {
-             Case{"cx22", specServer(2, 4, 40), "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
-             Case{"fractions", specServer(2.5, 3.9, 40.7),
+             Case{"cx22", hardwareServer(2, 4, 40),
+                  "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
+             Case{"fractions", hardwareServer(2.5, 3.9, 40.7),
                   "CX22 · 2 vCPU · 3 GB · 40 GB · 🇩🇪 Falkenstein"},
              Case{"dedicated", berlin, "CCX33 · 8 dedicated vCPU · 32 GB · 240 GB · 🇩🇪 Nuremberg"},
-             Case{"shared", specServer(2, 4, 40, "shared"),
+             Case{"shared", hardwareServer(2, 4, 40, "shared"),
                   "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
-             Case{"Dedicated, not exactly", specServer(2, 4, 40, "Dedicated"),
+             Case{"Dedicated, not exactly", hardwareServer(2, 4, 40, "Dedicated"),
                   "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
          }) {
-        EXPECT_EQ(ServerDetailView::spec(c.server), c.spec) << c.name;
+        EXPECT_EQ(ServerDetailView::hardwareLine(c.server), c.line) << c.name;
     }
 }
 
@@ -100,7 +102,7 @@ protected:
 
     QStringList tabTitles() const {
         QStringList titles;
-        for (const auto& [value, title] : view->tabControl()->options()) {
+        for (const auto& [value, title] : part<SegmentedControl>(*view, "tabPicker")->options()) {
             titles << title;
         }
         return titles;
@@ -116,22 +118,23 @@ protected:
 
 TEST_F(ServerDetailViewTest, HeaderShowsTheServerAndFollowsItsPolls) {
     ServerDetailView& page = open();
-    EXPECT_EQ(page.nameLabel()->text(), "web-1");
-    EXPECT_EQ(page.nameLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(page.specLabel()->text(), "CX22 · 1 vCPU · 0 GB · 0 GB · 🇩🇪 Falkenstein");
-    EXPECT_EQ(page.backButton()->accessibleName(), "Back to servers");
+    EXPECT_EQ(part<QLabel>(page, "serverName")->text(), "web-1");
+    EXPECT_EQ(part<QLabel>(page, "serverName")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(part<QLabel>(page, "hardwareLine")->text(),
+              "CX22 · 1 vCPU · 0 GB · 0 GB · 🇩🇪 Falkenstein");
+    EXPECT_EQ(part<BackButton>(page, "backButton")->accessibleName(), "Back to servers");
 
     fernhold::Server renamed = world.server;
     renamed.name = "<b>web-2</b>";
-    QWidget* before = page.header();
+    QWidget* before = part(page, "header");
     world.update(renamed);
-    EXPECT_EQ(page.nameLabel()->text(), "<b>web-2</b>");
-    EXPECT_EQ(page.header(), before);  // updated in place
+    EXPECT_EQ(part<QLabel>(page, "serverName")->text(), "<b>web-2</b>");
+    EXPECT_EQ(part(page, "header"), before);  // updated in place
 
     // The longest name the provider allows gives way instead of widening the page.
     renamed.name = std::string(63, 'w');
     world.update(renamed);
-    EXPECT_EQ(page.nameLabel()->text().size(), 63);
+    EXPECT_EQ(part<QLabel>(page, "serverName")->text().size(), 63);
     EXPECT_LE(page.minimumSizeHint().width(), 390);
 }
 
@@ -141,7 +144,7 @@ TEST_F(ServerDetailViewTest, EscapeCtrlBracketAndTheButtonEachGoBackOnceAndKeepT
     EXPECT_EQ(backs, 1);
     QTest::keyClick(&page, Qt::Key_BracketLeft, Qt::ControlModifier);
     EXPECT_EQ(backs, 2);
-    QTest::mouseClick(page.backButton(), Qt::LeftButton);
+    QTest::mouseClick(part<BackButton>(page, "backButton"), Qt::LeftButton);
     EXPECT_EQ(backs, 3);
     EXPECT_EQ(cancels, 0);
     EXPECT_TRUE(panel.isVisible());
@@ -150,14 +153,14 @@ TEST_F(ServerDetailViewTest, EscapeCtrlBracketAndTheButtonEachGoBackOnceAndKeepT
 TEST_F(ServerDetailViewTest, AServerWithoutAgentOffersOverviewAndDetailsAndInvitesTheAgent) {
     ServerDetailView& page = open();
     EXPECT_EQ(tabTitles(), (QStringList{"Overview", "Details"}));
-    EXPECT_TRUE(page.overviewTab()->isVisibleTo(&page));
-    EXPECT_FALSE(page.detailsTab()->isVisibleTo(&page));
-    EXPECT_FALSE(page.agentOverview()->isVisibleTo(&page));
-    EXPECT_TRUE(page.insideCaption()->isVisibleTo(&page));
-    EXPECT_TRUE(page.agentInvitation()->isVisibleTo(&page));
-    EXPECT_FALSE(page.agentSystemCard()->isVisibleTo(page.detailsTab()));
-    EXPECT_TRUE(page.charts()->isVisibleTo(&page));
-    EXPECT_TRUE(page.uptimeCard()->isVisibleTo(&page));
+    EXPECT_TRUE(part(page, "overviewTab")->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "detailsTab")->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "agentOverview")->isVisibleTo(&page));
+    EXPECT_TRUE(part(page, "insideCaption")->isVisibleTo(&page));
+    EXPECT_TRUE(part(page, "agentInvitation")->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "agentSystemCard")->isVisibleTo(part(page, "detailsTab")));
+    EXPECT_TRUE(part(page, "charts")->isVisibleTo(&page));
+    EXPECT_TRUE(part<UptimeCard>(page, "uptimeCard")->isVisibleTo(&page));
     // The placeholders are there by name for the pieces that fill them.
     for (const char* name : {"quickActions", "powerControls", "environmentMenu", "powerMenu",
                              "agentOverview", "newerThanRangeNote", "charts", "agentInvitation",
@@ -170,10 +173,10 @@ TEST_F(ServerDetailViewTest, APairedAgentShowsItsPanelsInsteadOfTheInvitation) {
     ServerDetailView& page = open();
     world.pair();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(page.agentOverview()->isVisibleTo(&page));
-    EXPECT_FALSE(page.insideCaption()->isVisibleTo(&page));
-    EXPECT_FALSE(page.agentInvitation()->isVisibleTo(&page));
-    EXPECT_TRUE(page.agentSystemCard()->isVisibleTo(page.detailsTab()));
+    EXPECT_TRUE(part(page, "agentOverview")->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "insideCaption")->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "agentInvitation")->isVisibleTo(&page));
+    EXPECT_TRUE(part(page, "agentSystemCard")->isVisibleTo(part(page, "detailsTab")));
     // Paired without a Docker section: still two tabs.
     EXPECT_EQ(tabTitles(), (QStringList{"Overview", "Details"}));
 }
@@ -181,34 +184,34 @@ TEST_F(ServerDetailViewTest, APairedAgentShowsItsPanelsInsteadOfTheInvitation) {
 TEST_F(ServerDetailViewTest, ADockerSectionWithOnlyAnErrorStillOffersTheDockerTab) {
     ServerDetailView& page = open(ServerTab::docker);
     // Chosen but not offered: nothing below the picker.
-    EXPECT_FALSE(page.overviewTab()->isVisibleTo(&page));
-    EXPECT_FALSE(page.dockerTab()->isVisibleTo(&page));
-    EXPECT_FALSE(page.detailsTab()->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "overviewTab")->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "dockerTab")->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "detailsTab")->isVisibleTo(&page));
 
     fernhold::AgentSnapshot reading;
     reading.docker = fernhold::Docker{};
     reading.docker->error = "permission denied";
     snapshot(reading);
     EXPECT_EQ(tabTitles(), (QStringList{"Overview", "Docker", "Details"}));
-    EXPECT_TRUE(page.dockerTab()->isVisibleTo(&page));
-    EXPECT_TRUE(page.dockerPanel()->isVisibleTo(&page));
+    EXPECT_TRUE(part(page, "dockerTab")->isVisibleTo(&page));
+    EXPECT_TRUE(part(page, "dockerPanel")->isVisibleTo(&page));
 
     // The agent stops reporting Docker: the tab goes, the content stays empty until a choice.
     snapshot(fernhold::AgentSnapshot{});
     EXPECT_EQ(tabTitles(), (QStringList{"Overview", "Details"}));
-    EXPECT_FALSE(page.dockerTab()->isVisibleTo(&page));
-    EXPECT_FALSE(page.overviewTab()->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "dockerTab")->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "overviewTab")->isVisibleTo(&page));
     EXPECT_TRUE(tabsWritten.empty());
 }
 
 TEST_F(ServerDetailViewTest, PickingATabShowsItAtOnceAndWritesItBack) {
     ServerDetailView& page = open();
-    QAbstractButton* details = page.tabControl()->segments().at(1);
+    QAbstractButton* details = part<SegmentedControl>(page, "tabPicker")->segments().at(1);
     QTest::mouseClick(details, Qt::LeftButton);
     EXPECT_EQ(page.tab(), ServerTab::details);
     EXPECT_EQ(tabsWritten, std::vector<ServerTab>{ServerTab::details});
-    EXPECT_TRUE(page.detailsTab()->isVisibleTo(&page));
-    EXPECT_FALSE(page.overviewTab()->isVisibleTo(&page));
+    EXPECT_TRUE(part(page, "detailsTab")->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "overviewTab")->isVisibleTo(&page));
     page.showTab(ServerTab::details);
     EXPECT_EQ(tabsWritten.size(), 1u);
 }
@@ -216,16 +219,17 @@ TEST_F(ServerDetailViewTest, PickingATabShowsItAtOnceAndWritesItBack) {
 TEST_F(ServerDetailViewTest, PickingARangeLoadsItAndRemembersIt) {
     ServerDetailView& page =
         open(ServerTab::overview, fernhold::TokenAccess::readOnly, MetricRange::day);
-    EXPECT_EQ(page.rangeControl()->selection().toString(), "24h");
+    EXPECT_EQ(part<SegmentedControl>(page, "rangePicker")->selection().toString(), "24h");
     QStringList titles;
-    for (const auto& [value, title] : page.rangeControl()->options()) {
+    for (const auto& [value, title] : part<SegmentedControl>(page, "rangePicker")->options()) {
         titles << title;
     }
     EXPECT_EQ(titles, (QStringList{"1h", "6h", "24h", "7d", "30d"}));
     ASSERT_TRUE(spinUntil([&] { return world.metrics.started() == 1; }));
     EXPECT_EQ(world.actions.chartRange(), std::nullopt);
 
-    QTest::mouseClick(page.rangeControl()->segments().at(3), Qt::LeftButton);
+    QTest::mouseClick(part<SegmentedControl>(page, "rangePicker")->segments().at(3),
+                      Qt::LeftButton);
     EXPECT_EQ(page.state().range(), MetricRange::week);
     EXPECT_EQ(world.actions.chartRange(), MetricRange::week);
     ASSERT_TRUE(spinUntil([&] { return world.metrics.started() == 2; }));
@@ -257,8 +261,8 @@ TEST_F(ServerDetailViewTest, ThePowerBoxShowsOnlyForReadWriteWhileItHasSomething
         ServerDetailView& page = open(ServerTab::overview, c.access);
         page.state().setConfirming(c.confirming ? std::optional(fernhold::PowerAction::reboot)
                                                 : std::nullopt);
-        EXPECT_EQ(page.powerControls()->isVisibleTo(&page), c.shown) << c.name;
-        EXPECT_EQ(page.powerMenu()->isVisibleTo(&page),
+        EXPECT_EQ(part(page, "powerControls")->isVisibleTo(&page), c.shown) << c.name;
+        EXPECT_EQ(part(page, "powerMenu")->isVisibleTo(&page),
                   c.access == fernhold::TokenAccess::readWrite)
             << c.name;
     }
@@ -268,11 +272,11 @@ TEST_F(ServerDetailViewTest, ThePowerBoxShowsOnlyForReadWriteWhileItHasSomething
     starting.status = fernhold::ServerStatus::starting;
     world.update(starting);
     ServerDetailView& page = open(ServerTab::overview, fernhold::TokenAccess::readOnly);
-    EXPECT_FALSE(page.powerControls()->isVisibleTo(&page));
-    EXPECT_FALSE(page.powerMenu()->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "powerControls")->isVisibleTo(&page));
+    EXPECT_FALSE(part(page, "powerMenu")->isVisibleTo(&page));
     world.setAccess(fernhold::TokenAccess::readWrite);
-    EXPECT_TRUE(page.powerMenu()->isVisibleTo(&page));
-    EXPECT_TRUE(page.powerControls()->isVisibleTo(&page));  // "starting" offers no action
+    EXPECT_TRUE(part(page, "powerMenu")->isVisibleTo(&page));
+    EXPECT_TRUE(part(page, "powerControls")->isVisibleTo(&page));  // "starting" offers no action
 }
 
 TEST_F(ServerDetailViewTest, TheUptimeCardFollowsThePowerHistory) {
@@ -291,10 +295,10 @@ TEST_F(ServerDetailViewTest, TheUptimeCardFollowsThePowerHistory) {
     ServerDetailView& page = open();
     QSignalSpy history(&page.state(), &ServerPageState::powerHistoryChanged);
     ASSERT_TRUE(spinUntil([&] { return history.count() == 1; }));
-    const auto& states = page.uptimeCard()->strip()->states();
+    const auto& states = part<UptimeStrip>(page, "uptimeStrip")->states();
     ASSERT_EQ(states.size(), 24u);
     EXPECT_TRUE(std::count(states.begin(), states.end(), fernhold::UptimeState::off) >= 2);
-    EXPECT_NE(page.uptimeCard()->percentLabel()->value(), "-");
+    EXPECT_NE(part<RollingLabel>(page, "uptimePercent")->value(), "-");
 }
 
 /// Grabs both tabs and the uptime card in light and dark; written to CORVANE_GRAB_DIR when set.
@@ -330,7 +334,7 @@ TEST_F(ServerDetailViewTest, GrabsFollowTheAppearance) {
             keepGrab(image, QStringLiteral("server-") + QString::fromLatin1(rawValue(tab).data()),
                      appearance);
         }
-        QImage card = page.uptimeCard()->grab().toImage();
+        QImage card = part<UptimeCard>(page, "uptimeCard")->grab().toImage();
         grabs.push_back(card);
         keepGrab(card, QStringLiteral("server-uptime-card"), appearance);
     });
@@ -391,14 +395,14 @@ TEST_F(ServerDetailViewTest, DetailsTabGrabsWithoutAndWithAnAgent) {
 
     ServerDetailView& page = open(ServerTab::details);
     ASSERT_TRUE(spinUntil([&] { return page.state().actionsLoaded(); }));
-    auto* facts = page.facts()->findChild<ServerFactsGrid*>();
-    auto* disks = page.disks()->findChild<ServerDisksCard*>();
+    auto* facts = part(page, "facts")->findChild<ServerFactsGrid*>();
+    auto* disks = part(page, "disks")->findChild<ServerDisksCard*>();
     ASSERT_NE(facts, nullptr);
     ASSERT_NE(disks, nullptr);
     EXPECT_TRUE(facts->isVisibleTo(&page));
     EXPECT_TRUE(disks->isVisibleTo(&page));
-    EXPECT_EQ(facts->priceTile()->value(), "€5.00 a month");
-    EXPECT_EQ(facts->costTile()->value(), "€2.41");
+    EXPECT_EQ(part<FactTile>(*facts, "priceFact")->value(), "€5.00 a month");
+    EXPECT_EQ(part<FactTile>(*facts, "costFact")->value(), "€2.41");
 
     std::vector<QImage> grabs;
     auto grabBoth = [&](const QString& name) {

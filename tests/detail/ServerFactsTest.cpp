@@ -22,6 +22,7 @@
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/Tip.h"
 #include "fernhold/support/Calendar.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
@@ -375,15 +376,16 @@ TEST_F(ServerFactsGridTest, EightTilesWithoutACostReportTenWithOne) {
     EXPECT_EQ(shownTiles(), 8);
     withReport();
     EXPECT_EQ(shownTiles(), 10);
-    EXPECT_EQ(facts.priceTile()->title(), "Your price");
-    EXPECT_EQ(facts.priceTile()->value(), "€7.00 a month");
-    EXPECT_EQ(facts.costTile()->title(), "Cost this month");
-    EXPECT_EQ(facts.costTile()->value(), "€0.00");
-    EXPECT_EQ(facts.costTile()->help(), serverfacts::costHelp);
+    EXPECT_EQ(part<FactTile>(facts, "priceFact")->title(), "Your price");
+    EXPECT_EQ(part<FactTile>(facts, "priceFact")->value(), "€7.00 a month");
+    EXPECT_EQ(part<FactTile>(facts, "costFact")->title(), "Cost this month");
+    EXPECT_EQ(part<FactTile>(facts, "costFact")->value(), "€0.00");
+    EXPECT_EQ(part<FactTile>(facts, "costFact")->help(), serverfacts::costHelp);
     // The two price tiles fill the fifth row.
     facts.layout()->activate();
-    EXPECT_EQ(facts.priceTile()->y(), facts.costTile()->y());
-    EXPECT_GT(facts.priceTile()->y(), facts.protectionTile()->y());
+    EXPECT_EQ(part<FactTile>(facts, "priceFact")->y(), part<FactTile>(facts, "costFact")->y());
+    EXPECT_GT(part<FactTile>(facts, "priceFact")->y(),
+              part<FactTile>(facts, "protectionFact")->y());
 
     world.model.setCosts(world.project.id, std::nullopt,
                          fernhold::CostEstimator(std::nullopt, fernhold::PriceKind::net, {}));
@@ -399,7 +401,7 @@ TEST_F(ServerFactsGridTest, ThePriceTilesRequestTheProjectsPageAndShowTheSetting
     });
     ServerFactsGrid& facts = make();
     withReport();
-    for (FactTile* tile : {facts.priceTile(), facts.costTile()}) {
+    for (FactTile* tile : {part<FactTile>(facts, "priceFact"), part<FactTile>(facts, "costFact")}) {
         shown = 0;
         world.settings.setRequestedPage(std::nullopt);
         QTest::mouseClick(tile, Qt::LeftButton);
@@ -408,7 +410,7 @@ TEST_F(ServerFactsGridTest, ThePriceTilesRequestTheProjectsPageAndShowTheSetting
     }
     // Other tiles do nothing on a click.
     shown = 0;
-    QTest::mouseClick(facts.statusTile(), Qt::LeftButton);
+    QTest::mouseClick(part<FactTile>(facts, "statusFact"), Qt::LeftButton);
     EXPECT_EQ(shown, 0);
 }
 
@@ -417,10 +419,11 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
     server.publicNet.ipv4 = fernhold::PublicNet::Address{1, "123.4.5.67", false};
     world.update(server);
     ServerFactsGrid& facts = make();
-    AddressTile* tile = facts.addressTile();
-    QAbstractButton* eye = tile->eyeButton();
-    EXPECT_EQ(tile->valueLabel()->text(), "•••.•.•.••");
-    EXPECT_TRUE(tile->valueLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    AddressTile* tile = part<AddressTile>(facts, "addressFact");
+    QAbstractButton* eye = part<QAbstractButton>(*tile, "addressEye");
+    EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "•••.•.•.••");
+    EXPECT_TRUE(part<QLabel>(*tile, "addressValue")->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
     ASSERT_TRUE(eye->isVisibleTo(tile));
     EXPECT_EQ(tile->eyeSymbol(), "eye");
     EXPECT_EQ(eye->toolTip(), "Show address");
@@ -428,18 +431,18 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
 
     QTest::mouseClick(eye, Qt::LeftButton);
     EXPECT_TRUE(state->showsIP());
-    EXPECT_EQ(tile->valueLabel()->text(), "123.4.5.67");
+    EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "123.4.5.67");
     EXPECT_EQ(tile->eyeSymbol(), "eye.slash");
     EXPECT_EQ(eye->toolTip(), "Hide address");
     EXPECT_EQ(eye->accessibleName(), "Hide address");
 
     QTest::mouseClick(eye, Qt::LeftButton);
     EXPECT_FALSE(state->showsIP());
-    EXPECT_EQ(tile->valueLabel()->text(), "•••.•.•.••");
+    EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "•••.•.•.••");
 
     server.publicNet.ipv4.reset();
     world.update(server);
-    EXPECT_EQ(tile->valueLabel()->text(), "None");
+    EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "None");
     EXPECT_FALSE(eye->isVisibleTo(tile));
 }
 
@@ -463,39 +466,39 @@ TEST_F(ServerFactsGridTest, TilesFollowTheLoadsTheServerAndTheSettings) {
 
     ServerFactsGrid& facts = make();
     // Before the loads: the name alone, no help, the last action unknown, firewalls by id.
-    EXPECT_EQ(facts.statusTile()->value(), "Running");
-    EXPECT_EQ(facts.statusTile()->help(), "");
-    EXPECT_EQ(facts.statusTile()->accent(), ThemeColor::green);
-    EXPECT_EQ(facts.lastActionTile()->title(), "Last action");
-    EXPECT_EQ(facts.lastActionTile()->value(), "None in 90 days");
-    EXPECT_EQ(facts.firewallTile()->value(), "#7");
-    EXPECT_EQ(facts.protectionTile()->value(), "Delete locked");
-    EXPECT_EQ(facts.protectionTile()->accent(), ThemeColor::green);
+    EXPECT_EQ(part<FactTile>(facts, "statusFact")->value(), "Running");
+    EXPECT_EQ(part<FactTile>(facts, "statusFact")->help(), "");
+    EXPECT_EQ(part<FactTile>(facts, "statusFact")->accent(), ThemeColor::green);
+    EXPECT_EQ(part<FactTile>(facts, "lastActionFact")->title(), "Last action");
+    EXPECT_EQ(part<FactTile>(facts, "lastActionFact")->value(), "None in 90 days");
+    EXPECT_EQ(part<FactTile>(facts, "firewallFact")->value(), "#7");
+    EXPECT_EQ(part<FactTile>(facts, "protectionFact")->value(), "Delete locked");
+    EXPECT_EQ(part<FactTile>(facts, "protectionFact")->accent(), ThemeColor::green);
 
     QSignalSpy firewalls(state.get(), &ServerPageState::firewallsChanged);
     state->start();
     ASSERT_TRUE(spinUntil([&] { return firewalls.count() == 1; }));
-    EXPECT_EQ(facts.statusTile()->value(), "Running · 2 h");
-    EXPECT_TRUE(facts.statusTile()->help().startsWith("Running for 2h. Since "));
-    EXPECT_EQ(facts.lastActionTile()->title(), "Last action · 2 h ago");
-    EXPECT_EQ(facts.lastActionTile()->value(), "Reboot");
-    EXPECT_EQ(facts.firewallTile()->value(), "web");
+    EXPECT_EQ(part<FactTile>(facts, "statusFact")->value(), "Running · 2 h");
+    EXPECT_TRUE(part<FactTile>(facts, "statusFact")->help().startsWith("Running for 2h. Since "));
+    EXPECT_EQ(part<FactTile>(facts, "lastActionFact")->title(), "Last action · 2 h ago");
+    EXPECT_EQ(part<FactTile>(facts, "lastActionFact")->value(), "Reboot");
+    EXPECT_EQ(part<FactTile>(facts, "firewallFact")->value(), "web");
 
     // The server starts anew: no accent and no help, and the tip is gone.
     server.status = ServerStatus::starting;
     world.update(server);
-    EXPECT_EQ(facts.statusTile()->value(), "Starting");
-    EXPECT_EQ(facts.statusTile()->accent(), std::nullopt);
-    EXPECT_EQ(Tip::of(facts.statusTile()), nullptr);
-    EXPECT_TRUE(facts.statusTile()->accessibleDescription().isEmpty());
+    EXPECT_EQ(part<FactTile>(facts, "statusFact")->value(), "Starting");
+    EXPECT_EQ(part<FactTile>(facts, "statusFact")->accent(), std::nullopt);
+    EXPECT_EQ(Tip::of(part<FactTile>(facts, "statusFact")), nullptr);
+    EXPECT_TRUE(part<FactTile>(facts, "statusFact")->accessibleDescription().isEmpty());
 
-    EXPECT_EQ(facts.alertsTile()->value(), "Global rules");
-    EXPECT_EQ(facts.alertsTile()->symbol(), "bell");
+    EXPECT_EQ(part<FactTile>(facts, "alertsFact")->value(), "Global rules");
+    EXPECT_EQ(part<FactTile>(facts, "alertsFact")->symbol(), "bell");
     fernhold::ServerAlertOverride off;
     off.mode = fernhold::ServerAlertOverride::Mode::off;
     world.settings.setOverride(off, world.project.id, ServerPageWorld::serverID);
-    EXPECT_EQ(facts.alertsTile()->value(), "Off");
-    EXPECT_EQ(facts.alertsTile()->symbol(), "bell.slash");
+    EXPECT_EQ(part<FactTile>(facts, "alertsFact")->value(), "Off");
+    EXPECT_EQ(part<FactTile>(facts, "alertsFact")->symbol(), "bell.slash");
 }
 
 }  // namespace

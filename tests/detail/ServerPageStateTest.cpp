@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -284,8 +285,12 @@ TEST_F(ServerPageStateTest, APollerReplacedUnderThePageIsFollowedAndTheOldOnesAn
     auto fresh = world.makePoller(client);
     client->setMetrics(ServerPageWorld::serverID, cannedSeries("cpu", {100}, world.clock->now()));
     QSignalSpy serverChanged(&state, &ServerPageState::serverChanged);
+    const std::optional<std::uint64_t> first = state.poller();
     world.model.setPoller(world.project.id, fresh.get());
-    EXPECT_EQ(state.poller(), fresh.get());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_NE(state.poller(), first);
+    EXPECT_EQ(state.poller(),
+              world.model.polled(world.project.id, ServerPageWorld::serverID)->poller);
     EXPECT_EQ(state.server().name, "web-1-renamed");
     EXPECT_EQ(serverChanged.count(), 1);
     ASSERT_TRUE(waitForTag(100));
@@ -300,6 +305,65 @@ TEST_F(ServerPageStateTest, APollerReplacedUnderThePageIsFollowedAndTheOldOnesAn
     ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
 }
 
+TEST_F(ServerPageStateTest, AChangeOfTheModelTellsOnlyWhatDiffers) {
+    ServerPageState& state = make();
+    using Signal = void (ServerPageState::*)();
+    const std::vector<std::pair<std::string, Signal>> watched{
+        {"server", &ServerPageState::serverChanged},
+        {"projectData", &ServerPageState::projectDataChanged},
+        {"agent", &ServerPageState::agentChanged},
+        {"timeline", &ServerPageState::timelineChanged},
+        {"settings", &ServerPageState::settingsChanged},
+        {"costs", &ServerPageState::costsChanged},
+        {"power", &ServerPageState::powerStateChanged}};
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const auto& [name, signal] : watched) {
+        spies.push_back(std::make_unique<QSignalSpy>(&state, signal));
+    }
+    const auto told = [&] {
+        std::set<std::string> names;
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            if (spies[i]->count() > 0) {
+                names.insert(watched[i].first);
+            }
+            spies[i]->clear();
+        }
+        return names;
+    };
+    using Names = std::set<std::string>;
+    const QUuid otherProject(QStringLiteral("0b5e1c9e-2222-4333-8444-555566667777"));
+    const fernhold::ServerAlertOverride off{fernhold::ServerAlertOverride::Mode::off, {}};
+    const fernhold::CostEstimator estimator(std::nullopt, fernhold::PriceKind::net, {});
+
+    world.settings.setOverride(off, otherProject, ServerPageWorld::serverID);
+    world.settings.setEnvironment(ServerEnvironment::staging, otherProject,
+                                  ServerPageWorld::serverID);
+    world.model.setCosts(world.project.id, std::nullopt, estimator);
+    EXPECT_EQ(told(), Names{}) << "another project's settings, the same costs";
+
+    world.settings.setOverride(off, world.project.id, ServerPageWorld::serverID);
+    EXPECT_EQ(told(), Names{"settings"});
+    world.settings.setEnvironment(ServerEnvironment::staging, world.project.id,
+                                  ServerPageWorld::serverID);
+    EXPECT_EQ(told(), Names{"settings"});
+    EXPECT_EQ(state.environmentChoice(), ServerEnvironment::staging);
+
+    fernhold::CostReport report;
+    report.currency = "EUR";
+    world.model.setCosts(world.project.id, report, estimator);
+    EXPECT_EQ(told(), Names{"costs"});
+
+    world.poll();  // the same server again
+    EXPECT_EQ(told(), (Names{"projectData", "timeline"}));
+    fernhold::Server renamed = world.server;
+    renamed.name = "web-1-renamed";
+    world.update(renamed);
+    EXPECT_EQ(told(), (Names{"server", "projectData", "timeline"}));
+
+    world.pair();
+    EXPECT_EQ(told(), (Names{"agent", "timeline"}));
+}
+
 TEST_F(ServerPageStateTest, APollerDestroyedUnderThePageLeavesItsStateAlone) {
     world.metrics.holdFrom(0);
     ServerPageState& state = make();
@@ -309,7 +373,7 @@ TEST_F(ServerPageStateTest, APollerDestroyedUnderThePageLeavesItsStateAlone) {
     world.poller.reset();
     world.metrics.openAll();
     settle();
-    EXPECT_EQ(state.poller(), nullptr);
+    EXPECT_EQ(state.poller(), std::nullopt);
     EXPECT_FALSE(state.metrics().has_value());
     EXPECT_EQ(state.server().name, "web-1");
 }

@@ -18,6 +18,7 @@
 #include "corvane/kit/Tip.h"
 #include "fernhold/engine/UptimeHistory.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Parts.h"
 
 namespace corvane::testing {
 namespace {
@@ -146,7 +147,7 @@ protected:
         return timeline;
     }
 
-    void hover(int x) { QTest::mouseMove(card.strip(), QPoint(x, 5)); }
+    void hover(int x) { QTest::mouseMove(part<UptimeStrip>(card, "uptimeStrip"), QPoint(x, 5)); }
 
     fernhold::Instant now = cardNow;
     UptimeCard card;
@@ -154,33 +155,34 @@ protected:
 
 TEST_F(UptimeCardTest, AnEmptyTimelineShowsGreyBarsADashAndNoHistory) {
     card.setTimeline({}, false);
-    EXPECT_EQ(card.strip()->states(), BarStates(24, std::nullopt));
-    EXPECT_EQ(card.percentLabel()->value(), "-");
-    EXPECT_FALSE(card.idleLine()->isHidden());
-    EXPECT_TRUE(card.hoverLine()->isHidden());
-    EXPECT_EQ(card.idleText()->text(), "No history yet");
-    ASSERT_NE(Tip::of(card.idleLine()), nullptr);
-    EXPECT_TRUE(Tip::of(card.idleLine())->text().startsWith("0 of 24 hours have data. "));
+    EXPECT_EQ(part<UptimeStrip>(card, "uptimeStrip")->states(), BarStates(24, std::nullopt));
+    EXPECT_EQ(part<RollingLabel>(card, "uptimePercent")->value(), "-");
+    EXPECT_FALSE(part(card, "uptimeIdleLine")->isHidden());
+    EXPECT_TRUE(part<QLabel>(card, "uptimeHoverLine")->isHidden());
+    EXPECT_EQ(part<QLabel>(card, "uptimeIdleText")->text(), "No history yet");
+    ASSERT_NE(Tip::of(part(card, "uptimeIdleLine")), nullptr);
+    EXPECT_TRUE(
+        Tip::of(part(card, "uptimeIdleLine"))->text().startsWith("0 of 24 hours have data. "));
 }
 
 TEST_F(UptimeCardTest, HoveringABarDescribesItAndLeavingShowsTheIdleLineAgain) {
     card.setTimeline(dayTimeline({{0, UptimeState::down}}), false);
-    EXPECT_EQ(card.percentLabel()->value(), "95.8%");
-    EXPECT_EQ(card.idleText()->text(), "Tracked since Jan 14");
+    EXPECT_EQ(part<RollingLabel>(card, "uptimePercent")->value(), "95.8%");
+    EXPECT_EQ(part<QLabel>(card, "uptimeIdleText")->text(), "Tracked since Jan 14");
 
-    hover(card.strip()->width() - 1);
+    hover(part<UptimeStrip>(card, "uptimeStrip")->width() - 1);
     ASSERT_EQ(card.hovered(), 23);
-    EXPECT_FALSE(card.hoverLine()->isHidden());
-    EXPECT_TRUE(card.idleLine()->isHidden());
-    EXPECT_EQ(card.hoverLine()->text(), "3:27 PM · Down, seen by Corvane");
+    EXPECT_FALSE(part<QLabel>(card, "uptimeHoverLine")->isHidden());
+    EXPECT_TRUE(part(card, "uptimeIdleLine")->isHidden());
+    EXPECT_EQ(part<QLabel>(card, "uptimeHoverLine")->text(), "3:27 PM · Down, seen by Corvane");
 
     hover(0);
-    EXPECT_EQ(card.hoverLine()->text(), "4:27 PM · Running, seen by Corvane");
+    EXPECT_EQ(part<QLabel>(card, "uptimeHoverLine")->text(), "4:27 PM · Running, seen by Corvane");
 
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(card.strip(), &leave);
-    EXPECT_TRUE(card.hoverLine()->isHidden());
-    EXPECT_FALSE(card.idleLine()->isHidden());
+    QApplication::sendEvent(part<UptimeStrip>(card, "uptimeStrip"), &leave);
+    EXPECT_TRUE(part<QLabel>(card, "uptimeHoverLine")->isHidden());
+    EXPECT_FALSE(part(card, "uptimeIdleLine")->isHidden());
 }
 
 TEST_F(UptimeCardTest, SwitchingToThirtyDaysClearsTheHoverAndShowsDailyBars) {
@@ -194,30 +196,32 @@ TEST_F(UptimeCardTest, SwitchingToThirtyDaysClearsTheHoverAndShowsDailyBars) {
     QTest::mouseClick(card.spanButtons()[1], Qt::LeftButton);
     EXPECT_EQ(card.span(), CardSpan::month);
     EXPECT_EQ(card.hovered(), std::nullopt);
-    EXPECT_TRUE(card.hoverLine()->isHidden());
+    EXPECT_TRUE(part<QLabel>(card, "uptimeHoverLine")->isHidden());
     EXPECT_TRUE(card.spanButtons()[1]->isChecked());
     EXPECT_FALSE(card.spanButtons()[0]->isChecked());
-    ASSERT_EQ(card.strip()->states().size(), 30u);
-    EXPECT_DOUBLE_EQ(card.strip()->spacing(), 2.5);
+    ASSERT_EQ(part<UptimeStrip>(card, "uptimeStrip")->states().size(), 30u);
+    EXPECT_DOUBLE_EQ(part<UptimeStrip>(card, "uptimeStrip")->spacing(), 2.5);
     // The last 24 hours span today and yesterday; the down hour makes its day down.
-    EXPECT_EQ(card.strip()->states()[29], UptimeState::down);
-    EXPECT_EQ(card.strip()->states()[28], UptimeState::up);
-    EXPECT_EQ(card.strip()->states()[27], std::nullopt);
-    EXPECT_TRUE(
-        Tip::of(card.idleLine())->text().startsWith("2 of 30 days have data. From the agent"));
+    EXPECT_EQ(part<UptimeStrip>(card, "uptimeStrip")->states()[29], UptimeState::down);
+    EXPECT_EQ(part<UptimeStrip>(card, "uptimeStrip")->states()[28], UptimeState::up);
+    EXPECT_EQ(part<UptimeStrip>(card, "uptimeStrip")->states()[27], std::nullopt);
+    EXPECT_TRUE(Tip::of(part(card, "uptimeIdleLine"))
+                    ->text()
+                    .startsWith("2 of 30 days have data. From the agent"));
 
     QTest::mouseClick(card.spanButtons()[0], Qt::LeftButton);
-    EXPECT_EQ(card.strip()->states().size(), 24u);
-    EXPECT_DOUBLE_EQ(card.strip()->spacing(), 2);
+    EXPECT_EQ(part<UptimeStrip>(card, "uptimeStrip")->states().size(), 24u);
+    EXPECT_DOUBLE_EQ(part<UptimeStrip>(card, "uptimeStrip")->spacing(), 2);
 }
 
 TEST_F(UptimeCardTest, TheCardFollowsTheClockOnEachUpdate) {
     card.setTimeline(dayTimeline(), false);
-    EXPECT_EQ(card.percentLabel()->value(), "100%");
+    EXPECT_EQ(part<RollingLabel>(card, "uptimePercent")->value(), "100%");
     now += std::chrono::hours(12);  // half of the last 24 hours have no entry any more
     card.refresh();
-    EXPECT_EQ(card.percentLabel()->value(), "100%");
-    EXPECT_TRUE(Tip::of(card.idleLine())->text().startsWith("12 of 24 hours have data. "));
+    EXPECT_EQ(part<RollingLabel>(card, "uptimePercent")->value(), "100%");
+    EXPECT_TRUE(
+        Tip::of(part(card, "uptimeIdleLine"))->text().startsWith("12 of 24 hours have data. "));
 }
 
 /// The card over every state, hovered and not, in light and dark; written to CORVANE_GRAB_DIR
@@ -232,21 +236,22 @@ TEST_F(UptimeCardTest, GrabsOfEveryStateFollowTheAppearance) {
     timeline.hours[fernhold::hourIndex(now) - 1] =
         UptimeEntry(UptimeState::up, UptimeSource::agent, UptimeEntry::Minutes{42, 60});
     card.setTimeline(timeline, true);
-    EXPECT_EQ(card.percentLabel()->value(), "87.0%");
+    EXPECT_EQ(part<RollingLabel>(card, "uptimePercent")->value(), "87.0%");
 
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {
         for (bool hovered : {false, true}) {
             if (hovered) {
                 hover(0);
-                hover(card.strip()->width() - 16);  // the agent's hour
+                hover(part<UptimeStrip>(card, "uptimeStrip")->width() - 16);  // the agent's hour
                 EXPECT_EQ(card.hovered(), 22);
-                EXPECT_EQ(card.hoverLine()->text(), "2:27 PM · Running · ran 42 of 60 min");
+                EXPECT_EQ(part<QLabel>(card, "uptimeHoverLine")->text(),
+                          "2:27 PM · Running · ran 42 of 60 min");
             } else {
                 QEvent leave(QEvent::Leave);
-                QApplication::sendEvent(card.strip(), &leave);
+                QApplication::sendEvent(part<UptimeStrip>(card, "uptimeStrip"), &leave);
             }
-            EXPECT_EQ(card.hoverLine()->isHidden(), !hovered);
+            EXPECT_EQ(part<QLabel>(card, "uptimeHoverLine")->isHidden(), !hovered);
             // Each nested layout follows a new text on a turn of the event loop of its own.
             for (int turn = 0; turn < 4; ++turn) {
                 QCoreApplication::processEvents();

@@ -19,12 +19,12 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/Keychain.h"
 #include "corvane/core/Projects.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/SecretStore.h"
+#include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "corvane/shell/app/SettingsWindow.h"
 #include "support/EnvironmentSkip.h"
 #include "support/LoopbackProvider.h"
@@ -390,7 +390,7 @@ TEST_F(SnapshotAppWithoutAgentTest, LeavesNoAgentBehindAndNoPictureShowsAKey) {
     }
     const QStringList painted = QString::fromUtf8(appFileBytes(texts)).split(QLatin1Char('\n'));
     const QString masked =
-        QStringLiteral("--pair ") + QString::fromUtf8(AgentSetupStoreModel::maskedKey);
+        QStringLiteral("--pair ") + QString::fromUtf8(AgentStoreAgentSetupModel::maskedKey);
     EXPECT_FALSE(painted.filter(masked).isEmpty()) << appFileBytes(texts).toStdString();
     EXPECT_EQ(painted.filter(QStringLiteral("cvk_")), QStringList());
 

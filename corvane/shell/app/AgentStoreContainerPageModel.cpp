@@ -8,7 +8,7 @@ AgentStoreContainerPageModel::AgentStoreContainerPageModel(AgentStore& agents,
                                                            std::shared_ptr<Clock> clock,
                                                            QObject* parent)
     : ContainerPageModel(parent), agents_(agents), clock_(std::move(clock)) {
-    connect(&agents_, &AgentStore::statesChanged, this, &ContainerPageModel::statesChanged);
+    connect(&agents_, &AgentStore::statesChanged, this, &ContainerPageModel::changed);
 }
 
 std::optional<AgentState> AgentStoreContainerPageModel::agentState(const QUuid& project,

@@ -10,9 +10,9 @@
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
 #include "corvane/kit/AppearancePalette.h"
+#include "corvane/shell/app/PairingRehearsal.h"
 #include "corvane/shell/app/SettingsWindow.h"
 #include "corvane/shell/tray/StatusBarController.h"
-#include "corvane/snapshots/AgentPairingTest.h"
 
 namespace corvane {
 
@@ -82,9 +82,9 @@ void AppSnapshotHost::pairTestAgent(const Snapshots& folder, const QString& valu
                                     const QUuid& project, std::int64_t server,
                                     std::function<void()> done) {
     Monitor* monitor = &monitor_;
-    pairing_ = std::make_unique<AgentPairingTest>(monitor_.agents(), folder,
+    pairing_ = std::make_unique<PairingRehearsal>(monitor_.agents(), folder,
                                                   [monitor] { monitor->refreshNow(); });
-    QObject::connect(pairing_.get(), &AgentPairingTest::finished, pairing_.get(),
+    QObject::connect(pairing_.get(), &PairingRehearsal::finished, pairing_.get(),
                      [done = std::move(done)] { done(); });
     pairing_->pairTestAgent(value, project, server);
 }

@@ -6,7 +6,7 @@
 
 namespace corvane {
 
-class AgentPairingTest;
+class PairingRehearsal;
 class Monitor;
 class ProjectStore;
 class SettingsStore;
@@ -52,7 +52,7 @@ private:
     AppActions& actions_;
     StatusBarController& statusBar_;
     SettingsWindow& settingsWindow_;
-    std::unique_ptr<AgentPairingTest> pairing_;
+    std::unique_ptr<PairingRehearsal> pairing_;
 };
 
 }  // namespace corvane

@@ -35,7 +35,9 @@
 #include "corvane/settings/AboutPage.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/SettingsView.h"
+#include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "corvane/shell/app/AgentStoreContainerPageModel.h"
+#include "corvane/shell/app/AgentStoreDockerPanelModel.h"
 #include "corvane/shell/app/AppSnapshotHost.h"
 #include "corvane/shell/app/MonitorAlertsModel.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
@@ -165,10 +167,10 @@ void CorvaneApp::startMonitor() {
     std::shared_ptr<Clock> clock = services.clock;
     monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
-    agentSetupModel_ = std::make_unique<AgentSetupStoreModel>(
+    agentSetupModel_ = std::make_unique<AgentStoreAgentSetupModel>(
         monitor_->agents(), clock ? clock : SystemClock::shared());
     containerPageModel_ = std::make_unique<AgentStoreContainerPageModel>(monitor_->agents(), clock);
-    dockerModel_ = std::make_unique<AgentStoreDockerModel>(monitor_->agents(), clock);
+    dockerModel_ = std::make_unique<AgentStoreDockerPanelModel>(monitor_->agents(), clock);
     serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
     headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
     serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);

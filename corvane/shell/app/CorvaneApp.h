@@ -22,7 +22,7 @@
 
 namespace corvane {
 
-class AgentSetupStoreModel;
+class AgentStoreAgentSetupModel;
 class AppSnapshotHost;
 class SnapshotRun;
 class AboutModel;
@@ -37,7 +37,7 @@ class MonitorFleetHeadlineModel;
 class MonitorPanelModel;
 class MonitorServerPageModel;
 class AgentStoreContainerPageModel;
-class AgentStoreDockerModel;
+class AgentStoreDockerPanelModel;
 class MonitorServerListModel;
 class MonitorSettingsModel;
 class MonitorTrayModel;
@@ -155,12 +155,12 @@ private:
     std::unique_ptr<MonitorPanelModel> panelModel_;
     /// What every agent setup page and the agent panels of every server page read of the agent
     /// store.
-    std::unique_ptr<AgentSetupStoreModel> agentSetupModel_;
+    std::unique_ptr<AgentStoreAgentSetupModel> agentSetupModel_;
     /// What every server page reads of the monitor.
     std::unique_ptr<MonitorServerPageModel> serverPageModel_;
     std::unique_ptr<AgentStoreContainerPageModel> containerPageModel_;
     /// The remembered open state of the Docker tabs' groups.
-    std::unique_ptr<AgentStoreDockerModel> dockerModel_;
+    std::unique_ptr<AgentStoreDockerPanelModel> dockerModel_;
     std::unique_ptr<MonitorFleetHeadlineModel> headlineModel_;
     std::unique_ptr<MonitorServerListModel> serverListModel_;
     std::unique_ptr<MonitorCostsModel> costsModel_;

@@ -4,40 +4,103 @@
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
+#include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
 #include "corvane/core/UptimeStore.h"
+#include "fernhold/client/HetznerError.h"
 
 namespace corvane {
 
 MonitorServerPageModel::MonitorServerPageModel(Monitor& monitor, std::shared_ptr<Clock> clock,
                                                QObject* parent)
     : ServerPageModel(parent), monitor_(monitor), clock_(std::move(clock)) {
-    // The page compares the poller it holds; a poller's own changes reach it from the poller.
-    connect(&monitor_, &Monitor::pollersChanged, this, &ServerPageModel::pollersChanged);
-    // The inputs of the monitor's cost estimates: the projects, the settings, the pollers' data
-    // and the price list.
-    connect(&monitor_.store(), &ProjectStore::projectsChanged, this,
-            &ServerPageModel::costsChanged);
-    connect(&monitor_.settings(), &SettingsStore::changed, this, &ServerPageModel::costsChanged);
-    connect(&monitor_, &Monitor::pollersChanged, this, &ServerPageModel::costsChanged);
-    connect(&monitor_, &Monitor::pollerChanged, this, &ServerPageModel::costsChanged);
-    connect(&monitor_, &Monitor::pricingChanged, this, &ServerPageModel::costsChanged);
+    // The pollers and their data; the inputs of the monitor's cost estimates besides: the
+    // projects, the settings and the price list.
+    connect(&monitor_, &Monitor::pollersChanged, this, &ServerPageModel::changed);
+    connect(&monitor_, &Monitor::pollerChanged, this, &ServerPageModel::changed);
+    connect(&monitor_, &Monitor::pricingChanged, this, &ServerPageModel::changed);
+    connect(&monitor_.store(), &ProjectStore::projectsChanged, this, &ServerPageModel::changed);
+    connect(&monitor_.settings(), &SettingsStore::changed, this, &ServerPageModel::changed);
     AgentStore& agents = monitor_.agents();
-    connect(&agents, &AgentStore::linksChanged, this, &ServerPageModel::agentsChanged);
-    connect(&agents, &AgentStore::statesChanged, this, &ServerPageModel::agentsChanged);
-    connect(&agents, &AgentStore::uptimeChanged, this, &ServerPageModel::agentsChanged);
-    connect(&monitor_.uptime(), &UptimeStore::changed, this,
-            &ServerPageModel::recordedHoursChanged);
-    connect(&monitor_.settings(), &SettingsStore::changed, this, &ServerPageModel::settingsChanged);
+    connect(&agents, &AgentStore::linksChanged, this, &ServerPageModel::changed);
+    connect(&agents, &AgentStore::statesChanged, this, &ServerPageModel::changed);
+    connect(&agents, &AgentStore::uptimeChanged, this, &ServerPageModel::changed);
+    connect(&monitor_.uptime(), &UptimeStore::changed, this, &ServerPageModel::changed);
 }
 
-fernhold::AlertSettings MonitorServerPageModel::alertSettings(const Project& project) const {
-    return monitor_.settings().value().alertSettings(project.id, project.budget);
+// ---- The project's poller ----
+
+std::uint64_t MonitorServerPageModel::number(const QUuid& project, ProjectPoller& poller) const {
+    Numbered& numbered = numbers_[project];
+    // A destroyed poller reads as null here, so a new one at its address gets a new number.
+    if (numbered.poller.data() != &poller) {
+        numbered.poller = &poller;
+        numbered.number = ++lastNumber_;
+    }
+    return numbered.number;
 }
 
-ProjectPoller* MonitorServerPageModel::poller(const QUuid& project) const {
-    return monitor_.poller(project);
+std::optional<PolledServer> MonitorServerPageModel::polled(const QUuid& project,
+                                                           std::int64_t server) const {
+    ProjectPoller* poller = monitor_.poller(project);
+    if (poller == nullptr) {
+        numbers_.erase(project);
+        return std::nullopt;
+    }
+    const ProjectData& data = poller->data();
+    PolledServer polled;
+    polled.poller = number(project, *poller);
+    polled.access = poller->access();
+    polled.lastUpdated = data.lastUpdated;
+    for (const fernhold::Server& each : data.servers) {
+        if (each.id == server) {
+            polled.server = each;
+            break;
+        }
+    }
+    polled.volumes = data.volumes;
+    return polled;
 }
+
+QFuture<Outcome<fernhold::ServerMetrics>> MonitorServerPageModel::history(
+    const QUuid& project, std::int64_t server, std::chrono::seconds window) {
+    if (ProjectPoller* poller = monitor_.poller(project)) {
+        return poller->history(server, window);
+    }
+    return QtFuture::makeReadyFuture(Outcome<fernhold::ServerMetrics>(
+        std::make_exception_ptr(fernhold::HetznerError::invalidResponse())));
+}
+
+QFuture<std::vector<fernhold::ServerAction>> MonitorServerPageModel::recentActions(
+    const QUuid& project, std::int64_t server) {
+    if (ProjectPoller* poller = monitor_.poller(project)) {
+        return poller->recentActions(server);
+    }
+    return QtFuture::makeReadyFuture(std::vector<fernhold::ServerAction>{});
+}
+
+QFuture<ServerPageModel::FirewallNames> MonitorServerPageModel::firewallNames(
+    const QUuid& project) {
+    if (ProjectPoller* poller = monitor_.poller(project)) {
+        return poller->firewallNames();
+    }
+    return QtFuture::makeReadyFuture(FirewallNames{});
+}
+
+QFuture<std::optional<fernhold::ActionSearch>> MonitorServerPageModel::powerHistory(
+    const QUuid& project, std::int64_t server) {
+    if (ProjectPoller* poller = monitor_.poller(project)) {
+        return poller->powerHistory(server);
+    }
+    return QtFuture::makeReadyFuture(std::optional<fernhold::ActionSearch>{});
+}
+
+QFuture<Outcome<Done>> MonitorServerPageModel::power(fernhold::PowerAction action,
+                                                     std::int64_t server, const QUuid& project) {
+    return monitor_.power(action, server, project);
+}
+
+// ---- The server's agent ----
 
 std::optional<AgentLink> MonitorServerPageModel::agentLink(const QUuid& project,
                                                            std::int64_t server) const {
@@ -63,9 +126,36 @@ fernhold::UptimeHistory::Hours MonitorServerPageModel::recordedHours(std::int64_
     return monitor_.uptime().history().series(server);
 }
 
-SettingsStore& MonitorServerPageModel::settings() const {
-    return monitor_.settings();
+fernhold::Instant MonitorServerPageModel::now() const {
+    return clock_->now();
 }
+
+// ---- Settings ----
+
+fernhold::AlertSettings MonitorServerPageModel::alertSettings(const Project& project) const {
+    return monitor_.settings().value().alertSettings(project.id, project.budget);
+}
+
+fernhold::ServerAlertOverride MonitorServerPageModel::alertOverride(const QUuid& project,
+                                                                    std::int64_t server) const {
+    return monitor_.settings().override(project, server);
+}
+
+std::optional<ServerEnvironment> MonitorServerPageModel::environmentChoice(
+    const QUuid& project, std::int64_t server) const {
+    return monitor_.settings().environmentChoice(project, server);
+}
+
+void MonitorServerPageModel::setEnvironment(const std::optional<ServerEnvironment>& environment,
+                                            const QUuid& project, std::int64_t server) {
+    monitor_.settings().setEnvironment(environment, project, server);
+}
+
+void MonitorServerPageModel::requestSettingsPage(const SettingsPage& page) {
+    monitor_.settings().setRequestedPage(page);
+}
+
+// ---- Costs ----
 
 std::optional<fernhold::CostReport> MonitorServerPageModel::costReport(const QUuid& project) const {
     return monitor_.costReport(project);
@@ -77,15 +167,6 @@ fernhold::CostEstimator MonitorServerPageModel::costEstimator(const QUuid& proje
 
 QString MonitorServerPageModel::consoleBase() const {
     return QString::fromUtf8(config::consoleBase);
-}
-
-QFuture<Outcome<Done>> MonitorServerPageModel::power(fernhold::PowerAction action,
-                                                     std::int64_t server, const QUuid& project) {
-    return monitor_.power(action, server, project);
-}
-
-fernhold::Instant MonitorServerPageModel::now() const {
-    return clock_->now();
 }
 
 }  // namespace corvane

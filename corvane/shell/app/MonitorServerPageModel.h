@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPointer>
+
+#include <map>
 #include <memory>
 
 #include "corvane/core/Clock.h"
@@ -8,8 +11,11 @@
 namespace corvane {
 
 class Monitor;
+class ProjectPoller;
 
-/// The server page's view of the application's monitor.
+/// The server page's view of the application's monitor. It hears of the pieces it reads: the set
+/// of pollers, each poller's polls, the price list, the projects, the settings, the agent store's
+/// links, states and uptime records, and the application's uptime record.
 class MonitorServerPageModel final : public ServerPageModel {
     Q_OBJECT
 
@@ -17,7 +23,17 @@ public:
     MonitorServerPageModel(Monitor& monitor, std::shared_ptr<Clock> clock = SystemClock::shared(),
                            QObject* parent = nullptr);
 
-    ProjectPoller* poller(const QUuid& project) const override;
+    std::optional<PolledServer> polled(const QUuid& project, std::int64_t server) const override;
+    QFuture<Outcome<fernhold::ServerMetrics>> history(const QUuid& project, std::int64_t server,
+                                                      std::chrono::seconds window) override;
+    QFuture<std::vector<fernhold::ServerAction>> recentActions(const QUuid& project,
+                                                               std::int64_t server) override;
+    QFuture<FirewallNames> firewallNames(const QUuid& project) override;
+    QFuture<std::optional<fernhold::ActionSearch>> powerHistory(const QUuid& project,
+                                                                std::int64_t server) override;
+    QFuture<Outcome<Done>> power(fernhold::PowerAction action, std::int64_t server,
+                                 const QUuid& project) override;
+
     std::optional<AgentLink> agentLink(const QUuid& project, std::int64_t server) const override;
     std::optional<AgentState> agentState(const QUuid& project, std::int64_t server) const override;
     std::optional<fernhold::AgentUptime> agentUptime(const QUuid& project,
@@ -27,17 +43,32 @@ public:
                                                                 fernhold::Instant since) override;
     fernhold::UptimeHistory::Hours recordedHours(std::int64_t server) const override;
     fernhold::Instant now() const override;
+
     fernhold::AlertSettings alertSettings(const Project& project) const override;
-    SettingsStore& settings() const override;
+    fernhold::ServerAlertOverride alertOverride(const QUuid& project,
+                                                std::int64_t server) const override;
+    std::optional<ServerEnvironment> environmentChoice(const QUuid& project,
+                                                       std::int64_t server) const override;
+    void setEnvironment(const std::optional<ServerEnvironment>& environment, const QUuid& project,
+                        std::int64_t server) override;
+    void requestSettingsPage(const SettingsPage& page) override;
+
     std::optional<fernhold::CostReport> costReport(const QUuid& project) const override;
     fernhold::CostEstimator costEstimator(const QUuid& project) const override;
     QString consoleBase() const override;
-    QFuture<Outcome<Done>> power(fernhold::PowerAction action, std::int64_t server,
-                                 const QUuid& project) override;
 
 private:
+    /// The number a project's poller goes by: the same while the project keeps that poller.
+    struct Numbered {
+        QPointer<ProjectPoller> poller;
+        std::uint64_t number = 0;
+    };
+    std::uint64_t number(const QUuid& project, ProjectPoller& poller) const;
+
     Monitor& monitor_;
     std::shared_ptr<Clock> clock_;
+    mutable std::map<QUuid, Numbered> numbers_;
+    mutable std::uint64_t lastNumber_ = 0;
 };
 
 }  // namespace corvane

@@ -24,6 +24,7 @@
 #include "support/ui/DockerFixtures.h"
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/PanelParts.h"
+#include "support/ui/Parts.h"
 
 namespace corvane {
 namespace {
@@ -82,7 +83,7 @@ TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {
     auto* page = qobject_cast<ServerDetailView*>(testing::shownPage(*view));
     ASSERT_NE(page, nullptr);
     page->showTab(ServerTab::docker);
-    auto* panel = page->dockerPanel()->findChild<DockerPanel*>();
+    auto* panel = testing::part(*page, "dockerPanel")->findChild<DockerPanel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisibleTo(page));
     EXPECT_EQ(panel->key(), AgentStore::serverKey(project, 42));
@@ -90,8 +91,8 @@ TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {
     // A later reading reaches the same panel.
     state.snapshot->docker->containers.pop_back();
     app.monitor()->agents().setStates({{AgentStore::serverKey(project, 42), state}});
-    EXPECT_EQ(page->dockerPanel()->findChild<DockerPanel*>(), panel);
-    EXPECT_EQ(panel->summaryLabel()->text(), "6 of 9 running");
+    EXPECT_EQ(testing::part(*page, "dockerPanel")->findChild<DockerPanel*>(), panel);
+    EXPECT_EQ(testing::part<QLabel>(*panel, "containersSummary")->text(), "6 of 9 running");
 
     // The group's state goes to the application's agent store.
     panel->card("project:web")->header()->click();

@@ -27,6 +27,7 @@
 #include "support/ui/ChildNamed.h"
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/PanelParts.h"
+#include "support/ui/Parts.h"
 
 namespace corvane {
 namespace {
@@ -202,8 +203,11 @@ TEST(CorvaneAppTest, AServerOpensItsPageAndEscapeGoesBackToTheList) {
     view->open(project, 42);
     auto* page = qobject_cast<ServerDetailView*>(testing::shownPage(*view));
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->nameLabel()->text(), "web-1");
-    EXPECT_EQ(page->state().poller(), app.monitor()->poller(project));
+    EXPECT_EQ(testing::part<QLabel>(*page, "serverName")->text(), "web-1");
+    // The page follows the project's poller.
+    const std::optional<PolledServer> polled = page->state().model().polled(project, 42);
+    ASSERT_TRUE(polled.has_value());
+    EXPECT_EQ(page->state().poller(), polled->poller);
 
     QTest::keyClick(page, Qt::Key_Escape);
     QCoreApplication::processEvents();

@@ -1,6 +1,6 @@
 // The read models over the monitor announce a change only when something they read changed: the
 // lock and a poll's start reach none of them but the panel's; the end of a poll reaches those
-// that show the pollers' data; the server page hears of its pollers only when the set of
+// that show the pollers' data; the server page sees another poller only when the set of
 // pollers changes; a collapsed section reaches the server list alone.
 
 #include <QSignalSpy>
@@ -41,7 +41,7 @@ protected:
         watch("costs", costs.get(), &CostsModel::changed);
         watch("headline", headline.get(), &FleetHeadlineModel::changed);
         watch("server list", list.get(), &ServerListModel::changed);
-        watch("server page costs", page.get(), &ServerPageModel::costsChanged);
+        watch("server page", page.get(), &ServerPageModel::changed);
         watch("tray", tray.get(), &TrayModel::changed);
         watch("settings servers", servers.get(), &SettingsModel::changed);
     }
@@ -87,7 +87,8 @@ protected:
 
 TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
     QSignalSpy panelChanges(panel.get(), &PanelModel::changed);
-    QSignalSpy pageLoses(page.get(), &ServerPageModel::pollersChanged);
+    const std::uint64_t shopPoller = page->polled(shop, 1)->poller;
+    const std::uint64_t blogPoller = page->polled(blog, 2)->poller;
 
     monitor->lock().lock();
     ASSERT_TRUE(monitor->locked());
@@ -115,21 +116,23 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
     api(shop).release(Endpoint::servers);
     api(blog).release(Endpoint::servers);
     settle();
+    ASSERT_FALSE(monitor->poller(shop)->isLoading());
     ASSERT_FALSE(monitor->poller(blog)->isLoading());
     for (const auto& [name, spy] : spies) {
         EXPECT_GE(spy->count(), 1) << name << " missed the end of a poll";
     }
     // A poll changes no poller of the page, in this project or another.
-    EXPECT_EQ(pageLoses.count(), 0);
+    EXPECT_EQ(page->polled(shop, 1)->poller, shopPoller);
+    EXPECT_EQ(page->polled(blog, 2)->poller, blogPoller);
 }
 
 TEST_F(MonitorReadModelsTest, TheServerPageHearsWhenAPollerGoes) {
-    QSignalSpy pageLoses(page.get(), &ServerPageModel::pollersChanged);
+    ASSERT_TRUE(page->polled(blog, 2).has_value());
     resultOf(store->remove(blog));
     monitor->projectChanged();
     settle();
     ASSERT_EQ(monitor->poller(blog), nullptr);
-    EXPECT_GE(pageLoses.count(), 1);
+    EXPECT_FALSE(page->polled(blog, 2).has_value());
     for (const auto& [name, spy] : spies) {
         EXPECT_GE(spy->count(), 1) << name << " missed a removed project";
     }

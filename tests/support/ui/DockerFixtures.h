@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "corvane/agentui/DockerPanelModel.h"
 #include "corvane/core/AgentStore.h"
+#include "corvane/shell/app/AgentStoreDockerPanelModel.h"
 #include "fernhold/agent/Docker.h"
 #include "fernhold/support/JsonReader.h"
 #include "support/Literals.h"
@@ -44,7 +44,7 @@ inline fernhold::Docker::Container dockerContainer(std::string id, std::string n
 struct DockerWorld : AgentStoreWorld {
     DockerWorld() : AgentStoreWorld(dockerNow) {}
 
-    AgentStoreDockerModel model{agents, clock};
+    AgentStoreDockerPanelModel model{agents, clock};
     QUuid project = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
 
     QString key(std::int64_t server = 42) const { return AgentStore::serverKey(project, server); }

@@ -3,6 +3,7 @@
 // a manual clock and the action hub.
 #pragma once
 
+#include <QPointer>
 #include <QUuid>
 
 #include <array>
@@ -37,22 +38,87 @@ public:
     StoresServerPageModel(AgentStore& agents, UptimeStore& uptime, SettingsStore& settings,
                           std::shared_ptr<Clock> clock)
         : agents_(agents), uptime_(uptime), settings_(settings), clock_(std::move(clock)) {
-        connect(&agents_, &AgentStore::linksChanged, this, &ServerPageModel::agentsChanged);
-        connect(&agents_, &AgentStore::statesChanged, this, &ServerPageModel::agentsChanged);
-        connect(&agents_, &AgentStore::uptimeChanged, this, &ServerPageModel::agentsChanged);
-        connect(&uptime_, &UptimeStore::changed, this, &ServerPageModel::recordedHoursChanged);
-        connect(&settings_, &SettingsStore::changed, this, &ServerPageModel::settingsChanged);
+        connect(&agents_, &AgentStore::linksChanged, this, &ServerPageModel::changed);
+        connect(&agents_, &AgentStore::statesChanged, this, &ServerPageModel::changed);
+        connect(&agents_, &AgentStore::uptimeChanged, this, &ServerPageModel::changed);
+        connect(&uptime_, &UptimeStore::changed, this, &ServerPageModel::changed);
+        connect(&settings_, &SettingsStore::changed, this, &ServerPageModel::changed);
     }
 
+    /// The project's poller from now on (none: null); each poller the project is given anew goes
+    /// by a new number.
     void setPoller(const QUuid& project, ProjectPoller* poller) {
-        pollers_[project] = poller;
-        Q_EMIT pollersChanged();
+        Attached& attached = pollers_[project];
+        if (attached.poller) {
+            disconnect(attached.poller, nullptr, this, nullptr);
+        }
+        attached.poller = poller;
+        attached.number = ++lastNumber_;
+        if (poller != nullptr) {
+            connect(poller, &ProjectPoller::changed, this, &ServerPageModel::changed);
+        }
+        Q_EMIT changed();
+    }
+    ProjectPoller* poller(const QUuid& project) const {
+        auto it = pollers_.find(project);
+        return it == pollers_.end() ? nullptr : it->second.poller.data();
     }
 
-    ProjectPoller* poller(const QUuid& project) const override {
-        auto it = pollers_.find(project);
-        return it == pollers_.end() ? nullptr : it->second;
+    std::optional<PolledServer> polled(const QUuid& project, std::int64_t server) const override {
+        ProjectPoller* from = poller(project);
+        if (from == nullptr) {
+            return std::nullopt;
+        }
+        PolledServer polled;
+        polled.poller = pollers_.at(project).number;
+        polled.access = from->access();
+        polled.lastUpdated = from->data().lastUpdated;
+        for (const fernhold::Server& each : from->data().servers) {
+            if (each.id == server) {
+                polled.server = each;
+            }
+        }
+        polled.volumes = from->data().volumes;
+        return polled;
     }
+    QFuture<Outcome<fernhold::ServerMetrics>> history(const QUuid& project, std::int64_t server,
+                                                      std::chrono::seconds window) override {
+        if (ProjectPoller* from = poller(project)) {
+            return from->history(server, window);
+        }
+        return QtFuture::makeReadyFuture(Outcome<fernhold::ServerMetrics>(
+            std::make_exception_ptr(fernhold::HetznerError::invalidResponse())));
+    }
+    QFuture<std::vector<fernhold::ServerAction>> recentActions(const QUuid& project,
+                                                               std::int64_t server) override {
+        if (ProjectPoller* from = poller(project)) {
+            return from->recentActions(server);
+        }
+        return QtFuture::makeReadyFuture(std::vector<fernhold::ServerAction>{});
+    }
+    QFuture<FirewallNames> firewallNames(const QUuid& project) override {
+        if (ProjectPoller* from = poller(project)) {
+            return from->firewallNames();
+        }
+        return QtFuture::makeReadyFuture(FirewallNames{});
+    }
+    QFuture<std::optional<fernhold::ActionSearch>> powerHistory(const QUuid& project,
+                                                                std::int64_t server) override {
+        if (ProjectPoller* from = poller(project)) {
+            return from->powerHistory(server);
+        }
+        return QtFuture::makeReadyFuture(std::optional<fernhold::ActionSearch>{});
+    }
+    /// Straight through the project's poller, as the monitor sends it (without its follow-ups).
+    QFuture<Outcome<Done>> power(fernhold::PowerAction action, std::int64_t server,
+                                 const QUuid& project) override {
+        if (ProjectPoller* to = poller(project)) {
+            return to->power(action, server);
+        }
+        return QtFuture::makeReadyFuture(
+            Outcome<Done>(std::make_exception_ptr(fernhold::HetznerError::invalidResponse())));
+    }
+
     std::optional<AgentLink> agentLink(const QUuid& project, std::int64_t server) const override {
         return agents_.link(project, server);
     }
@@ -72,10 +138,26 @@ public:
         return uptime_.history().series(server);
     }
     fernhold::Instant now() const override { return clock_->now(); }
+
     fernhold::AlertSettings alertSettings(const Project& project) const override {
         return settings_.value().alertSettings(project.id, project.budget);
     }
-    SettingsStore& settings() const override { return settings_; }
+    fernhold::ServerAlertOverride alertOverride(const QUuid& project,
+                                                std::int64_t server) const override {
+        return settings_.override(project, server);
+    }
+    std::optional<ServerEnvironment> environmentChoice(const QUuid& project,
+                                                       std::int64_t server) const override {
+        return settings_.environmentChoice(project, server);
+    }
+    void setEnvironment(const std::optional<ServerEnvironment>& environment, const QUuid& project,
+                        std::int64_t server) override {
+        settings_.setEnvironment(environment, project, server);
+    }
+    void requestSettingsPage(const SettingsPage& page) override {
+        settings_.setRequestedPage(page);
+    }
+
     std::optional<fernhold::CostReport> costReport(const QUuid& project) const override {
         return project == costsProject_ ? costReport_ : std::nullopt;
     }
@@ -86,25 +168,22 @@ public:
         costsProject_ = project;
         costReport_ = std::move(report);
         estimator_ = std::move(estimator);
-        Q_EMIT costsChanged();
+        Q_EMIT changed();
     }
     QString consoleBase() const override { return QStringLiteral("https://console.example"); }
-    /// Straight through the project's poller, as the monitor sends it (without its follow-ups).
-    QFuture<Outcome<Done>> power(fernhold::PowerAction action, std::int64_t server,
-                                 const QUuid& project) override {
-        if (ProjectPoller* to = poller(project)) {
-            return to->power(action, server);
-        }
-        return QtFuture::makeReadyFuture(
-            Outcome<Done>(std::make_exception_ptr(fernhold::HetznerError::invalidResponse())));
-    }
 
 private:
+    struct Attached {
+        QPointer<ProjectPoller> poller;
+        std::uint64_t number = 0;
+    };
+
     AgentStore& agents_;
     UptimeStore& uptime_;
     SettingsStore& settings_;
     std::shared_ptr<Clock> clock_;
-    std::map<QUuid, ProjectPoller*> pollers_;
+    std::map<QUuid, Attached> pollers_;
+    std::uint64_t lastNumber_ = 0;
     QUuid costsProject_;
     std::optional<fernhold::CostReport> costReport_;
     fernhold::CostEstimator estimator_{std::nullopt, fernhold::PriceKind::net, {}};

@@ -18,7 +18,7 @@ namespace corvane {
 class AgentStore;
 struct AgentState;
 
-/// Where the pairing test looks for an agent: "host", or "host:port".
+/// Where the pairing rehearsal looks for an agent: "host", or "host:port".
 struct AgentTestAddress {
     static constexpr std::int64_t defaultPort = 7311;
 
@@ -38,7 +38,7 @@ struct AgentTestAddress {
 /// and writes the outcome there ("agent-result.txt": one line without a line break). It goes
 /// through the agent store for everything and never blocks: every step is a turn of the event
 /// loop. The link it makes stays; removing it is the run's task.
-class AgentPairingTest : public QObject {
+class PairingRehearsal : public QObject {
     Q_OBJECT
 
 public:
@@ -56,9 +56,9 @@ public:
     static constexpr const char* resultFile = "agent-result.txt";
 
     /// `refresh` asks the monitor to poll every project now.
-    AgentPairingTest(AgentStore& agents, Snapshots folder, std::function<void()> refresh,
+    PairingRehearsal(AgentStore& agents, Snapshots folder, std::function<void()> refresh,
                      Options options, QObject* parent = nullptr);
-    AgentPairingTest(AgentStore& agents, Snapshots folder, std::function<void()> refresh,
+    PairingRehearsal(AgentStore& agents, Snapshots folder, std::function<void()> refresh,
                      QObject* parent = nullptr);
 
     /// Starts the test; finished() follows after the final wait. Once per object.

@@ -1,4 +1,4 @@
-#include "corvane/snapshots/AgentPairingTest.h"
+#include "corvane/shell/app/PairingRehearsal.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -33,7 +33,7 @@ std::optional<AgentTestAddress> AgentTestAddress::parse(const QString& value) {
     return out;
 }
 
-AgentPairingTest::AgentPairingTest(AgentStore& agents, Snapshots folder,
+PairingRehearsal::PairingRehearsal(AgentStore& agents, Snapshots folder,
                                    std::function<void()> refresh, Options options, QObject* parent)
     : QObject(parent),
       agents_(agents),
@@ -49,11 +49,11 @@ AgentPairingTest::AgentPairingTest(AgentStore& agents, Snapshots folder,
     }
 }
 
-AgentPairingTest::AgentPairingTest(AgentStore& agents, Snapshots folder,
+PairingRehearsal::PairingRehearsal(AgentStore& agents, Snapshots folder,
                                    std::function<void()> refresh, QObject* parent)
-    : AgentPairingTest(agents, std::move(folder), std::move(refresh), Options{}, parent) {}
+    : PairingRehearsal(agents, std::move(folder), std::move(refresh), Options{}, parent) {}
 
-void AgentPairingTest::pairTestAgent(const QString& value, const QUuid& project,
+void PairingRehearsal::pairTestAgent(const QString& value, const QUuid& project,
                                      std::int64_t server) {
     if (started_) {
         return;
@@ -76,17 +76,17 @@ void AgentPairingTest::pairTestAgent(const QString& value, const QUuid& project,
            });
 }
 
-void AgentPairingTest::writeCommand() {
+void PairingRehearsal::writeCommand() {
     const QString command = agents_.installCommand(project_, server_).value_or(QString());
     (void)folder_.write(QString::fromLatin1(commandFile), command.toUtf8());
 }
 
-bool AgentPairingTest::paired() const {
+bool PairingRehearsal::paired() const {
     const auto found = agents_.links().find(AgentStore::serverKey(project_, server_));
     return found != agents_.links().end() && found->second.fingerprint.has_value();
 }
 
-void AgentPairingTest::attempt() {
+void PairingRehearsal::attempt() {
     if (attempted_ >= options_.attempts || paired()) {
         conclude(result(agents_, project_, server_));
         return;
@@ -94,22 +94,22 @@ void AgentPairingTest::attempt() {
     ++attempted_;
     thenOn(this, options_.tryPair(project_, server_), [this] {
         step_.disconnect();
-        connect(&step_, &QTimer::timeout, this, &AgentPairingTest::attempt);
+        connect(&step_, &QTimer::timeout, this, &PairingRehearsal::attempt);
         step_.start(options_.spacing);
     });
 }
 
-void AgentPairingTest::conclude(const QString& result) {
+void PairingRehearsal::conclude(const QString& result) {
     (void)folder_.write(QString::fromLatin1(resultFile), result.toUtf8());
     if (refresh_) {
         refresh_();
     }
     step_.disconnect();
-    connect(&step_, &QTimer::timeout, this, &AgentPairingTest::finished);
+    connect(&step_, &QTimer::timeout, this, &PairingRehearsal::finished);
     step_.start(options_.settle);
 }
 
-QString AgentPairingTest::result(const AgentStore& agents, const QUuid& project,
+QString PairingRehearsal::result(const AgentStore& agents, const QUuid& project,
                                  std::int64_t server) {
     const auto state = agents.state(project, server);
     const auto link = agents.link(project, server);
@@ -123,7 +123,7 @@ QString AgentPairingTest::result(const AgentStore& agents, const QUuid& project,
     return QStringLiteral("not paired: ") + problemText(state);
 }
 
-QString AgentPairingTest::problemText(const std::optional<AgentState>& state) {
+QString PairingRehearsal::problemText(const std::optional<AgentState>& state) {
     if (!state || !state->problem) {
         return QStringLiteral("none");
     }

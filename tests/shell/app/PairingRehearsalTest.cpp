@@ -1,6 +1,6 @@
-// The agent pairing test of a screenshot run, against a loopback TLS agent.
+// The agent pairing rehearsal of a screenshot run, against a loopback TLS agent.
 
-#include "corvane/snapshots/AgentPairingTest.h"
+#include "corvane/shell/app/PairingRehearsal.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -55,9 +55,9 @@ QByteArray pairingFileBytes(const QString& path) {
 }
 
 /// An agent store over in-memory defaults and keyring, the real agent client, and a run folder.
-class PairTestAgentTest : public ::testing::Test {
+class PairingRehearsalTest : public ::testing::Test {
 protected:
-    PairTestAgentTest() {
+    PairingRehearsalTest() {
         snapshots = std::make_unique<Snapshots>(dir.filePath(QStringLiteral("run")));
         snapshots->prepareFolder();
     }
@@ -65,22 +65,22 @@ protected:
     /// Runs the test to its end with short waits; `tryPair` may stand in for the store's.
     void run(const QString& value, int attempts,
              std::function<QFuture<void>(const QUuid&, std::int64_t)> tryPair = {}) {
-        AgentPairingTest::Options options;
+        PairingRehearsal::Options options;
         options.attempts = attempts;
         options.spacing = std::chrono::milliseconds(10);
         options.settle = std::chrono::milliseconds(10);
         options.tryPair = std::move(tryPair);
-        AgentPairingTest test(
+        PairingRehearsal test(
             store, *snapshots, [this] { ++refreshes; }, options);
-        QSignalSpy finished(&test, &AgentPairingTest::finished);
+        QSignalSpy finished(&test, &PairingRehearsal::finished);
         test.pairTestAgent(value, project, server);
         ASSERT_TRUE(finished.wait(60'000));
     }
     QString file(const char* name) const { return QDir(snapshots->folder()).filePath(name); }
-    QByteArray command() const { return pairingFileBytes(file(AgentPairingTest::commandFile)); }
-    QByteArray result() const { return pairingFileBytes(file(AgentPairingTest::resultFile)); }
+    QByteArray command() const { return pairingFileBytes(file(PairingRehearsal::commandFile)); }
+    QByteArray result() const { return pairingFileBytes(file(PairingRehearsal::resultFile)); }
     void expectOwnerOnly() const {
-        for (const char* name : {AgentPairingTest::commandFile, AgentPairingTest::resultFile}) {
+        for (const char* name : {PairingRehearsal::commandFile, PairingRehearsal::resultFile}) {
             SCOPED_TRACE(name);
             struct stat info {};
             ASSERT_EQ(::stat(QFile::encodeName(file(name)).constData(), &info), 0);
@@ -104,7 +104,7 @@ std::string pairingSnapshot() {
     return fixture.open(QIODevice::ReadOnly) ? fixture.readAll().toStdString() : std::string();
 }
 
-TEST_F(PairTestAgentTest, PairsWithAnAgentGivenTheKeyFromTheCommandFile) {
+TEST_F(PairingRehearsalTest, PairsWithAnAgentGivenTheKeyFromTheCommandFile) {
     const std::string full = pairingSnapshot();
     ASSERT_FALSE(full.empty());
     auto bare = nlohmann::json::parse(full);
@@ -151,7 +151,7 @@ TEST_F(PairTestAgentTest, PairsWithAnAgentGivenTheKeyFromTheCommandFile) {
     EXPECT_EQ(refreshes, 3);
 }
 
-TEST_F(PairTestAgentTest, AClosedPortEndsAfterTheAttemptsWithTheLastProblem) {
+TEST_F(PairingRehearsalTest, AClosedPortEndsAfterTheAttemptsWithTheLastProblem) {
     int port = 0;
     {
         fernhold::testing::TestAgent gone;
@@ -169,7 +169,7 @@ TEST_F(PairTestAgentTest, AClosedPortEndsAfterTheAttemptsWithTheLastProblem) {
     expectOwnerOnly();
 }
 
-TEST_F(PairTestAgentTest, AKeyringThatRefusesGivesNoCommandAndNoProblem) {
+TEST_F(PairingRehearsalTest, AKeyringThatRefusesGivesNoCommandAndNoProblem) {
     secrets->failSaves = true;
     run(QStringLiteral("127.0.0.1:9"), 2);
     EXPECT_EQ(command(), QByteArray());
@@ -178,7 +178,7 @@ TEST_F(PairTestAgentTest, AKeyringThatRefusesGivesNoCommandAndNoProblem) {
     expectOwnerOnly();
 }
 
-TEST_F(PairTestAgentTest, AValueWithoutAHostMakesNoLink) {
+TEST_F(PairingRehearsalTest, AValueWithoutAHostMakesNoLink) {
     for (const char* value : {"", ":::"}) {
         SCOPED_TRACE(value);
         int calls = 0;
