@@ -135,4 +135,40 @@ TEST(IncludeLayersTest, NoArrowRunsUpwards) {
     }
 }
 
+TEST(IncludeLayersTest, ViewsReadTheCoreThroughTheirModels) {
+    // The objects that run the system are the implementations' business: a view reads values
+    // from its page's model and calls its operations.
+    const std::vector<std::string> engines = {
+        "corvane/core/Monitor.h", "corvane/core/ProjectPoller.h", "corvane/core/AgentStore.h"};
+    for (const std::string& folder : viewFolders) {
+        for (const LayersInclude& include : layersIncludes(folder)) {
+            if (layersStartsWith(include.file, "corvane/shell/app/")) {
+                continue;
+            }
+            for (const std::string& engine : engines) {
+                EXPECT_NE(include.header, engine) << include.file << " includes " << include.header;
+            }
+        }
+    }
+}
+
+TEST(IncludeLayersTest, PagesStandApart) {
+    // A page builds on the kit and the core; the shell composes pages, pages do not reach into
+    // one another. The server page shows the agent's pages inside its own.
+    const std::vector<std::string> pages = {"corvane/shell/servers", "corvane/shell/costs",
+                                            "corvane/detail", "corvane/agentui",
+                                            "corvane/settings"};
+    for (const std::string& page : pages) {
+        for (const LayersInclude& include : layersIncludes(page)) {
+            for (const std::string& other : pages) {
+                if (other == page || (page == "corvane/detail" && other == "corvane/agentui")) {
+                    continue;
+                }
+                EXPECT_FALSE(layersStartsWith(include.header, other + "/"))
+                    << include.file << " includes " << include.header;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -14,7 +14,7 @@
 #include "corvane/shell/app/UpdatesAboutModel.h"
 #include "support/core/Fakes.h"
 #include "support/core/LoopbackFeed.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane::testing {
@@ -110,16 +110,16 @@ protected:
 TEST_F(AboutPageTest, WithoutACheckerTheUpdatesSectionHoldsOneLine) {
     withoutChecker();
     AboutPage& about = page();
-    EXPECT_EQ(child<FormSection>(about, "updatesSection")->header(), QStringLiteral("Updates"));
-    EXPECT_EQ(child<FormSection>(about, "updatesSection")->footer(),
+    EXPECT_EQ(findPart<FormSection>(about, "updatesSection")->header(), QStringLiteral("Updates"));
+    EXPECT_EQ(findPart<FormSection>(about, "updatesSection")->footer(),
               QStringLiteral("Corvane checks once a day and asks before it installs anything."));
-    ASSERT_EQ(child<FormSection>(about, "updatesSection")->rows().size(), 1);
-    EXPECT_EQ(aboutTexts(*child<FormSection>(about, "updatesSection")->rows().front()),
+    ASSERT_EQ(findPart<FormSection>(about, "updatesSection")->rows().size(), 1);
+    EXPECT_EQ(aboutTexts(*findPart<FormSection>(about, "updatesSection")->rows().front()),
               QStringList{QStringLiteral("Updates are off in development builds.")});
-    EXPECT_EQ(child<FormSwitch>(about, "automaticSwitch"), nullptr);
-    EXPECT_EQ(child<QPushButton>(about, "checkButton"), nullptr);
+    EXPECT_EQ(findPart<FormSwitch>(about, "automaticSwitch"), nullptr);
+    EXPECT_EQ(findPart<QPushButton>(about, "checkButton"), nullptr);
 
-    const QStringList identity = aboutTexts(*child<FormSection>(about, "identitySection"));
+    const QStringList identity = aboutTexts(*findPart<FormSection>(about, "identitySection"));
     EXPECT_TRUE(identity.contains(QStringLiteral("Corvane")));
     EXPECT_TRUE(identity.contains(QStringLiteral("Version ") + Updates::version()));
     EXPECT_TRUE(identity.contains(
@@ -143,33 +143,33 @@ TEST_F(AboutPageTest, TheSwitchWritesTheCheckerThenRefreshes) {
     feed.status = 500;  // turning the daily check on checks at once; keep that quiet
     AboutPage& about = page();
     about.show();
-    ASSERT_NE(child<FormSwitch>(about, "automaticSwitch"), nullptr);
-    EXPECT_FALSE(child<FormSwitch>(about, "automaticSwitch")->isChecked());
+    ASSERT_NE(findPart<FormSwitch>(about, "automaticSwitch"), nullptr);
+    EXPECT_FALSE(findPart<FormSwitch>(about, "automaticSwitch")->isChecked());
 
-    child<FormSwitch>(about, "automaticSwitch")->click();
+    findPart<FormSwitch>(about, "automaticSwitch")->click();
     EXPECT_TRUE(checker->automaticallyChecks());
     EXPECT_TRUE(updates->checksAutomatically());
     EXPECT_EQ(model->refreshes, 2);
-    EXPECT_TRUE(child<FormSwitch>(about, "automaticSwitch")->isChecked());
+    EXPECT_TRUE(findPart<FormSwitch>(about, "automaticSwitch")->isChecked());
 
     // Changed behind the page: shown again on the next appearance.
     checker->setAutomaticallyChecks(false);
-    EXPECT_TRUE(child<FormSwitch>(about, "automaticSwitch")->isChecked());
+    EXPECT_TRUE(findPart<FormSwitch>(about, "automaticSwitch")->isChecked());
     about.hide();
     about.show();
-    EXPECT_FALSE(child<FormSwitch>(about, "automaticSwitch")->isChecked());
+    EXPECT_FALSE(findPart<FormSwitch>(about, "automaticSwitch")->isChecked());
 }
 
 TEST_F(AboutPageTest, TheButtonChecksThenRefreshesAndTheLastCheckShows) {
     withChecker();
     AboutPage& about = page();
     about.show();
-    ASSERT_NE(child<QPushButton>(about, "checkButton"), nullptr);
-    EXPECT_EQ(child<QPushButton>(about, "checkButton")->text(),
+    ASSERT_NE(findPart<QPushButton>(about, "checkButton"), nullptr);
+    EXPECT_EQ(findPart<QPushButton>(about, "checkButton")->text(),
               QStringLiteral("Check for Updates\u2026"));
-    EXPECT_EQ(child<FormText>(about, "lastCheckedLabel")->text(), QStringLiteral("Never"));
+    EXPECT_EQ(findPart<FormText>(about, "lastCheckedLabel")->text(), QStringLiteral("Never"));
 
-    child<QPushButton>(about, "checkButton")->click();
+    findPart<QPushButton>(about, "checkButton")->click();
     EXPECT_EQ(model->refreshes, 2);
     ASSERT_TRUE(spinUntil([&] { return !presented.empty(); }));
     EXPECT_EQ(presented.front().kind, UpdateCheckResult::Kind::upToDate);
@@ -179,9 +179,9 @@ TEST_F(AboutPageTest, TheButtonChecksThenRefreshesAndTheLastCheckShows) {
     // The page shows the date once the wrapper reads it again.
     about.hide();
     about.show();
-    EXPECT_EQ(child<FormText>(about, "lastCheckedLabel")->text(),
+    EXPECT_EQ(findPart<FormText>(about, "lastCheckedLabel")->text(),
               Format::dateTime(Format::localDateTime(*checker->lastCheckDate())));
-    EXPECT_NE(child<FormText>(about, "lastCheckedLabel")->text(), QStringLiteral("Never"));
+    EXPECT_NE(findPart<FormText>(about, "lastCheckedLabel")->text(), QStringLiteral("Never"));
 }
 
 TEST_F(AboutPageTest, LinksOpenOnlyValidHttpsAddresses) {

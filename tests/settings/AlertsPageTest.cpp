@@ -11,13 +11,13 @@
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/RuleEditor.h"
 #include "corvane/settings/Stepper.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane {
 namespace {
 
-using testing::child;
+using testing::findPart;
 
 using fernhold::RuleKind;
 
@@ -65,10 +65,10 @@ TEST_F(AlertsPageTest, ListsTheGlobalRulesWithBudgetOnlyWhileCostsAreShown) {
     EXPECT_EQ(page.shownKinds().at(4), RuleKind::budget);
     EXPECT_EQ(settings.rule(RuleKind::budget), budget);
     EXPECT_EQ(page.editor(RuleKind::budget), budgetEditor);
-    EXPECT_FALSE(child<FormSwitch>(*budgetEditor, "enabledSwitch")->isChecked());
+    EXPECT_FALSE(findPart<FormSwitch>(*budgetEditor, "enabledSwitch")->isChecked());
 
     // The test notification offers budget either way, and never the storage box.
-    QComboBox* preview = child<QComboBox>(page, "previewPicker");
+    QComboBox* preview = findPart<QComboBox>(page, "previewPicker");
     EXPECT_EQ(preview->count(), 12);
     EXPECT_GE(preview->findText(QStringLiteral("Budget")), 0);
     EXPECT_LT(preview->findText(QStringLiteral("Storage Box filling")), 0);
@@ -88,16 +88,16 @@ TEST_F(AlertsPageTest, OnlyTheFirstAgentSectionHasTheHeaderAndOnlyTheLastTheFoot
     }
     // The page's order: intro, the rules, the test, quiet hours.
     const auto sections = page.sections();
-    EXPECT_EQ(sections.front(), child<FormSection>(page, "introSection"));
-    EXPECT_EQ(sections.at(sections.size() - 2), child<FormSection>(page, "testSection"));
-    EXPECT_EQ(sections.back(), child<FormSection>(page, "quietSection"));
-    EXPECT_EQ(child<FormSection>(page, "testSection")->header(), QStringLiteral("Test"));
+    EXPECT_EQ(sections.front(), findPart<FormSection>(page, "introSection"));
+    EXPECT_EQ(sections.at(sections.size() - 2), findPart<FormSection>(page, "testSection"));
+    EXPECT_EQ(sections.back(), findPart<FormSection>(page, "quietSection"));
+    EXPECT_EQ(findPart<FormSection>(page, "testSection")->header(), QStringLiteral("Test"));
     EXPECT_TRUE(
-        child<FormSection>(page, "testSection")
+        findPart<FormSection>(page, "testSection")
             ->footer()
             .endsWith(QStringLiteral(
                 "allow notifications for Corvane in your desktop's notification settings.")));
-    EXPECT_EQ(child<FormSection>(page, "quietSection")->footer(),
+    EXPECT_EQ(findPart<FormSection>(page, "quietSection")->footer(),
               QStringLiteral("During quiet hours alerts still show in the popover and the tray, "
                              "but no notifications are sent."));
 }
@@ -106,7 +106,7 @@ TEST_F(AlertsPageTest, WithTheDefaultRulesEveryRuleIsOnButDiskIO) {
     AlertsPage page(model, settings);
     for (RuleKind kind : page.shownKinds()) {
         RuleEditor* editor = page.editor(kind);
-        EXPECT_EQ(child<FormSwitch>(*editor, "enabledSwitch")->isChecked(),
+        EXPECT_EQ(findPart<FormSwitch>(*editor, "enabledSwitch")->isChecked(),
                   kind != RuleKind::diskIO)
             << fernhold::rawValue(kind);
     }
@@ -115,47 +115,47 @@ TEST_F(AlertsPageTest, WithTheDefaultRulesEveryRuleIsOnButDiskIO) {
 
 TEST_F(AlertsPageTest, EditsStoreTheWholeRuleAndOutsideChangesShowInPlace) {
     AlertsPage page(model, settings);
-    Stepper* stepper = child<Stepper>(*page.editor(RuleKind::serverDown), "stepper");
-    QTest::mouseClick(child<QAbstractButton>(*stepper, "upButton"), Qt::LeftButton);
+    Stepper* stepper = findPart<Stepper>(*page.editor(RuleKind::serverDown), "stepper");
+    QTest::mouseClick(findPart<QAbstractButton>(*stepper, "upButton"), Qt::LeftButton);
     EXPECT_EQ(storedRule(RuleKind::serverDown)["threshold"], 3.0);
     EXPECT_EQ(stepper->text(), QStringLiteral("After 3 polls"));
 
     settings.update(RuleKind::memory, [](fernhold::RuleConfig& rule) { rule.threshold = 0.95; });
-    EXPECT_EQ(child<Stepper>(*page.editor(RuleKind::memory), "stepper")->text(),
+    EXPECT_EQ(findPart<Stepper>(*page.editor(RuleKind::memory), "stepper")->text(),
               QStringLiteral("Above 95% used"));
-    EXPECT_EQ(child<Stepper>(*page.editor(RuleKind::serverDown), "stepper"), stepper);
+    EXPECT_EQ(findPart<Stepper>(*page.editor(RuleKind::serverDown), "stepper"), stepper);
 }
 
 TEST_F(AlertsPageTest, QuietHoursSwitchOnAtElevenToSevenAndTheTimesWriteTheirMinutes) {
     AlertsPage page(model, settings);
     auto stored = [this] { return storedSettings()["alerts"]; };
-    EXPECT_FALSE(child<FormSwitch>(page, "quietSwitch")->isChecked());
-    EXPECT_TRUE(child<QTimeEdit>(page, "fromEdit")->isHidden() ||
-                child<QTimeEdit>(page, "fromEdit")->parentWidget()->isHidden());
+    EXPECT_FALSE(findPart<FormSwitch>(page, "quietSwitch")->isChecked());
+    EXPECT_TRUE(findPart<QTimeEdit>(page, "fromEdit")->isHidden() ||
+                findPart<QTimeEdit>(page, "fromEdit")->parentWidget()->isHidden());
 
-    QTest::mouseClick(child<FormSwitch>(page, "quietSwitch"), Qt::LeftButton);
+    QTest::mouseClick(findPart<FormSwitch>(page, "quietSwitch"), Qt::LeftButton);
     EXPECT_EQ(stored()["quietHours"]["startMinute"], 1380);
     EXPECT_EQ(stored()["quietHours"]["endMinute"], 420);
-    EXPECT_EQ(child<QTimeEdit>(page, "fromEdit")->time(), QTime(23, 0));
-    EXPECT_EQ(child<QTimeEdit>(page, "toEdit")->time(), QTime(7, 0));
-    EXPECT_EQ(child<QTimeEdit>(page, "fromEdit")->text(), QStringLiteral("23:00"));
-    EXPECT_FALSE(child<QTimeEdit>(page, "fromEdit")->parentWidget()->isHidden());
+    EXPECT_EQ(findPart<QTimeEdit>(page, "fromEdit")->time(), QTime(23, 0));
+    EXPECT_EQ(findPart<QTimeEdit>(page, "toEdit")->time(), QTime(7, 0));
+    EXPECT_EQ(findPart<QTimeEdit>(page, "fromEdit")->text(), QStringLiteral("23:00"));
+    EXPECT_FALSE(findPart<QTimeEdit>(page, "fromEdit")->parentWidget()->isHidden());
 
-    child<QTimeEdit>(page, "fromEdit")->setTime(QTime(22, 30));
+    findPart<QTimeEdit>(page, "fromEdit")->setTime(QTime(22, 30));
     EXPECT_EQ(stored()["quietHours"]["startMinute"], 1350);
-    child<QTimeEdit>(page, "toEdit")
+    findPart<QTimeEdit>(page, "toEdit")
         ->setTime(QTime(22, 30));  // equal bounds are stored as they are
     EXPECT_EQ(stored()["quietHours"]["endMinute"], 1350);
 
-    QTest::mouseClick(child<FormSwitch>(page, "quietSwitch"), Qt::LeftButton);
+    QTest::mouseClick(findPart<FormSwitch>(page, "quietSwitch"), Qt::LeftButton);
     EXPECT_FALSE(stored().contains("quietHours"));
-    EXPECT_TRUE(child<QTimeEdit>(page, "fromEdit")->parentWidget()->isHidden());
+    EXPECT_TRUE(findPart<QTimeEdit>(page, "fromEdit")->parentWidget()->isHidden());
 
-    QTest::mouseClick(child<FormSwitch>(page, "quietSwitch"), Qt::LeftButton);
+    QTest::mouseClick(findPart<FormSwitch>(page, "quietSwitch"), Qt::LeftButton);
     EXPECT_EQ(stored()["quietHours"]["startMinute"], 1380);
     EXPECT_EQ(stored()["quietHours"]["endMinute"], 420);
-    EXPECT_EQ(child<QTimeEdit>(page, "fromEdit")->time(), QTime(23, 0));
-    EXPECT_EQ(child<QTimeEdit>(page, "toEdit")->time(), QTime(7, 0));
+    EXPECT_EQ(findPart<QTimeEdit>(page, "fromEdit")->time(), QTime(23, 0));
+    EXPECT_EQ(findPart<QTimeEdit>(page, "toEdit")->time(), QTime(7, 0));
 }
 
 TEST_F(AlertsPageTest, TimesAreHoursAndMinutesOfTheStoredMinuteWhateverTheDay) {
@@ -174,9 +174,9 @@ TEST_F(AlertsPageTest, TimesAreHoursAndMinutesOfTheStoredMinuteWhateverTheDay) {
         value.alerts.quietHours = fernhold::QuietHours{1380, 120};
     });
     AlertsPage page(model, settings);
-    EXPECT_EQ(child<QTimeEdit>(page, "fromEdit")->text(), QStringLiteral("23:00"));
-    EXPECT_EQ(child<QTimeEdit>(page, "toEdit")->text(), QStringLiteral("02:00"));
-    child<QTimeEdit>(page, "toEdit")->setTime(QTime(2, 30));
+    EXPECT_EQ(findPart<QTimeEdit>(page, "fromEdit")->text(), QStringLiteral("23:00"));
+    EXPECT_EQ(findPart<QTimeEdit>(page, "toEdit")->text(), QStringLiteral("02:00"));
+    findPart<QTimeEdit>(page, "toEdit")->setTime(QTime(2, 30));
     EXPECT_EQ(settings.value().alerts.quietHours->endMinute, 150);
     qputenv("TZ", zone);
 }
@@ -184,7 +184,7 @@ TEST_F(AlertsPageTest, TimesAreHoursAndMinutesOfTheStoredMinuteWhateverTheDay) {
 TEST_F(AlertsPageTest, TimesWriteNothingWhileQuietHoursAreOff) {
     AlertsPage page(model, settings);
     const int writes = defaults->writes["settings"];
-    child<QTimeEdit>(page, "fromEdit")->setTime(QTime(1, 0));
+    findPart<QTimeEdit>(page, "fromEdit")->setTime(QTime(1, 0));
     EXPECT_FALSE(settings.value().alerts.quietHours.has_value());
     EXPECT_EQ(defaults->writes["settings"], writes);
 }
@@ -196,14 +196,14 @@ TEST_F(AlertsPageTest, AFocusedTimeIsNotOverwrittenByAChangeFromElsewhere) {
     AlertsPage page(model, settings);
     page.show();
     QApplication::setActiveWindow(&page);
-    child<QTimeEdit>(page, "fromEdit")->setFocus();
-    ASSERT_TRUE(child<QTimeEdit>(page, "fromEdit")->hasFocus());
+    findPart<QTimeEdit>(page, "fromEdit")->setFocus();
+    ASSERT_TRUE(findPart<QTimeEdit>(page, "fromEdit")->hasFocus());
 
     settings.modify([](AppSettings& value) {
         value.alerts.quietHours = fernhold::QuietHours{60, 480};
     });
-    EXPECT_EQ(child<QTimeEdit>(page, "fromEdit")->time(), QTime(23, 0));
-    EXPECT_EQ(child<QTimeEdit>(page, "toEdit")->time(), QTime(8, 0));
+    EXPECT_EQ(findPart<QTimeEdit>(page, "fromEdit")->time(), QTime(23, 0));
+    EXPECT_EQ(findPart<QTimeEdit>(page, "toEdit")->time(), QTime(8, 0));
     EXPECT_EQ(settings.value().alerts.quietHours->startMinute, 60);
 }
 
@@ -213,10 +213,10 @@ TEST_F(AlertsPageTest, TheTestNotificationNamesTheFirstProjectInView) {
     testing::resultOf(projects.add("Blog", "token-b", fernhold::TokenAccess::readOnly));
     projects.setShowsAll(true);
     AlertsPage page(model, settings);
-    child<QComboBox>(page, "previewPicker")
+    findPart<QComboBox>(page, "previewPicker")
         ->setCurrentIndex(
-            child<QComboBox>(page, "previewPicker")->findText(QStringLiteral("Memory")));
-    QTest::mouseClick(child<QPushButton>(page, "sendButton"), Qt::LeftButton);
+            findPart<QComboBox>(page, "previewPicker")->findText(QStringLiteral("Memory")));
+    QTest::mouseClick(findPart<QPushButton>(page, "sendButton"), Qt::LeftButton);
 
     ASSERT_EQ(notifications->posted.size(), 1u);
     const auto& posted = notifications->posted.back();

@@ -12,7 +12,7 @@
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/shell/app/MonitorGeneralModel.h"
 #include "support/core/FakeNotificationSettings.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"
 
@@ -135,21 +135,21 @@ TEST_F(GeneralPageTest, TheSectionsAndChoicesReadAsTheDesktopNamesThem) {
     }
     EXPECT_EQ(headers, (QStringList{"Polling", "Tray", "Charts", "Keyboard", "Startup", "Costs",
                                     "Security", "Notifications"}));
-    EXPECT_EQ(generalItems(*child<QComboBox>(view, "intervalPicker")),
+    EXPECT_EQ(generalItems(*findPart<QComboBox>(view, "intervalPicker")),
               (QStringList{"30 seconds", "1 minute", "2 minutes", "5 minutes"}));
     EXPECT_EQ(
-        generalItems(*child<QComboBox>(view, "readoutPicker")),
+        generalItems(*findPart<QComboBox>(view, "readoutPicker")),
         (QStringList{"Nothing", "Busiest server's CPU", "Cost this month", "Number of alerts"}));
-    EXPECT_EQ(generalItems(*child<QComboBox>(view, "rangePicker")),
+    EXPECT_EQ(generalItems(*findPart<QComboBox>(view, "rangePicker")),
               (QStringList{"1h", "6h", "24h", "7d", "30d"}));
-    EXPECT_EQ(generalItems(*child<QComboBox>(view, "shortcutPicker")),
+    EXPECT_EQ(generalItems(*findPart<QComboBox>(view, "shortcutPicker")),
               (QStringList{"Off", "Ctrl+Alt+R", "Ctrl+Alt+Space", "Alt+Super+R"}));
-    EXPECT_EQ(generalItems(*child<QComboBox>(view, "pricePicker")),
+    EXPECT_EQ(generalItems(*findPart<QComboBox>(view, "pricePicker")),
               (QStringList{"Without VAT", "With VAT"}));
     EXPECT_EQ(view.sections().at(6)->footer(),
               QStringLiteral("When on, the panel stays locked after your computer wakes until "
                              "you unlock it with your password."));
-    EXPECT_EQ(child<QPushButton>(view, "notificationsButton")->text(),
+    EXPECT_EQ(findPart<QPushButton>(view, "notificationsButton")->text(),
               QStringLiteral("Open Notification Settings"));
 }
 
@@ -161,28 +161,29 @@ TEST_F(GeneralPageTest, TheEstimateFollowsTheLargestProjectInPlace) {
     api(large).setServers(generalServers(7));
     GeneralPage& view = open();
     EXPECT_EQ(model->largestServerCount(), 7);
-    EXPECT_TRUE(child<FormSection>(view, "pollingSection")
+    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")
                     ->footer()
                     .contains("With 7 servers, that is about 1056 of"))
-        << child<FormSection>(view, "pollingSection")->footer().toStdString();
+        << findPart<FormSection>(view, "pollingSection")->footer().toStdString();
 
     api(small).setServers(generalServers(9));
     nextPass();
-    EXPECT_TRUE(child<FormSection>(view, "pollingSection")
+    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")
                     ->footer()
                     .contains("With 9 servers, that is about 1296 of"))
-        << child<FormSection>(view, "pollingSection")->footer().toStdString();
+        << findPart<FormSection>(view, "pollingSection")->footer().toStdString();
 }
 
 TEST_F(GeneralPageTest, ChoosingAnIntervalStoresItAndRestartsTheLoopOnce) {
     const QUuid project = addProject("shop");
     api(project).setServers(generalServers(4));
     GeneralPage& view = open();
-    EXPECT_EQ(child<QComboBox>(view, "intervalPicker")->currentText(), QStringLiteral("1 minute"));
-    EXPECT_TRUE(child<FormSection>(view, "pollingSection")->footer().contains("about 396 of"));
+    EXPECT_EQ(findPart<QComboBox>(view, "intervalPicker")->currentText(),
+              QStringLiteral("1 minute"));
+    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")->footer().contains("about 396 of"));
     const int before = serverReads();
 
-    generalChoose(*child<QComboBox>(view, "intervalPicker"), 300.0);
+    generalChoose(*findPart<QComboBox>(view, "intervalPicker"), 300.0);
     EXPECT_EQ(settings->value().pollInterval, 300);
     EXPECT_EQ(defaults->values.at("settings").at("pollInterval"), 300);
     ASSERT_TRUE(spinUntil([&] { return serverReads() == before + 1; }));  // polled at once
@@ -190,10 +191,10 @@ TEST_F(GeneralPageTest, ChoosingAnIntervalStoresItAndRestartsTheLoopOnce) {
     drain();
     EXPECT_EQ(serverReads(), before + 1);  // and only once
     EXPECT_EQ(loopTimer().interval(), 300'000);
-    EXPECT_TRUE(child<FormSection>(view, "pollingSection")->footer().contains("about 156 of"));
+    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")->footer().contains("about 156 of"));
 
     // The interval already stored restarts nothing.
-    generalChoose(*child<QComboBox>(view, "intervalPicker"), 300.0);
+    generalChoose(*findPart<QComboBox>(view, "intervalPicker"), 300.0);
     drain();
     EXPECT_EQ(serverReads(), before + 1);
 }
@@ -201,18 +202,19 @@ TEST_F(GeneralPageTest, ChoosingAnIntervalStoresItAndRestartsTheLoopOnce) {
 TEST_F(GeneralPageTest, AStoredIntervalOutsideTheListSelectsNothing) {
     settings->modify([](AppSettings& value) { value.pollInterval = 45; });
     GeneralPage& view = open();
-    EXPECT_EQ(child<QComboBox>(view, "intervalPicker")->currentIndex(), -1);
-    EXPECT_TRUE(child<FormSection>(view, "pollingSection")
+    EXPECT_EQ(findPart<QComboBox>(view, "intervalPicker")->currentIndex(), -1);
+    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")
                     ->footer()
                     .contains("With 0 servers, that is about 176 of"));
 }
 
 TEST_F(GeneralPageTest, ChoosingAShortcutStoresItAndRegistersItOnce) {
     GeneralPage& view = open();
-    generalChoose(*child<QComboBox>(view, "shortcutPicker"), static_cast<int>(PanelShortcut::off));
+    generalChoose(*findPart<QComboBox>(view, "shortcutPicker"),
+                  static_cast<int>(PanelShortcut::off));
     EXPECT_EQ(settings->value().shortcut, PanelShortcut::off);
     EXPECT_EQ(shortcutChanges, 1);
-    generalChoose(*child<QComboBox>(view, "shortcutPicker"),
+    generalChoose(*findPart<QComboBox>(view, "shortcutPicker"),
                   static_cast<int>(PanelShortcut::optionCommandR));
     EXPECT_EQ(settings->value().shortcut, PanelShortcut::optionCommandR);
     EXPECT_EQ(shortcutChanges, 2);
@@ -220,12 +222,12 @@ TEST_F(GeneralPageTest, ChoosingAShortcutStoresItAndRegistersItOnce) {
 
 TEST_F(GeneralPageTest, TheOtherControlsWriteTheirFieldAndFollowTheStore) {
     GeneralPage& view = open();
-    generalChoose(*child<QComboBox>(view, "readoutPicker"),
+    generalChoose(*findPart<QComboBox>(view, "readoutPicker"),
                   static_cast<int>(MenuBarReadout::alerts));
-    generalChoose(*child<QComboBox>(view, "rangePicker"), static_cast<int>(MetricRange::week));
-    generalChoose(*child<QComboBox>(view, "pricePicker"),
+    generalChoose(*findPart<QComboBox>(view, "rangePicker"), static_cast<int>(MetricRange::week));
+    generalChoose(*findPart<QComboBox>(view, "pricePicker"),
                   static_cast<int>(fernhold::PriceKind::gross));
-    child<FormSwitch>(view, "lockSwitch")->click();
+    findPart<FormSwitch>(view, "lockSwitch")->click();
     const AppSettings& value = settings->value();
     EXPECT_EQ(value.readout, MenuBarReadout::alerts);
     EXPECT_EQ(value.chartRange, MetricRange::week);
@@ -239,70 +241,70 @@ TEST_F(GeneralPageTest, TheOtherControlsWriteTheirFieldAndFollowTheStore) {
         v.chartRange = MetricRange::month;
         v.lockWithTouchID = false;
     });
-    EXPECT_EQ(child<QComboBox>(view, "readoutPicker")->currentText(),
+    EXPECT_EQ(findPart<QComboBox>(view, "readoutPicker")->currentText(),
               QStringLiteral("Busiest server's CPU"));
-    EXPECT_EQ(child<QComboBox>(view, "rangePicker")->currentText(), QStringLiteral("30d"));
-    EXPECT_FALSE(child<FormSwitch>(view, "lockSwitch")->isChecked());
+    EXPECT_EQ(findPart<QComboBox>(view, "rangePicker")->currentText(), QStringLiteral("30d"));
+    EXPECT_FALSE(findPart<FormSwitch>(view, "lockSwitch")->isChecked());
 }
 
 TEST_F(GeneralPageTest, TurningCostsOffDropsTheCostReadout) {
     settings->modify([](AppSettings& value) { value.readout = MenuBarReadout::cost; });
     GeneralPage& view = open();
-    EXPECT_EQ(child<QComboBox>(view, "readoutPicker")->currentText(),
+    EXPECT_EQ(findPart<QComboBox>(view, "readoutPicker")->currentText(),
               QStringLiteral("Cost this month"));
-    EXPECT_TRUE(child<QComboBox>(view, "pricePicker")->isEnabled());
+    EXPECT_TRUE(findPart<QComboBox>(view, "pricePicker")->isEnabled());
 
-    child<FormSwitch>(view, "costsSwitch")->click();
+    findPart<FormSwitch>(view, "costsSwitch")->click();
     EXPECT_FALSE(settings->value().showsCosts);
     EXPECT_EQ(settings->value().readout, MenuBarReadout::none);
     EXPECT_EQ(defaults->values.at("settings").at("readout"), "none");
-    EXPECT_FALSE(generalItems(*child<QComboBox>(view, "readoutPicker"))
+    EXPECT_FALSE(generalItems(*findPart<QComboBox>(view, "readoutPicker"))
                      .contains(QStringLiteral("Cost this month")));
-    EXPECT_EQ(child<QComboBox>(view, "readoutPicker")->currentText(), QStringLiteral("Nothing"));
-    EXPECT_FALSE(child<QComboBox>(view, "pricePicker")->isEnabled());
+    EXPECT_EQ(findPart<QComboBox>(view, "readoutPicker")->currentText(), QStringLiteral("Nothing"));
+    EXPECT_FALSE(findPart<QComboBox>(view, "pricePicker")->isEnabled());
 
-    child<FormSwitch>(view, "costsSwitch")->click();
+    findPart<FormSwitch>(view, "costsSwitch")->click();
     EXPECT_TRUE(settings->value().showsCosts);
     EXPECT_EQ(settings->value().readout, MenuBarReadout::none);
-    EXPECT_TRUE(generalItems(*child<QComboBox>(view, "readoutPicker"))
+    EXPECT_TRUE(generalItems(*findPart<QComboBox>(view, "readoutPicker"))
                     .contains(QStringLiteral("Cost this month")));
-    EXPECT_TRUE(child<QComboBox>(view, "pricePicker")->isEnabled());
+    EXPECT_TRUE(findPart<QComboBox>(view, "pricePicker")->isEnabled());
 }
 
 TEST_F(GeneralPageTest, TheLoginSwitchShowsWhatTheSystemReports) {
     GeneralPage& view = open();
     view.show();
-    EXPECT_FALSE(child<FormSwitch>(view, "loginSwitch")->isChecked());
+    EXPECT_FALSE(findPart<FormSwitch>(view, "loginSwitch")->isChecked());
 
-    child<FormSwitch>(view, "loginSwitch")->click();
+    findPart<FormSwitch>(view, "loginSwitch")->click();
     EXPECT_TRUE(loginItem.enabled);
-    EXPECT_TRUE(child<FormSwitch>(view, "loginSwitch")->isChecked());
-    child<FormSwitch>(view, "loginSwitch")->click();
+    EXPECT_TRUE(findPart<FormSwitch>(view, "loginSwitch")->isChecked());
+    findPart<FormSwitch>(view, "loginSwitch")->click();
     EXPECT_FALSE(loginItem.enabled);
-    EXPECT_FALSE(child<FormSwitch>(view, "loginSwitch")->isChecked());
+    EXPECT_FALSE(findPart<FormSwitch>(view, "loginSwitch")->isChecked());
 
     // A refused registration leaves the switch off.
     loginItem.failRegistration = true;
-    child<FormSwitch>(view, "loginSwitch")->click();
+    findPart<FormSwitch>(view, "loginSwitch")->click();
     EXPECT_EQ(loginItem.requests, 3);
-    EXPECT_FALSE(child<FormSwitch>(view, "loginSwitch")->isChecked());
+    EXPECT_FALSE(findPart<FormSwitch>(view, "loginSwitch")->isChecked());
 
     // A change made outside shows the next time the page is shown.
     loginItem.failRegistration = false;
     loginItem.enabled = true;
     view.hide();
     view.show();
-    EXPECT_TRUE(child<FormSwitch>(view, "loginSwitch")->isChecked());
+    EXPECT_TRUE(findPart<FormSwitch>(view, "loginSwitch")->isChecked());
 }
 
 TEST_F(GeneralPageTest, TheNotificationButtonOpensTheDesktopsSettingsOnce) {
     GeneralPage& view = open();
-    child<QPushButton>(view, "notificationsButton")->click();
+    findPart<QPushButton>(view, "notificationsButton")->click();
     EXPECT_EQ(notificationSettings.opened, 1);
 
     // A desktop without a settings program: the press does nothing else.
     notificationSettings.available = false;
-    child<QPushButton>(view, "notificationsButton")->click();
+    findPart<QPushButton>(view, "notificationsButton")->click();
     EXPECT_EQ(notificationSettings.opened, 2);
 }
 

@@ -20,9 +20,9 @@
 #include "settings/TokenSheetCases.h"
 #include "support/Gate.h"
 #include "support/ui/AppearanceGrabs.h"
-#include "support/ui/ChildNamed.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
+#include "support/ui/Parts.h"
 #include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
@@ -51,9 +51,9 @@ protected:
         transport->enqueue(sheetReply(403, "forbidden"));
     }
     void submit(const QString& name) {
-        child<QLineEdit>(*sheet(), "nameField")->setText(name);
-        child<QLineEdit>(*sheet(), "tokenField")->setText(QStringLiteral("token"));
-        child<QPushButton>(*sheet(), "submitButton")->click();
+        findPart<QLineEdit>(*sheet(), "nameField")->setText(name);
+        findPart<QLineEdit>(*sheet(), "tokenField")->setText(QStringLiteral("token"));
+        findPart<QPushButton>(*sheet(), "submitButton")->click();
     }
 
     PanelWorld world;
@@ -145,10 +145,10 @@ TEST_F(OnboardingPanelTest, TheFirstFieldHasTheKeyboardWhenThePageShows) {
         way.bringUp();
         ASSERT_EQ(view->page(), PanelPage::onboarding);
         ASSERT_NE(sheet(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(*sheet(), "nameField"));
-        child<QLineEdit>(*sheet(), "nameField")->clear();
+        EXPECT_EQ(QApplication::focusWidget(), findPart<QLineEdit>(*sheet(), "nameField"));
+        findPart<QLineEdit>(*sheet(), "nameField")->clear();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Blog"));
-        EXPECT_EQ(child<QLineEdit>(*sheet(), "nameField")->text(), QStringLiteral("Blog"));
+        EXPECT_EQ(findPart<QLineEdit>(*sheet(), "nameField")->text(), QStringLiteral("Blog"));
         if (sheet()->cancelButton() != nullptr) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QCoreApplication::processEvents();
@@ -184,7 +184,7 @@ TEST_F(OnboardingPanelTest, GrabsOfThePageWhileChecking) {
                                                     appearanceName(appearance) + ".png")));
         grabs.push_back(grab.toImage());
     });
-    EXPECT_TRUE(child<QWidget>(*sheet(), "spinner")->isVisible());
+    EXPECT_TRUE(findPart<QWidget>(*sheet(), "spinner")->isVisible());
     gate.open();
     ASSERT_TRUE(spinUntil([&] { return !sheet()->checking(); }));
     const QPoint corner(2, 2);

@@ -23,7 +23,7 @@
 #include "support/Gate.h"
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 #include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
@@ -56,8 +56,8 @@ protected:
         return view;
     }
     static void fill(OnboardingView& view, const QString& name, const QString& token) {
-        child<QLineEdit>(view, "nameField")->setText(name);
-        child<QLineEdit>(view, "tokenField")->setText(token);
+        findPart<QLineEdit>(view, "nameField")->setText(name);
+        findPart<QLineEdit>(view, "tokenField")->setText(token);
     }
     static bool settle(OnboardingView& view) {
         return spinUntil([&] { return !view.checking(); });
@@ -91,19 +91,19 @@ TEST_F(OnboardingViewTest, EveryOutcomeOfTheTokenTest) {
         }
         auto view = sheet();
         fill(*view, QStringLiteral("Shop"), QString::fromStdString(sheetToken));
-        child<QPushButton>(*view, "submitButton")->click();
+        findPart<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(settle(*view));
 
         if (row.message) {
             EXPECT_EQ(view->message(), QString::fromStdString(*row.message));
-            EXPECT_TRUE(child<QLabel>(*view, "messageLabel")->isVisible());
+            EXPECT_TRUE(findPart<QLabel>(*view, "messageLabel")->isVisible());
             EXPECT_TRUE(store.projects().empty());
             EXPECT_TRUE(secrets->items.empty());
             EXPECT_TRUE(doneCalls.empty());
             // The fields keep what was typed, and the sheet can try again.
-            EXPECT_EQ(child<QLineEdit>(*view, "tokenField")->text(),
+            EXPECT_EQ(findPart<QLineEdit>(*view, "tokenField")->text(),
                       QString::fromStdString(sheetToken));
-            EXPECT_TRUE(child<QPushButton>(*view, "submitButton")->isEnabled());
+            EXPECT_TRUE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
             EXPECT_FALSE(view->message()->contains(QString::fromStdString(sheetToken)));
         } else {
             EXPECT_EQ(view->message(), std::nullopt);
@@ -128,19 +128,19 @@ TEST_F(OnboardingViewTest, AKeyringThatRefusesOrIsLockedAddsNothing) {
         transport->enqueue(sheetReply(404, "not_found"));
         auto view = sheet();
         fill(*view, QStringLiteral("Shop"), QString::fromStdString(sheetToken));
-        child<QPushButton>(*view, "submitButton")->click();
+        findPart<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(settle(*view));
 
         EXPECT_EQ(view->message(), keyringText);
         EXPECT_TRUE(store.projects().empty());
         EXPECT_TRUE(doneCalls.empty());
-        EXPECT_TRUE(child<QPushButton>(*view, "submitButton")->isEnabled());
-        EXPECT_FALSE(child<QWidget>(*view, "spinner")->isVisible());
+        EXPECT_TRUE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
+        EXPECT_FALSE(findPart<QWidget>(*view, "spinner")->isVisible());
 
         // A second press clears the message before it tests again.
         transport->setHandler(
             [](const fernhold::HttpRequest&) { return sheetReply(401, "unauthorized"); });
-        child<QPushButton>(*view, "submitButton")->click();
+        findPart<QPushButton>(*view, "submitButton")->click();
         EXPECT_EQ(view->message(), std::nullopt);
         ASSERT_TRUE(settle(*view));
         EXPECT_EQ(view->message(),
@@ -164,10 +164,10 @@ TEST_F(OnboardingViewTest, TheMainButtonNeedsANameAndATokenAndNoCheckUnderWay) {
         SCOPED_TRACE(std::string(row.name) + "|" + row.token);
         fill(*view, QString::fromUtf8(row.name), QString::fromUtf8(row.token));
         EXPECT_EQ(view->canSubmit(), row.enabled);
-        EXPECT_EQ(child<QPushButton>(*view, "submitButton")->isEnabled(), row.enabled);
+        EXPECT_EQ(findPart<QPushButton>(*view, "submitButton")->isEnabled(), row.enabled);
         if (!row.enabled) {
             QTest::keyClick(view.get(), Qt::Key_Return);
-            QTest::keyClick(child<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
+            QTest::keyClick(findPart<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
             QCoreApplication::processEvents();
             EXPECT_FALSE(view->checking());
             EXPECT_EQ(transport->requestCount(), 0u);
@@ -184,25 +184,27 @@ TEST_F(OnboardingViewTest, WhileCheckingTheSheetShowsItAndTakesNoSecondPress) {
     });
     auto view = sheet();
     fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
-    QTest::keyClick(child<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
+    QTest::keyClick(findPart<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 1; }));
 
     EXPECT_TRUE(view->checking());
-    EXPECT_EQ(child<QPushButton>(*view, "submitButton")->text(), QStringLiteral("Checking token…"));
-    EXPECT_FALSE(child<QPushButton>(*view, "submitButton")->isEnabled());
-    EXPECT_TRUE(child<QWidget>(*view, "spinner")->isVisible());
+    EXPECT_EQ(findPart<QPushButton>(*view, "submitButton")->text(),
+              QStringLiteral("Checking token…"));
+    EXPECT_FALSE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
+    EXPECT_TRUE(findPart<QWidget>(*view, "spinner")->isVisible());
     EXPECT_TRUE(view->cancelButton()->isEnabled());
-    EXPECT_TRUE(child<QLineEdit>(*view, "nameField")->isEnabled());
-    EXPECT_TRUE(child<QLineEdit>(*view, "tokenField")->isEnabled());
+    EXPECT_TRUE(findPart<QLineEdit>(*view, "nameField")->isEnabled());
+    EXPECT_TRUE(findPart<QLineEdit>(*view, "tokenField")->isEnabled());
     QTest::keyClick(view.get(), Qt::Key_Return);
-    child<QPushButton>(*view, "submitButton")->click();
+    findPart<QPushButton>(*view, "submitButton")->click();
     QCoreApplication::processEvents();
 
     gate.open();
     ASSERT_TRUE(settle(*view));
     EXPECT_EQ(transport->requestCount(), 1u);  // the read step alone: one test ran
-    EXPECT_EQ(child<QPushButton>(*view, "submitButton")->text(), QStringLiteral("Verify and Save"));
-    EXPECT_FALSE(child<QWidget>(*view, "spinner")->isVisible());
+    EXPECT_EQ(findPart<QPushButton>(*view, "submitButton")->text(),
+              QStringLiteral("Verify and Save"));
+    EXPECT_FALSE(findPart<QWidget>(*view, "spinner")->isVisible());
 }
 
 TEST_F(OnboardingViewTest, TrimmedNameAndTokenAreTestedAndStored) {
@@ -222,7 +224,7 @@ TEST_F(OnboardingViewTest, TrimmedNameAndTokenAreTestedAndStored) {
     EXPECT_NE(std::find(requests[0].headers.begin(), requests[0].headers.end(), bearer),
               requests[0].headers.end());
     // The fields keep what was typed.
-    EXPECT_EQ(child<QLineEdit>(*view, "tokenField")->text(), QStringLiteral("tok-123\n"));
+    EXPECT_EQ(findPart<QLineEdit>(*view, "tokenField")->text(), QStringLiteral("tok-123\n"));
 }
 
 TEST_F(OnboardingViewTest, CancelDuringATestDropsItsResult) {
@@ -239,7 +241,7 @@ TEST_F(OnboardingViewTest, CancelDuringATestDropsItsResult) {
         (inKeyring ? secrets->gate : network).close();
         auto view = sheet();
         fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
-        child<QPushButton>(*view, "submitButton")->click();
+        findPart<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(spinUntil(
             [&] { return (inKeyring ? secrets->gate.waiting() : network.waiting()) == 1; }));
 
@@ -287,12 +289,12 @@ TEST_F(OnboardingViewTest, AProviderCodeShowsAsPlainText) {
     transport->enqueue(sheetReply(500, "<b>x</b>"));
     auto view = sheet();
     fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
-    child<QPushButton>(*view, "submitButton")->click();
+    findPart<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(settle(*view));
     EXPECT_EQ(view->message(),
               QStringLiteral("Could not check this token's permissions (HTTP 500, <b>x</b>). It "
                              "was not saved."));
-    EXPECT_EQ(child<QLabel>(*view, "messageLabel")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(findPart<QLabel>(*view, "messageLabel")->textFormat(), Qt::PlainText);
 }
 
 TEST_F(OnboardingViewTest, TheLinksOpenTheConsoleAndTheTokenGuide) {
@@ -300,12 +302,12 @@ TEST_F(OnboardingViewTest, TheLinksOpenTheConsoleAndTheTokenGuide) {
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
     auto view = sheet();
-    EXPECT_EQ(child<QAbstractButton>(*view, "consoleLink")->text(),
+    EXPECT_EQ(findPart<QAbstractButton>(*view, "consoleLink")->text(),
               QStringLiteral("Hetzner Console"));
-    EXPECT_EQ(child<QAbstractButton>(*view, "docsLink")->text(),
+    EXPECT_EQ(findPart<QAbstractButton>(*view, "docsLink")->text(),
               QStringLiteral("How to create a token"));
-    child<QAbstractButton>(*view, "consoleLink")->click();
-    child<QAbstractButton>(*view, "docsLink")->click();
+    findPart<QAbstractButton>(*view, "consoleLink")->click();
+    findPart<QAbstractButton>(*view, "docsLink")->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     EXPECT_EQ(catcher.opened, (std::vector<QUrl>{consoleProjectsAddress(),
@@ -325,7 +327,7 @@ TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
     auto view = sheet(true);
     view->setAutoFillBackground(true);
     fill(*view, QStringLiteral("Production"), QStringLiteral("token"));
-    child<QPushButton>(*view, "submitButton")->click();
+    findPart<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(settle(*view));
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {

@@ -22,7 +22,7 @@
 #include "corvane/settings/ServerPriceRow.h"
 #include "settings/ProjectFormCases.h"
 #include "settings/TokenSheetCases.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane::testing {
@@ -64,8 +64,8 @@ protected:
     }
     /// Moves the focus to another field of the page.
     static void leave(ProjectForm& form, QLineEdit* field) {
-        (field == child<QLineEdit>(form, "sshField") ? child<QLineEdit>(form, "nameField")
-                                                     : child<QLineEdit>(form, "sshField"))
+        (field == findPart<QLineEdit>(form, "sshField") ? findPart<QLineEdit>(form, "nameField")
+                                                        : findPart<QLineEdit>(form, "sshField"))
             ->setFocus();
     }
 
@@ -80,52 +80,56 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
     auto form = page(servers);
     const QList<FormSection*> sections = form->sections();
     ASSERT_EQ(sections.size(), 7);
-    EXPECT_EQ(sections[0], child<FormSection>(*form, "identitySection"));
-    EXPECT_EQ(sections[1], child<FormSection>(*form, "costsSection"));
-    EXPECT_EQ(sections[2], child<ServerEnvironmentsSection>(*form, "environmentsSection"));
-    EXPECT_EQ(sections[3], child<ServerAlertsSection>(*form, "alertsSection"));
-    EXPECT_EQ(sections[4], child<FormSection>(*form, "quickSection"));
-    EXPECT_EQ(sections[5], child<FormSection>(*form, "tokenSection"));
-    EXPECT_EQ(sections[6], child<FormSection>(*form, "removalSection"));
+    EXPECT_EQ(sections[0], findPart<FormSection>(*form, "identitySection"));
+    EXPECT_EQ(sections[1], findPart<FormSection>(*form, "costsSection"));
+    EXPECT_EQ(sections[2], findPart<ServerEnvironmentsSection>(*form, "environmentsSection"));
+    EXPECT_EQ(sections[3], findPart<ServerAlertsSection>(*form, "alertsSection"));
+    EXPECT_EQ(sections[4], findPart<FormSection>(*form, "quickSection"));
+    EXPECT_EQ(sections[5], findPart<FormSection>(*form, "tokenSection"));
+    EXPECT_EQ(sections[6], findPart<FormSection>(*form, "removalSection"));
 
-    EXPECT_EQ(child<QLabel>(*form, "headerName")->text(), QStringLiteral("Shop"));
-    EXPECT_EQ(child<SymbolView>(*form, "headerIcon")->name(), QStringLiteral("server.rack"));
-    EXPECT_EQ(child<FormSection>(*form, "costsSection")->header(), QStringLiteral("Costs"));
-    EXPECT_EQ(child<FormSection>(*form, "costsSection")->footer(), ProjectForm::costsFooter);
-    EXPECT_EQ(child<FormSection>(*form, "quickSection")->header(), QStringLiteral("Quick access"));
-    EXPECT_TRUE(child<FormSection>(*form, "quickSection")
+    EXPECT_EQ(findPart<QLabel>(*form, "headerName")->text(), QStringLiteral("Shop"));
+    EXPECT_EQ(findPart<SymbolView>(*form, "headerIcon")->name(), QStringLiteral("server.rack"));
+    EXPECT_EQ(findPart<FormSection>(*form, "costsSection")->header(), QStringLiteral("Costs"));
+    EXPECT_EQ(findPart<FormSection>(*form, "costsSection")->footer(), ProjectForm::costsFooter);
+    EXPECT_EQ(findPart<FormSection>(*form, "quickSection")->header(),
+              QStringLiteral("Quick access"));
+    EXPECT_TRUE(findPart<FormSection>(*form, "quickSection")
                     ->footer()
                     .contains(QStringLiteral("opens a terminal")));
-    EXPECT_EQ(child<FormSection>(*form, "tokenSection")->header(), QStringLiteral("Token"));
-    EXPECT_EQ(child<QLabel>(*form, "storedInLabel")->text(), QStringLiteral("Keyring"));
-    EXPECT_EQ(child<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read only"));
-    EXPECT_EQ(child<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readOnlyFooter);
-    EXPECT_EQ(child<FormSection>(*form, "removalSection")->header(),
+    EXPECT_EQ(findPart<FormSection>(*form, "tokenSection")->header(), QStringLiteral("Token"));
+    EXPECT_EQ(findPart<QLabel>(*form, "storedInLabel")->text(), QStringLiteral("Keyring"));
+    EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read only"));
+    EXPECT_EQ(findPart<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readOnlyFooter);
+    EXPECT_EQ(findPart<FormSection>(*form, "removalSection")->header(),
               QStringLiteral("Remove project"));
-    EXPECT_TRUE(child<FormSection>(*form, "removalSection")
+    EXPECT_TRUE(findPart<FormSection>(*form, "removalSection")
                     ->footer()
                     .contains(QStringLiteral("deletes its token from your keyring")));
-    EXPECT_EQ(child<QPushButton>(*form, "removeButton")->text(), QStringLiteral("Remove Project…"));
-    EXPECT_EQ(child<QPushButton>(*form, "replaceButton")->text(), QStringLiteral("Replace Token…"));
-    EXPECT_EQ(child<DecimalField>(*form, "budgetField")->placeholderText(), QStringLiteral("None"));
-    EXPECT_EQ(child<QLineEdit>(*form, "consoleField")->placeholderText(),
+    EXPECT_EQ(findPart<QPushButton>(*form, "removeButton")->text(),
+              QStringLiteral("Remove Project…"));
+    EXPECT_EQ(findPart<QPushButton>(*form, "replaceButton")->text(),
+              QStringLiteral("Replace Token…"));
+    EXPECT_EQ(findPart<DecimalField>(*form, "budgetField")->placeholderText(),
+              QStringLiteral("None"));
+    EXPECT_EQ(findPart<QLineEdit>(*form, "consoleField")->placeholderText(),
               QStringLiteral("Paste any Console address from this project"));
-    EXPECT_EQ(child<QLineEdit>(*form, "sshField")->placeholderText(), QStringLiteral("root"));
+    EXPECT_EQ(findPart<QLineEdit>(*form, "sshField")->placeholderText(), QStringLiteral("root"));
 
     EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{11, 12, 13}));
-    EXPECT_EQ(child<DecimalField>(*form->priceRow(11), "field")->placeholderText(),
+    EXPECT_EQ(findPart<DecimalField>(*form->priceRow(11), "field")->placeholderText(),
               QStringLiteral("4.50"));
-    EXPECT_EQ(child<DecimalField>(*form->priceRow(12), "field")->placeholderText(),
+    EXPECT_EQ(findPart<DecimalField>(*form->priceRow(12), "field")->placeholderText(),
               QStringLiteral("List price"));
     EXPECT_EQ(form->priceRow(13)->serverName(), QStringLiteral("<b>cache</b>"));
-    EXPECT_EQ(child<ServerEnvironmentsSection>(*form, "environmentsSection")
+    EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")
                   ->picker(11)
                   ->comboBox()
                   ->itemText(0),
               QStringLiteral("Automatic (Production, from label)"));
-    EXPECT_NE(child<ServerAlertsSection>(*form, "alertsSection")->modePicker(13), nullptr);
+    EXPECT_NE(findPart<ServerAlertsSection>(*form, "alertsSection")->modePicker(13), nullptr);
 
-    QTest::mouseClick(child<QPushButton>(*form, "removeButton"), Qt::LeftButton);
+    QTest::mouseClick(findPart<QPushButton>(*form, "removeButton"), Qt::LeftButton);
     EXPECT_EQ(removes, 1);
     EXPECT_EQ(stored().name, "Shop");  // removal is the window's, after its confirmation
 }
@@ -133,29 +137,30 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
 TEST_F(ProjectFormTest, WithoutServersThePageShowsTheBudgetAndTheFirstPollHint) {
     auto form = page();
     EXPECT_TRUE(form->priceOrder().empty());
-    EXPECT_FALSE(child<DecimalField>(*form, "budgetField")->isHidden());
-    EXPECT_FALSE(child<FormText>(*child<ServerEnvironmentsSection>(*form, "environmentsSection"),
+    EXPECT_FALSE(findPart<DecimalField>(*form, "budgetField")->isHidden());
+    EXPECT_FALSE(
+        findPart<FormText>(*findPart<ServerEnvironmentsSection>(*form, "environmentsSection"),
+                           "emptyHint")
+            ->isHidden());
+    EXPECT_EQ(findPart<FormText>(*findPart<ServerEnvironmentsSection>(*form, "environmentsSection"),
                                  "emptyHint")
-                     ->isHidden());
-    EXPECT_EQ(child<FormText>(*child<ServerEnvironmentsSection>(*form, "environmentsSection"),
-                              "emptyHint")
                   ->text(),
               QStringLiteral("Servers appear here after the first poll."));
     form->setServers(servers);
     EXPECT_EQ(form->priceOrder().size(), 3U);
-    EXPECT_TRUE(child<FormText>(*child<ServerEnvironmentsSection>(*form, "environmentsSection"),
-                                "emptyHint")
+    EXPECT_TRUE(findPart<FormText>(
+                    *findPart<ServerEnvironmentsSection>(*form, "environmentsSection"), "emptyHint")
                     ->isHidden());
 }
 
 TEST_F(ProjectFormTest, TheNameIsStoredTrimmedAndNeverEmpty) {
     auto form = page();
-    QLineEdit* name = child<QLineEdit>(*form, "nameField");
+    QLineEdit* name = findPart<QLineEdit>(*form, "nameField");
     EXPECT_EQ(name->text(), QStringLiteral("Shop"));
 
     retype(name, QStringLiteral("  Prod  "));
     EXPECT_EQ(stored().name, "Prod");
-    EXPECT_EQ(child<QLabel>(*form, "headerName")->text(), QStringLiteral("Prod"));
+    EXPECT_EQ(findPart<QLabel>(*form, "headerName")->text(), QStringLiteral("Prod"));
 
     // Trailing blanks typed after it leave the trimmed name as it is: nothing is written.
     const int writes = projectWrites();
@@ -167,7 +172,7 @@ TEST_F(ProjectFormTest, TheNameIsStoredTrimmedAndNeverEmpty) {
     retype(name, QString());
     EXPECT_EQ(name->text(), QString());
     EXPECT_EQ(stored().name, "Prod");
-    EXPECT_EQ(child<QLabel>(*form, "headerName")->text(), QStringLiteral("Prod"));
+    EXPECT_EQ(findPart<QLabel>(*form, "headerName")->text(), QStringLiteral("Prod"));
     QTest::keyClicks(name, QStringLiteral(" N"));
     EXPECT_EQ(stored().name, "N");
     EXPECT_EQ(name->text(), QStringLiteral(" N"));
@@ -188,7 +193,7 @@ TEST_F(ProjectFormTest, TheConsoleLinkStoresTheProjectNumberOnly) {
         {QStringLiteral("١٢٣٤"), std::nullopt},  // Arabic-Indic digits
     };
     auto form = page();
-    QLineEdit* field = child<QLineEdit>(*form, "consoleField");
+    QLineEdit* field = findPart<QLineEdit>(*form, "consoleField");
     for (const auto& row : cases) {
         SCOPED_TRACE(row.text.toStdString());
         projects.update(id, [](Project& p) { p.consoleID = "42"; });
@@ -206,13 +211,13 @@ TEST_F(ProjectFormTest, TheConsoleLinkStoresTheProjectNumberOnly) {
 
 TEST_F(ProjectFormTest, TheSshUserIsStoredWithoutBlanksAroundIt) {
     auto form = page();
-    EXPECT_EQ(child<QLineEdit>(*form, "sshField")->text(), QStringLiteral("root"));
-    retype(child<QLineEdit>(*form, "sshField"), QStringLiteral(" \tdeploy  "));
+    EXPECT_EQ(findPart<QLineEdit>(*form, "sshField")->text(), QStringLiteral("root"));
+    retype(findPart<QLineEdit>(*form, "sshField"), QStringLiteral(" \tdeploy  "));
     EXPECT_EQ(stored().sshUser, "deploy");
-    EXPECT_EQ(child<QLineEdit>(*form, "sshField")->text(), QStringLiteral(" \tdeploy  "));
-    leave(*form, child<QLineEdit>(*form, "sshField"));
-    EXPECT_EQ(child<QLineEdit>(*form, "sshField")->text(), QStringLiteral("deploy"));
-    retype(child<QLineEdit>(*form, "sshField"), QString());
+    EXPECT_EQ(findPart<QLineEdit>(*form, "sshField")->text(), QStringLiteral(" \tdeploy  "));
+    leave(*form, findPart<QLineEdit>(*form, "sshField"));
+    EXPECT_EQ(findPart<QLineEdit>(*form, "sshField")->text(), QStringLiteral("deploy"));
+    retype(findPart<QLineEdit>(*form, "sshField"), QString());
     EXPECT_EQ(stored().sshUser, "");
 }
 
@@ -241,7 +246,7 @@ TEST_F(ProjectFormTest, TheBudgetIsStoredAboveZeroInEitherLocale) {
         ProjectFormLocale locale(row.locale);
         projects.update(id, [](Project& p) { p.budget = Decimal(75); });
         auto form = page();
-        retype(child<DecimalField>(*form, "budgetField"), QString::fromUtf8(row.text));
+        retype(findPart<DecimalField>(*form, "budgetField"), QString::fromUtf8(row.text));
         if (row.keeps) {
             EXPECT_EQ(stored().budget, Decimal(75));
         } else if (row.budget) {
@@ -249,9 +254,9 @@ TEST_F(ProjectFormTest, TheBudgetIsStoredAboveZeroInEitherLocale) {
         } else {
             EXPECT_EQ(stored().budget, std::nullopt);
         }
-        leave(*form, child<DecimalField>(*form, "budgetField"));
+        leave(*form, findPart<DecimalField>(*form, "budgetField"));
         const auto budget = stored().budget;
-        EXPECT_EQ(child<DecimalField>(*form, "budgetField")->text(),
+        EXPECT_EQ(findPart<DecimalField>(*form, "budgetField")->text(),
                   budget ? DecimalField::format(*budget) : QString());
     }
 }
@@ -260,27 +265,27 @@ TEST_F(ProjectFormTest, WithCostsOffOnlyTheNoticeShowsAndNothingStoredIsLost) {
     projects.update(id, [](Project& p) { p.budget = Decimal(150); });
     settings.setPrice(Decimal(9), id, 11);
     auto form = page(servers);
-    EXPECT_TRUE(child<FormText>(*form, "costsOffLabel")->isHidden());
+    EXPECT_TRUE(findPart<FormText>(*form, "costsOffLabel")->isHidden());
 
     settings.modify([](AppSettings& s) { s.showsCosts = false; });
-    EXPECT_FALSE(child<FormText>(*form, "costsOffLabel")->isHidden());
-    EXPECT_EQ(child<FormText>(*form, "costsOffLabel")->text(),
+    EXPECT_FALSE(findPart<FormText>(*form, "costsOffLabel")->isHidden());
+    EXPECT_EQ(findPart<FormText>(*form, "costsOffLabel")->text(),
               QStringLiteral("Cost estimates are off. Turn them on in General."));
     int shown = 0;
-    for (QWidget* row : child<FormSection>(*form, "costsSection")->rows()) {
+    for (QWidget* row : findPart<FormSection>(*form, "costsSection")->rows()) {
         shown += row->isHidden() ? 0 : 1;
     }
     EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(child<FormSection>(*form, "costsSection")->footer().isEmpty());
-    EXPECT_TRUE(child<FormSection>(*form, "costsSection")->footerLabel()->isHidden());
+    EXPECT_TRUE(findPart<FormSection>(*form, "costsSection")->footer().isEmpty());
+    EXPECT_TRUE(findPart<FormSection>(*form, "costsSection")->footerLabel()->isHidden());
     EXPECT_EQ(stored().budget, Decimal(150));
     EXPECT_EQ(settings.price(id, 11), Decimal(9));
 
     settings.modify([](AppSettings& s) { s.showsCosts = true; });
-    EXPECT_TRUE(child<FormText>(*form, "costsOffLabel")->isHidden());
+    EXPECT_TRUE(findPart<FormText>(*form, "costsOffLabel")->isHidden());
     EXPECT_FALSE(form->priceRow(11)->isHidden());
-    EXPECT_EQ(child<DecimalField>(*form->priceRow(11), "field")->text(), QStringLiteral("9"));
-    EXPECT_EQ(child<FormSection>(*form, "costsSection")->footer(), ProjectForm::costsFooter);
+    EXPECT_EQ(findPart<DecimalField>(*form->priceRow(11), "field")->text(), QStringLiteral("9"));
+    EXPECT_EQ(findPart<FormSection>(*form, "costsSection")->footer(), ProjectForm::costsFooter);
 }
 
 TEST_F(ProjectFormTest, ColoursAndIconsAreStoredAndTheCurrentOneSavesAgain) {
@@ -298,7 +303,7 @@ TEST_F(ProjectFormTest, ColoursAndIconsAreStoredAndTheCurrentOneSavesAgain) {
     EXPECT_EQ(stored().color, ProjectColor::teal);
     form->iconButton(5)->click();
     EXPECT_EQ(stored().icon, "bolt");
-    EXPECT_EQ(child<SymbolView>(*form, "headerIcon")->name(), QStringLiteral("bolt"));
+    EXPECT_EQ(findPart<SymbolView>(*form, "headerIcon")->name(), QStringLiteral("bolt"));
 
     // The current colour and icon write the list again with the same value.
     int writes = projectWrites();
@@ -322,8 +327,8 @@ TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
 
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));  // the write probe passes: read & write
-    child<QLineEdit>(*sheet, "tokenField")->setText(QStringLiteral("new-token\n"));
-    child<QPushButton>(*sheet, "submitButton")->click();
+    findPart<QLineEdit>(*sheet, "tokenField")->setText(QStringLiteral("new-token\n"));
+    findPart<QPushButton>(*sheet, "submitButton")->click();
     ASSERT_TRUE(spinUntil([&] { return form->tokenSheet() == nullptr; }));
     QApplication::processEvents();
 
@@ -331,8 +336,8 @@ TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
     EXPECT_EQ(stored().access, TokenAccess::readWrite);
     EXPECT_EQ(secrets->items.at({std::string(Keychain::cloudTokenService), uuidText(id)}),
               "new-token");
-    EXPECT_EQ(child<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read & write"));
-    EXPECT_EQ(child<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readWriteFooter);
+    EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read & write"));
+    EXPECT_EQ(findPart<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readWriteFooter);
 }
 
 TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
@@ -343,8 +348,8 @@ TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
     ASSERT_NE(sheet, nullptr);
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));
-    child<QLineEdit>(*sheet, "tokenField")->setText(QStringLiteral("new-token"));
-    child<QPushButton>(*sheet, "submitButton")->click();
+    findPart<QLineEdit>(*sheet, "tokenField")->setText(QStringLiteral("new-token"));
+    findPart<QPushButton>(*sheet, "submitButton")->click();
     ASSERT_TRUE(spinUntil([&] { return !sheet->checking(); }));
     QApplication::processEvents();
 
@@ -352,9 +357,9 @@ TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
     EXPECT_EQ(sheet->message(), QStringLiteral("The token could not be saved to the keyring."));
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(stored().access, TokenAccess::readOnly);
-    EXPECT_EQ(child<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read only"));
-    EXPECT_EQ(child<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readOnlyFooter);
-    child<QPushButton>(*sheet, "cancelButton")->click();
+    EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read only"));
+    EXPECT_EQ(findPart<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readOnlyFooter);
+    findPart<QPushButton>(*sheet, "cancelButton")->click();
     ASSERT_TRUE(spinUntil([&] { return form->tokenSheet() == nullptr; }));
 }
 
@@ -364,9 +369,9 @@ TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
         auto form = page(servers);
         ServerPriceRow* web = form->priceRow(11);
         EnvironmentPicker* picker =
-            child<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(11);
-        QLineEdit* field = inPrice ? static_cast<QLineEdit*>(child<DecimalField>(*web, "field"))
-                                   : child<QLineEdit>(*form, "nameField");
+            findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(11);
+        QLineEdit* field = inPrice ? static_cast<QLineEdit*>(findPart<DecimalField>(*web, "field"))
+                                   : findPart<QLineEdit>(*form, "nameField");
         retype(field, inPrice ? QStringLiteral("12.5") : QStringLiteral("Shop Two"));
         field->setCursorPosition(2);
         const QString text = field->text();
@@ -383,26 +388,27 @@ TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
         EXPECT_EQ(field->text(), text);
         EXPECT_EQ(field->cursorPosition(), 2);
         EXPECT_EQ(form->priceRow(11), web);
-        EXPECT_EQ(child<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(11),
+        EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(11),
                   picker);
         EXPECT_EQ(web->serverName(), QStringLiteral("web-renamed"));
         EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{13, 12, 11}));
-        EXPECT_EQ(child<ServerEnvironmentsSection>(*form, "environmentsSection")->order(),
+        EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->order(),
                   (std::vector<std::int64_t>{13, 12, 11}));
-        EXPECT_EQ(child<FormSection>(*form, "costsSection")->rows().indexOf(web), 4);
-        EXPECT_EQ(child<QLineEdit>(*form, "sshField")->text(), QStringLiteral("admin"));
+        EXPECT_EQ(findPart<FormSection>(*form, "costsSection")->rows().indexOf(web), 4);
+        EXPECT_EQ(findPart<QLineEdit>(*form, "sshField")->text(), QStringLiteral("admin"));
         settings.setPrice(std::nullopt, id, 11);
     }
 }
 
 TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
     auto form = page(servers);
-    const QList<QWidget*> rows = child<FormSection>(*form, "costsSection")->rows();
+    const QList<QWidget*> rows = findPart<FormSection>(*form, "costsSection")->rows();
     const QList<QWidget*> environments =
-        child<ServerEnvironmentsSection>(*form, "environmentsSection")->rows();
+        findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->rows();
     form->setServers(servers);
-    EXPECT_EQ(child<FormSection>(*form, "costsSection")->rows(), rows);
-    EXPECT_EQ(child<ServerEnvironmentsSection>(*form, "environmentsSection")->rows(), environments);
+    EXPECT_EQ(findPart<FormSection>(*form, "costsSection")->rows(), rows);
+    EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->rows(),
+              environments);
 
     // A server that is gone takes its lines with it; a new one gets them.
     auto next = servers;
@@ -410,8 +416,9 @@ TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
     next.push_back(projectFormServer(14, "new"));
     form->setServers(next);
     EXPECT_EQ(form->priceRow(12), nullptr);
-    EXPECT_EQ(child<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(12), nullptr);
-    EXPECT_EQ(child<ServerAlertsSection>(*form, "alertsSection")->modePicker(12), nullptr);
+    EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(12),
+              nullptr);
+    EXPECT_EQ(findPart<ServerAlertsSection>(*form, "alertsSection")->modePicker(12), nullptr);
     EXPECT_NE(form->priceRow(14), nullptr);
     EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{11, 13, 14}));
 }
@@ -420,7 +427,7 @@ TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
 /// as drawn, in light and dark.
 TEST_F(ProjectFormTest, TheRemoveButtonsRedReadsOnItsFaceInLightAndDark) {
     auto form = page();
-    QPushButton* remove = child<QPushButton>(*form, "removeButton");
+    QPushButton* remove = findPart<QPushButton>(*form, "removeButton");
     inLightAndDark([&](Appearance appearance) {
         SCOPED_TRACE(appearanceName(appearance).toStdString());
         QCoreApplication::processEvents();

@@ -17,7 +17,7 @@
 #include "settings/TokenSheetCases.h"
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 
 namespace corvane::testing {
 namespace {
@@ -68,8 +68,8 @@ TEST_F(ReplaceTokenViewTest, EveryOutcomeOfTheTokenTest) {
         }
         auto view = sheet();
         QSignalSpy finished(view.get(), &ReplaceTokenView::finished);
-        child<QLineEdit>(*view, "tokenField")->setText(QString::fromStdString(sheetToken));
-        child<QPushButton>(*view, "submitButton")->click();
+        findPart<QLineEdit>(*view, "tokenField")->setText(QString::fromStdString(sheetToken));
+        findPart<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(settle(*view));
 
         if (row.message) {
@@ -79,9 +79,9 @@ TEST_F(ReplaceTokenViewTest, EveryOutcomeOfTheTokenTest) {
             EXPECT_EQ(storedToken(), "old-token");
             EXPECT_EQ(access(), TokenAccess::readOnly);
             EXPECT_EQ(finished.count(), 0);
-            EXPECT_EQ(child<QLineEdit>(*view, "tokenField")->text(),
+            EXPECT_EQ(findPart<QLineEdit>(*view, "tokenField")->text(),
                       QString::fromStdString(sheetToken));
-            EXPECT_TRUE(child<QPushButton>(*view, "submitButton")->isEnabled());
+            EXPECT_TRUE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
         } else {
             EXPECT_EQ(view->message(), std::nullopt);
             EXPECT_EQ(storedToken(), sheetToken);
@@ -102,13 +102,13 @@ TEST_F(ReplaceTokenViewTest, AKeyringThatRefusesOrIsLockedKeepsTheOldTokenAndAcc
         transport->enqueue(sheetReply(404, "not_found"));
         auto view = sheet();
         QSignalSpy finished(view.get(), &ReplaceTokenView::finished);
-        child<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("new-token"));
-        child<QPushButton>(*view, "submitButton")->click();
+        findPart<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("new-token"));
+        findPart<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(settle(*view));
 
         EXPECT_EQ(view->message(), QStringLiteral("The token could not be saved to the keyring."));
         EXPECT_EQ(finished.count(), 0);
-        EXPECT_TRUE(child<QPushButton>(*view, "submitButton")->isEnabled());
+        EXPECT_TRUE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
         secrets->unavailable = false;
         EXPECT_EQ(storedToken(), "old-token");
         EXPECT_EQ(access(), TokenAccess::readOnly);
@@ -118,8 +118,8 @@ TEST_F(ReplaceTokenViewTest, AKeyringThatRefusesOrIsLockedKeepsTheOldTokenAndAcc
 TEST_F(ReplaceTokenViewTest, TheMainButtonNeedsATokenAndTheTokenIsStoredTrimmed) {
     auto view = sheet();
     for (const char* blank : {"", "\n", " \t\r\n "}) {
-        child<QLineEdit>(*view, "tokenField")->setText(QString::fromUtf8(blank));
-        EXPECT_FALSE(child<QPushButton>(*view, "submitButton")->isEnabled());
+        findPart<QLineEdit>(*view, "tokenField")->setText(QString::fromUtf8(blank));
+        EXPECT_FALSE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
         QTest::keyClick(view.get(), Qt::Key_Return);
         EXPECT_FALSE(view->checking());
     }
@@ -127,12 +127,13 @@ TEST_F(ReplaceTokenViewTest, TheMainButtonNeedsATokenAndTheTokenIsStoredTrimmed)
 
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));
-    child<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("new-token\n"));
-    EXPECT_TRUE(child<QPushButton>(*view, "submitButton")->isEnabled());
-    QTest::keyClick(child<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
-    EXPECT_EQ(child<QPushButton>(*view, "submitButton")->text(), QStringLiteral("Checking token…"));
-    EXPECT_FALSE(child<QPushButton>(*view, "submitButton")->isEnabled());
-    EXPECT_TRUE(child<QWidget>(*view, "spinner")->isVisible());
+    findPart<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("new-token\n"));
+    EXPECT_TRUE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
+    QTest::keyClick(findPart<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
+    EXPECT_EQ(findPart<QPushButton>(*view, "submitButton")->text(),
+              QStringLiteral("Checking token…"));
+    EXPECT_FALSE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
+    EXPECT_TRUE(findPart<QWidget>(*view, "spinner")->isVisible());
     ASSERT_TRUE(settle(*view));
     EXPECT_EQ(storedToken(), "new-token");
     EXPECT_EQ(access(), TokenAccess::readWrite);
@@ -147,12 +148,12 @@ TEST_F(ReplaceTokenViewTest, CancelDuringATestSavesNothingAndClosesOnce) {
     });
     auto view = sheet();
     QSignalSpy finished(view.get(), &ReplaceTokenView::finished);
-    child<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("new-token"));
-    child<QPushButton>(*view, "submitButton")->click();
+    findPart<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("new-token"));
+    findPart<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(spinUntil([&] { return network.waiting() == 1; }));
 
     QTest::keyClick(view.get(), Qt::Key_Escape);
-    child<QPushButton>(*view, "cancelButton")->click();
+    findPart<QPushButton>(*view, "cancelButton")->click();
     network.open();
     ASSERT_TRUE(spinUntil([&] { return transport->requestCount() == 2; }));
     for (int round = 0; round < 3; ++round) {
@@ -170,9 +171,9 @@ TEST_F(ReplaceTokenViewTest, CancelDuringATestSavesNothingAndClosesOnce) {
 TEST_F(ReplaceTokenViewTest, TheTitleNamesTheProjectAsTyped) {
     store.update(id, [](Project& p) { p.name = "<b>Shop</b>"; });
     auto view = sheet();
-    EXPECT_EQ(child<QLabel>(*view, "titleLabel")->text(),
+    EXPECT_EQ(findPart<QLabel>(*view, "titleLabel")->text(),
               QStringLiteral("Replace the token for <b>Shop</b>"));
-    EXPECT_EQ(child<QLabel>(*view, "titleLabel")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(findPart<QLabel>(*view, "titleLabel")->textFormat(), Qt::PlainText);
     EXPECT_EQ(view->width(), 400);
 }
 
@@ -188,8 +189,8 @@ TEST_F(ReplaceTokenViewTest, GrabsFollowTheAppearance) {
     transport->enqueue(sheetReply(500, "server_error"));
     auto view = sheet();
     view->setAutoFillBackground(true);
-    child<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("token"));
-    child<QPushButton>(*view, "submitButton")->click();
+    findPart<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("token"));
+    findPart<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(settle(*view));
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {

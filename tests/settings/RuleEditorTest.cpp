@@ -7,12 +7,12 @@
 
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/Stepper.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 
 namespace corvane {
 namespace {
 
-using testing::child;
+using testing::findPart;
 
 using fernhold::Delivery;
 using fernhold::RuleConfig;
@@ -67,24 +67,24 @@ TEST(RuleEditorTest, StepperLabelsShowWholeNumbersAndRoundedPercentages) {
     RuleEditorHarness cpu(RuleKind::sustainedCPU);
     cpu.rule.threshold = 85.9;
     cpu.editor->refresh();
-    EXPECT_EQ(child<Stepper>(*cpu.editor, "stepper")->text(), QStringLiteral("Above 85%"));
+    EXPECT_EQ(findPart<Stepper>(*cpu.editor, "stepper")->text(), QStringLiteral("Above 85%"));
 }
 
 TEST(RuleEditorTest, SteppersStopAtTheirBoundsAndWriteEachStep) {
     RuleEditorHarness down(RuleKind::serverDown);
     for (int i = 0; i < 6; ++i) {
         QTest::mouseClick(
-            child<QAbstractButton>(*child<Stepper>(*down.editor, "stepper"), "upButton"),
+            findPart<QAbstractButton>(*findPart<Stepper>(*down.editor, "stepper"), "upButton"),
             Qt::LeftButton);
     }
     EXPECT_EQ(down.rule.threshold, 5);
     EXPECT_EQ(down.writes, 3);  // 2 to 5; the disabled button writes nothing
-    EXPECT_FALSE(
-        child<QAbstractButton>(*child<Stepper>(*down.editor, "stepper"), "upButton")->isEnabled());
+    EXPECT_FALSE(findPart<QAbstractButton>(*findPart<Stepper>(*down.editor, "stepper"), "upButton")
+                     ->isEnabled());
 
     RuleEditorHarness disk(RuleKind::diskSpace);
     for (int i = 0; i < 20; ++i) {
-        child<Stepper>(*disk.editor, "stepper")->stepUp();
+        findPart<Stepper>(*disk.editor, "stepper")->stepUp();
     }
     EXPECT_EQ(disk.rule.threshold, 0.99);
 
@@ -92,16 +92,16 @@ TEST(RuleEditorTest, SteppersStopAtTheirBoundsAndWriteEachStep) {
     traffic.rule.threshold = 0.5;
     traffic.editor->refresh();
     for (int i = 0; i < 10; ++i) {
-        child<Stepper>(*traffic.editor, "stepper")->stepUp();
+        findPart<Stepper>(*traffic.editor, "stepper")->stepUp();
     }
     EXPECT_EQ(traffic.rule.threshold, 1.0);
-    EXPECT_EQ(child<Stepper>(*traffic.editor, "stepper")->text(),
+    EXPECT_EQ(findPart<Stepper>(*traffic.editor, "stepper")->text(),
               QStringLiteral("Above 100% of included traffic"));
 }
 
 TEST(RuleEditorTest, TheDurationPickerOffersFourDurationsAndSelectsOnlyThose) {
     RuleEditorHarness cpu(RuleKind::sustainedCPU);
-    QComboBox* picker = child<QComboBox>(*cpu.editor, "durationPicker");
+    QComboBox* picker = findPart<QComboBox>(*cpu.editor, "durationPicker");
     ASSERT_NE(picker, nullptr);
     QStringList titles;
     for (int i = 0; i < picker->count(); ++i) {
@@ -119,8 +119,9 @@ TEST(RuleEditorTest, TheDurationPickerOffersFourDurationsAndSelectsOnlyThose) {
     EXPECT_EQ(picker->currentText(), QStringLiteral("30 minutes"));
     EXPECT_EQ(cpu.rule.threshold, 85);  // nothing else changes
 
-    EXPECT_EQ(child<QComboBox>(*RuleEditorHarness(RuleKind::serverDown).editor, "durationPicker"),
-              nullptr);
+    EXPECT_EQ(
+        findPart<QComboBox>(*RuleEditorHarness(RuleKind::serverDown).editor, "durationPicker"),
+        nullptr);
 }
 
 TEST(RuleEditorTest, ADisabledRuleShowsItsSwitchAloneAndKeepsItsValues) {
@@ -129,21 +130,21 @@ TEST(RuleEditorTest, ADisabledRuleShowsItsSwitchAloneAndKeepsItsValues) {
     io.rule.duration = 1800;
     io.rule.delivery = Delivery::push;
     io.editor->refresh();
-    EXPECT_FALSE(child<FormSwitch>(*io.editor, "enabledSwitch")->isChecked());
+    EXPECT_FALSE(findPart<FormSwitch>(*io.editor, "enabledSwitch")->isChecked());
     EXPECT_EQ(io.editor->shownLines().size(), 1);
 
-    QTest::mouseClick(child<FormSwitch>(*io.editor, "enabledSwitch"), Qt::LeftButton);
+    QTest::mouseClick(findPart<FormSwitch>(*io.editor, "enabledSwitch"), Qt::LeftButton);
     EXPECT_TRUE(io.rule.enabled);
     EXPECT_EQ(io.rule.threshold, 7);
     EXPECT_EQ(io.editor->shownLines().size(), 4);  // switch, stepper, duration, delivery
-    EXPECT_EQ(child<Stepper>(*io.editor, "stepper")->text(),
+    EXPECT_EQ(findPart<Stepper>(*io.editor, "stepper")->text(),
               QStringLiteral("Above 7\u00d7 the 7-day median"));
-    EXPECT_EQ(child<QComboBox>(*io.editor, "durationPicker")->currentText(),
+    EXPECT_EQ(findPart<QComboBox>(*io.editor, "durationPicker")->currentText(),
               QStringLiteral("30 minutes"));
-    EXPECT_EQ(child<QComboBox>(*io.editor, "deliveryPicker")->currentText(),
+    EXPECT_EQ(findPart<QComboBox>(*io.editor, "deliveryPicker")->currentText(),
               QStringLiteral("Notification"));
 
-    QTest::mouseClick(child<FormSwitch>(*io.editor, "enabledSwitch"), Qt::LeftButton);
+    QTest::mouseClick(findPart<FormSwitch>(*io.editor, "enabledSwitch"), Qt::LeftButton);
     EXPECT_EQ(io.rule.threshold, 7);
     EXPECT_EQ(io.rule.duration, 1800);
     EXPECT_EQ(io.editor->shownLines().size(), 1);
@@ -161,14 +162,14 @@ TEST(RuleEditorTest, EachKindShowsItsOwnControlsWhileOn) {
         EXPECT_EQ(edited.editor->shownLines().size(), lines) << fernhold::rawValue(kind);
     }
     RuleEditorHarness budget(RuleKind::budget);
-    ASSERT_NE(child<FormText>(*budget.editor, "hintLabel"), nullptr);
-    EXPECT_EQ(child<FormText>(*budget.editor, "hintLabel")->text(),
+    ASSERT_NE(findPart<FormText>(*budget.editor, "hintLabel"), nullptr);
+    EXPECT_EQ(findPart<FormText>(*budget.editor, "hintLabel")->text(),
               QStringLiteral("Set the budget on each project's page."));
 }
 
 TEST(RuleEditorTest, DeliveryIsChosenBetweenNotificationAndPopoverOnly) {
     RuleEditorHarness cpu(RuleKind::sustainedCPU);
-    QComboBox* picker = child<QComboBox>(*cpu.editor, "deliveryPicker");
+    QComboBox* picker = findPart<QComboBox>(*cpu.editor, "deliveryPicker");
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Notification"));
     EXPECT_EQ(picker->itemText(1), QStringLiteral("Popover only"));
     picker->activated(1);
@@ -178,11 +179,11 @@ TEST(RuleEditorTest, DeliveryIsChosenBetweenNotificationAndPopoverOnly) {
 TEST(RuleEditorTest, TheCompactFormHasTheTitleWithoutTheSummary) {
     RuleEditorHarness full(RuleKind::memory);
     RuleEditorHarness compact(RuleKind::memory, true);
-    ASSERT_NE(child<FormText>(*full.editor, "summaryLabel"), nullptr);
-    EXPECT_EQ(child<FormText>(*full.editor, "summaryLabel")->text(),
+    ASSERT_NE(findPart<FormText>(*full.editor, "summaryLabel"), nullptr);
+    EXPECT_EQ(findPart<FormText>(*full.editor, "summaryLabel")->text(),
               QStringLiteral("Memory use stays above the threshold for the whole period."));
-    EXPECT_EQ(child<FormText>(*compact.editor, "summaryLabel"), nullptr);
-    EXPECT_EQ(child<FormText>(*compact.editor, "titleLabel")->text(), QStringLiteral("Memory"));
+    EXPECT_EQ(findPart<FormText>(*compact.editor, "summaryLabel"), nullptr);
+    EXPECT_EQ(findPart<FormText>(*compact.editor, "titleLabel")->text(), QStringLiteral("Memory"));
     EXPECT_EQ(compact.editor->shownLines().size(), full.editor->shownLines().size());
 }
 

@@ -10,13 +10,13 @@
 #include "corvane/settings/RuleEditor.h"
 #include "corvane/settings/SettingsForm.h"
 #include "corvane/settings/Stepper.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane {
 namespace {
 
-using testing::child;
+using testing::findPart;
 
 using fernhold::RuleKind;
 using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
@@ -64,13 +64,13 @@ TEST_F(ServerAlertsSectionTest, WithoutServersShowsTheHintAlone) {
     EXPECT_EQ(section.header(), QStringLiteral("Server alerts"));
     EXPECT_EQ(section.footer(), ServerAlertsSection::footerText);
     ASSERT_EQ(section.rows().size(), 1);
-    EXPECT_EQ(section.rows().front(), child<FormText>(section, "emptyHint"));
-    EXPECT_FALSE(child<FormText>(section, "emptyHint")->isHidden());
-    EXPECT_EQ(child<FormText>(section, "emptyHint")->text(),
+    EXPECT_EQ(section.rows().front(), findPart<FormText>(section, "emptyHint"));
+    EXPECT_FALSE(findPart<FormText>(section, "emptyHint")->isHidden());
+    EXPECT_EQ(findPart<FormText>(section, "emptyHint")->text(),
               QStringLiteral("Servers appear here after the first poll."));
 
     section.setServers(servers);
-    EXPECT_TRUE(child<FormText>(section, "emptyHint")->isHidden());
+    EXPECT_TRUE(findPart<FormText>(section, "emptyHint")->isHidden());
     ASSERT_NE(section.modePicker(11), nullptr);
 }
 
@@ -110,21 +110,21 @@ TEST_F(ServerAlertsSectionTest, TheFirstCustomCopiesTheGlobalRulesOfThatMoment) 
         EXPECT_EQ(editors[i]->kind(), fernhold::ServerAlertOverride::kinds[i]);
         EXPECT_TRUE(editors[i]->isCompact());
     }
-    EXPECT_EQ(child<Stepper>(*editors[1], "stepper")->text(), QStringLiteral("Above 70%"));
+    EXPECT_EQ(findPart<Stepper>(*editors[1], "stepper")->text(), QStringLiteral("Above 70%"));
     EXPECT_TRUE(section.editors(12).empty());
 
     // A later global edit leaves the copy alone.
     settings.update(RuleKind::sustainedCPU,
                     [](fernhold::RuleConfig& rule) { rule.threshold = 95; });
     EXPECT_EQ(stored(11)["rules"][1]["threshold"], 70.0);
-    EXPECT_EQ(child<Stepper>(*section.editors(11)[1], "stepper")->text(),
+    EXPECT_EQ(findPart<Stepper>(*section.editors(11)[1], "stepper")->text(),
               QStringLiteral("Above 70%"));
 }
 
 TEST_F(ServerAlertsSectionTest, OffKeepsTheRulesAndGlobalDropsThem) {
     ServerAlertsSection section(project, servers, settings);
     pick(section, 11, ServerAlertMode::custom);
-    child<Stepper>(*section.editors(11)[0], "stepper")->stepUp();  // server down: 2 to 3
+    findPart<Stepper>(*section.editors(11)[0], "stepper")->stepUp();  // server down: 2 to 3
     const auto custom = stored(11)["rules"];
 
     pick(section, 11, ServerAlertMode::off);
@@ -135,7 +135,7 @@ TEST_F(ServerAlertsSectionTest, OffKeepsTheRulesAndGlobalDropsThem) {
     pick(section, 11, ServerAlertMode::custom);
     EXPECT_EQ(stored(11)["rules"], custom);
     ASSERT_EQ(section.editors(11).size(), 10u);
-    EXPECT_EQ(child<Stepper>(*section.editors(11)[0], "stepper")->text(),
+    EXPECT_EQ(findPart<Stepper>(*section.editors(11)[0], "stepper")->text(),
               QStringLiteral("After 3 polls"));
 
     pick(section, 11, ServerAlertMode::global);
@@ -154,7 +154,7 @@ TEST_F(ServerAlertsSectionTest, AnEditMovesThatRuleToTheEnd) {
     pick(section, 12, ServerAlertMode::custom);
     RuleEditor* memory = section.editors(12)[5];
     ASSERT_EQ(memory->kind(), RuleKind::memory);
-    child<Stepper>(*memory, "stepper")->stepDown();
+    findPart<Stepper>(*memory, "stepper")->stepDown();
 
     const auto kinds = storedKinds(12);
     ASSERT_EQ(kinds.size(), 10u);
@@ -174,9 +174,9 @@ TEST_F(ServerAlertsSectionTest, AKindMissingFromTheServersRulesReadsGloballyUnti
 
     RuleEditor* container = section.editors(11)[6];
     ASSERT_EQ(container->kind(), RuleKind::container);
-    EXPECT_EQ(child<Stepper>(*container, "stepper")->text(),
+    EXPECT_EQ(findPart<Stepper>(*container, "stepper")->text(),
               QStringLiteral("Restart loop after 9 restarts in an hour"));
-    child<Stepper>(*container, "stepper")->stepUp();
+    findPart<Stepper>(*container, "stepper")->stepUp();
     EXPECT_EQ(storedKinds(11), (std::vector<std::string>{"serverDown", "container"}));
     EXPECT_EQ(stored(11)["rules"][1]["threshold"], 10.0);
     EXPECT_EQ(settings.rule(RuleKind::container).threshold, 9);
@@ -186,12 +186,13 @@ TEST_F(ServerAlertsSectionTest, AnEditKeepsTheSameEditorsAndAModeChangeFromElsew
     ServerAlertsSection section(project, servers, settings);
     pick(section, 11, ServerAlertMode::custom);
     const auto editors = section.editors(11);
-    QWidget* stepperBefore = child<Stepper>(*editors[0], "stepper");
-    QTest::mouseClick(child<QAbstractButton>(*child<Stepper>(*editors[0], "stepper"), "upButton"),
-                      Qt::LeftButton);
-    QTest::mouseClick(child<FormSwitch>(*editors[2], "enabledSwitch"), Qt::LeftButton);
+    QWidget* stepperBefore = findPart<Stepper>(*editors[0], "stepper");
+    QTest::mouseClick(
+        findPart<QAbstractButton>(*findPart<Stepper>(*editors[0], "stepper"), "upButton"),
+        Qt::LeftButton);
+    QTest::mouseClick(findPart<FormSwitch>(*editors[2], "enabledSwitch"), Qt::LeftButton);
     EXPECT_EQ(section.editors(11), editors);
-    EXPECT_EQ(child<Stepper>(*section.editors(11)[0], "stepper"), stepperBefore);
+    EXPECT_EQ(findPart<Stepper>(*section.editors(11)[0], "stepper"), stepperBefore);
     EXPECT_EQ(stored(11)["rules"].back()["kind"], "trafficQuota");
     EXPECT_EQ(stored(11)["rules"].back()["enabled"], false);
     EXPECT_TRUE(editors[2]->shownLines().size() == 1);

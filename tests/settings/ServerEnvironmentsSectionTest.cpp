@@ -7,7 +7,7 @@
 #include "corvane/kit/EnvironmentPicker.h"
 #include "corvane/settings/ServerPriceRow.h"
 #include "settings/ProjectFormCases.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane::testing {
@@ -38,9 +38,9 @@ TEST_F(ServerEnvironmentsSectionTest, WithoutServersShowsTheHintOnly) {
     EXPECT_EQ(section.header(), QStringLiteral("Server environments"));
     EXPECT_EQ(section.footer(), ServerEnvironmentsSection::footerText);
     ASSERT_EQ(section.rows().size(), 1);
-    EXPECT_FALSE(child<FormText>(section, "emptyHint")->isHidden());
+    EXPECT_FALSE(findPart<FormText>(section, "emptyHint")->isHidden());
     section.setServers(servers);
-    EXPECT_TRUE(child<FormText>(section, "emptyHint")->isHidden());
+    EXPECT_TRUE(findPart<FormText>(section, "emptyHint")->isHidden());
     EXPECT_EQ(section.order(), (std::vector<std::int64_t>{1, 2}));
 }
 

@@ -8,7 +8,7 @@
 
 #include "corvane/settings/DecimalField.h"
 #include "settings/ProjectFormCases.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane::testing {
@@ -28,12 +28,12 @@ protected:
     }
     /// Types into the row's field as the user does (the field has the focus).
     void type(ServerPriceRow& row, const QString& text) {
-        child<DecimalField>(row, "field")->setFocus();
-        child<DecimalField>(row, "field")->selectAll();
+        findPart<DecimalField>(row, "field")->setFocus();
+        findPart<DecimalField>(row, "field")->selectAll();
         if (text.isEmpty()) {
-            QTest::keyClick(child<DecimalField>(row, "field"), Qt::Key_Backspace);
+            QTest::keyClick(findPart<DecimalField>(row, "field"), Qt::Key_Backspace);
         } else {
-            child<DecimalField>(row, "field")->insert(text);
+            findPart<DecimalField>(row, "field")->insert(text);
         }
     }
 
@@ -52,7 +52,7 @@ TEST_F(ServerPriceRowTest, ListPriceIsTheNetMonthlyPriceOfTheServersOwnTypeHere)
         // Gross prices in the settings change nothing.
         settings.modify([](AppSettings& s) { s.priceKind = fernhold::PriceKind::gross; });
         ServerPriceRow row(project, projectFormServer(7, "web"), settings);
-        EXPECT_EQ(child<DecimalField>(row, "field")->placeholderText(), QStringLiteral("4.50"));
+        EXPECT_EQ(findPart<DecimalField>(row, "field")->placeholderText(), QStringLiteral("4.50"));
     }
     ProjectFormLocale locale(projectFormGerman());
     EXPECT_EQ(ServerPriceRow::listPrice(projectFormServer(7, "web")), QStringLiteral("4,50"));
@@ -102,12 +102,12 @@ TEST_F(ServerPriceRowTest, TypedPricesAreStoredAboveZeroOnlyInEitherLocale) {
         // Once the user leaves the field it shows what is stored, or the list price in grey.
         elsewhere->setFocus();
         const bool has = stored().has_value();
-        EXPECT_EQ(child<DecimalField>(*line, "field")->text(),
+        EXPECT_EQ(findPart<DecimalField>(*line, "field")->text(),
                   has ? DecimalField::format(*stored()) : QString());
-        EXPECT_EQ(child<DecimalField>(*line, "field")->placeholderText(),
+        EXPECT_EQ(findPart<DecimalField>(*line, "field")->placeholderText(),
                   ServerPriceRow::listPrice(projectFormServer(7, "web")));
-        EXPECT_EQ(child<QAbstractButton>(*line, "clearButton")->isEnabled(), has);
-        EXPECT_EQ(child<QAbstractButton>(*line, "clearButton")->isHidden(), !has);
+        EXPECT_EQ(findPart<QAbstractButton>(*line, "clearButton")->isEnabled(), has);
+        EXPECT_EQ(findPart<QAbstractButton>(*line, "clearButton")->isHidden(), !has);
     }
 }
 
@@ -116,30 +116,30 @@ TEST_F(ServerPriceRowTest, TheClearButtonRemovesThePriceAndKeepsItsPlace) {
     ServerPriceRow row(project, projectFormServer(7, "web"), settings);
     row.show();
     QApplication::processEvents();
-    EXPECT_EQ(child<DecimalField>(row, "field")->text(), QStringLiteral("12.5"));
-    EXPECT_TRUE(child<QAbstractButton>(row, "clearButton")->isEnabled());
-    EXPECT_FALSE(child<QAbstractButton>(row, "clearButton")->isHidden());
-    const QRect place = child<QAbstractButton>(row, "clearButton")->geometry();
-    EXPECT_EQ(child<QAbstractButton>(row, "clearButton")->accessibleName(),
+    EXPECT_EQ(findPart<DecimalField>(row, "field")->text(), QStringLiteral("12.5"));
+    EXPECT_TRUE(findPart<QAbstractButton>(row, "clearButton")->isEnabled());
+    EXPECT_FALSE(findPart<QAbstractButton>(row, "clearButton")->isHidden());
+    const QRect place = findPart<QAbstractButton>(row, "clearButton")->geometry();
+    EXPECT_EQ(findPart<QAbstractButton>(row, "clearButton")->accessibleName(),
               QStringLiteral("Use the list price"));
 
-    QTest::mouseClick(child<QAbstractButton>(row, "clearButton"), Qt::LeftButton);
+    QTest::mouseClick(findPart<QAbstractButton>(row, "clearButton"), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(stored(), std::nullopt);
-    EXPECT_EQ(child<DecimalField>(row, "field")->text(), QString());
-    EXPECT_FALSE(child<QAbstractButton>(row, "clearButton")->isEnabled());
-    EXPECT_TRUE(child<QAbstractButton>(row, "clearButton")->isHidden());
-    EXPECT_TRUE(child<QAbstractButton>(row, "clearButton")->sizePolicy().retainSizeWhenHidden());
-    EXPECT_EQ(child<DecimalField>(row, "field")->geometry().right() < place.left(), true);
-    child<DecimalField>(row, "field")->clearFocus();
+    EXPECT_EQ(findPart<DecimalField>(row, "field")->text(), QString());
+    EXPECT_FALSE(findPart<QAbstractButton>(row, "clearButton")->isEnabled());
+    EXPECT_TRUE(findPart<QAbstractButton>(row, "clearButton")->isHidden());
+    EXPECT_TRUE(findPart<QAbstractButton>(row, "clearButton")->sizePolicy().retainSizeWhenHidden());
+    EXPECT_EQ(findPart<DecimalField>(row, "field")->geometry().right() < place.left(), true);
+    findPart<DecimalField>(row, "field")->clearFocus();
 
     // A price stored elsewhere (the same server number in another project) is not this one's.
     settings.setPrice(Decimal(3), QUuid::createUuid(), 7);
-    EXPECT_EQ(child<DecimalField>(row, "field")->text(), QString());
-    EXPECT_TRUE(child<QAbstractButton>(row, "clearButton")->isHidden());
+    EXPECT_EQ(findPart<DecimalField>(row, "field")->text(), QString());
+    EXPECT_TRUE(findPart<QAbstractButton>(row, "clearButton")->isHidden());
     settings.setPrice(Decimal(3), project.id, 7);
-    EXPECT_EQ(child<DecimalField>(row, "field")->text(), QStringLiteral("3"));
-    EXPECT_FALSE(child<QAbstractButton>(row, "clearButton")->isHidden());
+    EXPECT_EQ(findPart<DecimalField>(row, "field")->text(), QStringLiteral("3"));
+    EXPECT_FALSE(findPart<QAbstractButton>(row, "clearButton")->isHidden());
 }
 
 TEST_F(ServerPriceRowTest, ANewerReadRenamesTheLineAndTakesItsListPrice) {
@@ -147,7 +147,7 @@ TEST_F(ServerPriceRowTest, ANewerReadRenamesTheLineAndTakesItsListPrice) {
     EXPECT_EQ(row.serverName(), QStringLiteral("<b>web</b>"));
     row.setServer(projectFormServer(7, "web-2", "6"));
     EXPECT_EQ(row.serverName(), QStringLiteral("web-2"));
-    EXPECT_EQ(child<DecimalField>(row, "field")->placeholderText(), QStringLiteral("6.00"));
+    EXPECT_EQ(findPart<DecimalField>(row, "field")->placeholderText(), QStringLiteral("6.00"));
 }
 
 }  // namespace

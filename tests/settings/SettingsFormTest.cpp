@@ -16,12 +16,12 @@
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/Stepper.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 
 namespace corvane {
 namespace {
 
-using testing::child;
+using testing::findPart;
 
 TEST(SettingsFormTest, SectionsKeepTheirOrderAndShowOnlyTheTextsTheyHave) {
     SettingsForm form;
@@ -172,19 +172,19 @@ TEST(StepperTest, ButtonsAreDisabledAtTheEndsAndPressesReportTheNewValue) {
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(stepper.text(), QStringLiteral("4"));
 
-    QTest::mouseClick(child<QAbstractButton>(stepper, "upButton"), Qt::LeftButton);
+    QTest::mouseClick(findPart<QAbstractButton>(stepper, "upButton"), Qt::LeftButton);
     EXPECT_EQ(stepper.value(), 5);
     EXPECT_EQ(stepper.text(), QStringLiteral("5"));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toDouble(), 5);
-    EXPECT_FALSE(child<QAbstractButton>(stepper, "upButton")->isEnabled());
-    EXPECT_TRUE(child<QAbstractButton>(stepper, "downButton")->isEnabled());
+    EXPECT_FALSE(findPart<QAbstractButton>(stepper, "upButton")->isEnabled());
+    EXPECT_TRUE(findPart<QAbstractButton>(stepper, "downButton")->isEnabled());
 
     stepper.stepUp();  // nothing to do at the top
     EXPECT_EQ(changed.count(), 1);
 
     stepper.setValue(1);
-    EXPECT_FALSE(child<QAbstractButton>(stepper, "downButton")->isEnabled());
+    EXPECT_FALSE(findPart<QAbstractButton>(stepper, "downButton")->isEnabled());
 
     QTest::keyClick(&stepper, Qt::Key_Up);
     EXPECT_EQ(stepper.value(), 2);

@@ -40,7 +40,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
-#include "support/ui/ChildNamed.h"
+#include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane::testing {
@@ -143,8 +143,8 @@ protected:
     static QStringList projectRows(const SettingsView& view) {
         QStringList out;
         bool inProjects = false;
-        for (int i = 0; i < child<QListWidget>(view, "sidebar")->count(); ++i) {
-            QListWidgetItem* item = child<QListWidget>(view, "sidebar")->item(i);
+        for (int i = 0; i < findPart<QListWidget>(view, "sidebar")->count(); ++i) {
+            QListWidgetItem* item = findPart<QListWidget>(view, "sidebar")->item(i);
             if (inProjects) {
                 out << item->text();
             }
@@ -180,20 +180,20 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
     EXPECT_EQ(view->page(), SettingsPage::general());
     EXPECT_EQ(view->title(), QStringLiteral("General"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
-    ASSERT_NE(child<GeneralPage>(*view, "generalPage"), nullptr);
-    EXPECT_TRUE(child<GeneralPage>(*view, "generalPage")->isVisible());
-    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->currentItem(),
+    ASSERT_NE(findPart<GeneralPage>(*view, "generalPage"), nullptr);
+    EXPECT_TRUE(findPart<GeneralPage>(*view, "generalPage")->isVisible());
+    EXPECT_EQ(findPart<QListWidget>(*view, "sidebar")->currentItem(),
               view->row(SettingsPage::general()));
-    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
-    EXPECT_TRUE(child<QToolButton>(*view, "addButton")->isEnabled());
+    EXPECT_FALSE(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled());
+    EXPECT_TRUE(findPart<QToolButton>(*view, "addButton")->isEnabled());
     EXPECT_GE(view->minimumWidth(), SettingsView::contentMinimumWidth);
     EXPECT_GE(view->minimumHeight(), SettingsView::contentMinimumHeight);
 
     // Fixed rows, the heading that cannot be chosen, then the projects in the store's order.
-    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(0)->text(), QStringLiteral("General"));
-    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(1)->text(), QStringLiteral("Alerts"));
-    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(2)->text(), QStringLiteral("About"));
-    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->item(3)->flags() & Qt::ItemIsSelectable,
+    EXPECT_EQ(findPart<QListWidget>(*view, "sidebar")->item(0)->text(), QStringLiteral("General"));
+    EXPECT_EQ(findPart<QListWidget>(*view, "sidebar")->item(1)->text(), QStringLiteral("Alerts"));
+    EXPECT_EQ(findPart<QListWidget>(*view, "sidebar")->item(2)->text(), QStringLiteral("About"));
+    EXPECT_EQ(findPart<QListWidget>(*view, "sidebar")->item(3)->flags() & Qt::ItemIsSelectable,
               Qt::NoItemFlags);
     EXPECT_EQ(projectRows(*view), (QStringList{"Alpha", "Beta"}));
     EXPECT_EQ(view->row(SettingsPage::project(alpha))->text(), QStringLiteral("Alpha"));
@@ -208,26 +208,27 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
                             Case{SettingsPage::project(beta), "Beta", true},
                             Case{SettingsPage::about(), "About", false}}) {
         SCOPED_TRACE(row.title.toStdString());
-        child<QListWidget>(*view, "sidebar")->setCurrentItem(view->row(row.page));
+        findPart<QListWidget>(*view, "sidebar")->setCurrentItem(view->row(row.page));
         EXPECT_EQ(view->page(), row.page);
         EXPECT_EQ(view->windowTitle(), row.title);
-        EXPECT_EQ(child<QToolButton>(*view, "removeProjectButton")->isEnabled(), row.removable);
+        EXPECT_EQ(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled(), row.removable);
     }
-    EXPECT_EQ(view->detail(), child<AboutPage>(*view, "aboutPage"));
+    EXPECT_EQ(view->detail(), findPart<AboutPage>(*view, "aboutPage"));
 }
 
 TEST_F(SettingsViewTest, WithoutProjectsThereIsNothingToRemove) {
     auto view = makeView();
     EXPECT_TRUE(projectRows(*view).isEmpty());
-    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
+    EXPECT_FALSE(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled());
 
     // No page at all: the placeholder, the plain title, nothing to remove.
     view->setPage(std::nullopt);
-    EXPECT_EQ(view->detail(), child<QWidget>(*view, "placeholder"));
-    EXPECT_EQ(child<QLabel>(*view, "placeholderTitle")->text(), QStringLiteral("Nothing Selected"));
+    EXPECT_EQ(view->detail(), findPart<QWidget>(*view, "placeholder"));
+    EXPECT_EQ(findPart<QLabel>(*view, "placeholderTitle")->text(),
+              QStringLiteral("Nothing Selected"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
-    EXPECT_EQ(child<QListWidget>(*view, "sidebar")->selectedItems().size(), 0);
-    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
+    EXPECT_EQ(findPart<QListWidget>(*view, "sidebar")->selectedItems().size(), 0);
+    EXPECT_FALSE(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled());
 }
 
 TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
@@ -240,22 +241,22 @@ TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
         settings.setRequestedPage(SettingsPage::project(alpha));
         EXPECT_EQ(view->page(), SettingsPage::project(alpha));
         EXPECT_EQ(settings.requestedPage(), std::nullopt);
-        ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
-        EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->project().id, alpha);
-        EXPECT_EQ(view->detail(), child<ProjectForm>(*view, "projectForm"));
+        ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);
+        EXPECT_EQ(findPart<ProjectForm>(*view, "projectForm")->project().id, alpha);
+        EXPECT_EQ(view->detail(), findPart<ProjectForm>(*view, "projectForm"));
         EXPECT_EQ(view->windowTitle(), QStringLiteral("Alpha"));
-        EXPECT_TRUE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
+        EXPECT_TRUE(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled());
     }
 
     // A project that is no longer there.
     settings.setRequestedPage(SettingsPage::project(QUuid::createUuid()));
     EXPECT_EQ(settings.requestedPage(), std::nullopt);
-    EXPECT_EQ(view->detail(), child<QWidget>(*view, "placeholder"));
-    EXPECT_EQ(child<QLabel>(*view, "placeholderTitle")->text(),
+    EXPECT_EQ(view->detail(), findPart<QWidget>(*view, "placeholder"));
+    EXPECT_EQ(findPart<QLabel>(*view, "placeholderTitle")->text(),
               QStringLiteral("No Project Selected"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
-    EXPECT_FALSE(child<QToolButton>(*view, "removeProjectButton")->isEnabled());
-    EXPECT_EQ(child<ProjectForm>(*view, "projectForm"), nullptr);
+    EXPECT_FALSE(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled());
+    EXPECT_EQ(findPart<ProjectForm>(*view, "projectForm"), nullptr);
 }
 
 TEST_F(SettingsViewTest, ARequestBeforeTheWindowExistsIsTakenAtTheFirstShow) {
@@ -297,12 +298,12 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
 
             auto view = makeView();
             view->setPage(SettingsPage::project(alpha));
-            ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
+            ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);
             if (fromPage) {
-                child<QPushButton>(*child<ProjectForm>(*view, "projectForm"), "removeButton")
+                findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "removeButton")
                     ->click();
             } else {
-                child<QToolButton>(*view, "removeProjectButton")->click();
+                findPart<QToolButton>(*view, "removeProjectButton")->click();
             }
             QMessageBox* dialog = view->removeDialog();
             ASSERT_NE(dialog, nullptr);
@@ -324,7 +325,7 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
                 EXPECT_FALSE(monitor.agents().link(alpha, 7).has_value());
                 EXPECT_EQ(settingsModel.changes, 1);
                 EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
-                EXPECT_FALSE(child<FormText>(*view, "keyringNotice")->isVisible());
+                EXPECT_FALSE(findPart<FormText>(*view, "keyringNotice")->isVisible());
             } else {
                 spinUntil([] { return false; }, std::chrono::milliseconds(30));
                 EXPECT_TRUE(projects.project(alpha).has_value());
@@ -343,7 +344,7 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     const QUuid alpha = addProject("Alpha");
     auto view = makeView();
     view->setPage(SettingsPage::project(alpha));
-    child<QToolButton>(*view, "removeProjectButton")->click();
+    findPart<QToolButton>(*view, "removeProjectButton")->click();
     secrets->unavailable = true;
     dialogButton(*view->removeDialog(), QStringLiteral("Remove"))->click();
     ASSERT_TRUE(spinUntil([&] { return view->page() == SettingsPage::general(); }));
@@ -351,9 +352,9 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     // The project is gone, its secret is not.
     EXPECT_FALSE(projects.project(alpha).has_value());
     EXPECT_EQ(storedToken(alpha), "token-Alpha");
-    EXPECT_TRUE(child<FormText>(*view, "keyringNotice")->isVisible());
+    EXPECT_TRUE(findPart<FormText>(*view, "keyringNotice")->isVisible());
     // With the keyring's own reason.
-    EXPECT_EQ(child<FormText>(*view, "keyringNotice")->text(),
+    EXPECT_EQ(findPart<FormText>(*view, "keyringNotice")->text(),
               QStringLiteral("The token of Alpha could not be removed from your keyring. The "
                              "keyring is locked."));
     EXPECT_EQ(
@@ -365,7 +366,7 @@ TEST_F(SettingsViewTest, AddingAProject) {
     view->setPage(SettingsPage::alerts());
 
     // Cancelled: nothing changes.
-    child<QToolButton>(*view, "addButton")->click();
+    findPart<QToolButton>(*view, "addButton")->click();
     ASSERT_NE(view->addSheet(), nullptr);
     EXPECT_TRUE(view->addSheet()->isVisible());
     EXPECT_EQ(view->addSheet()->width(), SettingsView::sheetWidth);
@@ -378,12 +379,12 @@ TEST_F(SettingsViewTest, AddingAProject) {
     // Added: polled at once and its page opens.
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));
-    child<QToolButton>(*view, "addButton")->click();
+    findPart<QToolButton>(*view, "addButton")->click();
     OnboardingView* sheet = view->addSheet();
     ASSERT_NE(sheet, nullptr);
-    child<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
-    child<QLineEdit>(*sheet, "tokenField")->setText(QString::fromStdString(sheetToken));
-    child<QPushButton>(*sheet, "submitButton")->click();
+    findPart<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
+    findPart<QLineEdit>(*sheet, "tokenField")->setText(QString::fromStdString(sheetToken));
+    findPart<QPushButton>(*sheet, "submitButton")->click();
     ASSERT_TRUE(spinUntil([&] { return view->addSheet() == nullptr; }));
     ASSERT_EQ(projects.projects().size(), 1u);
     const QUuid shop = projects.projects().front().id;
@@ -391,8 +392,8 @@ TEST_F(SettingsViewTest, AddingAProject) {
     EXPECT_EQ(view->page(), SettingsPage::project(shop));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
     EXPECT_EQ(projectRows(*view), QStringList{"Shop"});
-    ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
-    EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->project().id, shop);
+    ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);
+    EXPECT_EQ(findPart<ProjectForm>(*view, "projectForm")->project().id, shop);
 }
 
 /// Both token sheets, as the window opens them: centred on the window, and after every message
@@ -421,28 +422,28 @@ TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
     const SheetCase sheets[] = {
         {"add",
          [&]() -> QWidget* {
-             child<QToolButton>(*view, "addButton")->click();
+             findPart<QToolButton>(*view, "addButton")->click();
              OnboardingView* sheet = view->addSheet();
              if (sheet != nullptr) {
-                 child<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
+                 findPart<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
              }
              return sheet;
          },
-         [](QWidget* w) { return child<QLineEdit>(*w, "tokenField"); },
-         [](QWidget* w) { return child<QPushButton>(*w, "submitButton"); },
+         [](QWidget* w) { return findPart<QLineEdit>(*w, "tokenField"); },
+         [](QWidget* w) { return findPart<QPushButton>(*w, "submitButton"); },
          [](QWidget* w) { return static_cast<OnboardingView*>(w)->cancelButton(); },
-         [](QWidget* w) { return child<QLabel>(*w, "messageLabel"); }},
+         [](QWidget* w) { return findPart<QLabel>(*w, "messageLabel"); }},
         {"replace",
          [&]() -> QWidget* {
              view->setPage(SettingsPage::project(shop));
-             child<QPushButton>(*child<ProjectForm>(*view, "projectForm"), "replaceButton")
+             findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")
                  ->click();
-             return child<ProjectForm>(*view, "projectForm")->tokenSheet();
+             return findPart<ProjectForm>(*view, "projectForm")->tokenSheet();
          },
-         [](QWidget* w) { return child<QLineEdit>(*w, "tokenField"); },
-         [](QWidget* w) { return child<QPushButton>(*w, "submitButton"); },
-         [](QWidget* w) { return child<QPushButton>(*w, "cancelButton"); },
-         [](QWidget* w) { return child<QLabel>(*w, "messageLabel"); }},
+         [](QWidget* w) { return findPart<QLineEdit>(*w, "tokenField"); },
+         [](QWidget* w) { return findPart<QPushButton>(*w, "submitButton"); },
+         [](QWidget* w) { return findPart<QPushButton>(*w, "cancelButton"); },
+         [](QWidget* w) { return findPart<QLabel>(*w, "messageLabel"); }},
     };
     for (const SheetCase& sheetCase : sheets) {
         for (const std::string& message : messages) {
@@ -515,15 +516,15 @@ TEST_F(SettingsViewTest, AnyProjectNameKeepsTheProjectPageInsideItsPane) {
             view->resize(width, 680);
             view->setPage(SettingsPage::project(id));
             QApplication::processEvents();
-            ProjectForm* form = child<ProjectForm>(*view, "projectForm");
+            ProjectForm* form = findPart<ProjectForm>(*view, "projectForm");
             ASSERT_NE(form, nullptr);
-            EXPECT_EQ(child<QLabel>(*form, "headerName")->text(), n.text);
-            EXPECT_EQ(child<QLabel>(*form, "headerName")->toolTip(), n.text);
+            EXPECT_EQ(findPart<QLabel>(*form, "headerName")->text(), n.text);
+            EXPECT_EQ(findPart<QLabel>(*form, "headerName")->toolTip(), n.text);
             QWidget* pane = form->viewport();
             EXPECT_LE(form->widget()->width(), pane->width());
             EXPECT_EQ(form->horizontalScrollBar()->maximum(), 0);
-            EXPECT_LE(child<QLabel>(*form, "headerName")
-                          ->mapTo(pane, QPoint(child<QLabel>(*form, "headerName")->width(), 0))
+            EXPECT_LE(findPart<QLabel>(*form, "headerName")
+                          ->mapTo(pane, QPoint(findPart<QLabel>(*form, "headerName")->width(), 0))
                           .x(),
                       pane->width());
             std::size_t lastIcon = 0;
@@ -532,8 +533,8 @@ TEST_F(SettingsViewTest, AnyProjectNameKeepsTheProjectPageInsideItsPane) {
             }
             for (QWidget* control : std::initializer_list<QWidget*>{
                      form->colorButton(allProjectColors.back()), form->iconButton(lastIcon),
-                     child<DecimalField>(*form, "budgetField"),
-                     child<QLineEdit>(*form, "nameField")}) {
+                     findPart<DecimalField>(*form, "budgetField"),
+                     findPart<QLineEdit>(*form, "nameField")}) {
                 ASSERT_NE(control, nullptr);
                 const QPoint right = control->mapTo(pane, QPoint(control->width(), 0));
                 EXPECT_LE(right.x(), pane->width()) << control->metaObject()->className();
@@ -551,16 +552,17 @@ TEST_F(SettingsViewTest, EachProjectGetsAFormOfItsOwn) {
     const QUuid beta = addProject("Beta");
     auto view = makeView();
     view->setPage(SettingsPage::project(alpha));
-    QPointer<ProjectForm> first = child<ProjectForm>(*view, "projectForm");
+    QPointer<ProjectForm> first = findPart<ProjectForm>(*view, "projectForm");
     ASSERT_NE(first, nullptr);
-    child<QLineEdit>(*first, "nameField")->setText(QStringLiteral("Typed on Alpha"));
+    findPart<QLineEdit>(*first, "nameField")->setText(QStringLiteral("Typed on Alpha"));
 
-    child<QListWidget>(*view, "sidebar")->setCurrentItem(view->row(SettingsPage::project(beta)));
-    ASSERT_NE(child<ProjectForm>(*view, "projectForm"), nullptr);
+    findPart<QListWidget>(*view, "sidebar")->setCurrentItem(view->row(SettingsPage::project(beta)));
+    ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);
     EXPECT_EQ(first, nullptr);
-    EXPECT_EQ(child<ProjectForm>(*view, "projectForm")->project().id, beta);
-    EXPECT_EQ(child<QLineEdit>(*child<ProjectForm>(*view, "projectForm"), "nameField")->text(),
-              QStringLiteral("Beta"));
+    EXPECT_EQ(findPart<ProjectForm>(*view, "projectForm")->project().id, beta);
+    EXPECT_EQ(
+        findPart<QLineEdit>(*findPart<ProjectForm>(*view, "projectForm"), "nameField")->text(),
+        QStringLiteral("Beta"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Beta"));
 }
 
@@ -568,9 +570,9 @@ TEST_F(SettingsViewTest, TypingANameRenamesTheRowAndTitleInPlace) {
     const QUuid alpha = addProject("Alpha");
     auto view = makeView();
     view->setPage(SettingsPage::project(alpha));
-    ProjectForm* form = child<ProjectForm>(*view, "projectForm");
+    ProjectForm* form = findPart<ProjectForm>(*view, "projectForm");
     ASSERT_NE(form, nullptr);
-    QLineEdit* field = child<QLineEdit>(*form, "nameField");
+    QLineEdit* field = findPart<QLineEdit>(*form, "nameField");
     QListWidgetItem* row = view->row(SettingsPage::project(alpha));
     QApplication::setActiveWindow(view.get());
     field->setFocus();
@@ -581,8 +583,8 @@ TEST_F(SettingsViewTest, TypingANameRenamesTheRowAndTitleInPlace) {
     EXPECT_EQ(row->text(), QStringLiteral("Shop"));
     EXPECT_EQ(view->row(SettingsPage::project(alpha)), row);
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
-    EXPECT_EQ(child<ProjectForm>(*view, "projectForm"), form);
-    EXPECT_EQ(child<QLineEdit>(*form, "nameField"), field);
+    EXPECT_EQ(findPart<ProjectForm>(*view, "projectForm"), form);
+    EXPECT_EQ(findPart<QLineEdit>(*form, "nameField"), field);
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->text(), QStringLiteral("Shop"));
 }
@@ -594,7 +596,7 @@ TEST_F(SettingsViewTest, NamesAreShownAsTyped) {
     view->setPage(SettingsPage::project(id));
     EXPECT_EQ(view->row(SettingsPage::project(id))->text(), name);
     EXPECT_EQ(view->windowTitle(), name);
-    child<QToolButton>(*view, "removeProjectButton")->click();
+    findPart<QToolButton>(*view, "removeProjectButton")->click();
     ASSERT_NE(view->removeDialog(), nullptr);
     EXPECT_EQ(view->removeDialog()->text(), QStringLiteral("Remove ") + name + QStringLiteral("?"));
     EXPECT_EQ(view->removeDialog()->textFormat(), Qt::PlainText);

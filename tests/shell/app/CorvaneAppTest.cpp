@@ -24,7 +24,6 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
-#include "support/ui/ChildNamed.h"
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
@@ -32,7 +31,7 @@
 namespace corvane {
 namespace {
 
-using testing::child;
+using testing::findPart;
 
 struct Unavailable final : HotKeyGrabber {
     bool available() const override { return false; }
@@ -129,7 +128,7 @@ TEST(CorvaneAppTest, SettingsCloseThePanelFirst) {
     auto* view = app.settingsWindow()->window()->findChild<SettingsView*>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->page(), SettingsPage::about());
-    EXPECT_NE(child<AboutPage>(*view, "aboutPage"), nullptr);
+    EXPECT_NE(findPart<AboutPage>(*view, "aboutPage"), nullptr);
     EXPECT_EQ(app.settingsWindow()->window()->windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(app.settings().requestedPage(), std::nullopt);
     app.settingsWindow()->window()->close();

@@ -27,7 +27,7 @@
 #include "corvane/shell/costs/CostsRowView.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "support/ui/CostsFixtures.h"
-#include "support/ui/Named.h"
+#include "support/ui/Parts.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -37,7 +37,7 @@ namespace {
 /// The page's rows in the order shown.
 std::vector<CostsRowView*> costRowViews(const CostsView& view) {
     std::vector<CostsRowView*> rows;
-    QLayout* layout = named(view, "costRows")->layout();
+    QLayout* layout = part(view, "costRows")->layout();
     for (int i = 0; i < layout->count(); ++i) {
         if (auto* row = qobject_cast<CostsRowView*>(layout->itemAt(i)->widget())) {
             rows.push_back(row);
@@ -209,8 +209,8 @@ TEST(CostsViewTest, IdleNoteShowsResourceNamesLiterally) {
                 line(Kind::floatingIP, 2, "a&b</b><i>", "1.00", "2.00", "unassigned")});
     CostsView view;
     view.setSource(source);
-    ASSERT_TRUE(named<CostsIdleNote>(view, "costsIdleNote")->isVisibleTo(&view));
-    QLabel* label = named<QLabel>(*named<CostsIdleNote>(view, "costsIdleNote"), "idleNoteText");
+    ASSERT_TRUE(part<CostsIdleNote>(view, "costsIdleNote")->isVisibleTo(&view));
+    QLabel* label = part<QLabel>(*part<CostsIdleNote>(view, "costsIdleNote"), "idleNoteText");
     EXPECT_EQ(label->textFormat(), Qt::RichText);
     QTextDocument shown;
     shown.setHtml(label->text());
@@ -267,7 +267,7 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
     QSignalSpy focus(&view, &CostsView::focusedProjectChanged);
     QSignalSpy server(&view, &CostsView::openServer);
 
-    EXPECT_FALSE(named<BackBar>(view, "costsBackBar")->isVisible());
+    EXPECT_FALSE(part<BackBar>(view, "costsBackBar")->isVisible());
     ASSERT_EQ(rowIDs(view), (QStringList{QString::fromStdString(uuidText(two.lab.id)),
                                          QString::fromStdString(uuidText(two.shop.id))}));
     EXPECT_EQ(costRowViews(view)[1]->toolTip(), "Show Shop");
@@ -278,9 +278,7 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
     };
     const Way ways[] = {
         {"button",
-         [&] {
-             QTest::mouseClick(named<BackBar>(view, "costsBackBar")->button(), Qt::LeftButton);
-         }},
+         [&] { QTest::mouseClick(part<BackBar>(view, "costsBackBar")->button(), Qt::LeftButton); }},
         {"Escape", [&] { QTest::keyClick(&view, Qt::Key_Escape); }},
         {"Ctrl+[", [&] { QTest::keyClick(&view, Qt::Key_BracketLeft, Qt::ControlModifier); }},
     };
@@ -290,17 +288,17 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
         QTest::mouseClick(costRowViews(view)[1], Qt::LeftButton);
         ASSERT_EQ(focus.size(), 1);
         EXPECT_EQ(focus[0][0].value<std::optional<QUuid>>(), two.shop.id);
-        EXPECT_TRUE(named<BackBar>(view, "costsBackBar")->isVisible());
-        EXPECT_EQ(named<BackBar>(view, "costsBackBar")->title(), "Shop");
-        EXPECT_EQ(named<SectionCaption>(view, "costsSection")->text(), "BY RESOURCE");
+        EXPECT_TRUE(part<BackBar>(view, "costsBackBar")->isVisible());
+        EXPECT_EQ(part<BackBar>(view, "costsBackBar")->title(), "Shop");
+        EXPECT_EQ(part<SectionCaption>(view, "costsSection")->text(), "BY RESOURCE");
         EXPECT_EQ(rowIDs(view), (QStringList{"server1", "volumes"}));
         EXPECT_EQ(costRowViews(view)[0]->toolTip(), "Open web");
 
         way.back();
         ASSERT_EQ(focus.size(), 2);
         EXPECT_EQ(focus[1][0].value<std::optional<QUuid>>(), std::nullopt);
-        EXPECT_FALSE(named<BackBar>(view, "costsBackBar")->isVisible());
-        EXPECT_EQ(named<SectionCaption>(view, "costsSection")->text(), "BY PROJECT");
+        EXPECT_FALSE(part<BackBar>(view, "costsBackBar")->isVisible());
+        EXPECT_EQ(part<SectionCaption>(view, "costsSection")->text(), "BY PROJECT");
     }
 
     // With the bar gone, Escape is left to the panel.
@@ -378,12 +376,12 @@ TEST(CostsViewTest, OffersABudgetOnlyOnAProjectPageWithoutOne) {
         }
         source.scope = c.single ? std::vector<Project>{source.projects[0]} : source.projects;
         view.setSource(source);
-        CostsHeader* header = named<CostsHeader>(view, "costsHeader");
-        EXPECT_EQ(named<QLabel>(*header, "budgetLabel")->isVisible(), c.budgetText);
-        EXPECT_EQ(named<QPushButton>(*header, "setBudgetButton")->isVisible(), c.setBudget);
-        EXPECT_EQ(named<CostsBar>(*header, "costsBar")->budgetRect().has_value(), c.budgetText);
+        CostsHeader* header = part<CostsHeader>(view, "costsHeader");
+        EXPECT_EQ(part<QLabel>(*header, "budgetLabel")->isVisible(), c.budgetText);
+        EXPECT_EQ(part<QPushButton>(*header, "setBudgetButton")->isVisible(), c.setBudget);
+        EXPECT_EQ(part<CostsBar>(*header, "costsBar")->budgetRect().has_value(), c.budgetText);
         if (c.budgetText) {
-            EXPECT_EQ(named<QLabel>(*header, "budgetLabel")->text(),
+            EXPECT_EQ(part<QLabel>(*header, "budgetLabel")->text(),
                       QString::fromUtf8("Budget €100.00"));
         }
     }
@@ -393,7 +391,7 @@ TEST(CostsViewTest, OffersABudgetOnlyOnAProjectPageWithoutOne) {
         source.scope = {source.projects[0]};
         return source;
     }());
-    QTest::mouseClick(named<QPushButton>(view, "setBudgetButton"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(view, "setBudgetButton"), Qt::LeftButton);
     EXPECT_EQ(settings.size(), 1);
 }
 
@@ -406,17 +404,17 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     view.resize(360, 600);
     view.setSource(waiting);
     view.show();
-    EXPECT_TRUE(named<CostsPlaceholder>(view, "costsPlaceholder")->isVisible());
-    EXPECT_FALSE(named<CostsPlaceholder>(view, "costsPlaceholder")
+    EXPECT_TRUE(part<CostsPlaceholder>(view, "costsPlaceholder")->isVisible());
+    EXPECT_FALSE(part<CostsPlaceholder>(view, "costsPlaceholder")
                      ->isPulsing());  // animations are off on this platform
-    EXPECT_EQ(named<CostsPlaceholder>(view, "costsPlaceholder")->accessibleName(), "Loading costs");
-    EXPECT_FALSE(named<CostsHeader>(view, "costsHeader")->isVisible());
+    EXPECT_EQ(part<CostsPlaceholder>(view, "costsPlaceholder")->accessibleName(), "Loading costs");
+    EXPECT_FALSE(part<CostsHeader>(view, "costsHeader")->isVisible());
 
     CostsSource ready = waiting;
     ready.reports = two.source.reports;
     view.setSource(ready);
-    EXPECT_FALSE(named<CostsPlaceholder>(view, "costsPlaceholder")->isVisible());
-    EXPECT_TRUE(named<CostsHeader>(view, "costsHeader")->isVisible());
+    EXPECT_FALSE(part<CostsPlaceholder>(view, "costsPlaceholder")->isVisible());
+    EXPECT_TRUE(part<CostsHeader>(view, "costsHeader")->isVisible());
     std::vector<CostsRowView*> before = costRowViews(view);
     ASSERT_EQ(before.size(), 2u);
     EXPECT_DOUBLE_EQ(before[0]->share(), 1.0);
@@ -437,11 +435,11 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     ready.reports[two.shop.id].lines.clear();
     view.setSource(ready);
     EXPECT_TRUE(costRowViews(view).empty());
-    EXPECT_TRUE(named<EmptyLine>(view, "costsEmpty")->textLabel()->isVisible());
-    EXPECT_EQ(named<EmptyLine>(view, "costsEmpty")->textLabel()->text(),
+    EXPECT_TRUE(part<EmptyLine>(view, "costsEmpty")->textLabel()->isVisible());
+    EXPECT_EQ(part<EmptyLine>(view, "costsEmpty")->textLabel()->text(),
               "Nothing billed in this project this month.");
-    EXPECT_EQ(named<CostsFigures>(view, "costsFigures")->amount(), QString::fromUtf8("€0.00"));
-    EXPECT_EQ(named<CostsBar>(view, "costsBar")->barLayout().forecast, 0.0);
+    EXPECT_EQ(part<CostsFigures>(view, "costsFigures")->amount(), QString::fromUtf8("€0.00"));
+    EXPECT_EQ(part<CostsBar>(view, "costsBar")->barLayout().forecast, 0.0);
 }
 
 class CostsFakeModel final : public CostsModel {
@@ -478,10 +476,10 @@ TEST(CostsViewTest, PlaceholderPulsesWhileShownWhenAnimationsAreOn) {
     Motion::setEnabled(true);
     CostsView view;  // empty scope: the placeholder
     view.show();
-    EXPECT_TRUE(named<CostsPlaceholder>(view, "costsPlaceholder")->isPulsing());
+    EXPECT_TRUE(part<CostsPlaceholder>(view, "costsPlaceholder")->isPulsing());
     view.hide();
-    EXPECT_FALSE(named<CostsPlaceholder>(view, "costsPlaceholder")->isPulsing());
-    EXPECT_EQ(named<CostsPlaceholder>(view, "costsPlaceholder")->opacity(), 1.0);
+    EXPECT_FALSE(part<CostsPlaceholder>(view, "costsPlaceholder")->isPulsing());
+    EXPECT_EQ(part<CostsPlaceholder>(view, "costsPlaceholder")->opacity(), 1.0);
     Motion::setEnabled(false);
 }
 
@@ -526,14 +524,14 @@ TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
         image.save(QString::fromLocal8Bit(dir) + "/costs-light.png");
     }
 
-    CostsHeader* header = named<CostsHeader>(view, "costsHeader");
-    CostsBar* bar = named<CostsBar>(*header, "costsBar");
+    CostsHeader* header = part<CostsHeader>(view, "costsHeader");
+    CostsBar* bar = part<CostsBar>(*header, "costsBar");
     // Forecast 120 over a budget of 100: scale 129.6.
     EXPECT_EQ(bar->barLayout().scale, dec("129.6"));
     EXPECT_NEAR(bar->barLayout().forecast, 120 / 129.6, 1e-9);
     EXPECT_NEAR(*bar->barLayout().budget, 100 / 129.6, 1e-9);
-    EXPECT_TRUE(named<CostsFigures>(*header, "costsFigures")->isOverBudget());
-    EXPECT_EQ(named<CostsFigures>(*header, "costsFigures")->forecast(),
+    EXPECT_TRUE(part<CostsFigures>(*header, "costsFigures")->isOverBudget());
+    EXPECT_EQ(part<CostsFigures>(*header, "costsFigures")->forecast(),
               QString::fromUtf8("→ €120.00 by Jan 31"));
     EXPECT_EQ(bar->accessibleName(), QString::fromUtf8("Spent €50.00, forecast €120.00"));
 
@@ -551,8 +549,8 @@ TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
     EXPECT_FALSE(near(at(0.97), forecast));  // the bare track past the forecast
 
     // The forecast text is red.
-    QRect figures(named<CostsFigures>(*header, "costsFigures")->mapTo(&view, QPoint(0, 0)),
-                  named<CostsFigures>(*header, "costsFigures")->size());
+    QRect figures(part<CostsFigures>(*header, "costsFigures")->mapTo(&view, QPoint(0, 0)),
+                  part<CostsFigures>(*header, "costsFigures")->size());
     bool red = false;
     for (int x = figures.left(); x <= figures.right() && !red; ++x) {
         for (int yy = figures.top(); yy <= figures.bottom() && !red; ++yy) {
@@ -578,7 +576,7 @@ TEST(CostsViewTest, RendersInDarkAppearance) {
         image.save(QString::fromLocal8Bit(dir) + "/costs-dark.png");
     }
     // Texts follow the dark palette: the section caption is drawn light on dark.
-    EXPECT_EQ(named<SectionCaption>(view, "costsSection")->palette().color(QPalette::WindowText),
+    EXPECT_EQ(part<SectionCaption>(view, "costsSection")->palette().color(QPalette::WindowText),
               Theme::secondary());
     EXPECT_GT(Theme::secondary().lightness(), 128);
     QApplication::setPalette(original);

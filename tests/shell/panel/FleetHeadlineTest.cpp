@@ -10,7 +10,7 @@
 #include "corvane/kit/Format.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "support/core/Fakes.h"
-#include "support/ui/Named.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 
 namespace corvane {
@@ -23,7 +23,7 @@ using testing::firing;
 using testing::loadedData;
 using testing::makeProject;
 using testing::makeServer;
-using testing::named;
+using testing::part;
 
 /// The card's alert rows in order; rows it replaced are hidden at once and deleted later.
 QList<QWidget*> alertRows(const FleetHeadline& card) {
@@ -243,8 +243,8 @@ TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
     card.setState(state);
     card.resize(360, card.sizeHint().height());
     EXPECT_EQ(alertRows(card).size(), 2);
-    ASSERT_TRUE(named<QPushButton>(card, "alertToggle")->isVisibleTo(&card));
-    EXPECT_EQ(named<QPushButton>(card, "alertToggle")->text(), "Show 3 more");
+    ASSERT_TRUE(part<QPushButton>(card, "alertToggle")->isVisibleTo(&card));
+    EXPECT_EQ(part<QPushButton>(card, "alertToggle")->text(), "Show 3 more");
 
     // Network texts stay plain.
     const auto labels = alertRows(card)[0]->findChildren<QLabel*>();
@@ -257,15 +257,15 @@ TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
     }
     EXPECT_TRUE(found);
 
-    named<QPushButton>(card, "alertToggle")->click();
+    part<QPushButton>(card, "alertToggle")->click();
     EXPECT_EQ(alertRows(card).size(), 5);
-    EXPECT_EQ(named<QPushButton>(card, "alertToggle")->text(), "Show less");
+    EXPECT_EQ(part<QPushButton>(card, "alertToggle")->text(), "Show less");
 
     // Fewer than three: every row, no button, whatever was expanded.
     state.alerts.resize(2);
     card.setState(state);
     EXPECT_EQ(alertRows(card).size(), 2);
-    EXPECT_FALSE(named<QPushButton>(card, "alertToggle")->isVisibleTo(&card));
+    EXPECT_FALSE(part<QPushButton>(card, "alertToggle")->isVisibleTo(&card));
     // Three again: the list opens as it was left.
     state.alerts = alerts(p, 3);
     card.setState(state);
@@ -326,7 +326,7 @@ TEST(FleetHeadline, NothingReportedTakesNoRoom) {
     state.cost = QString("€12");
     card.setState(state);
     EXPECT_GT(card.sizeHint().height(), 20);
-    EXPECT_EQ(named<QLabel>(card, "headlineTitle")->text(), "1 server running");
+    EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), "1 server running");
     EXPECT_EQ(card.currentLook().cost, QString("€12"));
 }
 

@@ -18,12 +18,12 @@
 #include "corvane/kit/Theme.h"
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/Fakes.h"
-#include "support/ui/Named.h"
+#include "support/ui/Parts.h"
 
 namespace corvane {
 namespace {
 
-using testing::named;
+using testing::part;
 
 using Kind = OwnerAuthAnswer::Kind;
 
@@ -55,7 +55,7 @@ struct Lock {
 };
 
 void type(LockView& view, const QString& password) {
-    named<QLineEdit>(view, "passwordField")->setText(password);
+    part<QLineEdit>(view, "passwordField")->setText(password);
 }
 
 bool waitForAnswer(LockView& view) {
@@ -88,16 +88,16 @@ TEST(LockViewTest, AnswersDecideWhatThePageSays) {
         LockView view(lock.unlock());
         type(view, c.typed);
         QSignalSpy spy(&view, &LockView::answered);
-        QTest::mouseClick(named<QPushButton>(view, "unlockButton"), Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(view, "unlockButton"), Qt::LeftButton);
         EXPECT_TRUE(view.checking()) << c.name;
-        EXPECT_FALSE(named<QPushButton>(view, "unlockButton")->isEnabled()) << c.name;
+        EXPECT_FALSE(part<QPushButton>(view, "unlockButton")->isEnabled()) << c.name;
         ASSERT_TRUE(testing::spinUntil([&] { return spy.count() > 0; })) << c.name;
         EXPECT_EQ(lock.auth->asked(), QStringList{c.typed}) << c.name;
         EXPECT_EQ(!lock.locked, c.unlocked) << c.name;
         EXPECT_EQ(view.message(), c.message) << c.name;
-        EXPECT_TRUE(named<QLineEdit>(view, "passwordField")->text().isEmpty())
+        EXPECT_TRUE(part<QLineEdit>(view, "passwordField")->text().isEmpty())
             << c.name << ": the field is cleared";
-        EXPECT_TRUE(named<QPushButton>(view, "unlockButton")->isEnabled())
+        EXPECT_TRUE(part<QPushButton>(view, "unlockButton")->isEnabled())
             << c.name << ": another try is possible";
     }
 }
@@ -106,7 +106,7 @@ TEST(LockViewTest, ReturnStartsTheUnlockLikeTheButton) {
     Lock lock;
     LockView view(lock.unlock());
     type(view, QStringLiteral("guess"));
-    QTest::keyClick(named<QLineEdit>(view, "passwordField"), Qt::Key_Return);
+    QTest::keyClick(part<QLineEdit>(view, "passwordField"), Qt::Key_Return);
     ASSERT_TRUE(waitForAnswer(view));
     EXPECT_EQ(lock.auth->asked(), QStringList{QStringLiteral("guess")});
 
@@ -141,7 +141,7 @@ TEST(LockViewTest, UnlockIsALargeDefaultButtonFilledWithTheAccent) {
         view.resize(390, view.sizeHint().height());
         view.show();
         QCoreApplication::processEvents();
-        QPushButton& button = *named<QPushButton>(view, "unlockButton");
+        QPushButton& button = *part<QPushButton>(view, "unlockButton");
         EXPECT_TRUE(button.isDefault());
         EXPECT_GE(button.height(), 28);
         EXPECT_GE(button.width(), 120);

@@ -86,7 +86,7 @@ TEST_F(PanelHeaderTest, SwitcherNamesTheOneProjectInViewElseAllProjects) {
     // A name from the user is plain text.
     world.store.update(alpha.id, [](Project& p) { p.name = "<b>x</b>"; });
     EXPECT_EQ(header.switcherTitle(), "<b>x</b>");
-    EXPECT_EQ(named(header, "switcher")->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(part(header, "switcher")->findChild<QLabel*>()->textFormat(), Qt::PlainText);
 }
 
 TEST_F(PanelHeaderTest, CompactToggleFlipsTheSettingAndShowsOnlyOnTheServersTab) {
@@ -94,41 +94,41 @@ TEST_F(PanelHeaderTest, CompactToggleFlipsTheSettingAndShowsOnlyOnTheServersTab)
     header.show();
     ASSERT_TRUE(world.settings.value().compactList);
     EXPECT_EQ(header.compactSymbol(), "rectangle.expand.vertical");
-    EXPECT_EQ(named(header, "compactToggle")->toolTip(), "Show detailed rows");
+    EXPECT_EQ(part(header, "compactToggle")->toolTip(), "Show detailed rows");
 
-    QTest::mouseClick(named<QAbstractButton>(header, "compactToggle"), Qt::LeftButton);
+    QTest::mouseClick(part<QAbstractButton>(header, "compactToggle"), Qt::LeftButton);
     EXPECT_FALSE(world.settings.value().compactList);
     EXPECT_EQ(header.compactSymbol(), "rectangle.compress.vertical");
-    EXPECT_EQ(named(header, "compactToggle")->toolTip(), "Show compact rows");
+    EXPECT_EQ(part(header, "compactToggle")->toolTip(), "Show compact rows");
 
     header.setTab(PanelTab::costs);
-    EXPECT_FALSE(named(header, "compactToggle")->isVisible());
+    EXPECT_FALSE(part(header, "compactToggle")->isVisible());
     header.setTab(PanelTab::servers);
-    EXPECT_TRUE(named(header, "compactToggle")->isVisible());
+    EXPECT_TRUE(part(header, "compactToggle")->isVisible());
 }
 
 TEST_F(PanelHeaderTest, RefreshButtonPollsAndShowsTheProblemState) {
     PanelHeader header(world.model, world.clock);
     header.show();
     EXPECT_EQ(header.liveTextShown(), "Loading");
-    EXPECT_EQ(named<RefreshIcon>(header, "refreshIcon")->symbol(), "arrow.clockwise");
+    EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->symbol(), "arrow.clockwise");
 
     world.model.setLastUpdated(world.clock->now() - 20s);
     EXPECT_EQ(header.liveTextShown(), "Updated 20 s ago");
 
     world.model.setProblem(QStringLiteral("Could not reach Hetzner."));
     EXPECT_EQ(header.liveTextShown(), "Not updating");
-    EXPECT_EQ(named<RefreshIcon>(header, "refreshIcon")->symbol(),
+    EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->symbol(),
               "exclamationmark.arrow.circlepath");
-    EXPECT_TRUE(named<RefreshIcon>(header, "refreshIcon")->problem());
+    EXPECT_TRUE(part<RefreshIcon>(header, "refreshIcon")->problem());
 
     world.model.setProblem(std::nullopt);
     EXPECT_EQ(header.liveTextShown(), "Updated 20 s ago");
-    EXPECT_EQ(named<RefreshIcon>(header, "refreshIcon")->symbol(), "arrow.clockwise");
+    EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->symbol(), "arrow.clockwise");
 
-    QTest::mouseClick(named<QAbstractButton>(header, "refreshButton"), Qt::LeftButton);
+    QTest::mouseClick(part<QAbstractButton>(header, "refreshButton"), Qt::LeftButton);
     EXPECT_EQ(world.model.refreshNowCalls, 1);
-    EXPECT_EQ(named(header, "refreshButton")->toolTip(), "Refresh now (Ctrl+R)");
+    EXPECT_EQ(part(header, "refreshButton")->toolTip(), "Refresh now (Ctrl+R)");
 }
 
 TEST_F(PanelHeaderTest, SpinsWhileAPollerInViewPolls) {
@@ -136,7 +136,7 @@ TEST_F(PanelHeaderTest, SpinsWhileAPollerInViewPolls) {
     world.poll(alpha, {cannedServer(1, "web")});
     PanelHeader header(world.model, world.clock);
     header.show();
-    EXPECT_FALSE(named<RefreshIcon>(header, "refreshIcon")->spinning());
+    EXPECT_FALSE(part<RefreshIcon>(header, "refreshIcon")->spinning());
 
     ProjectPoller* poller = world.model.poller(alpha.id);
     world.clients[alpha.id]->hold(FakeHetznerClient::Endpoint::servers);
@@ -144,21 +144,21 @@ TEST_F(PanelHeaderTest, SpinsWhileAPollerInViewPolls) {
     context.now = world.clock->now();
     auto running = poller->refresh(context);
     ASSERT_TRUE(spinUntil([&] { return poller->isLoading(); }));
-    EXPECT_TRUE(named<RefreshIcon>(header, "refreshIcon")->spinning());
+    EXPECT_TRUE(part<RefreshIcon>(header, "refreshIcon")->spinning());
     // Animations are off on the offscreen platform: the icon stays upright.
-    EXPECT_FALSE(named<RefreshIcon>(header, "refreshIcon")->animating());
-    EXPECT_EQ(named<RefreshIcon>(header, "refreshIcon")->angle(), 0);
+    EXPECT_FALSE(part<RefreshIcon>(header, "refreshIcon")->animating());
+    EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->angle(), 0);
 
     // Out of view, alpha's poll does not spin the icon.
     world.store.setSelectedID(beta.id);
     world.store.setShowsAll(false);
-    EXPECT_FALSE(named<RefreshIcon>(header, "refreshIcon")->spinning());
+    EXPECT_FALSE(part<RefreshIcon>(header, "refreshIcon")->spinning());
     world.store.setShowsAll(true);
-    EXPECT_TRUE(named<RefreshIcon>(header, "refreshIcon")->spinning());
+    EXPECT_TRUE(part<RefreshIcon>(header, "refreshIcon")->spinning());
 
     world.clients[alpha.id]->release(FakeHetznerClient::Endpoint::servers);
     ASSERT_TRUE(await(running));
-    EXPECT_FALSE(named<RefreshIcon>(header, "refreshIcon")->spinning());
+    EXPECT_FALSE(part<RefreshIcon>(header, "refreshIcon")->spinning());
 }
 
 TEST_F(PanelHeaderTest, LiveTextTicksEverySecondOnlyWhileShown) {
@@ -166,27 +166,27 @@ TEST_F(PanelHeaderTest, LiveTextTicksEverySecondOnlyWhileShown) {
     auto* header = new PanelHeader(world.model, world.clock, &window);
     world.model.setLastUpdated(world.clock->now());
     // Built but never shown: nothing ticks.
-    EXPECT_FALSE(named<QTimer>(*header, "liveTimer")->isActive());
+    EXPECT_FALSE(part<QTimer>(*header, "liveTimer")->isActive());
 
     window.show();
-    EXPECT_TRUE(named<QTimer>(*header, "liveTimer")->isActive());
-    EXPECT_EQ(named<QTimer>(*header, "liveTimer")->interval(), 1000);
+    EXPECT_TRUE(part<QTimer>(*header, "liveTimer")->isActive());
+    EXPECT_EQ(part<QTimer>(*header, "liveTimer")->interval(), 1000);
     EXPECT_EQ(header->liveTextShown(), "Updated 0 s ago");
     world.clock->advance(3s);
-    QSignalSpy ticks(named<QTimer>(*header, "liveTimer"), &QTimer::timeout);
+    QSignalSpy ticks(part<QTimer>(*header, "liveTimer"), &QTimer::timeout);
     ASSERT_TRUE(ticks.wait(30'000));
     EXPECT_EQ(header->liveTextShown(), "Updated 3 s ago");
 
     // The panel closes: the timer stops with it.
     window.hide();
-    EXPECT_FALSE(named<QTimer>(*header, "liveTimer")->isActive());
+    EXPECT_FALSE(part<QTimer>(*header, "liveTimer")->isActive());
     world.clock->advance(10s);
     QTest::qWait(50);
     EXPECT_EQ(header->liveTextShown(), "Updated 3 s ago");
 
     // Reopened, the text is current at once and the timer runs again.
     window.show();
-    EXPECT_TRUE(named<QTimer>(*header, "liveTimer")->isActive());
+    EXPECT_TRUE(part<QTimer>(*header, "liveTimer")->isActive());
     EXPECT_EQ(header->liveTextShown(), "Updated 13 s ago");
 }
 
@@ -197,7 +197,7 @@ TEST(ProblemBanner, ShowsTheTextLiterallyAndRetries) {
     EXPECT_EQ(banner.findChild<QLabel*>()->textFormat(), Qt::PlainText);
     QSignalSpy retried(&banner, &ProblemBanner::retry);
     banner.show();
-    QTest::mouseClick(named<QAbstractButton>(banner, "retryButton"), Qt::LeftButton);
+    QTest::mouseClick(part<QAbstractButton>(banner, "retryButton"), Qt::LeftButton);
     EXPECT_EQ(retried.count(), 1);
 }
 
@@ -213,8 +213,8 @@ TEST(PanelFooter, ApiTextAndHelpShowOnlyWithAReading) {
 
     QSignalSpy settings(&footer, &PanelFooter::settingsRequested);
     QSignalSpy quit(&footer, &PanelFooter::quitRequested);
-    QTest::mouseClick(named<QAbstractButton>(footer, "settingsButton"), Qt::LeftButton);
-    QTest::mouseClick(named<QAbstractButton>(footer, "quitButton"), Qt::LeftButton);
+    QTest::mouseClick(part<QAbstractButton>(footer, "settingsButton"), Qt::LeftButton);
+    QTest::mouseClick(part<QAbstractButton>(footer, "quitButton"), Qt::LeftButton);
     EXPECT_EQ(settings.count(), 1);
     EXPECT_EQ(quit.count(), 1);
 }

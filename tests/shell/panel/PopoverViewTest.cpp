@@ -429,8 +429,7 @@ TEST_F(PopoverViewTest, ErasingTheLastCharacterOrTheClearButtonEndsTheSearch) {
     EXPECT_EQ(QApplication::focusWidget(), view);
 
     type("w");
-    QTest::mouseClick(named<QAbstractButton>(*panelSearchBar(*view), "clearButton"),
-                      Qt::LeftButton);
+    QTest::mouseClick(part<QAbstractButton>(*panelSearchBar(*view), "clearButton"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->state().query.isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), view);
@@ -512,7 +511,7 @@ TEST_F(PopoverViewTest, ProjectMenuChoosesTheScope) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->state().detail.has_value());  // unresolved: the list shows
 
-    QTest::mouseClick(named<QAbstractButton>(*panelHeader(*view), "switcher"), Qt::LeftButton);
+    QTest::mouseClick(part<QAbstractButton>(*panelHeader(*view), "switcher"), Qt::LeftButton);
     auto* menu = view->findChild<ProjectMenu*>();
     ASSERT_NE(menu, nullptr);
     QList<QAction*> actions = menu->actions();
@@ -638,7 +637,7 @@ TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {
     world.model.setProblem(QStringLiteral("beta: Could not reach Hetzner."));
     EXPECT_TRUE(panelBanner(*view)->isVisibleTo(view));
     EXPECT_EQ(panelBanner(*view)->text(), "beta: Could not reach Hetzner.");
-    QTest::mouseClick(named<QAbstractButton>(*panelBanner(*view), "retryButton"), Qt::LeftButton);
+    QTest::mouseClick(part<QAbstractButton>(*panelBanner(*view), "retryButton"), Qt::LeftButton);
     EXPECT_EQ(world.model.refreshNowCalls, 1);
     world.model.setProblem(std::nullopt);
     EXPECT_FALSE(panelBanner(*view)->isVisibleTo(view));

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/ListPlaceholders.h"
-#include "support/ui/Named.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 
 namespace corvane {

@@ -10,7 +10,7 @@
 #include "corvane/shell/servers/CompactServerRow.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeServerListModel.h"
-#include "support/ui/Named.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 
 namespace corvane {

@@ -12,7 +12,7 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/shell/servers/Sparkline.h"
-#include "support/ui/Named.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 
 namespace corvane {
@@ -470,7 +470,7 @@ TEST(CompactServerRow, NamesAreShownAsPlainText) {
                               .horizontalAdvance(QStringLiteral("<b>x</b>"));
     const int edge = inkRight(image, 9, 26, 30, 300);
     EXPECT_NEAR(edge, 30 + advance, 3);
-    EXPECT_EQ(testing::named<RollingLabel>(row, "cpuFigure")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(testing::part<RollingLabel>(row, "cpuFigure")->textFormat(), Qt::PlainText);
 }
 
 TEST(ServerRow, NamesAreShownAsPlainText) {
@@ -486,9 +486,9 @@ TEST(ServerRow, NamesAreShownAsPlainText) {
     // Name after the 8-point dot and 8 of spacing; the meta text is grey and lighter.
     const int nameEnd = inkRight(image, 12, 28, 32, static_cast<int>(32 + advance + 6));
     EXPECT_NEAR(nameEnd, 32 + advance, 3);
-    for (RollingLabel* label : {testing::named<RollingLabel>(row, "cpuFigure"),
-                                testing::named<RollingLabel>(row, "secondFigure"),
-                                testing::named<RollingLabel>(row, "thirdFigure")}) {
+    for (RollingLabel* label : {testing::part<RollingLabel>(row, "cpuFigure"),
+                                testing::part<RollingLabel>(row, "secondFigure"),
+                                testing::part<RollingLabel>(row, "thirdFigure")}) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     }
 }

@@ -13,14 +13,14 @@
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
-#include "support/ui/Named.h"
+#include "support/ui/Parts.h"
 
 namespace corvane::testing {
 
 /// The page the panel shows: the one page in its content that is not hidden (a page the panel
 /// left is hidden at once and deleted later).
 inline QWidget* shownPage(const QWidget& panel) {
-    auto* content = named(panel, PopoverView::contentName);
+    auto* content = part(panel, PopoverView::contentName);
     if (content == nullptr) {
         return nullptr;
     }
@@ -52,10 +52,10 @@ inline SegmentedControl* panelTabs(const QWidget& panel) {
     return shownPart<SegmentedControl>(panel, PopoverView::tabsName);
 }
 inline PanelFooter* panelFooter(const QWidget& panel) {
-    return named<PanelFooter>(panel, QStringLiteral("panelFooter"));
+    return part<PanelFooter>(panel, QStringLiteral("panelFooter"));
 }
 inline QScrollArea* panelScroll(const QWidget& panel) {
-    return named<QScrollArea>(panel, PopoverView::scrollName);
+    return part<QScrollArea>(panel, PopoverView::scrollName);
 }
 
 }  // namespace corvane::testing
