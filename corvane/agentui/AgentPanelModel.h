@@ -17,6 +17,7 @@ namespace corvane {
 /// older than this application expects, and the clock. The application hands the page one over
 /// its agent store (AgentStoreAgentSetupModel, which serves the setup page as well); tests may hand
 /// it one of their own. Main thread only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class AgentPanelModel : public QObject {
     Q_OBJECT
 

@@ -13,6 +13,7 @@ namespace corvane {
 /// closed state of its container groups, and the clock. The application hands the panel one over
 /// its agent store (AgentStoreDockerPanelModel); tests may hand it one over a store of their own.
 /// Main thread only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class DockerPanelModel : public QObject {
     Q_OBJECT
 

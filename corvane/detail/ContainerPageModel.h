@@ -17,6 +17,7 @@ namespace corvane {
 /// What a container page reads of the core: the server's agent state (its last snapshot holds
 /// the container), the one history read it starts, and the clock. The application hands the page
 /// an adapter over its agent store (AgentStoreContainerPageModel). Main thread only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class ContainerPageModel : public QObject {
     Q_OBJECT
 

@@ -61,6 +61,7 @@ struct PolledServer {
 ///
 /// One signal, `changed()`, covers every answer; the page compares what it read and updates only
 /// what differs. Main thread only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class ServerPageModel : public QObject {
     Q_OBJECT
 

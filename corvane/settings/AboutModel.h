@@ -13,6 +13,7 @@ namespace corvane {
 /// the automatic-check switch and the last check as of the last `refresh()`, and the two
 /// operations. The application hands the page an adapter over its update wrapper. Main thread
 /// only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class AboutModel : public QObject {
     Q_OBJECT
 

@@ -14,6 +14,7 @@ namespace corvane {
 /// What the Alerts page needs of the monitor besides the settings: the projects in view, for the
 /// name on a test notification, and the sending of that notification. The application hands the
 /// page an adapter over its one monitor; tests hand it a stand-in. Main thread only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class AlertsModel : public QObject {
     Q_OBJECT
 

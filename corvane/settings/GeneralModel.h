@@ -8,6 +8,7 @@ namespace corvane {
 /// request estimate; restarting the poll loop; the login item; and the desktop's notification
 /// settings. The application hands the page an adapter over its monitor and platform; tests hand
 /// it a stand-in. Main thread only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class GeneralModel : public QObject {
     Q_OBJECT
 

@@ -22,6 +22,7 @@ namespace corvane {
 /// project, and bringing the pollers in line after such a change. The application hands the
 /// window an adapter over its project store and monitor; tests hand it a stand-in. Main thread
 /// only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class SettingsModel : public QObject {
     Q_OBJECT
 

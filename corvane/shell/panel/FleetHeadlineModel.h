@@ -16,6 +16,7 @@ namespace corvane {
 
 /// What the fleet headline reads of the core and the one thing it asks of it (a snooze). Built
 /// the way `PanelModel` describes. Main thread only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class FleetHeadlineModel : public QObject {
     Q_OBJECT
 

@@ -35,6 +35,7 @@ namespace corvane {
 ///   as long as any view may read it.
 /// - Tests hand the view a fake in tests/support/ui (or beside the test) with chosen values and a
 ///   public way to emit `changed()`.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class PanelModel : public QObject {
     Q_OBJECT
 

@@ -17,6 +17,7 @@ namespace corvane {
 
 /// What the server list reads of the core, and the one thing it writes (the collapsed
 /// sections). Built the way `PanelModel` describes. Main thread only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class ServerListModel : public QObject {
     Q_OBJECT
 

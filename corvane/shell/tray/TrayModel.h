@@ -13,6 +13,7 @@ namespace corvane {
 /// What the tray item reads of the monitoring core and asks of it. The application hands the
 /// status bar controller an adapter over its store and monitor; tests hand it a stand-in.
 /// Main thread only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class TrayModel : public QObject {
     Q_OBJECT
 
