@@ -2,6 +2,7 @@
 
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/tray/StatusIcon.h"
+#include "corvane/shell/tray/SwayWorkArea.h"
 #include "corvane/shell/tray/TrayPanelReader.h"
 
 #include <QApplication>
@@ -59,7 +60,11 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
       actions_(actions),
       model_(model),
       clock_(std::move(clock)),
-      findBar_(&TrayPanelReader::dockAt) {
+      findBar_(&TrayPanelReader::dockAt),
+      sway_(SwayWorkArea::fromEnvironment(this)) {
+    if (sway_ != nullptr) {
+        findWorkArea_ = [this](QRect screen) { return sway_->areaIn(screen); };
+    }
     panel_->setContent(placeholderContent());
     panel_->onCancel = [this] { close(); };
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), panel_.get());
@@ -123,12 +128,21 @@ std::optional<QRect> StatusBarController::placement(double height) {
             anchor = QRectF(QPointF(*clickPoint_), QSizeF(0, 0));
         }
     }
+    const bool anchored = screen != nullptr;
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
         if (screen == nullptr) {
             return std::nullopt;
         }
-        anchor = PanelPlacement::topRightAnchor(QRectF(screen->availableGeometry()));
+    }
+    // Where the desktop tells only the whole screen (sway through XWayland), the compositor may
+    // know what its bars keep for themselves.
+    QRect area = screen->availableGeometry();
+    if (area == screen->geometry() && findWorkArea_) {
+        area = findWorkArea_(area).value_or(area);
+    }
+    if (!anchored) {
+        anchor = PanelPlacement::topRightAnchor(QRectF(area));
     }
     std::optional<QRectF> bar;
     if (findBar_) {
@@ -136,9 +150,8 @@ std::optional<QRect> StatusBarController::placement(double height) {
             bar = QRectF(*found);
         }
     }
-    const PanelPlacement placed =
-        PanelPlacement::place(QRectF(screen->availableGeometry()), anchor, height,
-                              PanelPlacement::screenHeightFromEnvironment(), bar);
+    const PanelPlacement placed = PanelPlacement::place(
+        QRectF(area), anchor, height, PanelPlacement::screenHeightFromEnvironment(), bar);
     actions_.setScreenHeight(placed.screenHeight);
     return placed.frame;
 }
@@ -150,6 +163,10 @@ void StatusBarController::show() {
     }
     panel_->setGeometry(*rect);
     actions_.setOpened(actions_.opened() + 1);
+    if (sway_ != nullptr) {
+        // For the next opening: a bar may have come or gone.
+        sway_->refresh();
+    }
     if (!panel_->isVisible()) {
         openedAt_ = clock_->now();
         // The panel's first paint may take a while on a busy machine, and the second press of a

@@ -20,6 +20,8 @@
 
 namespace corvane {
 
+class SwayWorkArea;
+
 /// The application's presence in the tray: the icon with its status dot and readout, and the
 /// drop-down panel that a click on it (or the hot key) opens. Main thread only.
 ///
@@ -55,6 +57,11 @@ public:
     /// set. For tests.
     void setBarFinder(std::function<std::optional<QRect>(QPoint)> find) {
         findBar_ = std::move(find);
+    }
+    /// Where a screen's work area is found when the desktop tells only the whole screen; sway's
+    /// (over its IPC socket) in a sway session, none elsewhere, unless set. For tests.
+    void setWorkAreaFinder(std::function<std::optional<QRect>(QRect)> find) {
+        findWorkArea_ = std::move(find);
     }
     /// Takes the measured height of the panel's content and fits the panel to it, debounced.
     void requestFit(double reported);
@@ -99,6 +106,8 @@ private:
     double pendingHeight_ = 0;
     std::optional<QPoint> clickPoint_;
     std::function<std::optional<QRect>(QPoint)> findBar_;
+    std::function<std::optional<QRect>(QRect)> findWorkArea_;
+    SwayWorkArea* sway_ = nullptr;
     bool trackScheduled_ = false;
     QString title_;
     std::optional<StatusItemContent> drawn_;

@@ -264,6 +264,40 @@ TEST_F(StatusBarControllerTest, ThePanelOpensAboveTheBottomBarThatHoldsThePress)
     EXPECT_EQ(actions.screenHeight(), bar.top() - screen.top());
 }
 
+TEST_F(StatusBarControllerTest, WhereOnlyTheCompositorKnowsTheBarsThePanelKeepsClearOfThem) {
+    // sway through XWayland: the screen shows no work area, the compositor tells one below its
+    // bar.
+    make();
+    tray->place = QRect();
+    controller->setBarFinder({});
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), screen);
+    const QRect area = screen.adjusted(0, 32, 0, 0);
+    controller->setWorkAreaFinder([area](QRect) { return std::optional<QRect>(area); });
+    struct Case {
+        const char* name;
+        std::optional<QPoint> at;
+    };
+    const Case cases[] = {
+        {"no position", std::nullopt},
+        {"a position inside the bar", QPoint(screen.right() - 10, screen.top() + 10)},
+    };
+    for (const Case& c : cases) {
+        controller->close();
+        clock->advance(1s);
+        tray->click(c.at);
+        ASSERT_TRUE(controller->panelVisible()) << c.name;
+        EXPECT_GE(controller->panel().geometry().top(), area.top()) << c.name;
+        EXPECT_TRUE(screen.contains(controller->panel().geometry())) << c.name;
+    }
+    // A compositor that does not know leaves the screen as it is.
+    controller->close();
+    clock->advance(1s);
+    controller->setWorkAreaFinder([](QRect) { return std::optional<QRect>(); });
+    tray->click(std::nullopt);
+    EXPECT_LT(controller->panel().geometry().top(), area.top());
+}
+
 TEST_F(StatusBarControllerTest, EscapeClosesThePanel) {
     make();
     controller->show();
