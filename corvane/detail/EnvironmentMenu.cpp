@@ -45,23 +45,11 @@ void EnvironmentMenu::fill() {
         delete group;
     }
     // The picker's entries, the current choice checked; choosing one stores it.
-    const fernhold::Server& server = state_.server();
-    const std::optional<ServerEnvironment> current = state_.environmentChoice();
-    auto* group = new QActionGroup(menu_);
-    group->setExclusive(true);
-    for (const EnvironmentPicker::Entry& entry : EnvironmentPicker::entries(server)) {
-        if (entry.divider) {
-            menu_->addSeparator();
-            continue;
-        }
-        QAction* action = menu_->addAction(entry.title);
-        action->setCheckable(true);
-        action->setChecked(entry.value == current);
-        group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, value = entry.value] {
-            state_.model().setEnvironment(value, state_.project().id, state_.server().id);
-        });
-    }
+    EnvironmentPicker::addTo(menu_, state_.server(), state_.environmentChoice(),
+                             [this](std::optional<ServerEnvironment> value) {
+                                 state_.model().setEnvironment(value, state_.project().id,
+                                                               state_.server().id);
+                             });
 }
 
 void EnvironmentMenu::refresh() {

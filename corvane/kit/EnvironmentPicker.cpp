@@ -63,13 +63,11 @@ std::vector<EnvironmentPicker::Entry> EnvironmentPicker::entries(const fernhold:
     return out;
 }
 
-void EnvironmentPicker::addTo(QMenu* menu, SettingsStore& settings, const QUuid& project,
-                              const fernhold::Server& server) {
-    const auto current = settings.environmentChoice(project, server.id);
+void EnvironmentPicker::addTo(QMenu* menu, const fernhold::Server& server,
+                              const std::optional<ServerEnvironment>& current,
+                              std::function<void(std::optional<ServerEnvironment>)> choose) {
     auto* group = new QActionGroup(menu);
     group->setExclusive(true);
-    QPointer<SettingsStore> store(&settings);
-    const std::int64_t number = server.id;
     for (const auto& entry : entries(server)) {
         if (entry.divider) {
             menu->addSeparator();
@@ -79,12 +77,8 @@ void EnvironmentPicker::addTo(QMenu* menu, SettingsStore& settings, const QUuid&
         action->setCheckable(true);
         action->setChecked(entry.value == current);
         group->addAction(action);
-        const auto value = entry.value;
-        QObject::connect(action, &QAction::triggered, menu, [store, value, project, number] {
-            if (store) {
-                store->setEnvironment(value, project, number);
-            }
-        });
+        QObject::connect(action, &QAction::triggered, menu,
+                         [choose, value = entry.value] { choose(value); });
     }
 }
 

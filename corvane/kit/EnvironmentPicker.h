@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,9 +50,11 @@ public:
     static std::vector<Entry> entries(const fernhold::Server& server);
 
     /// Adds the entries to a menu as checkable items, the current choice checked; choosing one
-    /// stores it. Build the menu's items when it is about to show, so they match the settings.
-    static void addTo(QMenu* menu, SettingsStore& settings, const QUuid& project,
-                      const fernhold::Server& server);
+    /// hands its value to `choose`. Build the menu's items when it is about to show, so they
+    /// match the settings.
+    static void addTo(QMenu* menu, const fernhold::Server& server,
+                      const std::optional<ServerEnvironment>& current,
+                      std::function<void(std::optional<ServerEnvironment>)> choose);
 
     /// A newer read of the server: its labels decide the automatic entry's title.
     void setServer(const fernhold::Server& server);

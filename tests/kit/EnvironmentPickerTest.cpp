@@ -114,7 +114,10 @@ TEST_F(EnvironmentPickerTest, FollowsTheStoreWithoutWritingBack) {
 TEST_F(EnvironmentPickerTest, InlineMenuEntriesCheckTheChoiceAndStoreWhatIsPicked) {
     settings.setEnvironment(ServerEnvironment::staging, project, 7);
     QMenu menu;
-    EnvironmentPicker::addTo(&menu, settings, project, server(7));
+    EnvironmentPicker::addTo(&menu, server(7), settings.environmentChoice(project, 7),
+                             [this](std::optional<ServerEnvironment> value) {
+                                 settings.setEnvironment(value, project, 7);
+                             });
 
     QStringList titles;
     QAction* production = nullptr;
