@@ -1,0 +1,172 @@
+// Searching the panel by typing: which keys start a search, the highlight, Return, Escape.
+
+#include <QAction>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "corvane/kit/SegmentedControl.h"
+#include "corvane/shell/panel/MenuPanel.h"
+#include "corvane/shell/panel/PanelFooter.h"
+#include "corvane/shell/panel/PanelHeader.h"
+#include "corvane/shell/panel/PopoverView.h"
+#include "corvane/shell/panel/ProjectMenu.h"
+#include "corvane/shell/panel/SearchBar.h"
+#include "shell/panel/PopoverFixture.h"
+#include "support/ui/AppearanceGrabs.h"
+#include "support/ui/PanelFixture.h"
+#include "support/ui/PanelParts.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class PopoverSearchTest : public PopoverFixture {};
+
+TEST(SearchCharacters, KeepsLettersDigitsAndThreeMarks) {
+    const std::pair<QString, QString> cases[] = {
+        {"a", "a"},   {"W", "W"}, {"7", "7"}, {"é", "é"},        {"-", "-"},    {".", "."},
+        {"_", "_"},   {" ", ""},  {"/", ""},  {"!?", ""},        {"a b", "ab"}, {"\t", ""},
+        {"\x1b", ""}, {"ß", "ß"}, {"ж", "ж"}, {"a/b.c", "ab.c"},
+    };
+    for (const auto& [typed, kept] : cases) {
+        EXPECT_EQ(searchCharacters(typed), kept) << typed.toStdString();
+    }
+}
+
+TEST(SearchBarCount, MatchesWithPluralAndNoMatch) {
+    EXPECT_EQ(SearchBar::countText(0), "No match");
+    EXPECT_EQ(SearchBar::countText(1), "1 match · ↩ opens");
+    EXPECT_EQ(SearchBar::countText(3), "3 matches · ↩ opens");
+}
+
+TEST_F(PopoverSearchTest, TypingStartsASearchThatTheFieldExtends) {
+    open();
+    world.actions.setRoute(PanelRoute{PanelRoute::Costs{}});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->state().tab, PanelTab::costs);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+
+    type("web");
+    EXPECT_EQ(view->state().query, "web");
+    EXPECT_EQ(view->state().tab, PanelTab::servers);
+    ASSERT_NE(panelSearchBar(*view), nullptr);
+    EXPECT_TRUE(panelSearchBar(*view)->isVisibleTo(view));
+    EXPECT_EQ(QApplication::focusWidget(), &panelSearchBar(*view)->field());
+    EXPECT_EQ(panelSearchBar(*view)->field().text(), "web");
+    EXPECT_FALSE(panelSearchBar(*view)->field().hasSelectedText());
+    EXPECT_EQ(panelSearchBar(*view)->field().cursorPosition(), 3);
+    // web-1, web-2 of alpha, web-9 of beta.
+    EXPECT_EQ(panelSearchBar(*view)->count(), "3 matches · ↩ opens");
+
+    type("-9");
+    EXPECT_EQ(panelSearchBar(*view)->count(), "1 match · ↩ opens");
+}
+
+TEST_F(PopoverSearchTest, KeysThatDoNotStartASearch) {
+    open();
+    EXPECT_FALSE(view->handleKey("w", Qt::ControlModifier));
+    EXPECT_FALSE(view->handleKey(" ", Qt::NoModifier));
+    EXPECT_FALSE(view->handleKey("/", Qt::NoModifier));
+    EXPECT_TRUE(view->state().query.isEmpty());
+
+    post(PanelRoute{PanelRoute::Server{alpha.id, 1, MetricRange::hour}});
+    EXPECT_FALSE(view->handleKey("w", Qt::NoModifier));
+    post(PanelRoute{PanelRoute::AddProject{}});
+    EXPECT_FALSE(view->handleKey("w", Qt::NoModifier));
+    post(PanelRoute{PanelRoute::Servers{}});
+    world.model.setLocked(true);
+    EXPECT_FALSE(view->handleKey("w", Qt::NoModifier));
+    world.model.setLocked(false);
+    EXPECT_TRUE(view->handleKey("W", Qt::ShiftModifier));
+}
+
+TEST_F(PopoverSearchTest, ArrowsMoveTheHighlightAndReturnOpensIt) {
+    std::vector<std::pair<QString, std::optional<DetailTarget>>> listSaw;
+    PanelPages pages;
+    pages.serverList = [&](const ServerListInputs& in) {
+        listSaw.emplace_back(in.query, in.highlighted);
+        return ServerListPage{new QWidget,
+                              [&](const QString& q, const auto& h) { listSaw.emplace_back(q, h); }};
+    };
+    open(pages);
+    type("web");
+    // Stored order: alpha's servers sorted by name, then beta's.
+    std::vector<DetailTarget> expected = {DetailTarget::plain(alpha.id, 1),
+                                          DetailTarget::plain(alpha.id, 2),
+                                          DetailTarget::plain(beta.id, 7)};
+    EXPECT_EQ(view->matches(), expected);
+    EXPECT_EQ(view->highlightedTarget(), expected[0]);
+
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(view->state().highlight(), 2);
+    EXPECT_EQ(listSaw.back().second, expected[2]);
+    for (int i = 0; i < 4; ++i) {
+        key(Qt::Key_Up);
+    }
+    EXPECT_EQ(view->state().highlight(), 0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(panelSearchBar(*view)->field().cursorPosition(), 3);  // the arrows moved no caret
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(view->state().detail, expected[1]);
+    EXPECT_TRUE(view->state().query.isEmpty());
+    EXPECT_EQ(view->page(), PanelPage::detail);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+TEST_F(PopoverSearchTest, ReturnWithoutAMatchDoesNothing) {
+    open();
+    type("zzz");
+    EXPECT_EQ(panelSearchBar(*view)->count(), "No match");
+    key(Qt::Key_Return);
+    EXPECT_FALSE(view->state().detail.has_value());
+    EXPECT_EQ(view->state().query, "zzz");
+}
+
+TEST_F(PopoverSearchTest, EscapeClearsTheSearchBeforeItClosesThePanel) {
+    open();
+    type("db");
+    ASSERT_EQ(QApplication::focusWidget(), &panelSearchBar(*view)->field());
+
+    key(Qt::Key_Escape);
+    EXPECT_EQ(window.escapes, 0);
+    EXPECT_TRUE(view->state().query.isEmpty());
+    EXPECT_FALSE(panelSearchBar(*view)->isVisibleTo(view));
+    EXPECT_EQ(QApplication::focusWidget(), view);
+
+    key(Qt::Key_Escape);
+    EXPECT_EQ(window.escapes, 1);
+}
+
+TEST_F(PopoverSearchTest, ErasingTheLastCharacterOrTheClearButtonEndsTheSearch) {
+    open();
+    type("d");
+    key(Qt::Key_Backspace);
+    EXPECT_TRUE(view->state().query.isEmpty());
+    EXPECT_FALSE(panelSearchBar(*view)->isVisibleTo(view));
+    EXPECT_EQ(QApplication::focusWidget(), view);
+
+    type("w");
+    QTest::mouseClick(part<QAbstractButton>(*panelSearchBar(*view), "clearButton"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->state().query.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+}  // namespace
