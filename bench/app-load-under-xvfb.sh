@@ -44,24 +44,26 @@ case "${1:-}" in
     tray=$!
     sleep 1
   fi
-  QT_QPA_PLATFORM=xcb "$build/corvane" >/tmp/corvane-app-load.log 2>&1 &
+  notes=$(mktemp -d /tmp/corvane-app-load-notes.XXXXXX)
+  trap 'rm -rf "$notes"' EXIT
+  QT_QPA_PLATFORM=xcb "$build/corvane" >"$notes/corvane.log" 2>&1 &
   app=$!
   ticks=$(getconf CLK_TCK)
   cpu() { awk -v t="$ticks" '{ printf "%d", ($14 + $15) * 1000 / t }' "/proc/$app/stat"; }
   # Local ports of the established connections to port 443 (01BB).
   conns() { awk 'NR > 1 && $4 == "01" && $3 ~ /:01BB$/ { print $2 }' /proc/net/tcp | sort -u; }
-  : >/tmp/corvane-app-load.seen
+  : >"$notes/seen"
   echo "minute  cpu_ms  threads  open_conns  new_conns  rss_mb"
   last=$(cpu)
   for minute in $(seq "$minutes"); do
     sleep 60
-    kill -0 "$app" 2>/dev/null || { echo "corvane ended"; cat /tmp/corvane-app-load.log; exit 1; }
+    kill -0 "$app" 2>/dev/null || { echo "corvane ended"; cat "$notes/corvane.log"; exit 1; }
     now=$(cpu)
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$app/status")
     rss=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$app/status")
     open=$(conns | wc -l)
-    new=$(conns | grep -v -x -F -f /tmp/corvane-app-load.seen | wc -l || true)
-    conns >>/tmp/corvane-app-load.seen
+    new=$(conns | grep -v -x -F -f "$notes/seen" | wc -l || true)
+    conns >>"$notes/seen"
     printf "%6d  %6d  %7d  %10d  %9d  %6s\n" "$minute" $((now - last)) "$threads" "$open" "$new" "$rss"
     last=$now
   done
