@@ -37,8 +37,8 @@ SniToolTip StatusNotifierObject::toolTip() const {
 }
 
 QDBusObjectPath StatusNotifierObject::menu() const {
-    return QDBusObjectPath(item_.menuPublished() ? NotifierStatusItem::menuPath
-                                                 : NotifierStatusItem::noMenuPath);
+    return QDBusObjectPath(item_.menuExported() ? NotifierStatusItem::menuPath
+                                                : NotifierStatusItem::noMenuPath);
 }
 
 QString StatusNotifierObject::label() const {
@@ -146,7 +146,7 @@ void NotifierStatusItem::setToolTip(const QString& text) {
 
 void NotifierStatusItem::setContextMenu(QMenu* menu) {
     contextMenu_ = menu;
-    if (menu_) {
+    if (menu_ && !host_.menuOnPrimary) {
         menu_->setMenu(menu);
     }
 }
@@ -192,12 +192,13 @@ void NotifierStatusItem::registerItem(qint64 watcherPid) {
     }
     watcherPid_ = watcherPid;
     host_ = TrayHost::identify(desktop_, process);
-    if (host_.menuOnPrimary) {
-        menu_.reset();
-    } else if (!menu_) {
+    // A host whose left press opens the item's menu gets an empty one: the press then reaches
+    // us, and the host still finds a menu where it looks for one (GNOME's extension shows an
+    // item without a menu only after a race-prone wait, and may drop it).
+    if (!menu_) {
         menu_ = std::make_unique<DBusMenuExporter>(bus_, menuPath);
-        menu_->setMenu(contextMenu_);
     }
+    menu_->setMenu(host_.menuOnPrimary ? nullptr : contextMenu_.data());
     readPanel();
 
     QDBusMessage call = QDBusMessage::createMethodCall(

@@ -90,8 +90,8 @@ private:
 /// - The readout goes into the Ayatana label, which GNOME shows beside the icon; where the host
 ///   is not known to show it, the pictures are the readout itself, as on XEmbed trays. It is
 ///   also the tool tip's text, under the title "Corvane".
-/// - The menu ("Open Corvane", "Quit Corvane") is published through com.canonical.dbusmenu,
-///   except on hosts whose left press would open it in place of the panel.
+/// - The menu ("Open Corvane", "Quit Corvane") is published through com.canonical.dbusmenu; on
+///   hosts whose left press would open it in place of the panel, the menu is empty.
 class NotifierStatusItem final : public StatusItem {
     Q_OBJECT
 
@@ -127,8 +127,11 @@ public:
     void setDesktop(const QString& desktop) { desktop_ = desktop; }
     /// The host, once `show()` has found it out; until then the one the desktop suggests.
     const TrayHost& host() const { return host_; }
-    /// Whether the item publishes its menu.
-    bool menuPublished() const { return menu_ != nullptr; }
+    /// Whether the item publishes a menu (once registered; an empty one where the host's left
+    /// press would open it in place of the panel).
+    bool menuExported() const { return menu_ != nullptr; }
+    /// Whether the item's menu offers its entries ("Open Corvane", "Quit Corvane").
+    bool menuPublished() const { return menu_ != nullptr && !host_.menuOnPrimary; }
     /// The ink of the pictures now.
     TrayInk ink() const;
 

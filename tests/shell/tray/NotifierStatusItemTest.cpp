@@ -480,12 +480,15 @@ TEST_F(NotifierStatusItemTest, TheHostDecidesTheMenuThePicturesAndTheToolTip) {
         const std::optional<QVariant> menuPath =
             host->itemProperty(service, QStringLiteral("Menu"));
         ASSERT_TRUE(menuPath);
-        EXPECT_EQ(menuPath->value<QDBusObjectPath>().path(),
-                  c.menu ? NotifierStatusItem::menuPath : NotifierStatusItem::noMenuPath);
+        // Every host finds a menu; where its left press would open it, the menu is empty.
+        EXPECT_EQ(menuPath->value<QDBusObjectPath>().path(), NotifierStatusItem::menuPath);
         const QDBusMessage layout = host->call(service, NotifierStatusItem::menuPath,
                                                QStringLiteral("com.canonical.dbusmenu"),
                                                QStringLiteral("GetLayout"), {0, -1, QStringList()});
-        EXPECT_EQ(layout.type() == QDBusMessage::ReplyMessage, c.menu);
+        ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage);
+        ASSERT_EQ(layout.arguments().size(), 2);
+        EXPECT_EQ(qdbus_cast<DBusMenuLayoutItem>(layout.arguments().at(1)).children.size(),
+                  c.menu ? 3 : 0);
 
         const std::optional<QVariant> pixmaps =
             host->itemProperty(service, QStringLiteral("IconPixmap"));
