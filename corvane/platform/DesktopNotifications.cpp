@@ -199,9 +199,11 @@ void FreedesktopNotifications::onNotificationClosed(uint id, uint /*reason*/) {
     shown_.erase(found);
 }
 
-void FreedesktopNotifications::onOwnerChanged(const QString& /*name*/, const QString& /*oldOwner*/,
+void FreedesktopNotifications::onOwnerChanged(const QString& /*name*/, const QString& oldOwner,
                                               const QString& newOwner) {
-    if (owner_.isEmpty() || newOwner == owner_) {
+    // Only a change that takes the name from the service we talk to counts: a late word of an
+    // earlier change (one that ended before we met the present owner) says nothing about it.
+    if (owner_.isEmpty() || newOwner == owner_ || oldOwner != owner_) {
         return;
     }
     // Another program serves notifications now (or none does): its capabilities may differ and

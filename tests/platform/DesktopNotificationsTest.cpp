@@ -123,6 +123,20 @@ TEST_F(DesktopNotificationsTest, ResponsesCarryTheNotificationsUserInfo) {
     EXPECT_EQ(responded[1][1].toMap(), (QVariantMap{{"id", "a"}}));
 }
 
+TEST_F(DesktopNotificationsTest, ALateWordOfAnEarlierOwnerChangeKeepsTheNotifications) {
+    QSignalSpy responded(desktop.get(), &DesktopNotifications::responded);
+    desktop->post(notification("a", "a1"));
+    const auto calls = settledCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    // A bus connection may deliver the end of an earlier service after we met the present one.
+    QMetaObject::invokeMethod(desktop.get(), "onOwnerChanged",
+                              Q_ARG(QString, FreedesktopNotifications::service),
+                              Q_ARG(QString, QStringLiteral(":1.9999")), Q_ARG(QString, QString()));
+    service->invokeAction(calls[0].id, "snooze");
+    ASSERT_TRUE(spinUntil([&] { return responded.count() == 1; }));
+    EXPECT_EQ(responded[0][1].toMap(), (QVariantMap{{"id", "a"}}));
+}
+
 TEST_F(DesktopNotificationsTest, AnotherServiceIsAskedAgainAndItsNumbersStartAfresh) {
     desktop->post(notification("a", "a1"));
     ASSERT_EQ(settledCalls().size(), 1u);
