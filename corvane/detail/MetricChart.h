@@ -32,8 +32,8 @@ enum class ChartColour { accent, orange, info };
 /// Both draw three time labels under the plot and a vertical rule at the hovered time. Long
 /// series are drawn reduced to what the plot's width can show; the owner keeps the full series
 /// for the header texts and the hover. Moving the pointer over the chart reports the time under
-/// it, leaving it reports none. Its chart's parts by object name: "chartArea" (percent style),
-/// "chartRule", "chartPoint" and "chartThreshold" (percent style) and "chartValueAxis".
+/// it, leaving it reports none. Its chart's parts by object name: "chartRule", "chartValueAxis"
+/// and, in percent style only, "chartArea", "chartPoint" and "chartThreshold".
 class MetricChart final : public QChartView {
     Q_OBJECT
 
