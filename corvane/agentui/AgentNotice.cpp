@@ -86,6 +86,7 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
         symbolOf(kind), 13, [this] { return colorOf(kind_); }, this);
     row->addWidget(symbol_, 0, Qt::AlignTop);
     text_ = new QLabel(text, this);
+    text_->setObjectName(QStringLiteral("noticeText"));
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
     text_->setFont(Theme::font(12));
@@ -103,7 +104,6 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
             }
         });
         row->addWidget(button, 0, Qt::AlignTop);
-        action_ = button;
     }
     if (command_) {
         auto* button = new AgentNoticeButton(

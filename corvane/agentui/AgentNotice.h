@@ -16,7 +16,8 @@ class SymbolView;
 /// A notice row in a box tinted with its kind's colour: the kind's symbol, the text (wrapping as
 /// needed), and on the right an optional action button and an optional "Copy command" button.
 /// Copying puts the command on the clipboard and reads "Copied" in green for 1.5 seconds after
-/// each click; a later click does not cancel the earlier reset.
+/// each click; a later click does not cancel the earlier reset. Its parts by object name:
+/// "noticeText", and "noticeAction" and "noticeCopy" when it has them.
 class AgentNotice final : public QWidget {
     Q_OBJECT
 
@@ -38,9 +39,6 @@ public:
     Kind kind() const { return kind_; }
     bool copied() const { return copied_; }
     QLabel* textLabel() const { return text_; }
-    /// Null when the notice has no such button.
-    QAbstractButton* actionButton() const { return action_; }
-    QAbstractButton* copyButton() const { return copy_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,7 +54,6 @@ private:
     std::optional<QString> command_;
     SymbolView* symbol_;
     QLabel* text_;
-    QAbstractButton* action_ = nullptr;
     QAbstractButton* copy_ = nullptr;
     bool copied_ = false;
 };

@@ -30,10 +30,12 @@ AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* paren
 
     label_ = new CompactLabelStyle(
         symbol, title, Theme::font(11), [] { return Theme::secondary(); }, this);
+    label_->setObjectName(QStringLiteral("agentTileLabel"));
     label_->titleLabel()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(label_);
 
     value_ = new RollingLabel(this);
+    value_->setObjectName(QStringLiteral("agentTileValue"));
     value_->setTextFormat(Qt::PlainText);
     value_->setFont(Theme::font(15, QFont::DemiBold));
     column->addWidget(value_);
@@ -44,6 +46,7 @@ AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* paren
     barPadding->setSpacing(0);
     bar_ = new UsageBar(
         0, [this] { return Theme::color(AgentFigures::barColor(fraction_.value_or(0))); }, barBox_);
+    bar_->setObjectName(QStringLiteral("agentTileBar"));
     barPadding->addWidget(bar_);
     barBox_->hide();
     column->addWidget(barBox_);
@@ -81,10 +84,6 @@ QString AgentTile::value() const {
 
 QString AgentTile::detail() const {
     return detail_->text();
-}
-
-UsageBar* AgentTile::bar() const {
-    return fraction_ ? bar_ : nullptr;
 }
 
 void AgentTile::resizeEvent(QResizeEvent* event) {
@@ -158,6 +157,7 @@ AgentOverview::AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* par
     column_->addWidget(tiles_);
 
     issueBox_ = new QWidget(this);
+    issueBox_->setObjectName(QStringLiteral("agentIssues"));
     issueColumn_ = agentOverviewColumn(issueBox_, 8);
     column_->addWidget(issueBox_);
 

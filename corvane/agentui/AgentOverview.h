@@ -25,7 +25,9 @@ class RollingLabel;
 class UsageBar;
 
 /// One tile of the overview's row: a small icon and title, the figure, an optional usage bar and
-/// a detail line, on a rounded card. The figure rolls when it changes.
+/// a detail line, on a rounded card. The figure rolls when it changes. Its parts by object name:
+/// "agentTileLabel", "agentTileValue" and "agentTileBar" (shown only while the tile has a
+/// fraction).
 class AgentTile final : public Card {
     Q_OBJECT
 
@@ -41,10 +43,6 @@ public:
     QString value() const;
     QString detail() const;
     std::optional<double> fraction() const { return fraction_; }
-    /// Null while the tile has no fraction.
-    UsageBar* bar() const;
-    RollingLabel* valueLabel() const { return value_; }
-    CompactLabelStyle* label() const { return label_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -70,8 +68,10 @@ private:
 /// Follows the model's `changed` and updates in place: the tiles keep their widgets, a notice
 /// stays while its place in the list says the same (so a copy confirmation is not lost). The
 /// time is read at each update only. Changes nothing itself: "Help" calls `openSetup`, "Show"
-/// calls `openDocker`. Its parts by object name: "agentUpdateNotice", "agentTiles" with
-/// "agentMemoryTile", "agentDiskTile" and "agentUpTile", and "agentConnecting".
+/// calls `openDocker`. Its parts by object name: "agentProblemNotice" while there is a problem,
+/// "agentUpdateNotice", "agentTiles" with "agentMemoryTile", "agentDiskTile" and "agentUpTile",
+/// "agentIssues" whose layout holds the notices about the inside of the server in order, and
+/// "agentConnecting".
 class AgentOverview final : public QWidget {
     Q_OBJECT
 
@@ -89,11 +89,6 @@ public:
 
     /// Reads the model again; called on every change.
     void refresh();
-
-    /// Null while there is no problem to show.
-    AgentNotice* problemNotice() const { return problem_; }
-    /// The notices about the inside of the server, in order.
-    const std::vector<AgentNotice*>& issueNotices() const { return issueNotices_; }
 
 private:
     void showProblem(const std::optional<QString>& text);

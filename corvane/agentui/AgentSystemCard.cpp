@@ -134,10 +134,12 @@ AgentUsageRow::AgentUsageRow(const QString& symbol, const QString& title, bool d
     row->addSpacing(6);
     row->addStretch(1);
     value_ = new ThemedLabel(QString(), ThemeColor::text, Theme::font(12), this);
+    value_->setObjectName(QStringLiteral("agentUsageValue"));
     row->addWidget(value_, 0, Qt::AlignVCenter);
     column->addLayout(row);
     bar_ = new UsageBar(
         0, [this] { return Theme::color(AgentFigures::barColor(fraction_)); }, this);
+    bar_->setObjectName(QStringLiteral("agentUsageBar"));
     column->addWidget(bar_);
 }
 
@@ -167,6 +169,7 @@ AgentFactRow::AgentFactRow(const QString& title, bool divider, QWidget* parent)
                    Qt::AlignVCenter);
     row->addSpacing(8);
     valueLabel_ = new ThemedLabel(QString(), ThemeColor::text, Theme::font(12), this);
+    valueLabel_->setObjectName(QStringLiteral("agentFactValue"));
     valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     valueLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The value takes what the title leaves and is shortened to fit it.

@@ -21,7 +21,8 @@ class AgentPanelModel;
 class UsageBar;
 
 /// A row of the system card that shows how full something is: icon, title, "used of total" and
-/// a usage bar; with a divider over its bottom edge when asked.
+/// a usage bar; with a divider over its bottom edge when asked. Its parts by object name:
+/// "agentUsageValue" and "agentUsageBar".
 class AgentUsageRow final : public QWidget {
     Q_OBJECT
 
@@ -32,8 +33,6 @@ public:
     void set(double fraction, const QString& value);
     QString title() const { return title_; }
     QString value() const;
-    UsageBar* bar() const { return bar_; }
-    QLabel* valueLabel() const { return value_; }
     bool hasDivider() const { return divider_; }
 
 protected:
@@ -48,7 +47,8 @@ private:
 };
 
 /// A row of the system card with a fact: title on the left, the value on the right, shortened
-/// in the middle when too long and selectable; with a divider when asked.
+/// in the middle when too long and selectable; with a divider when asked. Its part by object
+/// name: "agentFactValue".
 class AgentFactRow final : public QWidget {
     Q_OBJECT
 
@@ -58,7 +58,6 @@ public:
     void setValue(const QString& value);
     QString title() const { return title_; }
     QString value() const { return value_; }
-    QLabel* valueLabel() const { return valueLabel_; }
     bool hasDivider() const { return divider_; }
 
 protected:

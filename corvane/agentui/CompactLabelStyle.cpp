@@ -21,7 +21,9 @@ CompactLabelStyle::CompactLabelStyle(const QString& symbol, const QString& title
     const qreal side = QFontInfo(font).pixelSize();
     icon_ = new SymbolView(
         symbol, side, [this] { return color_ ? color_() : Theme::secondary(); }, this);
+    icon_->setObjectName(QStringLiteral("compactIcon"));
     title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("compactTitle"));
     title_->setTextFormat(Qt::PlainText);
     title_->setFont(font);
     row->addWidget(icon_, 0, Qt::AlignVCenter);

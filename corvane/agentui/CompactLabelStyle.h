@@ -14,7 +14,8 @@ namespace corvane {
 class SymbolView;
 
 /// A compact label: its icon followed by its title in one row, vertically centred, 4 points
-/// apart. Symbol and title share one colour, asked for at paint time.
+/// apart. Symbol and title share one colour, asked for at paint time. Its parts by object name:
+/// "compactIcon" and "compactTitle".
 class CompactLabelStyle final : public QWidget {
     Q_OBJECT
 
@@ -29,7 +30,6 @@ public:
     void setColor(std::function<QColor()> color);
 
     QLabel* titleLabel() const { return title_; }
-    SymbolView* icon() const { return icon_; }
 
 protected:
     void changeEvent(QEvent* event) override;

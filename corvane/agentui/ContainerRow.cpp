@@ -98,6 +98,7 @@ void ContainerRow::setContainer(const fernhold::Docker::Container& container,
     if (look_.badge) {
         if (badge_ == nullptr) {
             badge_ = new HealthBadge(*look_.badge, this);
+            badge_->setObjectName(QStringLiteral("containerBadge"));
             badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
             badge_->show();
         } else {

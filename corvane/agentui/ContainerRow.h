@@ -39,7 +39,8 @@ struct ContainerRowLook {
 /// One container line of the Docker panel: the status-tinted tile, the name (with a health badge
 /// while the health is not good), the short image and status, memory and CPU while running, and
 /// a chevron. A divider lies over its top edge, past the tile. The line has no action of its own;
-/// the panel hosts it in a `RowButton`.
+/// the panel hosts it in a `RowButton`. Its part by object name: "containerBadge", while the
+/// health badge shows.
 ///
 /// The static functions are the one place that judges and words a container, shared with the
 /// container page. Those that look at time take it as `now`.
@@ -73,8 +74,6 @@ public:
     /// Shows another reading of the container (or another container); repaints only on change.
     void setContainer(const fernhold::Docker::Container& container, fernhold::Instant now);
     const ContainerRowLook& shown() const { return look_; }
-    /// The health badge; null while none shows.
-    HealthBadge* badge() const { return badge_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

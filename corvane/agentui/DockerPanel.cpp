@@ -174,6 +174,7 @@ void DockerPanel::updateNotice() {
     if (docker_.error && notice_ == nullptr) {
         notice_ = new AgentNotice(AgentNotice::Kind::warning, error, std::nullopt, std::nullopt,
                                   noticeBox_);
+        notice_->setObjectName(QStringLiteral("dockerErrorNotice"));
         noticeBox_->layout()->addWidget(notice_);
     }
     noticeBox_->setVisible(notice_ != nullptr);

@@ -25,7 +25,8 @@ class RowButton;
 /// projects, standalone, stopped) that remember whether they are open, Docker's disk usage and
 /// the volumes. A new reading (`setDocker`) and a change of the remembered groups update it in
 /// place. A container row's click calls `open` with the container's name. Its parts by object
-/// name: "containersSummary", "noContainers", "dockerDiskUsage" with "dockerDiskSizes" and
+/// name: "dockerErrorNotice" while the agent reports a Docker error, "containersSummary",
+/// "noContainers", "dockerDiskUsage" with "dockerDiskSizes" and
 /// "dockerDiskCard", "dockerVolumes" with "dockerVolumesAge" and "dockerVolumeCard".
 class DockerPanel final : public QWidget {
     Q_OBJECT
@@ -49,8 +50,6 @@ public:
     /// Who uses a volume.
     QString users(const fernhold::Docker::Volume& volume) const;
 
-    /// The warning with the agent's Docker error; null without one.
-    AgentNotice* errorNotice() const { return notice_; }
     /// The cards in order.
     std::vector<DockerGroupCard*> cards() const;
     DockerGroupCard* card(const QString& groupId) const;

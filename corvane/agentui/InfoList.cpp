@@ -36,12 +36,14 @@ InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QStr
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(10);
     tile_ = new IconTile(symbol, std::move(tint), 24, this);
+    tile_->setObjectName(QStringLiteral("infoTile"));
     row->addWidget(tile_, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     titleLabel_ = new InfoRowLine(this);
+    titleLabel_->setObjectName(QStringLiteral("infoTitle"));
     titleLabel_->setTextFormat(Qt::PlainText);
     QFont titleFont = Theme::font(13, QFont::Medium);
     if (monospaced) {
@@ -147,6 +149,7 @@ InfoList::InfoList(QWidget* parent) : QWidget(parent) {
     // The card clips its rows; the rows sit one point higher than its top.
     auto* card = new Card(this);
     card->setClipsChildren(true);
+    card->setObjectName(QStringLiteral("infoCard"));
     card_ = card;
     outer->addWidget(card_);
     rows_ = new QVBoxLayout(card_);

@@ -16,7 +16,8 @@ class IconTile;
 
 /// One row of an `InfoList`: a 24-point icon tile, the title (13 medium, one line, shortened in
 /// the middle, selectable) over an optional detail (11, secondary; no line when empty), and the
-/// value on the right (13, secondary). A divider over its top edge starts after the tile.
+/// value on the right (13, secondary). A divider over its top edge starts after the tile. Its
+/// parts by object name: "infoTile" and "infoTitle".
 class InfoRow final : public QWidget {
     Q_OBJECT
 
@@ -33,8 +34,6 @@ public:
     /// The detail shown; empty while the row has no detail line.
     QString detail() const;
     bool showsDetail() const;
-    IconTile* tile() const { return tile_; }
-    QLabel* titleLabel() const { return titleLabel_; }
     /// Whether the divider over the top edge shows (the list hides it over its first row).
     bool showsDivider() const { return divider_; }
     void setDividerShown(bool shown);
@@ -63,7 +62,8 @@ private:
 
 /// A card that stacks rows with no spacing, on a rounded `Theme.card` background with 16 points
 /// of margin at the sides. The divider over the first shown row is left out, so only the lines
-/// between rows show.
+/// between rows show. Its part by object name: "infoCard", the card inside the side margins,
+/// whose layout holds the rows.
 class InfoList final : public QWidget {
     Q_OBJECT
 
@@ -71,9 +71,6 @@ public:
     explicit InfoList(QWidget* parent = nullptr);
 
     void addRow(QWidget* row);
-    QVBoxLayout* rows() const { return rows_; }
-    /// The card inside the side margins.
-    QWidget* card() const { return card_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

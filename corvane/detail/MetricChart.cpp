@@ -90,6 +90,7 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
 
     xAxis_ = new QValueAxis(c);
     yAxis_ = new QValueAxis(c);
+    yAxis_->setObjectName(QStringLiteral("chartValueAxis"));
     for (QValueAxis* axis : {xAxis_, yAxis_}) {
         axis->setLabelsVisible(false);
         axis->setLineVisible(false);
@@ -114,6 +115,7 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
         lines_[0] = new QLineSeries(c);
         areaEdge_ = new QLineSeries(c);
         area_ = new QAreaSeries(areaEdge_);
+        area_->setObjectName(QStringLiteral("chartArea"));
         attach(area_);
         attach(lines_[0]);
         scale_ = {0, 100, 50, {0, 50, 100}};
@@ -125,13 +127,16 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
         scale_ = chartmath::niceScale(0, 0, 2);
     }
     rule_ = new QLineSeries(c);
+    rule_->setObjectName(QStringLiteral("chartRule"));
     attach(rule_);
     if (style_ == Style::percent) {
         point_ = new QScatterSeries(c);
+        point_->setObjectName(QStringLiteral("chartPoint"));
         point_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
         point_->setMarkerSize(6);
         attach(point_);
         threshold_ = new QLineSeries(c);
+        threshold_->setObjectName(QStringLiteral("chartThreshold"));
         attach(threshold_);
     }
     format_ = [](std::optional<double> v) { return v ? QString::number(*v) : QStringLiteral("-"); };

@@ -32,7 +32,8 @@ enum class ChartColour { accent, orange, info };
 /// Both draw three time labels under the plot and a vertical rule at the hovered time. Long
 /// series are drawn reduced to what the plot's width can show; the owner keeps the full series
 /// for the header texts and the hover. Moving the pointer over the chart reports the time under
-/// it, leaving it reports none.
+/// it, leaving it reports none. Its chart's parts by object name: "chartRule", "chartValueAxis"
+/// and, in percent style only, "chartArea", "chartPoint" and "chartThreshold".
 class MetricChart final : public QChartView {
     Q_OBJECT
 
@@ -73,11 +74,6 @@ public:
     QStringList valueLabels() const;
     std::optional<QString> annotation() const;
     QLineSeries* line(int series) const { return lines_[static_cast<std::size_t>(series)]; }
-    QAreaSeries* area() const { return area_; }
-    QLineSeries* ruleSeries() const { return rule_; }
-    QLineSeries* thresholdSeries() const { return threshold_; }
-    QScatterSeries* pointSeries() const { return point_; }
-    QValueAxis* valueAxis() const { return yAxis_; }
     /// The plot's x coordinate (in the widget) of a time.
     qreal xOf(fernhold::Instant time) const;
     /// The rectangle of the plot inside the widget.

@@ -56,12 +56,14 @@ DiskRow::DiskRow(const serverdisks::Row& row, QWidget* parent) : QWidget(parent)
     line->addLayout(texts, 1);
 
     figure_ = new FactLine(ThemeColor::text, Theme::font(13, QFont::DemiBold), this);
+    figure_->setObjectName(QStringLiteral("diskFigure"));
     figure_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     line->addWidget(figure_, 0, Qt::AlignVCenter);
     column->addLayout(line);
 
     bar_ = new UsageBar(
         0, [] { return Theme::green(); }, this);
+    bar_->setObjectName(QStringLiteral("diskBar"));
     auto* barLine = new QHBoxLayout;
     barLine->setContentsMargins(28, 0, 0, 0);
     barLine->addWidget(bar_);
@@ -118,10 +120,6 @@ QString DiskRow::figure() const {
     return figure_->isVisibleTo(this) ? figure_->text() : QString();
 }
 
-QLabel* DiskRow::figureLabel() const {
-    return figure_;
-}
-
 ThemeColor DiskRow::figureColour() const {
     return figure_->colour();
 }
@@ -155,10 +153,6 @@ ServerDisksCard::ServerDisksCard(ServerPageState& state, QWidget* parent)
     refresh();
 }
 
-std::vector<DiskRow*> ServerDisksCard::rows() const {
-    return order_;
-}
-
 void ServerDisksCard::refresh() {
     const std::vector<fernhold::Volume>& volumes = state_.volumes();
     const std::optional<fernhold::AgentSnapshot> snapshot = state_.snapshot();
@@ -177,6 +171,7 @@ void ServerDisksCard::refresh() {
             }
         } else {
             widget = new DiskRow(row, this);
+            widget->setObjectName(QStringLiteral("diskRow"));
         }
         kept.emplace(row.key, widget);
         order.push_back(widget);

@@ -8,7 +8,6 @@
 
 #include "corvane/detail/ServerDisks.h"
 
-class QLabel;
 class QVBoxLayout;
 
 namespace corvane {
@@ -22,6 +21,7 @@ class UsageBar;
 /// One row of the disk card: the symbol, the name (with a red "read-only" mark) over the meta
 /// line, the figure on the right (the agent's usage, else the provider's size), a usage bar
 /// under it while the agent reports the disk, and a hairline at the bottom unless it is last.
+/// Its parts by object name: "diskFigure" and "diskBar" (hidden without the agent's reading).
 class DiskRow final : public QWidget {
     Q_OBJECT
 
@@ -35,11 +35,8 @@ public:
     QString meta() const;
     /// The figure on the right; empty when the row shows none.
     QString figure() const;
-    QLabel* figureLabel() const;
     ThemeColor figureColour() const;
     bool showsReadOnly() const;
-    /// The usage bar; hidden without the agent's reading.
-    UsageBar* bar() const { return bar_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,15 +53,13 @@ private:
 
 /// The Details tab's card of the server's storage: the local disk, the attached volumes and the
 /// agent's further file systems (see serverdisks::plan). Rows are kept by their key (volume id,
-/// device) and updated in place on each poll and each agent reading.
+/// device) and updated in place on each poll and each agent reading. Its layout holds the rows
+/// shown ("diskRow"), in order.
 class ServerDisksCard final : public QWidget {
     Q_OBJECT
 
 public:
     explicit ServerDisksCard(ServerPageState& state, QWidget* parent = nullptr);
-
-    /// The rows shown, in order.
-    std::vector<DiskRow*> rows() const;
 
     /// Reads the server, the project's volumes and the agent's file systems anew.
     void refresh();

@@ -92,6 +92,7 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
     header->addSpacing(8);
     header->addStretch(1);
     auto* toggle = new QWidget(this);
+    toggle->setObjectName(QStringLiteral("uptimeSpans"));
     auto* buttons = new QHBoxLayout(toggle);
     buttons->setContentsMargins(
         0, static_cast<int>(std::lround(std::max(0.0, titleBaseline - switchBaseline))), 0, 0);

@@ -54,10 +54,9 @@ public:
     std::optional<int> hovered() const;
 
     // ---- Parts ----
-    /// The span buttons, "24h" then "30d". The other parts by object name: "uptimeStrip",
-    /// "uptimePercent", "uptimeHoverLine", and "uptimeIdleLine" (its text "uptimeIdleText" and the
-    /// info symbol), which carries the tip.
-    QList<QAbstractButton*> spanButtons() const { return spanButtons_; }
+    // Its parts by object name: "uptimeSpans", whose layout holds the span buttons, "24h" then
+    // "30d"; "uptimeStrip", "uptimePercent", "uptimeHoverLine", and "uptimeIdleLine" (its text
+    // "uptimeIdleText" and the info symbol), which carries the tip.
 
     // ---- Texts ----
 

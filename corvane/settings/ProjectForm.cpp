@@ -187,6 +187,7 @@ void ProjectForm::buildIdentity() {
     colorLine->setSpacing(6 - (projectCircleBox - projectCircle));
     for (ProjectColor color : allProjectColors) {
         auto* choice = new ProjectColorChoice(color, colors);
+        choice->setObjectName(QStringLiteral("colorChoice"));
         choice->setAccessibleName(colorName(color));
         Tip::attach(choice, colorName(color));
         connect(choice, &QAbstractButton::clicked, this,
@@ -197,6 +198,7 @@ void ProjectForm::buildIdentity() {
     identity_->addRow(QStringLiteral("Color"), colors);
 
     auto* icons = new QWidget;
+    icons->setObjectName(QStringLiteral("iconGrid"));
     auto* grid = new QGridLayout(icons);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(6);
@@ -206,6 +208,7 @@ void ProjectForm::buildIdentity() {
         const std::string symbol(Project::icons[i]);
         auto* tile = new ProjectIconTile(
             QString::fromStdString(symbol), [this] { return project_.color; }, icons);
+        tile->setObjectName(QStringLiteral("iconChoice"));
         connect(tile, &QAbstractButton::clicked, this,
                 [this, symbol] { write([symbol](Project& p) { p.icon = symbol; }); });
         grid->addWidget(tile, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
@@ -327,6 +330,7 @@ void ProjectForm::setServers(std::vector<fernhold::Server> servers) {
             row->setServer(server);
         } else if (settings_) {
             row = new ServerPriceRow(project_, server, *settings_);
+            row->setObjectName(QStringLiteral("priceRow%1").arg(server.id));
             row->setVisible(settings_->value().showsCosts);
         } else {
             continue;
@@ -473,6 +477,7 @@ void ProjectForm::replaceToken() {
                       });
     };
     sheet_ = new ReplaceTokenView(project_, checker_, save, this);
+    sheet_->setObjectName(QStringLiteral("tokenSheet"));
     sheet_->setWindowFlags(Qt::Dialog);
     sheet_->setWindowModality(Qt::WindowModal);
     sheet_->setWindowTitle(QStringLiteral("Replace Token"));
@@ -488,32 +493,6 @@ void ProjectForm::replaceToken() {
     });
     TokenSheetFlow::present(sheet_);
     sheet_->setFocus();
-}
-
-ReplaceTokenView* ProjectForm::tokenSheet() const {
-    return sheet_;
-}
-
-QAbstractButton* ProjectForm::colorButton(ProjectColor color) const {
-    for (std::size_t i = 0; i < allProjectColors.size(); ++i) {
-        if (allProjectColors[i] == color) {
-            return colors_[i];
-        }
-    }
-    return nullptr;
-}
-
-QAbstractButton* ProjectForm::iconButton(std::size_t index) const {
-    return index < icons_.size() ? icons_[index] : nullptr;
-}
-
-ServerPriceRow* ProjectForm::priceRow(std::int64_t server) const {
-    auto found = prices_.find(server);
-    return found == prices_.end() ? nullptr : found->second;
-}
-
-std::vector<std::int64_t> ProjectForm::priceOrder() const {
-    return priceOrder_;
 }
 
 }  // namespace corvane

@@ -39,6 +39,13 @@ class SymbolView;
 /// are keyed by server number, a field the user is typing in is never rewritten, and a poll that
 /// changes nothing changes no widget. It keeps only the text of its name field and the open token
 /// sheet.
+///
+/// Its parts by object name, besides the sections and fields named where they are built:
+/// "colorChoice" for each colour button (its accessible name the colour's name), "iconGrid" with
+/// one "iconChoice" per icon in the order of `Project::icons`, and in "costsSection" one price
+/// line per server, "priceRow" followed by the server's number ("priceRow11"), in their order.
+/// The token sheet, a window of its own, is "tokenSheet" while it is open; it is hidden as it
+/// closes and deleted later.
 class ProjectForm final : public SettingsForm {
     Q_OBJECT
 
@@ -85,15 +92,6 @@ public:
 
     /// Opens the token sheet (or raises the open one).
     void replaceToken();
-    /// The open token sheet, or null.
-    ReplaceTokenView* tokenSheet() const;
-
-    QAbstractButton* colorButton(ProjectColor color) const;
-    QAbstractButton* iconButton(std::size_t index) const;
-    /// Null for a server not in the list.
-    ServerPriceRow* priceRow(std::int64_t server) const;
-    /// The servers' numbers in the order of their price lines.
-    std::vector<std::int64_t> priceOrder() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -145,6 +145,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
 
     // The detail column.
     stack_ = new QStackedWidget(splitter);
+    stack_->setObjectName(QStringLiteral("settingsDetail"));
     placeholder_ = new QWidget(stack_);
     placeholder_->setObjectName(QStringLiteral("placeholder"));
     auto* placeholderLayout = new QVBoxLayout(placeholder_);
@@ -342,10 +343,6 @@ QString SettingsView::tokenLeftText(const QString& name, const QString& reason) 
     return text.arg(name) + QLatin1Char(' ') + reason;
 }
 
-QWidget* SettingsView::detail() const {
-    return stack_->currentWidget();
-}
-
 void SettingsView::showPage() {
     QWidget* shown = placeholder_;
     const std::optional<Project> project = selectedProject();
@@ -484,6 +481,7 @@ void SettingsView::addProject() {
             return model ? model->add(name, token, access) : QFuture<Outcome<QUuid>>();
         },
         true, [this](bool added) { finishAdding(added); }, window());
+    sheet_->setObjectName(QStringLiteral("addSheet"));
     sheet_->setWindowFlags(Qt::Sheet | Qt::Dialog);
     sheet_->setWindowModality(Qt::WindowModal);
     sheet_->setWindowTitle(addTip);
@@ -526,6 +524,7 @@ void SettingsView::confirmRemoval(const Project& project) {
         return;
     }
     auto* dialog = new QMessageBox(window());
+    dialog->setObjectName(QStringLiteral("removeDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setIcon(QMessageBox::Warning);
     dialog->setTextFormat(Qt::PlainText);

@@ -42,6 +42,13 @@ class SettingsStore;
 /// Other parts ask for a page by setting the settings store's requested page and then showing
 /// the window; the view takes each request once, when it is shown and whenever the request
 /// changes, and clears it.
+///
+/// Its parts by object name: "settingsSplit" with "settingsSidebar" ("sidebar", "addButton",
+/// "removeProjectButton") and "settingsDetail", the stack whose current widget is what the detail
+/// column shows: "placeholder" (with "placeholderTitle"), the box of "keyringNotice" over
+/// "generalPage", the Alerts page, "aboutPage" or "projectForm". The add-project sheet "addSheet"
+/// and the removal question "removeDialog" are windows of their own under the settings window
+/// while open; each is hidden as it closes and deleted later.
 class SettingsView final : public QWidget {
     Q_OBJECT
 
@@ -98,13 +105,6 @@ public:
 
     /// The sidebar's row of a page; null when there is none.
     QListWidgetItem* row(const SettingsPage& page) const;
-    /// The widget the detail column shows now.
-    QWidget* detail() const;
-    /// The placeholder shown without a page or for a project that is gone.
-    /// The open add-project sheet, or null.
-    OnboardingView* addSheet() const { return sheet_; }
-    /// The open remove confirmation, or null.
-    QMessageBox* removeDialog() const { return dialog_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -23,6 +23,7 @@
 #include "corvane/agentui/SectionTitle.h"
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/kit/Theme.h"
+#include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane::testing {
@@ -64,22 +65,23 @@ TEST(AgentKit, NoticeButtonsComeActionFirstAndOnlyWhenGiven) {
                      QStringLiteral("curl -s <b>x</b> | sh"));
     auto* row = qobject_cast<QHBoxLayout*>(both.layout());
     ASSERT_NE(row, nullptr);
-    ASSERT_NE(both.actionButton(), nullptr);
-    ASSERT_NE(both.copyButton(), nullptr);
-    EXPECT_LT(row->indexOf(both.actionButton()), row->indexOf(both.copyButton()));
-    EXPECT_EQ(row->indexOf(both.copyButton()), row->count() - 1);
-    EXPECT_EQ(both.actionButton()->text(), QStringLiteral("Retry"));
-    EXPECT_EQ(both.copyButton()->text(), QStringLiteral("Copy command"));
+    auto* action = findPart<QAbstractButton>(both, "noticeAction");
+    auto* copy = findPart<QAbstractButton>(both, "noticeCopy");
+    ASSERT_NE(action, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_LT(row->indexOf(action), row->indexOf(copy));
+    EXPECT_EQ(row->indexOf(copy), row->count() - 1);
+    EXPECT_EQ(action->text(), QStringLiteral("Retry"));
+    EXPECT_EQ(copy->text(), QStringLiteral("Copy command"));
     // The command is shown as it is, never read as markup.
-    EXPECT_TRUE(
-        both.copyButton()->toolTip().contains(QStringLiteral("curl -s &lt;b&gt;x&lt;/b&gt; | sh")));
+    EXPECT_TRUE(copy->toolTip().contains(QStringLiteral("curl -s &lt;b&gt;x&lt;/b&gt; | sh")));
     EXPECT_EQ(both.textLabel()->textFormat(), Qt::PlainText);
-    QTest::mouseClick(both.actionButton(), Qt::LeftButton);
+    QTest::mouseClick(action, Qt::LeftButton);
     EXPECT_EQ(runs, 1);
 
     AgentNotice bare(AgentNotice::Kind::info, QStringLiteral("Text"), std::nullopt, std::nullopt);
-    EXPECT_EQ(bare.actionButton(), nullptr);
-    EXPECT_EQ(bare.copyButton(), nullptr);
+    EXPECT_EQ(findPart<QAbstractButton>(bare, "noticeAction"), nullptr);
+    EXPECT_EQ(findPart<QAbstractButton>(bare, "noticeCopy"), nullptr);
     EXPECT_EQ(AgentNotice::symbolOf(AgentNotice::Kind::info), QStringLiteral("info.circle.fill"));
     EXPECT_EQ(AgentNotice::symbolOf(AgentNotice::Kind::warning),
               QStringLiteral("exclamationmark.triangle.fill"));
@@ -89,7 +91,8 @@ TEST(AgentKit, NoticeButtonsComeActionFirstAndOnlyWhenGiven) {
 TEST(AgentKit, CopyingTwiceResetsFromTheFirstClick) {
     AgentNotice notice(AgentNotice::Kind::warning, QStringLiteral("Install the agent."),
                        std::nullopt, QStringLiteral("sudo install-agent"));
-    QAbstractButton* copy = notice.copyButton();
+    auto* copy = part<QAbstractButton>(notice, "noticeCopy");
+    ASSERT_NE(copy, nullptr);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo install-agent"));
@@ -145,8 +148,9 @@ TEST(AgentKit, InfoRowsShowDetailOnlyWhenNotEmptyAndTheListHidesTheFirstDivider)
     EXPECT_FALSE(withDetail->showsDivider());
     EXPECT_TRUE(emptyDetail->showsDivider());
     EXPECT_TRUE(noDetail->showsDivider());
-    EXPECT_EQ(withDetail->titleLabel()->textInteractionFlags() & Qt::TextSelectableByMouse,
-              Qt::TextSelectableByMouse);
+    EXPECT_EQ(
+        part<QLabel>(*withDetail, "infoTitle")->textInteractionFlags() & Qt::TextSelectableByMouse,
+        Qt::TextSelectableByMouse);
 
     // Hiding the first row hands the missing divider to the next one.
     withDetail->hide();
@@ -160,8 +164,8 @@ TEST(AgentKit, InfoRowsShowDetailOnlyWhenNotEmptyAndTheListHidesTheFirstDivider)
         false);
     list.addRow(longRow);
     QApplication::processEvents();
-    EXPECT_TRUE(longRow->titleLabel()->text().contains(QChar(0x2026)));
-    EXPECT_TRUE(longRow->titleLabel()->text().endsWith(QStringLiteral("END")));
+    EXPECT_TRUE(part<QLabel>(*longRow, "infoTitle")->text().contains(QChar(0x2026)));
+    EXPECT_TRUE(part<QLabel>(*longRow, "infoTitle")->text().endsWith(QStringLiteral("END")));
 }
 
 /// Warnings Qt writes while the test lives.
@@ -181,7 +185,7 @@ TEST(AgentKit, AMonospacedRowIsFixedPitchAtTheTitleSizeAndBuiltWithoutWarnings) 
         InfoRow row(
             QStringLiteral("folder"), [] { return Theme::secondary(); },
             QStringLiteral("/var/lib/docker"), QStringLiteral("12 GB"), std::nullopt, monospaced);
-        const QFontInfo title(row.titleLabel()->font());
+        const QFontInfo title(part<QLabel>(row, "infoTitle")->font());
         EXPECT_EQ(title.pixelSize(), 13);
         if (monospaced) {
             EXPECT_TRUE(title.fixedPitch()) << title.family().toStdString();

@@ -126,6 +126,32 @@ QStringList panelsTexts(const std::vector<AgentNotice*>& notices) {
     return texts;
 }
 
+/// The overview's notices about the inside of the server, in their order.
+std::vector<AgentNotice*> panelsIssues(const QWidget& overview) {
+    std::vector<AgentNotice*> notices;
+    QWidget* box = part(overview, "agentIssues");
+    if (box == nullptr) {
+        return notices;
+    }
+    for (int i = 0; i < box->layout()->count(); ++i) {
+        if (auto* notice = qobject_cast<AgentNotice*>(box->layout()->itemAt(i)->widget())) {
+            notices.push_back(notice);
+        }
+    }
+    return notices;
+}
+
+/// A notice's action button; null when it has none.
+QAbstractButton* panelsNoticeAction(const AgentNotice* notice) {
+    return findPart<QAbstractButton>(*notice, "noticeAction");
+}
+
+/// A tile's usage bar; null while the tile shows none.
+UsageBar* panelsTileBar(const AgentTile* tile) {
+    auto* bar = part<UsageBar>(*tile, "agentTileBar");
+    return bar != nullptr && bar->isVisibleTo(tile) ? bar : nullptr;
+}
+
 QColor panelsTextColour(const QLabel* label) {
     return label->palette().color(label->foregroundRole());
 }
@@ -138,25 +164,25 @@ TEST(AgentOverviewPanel, AProblemStaysAboveTheEarlierTilesOrStandsAlone) {
     auto panel = world.overview();
     QCoreApplication::processEvents();
 
-    AgentNotice* problem = panel->problemNotice();
+    AgentNotice* problem = findPart<AgentNotice>(*panel, "agentProblemNotice");
     ASSERT_NE(problem, nullptr);
     EXPECT_EQ(problem->kind(), AgentNotice::Kind::warning);
     EXPECT_EQ(problem->textLabel()->text(), refused.text(*world.link()));
-    ASSERT_NE(problem->actionButton(), nullptr);
-    EXPECT_EQ(problem->actionButton()->text(), "Help");
-    EXPECT_EQ(problem->copyButton(), nullptr);
+    ASSERT_NE(panelsNoticeAction(problem), nullptr);
+    EXPECT_EQ(panelsNoticeAction(problem)->text(), "Help");
+    EXPECT_EQ(findPart<QAbstractButton>(*problem, "noticeCopy"), nullptr);
     EXPECT_TRUE(part(*panel, "agentTiles")->isVisibleTo(panel.get()));
     EXPECT_FALSE(part(*panel, "agentConnecting")->isVisibleTo(panel.get()));
     EXPECT_LT(panelsTop(problem, panel.get()), panelsTop(part(*panel, "agentTiles"), panel.get()));
-    QTest::mouseClick(problem->actionButton(), Qt::LeftButton);
+    QTest::mouseClick(panelsNoticeAction(problem), Qt::LeftButton);
     EXPECT_EQ(world.setups, 1);
 
     // Never a reading: the notice alone, no tiles and no placeholder.
     world.setState(std::nullopt, refused);
-    ASSERT_NE(panel->problemNotice(), nullptr);
+    ASSERT_NE(findPart<AgentNotice>(*panel, "agentProblemNotice"), nullptr);
     EXPECT_FALSE(part(*panel, "agentTiles")->isVisibleTo(panel.get()));
     EXPECT_FALSE(part(*panel, "agentConnecting")->isVisibleTo(panel.get()));
-    EXPECT_TRUE(panel->issueNotices().empty());
+    EXPECT_TRUE(panelsIssues(*panel).empty());
 
     // Neither reading nor problem, or no state at all: connecting.
     struct Case {
@@ -169,7 +195,7 @@ TEST(AgentOverviewPanel, AProblemStaysAboveTheEarlierTilesOrStandsAlone) {
         } else {
             world.agents.setStates({});
         }
-        EXPECT_EQ(panel->problemNotice(), nullptr) << c.name;
+        EXPECT_EQ(findPart<AgentNotice>(*panel, "agentProblemNotice"), nullptr) << c.name;
         EXPECT_TRUE(part(*panel, "agentConnecting")->isVisibleTo(panel.get())) << c.name;
         EXPECT_FALSE(part(*panel, "agentTiles")->isVisibleTo(panel.get())) << c.name;
     }
@@ -183,15 +209,16 @@ TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerSh
     auto panel = world.overview();
     QCoreApplication::processEvents();
 
-    ASSERT_NE(panel->problemNotice(), nullptr);
+    ASSERT_NE(findPart<AgentNotice>(*panel, "agentProblemNotice"), nullptr);
     ASSERT_TRUE(part<AgentNotice>(*panel, "agentUpdateNotice")->isVisibleTo(panel.get()));
     EXPECT_EQ(part<AgentNotice>(*panel, "agentUpdateNotice")->kind(), AgentNotice::Kind::info);
-    EXPECT_EQ(part<AgentNotice>(*panel, "agentUpdateNotice")->actionButton(), nullptr);
-    ASSERT_EQ(panel->issueNotices().size(), 5u);
-    std::vector<const QWidget*> order = {panel->problemNotice(),
+    EXPECT_EQ(panelsNoticeAction(part<AgentNotice>(*panel, "agentUpdateNotice")), nullptr);
+    const std::vector<AgentNotice*> issues = panelsIssues(*panel);
+    ASSERT_EQ(issues.size(), 5u);
+    std::vector<const QWidget*> order = {findPart<AgentNotice>(*panel, "agentProblemNotice"),
                                          part<AgentNotice>(*panel, "agentUpdateNotice"),
                                          part(*panel, "agentTiles")};
-    order.insert(order.end(), panel->issueNotices().begin(), panel->issueNotices().end());
+    order.insert(order.end(), issues.begin(), issues.end());
     for (std::size_t i = 1; i < order.size(); ++i) {
         EXPECT_LT(panelsTop(order[i - 1], panel.get()), panelsTop(order[i], panel.get())) << i;
     }
@@ -201,9 +228,9 @@ TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerSh
         QCoreApplication::processEvents();
     }
     // A one-line notice is one line high, whatever its text would need at another width.
-    EXPECT_EQ(panel->issueNotices()[3]->height(), panel->issueNotices()[1]->height());
-    EXPECT_EQ(panel->issueNotices()[4]->height(), panel->issueNotices()[1]->height());
-    EXPECT_GT(panel->issueNotices()[0]->height(), panel->issueNotices()[1]->height());
+    EXPECT_EQ(issues[3]->height(), issues[1]->height());
+    EXPECT_EQ(issues[4]->height(), issues[1]->height());
+    EXPECT_GT(issues[0]->height(), issues[1]->height());
     // The update offer, built before the panel had its width, takes the lines it needs at the
     // width it has; narrowed and widened again, it returns to that height.
     QLabel* offer = part<AgentNotice>(*panel, "agentUpdateNotice")->textLabel();
@@ -221,18 +248,19 @@ TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerSh
     EXPECT_EQ(part<AgentNotice>(*panel, "agentUpdateNotice")->height(), offerHeight);
 
     // The update command, with its leading blank, goes to the clipboard.
-    ASSERT_NE(part<AgentNotice>(*panel, "agentUpdateNotice")->copyButton(), nullptr);
+    ASSERT_NE(part<QAbstractButton>(*panel, "agentUpdateNotice/noticeCopy"), nullptr);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::mouseClick(part<AgentNotice>(*panel, "agentUpdateNotice")->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(part<QAbstractButton>(*panel, "agentUpdateNotice/noticeCopy"),
+                      Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), AgentStore::updateCommand());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral(" curl -fsSL ")));
 
     // Only the Docker notice has an action, and it opens the Docker tab.
-    for (std::size_t i = 0; i < panel->issueNotices().size(); ++i) {
-        EXPECT_EQ(panel->issueNotices()[i]->actionButton() != nullptr, i == 3) << i;
+    for (std::size_t i = 0; i < issues.size(); ++i) {
+        EXPECT_EQ(panelsNoticeAction(issues[i]) != nullptr, i == 3) << i;
     }
-    EXPECT_EQ(panel->issueNotices()[3]->actionButton()->text(), "Show");
-    QTest::mouseClick(panel->issueNotices()[3]->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(panelsNoticeAction(issues[3])->text(), "Show");
+    QTest::mouseClick(panelsNoticeAction(issues[3]), Qt::LeftButton);
     EXPECT_EQ(world.dockers, 1);
     EXPECT_EQ(world.setups, 0);
 }
@@ -249,10 +277,10 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
     AgentTile* memory = part<AgentTile>(*panel, "agentMemoryTile");
     EXPECT_EQ(memory->value(), "40%");
     EXPECT_EQ(memory->detail(), "3.2 GB of 8.0 GB");
-    ASSERT_NE(memory->bar(), nullptr);
-    EXPECT_NEAR(memory->bar()->fraction(), 0.4, 1e-6);
-    EXPECT_EQ(memory->bar()->color(), Theme::green());
-    EXPECT_EQ(panelsTextColour(memory->valueLabel()), Theme::text());
+    ASSERT_NE(panelsTileBar(memory), nullptr);
+    EXPECT_NEAR(panelsTileBar(memory)->fraction(), 0.4, 1e-6);
+    EXPECT_EQ(panelsTileBar(memory)->color(), Theme::green());
+    EXPECT_EQ(panelsTextColour(part<QLabel>(*memory, "agentTileValue")), Theme::text());
     ASSERT_TRUE(part<AgentTile>(*panel, "agentDiskTile")->isVisibleTo(panel.get()));
     EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->title(), "Disk");
     EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->value(), "38%");
@@ -260,7 +288,7 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
     AgentTile* up = part<AgentTile>(*panel, "agentUpTile");
     EXPECT_EQ(up->value(), "8 days");
     EXPECT_EQ(up->detail(), "load 0.12");
-    EXPECT_EQ(up->bar(), nullptr);
+    EXPECT_EQ(panelsTileBar(up), nullptr);
     ASSERT_NE(Tip::of(up), nullptr);
     EXPECT_EQ(Tip::of(up)->text(),
               "Booted Dec 6, 2025 5:46 AM. Debian GNU/Linux 12 (bookworm), "
@@ -271,26 +299,26 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
     EXPECT_EQ(part<AgentTile>(*panel, "agentMemoryTile"), memory);
     EXPECT_EQ(memory->value(), "0%");
     EXPECT_EQ(memory->detail(), "0 MB of 0 MB");
-    ASSERT_NE(memory->bar(), nullptr);
-    EXPECT_DOUBLE_EQ(UsageBar::fillWidth(memory->bar()->fraction(), 100), 3.0);
-    EXPECT_EQ(memory->bar()->color(), Theme::green());
+    ASSERT_NE(panelsTileBar(memory), nullptr);
+    EXPECT_DOUBLE_EQ(UsageBar::fillWidth(panelsTileBar(memory)->fraction(), 100), 3.0);
+    EXPECT_EQ(panelsTileBar(memory)->color(), Theme::green());
     EXPECT_FALSE(part<AgentTile>(*panel, "agentDiskTile")->isVisibleTo(panel.get()));
     EXPECT_EQ(up->detail(), "");
 
     // A full memory turns the figure and the bar red.
     fernhold::AgentSnapshot full = agentFixture("snapshot-every-notice.json");
     world.setState(full);
-    EXPECT_EQ(panelsTextColour(memory->valueLabel()), Theme::red());
-    EXPECT_EQ(memory->bar()->color(), Theme::red());
+    EXPECT_EQ(panelsTextColour(part<QLabel>(*memory, "agentTileValue")), Theme::red());
+    EXPECT_EQ(panelsTileBar(memory)->color(), Theme::red());
     EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->title(), "Disk /data");
 
     // Notices are kept by their place: an unchanged place keeps its notice.
-    const std::vector<AgentNotice*> before = panel->issueNotices();
+    const std::vector<AgentNotice*> before = panelsIssues(*panel);
     ASSERT_EQ(before.size(), 5u);
     full.system.rebootRequired = false;
     full.system.failedUnits = {"nginx.service"};
     world.setState(full);
-    const std::vector<AgentNotice*>& after = panel->issueNotices();
+    const std::vector<AgentNotice*> after = panelsIssues(*panel);
     ASSERT_EQ(after.size(), 4u);
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[1], before[1]);
@@ -401,14 +429,14 @@ TEST(AgentSystemCardPanel, BarsChangeColourAtTheThresholdsAndTheFiguresDoNot) {
         snapshot.memory.swapTotal = 1;
         snapshot.memory.swapFree = 0;
         world.setState(snapshot);
-        EXPECT_EQ(part<AgentUsageRow>(*card, "agentMemoryRow")->bar()->color(), c.bar)
+        EXPECT_EQ(part<UsageBar>(*card, "agentMemoryRow/agentUsageBar")->color(), c.bar)
             << c.available;
-        EXPECT_EQ(panelsTextColour(part<AgentUsageRow>(*card, "agentMemoryRow")->valueLabel()),
+        EXPECT_EQ(panelsTextColour(part<QLabel>(*card, "agentMemoryRow/agentUsageValue")),
                   Theme::text())
             << c.available;
         ASSERT_TRUE(part<AgentUsageRow>(*card, "agentSwapRow")->isVisibleTo(card.get()));
-        EXPECT_DOUBLE_EQ(part<AgentUsageRow>(*card, "agentSwapRow")->bar()->fraction(), 1.0);
-        EXPECT_EQ(part<AgentUsageRow>(*card, "agentSwapRow")->bar()->color(), Theme::red());
+        EXPECT_DOUBLE_EQ(part<UsageBar>(*card, "agentSwapRow/agentUsageBar")->fraction(), 1.0);
+        EXPECT_EQ(part<UsageBar>(*card, "agentSwapRow/agentUsageBar")->color(), Theme::red());
     }
 }
 
@@ -539,8 +567,9 @@ TEST_F(AgentPanelsPageTest, PairingAgainSwapsThePanelsForTheInvitationInPlace) {
     EXPECT_FALSE(invitation->isVisible());
 
     // "Show" on the Docker notice switches the page to its Docker tab.
-    ASSERT_EQ(overview->issueNotices().size(), 5u);
-    QTest::mouseClick(overview->issueNotices()[3]->actionButton(), Qt::LeftButton);
+    const std::vector<AgentNotice*> issues = panelsIssues(*overview);
+    ASSERT_EQ(issues.size(), 5u);
+    QTest::mouseClick(panelsNoticeAction(issues[3]), Qt::LeftButton);
     EXPECT_EQ(view.tab(), ServerTab::docker);
 
     view.showTab(ServerTab::details);

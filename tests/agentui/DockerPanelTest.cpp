@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -53,12 +54,17 @@ protected:
 
 TEST_F(DockerPanelTest, AnErrorWithoutContainersShowsTheWarningAndAnEmptyLine) {
     DockerPanel& panel = show(dockerFixture("docker-error-no-containers.json"));
-    ASSERT_NE(panel.errorNotice(), nullptr);
-    EXPECT_EQ(panel.errorNotice()->kind(), AgentNotice::Kind::warning);
-    EXPECT_EQ(panel.errorNotice()->textLabel()->text(),
+    ASSERT_NE(findPart<AgentNotice>(panel, "dockerErrorNotice"), nullptr);
+    EXPECT_EQ(findPart<AgentNotice>(panel, "dockerErrorNotice")->kind(),
+              AgentNotice::Kind::warning);
+    EXPECT_EQ(findPart<AgentNotice>(panel, "dockerErrorNotice")->textLabel()->text(),
               "Cannot connect to the Docker daemon at unix:///var/run/docker.sock.");
-    EXPECT_EQ(panel.errorNotice()->actionButton(), nullptr);
-    EXPECT_EQ(panel.errorNotice()->copyButton(), nullptr);
+    EXPECT_EQ(findPart<QAbstractButton>(*findPart<AgentNotice>(panel, "dockerErrorNotice"),
+                                        "noticeAction"),
+              nullptr);
+    EXPECT_EQ(
+        findPart<QAbstractButton>(*findPart<AgentNotice>(panel, "dockerErrorNotice"), "noticeCopy"),
+        nullptr);
     EXPECT_EQ(part<QLabel>(panel, "containersSummary")->text(), "0 of 0 running");
     EXPECT_TRUE(part<QLabel>(panel, "noContainers")->isVisibleTo(&panel));
     EXPECT_EQ(part<QLabel>(panel, "noContainers")->text(), "");
@@ -68,14 +74,15 @@ TEST_F(DockerPanelTest, AnErrorWithoutContainersShowsTheWarningAndAnEmptyLine) {
 
     // Without the error the line speaks; with containers it goes.
     panel.setDocker(fernhold::Docker{});
-    EXPECT_EQ(panel.errorNotice(), nullptr);
+    EXPECT_EQ(findPart<AgentNotice>(panel, "dockerErrorNotice"), nullptr);
     EXPECT_EQ(part<QLabel>(panel, "noContainers")->text(), "No containers on this server.");
     fernhold::Docker one;
     one.containers.push_back(dockerContainer("a", "web", "running"));
     one.error = "permission denied";
     panel.setDocker(one);
-    ASSERT_NE(panel.errorNotice(), nullptr);
-    EXPECT_EQ(panel.errorNotice()->textLabel()->text(), "permission denied");
+    ASSERT_NE(findPart<AgentNotice>(panel, "dockerErrorNotice"), nullptr);
+    EXPECT_EQ(findPart<AgentNotice>(panel, "dockerErrorNotice")->textLabel()->text(),
+              "permission denied");
     EXPECT_FALSE(part<QLabel>(panel, "noContainers")->isVisibleTo(&panel));
     EXPECT_EQ(part<QLabel>(panel, "containersSummary")->text(), "1 of 1 running");
     EXPECT_EQ(panel.cards().size(), 1u);
@@ -284,19 +291,20 @@ TEST(ContainerRowTest, TextsAndColoursOfRunningUnhealthyCrashedAndStoppedContain
         EXPECT_EQ(ContainerRow::look(c.container, dockerNow), c.look);
         ContainerRow row(c.container, dockerNow);
         EXPECT_EQ(row.shown(), c.look);
-        EXPECT_EQ(row.badge() != nullptr, c.look.badge.has_value());
-        if (row.badge() != nullptr) {
-            EXPECT_EQ(row.badge()->health(), *c.look.badge);
+        EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge") != nullptr,
+                  c.look.badge.has_value());
+        if (findPart<HealthBadge>(row, "containerBadge") != nullptr) {
+            EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge")->health(), *c.look.badge);
         }
     }
 
     // The badge comes and goes with the health.
     ContainerRow row(running, dockerNow);
     row.setContainer(sick, dockerNow);
-    ASSERT_NE(row.badge(), nullptr);
-    EXPECT_EQ(row.badge()->text(), "Unhealthy");
+    ASSERT_NE(findPart<HealthBadge>(row, "containerBadge"), nullptr);
+    EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge")->text(), "Unhealthy");
     row.setContainer(running, dockerNow);
-    EXPECT_EQ(row.badge(), nullptr);
+    EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge"), nullptr);
 }
 
 TEST_F(DockerPanelTest, GrabsInLightAndDark) {

@@ -371,7 +371,10 @@ TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
     EXPECT_TRUE(part<ChartBlock>(charts, "memoryHistory")->isEmpty());
     EXPECT_EQ(part<QLabel>(charts, "memoryHistory/chartPlaceholder")->text(),
               "No data for this period yet.");
-    EXPECT_NEAR(part<MetricChart>(charts, "cpuHistoryChart")->valueAxis()->max(), 46, 1e-9);
+    EXPECT_NEAR(
+        part<QValueAxis>(*part<MetricChart>(charts, "cpuHistoryChart")->chart(), "chartValueAxis")
+            ->max(),
+        46, 1e-9);
     const QStringList labels = part<MetricChart>(charts, "cpuHistoryChart")->timeLabels();
     ASSERT_EQ(labels.size(), 3);
     EXPECT_EQ(labels[0], chartmath::axisText(now - 604800s + 90720s, MetricRange::week));

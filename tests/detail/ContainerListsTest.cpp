@@ -9,9 +9,12 @@
 #include "corvane/agentui/IconTile.h"
 #include "corvane/agentui/InfoList.h"
 #include "corvane/kit/Format.h"
+#include "support/ui/Parts.h"
 
 namespace corvane {
 namespace {
+
+using corvane::testing::part;
 
 using namespace std::chrono_literals;
 using Container = fernhold::Docker::Container;
@@ -70,7 +73,7 @@ TEST(ContainerLists, KindAndCleanExit) {
         ASSERT_TRUE(row);
         EXPECT_EQ(row->value(), QString::number(code));
         EXPECT_EQ(row->detail(), detail);
-        EXPECT_EQ(row->tile()->tint(), Theme::system(tint));
+        EXPECT_EQ(part<IconTile>(*row, "infoTile")->tint(), Theme::system(tint));
     }
     ContainerLists running(listedContainer(), {}, listsNow);
     EXPECT_FALSE(running.row("Exit code"));
@@ -82,7 +85,8 @@ TEST(ContainerLists, ContainerRows) {
     ContainerLists lists(c, {}, listsNow);
     EXPECT_EQ(lists.row("Restarts")->value(), "None");
     EXPECT_EQ(lists.row("Restarts")->detail(), "2 in the last hour");
-    EXPECT_EQ(lists.row("Restarts")->tile()->tint(), Theme::system(SystemColor::teal));
+    EXPECT_EQ(part<IconTile>(*lists.row("Restarts"), "infoTile")->tint(),
+              Theme::system(SystemColor::teal));
     EXPECT_EQ(lists.row("Image")->value(), "app:1.2");
     EXPECT_EQ(lists.row("Image")->detail(), "team/app:1.2");
     EXPECT_FALSE(lists.row("Health"));
@@ -93,7 +97,8 @@ TEST(ContainerLists, ContainerRows) {
     c.restartCount = 4;
     ContainerLists busy(c, {}, listsNow);
     EXPECT_EQ(busy.row("Restarts")->value(), "4");
-    EXPECT_EQ(busy.row("Restarts")->tile()->tint(), Theme::system(SystemColor::orange));
+    EXPECT_EQ(part<IconTile>(*busy.row("Restarts"), "infoTile")->tint(),
+              Theme::system(SystemColor::orange));
     EXPECT_EQ(busy.row("Image")->value(), "nginx");
     EXPECT_FALSE(busy.row("Image")->showsDetail());
 }

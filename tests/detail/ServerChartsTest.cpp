@@ -116,7 +116,7 @@ protected:
     }
 
     static double thresholdY(MetricChart* chart) {
-        const auto points = chart->thresholdSeries()->points();
+        const auto points = part<QLineSeries>(*chart->chart(), "chartThreshold")->points();
         return points.isEmpty() ? std::nan("") : points.front().y();
     }
 
@@ -146,7 +146,9 @@ TEST_F(ServerChartsTest, ChartsDrawTheLoadedSeriesWithTheirLabels) {
     EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->valueLabels(),
               (QStringList{"0%", "50%", "100%"}));
     // A short series: the area's edge is the line itself.
-    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->area()->upperSeries()->points(),
+    EXPECT_EQ(part<QAreaSeries>(*part<MetricChart>(*charts, "cpuChart")->chart(), "chartArea")
+                  ->upperSeries()
+                  ->points(),
               part<MetricChart>(*charts, "cpuChart")->line(0)->points());
     const QStringList times = part<MetricChart>(*charts, "cpuChart")->timeLabels();
     ASSERT_EQ(times.size(), 3);
@@ -215,7 +217,7 @@ TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
     // Switched off for this server: no line, no annotation, accent colours.
     world.settings.setOverride({fernhold::ServerAlertOverride::Mode::off, {}}, world.project.id,
                                ServerPageWorld::serverID);
-    EXPECT_TRUE(chart->thresholdSeries()->points().isEmpty());
+    EXPECT_TRUE(part<QLineSeries>(*chart->chart(), "chartThreshold")->points().isEmpty());
     EXPECT_EQ(chart->annotation(), std::nullopt);
     EXPECT_EQ(chart->seriesColour(0), Theme::accent());
     settle();
@@ -228,7 +230,10 @@ TEST_F(ServerChartsTest, OverTheThresholdTheLineAreaAndValueTurnOrange) {
     open();
     EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "80% now · avg 80%");
     EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->seriesColour(0), Theme::orange());
-    QColor areaColour = part<MetricChart>(*charts, "cpuChart")->area()->brush().color();
+    QColor areaColour =
+        part<QAreaSeries>(*part<MetricChart>(*charts, "cpuChart")->chart(), "chartArea")
+            ->brush()
+            .color();
     EXPECT_EQ(areaColour.rgb(), Theme::orange().rgb());
     EXPECT_NEAR(areaColour.alphaF(), 0.15, 0.01);
 }
@@ -260,10 +265,16 @@ TEST_F(ServerChartsTest, OnePointerMoveSetsTheHoverOfEveryChartAndLeavingClearsI
     for (MetricChart* chart :
          {part<MetricChart>(*charts, "cpuChart"), part<MetricChart>(*charts, "memoryChart"),
           part<MetricChart>(*charts, "diskChart"), part<MetricChart>(*charts, "networkChart")}) {
-        EXPECT_EQ(chart->ruleSeries()->count(), 2) << chart->objectName().toStdString();
+        EXPECT_EQ(part<QLineSeries>(*chart->chart(), "chartRule")->count(), 2)
+            << chart->objectName().toStdString();
     }
-    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->pointSeries()->count(), 1);
-    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->pointSeries()->at(0).y(), 50);
+    EXPECT_EQ(part<QScatterSeries>(*part<MetricChart>(*charts, "cpuChart")->chart(), "chartPoint")
+                  ->count(),
+              1);
+    EXPECT_EQ(part<QScatterSeries>(*part<MetricChart>(*charts, "cpuChart")->chart(), "chartPoint")
+                  ->at(0)
+                  .y(),
+              50);
     const QString time = chartmath::hoverText(end, MetricRange::hour);
     EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "50% at " + time);
     EXPECT_EQ(part<ThemedLabel>(*charts, "diskBlock/chartValue")->text(),
@@ -281,8 +292,12 @@ TEST_F(ServerChartsTest, OnePointerMoveSetsTheHoverOfEveryChartAndLeavingClearsI
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(part<MetricChart>(*charts, "cpuChart"), &leave);
     EXPECT_FALSE(page->state().hover().has_value());
-    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->ruleSeries()->count(), 0);
-    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->pointSeries()->count(), 0);
+    EXPECT_EQ(
+        part<QLineSeries>(*part<MetricChart>(*charts, "cpuChart")->chart(), "chartRule")->count(),
+        0);
+    EXPECT_EQ(part<QScatterSeries>(*part<MetricChart>(*charts, "cpuChart")->chart(), "chartPoint")
+                  ->count(),
+              0);
     EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "50% now · avg 25%");
 }
 

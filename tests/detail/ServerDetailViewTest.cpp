@@ -31,6 +31,17 @@
 namespace corvane::testing {
 namespace {
 
+/// The rows a disk card shows, in their order.
+std::vector<DiskRow*> detailDiskRows(const ServerDisksCard& card) {
+    std::vector<DiskRow*> rows;
+    for (int i = 0; i < card.layout()->count(); ++i) {
+        if (auto* row = qobject_cast<DiskRow*>(card.layout()->itemAt(i)->widget())) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 fernhold::Server hardwareServer(double cores, double memory, double disk,
                                 std::optional<std::string> cpuType = std::nullopt) {
     fernhold::Server server = cannedServer(1, "web-1");
@@ -417,7 +428,7 @@ TEST_F(ServerDetailViewTest, DetailsTabGrabsWithoutAndWithAnAgent) {
         });
     };
     grabBoth(QStringLiteral("server-details-no-agent"));
-    ASSERT_EQ(disks->rows().size(), 2u);
+    ASSERT_EQ(detailDiskRows(*disks).size(), 2u);
 
     world.pair();
     fernhold::AgentSnapshot reading;
@@ -438,8 +449,8 @@ TEST_F(ServerDetailViewTest, DetailsTabGrabsWithoutAndWithAnAgent) {
                      disk("/srv/backups", "/dev/sdc", 96, 3, true)};
     snapshot(reading);
     grabBoth(QStringLiteral("server-details-agent"));
-    ASSERT_EQ(disks->rows().size(), 3u);
-    EXPECT_TRUE(disks->rows()[2]->showsReadOnly());
+    ASSERT_EQ(detailDiskRows(*disks).size(), 3u);
+    EXPECT_TRUE(detailDiskRows(*disks)[2]->showsReadOnly());
 
     ASSERT_EQ(grabs.size(), 4u);
     EXPECT_NE(grabs[0], grabs[1]);  // light and dark

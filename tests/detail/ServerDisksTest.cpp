@@ -20,6 +20,7 @@
 #include "corvane/detail/ServerDisks.h"
 #include "corvane/detail/ServerDisksCard.h"
 #include "corvane/detail/ServerPageState.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
@@ -202,6 +203,17 @@ TEST(ServerDisksTest, BarAndTextColoursByFillAndReadOnly) {
 
 // ---- The card over a page's state ----
 
+/// The rows a disk card shows, in their order.
+std::vector<DiskRow*> disksRowsOf(const ServerDisksCard& card) {
+    std::vector<DiskRow*> rows;
+    for (int i = 0; i < card.layout()->count(); ++i) {
+        if (auto* row = qobject_cast<DiskRow*>(card.layout()->itemAt(i)->widget())) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 class ServerDisksCardTest : public ::testing::Test {
 protected:
     ServerDisksCard& make() {
@@ -228,7 +240,7 @@ protected:
     }
     QStringList names() const {
         QStringList shown;
-        for (DiskRow* row : card->rows()) {
+        for (DiskRow* row : disksRowsOf(*card)) {
             shown << row->name();
         }
         return shown;
@@ -246,33 +258,33 @@ TEST_F(ServerDisksCardTest, RowsFollowPollsAndReadingsInPlace) {
     world.update(server);
     ServerDisksCard& disks = make();
     ASSERT_EQ(names(), (QStringList{"Local disk"}));
-    DiskRow* local = disks.rows().front();
+    DiskRow* local = disksRowsOf(disks).front();
     EXPECT_EQ(local->meta(), "Included with CX22");
     EXPECT_EQ(local->figure(), "40 GB");
-    EXPECT_FALSE(local->bar()->isVisibleTo(local));
+    EXPECT_FALSE(part<UsageBar>(*local, "diskBar")->isVisibleTo(local));
     EXPECT_FALSE(local->showsReadOnly());
 
     // The poller keeps the volumes sorted by name.
     volumes({disksVolume(77, "logs", id), disksVolume(9, "data", id, 50, "xfs")});
     ASSERT_EQ(names(), (QStringList{"Local disk", "data", "logs"}));
-    EXPECT_EQ(disks.rows().front(), local);
-    DiskRow* data = disks.rows()[1];
-    DiskRow* logs = disks.rows()[2];
+    EXPECT_EQ(disksRowsOf(disks).front(), local);
+    DiskRow* data = disksRowsOf(disks)[1];
+    DiskRow* logs = disksRowsOf(disks)[2];
 
     reading({disksReading("/", "sda1", 38, 2), disksReading("/mnt/HC_Volume_77", "sdb", 1, 9, true),
              disksReading("/opt", "sdc", 1, 1)});
     ASSERT_EQ(names(), (QStringList{"Local disk", "data", "logs", "/opt"}));
-    EXPECT_EQ(disks.rows()[0], local);
-    EXPECT_EQ(disks.rows()[1], data);
-    EXPECT_EQ(disks.rows()[2], logs);
+    EXPECT_EQ(disksRowsOf(disks)[0], local);
+    EXPECT_EQ(disksRowsOf(disks)[1], data);
+    EXPECT_EQ(disksRowsOf(disks)[2], logs);
     EXPECT_EQ(local->figure(), "38 GB of 40 GB");
-    EXPECT_EQ(local->bar()->fraction(), 0.95);
-    EXPECT_EQ(local->bar()->color(), Theme::red());
-    EXPECT_TRUE(local->bar()->isVisibleTo(local));
+    EXPECT_EQ(part<UsageBar>(*local, "diskBar")->fraction(), 0.95);
+    EXPECT_EQ(part<UsageBar>(*local, "diskBar")->color(), Theme::red());
+    EXPECT_TRUE(part<UsageBar>(*local, "diskBar")->isVisibleTo(local));
     EXPECT_TRUE(logs->showsReadOnly());
-    EXPECT_EQ(logs->bar()->color(), Theme::red());
+    EXPECT_EQ(part<UsageBar>(*logs, "diskBar")->color(), Theme::red());
     EXPECT_EQ(data->figure(), "50 GB");
-    EXPECT_FALSE(data->bar()->isVisibleTo(data));
+    EXPECT_FALSE(part<UsageBar>(*data, "diskBar")->isVisibleTo(data));
 
     // A new reading: the unchanged disks keep their rows, the changed one is updated in place,
     // a device that went away loses its row and a new one gets a row.
@@ -280,18 +292,18 @@ TEST_F(ServerDisksCardTest, RowsFollowPollsAndReadingsInPlace) {
              disksReading("/mnt/HC_Volume_77", "sdb", 1, 9, true),
              disksReading("/scratch", "sdd", 1, 3)});
     ASSERT_EQ(names(), (QStringList{"Local disk", "data", "logs", "/scratch"}));
-    EXPECT_EQ(disks.rows()[0], local);
-    EXPECT_EQ(disks.rows()[1], data);
-    EXPECT_EQ(disks.rows()[2], logs);
+    EXPECT_EQ(disksRowsOf(disks)[0], local);
+    EXPECT_EQ(disksRowsOf(disks)[1], data);
+    EXPECT_EQ(disksRowsOf(disks)[2], logs);
     EXPECT_EQ(local->figure(), "20 GB of 40 GB");
-    EXPECT_EQ(local->bar()->color(), Theme::green());
-    DiskRow* scratch = disks.rows()[3];
+    EXPECT_EQ(part<UsageBar>(*local, "diskBar")->color(), Theme::green());
+    DiskRow* scratch = disksRowsOf(disks)[3];
 
     // A poll that detaches a volume: its row goes, the others stay.
     volumes({disksVolume(77, "logs", id), disksVolume(9, "data", std::nullopt)});
     ASSERT_EQ(names(), (QStringList{"Local disk", "logs", "/scratch"}));
-    EXPECT_EQ(disks.rows()[1], logs);
-    EXPECT_EQ(disks.rows()[2], scratch);
+    EXPECT_EQ(disksRowsOf(disks)[1], logs);
+    EXPECT_EQ(disksRowsOf(disks)[2], scratch);
 }
 
 TEST_F(ServerDisksCardTest, MountsOfOneUnclaimedDeviceKeepOneRowEachAcrossReadings) {
@@ -335,19 +347,21 @@ TEST_F(ServerDisksCardTest, MountsOfOneUnclaimedDeviceKeepOneRowEachAcrossReadin
 TEST_F(ServerDisksCardTest, FiguresAndMarksOfARow) {
     ServerDisksCard& disks = make();
     reading({disksReading("/", "sda1", 18, 2, true)});
-    DiskRow* local = disks.rows().front();
+    DiskRow* local = disksRowsOf(disks).front();
     EXPECT_TRUE(local->showsReadOnly());
     EXPECT_EQ(local->figure(), "18 GB of 20 GB");
     // 0.9 full: the figure turns orange, at 12 points.
     EXPECT_EQ(local->figureColour(), ThemeColor::orange);
-    EXPECT_EQ(local->figureLabel()->font().pointSizeF(), Theme::font(12).pointSizeF());
-    EXPECT_EQ(local->bar()->color(), Theme::red());
+    EXPECT_EQ(part<QLabel>(*local, "diskFigure")->font().pointSizeF(),
+              Theme::font(12).pointSizeF());
+    EXPECT_EQ(part<UsageBar>(*local, "diskBar")->color(), Theme::red());
 
     reading({});
     EXPECT_FALSE(local->showsReadOnly());
     EXPECT_EQ(local->figure(), "0 GB");  // the canned server has neither size
     EXPECT_EQ(local->figureColour(), ThemeColor::text);
-    EXPECT_EQ(local->figureLabel()->font().pointSizeF(), Theme::font(13).pointSizeF());
+    EXPECT_EQ(part<QLabel>(*local, "diskFigure")->font().pointSizeF(),
+              Theme::font(13).pointSizeF());
 }
 
 }  // namespace

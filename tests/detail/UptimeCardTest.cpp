@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QtTest/QTest>
 
 #include <chrono>
@@ -22,6 +23,21 @@
 
 namespace corvane::testing {
 namespace {
+
+/// The card's span buttons, "24h" then "30d".
+QList<QAbstractButton*> uptimeSpanButtons(const UptimeCard& card) {
+    QList<QAbstractButton*> buttons;
+    QWidget* spans = part(card, "uptimeSpans");
+    if (spans == nullptr) {
+        return buttons;
+    }
+    for (int i = 0; i < spans->layout()->count(); ++i) {
+        if (auto* button = qobject_cast<QAbstractButton*>(spans->layout()->itemAt(i)->widget())) {
+            buttons.append(button);
+        }
+    }
+    return buttons;
+}
 
 using fernhold::UptimeEntry;
 using fernhold::UptimeSource;
@@ -190,15 +206,15 @@ TEST_F(UptimeCardTest, SwitchingToThirtyDaysClearsTheHoverAndShowsDailyBars) {
     hover(100);
     ASSERT_TRUE(card.hovered().has_value());
 
-    ASSERT_EQ(card.spanButtons().size(), 2);
-    EXPECT_EQ(card.spanButtons()[0]->text(), "24h");
-    EXPECT_EQ(card.spanButtons()[1]->text(), "30d");
-    QTest::mouseClick(card.spanButtons()[1], Qt::LeftButton);
+    ASSERT_EQ(uptimeSpanButtons(card).size(), 2);
+    EXPECT_EQ(uptimeSpanButtons(card)[0]->text(), "24h");
+    EXPECT_EQ(uptimeSpanButtons(card)[1]->text(), "30d");
+    QTest::mouseClick(uptimeSpanButtons(card)[1], Qt::LeftButton);
     EXPECT_EQ(card.span(), CardSpan::month);
     EXPECT_EQ(card.hovered(), std::nullopt);
     EXPECT_TRUE(part<QLabel>(card, "uptimeHoverLine")->isHidden());
-    EXPECT_TRUE(card.spanButtons()[1]->isChecked());
-    EXPECT_FALSE(card.spanButtons()[0]->isChecked());
+    EXPECT_TRUE(uptimeSpanButtons(card)[1]->isChecked());
+    EXPECT_FALSE(uptimeSpanButtons(card)[0]->isChecked());
     ASSERT_EQ(part<UptimeStrip>(card, "uptimeStrip")->states().size(), 30u);
     EXPECT_DOUBLE_EQ(part<UptimeStrip>(card, "uptimeStrip")->spacing(), 2.5);
     // The last 24 hours span today and yesterday; the down hour makes its day down.
@@ -209,7 +225,7 @@ TEST_F(UptimeCardTest, SwitchingToThirtyDaysClearsTheHoverAndShowsDailyBars) {
                     ->text()
                     .startsWith("2 of 30 days have data. From the agent"));
 
-    QTest::mouseClick(card.spanButtons()[0], Qt::LeftButton);
+    QTest::mouseClick(uptimeSpanButtons(card)[0], Qt::LeftButton);
     EXPECT_EQ(part<UptimeStrip>(card, "uptimeStrip")->states().size(), 24u);
     EXPECT_DOUBLE_EQ(part<UptimeStrip>(card, "uptimeStrip")->spacing(), 2);
 }

@@ -20,6 +20,7 @@
 #include "corvane/settings/ServerAlertsSection.h"
 #include "corvane/settings/ServerEnvironmentsSection.h"
 #include "corvane/settings/ServerPriceRow.h"
+#include "corvane/settings/SettingsForm.h"
 #include "settings/ProjectFormCases.h"
 #include "settings/TokenSheetCases.h"
 #include "support/ui/Parts.h"
@@ -27,6 +28,55 @@
 
 namespace corvane::testing {
 namespace {
+
+/// The form's colour button of a colour; the buttons come in the order of `allProjectColors`.
+QAbstractButton* formColorChoice(const ProjectForm& form, ProjectColor color) {
+    const QList<QAbstractButton*> choices =
+        form.findChildren<QAbstractButton*>(QStringLiteral("colorChoice"));
+    for (std::size_t i = 0; i < allProjectColors.size(); ++i) {
+        if (allProjectColors[i] == color && static_cast<qsizetype>(i) < choices.size()) {
+            return choices.at(static_cast<qsizetype>(i));
+        }
+    }
+    return nullptr;
+}
+
+/// The form's icon button at an index of `Project::icons`; null past the last.
+QAbstractButton* formIconChoice(const ProjectForm& form, qsizetype index) {
+    const QList<QAbstractButton*> tiles =
+        part(form, "iconGrid")->findChildren<QAbstractButton*>(QStringLiteral("iconChoice"));
+    return index < tiles.size() ? tiles.at(index) : nullptr;
+}
+
+/// The price lines of the Costs section, in their order.
+std::vector<ServerPriceRow*> formPriceRows(const ProjectForm& form) {
+    std::vector<ServerPriceRow*> rows;
+    for (QWidget* row : part<FormSection>(form, "costsSection")->rows()) {
+        if (auto* price = qobject_cast<ServerPriceRow*>(row)) {
+            rows.push_back(price);
+        }
+    }
+    return rows;
+}
+
+/// The price line of a server; null for a server not in the list.
+ServerPriceRow* formPriceRow(const ProjectForm& form, std::int64_t server) {
+    for (ServerPriceRow* row : formPriceRows(form)) {
+        if (row->objectName() == QStringLiteral("priceRow%1").arg(server)) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+/// The servers' numbers in the order of their price lines.
+std::vector<std::int64_t> formPriceOrder(const ProjectForm& form) {
+    std::vector<std::int64_t> order;
+    for (ServerPriceRow* row : formPriceRows(form)) {
+        order.push_back(row->objectName().mid(QStringLiteral("priceRow").size()).toLongLong());
+    }
+    return order;
+}
 
 using fernhold::Decimal;
 using fernhold::TokenAccess;
@@ -116,12 +166,12 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
               QStringLiteral("Paste any Console address from this project"));
     EXPECT_EQ(findPart<QLineEdit>(*form, "sshField")->placeholderText(), QStringLiteral("root"));
 
-    EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{11, 12, 13}));
-    EXPECT_EQ(findPart<DecimalField>(*form->priceRow(11), "field")->placeholderText(),
+    EXPECT_EQ(formPriceOrder(*form), (std::vector<std::int64_t>{11, 12, 13}));
+    EXPECT_EQ(findPart<DecimalField>(*formPriceRow(*form, 11), "field")->placeholderText(),
               QStringLiteral("4.50"));
-    EXPECT_EQ(findPart<DecimalField>(*form->priceRow(12), "field")->placeholderText(),
+    EXPECT_EQ(findPart<DecimalField>(*formPriceRow(*form, 12), "field")->placeholderText(),
               QStringLiteral("List price"));
-    EXPECT_EQ(form->priceRow(13)->serverName(), QStringLiteral("<b>cache</b>"));
+    EXPECT_EQ(formPriceRow(*form, 13)->serverName(), QStringLiteral("<b>cache</b>"));
     EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")
                   ->picker(11)
                   ->comboBox()
@@ -136,7 +186,7 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
 
 TEST_F(ProjectFormTest, WithoutServersThePageShowsTheBudgetAndTheFirstPollHint) {
     auto form = page();
-    EXPECT_TRUE(form->priceOrder().empty());
+    EXPECT_TRUE(formPriceOrder(*form).empty());
     EXPECT_FALSE(findPart<DecimalField>(*form, "budgetField")->isHidden());
     EXPECT_FALSE(
         findPart<FormText>(*findPart<ServerEnvironmentsSection>(*form, "environmentsSection"),
@@ -147,7 +197,7 @@ TEST_F(ProjectFormTest, WithoutServersThePageShowsTheBudgetAndTheFirstPollHint) 
                   ->text(),
               QStringLiteral("Servers appear here after the first poll."));
     form->setServers(servers);
-    EXPECT_EQ(form->priceOrder().size(), 3U);
+    EXPECT_EQ(formPriceOrder(*form).size(), 3U);
     EXPECT_TRUE(findPart<FormText>(
                     *findPart<ServerEnvironmentsSection>(*form, "environmentsSection"), "emptyHint")
                     ->isHidden());
@@ -283,8 +333,9 @@ TEST_F(ProjectFormTest, WithCostsOffOnlyTheNoticeShowsAndNothingStoredIsLost) {
 
     settings.modify([](AppSettings& s) { s.showsCosts = true; });
     EXPECT_TRUE(findPart<FormText>(*form, "costsOffLabel")->isHidden());
-    EXPECT_FALSE(form->priceRow(11)->isHidden());
-    EXPECT_EQ(findPart<DecimalField>(*form->priceRow(11), "field")->text(), QStringLiteral("9"));
+    EXPECT_FALSE(formPriceRow(*form, 11)->isHidden());
+    EXPECT_EQ(findPart<DecimalField>(*formPriceRow(*form, 11), "field")->text(),
+              QStringLiteral("9"));
     EXPECT_EQ(findPart<FormSection>(*form, "costsSection")->footer(), ProjectForm::costsFooter);
 }
 
@@ -292,24 +343,24 @@ TEST_F(ProjectFormTest, ColoursAndIconsAreStoredAndTheCurrentOneSavesAgain) {
     auto form = page();
     EXPECT_EQ(ProjectForm::colorName(ProjectColor::primary), QStringLiteral("Black or white"));
     EXPECT_EQ(ProjectForm::colorName(ProjectColor::indigo), QStringLiteral("Indigo"));
-    ASSERT_NE(Tip::of(form->colorButton(ProjectColor::gray)), nullptr);
-    EXPECT_EQ(Tip::of(form->colorButton(ProjectColor::gray))->text(), QStringLiteral("Gray"));
-    EXPECT_EQ(form->colorButton(ProjectColor::gray)->accessibleName(), QStringLiteral("Gray"));
-    EXPECT_EQ(form->iconButton(17)->accessibleName(), QStringLiteral("chart.bar"));
-    EXPECT_EQ(Tip::of(form->iconButton(17)), nullptr);
-    EXPECT_EQ(form->iconButton(18), nullptr);
+    ASSERT_NE(Tip::of(formColorChoice(*form, ProjectColor::gray)), nullptr);
+    EXPECT_EQ(Tip::of(formColorChoice(*form, ProjectColor::gray))->text(), QStringLiteral("Gray"));
+    EXPECT_EQ(formColorChoice(*form, ProjectColor::gray)->accessibleName(), QStringLiteral("Gray"));
+    EXPECT_EQ(formIconChoice(*form, 17)->accessibleName(), QStringLiteral("chart.bar"));
+    EXPECT_EQ(Tip::of(formIconChoice(*form, 17)), nullptr);
+    EXPECT_EQ(formIconChoice(*form, 18), nullptr);
 
-    form->colorButton(ProjectColor::teal)->click();
+    formColorChoice(*form, ProjectColor::teal)->click();
     EXPECT_EQ(stored().color, ProjectColor::teal);
-    form->iconButton(5)->click();
+    formIconChoice(*form, 5)->click();
     EXPECT_EQ(stored().icon, "bolt");
     EXPECT_EQ(findPart<SymbolView>(*form, "headerIcon")->name(), QStringLiteral("bolt"));
 
     // The current colour and icon write the list again with the same value.
     int writes = projectWrites();
-    form->colorButton(ProjectColor::teal)->click();
+    formColorChoice(*form, ProjectColor::teal)->click();
     EXPECT_EQ(projectWrites(), writes + 1);
-    form->iconButton(5)->click();
+    formIconChoice(*form, 5)->click();
     EXPECT_EQ(projectWrites(), writes + 2);
     EXPECT_EQ(stored().color, ProjectColor::teal);
     EXPECT_EQ(stored().icon, "bolt");
@@ -318,18 +369,21 @@ TEST_F(ProjectFormTest, ColoursAndIconsAreStoredAndTheCurrentOneSavesAgain) {
 TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
     auto form = page();
     form->replaceToken();
-    ReplaceTokenView* sheet = form->tokenSheet();
+    ReplaceTokenView* sheet = shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isWindow());
     EXPECT_EQ(sheet->width(), ReplaceTokenView::sheetWidth);
     form->replaceToken();
-    EXPECT_EQ(form->tokenSheet(), sheet);  // one sheet at a time
+    EXPECT_EQ(shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet")),
+              sheet);  // one sheet at a time
 
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));  // the write probe passes: read & write
     findPart<QLineEdit>(*sheet, "tokenField")->setText(QStringLiteral("new-token\n"));
     findPart<QPushButton>(*sheet, "submitButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return form->tokenSheet() == nullptr; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet")) == nullptr;
+    }));
     QApplication::processEvents();
 
     EXPECT_EQ(reloads, 1);
@@ -344,7 +398,7 @@ TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
     auto form = page();
     secrets->failSaves = true;
     form->replaceToken();
-    ReplaceTokenView* sheet = form->tokenSheet();
+    ReplaceTokenView* sheet = shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet"));
     ASSERT_NE(sheet, nullptr);
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));
@@ -353,21 +407,23 @@ TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
     ASSERT_TRUE(spinUntil([&] { return !sheet->checking(); }));
     QApplication::processEvents();
 
-    EXPECT_EQ(form->tokenSheet(), sheet);
+    EXPECT_EQ(shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet")), sheet);
     EXPECT_EQ(sheet->message(), QStringLiteral("The token could not be saved to the keyring."));
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(stored().access, TokenAccess::readOnly);
     EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read only"));
     EXPECT_EQ(findPart<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readOnlyFooter);
     findPart<QPushButton>(*sheet, "cancelButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return form->tokenSheet() == nullptr; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet")) == nullptr;
+    }));
 }
 
 TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
     for (bool inPrice : {false, true}) {
         SCOPED_TRACE(inPrice ? "price field" : "name field");
         auto form = page(servers);
-        ServerPriceRow* web = form->priceRow(11);
+        ServerPriceRow* web = formPriceRow(*form, 11);
         EnvironmentPicker* picker =
             findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(11);
         QLineEdit* field = inPrice ? static_cast<QLineEdit*>(findPart<DecimalField>(*web, "field"))
@@ -387,11 +443,11 @@ TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
         EXPECT_TRUE(field->hasFocus());
         EXPECT_EQ(field->text(), text);
         EXPECT_EQ(field->cursorPosition(), 2);
-        EXPECT_EQ(form->priceRow(11), web);
+        EXPECT_EQ(formPriceRow(*form, 11), web);
         EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(11),
                   picker);
         EXPECT_EQ(web->serverName(), QStringLiteral("web-renamed"));
-        EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{13, 12, 11}));
+        EXPECT_EQ(formPriceOrder(*form), (std::vector<std::int64_t>{13, 12, 11}));
         EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->order(),
                   (std::vector<std::int64_t>{13, 12, 11}));
         EXPECT_EQ(findPart<FormSection>(*form, "costsSection")->rows().indexOf(web), 4);
@@ -415,12 +471,12 @@ TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
     next.erase(next.begin() + 1);
     next.push_back(projectFormServer(14, "new"));
     form->setServers(next);
-    EXPECT_EQ(form->priceRow(12), nullptr);
+    EXPECT_EQ(formPriceRow(*form, 12), nullptr);
     EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(12),
               nullptr);
     EXPECT_EQ(findPart<ServerAlertsSection>(*form, "alertsSection")->modePicker(12), nullptr);
-    EXPECT_NE(form->priceRow(14), nullptr);
-    EXPECT_EQ(form->priceOrder(), (std::vector<std::int64_t>{11, 13, 14}));
+    EXPECT_NE(formPriceRow(*form, 14), nullptr);
+    EXPECT_EQ(formPriceOrder(*form), (std::vector<std::int64_t>{11, 13, 14}));
 }
 
 /// "Remove Project…" stays red and legible, as accent texts are: 4.5:1 against the button's face

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -213,7 +214,8 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
         EXPECT_EQ(view->windowTitle(), row.title);
         EXPECT_EQ(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled(), row.removable);
     }
-    EXPECT_EQ(view->detail(), findPart<AboutPage>(*view, "aboutPage"));
+    EXPECT_EQ(findPart<QStackedWidget>(*view, "settingsDetail")->currentWidget(),
+              findPart<AboutPage>(*view, "aboutPage"));
 }
 
 TEST_F(SettingsViewTest, WithoutProjectsThereIsNothingToRemove) {
@@ -223,7 +225,8 @@ TEST_F(SettingsViewTest, WithoutProjectsThereIsNothingToRemove) {
 
     // No page at all: the placeholder, the plain title, nothing to remove.
     view->setPage(std::nullopt);
-    EXPECT_EQ(view->detail(), findPart<QWidget>(*view, "placeholder"));
+    EXPECT_EQ(findPart<QStackedWidget>(*view, "settingsDetail")->currentWidget(),
+              findPart<QWidget>(*view, "placeholder"));
     EXPECT_EQ(findPart<QLabel>(*view, "placeholderTitle")->text(),
               QStringLiteral("Nothing Selected"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
@@ -243,7 +246,8 @@ TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
         EXPECT_EQ(settings.requestedPage(), std::nullopt);
         ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);
         EXPECT_EQ(findPart<ProjectForm>(*view, "projectForm")->project().id, alpha);
-        EXPECT_EQ(view->detail(), findPart<ProjectForm>(*view, "projectForm"));
+        EXPECT_EQ(findPart<QStackedWidget>(*view, "settingsDetail")->currentWidget(),
+                  findPart<ProjectForm>(*view, "projectForm"));
         EXPECT_EQ(view->windowTitle(), QStringLiteral("Alpha"));
         EXPECT_TRUE(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled());
     }
@@ -251,7 +255,8 @@ TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
     // A project that is no longer there.
     settings.setRequestedPage(SettingsPage::project(QUuid::createUuid()));
     EXPECT_EQ(settings.requestedPage(), std::nullopt);
-    EXPECT_EQ(view->detail(), findPart<QWidget>(*view, "placeholder"));
+    EXPECT_EQ(findPart<QStackedWidget>(*view, "settingsDetail")->currentWidget(),
+              findPart<QWidget>(*view, "placeholder"));
     EXPECT_EQ(findPart<QLabel>(*view, "placeholderTitle")->text(),
               QStringLiteral("No Project Selected"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
@@ -305,7 +310,7 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
             } else {
                 findPart<QToolButton>(*view, "removeProjectButton")->click();
             }
-            QMessageBox* dialog = view->removeDialog();
+            QMessageBox* dialog = shownNamed<QMessageBox>(*view, QStringLiteral("removeDialog"));
             ASSERT_NE(dialog, nullptr);
             EXPECT_TRUE(dialog->isVisible());
             EXPECT_EQ(dialog->text(), QStringLiteral("Remove Alpha?"));
@@ -335,7 +340,9 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
                 EXPECT_EQ(settingsModel.changes, 0);
             }
             EXPECT_TRUE(projects.project(beta).has_value());
-            ASSERT_TRUE(spinUntil([&] { return view->removeDialog() == nullptr; }));
+            ASSERT_TRUE(spinUntil([&] {
+                return shownNamed<QMessageBox>(*view, QStringLiteral("removeDialog")) == nullptr;
+            }));
         }
     }
 }
@@ -346,7 +353,9 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     view->setPage(SettingsPage::project(alpha));
     findPart<QToolButton>(*view, "removeProjectButton")->click();
     secrets->unavailable = true;
-    dialogButton(*view->removeDialog(), QStringLiteral("Remove"))->click();
+    dialogButton(*shownNamed<QMessageBox>(*view, QStringLiteral("removeDialog")),
+                 QStringLiteral("Remove"))
+        ->click();
     ASSERT_TRUE(spinUntil([&] { return view->page() == SettingsPage::general(); }));
 
     // The project is gone, its secret is not.
@@ -367,12 +376,14 @@ TEST_F(SettingsViewTest, AddingAProject) {
 
     // Cancelled: nothing changes.
     findPart<QToolButton>(*view, "addButton")->click();
-    ASSERT_NE(view->addSheet(), nullptr);
-    EXPECT_TRUE(view->addSheet()->isVisible());
-    EXPECT_EQ(view->addSheet()->width(), SettingsView::sheetWidth);
-    EXPECT_EQ(view->addSheet()->windowModality(), Qt::WindowModal);
-    view->addSheet()->cancelButton()->click();
-    EXPECT_EQ(view->addSheet(), nullptr);
+    ASSERT_NE(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), nullptr);
+    EXPECT_TRUE(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->isVisible());
+    EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->width(),
+              SettingsView::sheetWidth);
+    EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->windowModality(),
+              Qt::WindowModal);
+    shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->cancelButton()->click();
+    EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), nullptr);
     EXPECT_EQ(view->page(), SettingsPage::alerts());
     EXPECT_EQ(settingsModel.changes, 0);
 
@@ -380,12 +391,13 @@ TEST_F(SettingsViewTest, AddingAProject) {
     transport->enqueue(sheetServerList());
     transport->enqueue(sheetReply(404, "not_found"));
     findPart<QToolButton>(*view, "addButton")->click();
-    OnboardingView* sheet = view->addSheet();
+    OnboardingView* sheet = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
     ASSERT_NE(sheet, nullptr);
     findPart<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
     findPart<QLineEdit>(*sheet, "tokenField")->setText(QString::fromStdString(sheetToken));
     findPart<QPushButton>(*sheet, "submitButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return view->addSheet() == nullptr; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")) == nullptr; }));
     ASSERT_EQ(projects.projects().size(), 1u);
     const QUuid shop = projects.projects().front().id;
     EXPECT_EQ(settingsModel.changes, 1);
@@ -423,7 +435,7 @@ TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
         {"add",
          [&]() -> QWidget* {
              findPart<QToolButton>(*view, "addButton")->click();
-             OnboardingView* sheet = view->addSheet();
+             OnboardingView* sheet = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
              if (sheet != nullptr) {
                  findPart<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
              }
@@ -438,7 +450,8 @@ TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
              view->setPage(SettingsPage::project(shop));
              findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")
                  ->click();
-             return findPart<ProjectForm>(*view, "projectForm")->tokenSheet();
+             return shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),
+                                                 QStringLiteral("tokenSheet"));
          },
          [](QWidget* w) { return findPart<QLineEdit>(*w, "tokenField"); },
          [](QWidget* w) { return findPart<QPushButton>(*w, "submitButton"); },
@@ -527,14 +540,14 @@ TEST_F(SettingsViewTest, AnyProjectNameKeepsTheProjectPageInsideItsPane) {
                           ->mapTo(pane, QPoint(findPart<QLabel>(*form, "headerName")->width(), 0))
                           .x(),
                       pane->width());
-            std::size_t lastIcon = 0;
-            while (form->iconButton(lastIcon + 1) != nullptr) {
-                ++lastIcon;
-            }
-            for (QWidget* control : std::initializer_list<QWidget*>{
-                     form->colorButton(allProjectColors.back()), form->iconButton(lastIcon),
-                     findPart<DecimalField>(*form, "budgetField"),
-                     findPart<QLineEdit>(*form, "nameField")}) {
+            // The last colour and the last icon sit furthest right.
+            const auto colors = form->findChildren<QAbstractButton*>(QStringLiteral("colorChoice"));
+            const auto icons = form->findChildren<QAbstractButton*>(QStringLiteral("iconChoice"));
+            for (QWidget* control :
+                 std::initializer_list<QWidget*>{colors.isEmpty() ? nullptr : colors.back(),
+                                                 icons.isEmpty() ? nullptr : icons.back(),
+                                                 findPart<DecimalField>(*form, "budgetField"),
+                                                 findPart<QLineEdit>(*form, "nameField")}) {
                 ASSERT_NE(control, nullptr);
                 const QPoint right = control->mapTo(pane, QPoint(control->width(), 0));
                 EXPECT_LE(right.x(), pane->width()) << control->metaObject()->className();
@@ -597,10 +610,14 @@ TEST_F(SettingsViewTest, NamesAreShownAsTyped) {
     EXPECT_EQ(view->row(SettingsPage::project(id))->text(), name);
     EXPECT_EQ(view->windowTitle(), name);
     findPart<QToolButton>(*view, "removeProjectButton")->click();
-    ASSERT_NE(view->removeDialog(), nullptr);
-    EXPECT_EQ(view->removeDialog()->text(), QStringLiteral("Remove ") + name + QStringLiteral("?"));
-    EXPECT_EQ(view->removeDialog()->textFormat(), Qt::PlainText);
-    view->removeDialog()->button(QMessageBox::Cancel)->click();
+    ASSERT_NE(shownNamed<QMessageBox>(*view, QStringLiteral("removeDialog")), nullptr);
+    EXPECT_EQ(shownNamed<QMessageBox>(*view, QStringLiteral("removeDialog"))->text(),
+              QStringLiteral("Remove ") + name + QStringLiteral("?"));
+    EXPECT_EQ(shownNamed<QMessageBox>(*view, QStringLiteral("removeDialog"))->textFormat(),
+              Qt::PlainText);
+    shownNamed<QMessageBox>(*view, QStringLiteral("removeDialog"))
+        ->button(QMessageBox::Cancel)
+        ->click();
 }
 
 TEST_F(SettingsViewTest, EveryPageRendersInBothAppearances) {
