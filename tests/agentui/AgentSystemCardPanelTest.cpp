@@ -1,0 +1,206 @@
+// The agent's invitation and its system card: from invitation to reminder and back, the usage and
+// its colours, the card's menu.
+
+// The agent panels over a real agent store: the overview's problem, update offer, tiles and
+// notices with their order and in-place updates; the invitation following the link; the system
+// card's header, usage rows and menu; the removal question against Escape on the server page;
+// grabs of the page in light and dark.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvane/agentui/AgentInvitation.h"
+#include "corvane/agentui/AgentNotice.h"
+#include "corvane/agentui/AgentOverview.h"
+#include "corvane/agentui/AgentSystemCard.h"
+#include "corvane/agentui/UsageBar.h"
+#include "corvane/core/AgentStore.h"
+#include "corvane/detail/ServerDetailView.h"
+#include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/Theme.h"
+#include "corvane/kit/Tip.h"
+#include "corvane/shell/app/AgentStoreAgentSetupModel.h"
+#include "support/core/AgentStoreWorld.h"
+#include "support/ui/AgentSnapshots.h"
+#include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Parts.h"
+#include "support/ui/ServerPageFixture.h"
+
+#include "agentui/AgentPanelsFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+TEST(AgentInvitationPanel, FollowsTheLinkFromInvitationToReminderAndBack) {
+    AgentPanelsWorld world;
+    AgentInvitation card(
+        world.model, AgentInvitation::Inputs{world.server, world.project, [&] { ++world.setups; }});
+    card.resize(358, 200);
+    card.show();
+    EXPECT_EQ(part<QLabel>(card, "agentInvitationHeading")->text(),
+              "Memory, disk space and Docker");
+    EXPECT_EQ(part<QLabel>(card, "agentInvitationText")->text(),
+              "The Hetzner API does not report what happens inside the server. Install the "
+              "optional Corvane agent to see it here.");
+    EXPECT_EQ(part<QPushButton>(card, "agentInvitationButton")->text(), "Set up agent");
+    EXPECT_EQ(part<QLabel>(card, "agentInvitationText")->textFormat(), Qt::PlainText);
+
+    world.prepare();
+    EXPECT_EQ(part<QLabel>(card, "agentInvitationText")->text(),
+              "Agent setup is not finished. Corvane is waiting for the agent at the public IPv4 "
+              "address, port 7311.");
+    EXPECT_EQ(part<QPushButton>(card, "agentInvitationButton")->text(), "Continue setup");
+
+    world.prepare(AgentAddress::custom, QStringLiteral("<agent>.example.net"), 7400);
+    EXPECT_EQ(part<QLabel>(card, "agentInvitationText")->text(),
+              "Agent setup is not finished. Corvane is waiting for the agent at "
+              "<agent>.example.net:7400.");
+    QTest::mouseClick(part<QPushButton>(card, "agentInvitationButton"), Qt::LeftButton);
+    EXPECT_EQ(world.setups, 1);
+
+    world.agents.remove(world.project.id, panelsServerID);
+    EXPECT_EQ(part<QPushButton>(card, "agentInvitationButton")->text(), "Set up agent");
+}
+
+TEST(AgentSystemCardPanel, HeaderAndUsageFollowTheState) {
+    AgentPanelsWorld world;
+    world.pair();
+    const fernhold::Instant now = world.clock->now();
+    world.setState(agentFixture("snapshot-healthy.json"), std::nullopt,
+                   now - std::chrono::seconds(12));
+    auto card = world.systemCard();
+
+    ASSERT_TRUE(part<QLabel>(*card, "agentLine")->isVisibleTo(card.get()));
+    EXPECT_EQ(part<QLabel>(*card, "agentLine")->text(), "Agent 0.2.0 · 12 s ago");
+    ASSERT_TRUE(part(*card, "agentUsageCard")->isVisibleTo(card.get()));
+    EXPECT_FALSE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
+    EXPECT_EQ(part<AgentUsageRow>(*card, "agentMemoryRow")->value(), "3.2 GB of 8.0 GB");
+    ASSERT_TRUE(part<AgentUsageRow>(*card, "agentSwapRow")->isVisibleTo(card.get()));
+    EXPECT_EQ(part<AgentUsageRow>(*card, "agentSwapRow")->value(), "512 MB of 2.0 GB");
+    EXPECT_EQ(part<AgentFactRow>(*card, "agentSystemRow")->value(),
+              "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(part<AgentFactRow>(*card, "agentKernelRow")->value(), "6.1.0-28-amd64 · x86_64");
+    EXPECT_EQ(part<AgentFactRow>(*card, "agentBootRow")->value(), "Dec 6, 2025 5:46 AM");
+    EXPECT_EQ(part<AgentFactRow>(*card, "agentLoadRow")->value(), "0.12  0.30  1.00 · 4 cores");
+    // Dividers under every row but the last; the memory row keeps its own without swap.
+    for (const AgentFactRow* row :
+         {part<AgentFactRow>(*card, "agentSystemRow"), part<AgentFactRow>(*card, "agentKernelRow"),
+          part<AgentFactRow>(*card, "agentBootRow")}) {
+        EXPECT_TRUE(row->hasDivider()) << row->title().toStdString();
+    }
+    EXPECT_TRUE(part<AgentUsageRow>(*card, "agentMemoryRow")->hasDivider());
+    EXPECT_FALSE(part<AgentFactRow>(*card, "agentLoadRow")->hasDivider());
+
+    world.setState(agentFixture("snapshot-no-memory-no-load.json"), std::nullopt,
+                   now - std::chrono::minutes(3));
+    EXPECT_EQ(part<QLabel>(*card, "agentLine")->text(), "Agent 0.2.0 · 3 min ago");
+    EXPECT_FALSE(part<AgentUsageRow>(*card, "agentSwapRow")->isVisibleTo(card.get()));
+    EXPECT_EQ(part<AgentFactRow>(*card, "agentLoadRow")->value(), " · 4 cores");
+
+    // Not yet read: the header alone, with its menu; no agent line without a date.
+    world.setState(std::nullopt);
+    EXPECT_FALSE(part<QLabel>(*card, "agentLine")->isVisibleTo(card.get()));
+    EXPECT_FALSE(part(*card, "agentUsageCard")->isVisibleTo(card.get()));
+    EXPECT_TRUE(part<QToolButton>(*card, "agentMenuButton")->isVisibleTo(card.get()));
+}
+
+TEST(AgentSystemCardPanel, BarsChangeColourAtTheThresholdsAndTheFiguresDoNot) {
+    AgentPanelsWorld world;
+    world.pair();
+    auto card = world.systemCard();
+    struct Case {
+        std::int64_t available;  // of 1000
+        QColor bar;
+    };
+    const Case cases[] = {
+        {151, Theme::green()},
+        {150, Theme::orange()},
+        {50, Theme::red()},
+    };
+    for (const Case& c : cases) {
+        fernhold::AgentSnapshot snapshot = agentFixture("snapshot-healthy.json");
+        snapshot.memory.total = 1000;
+        snapshot.memory.available = c.available;
+        // One byte of swap, none of it free: a full red bar.
+        snapshot.memory.swapTotal = 1;
+        snapshot.memory.swapFree = 0;
+        world.setState(snapshot);
+        EXPECT_EQ(part<UsageBar>(*card, "agentMemoryRow/agentUsageBar")->color(), c.bar)
+            << c.available;
+        EXPECT_EQ(panelsTextColour(part<QLabel>(*card, "agentMemoryRow/agentUsageValue")),
+                  Theme::text())
+            << c.available;
+        ASSERT_TRUE(part<AgentUsageRow>(*card, "agentSwapRow")->isVisibleTo(card.get()));
+        EXPECT_DOUBLE_EQ(part<UsageBar>(*card, "agentSwapRow/agentUsageBar")->fraction(), 1.0);
+        EXPECT_EQ(part<UsageBar>(*card, "agentSwapRow/agentUsageBar")->color(), Theme::red());
+    }
+}
+
+TEST(AgentSystemCardPanel, MenuHelpsPairsAgainAndRemovesOnlyAfterTheQuestion) {
+    AgentPanelsWorld world;
+    world.pair();
+    world.setState(agentFixture("snapshot-healthy.json"));
+    auto card = world.systemCard();
+    QMenu* menu = part<QMenu>(*card, "agentMenu");
+
+    QStringList items;
+    for (const QAction* action : menu->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        EXPECT_EQ(action->property("destructive").toBool(),
+                  action->text() == QStringLiteral("Remove agent from Corvane…"));
+    }
+    EXPECT_EQ(items, (QStringList{"Setup and firewall help", "Change key…", "Pair again", "-",
+                                  "Remove agent from Corvane…"}));
+
+    // Help and the key only open the setup page.
+    const std::optional<AgentLink> paired = world.link();
+    panelsAction(menu, "Setup and firewall help")->trigger();
+    panelsAction(menu, "Change key…")->trigger();
+    EXPECT_EQ(world.setups, 2);
+    EXPECT_EQ(world.link(), paired);
+
+    // The question; Cancel, and Escape, close it and keep everything.
+    panelsAction(menu, "Remove agent from Corvane…")->trigger();
+    ASSERT_TRUE(card->confirmingRemove());
+    EXPECT_TRUE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
+    QTest::mouseClick(part<QPushButton>(*card, "agentRemoveCancel"), Qt::LeftButton);
+    EXPECT_FALSE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
+    panelsAction(menu, "Remove agent from Corvane…")->trigger();
+    QTest::keyClick(card.get(), Qt::Key_Escape);
+    EXPECT_FALSE(card->confirmingRemove());
+    EXPECT_EQ(world.link(), paired);
+
+    // Pairing again forgets the pin and starts the state afresh.
+    panelsAction(menu, "Pair again")->trigger();
+    ASSERT_TRUE(world.link().has_value());
+    EXPECT_FALSE(world.link()->isPaired());
+    ASSERT_TRUE(world.state().has_value());
+    EXPECT_FALSE(world.state()->snapshot.has_value());
+    EXPECT_FALSE(part(*card, "agentUsageCard")->isVisibleTo(card.get()));
+
+    // Removing deletes link and state.
+    panelsAction(menu, "Remove agent from Corvane…")->trigger();
+    QTest::mouseClick(part<QPushButton>(*card, "agentRemoveConfirm"), Qt::LeftButton);
+    EXPECT_FALSE(card->confirmingRemove());
+    EXPECT_FALSE(world.link().has_value());
+    EXPECT_FALSE(world.state().has_value());
+}
+
+}  // namespace
+}  // namespace corvane::testing

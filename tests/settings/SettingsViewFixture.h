@@ -1,0 +1,179 @@
+#pragma once
+
+// The settings window over a real monitor and stores, with a settings model that counts the calls
+// that rebuild pollers: the fixture of the settings window's tests.
+
+#include "corvane/settings/SettingsView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/Monitor.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/kit/AppActions.h"
+#include "corvane/settings/AboutPage.h"
+#include "corvane/settings/AlertsPage.h"
+#include "corvane/settings/DecimalField.h"
+#include "corvane/settings/GeneralPage.h"
+#include "corvane/settings/OnboardingView.h"
+#include "corvane/settings/ProjectForm.h"
+#include "corvane/settings/ReplaceTokenView.h"
+#include "corvane/settings/SettingsForm.h"
+#include "corvane/shell/app/MonitorGeneralModel.h"
+#include "corvane/shell/app/MonitorSettingsModel.h"
+#include "corvane/shell/app/SettingsWindow.h"
+#include "corvane/shell/app/Updates.h"
+#include "corvane/shell/app/UpdatesAboutModel.h"
+#include "settings/TokenSheetCases.h"
+#include "support/core/FakeAgentClient.h"
+#include "support/core/FakeDesktopNotifications.h"
+#include "support/core/FakeHetznerClient.h"
+#include "support/core/FakeOwnerAuth.h"
+#include "support/core/FakeSleepWatcher.h"
+#include "support/core/Fakes.h"
+#include "support/ui/Parts.h"
+#include "support/ui/SettingsFixture.h"
+
+namespace corvane::testing {
+
+using fernhold::TokenAccess;
+using fernhold::testing::FakeTransport;
+
+/// The monitor's settings model, counting the calls that rebuild pollers.
+class SettingsViewCountingModel final : public SettingsModel {
+public:
+    explicit SettingsViewCountingModel(Monitor& monitor) : inner_(monitor) {
+        connect(&inner_, &SettingsModel::changed, this, &SettingsModel::changed);
+    }
+
+    std::vector<Project> projects() const override { return inner_.projects(); }
+    std::optional<Project> project(const QUuid& id) const override { return inner_.project(id); }
+    std::optional<QUuid> selectedID() const override { return inner_.selectedID(); }
+    std::vector<fernhold::Server> servers(const QUuid& project) const override {
+        return inner_.servers(project);
+    }
+    QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
+                                TokenAccess access) override {
+        return inner_.add(name, token, access);
+    }
+    QFuture<Outcome<Done>> replaceToken(const QUuid& id, const std::string& token,
+                                        TokenAccess access) override {
+        return inner_.replaceToken(id, token, access);
+    }
+    QFuture<Outcome<Done>> remove(const QUuid& id) override { return inner_.remove(id); }
+    void update(const QUuid& id, const std::function<void(Project&)>& change) override {
+        inner_.update(id, change);
+    }
+    void projectChanged() override {
+        ++changes;
+        inner_.projectChanged();
+    }
+    void reload(const QUuid& project) override { inner_.reload(project); }
+
+    int changes = 0;
+
+private:
+    MonitorSettingsModel inner_;
+};
+
+class SettingsViewFixture : public SettingsFixture {
+protected:
+    Monitor::Services services() {
+        Monitor::Services out;
+        out.notifications = std::make_shared<FakeDesktopNotifications>();
+        out.folder = std::make_shared<MemoryDataFolder>();
+        out.defaults = defaults;
+        out.secrets = secrets;
+        out.agentConnector = std::make_shared<FakeAgentClient>();
+        out.sleepWatcher = std::make_shared<FakeSleepWatcher>();
+        out.ownerAuth = std::make_shared<FakeOwnerAuth>();
+        out.clock = clock;
+        out.makePoller = [](const QUuid& project, const std::string&, TokenAccess access) {
+            auto api = std::make_shared<FakeHetznerClient>(access);
+            return std::make_shared<ProjectPoller>(project, access, api, nullptr);
+        };
+        return out;
+    }
+
+    QUuid addProject(const std::string& name) {
+        QFuture<Outcome<QUuid>> added = projects.add(name, "token-" + name, TokenAccess::readOnly);
+        EXPECT_TRUE(spinUntil([&] { return added.isFinished(); }));
+        return added.result().value();
+    }
+
+    std::optional<std::string> storedToken(const QUuid& id) const {
+        auto it = secrets->items.find({std::string(Keychain::cloudTokenService), uuidText(id)});
+        if (it == secrets->items.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    }
+
+    SettingsView::Inputs inputs() {
+        SettingsView::Inputs in;
+        in.model = &settingsModel;
+        in.settings = &settings;
+        in.general = &general;
+        in.alerts = &model;
+        in.about = &about;
+        in.actions = &actions;
+        in.checker = TokenChecker([this] { return transport; });
+        return in;
+    }
+
+    std::unique_ptr<SettingsView> makeView() {
+        auto view = std::make_unique<SettingsView>(inputs());
+        view->resize(880, 680);
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
+
+    /// The project rows of the sidebar: their texts, in order.
+    static QStringList projectRows(const SettingsView& view) {
+        QStringList out;
+        bool inProjects = false;
+        for (int i = 0; i < findPart<QListWidget>(view, "sidebar")->count(); ++i) {
+            QListWidgetItem* item = findPart<QListWidget>(view, "sidebar")->item(i);
+            if (inProjects) {
+                out << item->text();
+            }
+            inProjects = inProjects || item->text() == SettingsView::projectsHeading;
+        }
+        return out;
+    }
+
+    static QPushButton* dialogButton(QMessageBox& dialog, const QString& text) {
+        for (QAbstractButton* button : dialog.buttons()) {
+            if (button->text() == text) {
+                return qobject_cast<QPushButton*>(button);
+            }
+        }
+        return nullptr;
+    }
+
+    Monitor monitor{projects, settings, services()};
+    SettingsViewCountingModel settingsModel{monitor};
+    MonitorGeneralModel general{monitor, {}};
+    Updates updates{defaults};
+    UpdatesAboutModel about{updates};
+    AppActions actions;
+    std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+};
+
+}  // namespace corvane::testing
