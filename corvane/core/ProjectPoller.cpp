@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "corvane/core/ProjectPoll.h"
@@ -76,6 +77,11 @@ ProjectPoller::ProjectPoller(QUuid projectID, fernhold::TokenAccess access,
       controlClient_(std::move(controlClient)),
       clock_(std::move(clock)),
       data_(std::make_shared<ProjectData>()) {}
+
+std::uint64_t ProjectPoller::nextSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 ProjectPoller::~ProjectPoller() = default;
 

@@ -65,6 +65,9 @@ public:
 
     const QUuid& projectID() const { return projectID_; }
     fernhold::TokenAccess access() const { return access_; }
+    /// Which poller this is: no two pollers of a process share it, so a reader can tell a
+    /// project's new poller from the one it replaced.
+    std::uint64_t serial() const { return serial_; }
 
     /// The polled state. The reference stays valid until the next `changed()`.
     const ProjectData& data() const { return *data_; }
@@ -123,6 +126,8 @@ private:
     ProjectData& mutableData();
 
     const QUuid projectID_;
+    const std::uint64_t serial_ = nextSerial();
+    static std::uint64_t nextSerial();
     const fernhold::TokenAccess access_;
     const std::shared_ptr<fernhold::HetznerClient> client_;
     const std::shared_ptr<fernhold::HetznerClient> controlClient_;

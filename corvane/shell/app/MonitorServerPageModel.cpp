@@ -30,26 +30,15 @@ MonitorServerPageModel::MonitorServerPageModel(Monitor& monitor, std::shared_ptr
 
 // ---- The project's poller ----
 
-std::uint64_t MonitorServerPageModel::number(const QUuid& project, ProjectPoller& poller) const {
-    Numbered& numbered = numbers_[project];
-    // A destroyed poller reads as null here, so a new one at its address gets a new number.
-    if (numbered.poller.data() != &poller) {
-        numbered.poller = &poller;
-        numbered.number = ++lastNumber_;
-    }
-    return numbered.number;
-}
-
 std::optional<PolledServer> MonitorServerPageModel::polled(const QUuid& project,
                                                            std::int64_t server) const {
     ProjectPoller* poller = monitor_.poller(project);
     if (poller == nullptr) {
-        numbers_.erase(project);
         return std::nullopt;
     }
     const ProjectData& data = poller->data();
     PolledServer polled;
-    polled.poller = number(project, *poller);
+    polled.poller = poller->serial();
     polled.access = poller->access();
     polled.lastUpdated = data.lastUpdated;
     for (const fernhold::Server& each : data.servers) {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QPointer>
-
-#include <map>
 #include <memory>
 
 #include "corvane/core/Clock.h"
@@ -58,17 +55,8 @@ public:
     QString consoleBase() const override;
 
 private:
-    /// The number a project's poller goes by: the same while the project keeps that poller.
-    struct Numbered {
-        QPointer<ProjectPoller> poller;
-        std::uint64_t number = 0;
-    };
-    std::uint64_t number(const QUuid& project, ProjectPoller& poller) const;
-
     Monitor& monitor_;
     std::shared_ptr<Clock> clock_;
-    mutable std::map<QUuid, Numbered> numbers_;
-    mutable std::uint64_t lastNumber_ = 0;
 };
 
 }  // namespace corvane
