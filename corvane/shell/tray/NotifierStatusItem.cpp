@@ -5,9 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDateTime>
 #include <QFile>
-#include <QTimer>
 
 #include <atomic>
 
@@ -37,8 +35,7 @@ SniToolTip StatusNotifierObject::toolTip() const {
 }
 
 QDBusObjectPath StatusNotifierObject::menu() const {
-    return QDBusObjectPath(item_.menuExported() ? NotifierStatusItem::menuPath
-                                                : NotifierStatusItem::noMenuPath);
+    return QDBusObjectPath(NotifierStatusItem::menuPath);
 }
 
 QString StatusNotifierObject::label() const {
@@ -88,9 +85,6 @@ NotifierStatusItem::NotifierStatusItem(QDBusConnection bus, QObject* parent)
 }
 
 NotifierStatusItem::~NotifierStatusItem() {
-    bus_.disconnect(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
-                    QStringLiteral("StatusNotifierItemUnregistered"), this,
-                    SLOT(itemUnregistered(QString)));
     if (published_) {
         bus_.unregisterService(serviceName_);
         bus_.unregisterObject(itemPath);
@@ -161,11 +155,6 @@ void NotifierStatusItem::show() {
         if (!published_) {
             return;
         }
-        // A host may drop an item it failed to set up (GNOME's extension does so when the
-        // item's properties race its start); the item then registers again.
-        bus_.connect(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
-                     QStringLiteral("StatusNotifierItemUnregistered"), this,
-                     SLOT(itemUnregistered(QString)));
     }
     // Which program owns the watcher decides how the item shows; hosts read the item's menu
     // path once, when it registers, so this comes first.
@@ -219,24 +208,6 @@ void NotifierStatusItem::registerItem(qint64 watcherPid) {
                     readPanel();
                 }
             });
-}
-
-void NotifierStatusItem::itemUnregistered(const QString& service) {
-    if (!published_ || !registered_ || service != serviceName_) {
-        return;
-    }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    drops_ = now - lastDropped_ < 60'000 ? drops_ + 1 : 1;
-    lastDropped_ = now;
-    if (drops_ > 3) {
-        // A host that drops the item again and again does not want it.
-        return;
-    }
-    QTimer::singleShot(std::chrono::seconds(1), this, [this] {
-        if (published_) {
-            registerItem(watcherPid_);
-        }
-    });
 }
 
 void NotifierStatusItem::readPanel() {

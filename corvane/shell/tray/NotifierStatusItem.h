@@ -99,8 +99,6 @@ public:
     static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
     static inline const QString itemPath = QStringLiteral("/StatusNotifierItem");
     static inline const QString menuPath = QStringLiteral("/MenuBar");
-    /// The item's menu path when it publishes no menu.
-    static inline const QString noMenuPath = QStringLiteral("/NO_DBUSMENU");
     /// The picture sizes offered to hosts.
     static const std::initializer_list<int> iconSizes;
 
@@ -127,17 +125,10 @@ public:
     void setDesktop(const QString& desktop) { desktop_ = desktop; }
     /// The host, once `show()` has found it out; until then the one the desktop suggests.
     const TrayHost& host() const { return host_; }
-    /// Whether the item publishes a menu (once registered; an empty one where the host's left
-    /// press would open it in place of the panel).
-    bool menuExported() const { return menu_ != nullptr; }
     /// Whether the item's menu offers its entries ("Open Corvane", "Quit Corvane").
     bool menuPublished() const { return menu_ != nullptr && !host_.menuOnPrimary; }
     /// The ink of the pictures now.
     TrayInk ink() const;
-
-private Q_SLOTS:
-    /// The watcher dropped an item; ours registers again, unless it is dropped over and over.
-    void itemUnregistered(const QString& service);
 
 private:
     friend class StatusNotifierObject;
@@ -162,9 +153,6 @@ private:
     std::optional<QColor> panel_;
     bool published_ = false;
     bool registered_ = false;
-    /// When the host last dropped the item, and how often in a row it did so within a minute.
-    qint64 lastDropped_ = 0;
-    int drops_ = 0;
 };
 
 }  // namespace corvane

@@ -244,34 +244,6 @@ TEST_F(NotifierStatusItemTest, EveryActivationOpensAndGnomeIsToldToAskOnEachPres
     }
 }
 
-TEST_F(NotifierStatusItemTest, AnItemTheHostDropsRegistersAgain) {
-    NotifierStatusItem item;
-    item.show();
-    ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
-    const auto registrationsOf = [&](const QString& service) {
-        return std::count_if(host->registrations().begin(), host->registrations().end(),
-                             [&](const auto& r) { return r.first == service; });
-    };
-    ASSERT_EQ(registrationsOf(item.serviceName()), 1);
-
-    // Another program's item dropped: ours stays as it is.
-    host->drop(QStringLiteral("org.kde.StatusNotifierItem-1-1"));
-    host->drop(item.serviceName());
-    ASSERT_TRUE(spinUntil([&] { return registrationsOf(item.serviceName()) == 2; }));
-
-    // A host that keeps dropping it does not get it back forever.
-    for (int drop = 0; drop < 3; ++drop) {
-        const auto before = registrationsOf(item.serviceName());
-        host->drop(item.serviceName());
-        spinUntil([&] { return registrationsOf(item.serviceName()) > before; },
-                  std::chrono::seconds(3));
-    }
-    const auto settled = registrationsOf(item.serviceName());
-    EXPECT_EQ(settled, 4);
-    spinUntil([] { return false; }, std::chrono::milliseconds(1500));
-    EXPECT_EQ(registrationsOf(item.serviceName()), settled);
-}
-
 TEST_F(NotifierStatusItemTest, ActivateFromTheHostTogglesThePanelUnderThePress) {
     testing::FakeTrayModel model;
     AppActions actions;

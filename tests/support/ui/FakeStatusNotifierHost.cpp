@@ -28,11 +28,6 @@ void FakeStatusNotifierWatcherObject::RegisterStatusNotifierItem(const QString& 
     Q_EMIT StatusNotifierItemRegistered(service);
 }
 
-void FakeStatusNotifierWatcherObject::drop(const QString& service) {
-    items_.removeAll(service);
-    Q_EMIT StatusNotifierItemUnregistered(service);
-}
-
 void FakeStatusNotifierWatcherObject::RegisterStatusNotifierHost(const QString&) {
     Q_EMIT StatusNotifierHostRegistered();
 }

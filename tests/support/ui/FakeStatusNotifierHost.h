@@ -28,8 +28,6 @@ class FakeStatusNotifierWatcherObject final : public QObject, protected QDBusCon
 
 public:
     QStringList items() const { return items_; }
-    /// Forgets an item and tells the bus, as a host that failed to set it up.
-    void drop(const QString& service);
     bool hostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
 
@@ -64,8 +62,6 @@ public:
     const std::vector<std::pair<QString, QString>>& registrations() const {
         return watcher_.registrations;
     }
-    /// Drops the item `service`, as a host that gave up on it.
-    void drop(const QString& service) { watcher_.drop(service); }
 
     /// A property of the item `service` at /StatusNotifierItem; none when the call failed.
     std::optional<QVariant> itemProperty(const QString& service, const QString& name);
