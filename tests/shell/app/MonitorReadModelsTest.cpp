@@ -62,6 +62,20 @@ protected:
     void watch(const char* name, Model* model, Signal signal) {
         spies.push_back({name, std::make_unique<QSignalSpy>(model, signal)});
     }
+    /// Starts a pass whose two polls wait for their servers; true once both wait.
+    bool startHeldPolls() {
+        api(shop).hold(Endpoint::servers);
+        api(blog).hold(Endpoint::servers);
+        nextPassStarted();
+        return spinUntil([&] {
+            return api(shop).waiting(Endpoint::servers) == 1 &&
+                   api(blog).waiting(Endpoint::servers) == 1;
+        });
+    }
+    void releasePolls() {
+        api(shop).release(Endpoint::servers);
+        api(blog).release(Endpoint::servers);
+    }
     void clearSpies() {
         for (auto& [name, spy] : spies) {
             spy->clear();
@@ -99,13 +113,7 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
 
     panelChanges.clear();
     // Both polls wait: an end of a poll while the test looks would be a change for every model.
-    api(shop).hold(Endpoint::servers);
-    api(blog).hold(Endpoint::servers);
-    nextPassStarted();
-    ASSERT_TRUE(spinUntil([&] {
-        return api(shop).waiting(Endpoint::servers) == 1 &&
-               api(blog).waiting(Endpoint::servers) == 1;
-    }));
+    ASSERT_TRUE(startHeldPolls());
     ASSERT_TRUE(monitor->poller(blog)->isLoading());
     EXPECT_GE(panelChanges.count(), 1);  // the header spins
     for (const auto& [name, spy] : spies) {
@@ -113,8 +121,7 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
     }
 
     clearSpies();
-    api(shop).release(Endpoint::servers);
-    api(blog).release(Endpoint::servers);
+    releasePolls();
     settle();
     ASSERT_FALSE(monitor->poller(shop)->isLoading());
     ASSERT_FALSE(monitor->poller(blog)->isLoading());
@@ -183,17 +190,10 @@ TEST_F(MonitorReadModelsTest, ThePanelReadsValuesAndHearsOnlyWhatChangesThem) {
 
     // Polls start in and out of view: the panel hears once, when polling in view begins.
     QSignalSpy panelChanges(panel.get(), &PanelModel::changed);
-    api(shop).hold(Endpoint::servers);
-    api(blog).hold(Endpoint::servers);
-    nextPassStarted();
-    ASSERT_TRUE(spinUntil([&] {
-        return api(shop).waiting(Endpoint::servers) == 1 &&
-               api(blog).waiting(Endpoint::servers) == 1;
-    }));
+    ASSERT_TRUE(startHeldPolls());
     EXPECT_TRUE(panel->polling());
     EXPECT_EQ(panelChanges.count(), 1);
-    api(shop).release(Endpoint::servers);
-    api(blog).release(Endpoint::servers);
+    releasePolls();
     settle();
     EXPECT_FALSE(panel->polling());
 
