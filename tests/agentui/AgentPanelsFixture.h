@@ -56,12 +56,7 @@ struct AgentPanelsWorld : AgentStoreWorld {
     AgentPanelsWorld() : AgentStoreWorld(agentFixtureTime(panelsReadAt)) {}
 
     AgentStoreAgentSetupModel model{agents, clock};
-    Project project = [] {
-        Project p;
-        p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
-        p.name = "Shop";
-        return p;
-    }();
+    Project project = agentWorldProject();
     fernhold::Server server = [] {
         fernhold::Server s;
         s.id = panelsServerID;

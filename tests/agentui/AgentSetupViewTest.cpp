@@ -30,12 +30,7 @@ constexpr std::int64_t setupServerID = 42;
 struct AgentSetupWorld : AgentStoreFakes {
     std::unique_ptr<AgentStore> agents;
     std::unique_ptr<AgentStoreAgentSetupModel> model;
-    Project project = [] {
-        Project p;
-        p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
-        p.name = "Shop";
-        return p;
-    }();
+    Project project = agentWorldProject();
     fernhold::Server server = [] {
         fernhold::Server s;
         s.id = setupServerID;

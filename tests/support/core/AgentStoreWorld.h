@@ -7,11 +7,20 @@
 #include <memory>
 
 #include "corvane/core/AgentStore.h"
+#include "corvane/core/Project.h"
 #include "fernhold/support/Instant.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/Fakes.h"
 
 namespace corvane::testing {
+
+/// The project the agent worlds' servers belong to: "Shop".
+inline Project agentWorldProject() {
+    Project p;
+    p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
+    p.name = "Shop";
+    return p;
+}
 
 /// The fakes an agent store runs over.
 struct AgentStoreFakes {

@@ -279,12 +279,7 @@ struct ServerPageWorld : AgentStoreWorld {
     SettingsStore settings{defaults};
     AppActions actions;
     StoresServerPageModel model{agents, uptime, settings, clock};
-    Project project = [] {
-        Project p;
-        p.id = QUuid(QStringLiteral("6f1c2b9e-1111-4222-8333-444455556666"));
-        p.name = "Shop";
-        return p;
-    }();
+    Project project = agentWorldProject();
     fernhold::Server server = cannedServer(serverID, "web-1", fernhold::ServerStatus::off);
     std::shared_ptr<FakeHetznerClient> client = std::make_shared<FakeHetznerClient>();
     MetricsScript metrics{*client};
