@@ -179,10 +179,18 @@ TEST(LockViewTest, AnEmptyFieldAsksNothingAndAttemptsDoNotOverlap) {
     EXPECT_TRUE(page.lock.locked());
 }
 
-/// The ink of the complaint as painted: of the label's pixels, the one that differs most from
-/// the surface below.
-QColor lockMessageInk(QLabel& label, const QColor& surface) {
-    const QImage image = label.grab().toImage();
+/// The widget as drawn on the panel: over the panel's opaque surface (the view alone fills no
+/// background of its own).
+QImage lockOnPanel(QWidget& widget) {
+    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Theme::surfaceOf(QApplication::palette(), ThemeColor::panel));
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+/// Of the image's pixels, the one that differs most from the surface: the ink of a text.
+QColor lockInk(const QImage& image, const QColor& surface) {
     QColor ink = surface;
     double best = 1;
     for (int y = 0; y < image.height(); ++y) {
@@ -203,28 +211,18 @@ TEST(LockViewTest, ComplaintsAreLegibleRedAndGoneWhenThePageIsShownAnew) {
         LockedPage page;
         page.view.show();
         QCoreApplication::processEvents();
-        testing::keepGrab(page.view.grab().toImage(), QStringLiteral("lock-page"), appearance);
+        testing::keepGrab(lockOnPanel(page.view), QStringLiteral("lock-page"), appearance);
 
         page.sendHeld(QStringLiteral("guess"));
-        testing::keepGrab(page.view.grab().toImage(), QStringLiteral("lock-page-checking"),
-                          appearance);
+        testing::keepGrab(lockOnPanel(page.view), QStringLiteral("lock-page-checking"), appearance);
         ASSERT_TRUE(page.release());
         ASSERT_EQ(page.complaint(), lockWrongPassword);
-        testing::keepGrab(page.view.grab().toImage(), QStringLiteral("lock-page-wrong"),
-                          appearance);
+        testing::keepGrab(lockOnPanel(page.view), QStringLiteral("lock-page-wrong"), appearance);
 
-        // Drawn on the panel the label stands on (the view alone fills no background).
+        // As painted on the panel: legible, and red rather than a grey.
         const QColor surface = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
-        QPalette drawnOn = page.message().palette();
-        drawnOn.setColor(QPalette::Window, surface);
-        page.message().setPalette(drawnOn);
-        page.message().setAutoFillBackground(true);
-        const QColor ink = page.message().palette().color(QPalette::WindowText);
+        const QColor ink = lockInk(lockOnPanel(page.message()), surface);
         EXPECT_GE(Theme::contrast(ink, surface), 4.5);
-        const QColor painted = lockMessageInk(page.message(), surface);
-        EXPECT_NEAR(painted.red(), ink.red(), 40) << "the label paints the colour it was given";
-        EXPECT_GE(Theme::contrast(painted, surface), 4.5);
-        // Red: the red channel well above both others, not a grey.
         EXPECT_GT(ink.red(), ink.green() + 80);
         EXPECT_GT(ink.red(), ink.blue() + 80);
         EXPECT_GE(ink.hsvSaturationF(), 0.5);
