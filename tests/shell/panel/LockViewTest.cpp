@@ -238,6 +238,21 @@ TEST(LockViewTest, ComplaintsAreLegibleRedAndGoneWhenThePageIsShownAnew) {
     });
 }
 
+TEST(LockViewTest, AComplaintFollowsASwitchBetweenLightAndDark) {
+    for (const Appearance from : {Appearance::light, Appearance::dark}) {
+        const Appearance to = from == Appearance::light ? Appearance::dark : Appearance::light;
+        testing::ScopedAppearance before(from);
+        LockedPage page;
+        page.view.show();
+        ASSERT_TRUE(page.send(QStringLiteral("guess")));
+        testing::ScopedAppearance after(to);
+        QCoreApplication::processEvents();
+        const QColor surface = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
+        const QColor ink = lockInk(lockOnPanel(page.message()), surface);
+        EXPECT_GE(Theme::contrast(ink, surface), 4.5) << testing::appearanceName(to).toStdString();
+    }
+}
+
 TEST(LockViewTest, UnlockIsALargeDefaultButtonFilledWithTheAccent) {
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         QApplication::setPalette(appearancePalette(appearance));
