@@ -220,7 +220,7 @@ TEST(TipCompositing, OpaqueWithCutCornersWhereNoCompositorRuns) {
                                                appearance);
                 }
                 for (const QPoint p : outside) {
-                    EXPECT_EQ(shown.pixelColor(p), desktop) << p.x() << "," << p.y();
+                    EXPECT_EQ(shown.pixelColor(p).name(), desktop.name()) << p.x() << "," << p.y();
                 }
                 // The card's edge is drawn, and inside it the card's own colour.
                 for (const QPoint p : {QPoint(0, h / 2), QPoint(w / 2, h - 1), QPoint(w / 2, 8)}) {
@@ -228,7 +228,7 @@ TEST(TipCompositing, OpaqueWithCutCornersWhereNoCompositorRuns) {
                 }
                 const QColor card =
                     appearance == Appearance::dark ? QColor(44, 44, 46) : QColor(250, 250, 250);
-                EXPECT_EQ(shown.pixelColor(w / 2, h - 4), card);
+                EXPECT_EQ(shown.pixelColor(w / 2, h - 4).name(), card.name());
             });
         }
     }

@@ -34,6 +34,8 @@
 #include "corvane/shell/app/DesktopCompositing.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PopoverView.h"
+#include "corvane/shell/servers/ServerList.h"
+#include "support/ui/FakeServerListModel.h"
 #include "support/ui/PanelFixture.h"
 
 namespace {
@@ -83,15 +85,33 @@ int main(int argc, char** argv) {
     corvane::testing::PanelWorld world;
     const Project alpha = corvane::testing::project("alpha");
     world.setProjects({alpha});
-    world.poll(alpha, {corvane::testing::cannedServer(1, "web-1"),
-                       corvane::testing::cannedServer(2, "db-1")});
+    world.poll(alpha,
+               {corvane::testing::cannedServer(1, "web-1"),
+                corvane::testing::cannedServer(2, "worker-1", fernhold::ServerStatus::starting),
+                corvane::testing::cannedServer(3, "db-1", fernhold::ServerStatus::off)});
+    // The list page, with its secondary texts and a transitional state in orange.
+    corvane::testing::FakeServerListModel listModel;
+    listModel.setScope({alpha});
+    listModel.setData(alpha.id, world.model.poller(alpha.id)->data());
+    PanelPages pages;
+    pages.serverList = [&listModel](const ServerListInputs& inputs) {
+        auto* list = new ServerList;
+        list->bind(listModel);
+        list->setQuery(inputs.query);
+        ServerListPage page;
+        page.widget = list;
+        page.update = [list](const QString& query, const std::optional<DetailTarget>&) {
+            list->setQuery(query);
+        };
+        return page;
+    };
     MenuPanel panel;
     // The panel takes the height its page asks for, as the tray's controller gives it.
     world.actions.setResize([&panel](double height) {
         panel.setGeometry(100, 100, PopoverView::width, int(std::ceil(height)));
     });
     panel.setGeometry(100, 100, PopoverView::width, 420);
-    panel.setContent(new PopoverView(world.model, world.actions, PanelPages{}, world.clock));
+    panel.setContent(new PopoverView(world.model, world.actions, pages, world.clock));
     panel.show();
 
     Tip* tip = Tip::attach(figure, QStringLiteral("Share of the hours the server was running."));

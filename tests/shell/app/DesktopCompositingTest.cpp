@@ -139,10 +139,10 @@ TEST(DesktopCompositing, FollowsACompositorThatStartsAndStopsOnARealXServer) {
             ASSERT_FALSE(report.contains(QStringLiteral("no"))) << "the tip did not show";
             EXPECT_EQ(report.value(QStringLiteral("composited")),
                       running ? QStringLiteral("1") : QStringLiteral("0"));
-            EXPECT_EQ(QColor(report.value(QStringLiteral("desktop"))), desktop);
+            EXPECT_EQ(report.value(QStringLiteral("desktop")), desktop.name());
             // No black corners: the desktop shows there, with or without a compositor.
-            EXPECT_EQ(QColor(report.value(QStringLiteral("panel-corner"))), desktop);
-            EXPECT_EQ(QColor(report.value(QStringLiteral("tip-corner"))), desktop);
+            EXPECT_EQ(report.value(QStringLiteral("panel-corner")), desktop.name());
+            EXPECT_EQ(report.value(QStringLiteral("tip-corner")), desktop.name());
             const QColor fill(report.value(QStringLiteral("panel-fill")));
             const QColor expected = running ? composited : opaque;
             EXPECT_LE(colourDistance(fill, expected), 4)

@@ -187,7 +187,8 @@ TEST(PanelBackground, OpaqueWithCutCornersWhereNoCompositorRuns) {
                     keepGrab(shown, QStringLiteral("panel-without-compositor"), appearance);
                 }
                 for (const QPoint corner : corners) {
-                    EXPECT_EQ(shown.pixelColor(corner), desktop) << corner.x() << "," << corner.y();
+                    EXPECT_EQ(shown.pixelColor(corner).name(), desktop.name())
+                        << corner.x() << "," << corner.y();
                 }
                 const QColor window = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
                 const QColor fill = shown.pixelColor(inside);
