@@ -112,11 +112,14 @@ public:
     /// A fixed-pitch font at a size in layout points, for commands, paths and program output:
     /// the desktop's fixed font when it really has fixed pitch, else a monospaced family.
     static QFont monoFont(qreal size, QFont::Weight weight = QFont::Normal);
-    /// The size in layout points of the text in text fields, combo boxes and spin boxes.
+    /// The size in layout points of the text in controls: text fields, combo boxes, spin boxes,
+    /// push buttons, menus and lists.
     static constexpr qreal controlTextSize = 13;
-    /// Gives text fields, combo boxes (and their lists) and spin boxes `font(controlTextSize)`,
-    /// as the views give their labels theme fonts, whatever font a platform theme sets for
-    /// widgets. The instance applies it again whenever the application font changes.
+    /// Makes `font(controlTextSize)` the font of every widget that sets none of its own (text
+    /// fields, combo boxes and their lists, spin boxes, push buttons, menus, item views), as the
+    /// views give their labels theme fonts, whatever fonts a platform theme gives the application
+    /// or its widget classes. The instance holds it from then on: it applies it again after the
+    /// application font, the style or the desktop theme changes.
     static void applyControlFonts();
 
 Q_SIGNALS:
