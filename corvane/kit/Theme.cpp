@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace corvane {
 
@@ -157,12 +158,30 @@ QColor Theme::destructive(ThemeColor surface) {
 }
 
 QColor Theme::destructiveOn(const QColor& surface) {
+    return destructiveOn(std::vector<QColor>{surface});
+}
+
+QColor Theme::destructiveOn(const std::vector<QColor>& surfaces) {
     constexpr double needed = 4.5;
-    QColor below = surface;
-    below.setAlphaF(1.0f);
-    const bool lightSurface = themeLuminance(below) > 0.18;
+    if (surfaces.empty()) {
+        return red();
+    }
+    std::vector<QColor> below;
+    below.reserve(surfaces.size());
+    double luminance = 0;
+    for (QColor surface : surfaces) {
+        surface.setAlphaF(1.0f);
+        luminance += themeLuminance(surface);
+        below.push_back(surface);
+    }
+    const bool lightSurface = luminance / static_cast<double>(below.size()) > 0.18;
     const QColor red = color(ThemeColor::red, lightSurface ? Appearance::light : Appearance::dark);
     const QColor toward = lightSurface ? QColor(Qt::black) : QColor(Qt::white);
+    const auto legible = [&below](const QColor& candidate) {
+        return std::all_of(below.begin(), below.end(), [&candidate](const QColor& surface) {
+            return contrast(candidate, surface) >= needed;
+        });
+    };
     // Mixed toward black or white in small steps: the first mix that is legible keeps as much
     // of the red as it can.
     constexpr int steps = 64;
@@ -170,7 +189,7 @@ QColor Theme::destructiveOn(const QColor& surface) {
         QColor mixed = toward;
         mixed.setAlphaF(static_cast<float>(step) / steps);
         const QColor candidate = themeOver(mixed, red);
-        if (contrast(candidate, below) >= needed) {
+        if (legible(candidate)) {
             return candidate;
         }
     }

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QObject>
 
+#include <vector>
+
 #include "corvane/core/ProjectColor.h"
 
 class QPalette;
@@ -100,6 +102,9 @@ public:
     static QColor destructive(ThemeColor surface = ThemeColor::card);
     /// The same for any opaque surface, such as a push button's face or a menu's background.
     static QColor destructiveOn(const QColor& surface);
+    /// The same for several surfaces of one kind (all light or all dark) at once, such as the
+    /// shades of a push button's face, top to bottom, at rest, under the pointer and pressed.
+    static QColor destructiveOn(const std::vector<QColor>& surfaces);
     static QColor green() { return color(ThemeColor::green); }
     static QColor orange() { return color(ThemeColor::orange); }
     static QColor red() { return color(ThemeColor::red); }

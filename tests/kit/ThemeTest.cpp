@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "corvane/kit/Theme.h"
 #include "support/core/Fakes.h"
@@ -207,6 +208,25 @@ TEST_F(ThemeTest, DestructiveTextStaysRedAndLegibleOnEverySurface) {
                           red == Theme::color(ThemeColor::red, Appearance::light) ||
                           red == Theme::color(ThemeColor::red, Appearance::dark);
         EXPECT_EQ(kept, c.keepsRed);
+    }
+    // Several shades at once, as a push button's face shows them from top to bottom, at rest,
+    // under the pointer and pressed: legible on each, and still red.
+    const std::vector<QColor> faces[] = {
+        {QColor(253, 253, 253), QColor(244, 244, 244), QColor(237, 237, 237),
+         QColor(219, 219, 219)},
+        {QColor(71, 71, 71), QColor(64, 64, 64), QColor(58, 58, 58), QColor(54, 54, 54)},
+    };
+    for (const std::vector<QColor>& shades : faces) {
+        SCOPED_TRACE(shades.front().name().toStdString());
+        const QColor red = Theme::destructiveOn(shades);
+        for (const QColor& shade : shades) {
+            EXPECT_GE(Theme::contrast(red, shade), 4.5) << shade.name().toStdString();
+        }
+        const int hue = red.hslHue();
+        EXPECT_TRUE(hue <= 12 || hue >= 348) << hue;
+        // No darker (or lighter) than the worst of the shades asks for.
+        const QColor worst = shades.front().lightnessF() > 0.5 ? shades.back() : shades.front();
+        EXPECT_EQ(red, Theme::destructiveOn(worst));
     }
     // On the theme's own surfaces, in either appearance.
     for (const QColor window : {QColor(239, 239, 239), QColor(30, 30, 30)}) {
