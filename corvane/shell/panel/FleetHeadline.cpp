@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/RollingLabel.h"
@@ -21,6 +22,8 @@
 #include "corvane/kit/RowFacts.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/WrappedLabel.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "fernhold/support/Decimal.h"
 
@@ -76,11 +79,22 @@ std::optional<double> FleetHeadline::averageCPU(const std::vector<const ProjectD
     return sum / count;
 }
 
+namespace {
+
+/// Whether an alert's subtitle starts with its project's name: unless the one project in view is
+/// the selected one and the alert's own.
+bool subtitleNamesProject(const ProjectAlert& alert, std::size_t scopeCount,
+                          const std::optional<QUuid>& selectedID) {
+    return !(scopeCount == 1 && selectedID == alert.project.id);
+}
+
+}  // namespace
+
 QString FleetHeadline::subtitle(const ProjectAlert& alert, std::size_t scopeCount,
                                 const std::optional<QUuid>& selectedID) {
     const QString started = QStringLiteral("Started ") +
                             Format::shortTime(Format::localDateTime(alert.alert.since).time());
-    if (scopeCount == 1 && selectedID == alert.project.id) {
+    if (!subtitleNamesProject(alert, scopeCount, selectedID)) {
         return started;
     }
     return Format::joined({QString::fromStdString(alert.project.name), started});
@@ -135,6 +149,9 @@ FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
             QString::fromStdString(alert.alert.title),
             !info,
             subtitle(alert, state.scopeCount, state.selectedID),
+            subtitleNamesProject(alert, state.scopeCount, state.selectedID)
+                ? QString::fromStdString(alert.project.name)
+                : QString(),
             alert.serverID() ? QStringLiteral("Open the server") : QString(),
         });
     }
@@ -441,16 +458,27 @@ void FleetHeadline::rebuildRows() {
         auto* texts = new QVBoxLayout(block);
         texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(1);
-        auto* title = plainLabel(
+        // The title wraps, inside a long name too; the subtitle keeps one line, and a long
+        // project name in it gives way to the time after it.
+        auto* title = new WrappedLabel(
+            line.title, ThemeColor::text,
             rowpaint::rowFont(12, line.semibold ? QFont::DemiBold : QFont::Normal), block);
-        title->setWordWrap(true);
-        title->setText(line.title);
-        rowpaint::setLabelColor(title, Theme::text());
-        auto* subtitle = plainLabel(rowpaint::rowFont(11), block);
-        subtitle->setText(line.subtitle);
-        rowpaint::setLabelColor(subtitle, Theme::secondary());
         texts->addWidget(title);
-        texts->addWidget(subtitle);
+        auto* subtitle = new QHBoxLayout;
+        subtitle->setContentsMargins(0, 0, 0, 0);
+        subtitle->setSpacing(0);
+        if (!line.subtitleName.isEmpty()) {
+            auto* name = new ElidedLabel(ThemeColor::secondary, rowpaint::rowFont(11), block);
+            name->setText(line.subtitleName);
+            name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            subtitle->addWidget(name, 0);
+        }
+        auto* rest = new ThemedLabel(line.subtitle.mid(line.subtitleName.size()),
+                                     ThemeColor::secondary, rowpaint::rowFont(11), block);
+        rest->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        subtitle->addWidget(rest, 0);
+        subtitle->addStretch(1);
+        texts->addLayout(subtitle);
         if (!line.tooltip.isEmpty()) {
             block->setToolTip(line.tooltip);
         }

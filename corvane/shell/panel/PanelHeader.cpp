@@ -202,6 +202,11 @@ PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidge
     switcher_->addContent(new SymbolView(
         QStringLiteral("chevron.down"), 10, [] { return Theme::secondary(); }, switcher_));
     switcher_->setToolTip(QStringLiteral("Switch project"));
+    // A long project name ends in "…" and leaves the other buttons their room: the switcher
+    // gives way down to its symbols.
+    switcherTitle_->setElideMode(Qt::ElideRight);
+    switcher_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    switcher_->setMinimumWidth(switcher_->row().minimumSize().width());
     switcher_->installEventFilter(this);
     row->addWidget(switcher_, 0, Qt::AlignVCenter);
     row->addStretch(1);
