@@ -191,8 +191,8 @@ std::string described(const QWidget& widget) {
 
 /// The text a one-line label paints, when it is one; empty for wrapped, rich or empty texts.
 QString oneLineShown(const QLabel& label) {
-    if (label.wordWrap() || label.text().isEmpty() || label.text().contains(QLatin1Char('\n')) ||
-        label.textFormat() == Qt::RichText ||
+    if (label.wordWrap() || label.hasHeightForWidth() || label.text().isEmpty() ||
+        label.text().contains(QLatin1Char('\n')) || label.textFormat() == Qt::RichText ||
         (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()))) {
         return {};
     }
