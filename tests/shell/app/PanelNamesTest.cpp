@@ -51,11 +51,12 @@ struct NamesNoHotKey final : HotKeyGrabber {
 };
 
 /// The application over a stand-in client for each project, the one named `projectName` and
-/// "Blog", each with a running server 1 and a stopped server 2 named `serverName`, priced by the
-/// user, and an agent on the named project's server 2 with a container named `serverName`.
+/// "Blog", each with a running server 1, a stopped server 2 named `serverName` and `moreServers`
+/// others, priced by the user, and an agent on the named project's server 2 with a container
+/// named `serverName`.
 class NamesApp {
 public:
-    NamesApp(const QString& projectName, const QString& serverName) {
+    NamesApp(const QString& projectName, const QString& serverName, int moreServers = 0) {
         CorvaneApp::Platform platform;
         platform.defaults = std::make_shared<MemoryDefaults>();
         platform.secrets = std::make_shared<MemorySecretStore>();
@@ -84,9 +85,17 @@ public:
             fernhold::Pricing pricing;
             pricing.currency = "EUR";
             client(project)->setPricing(pricing);
-            client(project)->setServers(
-                {cannedServer(1, "web-1"),
-                 cannedServer(2, serverName.toStdString(), fernhold::ServerStatus::off)});
+            std::vector<fernhold::Server> servers{
+                cannedServer(1, "web-1"),
+                cannedServer(2, serverName.toStdString(), fernhold::ServerStatus::off)};
+            // Running servers, but for the first two: stopped, with alerts of their own.
+            for (int i = 0; i < moreServers; ++i) {
+                servers.push_back(cannedServer(
+                    10 + i, "app-" + std::to_string(i) + " of the shop with a long name",
+                    i < 2 ? fernhold::ServerStatus::off : fernhold::ServerStatus::running));
+                app->settings().setPrice(fernhold::Decimal(5), project, 10 + i);
+            }
+            client(project)->setServers(std::move(servers));
             app->settings().setPrice(fernhold::Decimal(31), project, 1);
             if (project == other) {
                 // The named project's stopped server has no price: the costs page names it among
@@ -223,6 +232,11 @@ void expectInsideThePanel(NamesApp& world) {
             outside << QString::fromStdString(described(*part));
         }
         if (const auto* label = qobject_cast<const QLabel*>(part)) {
+            if (label->hasHeightForWidth() &&
+                label->height() < label->heightForWidth(label->width())) {
+                cut << QString::fromStdString(described(*part)) +
+                           QStringLiteral(" is shorter than its lines");
+            }
             const QString shown = oneLineShown(*label);
             if (!shown.isEmpty() &&
                 label->fontMetrics().horizontalAdvance(shown) > label->contentsRect().width() + 1) {
@@ -353,9 +367,12 @@ QRect placeIn(PopoverView& view, QWidget* part) {
 
 /// What stands above the tabs' own content stays put between the Servers and the Costs tab: the
 /// header's switcher and refresh button and the tabs keep their places, and the alerts card under
-/// the tabs looks the same to the pixel, light and dark.
+/// the tabs looks the same to the pixel, light and dark. The alerts' titles wrap and the server
+/// list is long enough to scroll, while the costs page is not: a scrolling page was given more
+/// room than it asked for, and the card took it.
 TEST(PanelNamesTest, TheTopOfTheListPageStaysPutBetweenTheTabs) {
-    NamesApp world(QString(100, QLatin1Char('M')), QStringLiteral("db-1"));
+    NamesApp world(QString(100, QLatin1Char('M')),
+                   QStringLiteral("db-1 of the shop with a name long enough to wrap"), 60);
     ASSERT_NE(world.view, nullptr);
     PopoverView& view = *world.view;
     world.inView(std::nullopt);
@@ -374,10 +391,21 @@ TEST(PanelNamesTest, TheTopOfTheListPageStaysPutBetweenTheTabs) {
         out.tabs = placeIn(view, panelTabs(view));
         QWidget* page = shownPage(view);
         FleetHeadline* card = page == nullptr ? nullptr : page->findChild<FleetHeadline*>();
+        if (card != nullptr) {
+            // Every alert, the long project name's among them.
+            auto* toggle = card->findChild<QAbstractButton*>(QStringLiteral("alertToggle"));
+            EXPECT_NE(toggle, nullptr);
+            if (toggle != nullptr) {
+                toggle->click();
+                NamesApp::settle();
+            }
+        }
         out.card = placeIn(view, card);
         if (card != nullptr) {
+            // As tall as its width asks: neither stretched nor squeezed.
+            EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
             EXPECT_FALSE(card->findChildren<QWidget*>(QStringLiteral("alertRow")).isEmpty());
-            out.cardGrab = view.grab(out.card).toImage();
+            out.cardGrab = card->grab().toImage();
         }
         return out;
     };
