@@ -2,6 +2,7 @@
 
 #include <QEasingCurve>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,11 +11,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
-#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/RollingLabel.h"
@@ -22,7 +24,6 @@
 #include "corvane/kit/RowFacts.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
-#include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/WrappedLabel.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "fernhold/support/Decimal.h"
@@ -275,6 +276,53 @@ private:
     std::function<void()> action_;
 };
 
+/// An alert's second line: the project's name, when it has one, shortened with "…" where the row
+/// is too narrow, right before the rest (" · Started 3:04 PM"), which always shows whole. The two
+/// are laid out apart, so a right-to-left name keeps its place at the start of the line.
+class AlertSubtitle final : public QWidget {
+public:
+    AlertSubtitle(QString name, QString rest, QWidget* parent)
+        : QWidget(parent), name_(std::move(name)), rest_(std::move(rest)) {
+        setFont(rowpaint::rowFont(11));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAccessibleName(name_ + rest_);
+    }
+
+    /// The whole line.
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(font());
+        return {qCeil(metrics.horizontalAdvance(name_ + rest_)) + 1, fontMetrics().height()};
+    }
+    /// The rest, and "…" for the name.
+    QSize minimumSizeHint() const override {
+        const QFontMetricsF metrics(font());
+        const qreal name =
+            name_.isEmpty() ? 0 : metrics.horizontalAdvance(QStringLiteral("\u2026"));
+        return {qCeil(name + metrics.horizontalAdvance(rest_)) + 1, fontMetrics().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(Theme::secondary());
+        const QFontMetricsF metrics(font());
+        const QRectF box(rect());
+        const qreal restWidth = metrics.horizontalAdvance(rest_);
+        const QString name = metrics.elidedText(name_, Qt::ElideRight,
+                                                std::max<qreal>(box.width() - restWidth - 1, 0));
+        const qreal nameWidth = name.isEmpty() ? 0 : metrics.horizontalAdvance(name);
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        painter.drawText(QRectF(box.left(), box.top(), nameWidth + 1, box.height()), flags, name);
+        painter.drawText(QRectF(box.left() + nameWidth, box.top(), restWidth + 1, box.height()),
+                         flags, rest_);
+    }
+
+private:
+    QString name_;
+    QString rest_;
+};
+
 QLabel* plainLabel(const QFont& font, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -464,21 +512,8 @@ void FleetHeadline::rebuildRows() {
             line.title, ThemeColor::text,
             rowpaint::rowFont(12, line.semibold ? QFont::DemiBold : QFont::Normal), block);
         texts->addWidget(title);
-        auto* subtitle = new QHBoxLayout;
-        subtitle->setContentsMargins(0, 0, 0, 0);
-        subtitle->setSpacing(0);
-        if (!line.subtitleName.isEmpty()) {
-            auto* name = new ElidedLabel(ThemeColor::secondary, rowpaint::rowFont(11), block);
-            name->setText(line.subtitleName);
-            name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-            subtitle->addWidget(name, 0);
-        }
-        auto* rest = new ThemedLabel(line.subtitle.mid(line.subtitleName.size()),
-                                     ThemeColor::secondary, rowpaint::rowFont(11), block);
-        rest->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        subtitle->addWidget(rest, 0);
-        subtitle->addStretch(1);
-        texts->addLayout(subtitle);
+        texts->addWidget(new AlertSubtitle(line.subtitleName,
+                                           line.subtitle.mid(line.subtitleName.size()), block));
         if (!line.tooltip.isEmpty()) {
             block->setToolTip(line.tooltip);
         }
