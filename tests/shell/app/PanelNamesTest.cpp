@@ -342,6 +342,14 @@ TEST(PanelNamesTest, AnyNameKeepsEveryPageInsideThePanel) {
                 return;
             }
             expectInsideThePanel(world);
+            if (name.text.size() == 100 || name.text.isRightToLeft()) {
+                keepGrab(world.view->grab().toImage(),
+                         QStringLiteral("panel-names-%1-%2")
+                             .arg(name.text.isRightToLeft() ? QStringLiteral("rtl")
+                                                            : QStringLiteral("100"))
+                             .arg(&page - std::begin(pages)),
+                         Theme::appearance());
+            }
         }
 
         // The project menu names every project: no wider than the panel.
