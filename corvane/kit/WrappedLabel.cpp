@@ -30,7 +30,8 @@ QSize WrappedLabel::sizeHint() const {
 
 QSize WrappedLabel::minimumSizeHint() const {
     const QMargins margins = contentsMargins();
-    return {0, fontMetrics().height() + margins.top() + margins.bottom()};
+    return {margins.left() + margins.right(),
+            fontMetrics().height() + margins.top() + margins.bottom()};
 }
 
 int WrappedLabel::heightForWidth(int width) const {

@@ -24,7 +24,7 @@ public:
 
     /// The whole text on one line, rounded up.
     QSize sizeHint() const override;
-    /// No width of its own, one line's height.
+    /// No width of its own beyond its margins, one line's height.
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
