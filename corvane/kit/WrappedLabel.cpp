@@ -22,9 +22,15 @@ WrappedLabel::WrappedLabel(const QString& text, ThemeColor colour, const QFont& 
 
 QSize WrappedLabel::sizeHint() const {
     const QMargins margins = contentsMargins();
-    QTextDocument document;
-    layOut(document, -1);
-    const int width = qCeil(document.idealWidth()) + 1 + margins.left() + margins.right();
+    if (!measuredNow()) {
+        measured_ = {text(), font(), textFormat()};
+    }
+    if (measured_.line < 0) {
+        QTextDocument document;
+        layOut(document, -1);
+        measured_.line = qCeil(document.idealWidth()) + 1;
+    }
+    const int width = measured_.line + margins.left() + margins.right();
     return {width, heightForWidth(width)};
 }
 
@@ -37,13 +43,20 @@ QSize WrappedLabel::minimumSizeHint() const {
 int WrappedLabel::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
     const int room = std::max(width - margins.left() - margins.right(), 1);
-    if (room != measured_.width || text() != measured_.text || font() != measured_.font ||
-        textFormat() != measured_.format) {
+    if (!measuredNow()) {
+        measured_ = {text(), font(), textFormat()};
+    }
+    if (room != measured_.width) {
         QTextDocument document;
         layOut(document, room);
-        measured_ = {text(), font(), textFormat(), room, qCeil(document.size().height())};
+        measured_.width = room;
+        measured_.height = qCeil(document.size().height());
     }
     return measured_.height + margins.top() + margins.bottom();
+}
+
+bool WrappedLabel::measuredNow() const {
+    return text() == measured_.text && font() == measured_.font && textFormat() == measured_.format;
 }
 
 void WrappedLabel::layOut(QTextDocument& document, qreal width) const {

@@ -36,10 +36,16 @@ private:
     /// The text laid out at `width`.
     void layOut(QTextDocument& document, qreal width) const;
 
+    /// Whether what was measured is the present text in the present font.
+    bool measuredNow() const;
+
+    /// The text measured: its width on one line (-1 before it was measured) and its height at
+    /// the last width asked for (-1 before).
     struct Measured {
         QString text;
         QFont font;
         Qt::TextFormat format = Qt::PlainText;
+        int line = -1;
         int width = -1;
         int height = 0;
     };

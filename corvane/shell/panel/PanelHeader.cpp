@@ -10,6 +10,7 @@
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/Symbols.h"
+#include "corvane/kit/WrappedLabel.h"
 #include "corvane/shell/panel/PanelModel.h"
 
 namespace corvane {
@@ -120,7 +121,7 @@ void RefreshIcon::follow() {
 
 ProblemBanner::ProblemBanner(QWidget* parent)
     : QWidget(parent),
-      text_(new ThemedLabel(QString(), ThemeColor::text, Theme::font(12), this)),
+      text_(new WrappedLabel(QString(), ThemeColor::text, Theme::font(12), this)),
       retry_(new PlainButton(this)) {
     setObjectName(QStringLiteral("problemBanner"));
     retry_->setObjectName(QStringLiteral("retryButton"));
@@ -130,8 +131,10 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     auto* symbol = new SymbolView(
         QStringLiteral("exclamationmark.triangle"), 14, [] { return Theme::orange(); }, this);
     row->addWidget(symbol, 0, Qt::AlignTop);
-    text_->setWordWrap(true);
-    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The problem names its project: a long name breaks over lines instead of widening the panel.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    text_->setSizePolicy(policy);
     row->addWidget(text_, 1, Qt::AlignTop);
     auto* title = new QLabel(QStringLiteral("Retry"), retry_);
     title->setFont(Theme::font(12, QFont::Medium));

@@ -26,6 +26,7 @@
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/shell/panel/FleetHeadline.h"
 #include "corvane/shell/panel/PopoverView.h"
+#include "fernhold/client/HetznerError.h"
 #include "fernhold/engine/CostReport.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/FakeDesktopNotifications.h"
@@ -329,6 +330,20 @@ TEST(PanelNamesTest, AnyNameKeepsEveryPageInsideThePanel) {
              w.post(PanelRoute{PanelRoute::Container{w.named, 2, w.container}});
              ASSERT_NE(shownPage(*w.view), nullptr);
              ASSERT_EQ(shownPage(*w.view)->objectName(), QStringLiteral("containerPage"));
+         }},
+        {"a problem of the named project",
+         [](NamesApp& w) {
+             w.client(w.named)->fail(FakeHetznerClient::Endpoint::servers,
+                                     fernhold::HetznerError::invalidResponse());
+             w.inView(std::nullopt);
+             w.post(PanelRoute{PanelRoute::Servers{}});
+             ASSERT_TRUE(spinUntil([&] {
+                 w.app->monitor()->refreshNow();
+                 return w.app->monitor()->problem().has_value();
+             }));
+             NamesApp::settle();
+             ASSERT_NE(panelBanner(*w.view), nullptr);
+             ASSERT_TRUE(panelBanner(*w.view)->isVisibleTo(w.view));
          }},
     };
     for (const HostileName& name : hostileNames) {

@@ -71,7 +71,7 @@ inline fernhold::Volume volume(std::int64_t id, double size) {
     return out;
 }
 
-inline Project project(std::string name, std::optional<std::string> budget = std::nullopt) {
+inline Project costsProject(std::string name, std::optional<std::string> budget = std::nullopt) {
     Project out;
     out.id = QUuid::createUuid();
     out.name = std::move(name);
