@@ -1,6 +1,5 @@
 #include "corvane/settings/AboutPage.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -124,16 +123,32 @@ AboutPage::AboutPage(AboutModel& model, std::vector<AboutPageLink> links, QWidge
     for (const AboutPageLink& link : links) {
         auto* button = new AboutLinkButton(link);
         const QUrl url = linkUrl(link.address);
-        connect(button, &QPushButton::clicked, this, [url] {
-            if (url.isValid()) {
-                QDesktopServices::openUrl(url);
-            }
-        });
+        connect(button, &QPushButton::clicked, this, [this, url] { openLink(url); });
         buttons->addWidget(button);
         linkButtons_.push_back(button);
     }
     buttons->addStretch();
     column->addLayout(buttons);
+
+    // What to do when the desktop would not open a link: copy its address.
+    linkFailure_ = new QWidget;
+    linkFailure_->setObjectName(QStringLiteral("linkFailure"));
+    auto* failure = new QVBoxLayout(linkFailure_);
+    failure->setContentsMargins(0, 6, 0, 0);
+    failure->setSpacing(2);
+    auto* failureText = new FormText(linkFailedText, ThemeColor::red, 12);
+    failureText->setObjectName(QStringLiteral("linkFailureText"));
+    failureText->setWordWrap(true);
+    failureText->setAlignment(Qt::AlignHCenter);
+    failure->addWidget(failureText);
+    linkAddress_ = new FormText(QString(), ThemeColor::text, 12);
+    linkAddress_->setObjectName(QStringLiteral("linkAddress"));
+    linkAddress_->setAlignment(Qt::AlignHCenter);
+    linkAddress_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    linkAddress_->setCursor(Qt::IBeamCursor);
+    failure->addWidget(linkAddress_);
+    linkFailure_->hide();
+    column->addWidget(linkFailure_);
     identity_->addRow(identity);
 
     buildUpdates();
@@ -209,8 +224,22 @@ void AboutPage::buildUpdates() {
     });
 }
 
+void AboutPage::openLink(const QUrl& url) {
+    // An address that is not a valid link does nothing.
+    if (!url.isValid() || !model_) {
+        return;
+    }
+    const bool opened = model_->openAddress(url);
+    linkAddress_->setText(opened ? QString() : url.toString());
+    linkFailure_->setVisible(!opened);
+}
+
 void AboutPage::showEvent(QShowEvent* event) {
     SettingsForm::showEvent(event);
+    if (!event->spontaneous()) {
+        // A refusal told earlier is not news on a later visit.
+        linkFailure_->hide();
+    }
     if (!event->spontaneous() && model_) {
         model_->refresh();
         refresh();
