@@ -9,6 +9,7 @@
 
 #include "corvane/CorvaneConfig.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/AboutModel.h"
@@ -79,6 +80,29 @@ private:
     QString symbol_;
 };
 
+/// The line that says a link did not open: in red, as legible on the card as any text.
+class AboutFailureText final : public QLabel {
+public:
+    explicit AboutFailureText(const QString& text) : QLabel(text) {
+        setTextFormat(Qt::PlainText);
+        setFont(Theme::font(12));
+        setWordWrap(true);
+        applyColor();
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColor(); });
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            applyColor();
+        }
+    }
+
+private:
+    void applyColor() { rowpaint::setLabelColor(this, Theme::destructive(ThemeColor::card)); }
+};
+
 QWidget* aboutSpace(int height) {
     auto* space = new QWidget;
     space->setFixedHeight(height);
@@ -136,9 +160,8 @@ AboutPage::AboutPage(AboutModel& model, std::vector<AboutPageLink> links, QWidge
     auto* failure = new QVBoxLayout(linkFailure_);
     failure->setContentsMargins(0, 6, 0, 0);
     failure->setSpacing(2);
-    auto* failureText = new FormText(linkFailedText, ThemeColor::red, 12);
+    auto* failureText = new AboutFailureText(linkFailedText);
     failureText->setObjectName(QStringLiteral("linkFailureText"));
-    failureText->setWordWrap(true);
     failureText->setAlignment(Qt::AlignHCenter);
     failure->addWidget(failureText);
     linkAddress_ = new FormText(QString(), ThemeColor::text, 12);

@@ -1,6 +1,8 @@
 #include "corvane/settings/AboutPage.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -254,7 +256,7 @@ TEST_F(AboutPageTest, ALinkTheDesktopRefusesShowsItsAddressToCopy) {
         EXPECT_EQ(failure->isVisible(), step.address.has_value());
         if (step.address) {
             EXPECT_EQ(findPart<FormText>(about, "linkAddress")->text(), *step.address);
-            EXPECT_EQ(findPart<FormText>(about, "linkFailureText")->text(),
+            EXPECT_EQ(findPart<QLabel>(about, "linkFailureText")->text(),
                       AboutPage::linkFailedText);
         }
     }
@@ -265,6 +267,15 @@ TEST_F(AboutPageTest, ALinkTheDesktopRefusesShowsItsAddressToCopy) {
                 Qt::TextSelectableByKeyboard);
     EXPECT_EQ(model->asked.back(), QUrl(QStringLiteral("https://chat.example.org/room")));
 
+    // Red that reads as well as any text on the card, in either appearance.
+    inLightAndDark([&](Appearance appearance) {
+        SCOPED_TRACE(appearanceName(appearance).toStdString());
+        const QColor ink =
+            findPart<QLabel>(about, "linkFailureText")->palette().color(QPalette::WindowText);
+        EXPECT_GE(Theme::contrast(ink, Theme::surfaceOf(QApplication::palette(), ThemeColor::card)),
+                  4.5);
+        EXPECT_TRUE(ink.hslHue() <= 12 || ink.hslHue() >= 348) << ink.hslHue();
+    });
     const auto refused =
         grabLightAndDark(about, QSize(620, 640), QStringLiteral("about-page-link-refused"));
     ASSERT_EQ(refused.size(), 2u);
