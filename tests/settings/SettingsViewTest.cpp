@@ -561,6 +561,10 @@ TEST_F(SettingsViewTest, AScrollBarKeepsThePagesMargin) {
             EXPECT_EQ(end - right, SettingsForm::pageMargin) << section->header().toStdString();
         }
         if (row.page == SettingsPage::project(production) && row.window.width() == 880) {
+            // Scrolled to the server alerts, where most names are.
+            QWidget* alerts = findPart<QWidget>(*form, "alertsSection");
+            ASSERT_NE(alerts, nullptr);
+            form->verticalScrollBar()->setValue(alerts->mapTo(form->widget(), QPoint(0, 0)).y());
             const auto grabs =
                 grabLightAndDark(view, QSize(880, 680), QStringLiteral("settings-scrolling"));
             ASSERT_EQ(grabs.size(), 2u);
