@@ -534,6 +534,7 @@ TEST_F(SettingsViewTest, AScrollBarKeepsThePagesMargin) {
         {"staging", SettingsPage::project(staging), QSize(880, 1400), false},
         {"general", SettingsPage::general(), QSize(880, 680), true},
         {"general, tall", SettingsPage::general(), QSize(880, 1400), false},
+        {"alerts", SettingsPage::alerts(), QSize(880, 680), true},
         {"about", SettingsPage::about(), QSize(880, 680), false},
     };
     for (const Case& row : cases) {
