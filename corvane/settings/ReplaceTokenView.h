@@ -55,6 +55,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// Closed through its window's frame, the sheet is cancelled as by its Cancel button.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void verify();

@@ -278,7 +278,7 @@ SettingsForm::SettingsForm(QWidget* parent)
     // Never squeezed below its natural height: a short window scrolls instead.
     page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* centre = new QHBoxLayout(page);
-    centre->setContentsMargins(20, 20, 20, 20);
+    centre->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     centre->addStretch(0);
     centre->addWidget(column_, 1);
     centre->addStretch(0);

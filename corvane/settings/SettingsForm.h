@@ -140,6 +140,8 @@ public:
 
     /// The width the form's column keeps at most; wider windows centre it.
     static constexpr int columnWidth = 620;
+    /// The space around the column, to the window's edges or to the scroll bar.
+    static constexpr int pageMargin = 20;
 
 private:
     QWidget* column_;

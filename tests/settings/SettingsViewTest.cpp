@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
 #include "support/ui/Parts.h"
+#include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"
 
 #include "settings/SettingsViewFixture.h"
@@ -162,6 +165,116 @@ TEST_F(SettingsViewTest, ARequestBeforeTheWindowExistsIsTakenAtTheFirstShow) {
     window.show();
     EXPECT_EQ(view->page(), SettingsPage::alerts());
     EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("Alerts"));
+}
+
+/// Ctrl+W and Escape close the settings window, wherever the keyboard is in it (a text field
+/// included); an open sheet or question takes Escape first, and closing it through its frame
+/// cancels it the same way: the window stays, nothing changes, and the sheet opens again.
+TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
+    const QUuid shop = addProject("Shop");
+    SettingsWindow window([this] { return new SettingsView(inputs()); });
+    window.show();
+    auto* view = window.window()->findChild<SettingsView*>();
+    ASSERT_NE(view, nullptr);
+    const auto bringBack = [&] {
+        window.show();
+        // The offscreen platform does not activate a window shown again by itself.
+        QApplication::setActiveWindow(window.window());
+        return QTest::qWaitForWindowActive(window.window());
+    };
+    // The offscreen platform does not hand a new window the keyboard by itself either.
+    const auto activate = [](QWidget* sheet) {
+        QApplication::setActiveWindow(sheet);
+        return QTest::qWaitForWindowActive(sheet) && QApplication::activeWindow() == sheet;
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : QApplication::activeWindow(), key, modifiers);
+        QApplication::processEvents();
+    };
+
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {{"Ctrl+W", Qt::Key_W, Qt::ControlModifier},
+                        {"Escape", Qt::Key_Escape, Qt::NoModifier}};
+    for (const Key& key : keys) {
+        for (bool inField : {false, true}) {
+            SCOPED_TRACE(std::string(key.name) + (inField ? " in the name field" : ""));
+            ASSERT_TRUE(bringBack());
+            view->setPage(inField ? SettingsPage::project(shop) : SettingsPage::general());
+            if (inField) {
+                QLineEdit* name = findPart<QLineEdit>(*view, "nameField");
+                ASSERT_NE(name, nullptr);
+                name->setFocus();
+                ASSERT_EQ(QApplication::focusWidget(), name);
+            }
+            press(key.key, key.modifiers);
+            EXPECT_FALSE(window.window()->isVisible());
+        }
+    }
+
+    struct Sheet {
+        const char* name;
+        std::function<void()> open;
+        std::function<QWidget*()> shown;
+    };
+    const Sheet sheets[] = {
+        {"add sheet", [&] { findPart<QToolButton>(*view, "addButton")->click(); },
+         [&] { return shownNamed<OnboardingView>(*window.window(), QStringLiteral("addSheet")); }},
+        {"token sheet",
+         [&] {
+             view->setPage(SettingsPage::project(shop));
+             findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")
+                 ->click();
+         },
+         [&] {
+             return shownNamed<ReplaceTokenView>(*window.window(), QStringLiteral("tokenSheet"));
+         }},
+        {"removal question",
+         [&] {
+             view->setPage(SettingsPage::project(shop));
+             findPart<QToolButton>(*view, "removeProjectButton")->click();
+         },
+         [&] { return shownNamed<QMessageBox>(*window.window(), QStringLiteral("removeDialog")); }},
+    };
+    // Each way a sheet is left: Escape, or its window's frame (none).
+    const std::optional<Key> ways[] = {keys[1], std::nullopt};
+    for (const Sheet& sheet : sheets) {
+        for (const std::optional<Key>& way : ways) {
+            SCOPED_TRACE(std::string(sheet.name) + " left by " + (way ? way->name : "its frame"));
+            ASSERT_TRUE(bringBack());
+            sheet.open();
+            QWidget* open = sheet.shown();
+            ASSERT_NE(open, nullptr);
+            ASSERT_TRUE(activate(open));
+            if (way) {
+                press(way->key, way->modifiers);
+            } else {
+                open->close();
+                QApplication::processEvents();
+            }
+            ASSERT_TRUE(spinUntil([&] { return sheet.shown() == nullptr; }));
+            EXPECT_TRUE(window.window()->isVisible());
+            EXPECT_TRUE(projects.project(shop).has_value());
+            EXPECT_EQ(storedToken(shop), "token-Shop");
+
+            // It opens again; after it, the window's own turn.
+            sheet.open();
+            ASSERT_NE(sheet.shown(), nullptr);
+            EXPECT_TRUE(sheet.shown()->isVisible());
+            ASSERT_TRUE(activate(sheet.shown()));
+            press(Qt::Key_Escape);
+            ASSERT_TRUE(spinUntil([&] { return sheet.shown() == nullptr; }));
+            EXPECT_TRUE(window.window()->isVisible());
+            ASSERT_TRUE(bringBack());
+            press(Qt::Key_Escape);
+            EXPECT_FALSE(window.window()->isVisible());
+        }
+    }
+    EXPECT_EQ(settingsModel.changes, 0);
 }
 
 TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
@@ -382,6 +495,82 @@ TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
         }
     }
     secrets->failSaves = false;
+}
+
+/// A page tall enough for a scroll bar keeps its margin between its cards and the bar, as a
+/// short page keeps it to the window's edge.
+TEST_F(SettingsViewTest, AScrollBarKeepsThePagesMargin) {
+    const QUuid production = addProject("Production");
+    const QUuid staging = addProject("Staging");
+    // Many servers, some with names of any length or script.
+    const std::string hostile[] = {
+        std::string(90, 'W'), std::string(10000, 'W'),
+        QStringLiteral("\u05E9\u05E8\u05EA \u05D9\u05D9\u05E6\u05D5\u05E8 ")
+            .repeated(20)
+            .toStdString(),
+        QStringLiteral("e\u0301\u0323\u0308").repeated(200).toStdString()};
+    std::vector<fernhold::Server> many;
+    for (int i = 1; i <= 60; ++i) {
+        many.push_back(
+            makeServer(i, i % 3 == 0 ? hostile[(i / 3) % 4] : "web-" + std::to_string(i)));
+    }
+    projectsModel.setServers(production, many);
+    projectsModel.setServers(staging, {makeServer(40, "db")});
+    SettingsView::Inputs in = inputs();
+    in.model = &projectsModel;
+    SettingsView view(in);
+    view.resize(880, 680);
+    view.show();
+
+    struct Case {
+        const char* name;
+        SettingsPage page;
+        QSize window;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"production", SettingsPage::project(production), QSize(880, 680), true},
+        {"production, narrower", SettingsPage::project(production), QSize(720, 680), true},
+        {"staging", SettingsPage::project(staging), QSize(880, 1400), false},
+        {"general", SettingsPage::general(), QSize(880, 680), true},
+        {"general, tall", SettingsPage::general(), QSize(880, 1400), false},
+        {"alerts", SettingsPage::alerts(), QSize(880, 680), true},
+        {"about", SettingsPage::about(), QSize(880, 680), false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        view.resize(row.window);
+        view.setPage(row.page);
+        QApplication::processEvents();
+        QWidget* shown = findPart<QStackedWidget>(view, "settingsDetail")->currentWidget();
+        auto* form = qobject_cast<SettingsForm*>(shown);
+        if (form == nullptr) {
+            form = shown->findChild<SettingsForm*>();
+        }
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->verticalScrollBar()->isVisible(), row.scrolls);
+        // Where the page ends on the right: the scroll bar's edge when it shows.
+        const int end =
+            row.scrolls ? form->verticalScrollBar()->mapTo(form, QPoint(0, 0)).x() : form->width();
+        const QList<FormSection*> sections = form->visibleSections();
+        ASSERT_FALSE(sections.isEmpty());
+        for (FormSection* section : sections) {
+            const FormStack* card = section->card();
+            const int left = card->mapTo(form, QPoint(0, 0)).x();
+            const int right = card->mapTo(form, QPoint(card->width(), 0)).x();
+            EXPECT_EQ(left, SettingsForm::pageMargin) << section->header().toStdString();
+            EXPECT_EQ(end - right, SettingsForm::pageMargin) << section->header().toStdString();
+        }
+        if (row.page == SettingsPage::project(production) && row.window.width() == 880) {
+            // Scrolled to the server alerts, where most names are.
+            QWidget* alerts = findPart<QWidget>(*form, "alertsSection");
+            ASSERT_NE(alerts, nullptr);
+            form->verticalScrollBar()->setValue(alerts->mapTo(form->widget(), QPoint(0, 0)).y());
+            const auto grabs =
+                grabLightAndDark(view, QSize(880, 680), QStringLiteral("settings-scrolling"));
+            ASSERT_EQ(grabs.size(), 2u);
+        }
+    }
 }
 
 TEST_F(SettingsViewTest, EveryPageRendersInBothAppearances) {
