@@ -63,6 +63,17 @@ protected:
         apis[id] = std::make_shared<FakeHetznerClient>(access);
         return id;
     }
+    /// Stores a project whose token the keyring never had.
+    QUuid addProjectWithoutToken(const std::string& name) {
+        Project project;
+        project.id = QUuid::createUuid();
+        project.name = name;
+        project.addedAt = clock->now();
+        std::vector<Project> projects = store->projects();
+        projects.push_back(project);
+        store->setProjects(std::move(projects));
+        return project.id;
+    }
     FakeHetznerClient& api(const QUuid& project) { return *apis.at(project); }
     void removeToken(const QUuid& project) {
         secrets->items.erase({std::string(Keychain::cloudTokenService), uuidText(project)});
