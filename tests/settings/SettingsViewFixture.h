@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,12 +83,18 @@ protected:
         return added.result().value();
     }
 
-    /// Waits until the monitor has read the tokens it asked for and its pass has ended: the loop
-    /// waits on its timer.
+    /// Waits until the monitor has read the tokens it asked for, every poller has polled and no
+    /// poll runs, and the loop waits on its timer. (A pass of a loop restarted meanwhile may still
+    /// poll a new poller after the newest pass, which left that poller to it, has ended.)
     bool monitorWaits() {
         return spinUntil([&] {
             const auto* loop = monitor.findChild<QTimer*>(Monitor::loopTimerName);
-            return !monitor.readingTokens() && loop != nullptr && loop->isActive();
+            if (monitor.readingTokens() || loop == nullptr || !loop->isActive()) {
+                return false;
+            }
+            return std::ranges::all_of(monitor.pollers(), [&](const auto& entry) {
+                return serverReads(entry.first) > 0 && !entry.second->isLoading();
+            });
         });
     }
     /// How often the project's provider was asked for its servers: once per poll.
