@@ -56,11 +56,15 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    /// Stores a project with its token; its provider answers through api(id).
+    /// Stores a project with its token; its provider answers through api(id). A running monitor
+    /// may have made the project's poller, and with it the provider, before the add returns.
     QUuid addProject(const std::string& name,
                      fernhold::TokenAccess access = fernhold::TokenAccess::readOnly) {
         QUuid id = resultOf(store->add(name, "token-" + name, access));
-        apis[id] = std::make_shared<FakeHetznerClient>(access);
+        auto& api = apis[id];
+        if (!api) {
+            api = std::make_shared<FakeHetznerClient>(access);
+        }
         return id;
     }
     /// Stores a project whose token the keyring never had.
