@@ -121,15 +121,14 @@ void projectShowText(QLineEdit* field, const QString& text) {
 }  // namespace
 
 ProjectForm::ProjectForm(SettingsModel& model, SettingsStore& settings, Project project,
-                         std::vector<fernhold::Server> servers, Action remove, Action reload,
-                         TokenChecker checker, QWidget* parent)
+                         std::vector<fernhold::Server> servers, Action remove, TokenChecker checker,
+                         QWidget* parent)
     : SettingsForm(parent),
       model_(&model),
       settings_(&settings),
       project_(std::move(project)),
       servers_(std::move(servers)),
       remove_action_(std::move(remove)),
-      reload_(std::move(reload)),
       checker_(std::move(checker)) {
     buildIdentity();
     buildCosts();
@@ -485,18 +484,11 @@ void ProjectForm::replaceToken() {
     }
     QPointer<SettingsModel> model = model_;
     const QUuid id = project_.id;
-    auto save = [this, model, id](const std::string& token, fernhold::TokenAccess access) {
+    auto save = [model, id](const std::string& token, fernhold::TokenAccess access) {
         if (!model) {
             return QFuture<Outcome<Done>>();
         }
-        // The keyring first; only a stored token rebuilds the project's poller.
-        return thenOn(this, model->replaceToken(id, token, access),
-                      [this](const Outcome<Done>& saved) {
-                          if (saved.ok() && reload_) {
-                              reload_();
-                          }
-                          return saved;
-                      });
+        return model->replaceToken(id, token, access);
     };
     sheet_ = new ReplaceTokenView(project_, checker_, save, this);
     sheet_->setObjectName(QStringLiteral("tokenSheet"));

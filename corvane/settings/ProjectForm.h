@@ -73,10 +73,10 @@ public:
         "Corvane stops watching this project and deletes its token from your keyring. The project "
         "on Hetzner is not changed.");
 
-    /// `remove` asks the settings window to confirm and remove the project; `reload` rebuilds
-    /// the project's poller after its token was replaced. `checker` tests a replacement token.
+    /// `remove` asks the settings window to confirm and remove the project. `checker` tests a
+    /// replacement token.
     ProjectForm(SettingsModel& model, SettingsStore& settings, Project project,
-                std::vector<fernhold::Server> servers, Action remove, Action reload,
+                std::vector<fernhold::Server> servers, Action remove,
                 TokenChecker checker = TokenChecker(), QWidget* parent = nullptr);
     ~ProjectForm() override;
 
@@ -118,7 +118,6 @@ private:
     Project project_;
     std::vector<fernhold::Server> servers_;
     Action remove_action_;
-    Action reload_;
     TokenChecker checker_;
 
     FormSection* identity_ = nullptr;

@@ -150,11 +150,6 @@ FormText::FormText(const QString& text, ThemeColor color, qreal pointSize, QWidg
     connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColor(); });
 }
 
-void FormText::setRole(ThemeColor role) {
-    role_ = role;
-    applyColor();
-}
-
 void FormText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) {
         applyColor();

@@ -21,7 +21,6 @@ public:
     FormText(const QString& text, ThemeColor color, qreal pointSize, QWidget* parent = nullptr);
 
     ThemeColor role() const { return role_; }
-    void setRole(ThemeColor role);
 
 protected:
     void changeEvent(QEvent* event) override;

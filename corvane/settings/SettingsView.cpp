@@ -378,7 +378,7 @@ void SettingsView::showPage() {
                         confirmRemoval(*found);
                     }
                 },
-                [this, id] { in_.model->reload(id); }, in_.checker, stack_);
+                in_.checker, stack_);
             form_->setObjectName(QStringLiteral("projectForm"));
             stack_->addWidget(form_);
         }
@@ -526,7 +526,6 @@ void SettingsView::finishAdding(bool added) {
     if (!added) {
         return;
     }
-    in_.model->projectChanged();
     const std::optional<QUuid> selected = in_.model->selectedID();
     setPage(selected ? std::optional(SettingsPage::project(*selected)) : std::nullopt);
 }
@@ -569,7 +568,6 @@ void SettingsView::remove(const QUuid& id, const QString& name) {
     showRemoveState();
     thenOn(this, in_.model->remove(id), [this, id, name](const Outcome<Done>& removed) {
         removing_.erase(id);
-        in_.model->projectChanged();
         setPage(SettingsPage::general());
         showRemoveState();
         if (notice_ != nullptr) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ protected:
     std::unique_ptr<ProjectForm> page(std::vector<fernhold::Server> list = {}) {
         auto form = std::make_unique<ProjectForm>(
             projectsModel, settings, *projects.project(id), std::move(list), [this] { ++removes; },
-            [this] { ++reloads; }, TokenChecker([this] { return transport; }));
+            TokenChecker([this] { return transport; }));
         form->resize(700, 900);
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -123,7 +124,8 @@ protected:
     std::vector<fernhold::Server> servers;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     int removes = 0;
-    int reloads = 0;
+    /// The store's word that the project's token was replaced: its poller is rebuilt on it.
+    QSignalSpy reloads{&projects, &ProjectStore::tokenReplaced};
 };
 
 TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
@@ -386,7 +388,7 @@ TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
     }));
     QApplication::processEvents();
 
-    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(reloads.count(), 1);
     EXPECT_EQ(stored().access, TokenAccess::readWrite);
     EXPECT_EQ(secrets->items.at({std::string(Keychain::cloudTokenService), uuidText(id)}),
               "new-token");
@@ -409,7 +411,7 @@ TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
 
     EXPECT_EQ(shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet")), sheet);
     EXPECT_EQ(sheet->message(), QStringLiteral("The token could not be saved to the keyring."));
-    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(reloads.count(), 0);
     EXPECT_EQ(stored().access, TokenAccess::readOnly);
     EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read only"));
     EXPECT_EQ(findPart<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readOnlyFooter);

@@ -284,9 +284,12 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
                          (confirm ? " remove" : " cancel"));
             projects.setProjects({});
             secrets->items.clear();
-            settingsModel.changes = 0;
             const QUuid alpha = addProject("Alpha");
             const QUuid beta = addProject("Beta");
+            ASSERT_TRUE(monitorWaits());
+            const ProjectPoller* alphaPoller = monitor.poller(alpha);
+            ASSERT_NE(alphaPoller, nullptr);
+            const int betaReads = serverReads(beta);
             QFuture<void> prepared = monitor.agents().prepare(alpha, 7, AgentAddress::custom,
                                                               QStringLiteral("10.0.0.7"), 7311);
             ASSERT_TRUE(spinUntil([&] { return prepared.isFinished(); }));
@@ -319,7 +322,11 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
                 EXPECT_EQ(projectRows(*view), QStringList{"Beta"});
                 EXPECT_EQ(storedToken(alpha), std::nullopt);
                 EXPECT_FALSE(monitor.agents().link(alpha, 7).has_value());
-                EXPECT_EQ(settingsModel.changes, 1);
+                // The pollers follow the removal: Alpha's goes, and the loop starts over with a
+                // poll of Beta at once.
+                EXPECT_EQ(monitor.poller(alpha), nullptr);
+                EXPECT_NE(monitor.poller(beta), nullptr);
+                EXPECT_TRUE(spinUntil([&] { return serverReads(beta) == betaReads + 1; }));
                 EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
                 EXPECT_FALSE(findPart<FormText>(*view, "keyringNotice")->isVisible());
             } else {
@@ -328,7 +335,8 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
                 EXPECT_EQ(view->page(), SettingsPage::project(alpha));
                 EXPECT_EQ(storedToken(alpha), "token-Alpha");
                 EXPECT_TRUE(monitor.agents().link(alpha, 7).has_value());
-                EXPECT_EQ(settingsModel.changes, 0);
+                EXPECT_EQ(monitor.poller(alpha), alphaPoller);
+                EXPECT_EQ(serverReads(beta), betaReads);
             }
             EXPECT_TRUE(projects.project(beta).has_value());
             ASSERT_TRUE(spinUntil([&] {
@@ -376,7 +384,7 @@ TEST_F(SettingsViewTest, AddingAProject) {
     shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->cancelButton()->click();
     EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), nullptr);
     EXPECT_EQ(view->page(), SettingsPage::alerts());
-    EXPECT_EQ(settingsModel.changes, 0);
+    EXPECT_TRUE(monitor.pollers().empty());
 
     // Added: polled at once and its page opens.
     transport->enqueue(sheetServerList());
@@ -391,12 +399,41 @@ TEST_F(SettingsViewTest, AddingAProject) {
         [&] { return shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")) == nullptr; }));
     ASSERT_EQ(projects.projects().size(), 1u);
     const QUuid shop = projects.projects().front().id;
-    EXPECT_EQ(settingsModel.changes, 1);
+    EXPECT_TRUE(
+        spinUntil([&] { return monitor.poller(shop) != nullptr && serverReads(shop) == 1; }));
     EXPECT_EQ(view->page(), SettingsPage::project(shop));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
     EXPECT_EQ(projectRows(*view), QStringList{"Shop"});
     ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);
     EXPECT_EQ(findPart<ProjectForm>(*view, "projectForm")->project().id, shop);
+}
+
+TEST_F(SettingsViewTest, AReplacedTokenRebuildsThePollerWithItsAccess) {
+    const QUuid shop = addProject("Shop");
+    ASSERT_TRUE(monitorWaits());
+    const ProjectPoller* before = monitor.poller(shop);
+    ASSERT_NE(before, nullptr);
+    auto view = makeView();
+    view->setPage(SettingsPage::project(shop));
+    findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")->click();
+    auto* sheet = shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),
+                                               QStringLiteral("tokenSheet"));
+    ASSERT_NE(sheet, nullptr);
+
+    transport->enqueue(sheetServerList());
+    transport->enqueue(sheetReply(404, "not_found"));  // the write probe passes: read & write
+    findPart<QLineEdit>(*sheet, "tokenField")->setText(QString::fromStdString(sheetToken));
+    findPart<QPushButton>(*sheet, "submitButton")->click();
+    ASSERT_TRUE(spinUntil([&] {
+        return shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),
+                                            QStringLiteral("tokenSheet")) == nullptr;
+    }));
+    EXPECT_EQ(storedToken(shop), sheetToken);
+    ASSERT_TRUE(monitorWaits());
+    ASSERT_NE(monitor.poller(shop), nullptr);
+    EXPECT_NE(monitor.poller(shop), before);
+    EXPECT_EQ(monitor.poller(shop)->access(), TokenAccess::readWrite);
+    EXPECT_EQ(serverReads(shop), 1);  // the new poller polled at once
 }
 
 /// Both token sheets, as the window opens them: centred on the window, and after every message
