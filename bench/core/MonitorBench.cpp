@@ -89,7 +89,8 @@ public:
 
     /// Runs the event loop until the pass under way has ended and the loop waits on its timer.
     void waitForPass() {
-        while (monitor->readingTokens() || !monitor->loopTimer().isActive()) {
+        const auto* loop = monitor->findChild<QTimer*>(Monitor::loopTimerName);
+        while (monitor->readingTokens() || !loop->isActive()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }

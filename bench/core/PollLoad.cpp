@@ -246,7 +246,8 @@ public:
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, [&late] { late = true; });
         limit.start(std::chrono::minutes(1));
-        while (!late && (monitor->readingTokens() || !monitor->loopTimer().isActive())) {
+        const auto* loop = monitor->findChild<QTimer*>(Monitor::loopTimerName);
+        while (!late && (monitor->readingTokens() || !loop->isActive())) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         return !late;

@@ -113,6 +113,7 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
         // The area's edge is the line's highest sample per pixel column: a fill of the line's
         // every turn costs many times more and looks the same under the line.
         lines_[0] = new QLineSeries(c);
+        lines_[0]->setObjectName(QStringLiteral("chartLine0"));
         areaEdge_ = new QLineSeries(c);
         area_ = new QAreaSeries(areaEdge_);
         area_->setObjectName(QStringLiteral("chartArea"));
@@ -122,6 +123,8 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
     } else {
         lines_[0] = new QLineSeries(c);
         lines_[1] = new QLineSeries(c);
+        lines_[0]->setObjectName(QStringLiteral("chartLine0"));
+        lines_[1]->setObjectName(QStringLiteral("chartLine1"));
         attach(lines_[0]);
         attach(lines_[1]);
         scale_ = chartmath::niceScale(0, 0, 2);

@@ -129,8 +129,8 @@ AboutPage::AboutPage(AboutModel& model, std::vector<AboutPageLink> links, QWidge
                 QDesktopServices::openUrl(url);
             }
         });
+        button->setObjectName(QStringLiteral("aboutLink"));
         buttons->addWidget(button);
-        linkButtons_.push_back(button);
     }
     buttons->addStretch();
     column->addLayout(buttons);

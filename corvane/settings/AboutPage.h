@@ -49,8 +49,7 @@ public:
     static QIcon applicationIcon();
     /// The address a link opens: an https address with a host; else none (an empty URL).
     static QUrl linkUrl(const QString& address);
-
-    const std::vector<QPushButton*>& linkButtons() const { return linkButtons_; }
+    // The link buttons are named "aboutLink", in the order of the links.
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,7 +62,6 @@ private:
     FormSection* identity_;
     FormSection* updates_;
     FormText* version_;
-    std::vector<QPushButton*> linkButtons_;
     FormSwitch* automatic_ = nullptr;
     FormText* lastChecked_ = nullptr;
     QPushButton* check_ = nullptr;

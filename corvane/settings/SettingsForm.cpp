@@ -206,6 +206,7 @@ FormSection::FormSection(const QString& header, const QString& footer, QWidget* 
       card_(new FormStack(true, this)),
       footer_(new FormText(footer, ThemeColor::secondary, 11, this)) {
     header_->setFont(Theme::font(11, QFont::DemiBold));
+    header_->setObjectName(QStringLiteral("sectionHeader"));
     footer_->setWordWrap(true);
 
     auto* column = new QVBoxLayout(this);

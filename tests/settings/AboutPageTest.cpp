@@ -195,9 +195,10 @@ TEST_F(AboutPageTest, LinksOpenOnlyValidHttpsAddresses) {
                              {"Social", "star", "file:///etc/passwd"},
                              {"Broken", "star", "https://exa mple.org"},
                              {"Plain", "star", "http://example.org/"}});
-    ASSERT_EQ(about.linkButtons().size(), 5u);
-    EXPECT_EQ(about.linkButtons()[0]->text(), QStringLiteral("Website"));
-    for (QPushButton* button : about.linkButtons()) {
+    const QList<QPushButton*> buttons = about.findChildren<QPushButton*>("aboutLink");
+    ASSERT_EQ(buttons.size(), 5);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("Website"));
+    for (QPushButton* button : buttons) {
         button->click();
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));

@@ -435,8 +435,8 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     ready.reports[two.shop.id].lines.clear();
     view.setSource(ready);
     EXPECT_TRUE(costRowViews(view).empty());
-    EXPECT_TRUE(part<EmptyLine>(view, "costsEmpty")->textLabel()->isVisible());
-    EXPECT_EQ(part<EmptyLine>(view, "costsEmpty")->textLabel()->text(),
+    EXPECT_TRUE(part<QLabel>(view, "costsEmpty/emptyText")->isVisible());
+    EXPECT_EQ(part<QLabel>(view, "costsEmpty/emptyText")->text(),
               "Nothing billed in this project this month.");
     EXPECT_EQ(part<CostsFigures>(view, "costsFigures")->amount(), QString::fromUtf8("€0.00"));
     EXPECT_EQ(part<CostsBar>(view, "costsBar")->barLayout().forecast, 0.0);
