@@ -17,6 +17,7 @@
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/UsageBar.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
@@ -71,7 +72,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAutoRaise(true);
         setPopupMode(QToolButton::InstantPopup);
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+        followAppearance(this, [this] { update(); });
     }
     QSize sizeHint() const override { return QSize(16, 16); }
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -19,6 +19,7 @@
 #include "corvane/detail/DetailHeader.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/RollingLabel.h"
@@ -40,7 +41,7 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setMinimumWidth(0);
         applyColour();
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColour(); });
+        followAppearance(this, [this] { applyColour(); });
     }
     void setFull(const QString& text) {
         full_ = text;
@@ -144,7 +145,7 @@ ContainerMeters::ContainerMeters(QWidget* parent)
          QStringLiteral("cpuMeter"));
     make(memory_.get(), QStringLiteral("memorychip"), SystemColor::purple, QStringLiteral("Memory"),
          QStringLiteral("memoryMeter"));
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { QWidget::update(); });
+    followAppearance(this, [this] { QWidget::update(); });
 }
 
 ContainerMeters::~ContainerMeters() = default;
@@ -289,7 +290,7 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
         gone_->setPalette(p);
     };
     recolour();
-    connect(Theme::instance(), &Theme::appearanceChanged, this, recolour);
+    followAppearance(this, recolour);
     connect(&model_, &ContainerPageModel::changed, this, &ContainerDetailView::refresh);
     refresh();
     redrawCharts();

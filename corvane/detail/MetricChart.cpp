@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Theme.h"
 
@@ -149,7 +150,7 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
     xAxis_->setRange(chartX(domain_.lower), chartX(domain_.upper));
     updateValueAxis();
     applyColours();
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] {
+    followAppearance(this, [this] {
         applyColours();
         viewport()->update();
     });

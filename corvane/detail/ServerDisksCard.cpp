@@ -10,6 +10,7 @@
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/detail/FactLine.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
 
@@ -69,7 +70,7 @@ DiskRow::DiskRow(const serverdisks::Row& row, QWidget* parent) : QWidget(parent)
     barLine->addWidget(bar_);
     column->addLayout(barLine);
 
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
     set(row);
 }
 
@@ -149,7 +150,7 @@ ServerDisksCard::ServerDisksCard(ServerPageState& state, QWidget* parent)
                         &ServerPageState::projectDataChanged}) {
         connect(&state_, signal, this, &ServerDisksCard::refresh);
     }
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
     refresh();
 }
 

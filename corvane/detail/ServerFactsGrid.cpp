@@ -16,6 +16,7 @@
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
@@ -71,7 +72,7 @@ FactTile::FactTile(QWidget* parent) : QWidget(parent) {
     for (QWidget* child : findChildren<QWidget*>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 void FactTile::set(const QString& title, const QString& value, const QString& symbol,
@@ -151,7 +152,7 @@ public:
     AddressEyeSymbol(qreal side, QWidget* parent) : QWidget(parent) {
         setFixedSize(qCeil(side), qCeil(side));
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+        followAppearance(this, [this] { update(); });
     }
 
     QString name() const { return name_; }
@@ -220,7 +221,7 @@ AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
     connect(eye, &QAbstractButton::clicked, this, &AddressTile::toggled);
     eye_ = eye;
     row->addWidget(eye_, 0, Qt::AlignBottom);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 void AddressTile::set(const QString& value, bool hasAddress, bool shown) {

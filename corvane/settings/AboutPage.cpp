@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -63,7 +64,7 @@ public:
         setIconSize(QSize(16, 16));
         setMinimumHeight(30);
         applyIcon();
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyIcon(); });
+        followAppearance(this, [this] { applyIcon(); });
     }
 
 protected:

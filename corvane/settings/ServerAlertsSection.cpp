@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "corvane/core/AppSettings.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/RuleEditor.h"
@@ -31,7 +32,7 @@ public:
         line->addWidget(text, 1);
         icon->setFixedSize(16, 16);
         paintIcon();
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { paintIcon(); });
+        followAppearance(this, [this] { paintIcon(); });
     }
 
     void paintIcon() {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "corvane/kit/BackBar.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/RowButtonStyle.h"
@@ -233,7 +234,7 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
     page->addWidget(body_);
     page->addStretch(1);
 
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    followAppearance(this, [this] { restyle(); });
     restyle();
     recompose();
 }
