@@ -8,7 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "corvane/agentui/ContainerRow.h"
+#include "corvane/agentui/ContainerJudging.h"
 #include "corvane/agentui/HealthBadge.h"
 #include "corvane/agentui/IconTile.h"
 #include "corvane/agentui/UsageBar.h"
@@ -155,7 +155,7 @@ void ContainerMeters::update(const fernhold::Docker::Container& container,
     const bool running = container.isRunning();
     cpu_->set(Format::cpu(container.cpu), QStringLiteral("of the whole server"),
               running ? std::optional(container.cpu.value_or(0) / 100) : std::nullopt);
-    const auto share = ContainerRow::memoryShare(container, hostMemory);
+    const auto share = containerjudging::memoryShare(container, hostMemory);
     memory_->set(container.memory ? Format::memory(*container.memory) : QStringLiteral("-"),
                  share ? share->of : QString(),
                  running && share ? std::optional(share->fraction) : std::nullopt);
@@ -336,7 +336,7 @@ void ContainerDetailView::refresh() {
         badge_->hide();
         subtitle->setFull(serverName);
     } else {
-        dotColor_ = ContainerRow::describe(*found, model_.now()).color;
+        dotColor_ = containerjudging::describe(*found, model_.now()).color;
         if (found->health) {
             badge_->setHealth(QString::fromStdString(*found->health));
             badge_->show();
