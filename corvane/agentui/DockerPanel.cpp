@@ -240,10 +240,11 @@ void DockerPanel::updateVolumes(fernhold::Instant now) {
 }
 
 void DockerPanel::flip(const QString& groupId) {
-    DockerGroupCard* shown = card(groupId);
-    if (shown == nullptr) {
+    const auto found = cards_.find(groupId);
+    if (found == cards_.end()) {
         return;
     }
+    const DockerGroupCard* shown = found->second;
     // The opposite of what the header showed; the store's change redraws the panel.
     store_.setDockerGroup(key_ + QLatin1Char('|') + groupId, !shown->isExpanded());
 }
