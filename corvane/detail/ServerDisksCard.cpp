@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -10,6 +9,7 @@
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/detail/FactLine.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -194,10 +194,7 @@ void ServerDisksCard::refresh() {
 
 void ServerDisksCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 9, 9);
-    painter.fillPath(card, Theme::card());
+    Card::paintSurface(painter, QRectF(rect()));
 }
 
 }  // namespace corvane

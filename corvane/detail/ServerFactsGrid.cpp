@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -16,6 +15,7 @@
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
@@ -27,14 +27,9 @@ namespace corvane {
 
 namespace {
 
-constexpr qreal factsCardRadius = 9;
-
 void paintFactsCard(QWidget* widget) {
     QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(widget->rect()), factsCardRadius, factsCardRadius);
-    painter.fillPath(card, Theme::card());
+    Card::paintSurface(painter, QRectF(widget->rect()));
 }
 
 /// The label of a tile: the symbol in a frame 12 points wide, 4 points, the title.
