@@ -1,5 +1,6 @@
 #include "corvane/shell/tray/StatusBarController.h"
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/tray/StatusIcon.h"
 #include "corvane/shell/tray/SwayWorkArea.h"
@@ -91,8 +92,7 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
     });
     connect(&model_, &TrayModel::changed, this, &StatusBarController::scheduleTrack);
     // The glyph's colours follow the appearance: a light/dark switch redraws it.
-    connect(Theme::instance(), &Theme::appearanceChanged, this,
-            &StatusBarController::scheduleTrack);
+    followAppearance(this, &StatusBarController::scheduleTrack);
 
     QPointer<StatusBarController> self(this);
     actions_.setOpenPanel([self] {
