@@ -1,15 +1,25 @@
 // Shows the tray item on the running X display beside a real tray host, grabs its slot and checks
 // what a user would see: the item shows, a press on it reaches us, the readout's digits fill at
 // least 60% of the slot's height (XEmbed) or the readout is on the panel or in the tooltip that a
-// hover shows (StatusNotifierItem), and the glyph stands out from the panel. Run by
-// scripts/tray-hosts under Xvfb; prints one line of figures and exits with 1 on a failed check.
+// hover shows (StatusNotifierItem), and the glyph stands out from the panel: its fill, not only an
+// edge round it, by 3:1. Run by scripts/tray-hosts under Xvfb; prints one line of figures and
+// exits with 1 on a failed check.
 //
 //   tray_host_check [--readout TEXT] [--appearance light|dark] [--button 1|3] [--shot FILE]
+//                   [--any-bar]
 //   tray_host_check --screen FILE            saves the whole screen
-//   tray_host_check --before FILE --after FILE [--strip x,y,w,h]
+//   tray_host_check --tone FILE --strip x,y,w,h
+//       prints whether the commonest colour of that part of a screenshot is "light" or "dark",
+//       and the colour
+//   tray_host_check --before FILE --after FILE [--strip x,y,w,h] [--any-bar]
 //       finds the item that appeared in the panel between two screenshots (the group of changed
-//       columns with the most changed pixels), prints "x y w h standing-out", and fails when there
-//       is none or when fewer than 12 of its pixels reach 3:1 against the panel's own colour
+//       columns with the most changed pixels), prints "x y w h standing-out panel fill", and
+//       fails when there is none, when fewer than 12 of its pixels reach 3:1 against the panel's
+//       own colour, or when its fill does not
+//
+// --any-bar: the host's bar may be of any colour and cannot be read (waybar): the item's fill
+// follows our appearance and a wide edge reads where it does not, so only the count of pixels
+// that stand out is required; the fill's contrast is printed all the same.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -178,6 +188,8 @@ int main(int argc, char** argv) {
     parser.addOption({"before", "the screen before the item showed", "file"});
     parser.addOption({"after", "the screen with the item", "file"});
     parser.addOption({"dot", "the status dot's colour, not counted as glyph", "colour", "#34c759"});
+    parser.addOption({"tone", "a screenshot whose strip's tone to print", "file"});
+    parser.addOption({"any-bar", "the bar may be of any colour: the fill need not reach 3:1"});
     parser.process(app);
     if (parser.isSet("screen")) {
         return QGuiApplication::primaryScreen()->grabWindow(0).save(parser.value("screen")) ? 0 : 1;
@@ -186,6 +198,19 @@ int main(int argc, char** argv) {
     const QStringList s = parser.value("strip").split(QLatin1Char(','));
     const QRect strip(s.value(0).toInt(), s.value(1).toInt(), s.value(2).toInt(),
                       s.value(3).toInt());
+    const bool fillRequired = !parser.isSet("any-bar");
+    if (parser.isSet("tone")) {
+        const QImage part =
+            QImage(parser.value("tone")).convertToFormat(QImage::Format_RGB32).copy(strip);
+        if (part.isNull()) {
+            std::printf("no picture\n");
+            return 2;
+        }
+        const QColor commonest = QColor::fromRgb(checkCommonest(part));
+        std::printf("%s %s\n", commonest.lightnessF() < 0.5 ? "dark" : "light",
+                    qPrintable(commonest.name()));
+        return 0;
+    }
     if (parser.isSet("before") || parser.isSet("after")) {
         const QImage before =
             QImage(parser.value("before")).convertToFormat(QImage::Format_RGB32).copy(strip);
@@ -203,9 +228,11 @@ int main(int argc, char** argv) {
         const QColor panel = QColor::fromRgb(checkCommonest(before));
         const int standing =
             checkStandingOut(after.copy(found), panel, QColor(parser.value("dot")));
-        std::printf("%d %d %d %d %d %s\n", found.x() + strip.x(), found.y() + strip.y(),
-                    found.width(), found.height(), standing, qPrintable(panel.name()));
-        return standing >= 12 ? 0 : 1;
+        const double fill = TrayBackdrop::fillContrast(before.copy(found), after.copy(found), panel,
+                                                       QColor(parser.value("dot")));
+        std::printf("%d %d %d %d %d %s %.1f\n", found.x() + strip.x(), found.y() + strip.y(),
+                    found.width(), found.height(), standing, qPrintable(panel.name()), fill);
+        return standing >= 12 && (fill >= 3.0 || !fillRequired) ? 0 : 1;
     }
     // The pointer away from the panel: a host highlights the item under it.
     checkPointer(QPoint(640, 600));
@@ -281,6 +308,10 @@ int main(int argc, char** argv) {
             ? QRect(slot.topLeft(), QSize(std::min(slot.width(), slot.height() + 2), slot.height()))
             : slot;
     const QImage picture = checkGrab(glyph);
+    // The fill: the inside of what the item changed in the panel, without the edge round it.
+    const double fill = TrayBackdrop::fillContrast(before.copy(glyph.translated(-strip.topLeft())),
+                                                   picture, panel, content.dot);
+    const bool fillOk = fill >= 3.0 || !fillRequired;
     if (parser.isSet("shot")) {
         QImage onPanel = checkGrab(slot.adjusted(-8, -4, 8, 4));
         onPanel.scaled(onPanel.size() * 8).save(parser.value("shot"));
@@ -414,11 +445,12 @@ int main(int argc, char** argv) {
     const bool digitsOk = !readout || tallest >= 0.6 * slotHeight;
     const bool contrastOk = standing >= 12;
     std::printf(
-        "host=%s panel=%s slot=%dx%d+%d+%d shown=yes standing-out=%dpx tallest-column=%dpx "
-        "(%.0f%% of the slot) press(button %d)=%s%s%s\n",
+        "host=%s panel=%s slot=%dx%d+%d+%d shown=yes standing-out=%dpx fill=%.1f:1%s "
+        "tallest-column=%dpx (%.0f%% of the slot) press(button %d)=%s%s%s\n",
         host, qPrintable(panel.name()), slot.width(), slot.height(), slot.x(), slot.y(), standing,
-        tallest, 100.0 * tallest / std::max(1, slotHeight), button, pressed ? "reached" : "lost",
+        fill, fillOk ? "" : " (below 3:1)", tallest, 100.0 * tallest / std::max(1, slotHeight),
+        button, pressed ? "reached" : "lost",
         parser.isSet("ink") ? (inkOk ? " ink=the tray's" : " ink=not the tray's") : "",
         readoutWhere);
-    return digitsOk && contrastOk && pressed && inkOk && readoutShown ? 0 : 1;
+    return digitsOk && contrastOk && fillOk && pressed && inkOk && readoutShown ? 0 : 1;
 }
