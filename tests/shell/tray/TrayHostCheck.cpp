@@ -8,6 +8,9 @@
 //   tray_host_check [--readout TEXT] [--appearance light|dark] [--button 1|3] [--shot FILE]
 //                   [--any-bar]
 //   tray_host_check --screen FILE            saves the whole screen
+//   tray_host_check --nested-dock
+//       shows a dock window of one colour inside a frame and a wrapper, as KWin keeps its
+//       clients, and fails unless the panel reader finds it and reads its colour
 //   tray_host_check --tone FILE --strip x,y,w,h
 //       prints whether the commonest colour of that part of a screenshot is "light" or "dark",
 //       and the colour
@@ -39,7 +42,9 @@
 #include <vector>
 
 #include "corvane/shell/tray/SessionStatusItem.h"
+#include "corvane/shell/tray/TrayPanelReader.h"
 #include "corvane/shell/tray/TrayPicture.h"
+#include "corvane/shell/tray/XcbAtoms.h"
 
 namespace {
 
@@ -172,6 +177,60 @@ QRgb checkCommonest(const QImage& image) {
         ->first;
 }
 
+/// A dock window of `colour` at `place`, two levels under a frame of its own: the frame a child of
+/// the root window (and left alone by any window manager), a wrapper in it, the dock in that.
+/// Returns 0 when the panel reader finds the dock and its colour.
+int checkNestedDock(const QRect& place, const QColor& colour) {
+    xcb_connection_t* connection = xcbtray::connection();
+    if (connection == nullptr) {
+        std::printf("no X display\n");
+        return 2;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const uint32_t pixel = colour.rgb() & 0xffffffu;
+    xcb_window_t parent = screen->root;
+    std::vector<xcb_window_t> windows;
+    for (int level = 0; level < 3; ++level) {
+        const xcb_window_t window = xcb_generate_id(connection);
+        const bool top = level == 0;
+        const uint32_t values[] = {pixel, 1};
+        xcb_create_window(
+            connection, XCB_COPY_FROM_PARENT, window, parent, int16_t(top ? place.x() : 0),
+            int16_t(top ? place.y() : 0), uint16_t(place.width()), uint16_t(place.height()), 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+            uint32_t(XCB_CW_BACK_PIXEL) | (top ? uint32_t(XCB_CW_OVERRIDE_REDIRECT) : 0u), values);
+        windows.push_back(window);
+        parent = window;
+    }
+    const xcb_window_t dock = windows.back();
+    const xcb_atom_t dockType = xcbtray::atom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, dock,
+                        xcbtray::atom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &dockType);
+    const uint32_t pid = uint32_t(QCoreApplication::applicationPid());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, dock,
+                        xcbtray::atom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        xcb_map_window(connection, *it);
+    }
+    xcb_flush(connection);
+    checkPause(500);
+    const std::optional<TrayPanelReader::Panel> found = TrayPanelReader::dock(0, place.center());
+    const std::optional<QRect> at = TrayPanelReader::dockAt(place.center());
+    const bool ok = found && found->frame == place && found->colour == colour && at == place;
+    std::printf("nested dock %s: found=%s colour=%s\n", ok ? "read" : "missed",
+                found ? qPrintable(QStringLiteral("%1x%2+%3+%4")
+                                       .arg(found->frame.width())
+                                       .arg(found->frame.height())
+                                       .arg(found->frame.x())
+                                       .arg(found->frame.y()))
+                      : "none",
+                found && found->colour ? qPrintable(found->colour->name()) : "none");
+    xcb_destroy_window(connection, windows.front());
+    xcb_flush(connection);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,9 +249,13 @@ int main(int argc, char** argv) {
     parser.addOption({"dot", "the status dot's colour, not counted as glyph", "colour", "#34c759"});
     parser.addOption({"tone", "a screenshot whose strip's tone to print", "file"});
     parser.addOption({"any-bar", "the bar may be of any colour: the fill need not reach 3:1"});
+    parser.addOption({"nested-dock", "checks the panel reader on a dock nested as KWin keeps it"});
     parser.process(app);
     if (parser.isSet("screen")) {
         return QGuiApplication::primaryScreen()->grabWindow(0).save(parser.value("screen")) ? 0 : 1;
+    }
+    if (parser.isSet("nested-dock")) {
+        return checkNestedDock(QRect(200, 300, 420, 40), QColor(0x3c, 0x5a, 0x78));
     }
 
     const QStringList s = parser.value("strip").split(QLatin1Char(','));
