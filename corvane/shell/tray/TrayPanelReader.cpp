@@ -17,12 +17,12 @@ namespace corvane::TrayPanelReader {
 
 namespace {
 
-/// The 32-bit values of a window's property.
+/// The 32-bit values of a window's property, at most `longest` of them.
 std::vector<uint32_t> readerProperty(xcb_connection_t* connection, xcb_window_t window,
-                                     xcb_atom_t property, xcb_atom_t type) {
+                                     xcb_atom_t property, xcb_atom_t type, uint32_t longest = 32) {
     std::vector<uint32_t> values;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, 32), nullptr);
+        connection, xcb_get_property(connection, 0, window, property, type, 0, longest), nullptr);
     if (reply != nullptr && reply->format == 32) {
         const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
         values.assign(data, data + xcb_get_property_value_length(reply) / 4);
@@ -115,7 +115,7 @@ struct ReaderDock {
 /// and KWin a wrapper between the two; without a window manager the panels are top-level.
 std::vector<xcb_window_t> readerCandidates(xcb_connection_t* connection, xcb_window_t root) {
     std::vector<xcb_window_t> candidates = readerProperty(
-        connection, root, xcbtray::atom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+        connection, root, xcbtray::atom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 1u << 16);
     std::vector<xcb_window_t> level = readerChildren(connection, root);
     for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
         candidates.insert(candidates.end(), level.begin(), level.end());
