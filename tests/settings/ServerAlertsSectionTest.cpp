@@ -250,7 +250,7 @@ TEST_F(ServerAlertsSectionTest, ANewServerListKeepsTheLinesOfServersThatStay) {
     QComboBox* kept = inServerLine<QComboBox>(section, 12, "alertMode");
     section.setServers({alertsServer(13, "cache"), alertsServer(12, "db-renamed")});
     EXPECT_EQ(inServerLine<QComboBox>(section, 12, "alertMode"), kept);
-    EXPECT_EQ(inServerLine<QLabel>(section, 12, "serverName")->text(),
+    EXPECT_EQ(inServerLine<ServerNameLabel>(section, 12, "serverName")->text(),
               QStringLiteral("db-renamed"));
     EXPECT_EQ(inServerLine<QComboBox>(section, 11, "alertMode"), nullptr);
     ASSERT_NE(inServerLine<QComboBox>(section, 13, "alertMode"), nullptr);
