@@ -21,6 +21,7 @@
 #include "corvane/kit/Card.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Inset.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SegmentedControl.h"
@@ -290,7 +291,7 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     };
     recolour();
     connect(Theme::instance(), &Theme::appearanceChanged, this, recolour);
-    connect(&model_, &ContainerPageModel::changed, this, &ContainerDetailView::refresh);
+    refreshWhileShown(this, &model_, &ContainerPageModel::changed, [this] { refresh(); });
     refresh();
     redrawCharts();
 }

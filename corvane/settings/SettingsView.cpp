@@ -17,6 +17,7 @@
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/Blocking.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -184,7 +185,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
             confirmRemoval(*project);
         }
     });
-    connect(in_.model, &SettingsModel::changed, this, &SettingsView::followModel);
+    refreshWhileShown(this, in_.model, &SettingsModel::changed, [this] { followModel(); });
     connect(in_.settings, &SettingsStore::requestedPageChanged, this,
             &SettingsView::showRequestedPage);
 

@@ -61,7 +61,10 @@ public:
         connect(&inner_, &SettingsModel::changed, this, &SettingsModel::changed);
     }
 
-    std::vector<Project> projects() const override { return inner_.projects(); }
+    std::vector<Project> projects() const override {
+        ++projectReads;
+        return inner_.projects();
+    }
     std::optional<Project> project(const QUuid& id) const override { return inner_.project(id); }
     std::optional<QUuid> selectedID() const override { return inner_.selectedID(); }
     std::vector<fernhold::Server> servers(const QUuid& project) const override {
@@ -86,6 +89,8 @@ public:
     void reload(const QUuid& project) override { inner_.reload(project); }
 
     int changes = 0;
+    /// How often the window asked for the project list.
+    mutable int projectReads = 0;
 
 private:
     MonitorSettingsModel inner_;

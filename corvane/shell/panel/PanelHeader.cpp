@@ -9,6 +9,7 @@
 #include "corvane/core/AppSettings.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/shell/panel/PanelModel.h"
 
@@ -224,7 +225,7 @@ PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidge
     });
     connect(refresh_, &QAbstractButton::clicked, this, [this] { model_.refreshNow(); });
 
-    connect(&model_, &PanelModel::changed, this, &PanelHeader::refresh);
+    refreshWhileShown(this, &model_, &PanelModel::changed, [this] { refresh(); });
 
     timer_->setInterval(1000);
     connect(timer_, &QTimer::timeout, this, &PanelHeader::tick);
