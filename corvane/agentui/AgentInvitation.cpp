@@ -9,6 +9,7 @@
 
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -52,7 +53,7 @@ AgentInvitation::AgentInvitation(AgentPanelModel& model, Inputs inputs, QWidget*
     });
     column->addWidget(button_, 0, Qt::AlignLeft);
 
-    connect(&model_, &AgentPanelModel::changed, this, &AgentInvitation::refresh);
+    refreshWhileShown(this, &model_, &AgentPanelModel::changed, [this] { refresh(); });
     refresh();
 }
 

@@ -12,6 +12,7 @@
 #include "corvane/agentui/CompactLabelStyle.h"
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Spinner.h"
@@ -178,7 +179,7 @@ AgentOverview::AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* par
     // Height beyond what the parts need stays below them.
     column_->addStretch(1);
 
-    connect(&model_, &AgentPanelModel::changed, this, &AgentOverview::refresh);
+    refreshWhileShown(this, &model_, &AgentPanelModel::changed, [this] { refresh(); });
     refresh();
 }
 

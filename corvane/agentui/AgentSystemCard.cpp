@@ -19,6 +19,7 @@
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Inset.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
@@ -217,7 +218,7 @@ AgentSystemCard::AgentSystemCard(AgentPanelModel& model, Inputs inputs, QWidget*
     column->addWidget(buildHeader());
     column->addWidget(buildConfirmation());
     column->addWidget(buildUsage());
-    connect(&model_, &AgentPanelModel::changed, this, &AgentSystemCard::refresh);
+    refreshWhileShown(this, &model_, &AgentPanelModel::changed, [this] { refresh(); });
     refresh();
     setConfirmingRemove(false);
 }

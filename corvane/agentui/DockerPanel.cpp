@@ -11,6 +11,7 @@
 #include "corvane/agentui/SectionTitle.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Inset.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 
@@ -108,7 +109,8 @@ DockerPanel::DockerPanel(const fernhold::Docker& docker, DockerPanelModel& store
     // 7. A clear strip.
     column_->addSpacing(4);
 
-    connect(&store_, &DockerPanelModel::changed, this, [this] { updateCards(store_.now()); });
+    refreshWhileShown(this, &store_, &DockerPanelModel::changed,
+                      [this] { updateCards(store_.now()); });
     refresh();
 }
 

@@ -22,6 +22,7 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Inset.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SegmentedControl.h"
@@ -291,7 +292,7 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     };
     recolour();
     followAppearance(this, recolour);
-    connect(&model_, &ContainerPageModel::changed, this, &ContainerDetailView::refresh);
+    refreshWhileShown(this, &model_, &ContainerPageModel::changed, [this] { refresh(); });
     refresh();
     redrawCharts();
 }

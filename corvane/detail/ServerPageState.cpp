@@ -4,6 +4,7 @@
 
 #include "corvane/core/Blocking.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/PendingRefresh.h"
 
 namespace corvane {
 
@@ -15,7 +16,12 @@ ServerPageState::ServerPageState(ServerPageModel& model, AppActions& actions, Pr
       project_(std::move(project)),
       server_(std::move(server)),
       range_(range) {
-    connect(&model_, &ServerPageModel::changed, this, &ServerPageState::modelChanged);
+    if (auto* view = qobject_cast<QWidget*>(parent)) {
+        // The page reads while it is on screen, and once on showing after changes while hidden.
+        refreshWhileShown(view, &model_, &ServerPageModel::changed, [this] { modelChanged(); });
+    } else {
+        connect(&model_, &ServerPageModel::changed, this, &ServerPageState::modelChanged);
+    }
     followPoller();
     lastLink_ = model_.agentLink(project_.id, server_.id);
     lastAgentState_ = model_.agentState(project_.id, server_.id);

@@ -89,7 +89,7 @@ public:
         setFont(Theme::font(12));
         setWordWrap(true);
         applyColor();
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColor(); });
+        followAppearance(this, [this] { applyColor(); });
     }
 
 protected:

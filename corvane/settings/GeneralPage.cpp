@@ -11,6 +11,7 @@
 #include "corvane/core/MetricRange.h"
 #include "corvane/core/PanelShortcut.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/GeneralModel.h"
@@ -164,7 +165,7 @@ GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppAction
     }
 
     connect(&settings, &SettingsStore::changed, this, &GeneralPage::refresh);
-    connect(&model, &GeneralModel::changed, this, &GeneralPage::refreshBudget);
+    refreshWhileShown(this, &model, &GeneralModel::changed, [this] { refreshBudget(); });
     refresh();
     readLoginItem();
 }

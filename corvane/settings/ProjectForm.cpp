@@ -23,6 +23,7 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/ListPlaceholders.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -145,7 +146,7 @@ ProjectForm::ProjectForm(SettingsModel& model, SettingsStore& settings, Project 
 
     showProject();
     showCosts();
-    connect(&model, &SettingsModel::changed, this, &ProjectForm::followModel);
+    refreshWhileShown(this, &model, &SettingsModel::changed, [this] { followModel(); });
     connect(&settings, &SettingsStore::changed, this, &ProjectForm::showCosts);
 }
 

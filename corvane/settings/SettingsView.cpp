@@ -18,6 +18,7 @@
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/Blocking.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -198,7 +199,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     closing->setContext(Qt::WindowShortcut);
     connect(closing, &QShortcut::activated, this, [this] { window()->close(); });
 
-    connect(in_.model, &SettingsModel::changed, this, &SettingsView::followModel);
+    refreshWhileShown(this, in_.model, &SettingsModel::changed, [this] { followModel(); });
     connect(in_.settings, &SettingsStore::requestedPageChanged, this,
             &SettingsView::showRequestedPage);
 

@@ -103,6 +103,7 @@ protected:
         inputs.back = [this] { ++backs; };
         auto view = std::make_unique<ContainerDetailView>(model, std::move(inputs));
         view->resize(380, 700);
+        view->show();
         return view;
     }
 

@@ -149,6 +149,30 @@ TEST_F(ServerDetailViewTest, HeaderShowsTheServerAndFollowsItsPolls) {
     EXPECT_LE(page.minimumSizeHint().width(), 390);
 }
 
+TEST_F(ServerDetailViewTest, AClosedPanelsPageReadsNothingUntilShownThenReadsTheLatestOnce) {
+    ServerDetailView& page = open();
+    fernhold::Server renamed = world.server;
+    renamed.name = "web-2";
+    int before = world.model.polledReads;
+    world.update(renamed);
+    const int readsOfAChange = world.model.polledReads - before;
+    ASSERT_GT(readsOfAChange, 0);
+
+    panel.hide();
+    before = world.model.polledReads;
+    renamed.name = "web-3";
+    world.update(renamed);
+    renamed.name = "web-4";
+    world.update(renamed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(world.model.polledReads, before);
+    EXPECT_EQ(part<QLabel>(page, "serverName")->text(), "web-2");
+
+    panel.show();
+    EXPECT_EQ(world.model.polledReads, before + readsOfAChange);
+    EXPECT_EQ(part<QLabel>(page, "serverName")->text(), "web-4");
+}
+
 TEST_F(ServerDetailViewTest, EscapeCtrlBracketAndTheButtonEachGoBackOnceAndKeepThePanel) {
     ServerDetailView& page = open();
     QTest::keyClick(&page, Qt::Key_Escape);

@@ -160,6 +160,7 @@ TEST_F(GeneralPageTest, TheEstimateFollowsTheLargestProjectInPlace) {
     api(small).setServers(generalServers(3));
     api(large).setServers(generalServers(7));
     GeneralPage& view = open();
+    view.show();
     EXPECT_EQ(model->largestServerCount(), 7);
     EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")
                     ->footer()

@@ -57,6 +57,41 @@ namespace corvane::testing {
 using fernhold::TokenAccess;
 using fernhold::testing::FakeTransport;
 
+/// The monitor's settings model, counting how often the window reads the project list.
+class SettingsViewCountingModel final : public SettingsModel {
+public:
+    explicit SettingsViewCountingModel(Monitor& monitor) : inner_(monitor) {
+        connect(&inner_, &SettingsModel::changed, this, &SettingsModel::changed);
+    }
+
+    std::vector<Project> projects() const override {
+        ++projectReads;
+        return inner_.projects();
+    }
+    std::optional<Project> project(const QUuid& id) const override { return inner_.project(id); }
+    std::optional<QUuid> selectedID() const override { return inner_.selectedID(); }
+    std::vector<fernhold::Server> servers(const QUuid& project) const override {
+        return inner_.servers(project);
+    }
+    QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
+                                TokenAccess access) override {
+        return inner_.add(name, token, access);
+    }
+    QFuture<Outcome<Done>> replaceToken(const QUuid& id, const std::string& token,
+                                        TokenAccess access) override {
+        return inner_.replaceToken(id, token, access);
+    }
+    QFuture<Outcome<Done>> remove(const QUuid& id) override { return inner_.remove(id); }
+    void update(const QUuid& id, const std::function<void(Project&)>& change) override {
+        inner_.update(id, change);
+    }
+    /// How often the window asked for the project list.
+    mutable int projectReads = 0;
+
+private:
+    MonitorSettingsModel inner_;
+};
+
 class SettingsViewFixture : public SettingsFixture {
 protected:
     Monitor::Services services() {
@@ -157,7 +192,7 @@ protected:
     /// The fake provider of each project's latest poller.
     std::map<QUuid, std::shared_ptr<FakeHetznerClient>> apis;
     Monitor monitor{projects, settings, services()};
-    MonitorSettingsModel settingsModel{monitor};
+    SettingsViewCountingModel settingsModel{monitor};
     MonitorGeneralModel general{monitor, {}};
     Updates updates{defaults};
     UpdatesAboutModel about{updates};

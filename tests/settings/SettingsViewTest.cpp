@@ -115,6 +115,21 @@ TEST_F(SettingsViewTest, WithoutProjectsThereIsNothingToRemove) {
     EXPECT_FALSE(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled());
 }
 
+TEST_F(SettingsViewTest, AClosedWindowReadsNothingUntilShownThenShowsTheLatestProjects) {
+    auto view = makeView();
+    view->hide();
+    const int before = settingsModel.projectReads;
+    addProject("Lab");
+    addProject("Web");
+    QApplication::processEvents();
+    EXPECT_EQ(settingsModel.projectReads, before);
+    EXPECT_TRUE(projectRows(*view).isEmpty());
+
+    view->show();
+    EXPECT_EQ(settingsModel.projectReads, before + 1);
+    EXPECT_EQ(projectRows(*view), (QStringList{QStringLiteral("Lab"), QStringLiteral("Web")}));
+}
+
 TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
     const QUuid alpha = addProject("Alpha");
     auto view = makeView();

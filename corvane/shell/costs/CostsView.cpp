@@ -12,6 +12,7 @@
 #include "corvane/kit/BackBar.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/ListPlaceholders.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/Theme.h"
@@ -238,7 +239,8 @@ void CostsView::setSource(CostsSource source) {
 }
 
 void CostsView::bind(CostsModel& model) {
-    connect(&model, &CostsModel::changed, this, [this, &model] { setSource(model.source()); });
+    refreshWhileShown(this, &model, &CostsModel::changed,
+                      [this, &model] { setSource(model.source()); });
     setSource(model.source());
 }
 

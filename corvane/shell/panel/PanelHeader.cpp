@@ -10,6 +10,7 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/WrappedLabel.h"
 #include "corvane/shell/panel/PanelModel.h"
@@ -233,7 +234,7 @@ PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidge
     });
     connect(refresh_, &QAbstractButton::clicked, this, [this] { model_.refreshNow(); });
 
-    connect(&model_, &PanelModel::changed, this, &PanelHeader::refresh);
+    refreshWhileShown(this, &model_, &PanelModel::changed, [this] { refresh(); });
 
     timer_->setInterval(1000);
     connect(timer_, &QTimer::timeout, this, &PanelHeader::tick);

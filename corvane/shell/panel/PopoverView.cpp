@@ -474,6 +474,10 @@ void PopoverView::showEvent(QShowEvent* event) {
     }
     // The stale refresh is not asked for here: the panel's window asks once on every opening,
     // and a second ask in the same turn would read each paired agent twice.
+    // Pages that were closed read what changed meanwhile as they show, just before this: their
+    // layouts settle now, and the height they take is reported before the window is mapped.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    measure();
     scheduleMeasure();
 }
 

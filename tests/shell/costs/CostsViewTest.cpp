@@ -445,11 +445,16 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
 
 class CostsFakeModel final : public CostsModel {
 public:
-    CostsSource source() const override { return source_; }
+    CostsSource source() const override {
+        ++reads;
+        return source_;
+    }
     void set(CostsSource source) {
         source_ = std::move(source);
         Q_EMIT changed();
     }
+
+    mutable int reads = 0;
 
 private:
     CostsSource source_;
@@ -464,10 +469,36 @@ TEST(CostsViewTest, BoundPageShowsItsModelAndFollowsEveryChange) {
 
     CostsView view;
     view.bind(model);
+    view.show();
     EXPECT_EQ(view.source().projects.size(), 2u);
     EXPECT_FALSE(view.state().content.has_value());
 
     model.set(two.source);
+    ASSERT_TRUE(view.state().content.has_value());
+    EXPECT_EQ(view.state().content->title, "By project");
+    EXPECT_EQ(rowIDs(view).size(), 2);
+}
+
+TEST(CostsViewTest, AHiddenPageReadsNothingUntilShownThenReadsTheLatestOnce) {
+    TwoProjects two;
+    CostsFakeModel model;
+    CostsSource waiting = two.source;
+    waiting.reports.erase(two.lab.id);
+    model.set(waiting);
+
+    CostsView view;
+    view.bind(model);
+    view.show();
+    view.hide();
+    const int before = model.reads;
+    model.set(two.source);
+    model.set(two.source);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.reads, before);
+    EXPECT_FALSE(view.state().content.has_value());
+
+    view.show();
+    EXPECT_EQ(model.reads, before + 1);
     ASSERT_TRUE(view.state().content.has_value());
     EXPECT_EQ(view.state().content->title, "By project");
     EXPECT_EQ(rowIDs(view).size(), 2);

@@ -364,6 +364,7 @@ TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
 
     FleetHeadline card;
     card.bind(model);
+    card.show();
     EXPECT_TRUE(card.currentLook().shown);
     EXPECT_EQ(card.currentLook().title, FleetHeadline::headline(2, 0, 1));
     EXPECT_EQ(card.currentLook().cost, Format::currency(fernhold::Decimal(12), "EUR", 0));

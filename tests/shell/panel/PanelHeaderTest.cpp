@@ -67,6 +67,7 @@ protected:
 
 TEST_F(PanelHeaderTest, SwitcherNamesTheOneProjectInViewElseAllProjects) {
     PanelHeader header(world.model, world.clock);
+    header.show();
     // No project in view.
     EXPECT_EQ(header.switcherTitle(), "All Projects");
     EXPECT_EQ(header.switcherSymbol(), "square.stack.3d.up");

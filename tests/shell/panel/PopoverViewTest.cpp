@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -328,6 +329,33 @@ TEST_F(PopoverViewTest, ReportsItsHeightCappedByTheScreen) {
     ASSERT_TRUE(spinUntil([&] { return view->reportedHeight() == 230 + footer; }));
     EXPECT_EQ(panelScroll(*view)->height(), 230);
     EXPECT_EQ(reports.back(), 230 + footer);
+}
+
+TEST_F(PopoverViewTest, APageThatGrewWhileClosedIsMeasuredAsThePanelOpens) {
+    std::vector<double> reports;
+    world.actions.setResize([&](double h) { reports.push_back(h); });
+    int rows = 200;
+    PanelPages pages;
+    pages.serverList = [&](const ServerListInputs&) {
+        auto* list = new QWidget;
+        list->setMinimumHeight(rows);
+        refreshWhileShown(list, &world.model, &PanelModel::changed,
+                          [list, &rows] { list->setMinimumHeight(rows); });
+        return ServerListPage{list, {}};
+    };
+    open(pages);
+    ASSERT_TRUE(spinUntil([&] { return !reports.empty(); }));
+    window.hide();
+    rows = 320;
+    Q_EMIT world.model.changed();
+    QCoreApplication::processEvents();
+    reports.clear();
+
+    // The height is told while the window opens, before its first paint.
+    window.show();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_GE(view->state().mainHeight, 320);
+    EXPECT_EQ(reports.back(), view->reportedHeight());
 }
 
 TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {

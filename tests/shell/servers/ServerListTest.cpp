@@ -381,6 +381,7 @@ TEST(BoundServerList, FollowsItsModelAndWritesTheCollapsedSet) {
     ServerList list;
     list.resize(360, 10);
     list.bind(model);
+    list.show();
     ASSERT_EQ(listSections(list).size(), 2u);
     EXPECT_EQ(listSection(list, a.id)->rows().size(), 2u);
     ASSERT_NE(shownNamed<EmptyLine>(*listSection(list, b.id), "emptyLine"), nullptr);
@@ -417,6 +418,32 @@ TEST(BoundServerList, FollowsItsModelAndWritesTheCollapsedSet) {
     EXPECT_TRUE(testing::spinUntil([&] { return listSections(list).size() == 1; }));
     EXPECT_EQ(listSections(list)[0]->project(), b.id);
     EXPECT_EQ(shownNamed<ProjectHeader>(*listSections(list)[0], "projectHeader"), nullptr);
+}
+
+TEST(BoundServerList, AHiddenListReadsNothingUntilShownThenReadsTheLatestOnce) {
+    testing::FakeServerListModel model;
+    const Project a = makeProject("Alpha");
+    model.setScope({a});
+    model.setData(a.id, loadedData({makeServer(1, "one")}));
+    ServerList list;
+    list.resize(360, 10);
+    list.bind(model);
+    list.show();
+    list.hide();
+
+    const int before = model.scopeReads;
+    model.setData(a.id, loadedData({makeServer(1, "one"), makeServer(2, "two")}));
+    model.setData(a.id,
+                  loadedData({makeServer(1, "one"), makeServer(2, "two"), makeServer(3, "three")}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.scopeReads, before);
+    EXPECT_EQ(listSection(list, a.id)->rows().size(), 1u);
+
+    list.show();
+    EXPECT_EQ(model.scopeReads, before + 1);
+    EXPECT_EQ(listSection(list, a.id)->rows().size(), 3u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.scopeReads, before + 1);
 }
 
 }  // namespace

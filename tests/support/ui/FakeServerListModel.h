@@ -14,7 +14,10 @@ namespace corvane::testing {
 
 class FakeServerListModel final : public ServerListModel {
 public:
-    std::vector<Project> scope() const override { return scope_; }
+    std::vector<Project> scope() const override {
+        ++scopeReads;
+        return scope_;
+    }
     std::set<QUuid> collapsed() const override { return collapsed_; }
     void setCollapsed(std::set<QUuid> collapsed) override {
         collapsed_ = std::move(collapsed);
@@ -44,6 +47,9 @@ public:
         data_[project] = std::move(data);
         Q_EMIT changed();
     }
+
+    /// How often the list asked for the projects in view: once per refresh.
+    mutable int scopeReads = 0;
 
 private:
     std::vector<Project> scope_;

@@ -65,6 +65,7 @@ public:
     }
 
     std::optional<PolledServer> polled(const QUuid& project, std::int64_t server) const override {
+        ++polledReads;
         ProjectPoller* from = poller(project);
         if (from == nullptr) {
             return std::nullopt;
@@ -171,6 +172,9 @@ public:
         Q_EMIT changed();
     }
     QString consoleBase() const override { return QStringLiteral("https://console.example"); }
+
+    /// How often the page asked for its server's polled record.
+    mutable int polledReads = 0;
 
 private:
     struct Attached {
