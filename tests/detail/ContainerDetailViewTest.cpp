@@ -288,11 +288,7 @@ TEST_F(ContainerPage, HoverLinesShowValueAndTimeInEveryRange) {
     }
     agent->onContainerHistory([&](const auto&) { return history; });
     QScrollArea panel;
-    panel.setFrameShape(QFrame::NoFrame);
-    panel.setWidgetResizable(true);
-    panel.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    panel.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    panel.setFixedSize(390, 900);
+    asPanelScroll(panel);
     auto owned = open();
     ContainerDetailView* view = owned.release();
     panel.setWidget(view);

@@ -351,11 +351,7 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
     for (MetricRange range : allMetricRanges) {
         SCOPED_TRACE(rawValue(range));
         QScrollArea panel;
-        panel.setFrameShape(QFrame::NoFrame);
-        panel.setWidgetResizable(true);
-        panel.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        panel.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        panel.setFixedSize(390, 900);
+        asPanelScroll(panel);
         ServerDetailView::Inputs inputs;
         inputs.project = world.project;
         inputs.server = world.server;

@@ -1,9 +1,11 @@
 #pragma once
 
 // Whether a chart's header shows its value text whole: the value and, while the pointer is on
-// a chart, the time it belongs to.
+// a chart, the time it belongs to; and the panel's scroll area a page is read in.
 
 #include <QFontMetrics>
+#include <QFrame>
+#include <QScrollArea>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,15 @@
 #include "support/ui/Parts.h"
 
 namespace corvane::testing {
+
+/// Makes `panel` what the panel shows a page in: 390 by 900, frameless, scrolling without bars.
+inline void asPanelScroll(QScrollArea& panel) {
+    panel.setFrameShape(QFrame::NoFrame);
+    panel.setWidgetResizable(true);
+    panel.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panel.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panel.setFixedSize(390, 900);
+}
 
 /// The block's value is shown, inside the block, and nothing of it is cut: on one line when the
 /// label is wide enough for the whole text, else on two lines, the value and then "at" with the
