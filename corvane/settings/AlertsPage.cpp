@@ -6,7 +6,7 @@
 #include <QTimeEdit>
 
 #include "corvane/core/AppSettings.h"
-#include "corvane/core/Notifier.h"
+#include "corvane/core/RuleKindTexts.h"
 #include "corvane/settings/AlertsModel.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"

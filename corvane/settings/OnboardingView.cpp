@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/core/ThenOn.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"

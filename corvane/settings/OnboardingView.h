@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "corvane/core/Blocking.h"
+#include "corvane/core/Outcome.h"
 #include "corvane/core/TokenChecker.h"
 #include "fernhold/client/TokenAccess.h"
 

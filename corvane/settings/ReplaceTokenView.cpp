@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "corvane/core/ThenOn.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/AccessComparison.h"
 #include "corvane/settings/OnboardingParts.h"

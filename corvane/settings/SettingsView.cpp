@@ -16,7 +16,8 @@
 #include <utility>
 
 #include "corvane/core/AppSettings.h"
-#include "corvane/core/Blocking.h"
+#include "corvane/core/Outcome.h"
+#include "corvane/core/ThenOn.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"

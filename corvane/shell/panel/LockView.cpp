@@ -1,6 +1,6 @@
 #include "corvane/shell/panel/LockView.h"
 
-#include "corvane/core/Blocking.h"
+#include "corvane/core/ThenOn.h"
 
 #include <QEvent>
 #include <QKeyEvent>
