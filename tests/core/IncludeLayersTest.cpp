@@ -120,7 +120,7 @@ bool layersStartsWith(const std::string& text, const std::string& prefix) {
 bool isClientHeader(const std::string& header) {
     static const std::vector<std::string> clients = {
         "fernhold/client/HetznerClient.h",      "fernhold/client/HTTPTransport.h",
-        "fernhold/client/CurlTransport.h",      "fernhold/client/TokenCheck.h",
+        "fernhold/client/CurlTransport.h",      "fernhold/client/TokenVerifier.h",
         "fernhold/agent/AgentClient.h",         "fernhold/agent/AgentExchange.h",
         "fernhold/agent/AgentExchangeSocket.h", "fernhold/agent/AgentExchangeTls.h",
     };
