@@ -94,7 +94,9 @@ void AgentSetupView::refreshStatus(const std::optional<AgentLink>& link,
                                          fernhold::AgentError::Kind::certificateChanged);
     } else {
         statusTitle_->setText(QStringLiteral("Waiting for the agent at ") + place);
-        const bool showProblem = problem && link && tries_ >= 2;
+        // A probe's result speaks of the link's address; with the address field empty the user
+        // is no longer asking about that one.
+        const bool showProblem = problem && link && tries_ >= 2 && !host().isEmpty();
         statusProblem_->setColour(ThemeColor::secondary);
         statusProblem_->setText(showProblem ? problem->text(*link) : QString());
         statusProblem_->setVisible(showProblem);

@@ -1,13 +1,79 @@
 #include "corvane/detail/ChartBlock.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
 
 namespace corvane {
+
+/// The header's value: one line, or the time on a second line when the row is too narrow for
+/// the whole text; text() is always the whole text.
+class ChartValueLabel final : public ThemedLabel {
+public:
+    using ThemedLabel::ThemedLabel;
+
+    /// The text drawn on two lines: up to its last " at ", then from "at" on. None when the
+    /// text has no time to put on a line of its own.
+    std::optional<std::pair<QString, QString>> lines() const {
+        const QString whole = text();
+        const qsizetype at = whole.lastIndexOf(QLatin1String(" at "));
+        if (at <= 0) {
+            return std::nullopt;
+        }
+        return std::pair{whole.left(at), whole.mid(at + 1)};
+    }
+
+    int oneLineWidth() const { return fontMetrics().horizontalAdvance(text()) + 1; }
+
+    void setTwoLines(bool two) {
+        two = two && lines().has_value();
+        if (two != two_) {
+            two_ = two;
+            updateGeometry();
+            update();
+        }
+    }
+
+    QSize sizeHint() const override {
+        if (!two_) {
+            return {oneLineWidth(), ThemedLabel::sizeHint().height()};
+        }
+        const auto [value, time] = *lines();
+        const QFontMetrics metrics = fontMetrics();
+        return {std::max(metrics.horizontalAdvance(value), metrics.horizontalAdvance(time)) + 1,
+                metrics.height() * 2};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!two_) {
+            ThemedLabel::paintEvent(event);
+            return;
+        }
+        const auto [value, time] = *lines();
+        QPainter painter(this);
+        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+        QRect line = contentsRect();
+        line.setHeight(line.height() / 2);
+        style()->drawItemText(&painter, line, static_cast<int>(align), palette(), isEnabled(),
+                              value, foregroundRole());
+        line.translate(0, line.height());
+        style()->drawItemText(&painter, line, static_cast<int>(align), palette(), isEnabled(), time,
+                              foregroundRole());
+    }
+
+private:
+    bool two_ = false;
+};
 
 ChartBlock::ChartBlock(const QString& title, const std::optional<QString>& detail, int plotHeight,
                        QWidget* parent)
@@ -25,19 +91,21 @@ ChartBlock::ChartBlock(const QString& title, const std::optional<QString>& detai
     symbol_->setObjectName(QStringLiteral("chartSymbol"));
     symbol_->setFixedWidth(14);
     header->addWidget(symbol_, 0, Qt::AlignVCenter);
+    // The value comes first: the detail shows only when it fits whole beside it, and the title
+    // shortens only when the value leaves too little even for it.
     title_ = new ThemedLabel(title, ThemeColor::text, Theme::font(12), this);
     title_->setObjectName(QStringLiteral("chartTitle"));
+    title_->setElideMode(Qt::ElideRight);
     header->addWidget(title_, 0, Qt::AlignVCenter);
     if (detail) {
-        auto* detailLabel = new ThemedLabel(*detail, ThemeColor::secondary, Theme::font(12), this);
-        detailLabel->setObjectName(QStringLiteral("chartDetail"));
-        header->addWidget(detailLabel, 0, Qt::AlignVCenter);
+        detail_ = new ThemedLabel(*detail, ThemeColor::secondary, Theme::font(12), this);
+        detail_->setObjectName(QStringLiteral("chartDetail"));
+        header->addWidget(detail_, 0, Qt::AlignVCenter);
     }
     header->addStretch(1);
-    value_ = new ThemedLabel(QString(), ThemeColor::text, Theme::font(12, QFont::DemiBold), this);
+    value_ =
+        new ChartValueLabel(QString(), ThemeColor::text, Theme::font(12, QFont::DemiBold), this);
     value_->setObjectName(QStringLiteral("chartValue"));
-    // A long hover line ends in "…" inside the chart's width rather than widening the page.
-    value_->setElideMode(Qt::ElideRight);
     value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value_->hide();
     header->addWidget(value_, 0, Qt::AlignVCenter);
@@ -95,6 +163,27 @@ void ChartBlock::setValue(const std::optional<QString>& value, ThemeColor colour
     value_->setColour(colour);
     value_->setText(value.value_or(QString()));
     value_->setVisible(value.has_value());
+    fitValue();
+}
+
+void ChartBlock::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitValue();
+}
+
+void ChartBlock::fitValue() {
+    // The row: the symbol, the title, the detail, a stretch and the value, with the layout's
+    // spacing between the parts that show (a stretch takes none).
+    const int spacing = layout()->itemAt(0)->layout()->spacing();
+    const int width = contentsRect().width();
+    const int value = value_->isHidden() ? 0 : value_->oneLineWidth() + spacing;
+    const int beside = symbol_->width() + spacing;
+    value_->setTwoLines(beside + value > width);
+    if (detail_ != nullptr) {
+        const int title = title_->sizeHint().width();
+        const int detail = spacing + detail_->sizeHint().width();
+        detail_->setVisible(beside + title + detail + value <= width);
+    }
 }
 
 QString ChartBlock::title() const {

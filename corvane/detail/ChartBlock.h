@@ -14,6 +14,7 @@ namespace corvane {
 
 class SymbolView;
 class ThemedLabel;
+class ChartValueLabel;
 
 /// The frame of one small chart: a header row (the title's symbol, the title, an optional
 /// detail, and at the trailing end a value text in its colour) over a plot area of fixed height
@@ -36,17 +37,25 @@ public:
     void setEmpty(bool empty, const QString& placeholder = QString());
     bool isEmpty() const { return empty_; }
 
-    /// The header's value; none hides it.
+    /// The header's value; none hides it. The value is never cut: the title and its detail give
+    /// way to it, and a value too wide for the row even so shows the time (the part from its last
+    /// " at ") on a line of its own.
     void setValue(const std::optional<QString>& value, ThemeColor colour = ThemeColor::text);
 
     /// The title; the other parts by object name: "chartSymbol", "chartTitle", "chartDetail",
     /// "chartValue", "plotArea" and "chartPlaceholder".
     QString title() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitValue();
+
     SymbolView* symbol_ = nullptr;
     ThemedLabel* title_ = nullptr;
-    ThemedLabel* value_ = nullptr;
+    ThemedLabel* detail_ = nullptr;
+    ChartValueLabel* value_ = nullptr;
     ThemedLabel* placeholder_ = nullptr;
     QStackedLayout* area_ = nullptr;
     QWidget* plot_ = nullptr;

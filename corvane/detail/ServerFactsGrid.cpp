@@ -1,11 +1,14 @@
 #include "corvane/detail/ServerFactsGrid.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "corvane/core/SettingsPage.h"
 #include "corvane/detail/FactLine.h"
@@ -15,6 +18,7 @@
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
+#include "corvane/kit/Symbols.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
 
@@ -138,6 +142,54 @@ void FactTile::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- AddressTile ----
 
+/// The eye button's symbol: the drawing at a semibold stroke (3 instead of 2 on its grid of
+/// 24), so that at this small size the strokes are dense enough for their ink to stand out from
+/// the tile as much as the secondary colour does. The only control on the tile drawn by its
+/// symbol alone.
+class AddressEyeSymbol final : public QWidget {
+public:
+    AddressEyeSymbol(qreal side, QWidget* parent) : QWidget(parent) {
+        setFixedSize(qCeil(side), qCeil(side));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    }
+
+    QString name() const { return name_; }
+
+    void setName(const QString& name) {
+        if (name == name_) {
+            return;
+        }
+        name_ = name;
+        QFile file(Symbols::resourcePath(name));
+        QByteArray drawing = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        drawing.replace(R"(stroke-width="2")", R"(stroke-width="3")");
+        renderer_.load(drawing);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const qreal ratio = devicePixelRatioF();
+        QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            renderer_.render(&painter, QRectF(rect()));
+            // Black on transparent: keep the coverage, take the colour.
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(rect(), Theme::secondary());
+        }
+        QPainter(this).drawImage(QPointF(0, 0), image);
+    }
+
+private:
+    QString name_;
+    QSvgRenderer renderer_;
+};
+
 AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
@@ -162,9 +214,8 @@ AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
     auto* eye = new PlainButton(this);
     eye->setObjectName(QStringLiteral("addressEye"));
     eye->setFixedSize(22, 22);
-    eyeSymbol_ = new SymbolView(
-        QStringLiteral("eye"), 11, [] { return Theme::secondary(); }, eye);
-    eyeSymbol_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    eyeSymbol_ = new AddressEyeSymbol(11, eye);
+    eyeSymbol_->setName(QStringLiteral("eye"));
     eye->row().addWidget(eyeSymbol_, 0, Qt::AlignCenter);
     connect(eye, &QAbstractButton::clicked, this, &AddressTile::toggled);
     eye_ = eye;

@@ -58,6 +58,8 @@ private:
     bool pressed_ = false;
 };
 
+class AddressEyeSymbol;
+
 /// The IPv4 tile: the address, selectable, masked until the eye button shows it, with the
 /// button beside it; "None" and no button without a public IPv4.
 class AddressTile final : public QWidget {
@@ -81,7 +83,7 @@ protected:
 private:
     QLabel* value_;
     QAbstractButton* eye_;
-    SymbolView* eyeSymbol_;
+    AddressEyeSymbol* eyeSymbol_;
 };
 
 /// The Details tab's grid of server facts, two equal columns: Status, Traffic out, IPv4, Alerts,

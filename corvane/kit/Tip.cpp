@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "corvane/kit/Compositing.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
@@ -40,6 +41,8 @@ public:
         label_->setFont(Theme::font(12));
         layout->addWidget(label_);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        connect(&Compositing::current(), &Compositing::changed, this,
+                &TipPopover::followCompositing);
     }
 
     // Colours are taken when the popover shows, so a switch of appearance in between shows.
@@ -53,6 +56,18 @@ public:
 
     void setArrowX(int x) {
         arrowX_ = x;
+        followCompositing();
+    }
+
+    /// Where windows are composited the card is drawn on a clear window; where they are not,
+    /// clear pixels would show black, so the window takes the card's shape and is filled opaque.
+    void followCompositing() {
+        opaque_ = !Compositing::current().active();
+        if (opaque_) {
+            setMask(Compositing::shapeOf(outline(0)));
+        } else if (!mask().isEmpty()) {
+            clearMask();
+        }
         update();
     }
 
@@ -62,25 +77,44 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         bool dark = Theme::appearance() == Appearance::dark;
         QColor fill = dark ? QColor(44, 44, 46) : QColor(250, 250, 250);
-        QRectF body = QRectF(rect()).adjusted(0.5, arrowHeight + 0.5, -0.5, -0.5);
-        QPainterPath card;
-        card.addRoundedRect(body, cornerRadius, cornerRadius);
-        qreal x = std::clamp<qreal>(arrowX_, body.left() + cornerRadius + arrowHalfWidth,
-                                    body.right() - cornerRadius - arrowHalfWidth);
-        QPainterPath arrow;
-        arrow.moveTo(x - arrowHalfWidth, body.top() + 1);
-        arrow.lineTo(x, 0.5);
-        arrow.lineTo(x + arrowHalfWidth, body.top() + 1);
-        arrow.closeSubpath();
-        QPainterPath shape = card.united(arrow);
-        painter.fillPath(shape, fill);
+        // The outline runs through the middle of the edge pixels, so that its 1 px line is
+        // sharp.
+        const QPainterPath shape = outline(0.5);
+        if (opaque_) {
+            // The window's shape cuts the corners and the sides of the arrow.
+            painter.fillRect(rect(), fill);
+        } else {
+            painter.fillPath(shape, fill);
+        }
         painter.setPen(QPen(Theme::divider(), 1));
         painter.drawPath(shape);
     }
 
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        followCompositing();
+    }
+
 private:
+    /// The card with its arrow on the top edge, `inset` inside the window's edges.
+    QPainterPath outline(qreal inset) const {
+        QRectF body = QRectF(rect()).adjusted(inset, arrowHeight + inset, -inset, -inset);
+        const qreal radius = cornerRadius + 0.5 - inset;
+        QPainterPath card;
+        card.addRoundedRect(body, radius, radius);
+        qreal x = std::clamp<qreal>(arrowX_, body.left() + radius + arrowHalfWidth,
+                                    body.right() - radius - arrowHalfWidth);
+        QPainterPath arrow;
+        arrow.moveTo(x - arrowHalfWidth, body.top() + 1);
+        arrow.lineTo(x, inset);
+        arrow.lineTo(x + arrowHalfWidth, body.top() + 1);
+        arrow.closeSubpath();
+        return card.united(arrow);
+    }
+
     QLabel* label_;
     int arrowX_ = 0;
+    bool opaque_ = false;
 };
 
 }  // namespace
@@ -181,6 +215,8 @@ void Tip::setShown(bool shown) {
         if (!popover_) {
             popover_ = new TipPopover(text_);
         }
+        // Before the popover maps: a compositor may have come or gone unseen.
+        Compositing::current().refresh();
         place();
         popover_->show();
         qApp->installEventFilter(dismisser_);

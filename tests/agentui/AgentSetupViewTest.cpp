@@ -6,12 +6,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
 
 #include "corvane/agentui/AgentSetupView.h"
@@ -184,6 +186,53 @@ TEST(AgentSetupViewTest, WaitingStatusShowsTheProblemFromTheSecondAttempt) {
     EXPECT_TRUE(agentSetupShown(*page, "statusProblem"));
     EXPECT_EQ(agentSetupLabel(*page, "statusProblem"),
               AgentProblem::agent(fernhold::AgentError::Kind::refused).text(*world.link()));
+}
+
+/// The probe's message speaks of the address it tried: once the user picks "Other address" and
+/// the field is empty, there is no address to report on, so no message shows; a typed address or
+/// a return to the public address brings the result back.
+TEST(AgentSetupViewTest, AnEmptyOtherAddressShowsNoProbeResult) {
+    AgentSetupWorld world;
+    world.failPairing(fernhold::AgentError::Kind::refused);
+    auto page = world.open();
+    ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "statusProblem"); }));
+
+    auto* picker = agentSetupPart<QComboBox>(*page, "addressPicker");
+    ASSERT_NE(picker, nullptr);
+    const int other = picker->findText(QStringLiteral("Other address"));
+    ASSERT_GE(other, 0);
+    picker->setCurrentIndex(other);
+    ASSERT_EQ(page->address(), AgentAddress::custom);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        bool problemShown;
+    } steps[] = {
+        {"other address, empty", [] {}, false},
+        {"only blanks typed", [&] { page->setCustom(QStringLiteral("  \t ")); }, false},
+        {"an address typed", [&] { page->setCustom(QStringLiteral("100.64.0.5")); }, true},
+        {"emptied again", [&] { page->setCustom(QString()); }, false},
+        {"public IPv4 again",
+         [&] { picker->setCurrentIndex(picker->findText(QStringLiteral("Public IPv4"))); }, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.act();
+        // Attempts keep failing meanwhile; every redraw they cause must agree.
+        const int tries = page->tries();
+        ASSERT_TRUE(spinUntil([&] { return page->tries() >= tries + 2; }));
+        EXPECT_EQ(agentSetupShown(*page, "statusProblem"), step.problemShown);
+        if (!step.problemShown) {
+            EXPECT_TRUE(agentSetupShown(*page, "noAddress"));
+        }
+        if (page->custom().isEmpty() && page->address() == AgentAddress::custom) {
+            inLightAndDark([&](Appearance appearance) {
+                page->resize(360, page->heightForWidth(360));
+                keepGrab(page->grab().toImage(), QStringLiteral("agent-other-address-empty"),
+                         appearance);
+            });
+        }
+    }
 }
 
 TEST(AgentSetupViewTest, PairAgainOnlyForAChangedCertificate) {

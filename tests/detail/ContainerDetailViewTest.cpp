@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
 #include <QValueAxis>
 
 #include <atomic>
@@ -23,6 +24,7 @@
 #include "fernhold/agent/AgentError.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/ChartReadout.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
@@ -271,6 +273,51 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
     // The week's sample lies outside the day: the charts say why they are empty.
     EXPECT_EQ(part<QLabel>(*view, "cpuHistory/chartPlaceholder")->text(),
               "History needs agent 0.1.1 or later.");
+}
+
+/// With the pointer on either chart, in every range, at the panel's width and with figures as
+/// long as they get: the page keeps the panel's width and each header shows value and time whole.
+TEST_F(ContainerPage, HoverLinesShowValueAndTimeInEveryRange) {
+    containers = {running};
+    connectAgent();
+    const auto now = clock->now();
+    fernhold::ContainerHistory history;
+    for (int i = 0; i < 3; ++i) {
+        history.samples.push_back({now - 50min + i * 10min, 9876.5, 987 * gib});
+    }
+    agent->onContainerHistory([&](const auto&) { return history; });
+    QScrollArea panel;
+    panel.setFrameShape(QFrame::NoFrame);
+    panel.setWidgetResizable(true);
+    panel.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panel.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panel.setFixedSize(390, 900);
+    auto owned = open();
+    ContainerDetailView* view = owned.release();
+    panel.setWidget(view);
+    panel.show();
+    const int panelWidth = panel.viewport()->width();
+    for (ContainerRange range : allContainerRanges) {
+        SCOPED_TRACE(std::string(rawValue(range)));
+        view->setRange(range);
+        ASSERT_TRUE(spinUntil([&] { return view->history() == history; }, 60s));
+        settleLoads();
+        auto* charts = part<ContainerCharts>(*view, "containerCharts");
+        for (auto time : {now - 45min, now - 25min}) {
+            charts->setHover(time);
+            QCoreApplication::processEvents();
+            for (const char* block : {"cpuHistory", "memoryHistory"}) {
+                const QString text = part<ThemedLabel>(*charts, QString::fromLatin1(block) +
+                                                                    QStringLiteral("/chartValue"))
+                                         ->text();
+                EXPECT_TRUE(text.contains(QStringLiteral(" at "))) << text.toStdString();
+                EXPECT_TRUE(chartValueInFull(*part<ChartBlock>(*charts, block)));
+            }
+            EXPECT_EQ(view->width(), panelWidth);
+            EXPECT_LE(view->minimumSizeHint().width(), panelWidth);
+        }
+        charts->setHover(std::nullopt);
+    }
 }
 
 TEST_F(ContainerPage, GrabsOfRunningCrashedAndGone) {

@@ -8,6 +8,7 @@
 #include <QAreaSeries>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineSeries>
 #include <QPalette>
 #include <QScatterSeries>
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "corvane/detail/ChartBlock.h"
@@ -27,6 +29,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/ChartReadout.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
@@ -304,6 +307,8 @@ TEST_F(ServerChartsTest, OnePointerMoveSetsTheHoverOfEveryChartAndLeavingClearsI
 /// The page in a scroll area as wide as the panel's: whatever the range and whichever chart the
 /// pointer is on, the value lines give way inside their charts and the page keeps the panel's
 /// width (a wider page would cut off the header's buttons and the legends).
+/// Every hover line at the panel's width, in every range and every chart, as long as the figures
+/// make it: the page keeps the panel's width and each header shows its value and time whole.
 TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
     // Large figures on both sides of every pair, so that each hover line is as long as it gets.
     world.client->setMetricsHandler([](const FakeHetznerClient::Call& call) {
@@ -327,6 +332,9 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
         return history;
     });
 
+    // The pictures to look at: the long ranges with the pointer on a pair chart.
+    const std::map<MetricRange, const char*> grabbed{{MetricRange::week, "diskChart"},
+                                                     {MetricRange::month, "networkChart"}};
     for (MetricRange range : allMetricRanges) {
         SCOPED_TRACE(rawValue(range));
         QScrollArea panel;
@@ -367,19 +375,21 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
             QCoreApplication::processEvents();
             ASSERT_TRUE(view->state().hover().has_value());
             for (const auto& other : cases) {
-                EXPECT_TRUE(part<ThemedLabel>(*other.block, "chartValue")
-                                ->text()
-                                .contains(QStringLiteral(" at ")))
-                    << part<ThemedLabel>(*other.block, "chartValue")->text().toStdString();
-                EXPECT_LE(part<ThemedLabel>(*other.block, "chartValue")->geometry().right(),
-                          other.block->contentsRect().right());
+                const QString text = part<ThemedLabel>(*other.block, "chartValue")->text();
+                EXPECT_TRUE(text.contains(QStringLiteral(" at "))) << text.toStdString();
+                EXPECT_TRUE(chartValueInFull(*other.block));
             }
             EXPECT_EQ(view->width(), panelWidth);
             EXPECT_LE(view->minimumSizeHint().width(), panelWidth);
-        }
-        QImage image = view->grab().toImage();
-        if (range == MetricRange::month) {
-            keepGrab(image, QStringLiteral("charts-hover-30d"), Theme::appearance());
+            if (grabbed.count(range) != 0 && c.chart->objectName() == grabbed.at(range)) {
+                inLightAndDark([&](Appearance appearance) {
+                    EXPECT_TRUE(chartValueInFull(*c.block));
+                    keepGrab(view->grab().toImage(),
+                             QStringLiteral("charts-hover-") +
+                                 QString::fromStdString(std::string(rawValue(range))),
+                             appearance);
+                });
+            }
         }
         view->state().setHover(std::nullopt);
     }
@@ -490,6 +500,46 @@ TEST_F(ServerChartsTest, GrabsOfTheOverviewInLightAndDark) {
     ASSERT_EQ(grabs.size(), 4u);
     EXPECT_NE(grabs[0], grabs[1]);  // the hover shows
     EXPECT_NE(grabs[0], grabs[2]);  // light and dark
+}
+
+/// A chart's header at widths down to where the value and its time just fit on two lines: the
+/// value stays whole, the detail shows whole or not at all, and the header never asks for more
+/// than its width.
+TEST(ChartHeaderTest, ValueAndTimeStayWholeAtAnyWidth) {
+    const struct {
+        int width;
+        const char* value;
+        bool twoLines;
+    } cases[] = {
+        {480, "987.7k /s / 876.5k /s at Dec 15, 12:05 PM", false},
+        {358, "987.7k /s / 876.5k /s at Dec 15, 12:05 PM", false},
+        {358, "120 /s / 3 /s", false},
+        {240, "987.7k /s / 876.5k /s at Dec 15, 12:05 PM", true},
+        {200, "987.7k /s / 876.5k /s at Dec 15, 12:05 PM", true},
+        {200, "120 /s / 3 /s", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + c.value);
+        ChartBlock block(QStringLiteral("Disk IOPS"), QStringLiteral("read / write"), 60);
+        block.setFixedWidth(c.width);
+        block.setValue(QString::fromUtf8(c.value));
+        block.show();
+        QCoreApplication::processEvents();
+        block.layout()->activate();
+        EXPECT_TRUE(chartValueInFull(block));
+        EXPECT_LE(block.minimumSizeHint().width(), c.width);
+        auto* value = part<ThemedLabel>(block, "chartValue");
+        EXPECT_EQ(value->text(), QString::fromUtf8(c.value));
+        const int line = value->fontMetrics().height();
+        EXPECT_EQ(value->height() >= 2 * line, c.twoLines) << value->height();
+        keepGrab(block.grab().toImage(), QStringLiteral("chart-header-%1").arg(c.width),
+                 Theme::appearance());
+        auto* detail = part<ThemedLabel>(block, "chartDetail");
+        if (detail->isVisibleTo(&block)) {
+            EXPECT_GE(detail->width(), detail->fontMetrics().horizontalAdvance(detail->text()));
+            EXPECT_LE(detail->geometry().right(), value->geometry().left());
+        }
+    }
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -20,8 +23,10 @@
 #include "corvane/detail/ServerFacts.h"
 #include "corvane/detail/ServerFactsGrid.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
 #include "fernhold/support/Calendar.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
@@ -444,6 +449,41 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
     world.update(server);
     EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "None");
     EXPECT_FALSE(eye->isVisibleTo(tile));
+}
+
+/// The eye is a control whose symbol is all there is of it: as drawn (at its size, with its
+/// anti-aliased strokes) its ink stands out by 3:1 from the tile below it, in light and dark,
+/// showing and hiding.
+TEST_F(ServerFactsGridTest, TheEyeStandsOutFromItsTile) {
+    fernhold::Server server = world.server;
+    server.publicNet.ipv4 = fernhold::PublicNet::Address{1, "123.4.5.67", false};
+    world.update(server);
+    ServerFactsGrid& facts = make();
+    auto* tile = part<AddressTile>(facts, "addressFact");
+    auto* eye = part<QAbstractButton>(*tile, "addressEye");
+    inLightAndDark([&](Appearance appearance) {
+        for (bool shown : {false, true}) {
+            if (state->showsIP() != shown) {
+                QTest::mouseClick(eye, Qt::LeftButton);
+            }
+            QCoreApplication::processEvents();
+            // The tile as it shows; its surface beside the symbol, inside the button's corner.
+            const QImage shot = facts.grab().toImage();
+            const QRect button(eye->mapTo(&facts, QPoint(0, 0)), eye->size());
+            const QColor surface = shot.pixelColor(button.topLeft() + QPoint(1, 1));
+            EXPECT_EQ(surface, shot.pixelColor(tile->mapTo(&facts, QPoint(tile->width() / 2, 2))));
+            double strongest = 1;
+            for (int y = button.top(); y <= button.bottom(); ++y) {
+                for (int x = button.left(); x <= button.right(); ++x) {
+                    strongest =
+                        std::max(strongest, Theme::contrast(shot.pixelColor(x, y), surface));
+                }
+            }
+            EXPECT_GE(strongest, 3.0) << appearanceName(appearance).toStdString() << " "
+                                      << tile->eyeSymbol().toStdString();
+            keepGrab(shot, QStringLiteral("facts-address-") + tile->eyeSymbol(), appearance);
+        }
+    });
 }
 
 TEST_F(ServerFactsGridTest, TilesFollowTheLoadsTheServerAndTheSettings) {

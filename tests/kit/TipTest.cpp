@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
 #include "support/core/Fakes.h"
+#include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FakeCompositing.h"
 
+using corvane::Appearance;
 using corvane::Tip;
+using corvane::testing::FakeCompositing;
 using corvane::testing::spinUntil;
 
 namespace {
@@ -157,6 +162,76 @@ TEST_F(TipTest, DetachingClosesTheTipAndLeavesTheViewWithout) {
     QTest::mouseClick(&view_, Qt::LeftButton);
     EXPECT_TRUE(again->isShown());
     EXPECT_EQ(view_.accessibleDescription(), "again");
+}
+
+/// Without a compositor the clear pixels around the tip's card and arrow would show black: the
+/// tip's window then takes the card's shape and is opaque all over it. With one the corners stay
+/// clear, as before. A compositor that starts or stops while the tip shows is followed, and one
+/// that changed unannounced is read as the tip opens.
+TEST(TipCompositing, OpaqueWithCutCornersWhereNoCompositorRuns) {
+    const QColor desktop(40, 160, 90);
+    const std::vector<std::vector<bool>> runs = {{false, true, false}, {true, false, true}};
+    for (const std::vector<bool>& run : runs) {
+        FakeCompositing compositing(run.front());
+        QLabel view(QStringLiteral("99.9%"));
+        view.setGeometry(200, 200, 120, 24);
+        view.show();
+        Tip* tip = Tip::attach(&view, QStringLiteral("Share of the hours the server was running."));
+        QTest::mouseClick(&view, Qt::LeftButton);
+        ASSERT_TRUE(tip->isShown());
+        QWidget& popover = *tip->popover();
+        for (std::size_t step = 0; step < run.size(); ++step) {
+            const bool composited = run[step];
+            SCOPED_TRACE(::testing::Message() << "run from " << run.front() << ", step " << step
+                                              << (composited ? " composited" : " not composited"));
+            if (step == 1) {
+                compositing.setActive(composited);
+            } else if (step == 2) {
+                // Closed, the change goes unannounced; opening again reads it.
+                QTest::mouseClick(&view, Qt::LeftButton);
+                ASSERT_FALSE(tip->isShown());
+                compositing.changeUnseen(composited);
+                QTest::mouseClick(&view, Qt::LeftButton);
+                ASSERT_TRUE(tip->isShown());
+            }
+            corvane::testing::inLightAndDark([&](Appearance appearance) {
+                QCoreApplication::processEvents();
+                const QImage image = popover.grab().toImage();
+                const int w = popover.width();
+                const int h = popover.height();
+                // The corners of the window, beside the arrow and below the card.
+                const QPoint outside[] = {QPoint(0, 0),     QPoint(w - 1, 0), QPoint(0, 7),
+                                          QPoint(w - 1, 7), QPoint(0, h - 1), QPoint(w - 1, h - 1)};
+                if (composited) {
+                    EXPECT_TRUE(popover.mask().isEmpty());
+                    for (const QPoint p : outside) {
+                        EXPECT_EQ(image.pixelColor(p).alpha(), 0) << p.x() << "," << p.y();
+                    }
+                    return;
+                }
+                const QRegion shape = popover.mask();
+                EXPECT_FALSE(shape.isEmpty());
+                const std::optional<QPoint> clear = corvane::testing::seeThroughPixel(popover);
+                EXPECT_FALSE(clear.has_value()) << "see-through at " << clear.value_or(QPoint()).x()
+                                                << "," << clear.value_or(QPoint()).y();
+                const QImage shown = corvane::testing::uncompositedView(popover, desktop);
+                if (step == 0) {
+                    corvane::testing::keepGrab(shown, QStringLiteral("tip-without-compositor"),
+                                               appearance);
+                }
+                for (const QPoint p : outside) {
+                    EXPECT_EQ(shown.pixelColor(p).name(), desktop.name()) << p.x() << "," << p.y();
+                }
+                // The card's edge is drawn, and inside it the card's own colour.
+                for (const QPoint p : {QPoint(0, h / 2), QPoint(w / 2, h - 1), QPoint(w / 2, 8)}) {
+                    EXPECT_TRUE(shape.contains(p)) << p.x() << "," << p.y();
+                }
+                const QColor card =
+                    appearance == Appearance::dark ? QColor(44, 44, 46) : QColor(250, 250, 250);
+                EXPECT_EQ(shown.pixelColor(w / 2, h - 4).name(), card.name());
+            });
+        }
+    }
 }
 
 }  // namespace

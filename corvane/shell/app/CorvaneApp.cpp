@@ -39,6 +39,7 @@
 #include "corvane/shell/app/AgentStoreContainerPageModel.h"
 #include "corvane/shell/app/AgentStoreDockerPanelModel.h"
 #include "corvane/shell/app/AppSnapshotHost.h"
+#include "corvane/shell/app/DesktopCompositing.h"
 #include "corvane/shell/app/MonitorAlertsModel.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
@@ -78,6 +79,7 @@ CorvaneApp::Platform CorvaneApp::Platform::system() {
     };
     platform.makeStatusItem = [] { return std::make_unique<SessionStatusItem>(); };
     platform.makeHotKeyGrabber = [] { return makeSystemHotKeyGrabber(); };
+    platform.makeCompositing = [] { return makeDesktopCompositing(); };
     platform.makeUpdateChecker = [defaults = platform.defaults] {
         return Updates::makeController(QString::fromUtf8(config::updateFeed), Updates::isDev(),
                                        defaults);
@@ -94,6 +96,13 @@ CorvaneApp::Platform CorvaneApp::launchPlatform(Platform platform, bool snapshot
 
 CorvaneApp::CorvaneApp(Platform platform, QObject* parent)
     : QObject(parent), platform_(std::move(platform)) {
+    // Before any view: the panel and the tips connect to the instance as they are built.
+    if (platform_.makeCompositing) {
+        compositing_ = platform_.makeCompositing();
+        if (compositing_) {
+            Compositing::setCurrent(compositing_.get());
+        }
+    }
     store_ = std::make_unique<ProjectStore>(platform_.defaults, Keychain(platform_.secrets),
                                             platform_.loginItem);
     settings_ = std::make_unique<SettingsStore>(platform_.defaults);
@@ -124,6 +133,9 @@ CorvaneApp::~CorvaneApp() {
     serverPageModel_.reset();
     agentSetupModel_.reset();
     monitor_.reset();
+    if (compositing_ && &Compositing::current() == compositing_.get()) {
+        Compositing::setCurrent(nullptr);
+    }
 }
 
 void CorvaneApp::launch() {

@@ -13,6 +13,7 @@
 #include "corvane/core/Monitor.h"
 #include "corvane/core/Projects.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/Compositing.h"
 #include "corvane/shell/app/GlobalShortcut.h"
 #include "corvane/shell/app/MonitorGeneralModel.h"
 #include "corvane/shell/app/SettingsWindow.h"
@@ -66,6 +67,9 @@ public:
         /// The tray item; the system's follows the session's tray (StatusNotifier or XEmbed).
         std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
         std::function<std::unique_ptr<HotKeyGrabber>()> makeHotKeyGrabber;
+        /// Whether the desktop composites windows, for the panel and the tips; none (or a null
+        /// one) leaves the process's instance, which always composites.
+        std::function<std::unique_ptr<Compositing>()> makeCompositing;
         /// How long a session without a tray is given for one to appear (a panel that starts
         /// after us) before the panel opens by itself.
         std::chrono::milliseconds trayGrace{3000};
@@ -79,8 +83,9 @@ public:
     /// updates (nothing may open a dialog over the pictures or reach the network for it).
     static Platform launchPlatform(Platform platform, bool snapshots);
 
-    /// Creates, in this order, the project store, the settings store, the update wrapper, the
-    /// action hub and the global shortcut (without a registered hot key).
+    /// Creates, in this order, the desktop's compositing (made the process's instance), the
+    /// project store, the settings store, the update wrapper, the action hub and the global
+    /// shortcut (without a registered hot key).
     explicit CorvaneApp(Platform platform = Platform::system(), QObject* parent = nullptr);
     ~CorvaneApp() override;
 
@@ -145,6 +150,7 @@ private:
     void reachWithoutTray();
 
     Platform platform_;
+    std::unique_ptr<Compositing> compositing_;
     std::unique_ptr<ProjectStore> store_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<Updates> updates_;

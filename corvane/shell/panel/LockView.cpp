@@ -3,23 +3,29 @@
 #include "corvane/core/ThenOn.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "corvane/kit/ProminentButton.h"
+#include "corvane/kit/Spinner.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
 
 namespace {
+
+const QString unlockTitle = QStringLiteral("Unlock");
+const QString checkingTitle = QStringLiteral("Checking password…");
 
 /// The lock symbol, 28 px, in the secondary text colour.
 class LockGlyph final : public QWidget {
@@ -44,7 +50,8 @@ LockView::LockView(Unlock unlock, QWidget* parent)
       title_(new QLabel(QStringLiteral("Corvane is locked"), this)),
       hint_(new QLabel(QStringLiteral("Unlock with your password to see your servers."), this)),
       password_(new QLineEdit(this)),
-      button_(new ProminentButton(QStringLiteral("Unlock"), this)),
+      button_(new ProminentButton(unlockTitle, this)),
+      spinner_(new Spinner(this)),
       message_(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 32, 24, 32);
@@ -67,6 +74,8 @@ LockView::LockView(Unlock unlock, QWidget* parent)
 
     password_->setObjectName(QStringLiteral("passwordField"));
     button_->setObjectName(QStringLiteral("unlockButton"));
+    spinner_->setObjectName(QStringLiteral("lockSpinner"));
+    message_->setObjectName(QStringLiteral("lockMessage"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setPlaceholderText(QStringLiteral("Password"));
     password_->setMaximumWidth(220);
@@ -75,24 +84,37 @@ LockView::LockView(Unlock unlock, QWidget* parent)
     button_->setDefault(true);
     button_->setAutoDefault(true);
     button_->setMinimumWidth(120);
-    static_cast<ProminentButton*>(button_)->setSurface(ThemeColor::panel);
+    button_->setSurface(ThemeColor::panel);
+    // As wide while checking as before, so the button does not jump.
+    button_->reserveWidthFor({unlockTitle, checkingTitle});
+    QSizePolicy keepsRoom = spinner_->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    spinner_->setSizePolicy(keepsRoom);
+    spinner_->hide();
 
     layout->addWidget(symbol_, 0, Qt::AlignHCenter);
     layout->addWidget(title_, 0, Qt::AlignHCenter);
     layout->addWidget(hint_);
     layout->addWidget(password_);
     layout->setAlignment(password_, Qt::AlignHCenter);
-    layout->addWidget(button_, 0, Qt::AlignHCenter);
+    // The spinner turns left of the button; as much room on the right keeps the button centred.
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(0);
+    constexpr int spinnerGap = 8;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(spinner_, 0, Qt::AlignVCenter);
+    buttonRow->addSpacing(spinnerGap);
+    buttonRow->addWidget(button_);
+    buttonRow->addSpacing(spinnerGap + spinner_->sizeHint().width());
+    buttonRow->addStretch(1);
+    layout->addLayout(buttonRow);
     layout->addWidget(message_);
     setFocusProxy(password_);
 
     connect(password_, &QLineEdit::returnPressed, this, &LockView::attempt);
     connect(button_, &QPushButton::clicked, this, &LockView::attempt);
     applyColours();
-}
-
-QString LockView::message() const {
-    return message_->isHidden() ? QString() : message_->text();
 }
 
 void LockView::attempt() {
@@ -104,6 +126,7 @@ void LockView::attempt() {
         password_->setFocus();
         return;
     }
+    setMessage(QString());
     setChecking(true);
     QPointer<LockView> self(this);
     thenOn(this, unlock_(password), [self](const OwnerAuthAnswer& answer) {
@@ -114,18 +137,15 @@ void LockView::attempt() {
         self->setChecking(false);
         switch (answer.kind) {
             case OwnerAuthAnswer::Kind::accepted:
-                self->message_->clear();
-                self->message_->hide();
+                self->setMessage(QString());
                 break;
             case OwnerAuthAnswer::Kind::refused:
-                self->message_->setText(QStringLiteral("Wrong password. Try again."));
-                self->message_->show();
+                self->setMessage(QStringLiteral("Wrong password. Try again."));
                 break;
             case OwnerAuthAnswer::Kind::unavailable:
-                self->message_->setText(
+                self->setMessage(
                     QStringLiteral("Your password cannot be checked, so Corvane stays locked: %1")
                         .arg(answer.reason));
-                self->message_->show();
                 break;
         }
         self->password_->setFocus();
@@ -138,6 +158,13 @@ void LockView::setChecking(bool on) {
     checking_ = on;
     password_->setEnabled(!on);
     button_->setEnabled(!on);
+    button_->setText(on ? checkingTitle : unlockTitle);
+    spinner_->setVisible(on);
+}
+
+void LockView::setMessage(const QString& text) {
+    message_->setText(text);
+    message_->setVisible(!text.isEmpty());
 }
 
 void LockView::keyPressEvent(QKeyEvent* event) {
@@ -156,11 +183,30 @@ void LockView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+void LockView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        // Shown anew (the panel opened again): what the last attempt said is over.
+        setMessage(QString());
+    }
+}
+
+void LockView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        // A password typed but not sent does not wait in a closed panel for anyone to send it.
+        password_->clear();
+    }
+}
+
 void LockView::applyColours() {
     QPalette secondary = palette();
     secondary.setColor(QPalette::WindowText, Theme::secondary());
     hint_->setPalette(secondary);
-    message_->setPalette(secondary);
+    // The red of error texts, darkened or lightened just enough to read on the panel.
+    QPalette error = palette();
+    error.setColor(QPalette::WindowText, Theme::destructive(ThemeColor::panel));
+    message_->setPalette(error);
     symbol_->update();
 }
 

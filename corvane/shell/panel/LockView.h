@@ -9,16 +9,27 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace corvane {
+
+class ProminentButton;
+class Spinner;
 
 /// The page the panel shows instead of every other while it is locked: a lock symbol, a title, a
 /// hint, the password field and the "Unlock" button. Return in the field, or the button, hands
 /// the password to `unlock`; its answer decides what the page says. The page itself never
 /// unlocks anything: the owner of the lock clears it on an accepted answer, and the panel then
 /// shows its other pages again. A refused or uncheckable password leaves the page in place with
-/// a line saying why. Object names: "passwordField", "unlockButton".
+/// a line in red saying why.
+///
+/// While the system checks a password (which may take seconds after a wrong one) the field and
+/// the button wait, the button says "Checking password…" and a spinner turns beside it; the
+/// check runs off the main thread, so the panel stays responsive. The field is the page's focus
+/// proxy: whoever gives the page the keyboard gives it to the field. Each time the page is shown
+/// anew the complaint of an earlier attempt is gone, and a password typed but not sent is never
+/// kept while the page is hidden.
+///
+/// Object names: "passwordField", "unlockButton", "lockSpinner", "lockMessage".
 class LockView final : public QWidget {
     Q_OBJECT
 
@@ -26,11 +37,6 @@ public:
     using Unlock = std::function<QFuture<OwnerAuthAnswer>(const QString& password)>;
 
     explicit LockView(Unlock unlock, QWidget* parent = nullptr);
-
-    /// The line under the button: empty, or why the last attempt did not unlock.
-    QString message() const;
-    /// True while a check runs; the field and the button wait meanwhile.
-    bool checking() const { return checking_; }
 
     /// Starts one unlock attempt with the typed password (nothing while a check runs, and only
     /// the field is focused when it is empty).
@@ -42,9 +48,12 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void setChecking(bool on);
+    void setMessage(const QString& text);
     void applyColours();
 
     Unlock unlock_;
@@ -52,7 +61,8 @@ private:
     QLabel* title_;
     QLabel* hint_;
     QLineEdit* password_;
-    QPushButton* button_;
+    ProminentButton* button_;
+    Spinner* spinner_;
     QLabel* message_;
     bool checking_ = false;
 };

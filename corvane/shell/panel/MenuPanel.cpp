@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "corvane/kit/Compositing.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
@@ -37,6 +38,22 @@ MenuPanel::MenuPanel() : bypassing_(bypassesCompositor()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral("Corvane"));
+    // The window keeps its alpha channel either way, so that a compositor that starts later finds
+    // a see-through window; without one every pixel inside the shape is drawn opaque.
+    connect(&Compositing::current(), &Compositing::changed, this, &MenuPanel::followCompositing);
+    followCompositing();
+}
+
+void MenuPanel::followCompositing() {
+    opaque_ = !Compositing::current().active();
+    if (opaque_) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        setMask(Compositing::shapeOf(outline));
+    } else if (!mask().isEmpty()) {
+        clearMask();
+    }
+    update();
 }
 
 void MenuPanel::setContent(QWidget* content) {
@@ -61,6 +78,11 @@ void MenuPanel::layoutContent() {
 
 void MenuPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (opaque_) {
+        // The shape cuts the corners; whatever is drawn outside it never shows.
+        painter.fillRect(rect(), opaqueBackground(palette()));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
@@ -74,18 +96,21 @@ void MenuPanel::paintBackground(QWidget& band, QPainter& painter) {
     outline.addRoundedRect(QRectF(window->rect()).translated(-origin), cornerRadius, cornerRadius);
     QPainterPath area;
     area.addRect(QRectF(band.rect()));
-    // Opaque: the panel's colour as it shows over the window colour.
-    QColor under = band.palette().color(QPalette::Window);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(area.intersected(outline), opaqueBackground(band.palette()));
+    painter.restore();
+}
+
+QColor MenuPanel::opaqueBackground(const QPalette& palette) {
+    QColor under = palette.color(QPalette::Window);
     under.setAlphaF(1.0f);
-    const QColor panel = background(band.palette());
+    const QColor panel = background(palette);
     QColor fill;
     fill.setRgbF(panel.redF() * panel.alphaF() + under.redF() * (1 - panel.alphaF()),
                  panel.greenF() * panel.alphaF() + under.greenF() * (1 - panel.alphaF()),
                  panel.blueF() * panel.alphaF() + under.blueF() * (1 - panel.alphaF()));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(area.intersected(outline), fill);
-    painter.restore();
+    return fill;
 }
 
 void MenuPanel::keyPressEvent(QKeyEvent* event) {
@@ -98,6 +123,8 @@ void MenuPanel::keyPressEvent(QKeyEvent* event) {
 }
 
 void MenuPanel::showEvent(QShowEvent* event) {
+    // Before the window maps: a compositor may have come or gone unseen.
+    Compositing::current().refresh();
     QWidget::showEvent(event);
     // Bypassing the compositor, the panel never holds X11's input focus for long (the compositor
     // takes it back at once): it takes the keyboard as menus do, so that Escape and typing reach
@@ -137,6 +164,9 @@ void MenuPanel::changeEvent(QEvent* event) {
 
 void MenuPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (opaque_) {
+        followCompositing();
+    }
     layoutContent();
 }
 

@@ -9,8 +9,10 @@
 namespace corvane {
 
 /// The drop-down panel: a frameless tool window that stays above other windows, with rounded
-/// corners, that takes keyboard input. Its frame comes only from the placement; its one content
-/// widget always fills it. Escape, and losing activation to any other window (another
+/// corners, that takes keyboard input. Where the desktop composites windows it is see-through;
+/// where it does not (`Compositing`), it is filled opaque and its corners are cut by its shape,
+/// and it follows a compositor that starts or stops. Its frame comes only from the placement; its
+/// one content widget always fills it. Escape, and losing activation to any other window (another
 /// application's or one of ours), call `onCancel`. Run through XWayland it bypasses the
 /// compositor, as menus do, so that it stays where it is placed; it then holds the keyboard while
 /// shown, and only Escape (or the tray item) closes it.
@@ -38,6 +40,9 @@ public:
     /// the rounded outline of the window the band is in, so that nothing drawn before it (rows
     /// scrolling below) shows through. For the rows that stay put: the footer, the header.
     static void paintBackground(QWidget& band, QPainter& painter);
+    /// The panel's background laid over the window colour of the palette: what the panel shows
+    /// where it is opaque.
+    static QColor opaqueBackground(const QPalette& palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,9 +55,12 @@ protected:
 private:
     void cancel();
     void takeKeyboard();
+    /// Takes up whether windows are composited: the shape and the fill follow.
+    void followCompositing();
 
     QWidget* content_ = nullptr;
     bool bypassing_ = false;
+    bool opaque_ = false;
     int grabTries_ = 0;
 };
 

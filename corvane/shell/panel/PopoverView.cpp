@@ -283,8 +283,9 @@ void PopoverView::build(const Shown& shown) {
     contentLayout_->addWidget(page_);
     page_->show();
     scroll_->verticalScrollBar()->setValue(0);
-    if (shown.page == PanelPage::onboarding) {
-        // Typing goes straight into the page's first field (its focus proxy).
+    if (shown.page == PanelPage::onboarding || shown.page == PanelPage::lock) {
+        // Typing goes straight into the page's first field (its focus proxy): the form's, or the
+        // lock page's password.
         state_.searching = false;
         page_->setFocus(Qt::OtherFocusReason);
     } else if (hadFocusInside || !QApplication::focusWidget()) {
@@ -463,8 +464,10 @@ void PopoverView::keyPressEvent(QKeyEvent* event) {
 
 void PopoverView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (shown_ && shown_->page == PanelPage::onboarding && page_) {
-        // The form keeps the keyboard: in its first field, or where the user left it.
+    if (shown_ && (shown_->page == PanelPage::onboarding || shown_->page == PanelPage::lock) &&
+        page_) {
+        // The form, or the lock page, keeps the keyboard: in its first field, or where the user
+        // left it.
         if (!page_->isAncestorOf(QApplication::focusWidget())) {
             page_->setFocus(Qt::OtherFocusReason);
         }

@@ -5,19 +5,28 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPromise>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include "corvane/core/Blocking.h"
+#include "corvane/core/PanelLock.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/kit/Spinner.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/platform/IoPool.h"
+#include "corvane/shell/app/CorvaneApp.h"
+#include "corvane/shell/tray/StatusBarController.h"
+#include "support/core/FakeAgentClient.h"
+#include "support/core/FakeDesktopNotifications.h"
+#include "support/core/FakeHetznerClient.h"
 #include "support/core/FakeOwnerAuth.h"
+#include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
+#include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FakeStatusItem.h"
 #include "support/ui/Parts.h"
 
 namespace corvane {
@@ -27,43 +36,58 @@ using testing::part;
 
 using Kind = OwnerAuthAnswer::Kind;
 
-/// The lock's owner as the panel sees it: checks through the owner check off the main thread and
-/// clears `locked` only on an accepted answer. The answer reaches the page on a later turn of the
-/// event loop even when the check is done before the page waits for it (a finished future's
-/// continuation would otherwise run at once), so the page is always seen checking first.
-struct Lock {
-    std::shared_ptr<testing::FakeOwnerAuth> auth = std::make_shared<testing::FakeOwnerAuth>();
-    bool locked = true;
-    QObject context;
+const QString lockUnlockTitle = QStringLiteral("Unlock");
+const QString lockCheckingTitle = QStringLiteral("Checking password…");
+const QString lockWrongPassword = QStringLiteral("Wrong password. Try again.");
 
-    LockView::Unlock unlock() {
-        return [this](const QString& password) {
-            auto promise = std::make_shared<QPromise<OwnerAuthAnswer>>();
-            promise->start();
-            thenOn(&context, verifyOwner(auth, password), [this, promise](OwnerAuthAnswer answer) {
-                if (answer.kind == Kind::accepted) {
-                    locked = false;
-                }
-                QTimer::singleShot(0, &context, [promise, answer] {
-                    promise->addResult(answer);
-                    promise->finish();
-                });
-            });
-            return promise->future();
-        };
+/// A locked panel lock over the fake owner check (its password is "secret"), and the lock page
+/// over it, at the panel's width.
+struct LockedPage {
+    std::shared_ptr<testing::FakeOwnerAuth> auth = std::make_shared<testing::FakeOwnerAuth>();
+    PanelLock lock{auth};
+    LockView view{[this](const QString& password) { return lock.unlock(password); }};
+
+    LockedPage() {
+        lock.lock();
+        view.resize(390, view.sizeHint().height());
+    }
+    // A check the test held back ends before the fakes go.
+    ~LockedPage() {
+        auth->gate.open();
+        ioPool().waitForDone();
+    }
+
+    QLineEdit& field() { return *part<QLineEdit>(view, "passwordField"); }
+    QPushButton& button() { return *part<QPushButton>(view, "unlockButton"); }
+    Spinner& spinner() { return *part<Spinner>(view, "lockSpinner"); }
+    QLabel& message() { return *part<QLabel>(view, "lockMessage"); }
+    /// The complaint under the button as the user sees it: empty while the line is hidden.
+    QString complaint() { return message().isHidden() ? QString() : message().text(); }
+
+    /// Types the password and sends it with the button, holding the check back at the gate until
+    /// the system sits on it.
+    void sendHeld(const QString& password) {
+        auth->gate.close();
+        field().setText(password);
+        QTest::mouseClick(&button(), Qt::LeftButton);
+        ASSERT_TRUE(testing::spinUntil([&] { return auth->gate.waiting() == 1; }));
+    }
+    /// Lets the held check answer and waits until the page has taken the answer.
+    bool release() {
+        QSignalSpy spy(&view, &LockView::answered);
+        auth->gate.open();
+        return testing::spinUntil([&] { return spy.count() > 0; });
+    }
+    /// Sends the password and waits for the page to take the answer.
+    bool send(const QString& password) {
+        QSignalSpy spy(&view, &LockView::answered);
+        field().setText(password);
+        QTest::mouseClick(&button(), Qt::LeftButton);
+        return testing::spinUntil([&] { return spy.count() > 0; });
     }
 };
 
-void type(LockView& view, const QString& password) {
-    part<QLineEdit>(view, "passwordField")->setText(password);
-}
-
-bool waitForAnswer(LockView& view) {
-    QSignalSpy spy(&view, &LockView::answered);
-    return testing::spinUntil([&] { return spy.count() > 0; });
-}
-
-TEST(LockViewTest, AnswersDecideWhatThePageSays) {
+TEST(LockViewTest, AnswersDecideWhatThePageSaysAndTheWaitShows) {
     struct Case {
         const char* name;
         QString typed;
@@ -73,75 +97,169 @@ TEST(LockViewTest, AnswersDecideWhatThePageSays) {
     };
     const Case cases[] = {
         {"right password", QStringLiteral("secret"), std::nullopt, true, QString()},
-        {"wrong password", QStringLiteral("guess"), std::nullopt, false,
-         QStringLiteral("Wrong password. Try again.")},
+        {"wrong password", QStringLiteral("guess"), std::nullopt, false, lockWrongPassword},
         {"cannot check", QStringLiteral("secret"),
          OwnerAuthAnswer{Kind::unavailable, QStringLiteral("No PAM service.")}, false,
          QStringLiteral("Your password cannot be checked, so Corvane stays locked: No PAM "
                         "service.")},
     };
     for (const Case& c : cases) {
-        Lock lock;
+        SCOPED_TRACE(c.name);
+        LockedPage page;
         if (c.fixed) {
-            lock.auth->answerAlways(*c.fixed);
+            page.auth->answerAlways(*c.fixed);
         }
-        LockView view(lock.unlock());
-        type(view, c.typed);
-        QSignalSpy spy(&view, &LockView::answered);
-        QTest::mouseClick(part<QPushButton>(view, "unlockButton"), Qt::LeftButton);
-        EXPECT_TRUE(view.checking()) << c.name;
-        EXPECT_FALSE(part<QPushButton>(view, "unlockButton")->isEnabled()) << c.name;
-        ASSERT_TRUE(testing::spinUntil([&] { return spy.count() > 0; })) << c.name;
-        EXPECT_EQ(lock.auth->asked(), QStringList{c.typed}) << c.name;
-        EXPECT_EQ(!lock.locked, c.unlocked) << c.name;
-        EXPECT_EQ(view.message(), c.message) << c.name;
-        EXPECT_TRUE(part<QLineEdit>(view, "passwordField")->text().isEmpty())
-            << c.name << ": the field is cleared";
-        EXPECT_TRUE(part<QPushButton>(view, "unlockButton")->isEnabled())
-            << c.name << ": another try is possible";
+        page.view.show();
+        // An earlier wrong password: its complaint gives way to the new check.
+        ASSERT_TRUE(page.send(QStringLiteral("earlier")));
+        ASSERT_FALSE(page.complaint().isEmpty());
+
+        page.sendHeld(c.typed);
+        // The click came back while the system still sits on the password: the panel is free.
+        EXPECT_FALSE(page.button().isEnabled());
+        EXPECT_FALSE(page.field().isEnabled());
+        EXPECT_EQ(page.button().text(), lockCheckingTitle);
+        EXPECT_TRUE(page.spinner().isVisible());
+        EXPECT_TRUE(page.complaint().isEmpty());
+        EXPECT_TRUE(page.lock.locked());
+
+        ASSERT_TRUE(page.release());
+        EXPECT_EQ(page.auth->asked(), (QStringList{QStringLiteral("earlier"), c.typed}));
+        EXPECT_EQ(!page.lock.locked(), c.unlocked);
+        EXPECT_EQ(page.complaint(), c.message);
+        EXPECT_TRUE(page.field().text().isEmpty()) << "the field is cleared";
+        EXPECT_TRUE(page.button().isEnabled()) << "another try is possible";
+        EXPECT_TRUE(page.field().isEnabled());
+        EXPECT_EQ(page.button().text(), lockUnlockTitle);
+        EXPECT_FALSE(page.spinner().isVisible());
     }
 }
 
-TEST(LockViewTest, ReturnStartsTheUnlockLikeTheButton) {
-    Lock lock;
-    LockView view(lock.unlock());
-    type(view, QStringLiteral("guess"));
-    QTest::keyClick(part<QLineEdit>(view, "passwordField"), Qt::Key_Return);
-    ASSERT_TRUE(waitForAnswer(view));
-    EXPECT_EQ(lock.auth->asked(), QStringList{QStringLiteral("guess")});
+TEST(LockViewTest, TheButtonKeepsItsWidthAndPlaceWhileChecking) {
+    LockedPage page;
+    page.view.show();
+    QCoreApplication::processEvents();
+    const QRect before = page.button().geometry();
+    page.sendHeld(QStringLiteral("guess"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.button().geometry(), before);
+    EXPECT_NEAR(before.center().x(), page.view.width() / 2, 1) << "the button stays centred";
+    // The spinner stands left of the button, clear of it.
+    EXPECT_LT(page.spinner().geometry().right(), before.left());
+    EXPECT_GT(page.spinner().geometry().left(), 24);
+}
 
-    type(view, QStringLiteral("secret"));
-    QTest::keyClick(&view, Qt::Key_Enter);
-    ASSERT_TRUE(waitForAnswer(view));
-    EXPECT_FALSE(lock.locked);
-    EXPECT_TRUE(view.message().isEmpty()) << "an accepted password clears the earlier complaint";
+TEST(LockViewTest, ReturnStartsTheUnlockLikeTheButton) {
+    LockedPage page;
+    QSignalSpy spy(&page.view, &LockView::answered);
+    page.field().setText(QStringLiteral("guess"));
+    QTest::keyClick(&page.field(), Qt::Key_Return);
+    ASSERT_TRUE(testing::spinUntil([&] { return spy.count() == 1; }));
+    EXPECT_EQ(page.auth->asked(), QStringList{QStringLiteral("guess")});
+
+    page.field().setText(QStringLiteral("secret"));
+    QTest::keyClick(&page.view, Qt::Key_Enter);
+    ASSERT_TRUE(testing::spinUntil([&] { return spy.count() == 2; }));
+    EXPECT_FALSE(page.lock.locked());
+    EXPECT_TRUE(page.complaint().isEmpty()) << "an accepted password clears the earlier complaint";
 }
 
 TEST(LockViewTest, AnEmptyFieldAsksNothingAndAttemptsDoNotOverlap) {
-    Lock lock;
-    LockView view(lock.unlock());
-    view.attempt();
+    LockedPage page;
+    page.view.attempt();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(lock.auth->asked().isEmpty());
+    EXPECT_TRUE(page.auth->asked().isEmpty());
 
-    type(view, QStringLiteral("guess"));
-    view.attempt();
-    type(view, QStringLiteral("secret"));
-    view.attempt();
-    ASSERT_TRUE(waitForAnswer(view));
-    EXPECT_EQ(lock.auth->asked(), QStringList{QStringLiteral("guess")});
-    EXPECT_TRUE(lock.locked);
+    page.sendHeld(QStringLiteral("guess"));
+    page.field().setText(QStringLiteral("secret"));
+    page.view.attempt();
+    ASSERT_TRUE(page.release());
+    ioPool().waitForDone();
+    EXPECT_EQ(page.auth->asked(), QStringList{QStringLiteral("guess")});
+    EXPECT_TRUE(page.lock.locked());
+}
+
+/// The widget as drawn on the panel: over the panel's opaque surface (the view alone fills no
+/// background of its own).
+QImage lockOnPanel(QWidget& widget) {
+    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Theme::surfaceOf(QApplication::palette(), ThemeColor::panel));
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+/// Of the image's pixels, the one that differs most from the surface: the ink of a text.
+QColor lockInk(const QImage& image, const QColor& surface) {
+    QColor ink = surface;
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (const double c = Theme::contrast(pixel, surface); c > best) {
+                best = c;
+                ink = pixel;
+            }
+        }
+    }
+    return ink;
+}
+
+TEST(LockViewTest, ComplaintsAreLegibleRedAndGoneWhenThePageIsShownAnew) {
+    testing::inLightAndDark([](Appearance appearance) {
+        SCOPED_TRACE(testing::appearanceName(appearance).toStdString());
+        LockedPage page;
+        page.view.show();
+        QCoreApplication::processEvents();
+        testing::keepGrab(lockOnPanel(page.view), QStringLiteral("lock-page"), appearance);
+
+        page.sendHeld(QStringLiteral("guess"));
+        testing::keepGrab(lockOnPanel(page.view), QStringLiteral("lock-page-checking"), appearance);
+        ASSERT_TRUE(page.release());
+        ASSERT_EQ(page.complaint(), lockWrongPassword);
+        testing::keepGrab(lockOnPanel(page.view), QStringLiteral("lock-page-wrong"), appearance);
+
+        // As painted on the panel: legible, and red rather than a grey.
+        const QColor surface = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
+        const QColor ink = lockInk(lockOnPanel(page.message()), surface);
+        EXPECT_GE(Theme::contrast(ink, surface), 4.5);
+        EXPECT_GT(ink.red(), ink.green() + 80);
+        EXPECT_GT(ink.red(), ink.blue() + 80);
+        EXPECT_GE(ink.hsvSaturationF(), 0.5);
+
+        // The panel closes and opens again later: the complaint is over, and a password typed
+        // meanwhile but not sent did not wait in the closed panel.
+        page.field().setText(QStringLiteral("half-typ"));
+        page.view.hide();
+        page.view.show();
+        EXPECT_TRUE(page.complaint().isEmpty());
+        EXPECT_TRUE(page.field().text().isEmpty());
+        EXPECT_EQ(page.auth->asked(), QStringList{QStringLiteral("guess")});
+    });
+}
+
+TEST(LockViewTest, AComplaintFollowsASwitchBetweenLightAndDark) {
+    for (const Appearance from : {Appearance::light, Appearance::dark}) {
+        const Appearance to = from == Appearance::light ? Appearance::dark : Appearance::light;
+        testing::ScopedAppearance before(from);
+        LockedPage page;
+        page.view.show();
+        ASSERT_TRUE(page.send(QStringLiteral("guess")));
+        testing::ScopedAppearance after(to);
+        QCoreApplication::processEvents();
+        const QColor surface = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
+        const QColor ink = lockInk(lockOnPanel(page.message()), surface);
+        EXPECT_GE(Theme::contrast(ink, surface), 4.5) << testing::appearanceName(to).toStdString();
+    }
 }
 
 TEST(LockViewTest, UnlockIsALargeDefaultButtonFilledWithTheAccent) {
-    Lock lock;
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         QApplication::setPalette(appearancePalette(appearance));
-        LockView view(lock.unlock());
-        view.resize(390, view.sizeHint().height());
-        view.show();
+        LockedPage page;
+        page.view.show();
         QCoreApplication::processEvents();
-        QPushButton& button = *part<QPushButton>(view, "unlockButton");
+        QPushButton& button = page.button();
         EXPECT_TRUE(button.isDefault());
         EXPECT_GE(button.height(), 28);
         EXPECT_GE(button.width(), 120);
@@ -157,20 +275,142 @@ TEST(LockViewTest, UnlockIsALargeDefaultButtonFilledWithTheAccent) {
 }
 
 TEST(LockViewTest, TheHintWrapsCentredInANarrowPanel) {
-    Lock lock;
-    LockView view(lock.unlock());
-    view.resize(200, 400);
-    view.show();
+    LockedPage page;
+    page.view.resize(200, 400);
+    page.view.show();
     bool found = false;
-    for (QLabel* label : view.findChildren<QLabel*>()) {
+    for (QLabel* label : page.view.findChildren<QLabel*>()) {
         if (label->text().startsWith(QStringLiteral("Unlock with your password"))) {
             found = true;
             EXPECT_TRUE(label->wordWrap());
             EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
-            EXPECT_LE(label->width(), 200 - 48);
+            // The page is as narrow as its button row allows; the hint keeps 24 px each side
+            // and takes more than one line.
+            EXPECT_LE(label->width(), page.view.width() - 48);
+            EXPECT_GT(label->height(), label->fontMetrics().height() * 3 / 2);
         }
     }
     EXPECT_TRUE(found);
+}
+
+// ---- The lock page in the running application ----
+
+struct NoHotKeyForTheLock final : HotKeyGrabber {
+    bool available() const override { return false; }
+    bool grab(KeyChord) override { return false; }
+    void release(KeyChord) override {}
+};
+
+/// The application over fakes, with one project, whose computer the test sends to sleep and
+/// wakes, and whose owner's password is "secret".
+struct LockedApp {
+    testing::FakeStatusItem* tray = nullptr;
+    std::shared_ptr<testing::FakeSleepWatcher> sleep =
+        std::make_shared<testing::FakeSleepWatcher>();
+    std::shared_ptr<testing::FakeOwnerAuth> auth = std::make_shared<testing::FakeOwnerAuth>();
+    std::unique_ptr<CorvaneApp> app;
+
+    LockedApp() {
+        CorvaneApp::Platform platform;
+        platform.defaults = std::make_shared<testing::MemoryDefaults>();
+        platform.secrets = std::make_shared<testing::MemorySecretStore>();
+        platform.makeStatusItem = [this] {
+            auto icon = std::make_unique<testing::FakeStatusItem>();
+            icon->host = true;
+            tray = icon.get();
+            return icon;
+        };
+        platform.makeHotKeyGrabber = [] { return std::make_unique<NoHotKeyForTheLock>(); };
+        platform.trayGrace = std::chrono::milliseconds(0);
+        platform.folder = std::make_shared<testing::MemoryDataFolder>();
+        platform.loginItem = std::make_shared<testing::FakeLoginItem>();
+        platform.monitorServices = [this] {
+            Monitor::Services services;
+            services.notifications = std::make_shared<testing::FakeDesktopNotifications>();
+            services.sleepWatcher = sleep;
+            services.ownerAuth = auth;
+            services.agentConnector = std::make_shared<testing::FakeAgentClient>();
+            services.makePoller = [](const QUuid& project, const std::string&,
+                                     fernhold::TokenAccess access) {
+                auto api = std::make_shared<testing::FakeHetznerClient>(access);
+                return std::make_shared<ProjectPoller>(project, access, api, nullptr);
+            };
+            return services;
+        };
+        ProjectStore stored(platform.defaults, Keychain(platform.secrets), nullptr);
+        testing::resultOf(stored.add("Shop", "token-Shop", fernhold::TokenAccess::readOnly));
+        app = std::make_unique<CorvaneApp>(std::move(platform));
+        app->launch();
+        app->settings().modify([](AppSettings& s) { s.lockWithTouchID = true; });
+    }
+    ~LockedApp() {
+        auth->gate.open();
+        app.reset();
+        // What the monitor started on its pool ends before the fakes go.
+        ioPool().waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget& panel() { return app->statusBar()->panel(); }
+    /// A click on the tray item: the panel opens and takes the keyboard.
+    bool open() {
+        app->statusBar()->show();
+        panel().activateWindow();
+        QApplication::setActiveWindow(&panel());
+        const bool active = QTest::qWaitForWindowActive(&panel());
+        QCoreApplication::processEvents();
+        return active;
+    }
+    QString focusName() const {
+        QWidget* focus = QApplication::focusWidget();
+        return focus == nullptr ? QStringLiteral("(none)") : focus->objectName();
+    }
+    /// Types as the user does: into whatever has the keyboard.
+    void typeIn(const QString& text) {
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    }
+};
+
+TEST(LockViewTest, TheFieldHasTheKeyboardWheneverThePanelShowsTheLockPage) {
+    struct Case {
+        const char* name;
+        bool panelOpenAtSleep;
+    };
+    const Case cases[] = {
+        {"panel closed while the computer sleeps", false},
+        {"panel left open when the computer sleeps", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockedApp world;
+        if (c.panelOpenAtSleep) {
+            ASSERT_TRUE(world.open());
+        }
+        world.sleep->sleep();
+        world.sleep->wake();
+        ASSERT_TRUE(world.app->monitor()->locked());
+        ASSERT_TRUE(world.open());
+        EXPECT_EQ(world.focusName(), QStringLiteral("passwordField"));
+
+        world.typeIn(QStringLiteral("guess"));
+        ASSERT_TRUE(testing::spinUntil([&] { return !world.auth->asked().isEmpty(); }));
+        EXPECT_EQ(world.auth->asked(), QStringList{QStringLiteral("guess")});
+        auto* message = part<QLabel>(world.panel(), "lockMessage");
+        ASSERT_NE(message, nullptr);
+        ASSERT_TRUE(testing::spinUntil([&] { return message->isVisible(); }));
+        EXPECT_EQ(message->text(), lockWrongPassword);
+        EXPECT_EQ(world.focusName(), QStringLiteral("passwordField")) << "after the answer";
+
+        // Closed and opened again: the complaint is gone and the field has the keyboard.
+        world.app->statusBar()->close();
+        ASSERT_TRUE(world.open());
+        EXPECT_FALSE(message->isVisible());
+        EXPECT_EQ(world.focusName(), QStringLiteral("passwordField")) << "after reopening";
+
+        world.typeIn(QStringLiteral("secret"));
+        ASSERT_TRUE(testing::spinUntil([&] { return !world.app->monitor()->locked(); }));
+    }
 }
 
 }  // namespace

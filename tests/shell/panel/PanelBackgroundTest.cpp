@@ -25,6 +25,7 @@
 #include "corvane/shell/panel/SearchBar.h"
 #include "shell/panel/PopoverFixture.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FakeCompositing.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
 
@@ -127,6 +128,96 @@ TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
             }
         }
     });
+}
+
+/// Without a compositor clear pixels show black and the see-through panel shows dark: the panel
+/// is then opaque in the window colour all over its shape, and its shape cuts the corners. With
+/// one it is see-through with round corners, as before. A compositor that starts or stops while
+/// the panel shows is followed at once, and the shape follows the panel's height.
+TEST(PanelBackground, OpaqueWithCutCornersWhereNoCompositorRuns) {
+    const QColor desktop(40, 160, 90);
+    // Whether windows are composited when the panel is made, then as a compositor stops or starts.
+    const std::vector<std::vector<bool>> runs = {{false, true, false}, {true, false, true}};
+    for (const std::vector<bool>& run : runs) {
+        FakeCompositing compositing(run.front());
+        PanelWorld world;
+        Project alpha = project("alpha");
+        world.setProjects({alpha});
+        world.poll(alpha, {cannedServer(1, "web-1")});
+        MenuPanel panel;
+        panel.setContent(new PopoverView(world.model, world.actions, PanelPages{}, world.clock));
+        panel.resize(PopoverView::width, 300);
+        panel.show();
+        for (std::size_t step = 0; step < run.size(); ++step) {
+            const bool composited = run[step];
+            SCOPED_TRACE(::testing::Message() << "run from " << run.front() << ", step " << step
+                                              << (composited ? " composited" : " not composited"));
+            if (step > 0) {
+                compositing.setActive(composited);
+                panel.resize(PopoverView::width, 300 + 40 * int(step));
+            }
+            inLightAndDark([&](Appearance appearance) {
+                QCoreApplication::processEvents();
+                const QImage image = panel.grab().toImage();
+                const QPoint corners[] = {QPoint(0, 0), QPoint(panel.width() - 1, 0),
+                                          QPoint(0, panel.height() - 1),
+                                          QPoint(panel.width() - 1, panel.height() - 1)};
+                const QPoint inside(panel.width() - 12, 120);
+                if (composited) {
+                    EXPECT_TRUE(panel.mask().isEmpty());
+                    for (const QPoint corner : corners) {
+                        EXPECT_EQ(image.pixelColor(corner).alpha(), 0)
+                            << corner.x() << "," << corner.y();
+                    }
+                    EXPECT_LT(image.pixelColor(inside).alpha(), 255);
+                    return;
+                }
+                const QRegion shape = panel.mask();
+                EXPECT_EQ(shape.boundingRect(), panel.rect());
+                for (const QPoint edge : {QPoint(panel.width() / 2, 0), QPoint(0, 100),
+                                          QPoint(panel.width() - 1, panel.height() / 2),
+                                          QPoint(panel.width() / 2, panel.height() - 1)}) {
+                    EXPECT_TRUE(shape.contains(edge)) << edge.x() << "," << edge.y();
+                }
+                const std::optional<QPoint> clear = seeThroughPixel(panel);
+                EXPECT_FALSE(clear.has_value()) << "see-through at " << clear.value_or(QPoint()).x()
+                                                << "," << clear.value_or(QPoint()).y();
+                const QImage shown = uncompositedView(panel, desktop);
+                if (step == 0) {
+                    keepGrab(shown, QStringLiteral("panel-without-compositor"), appearance);
+                }
+                for (const QPoint corner : corners) {
+                    EXPECT_EQ(shown.pixelColor(corner).name(), desktop.name())
+                        << corner.x() << "," << corner.y();
+                }
+                const QColor window = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
+                const QColor fill = shown.pixelColor(inside);
+                EXPECT_LE(std::abs(fill.red() - window.red()) +
+                              std::abs(fill.green() - window.green()) +
+                              std::abs(fill.blue() - window.blue()),
+                          3)
+                    << fill.name().toStdString() << " not " << window.name().toStdString();
+            });
+        }
+    }
+}
+
+/// A compositor that came or went unannounced while the panel was closed is read as the panel
+/// opens.
+TEST(PanelBackground, OpensAsTheDesktopComposesNow) {
+    FakeCompositing compositing(true);
+    MenuPanel panel;
+    panel.resize(PopoverView::width, 300);
+    panel.show();
+    panel.hide();
+    compositing.changeUnseen(false);
+    panel.show();
+    EXPECT_FALSE(panel.mask().isEmpty());
+    EXPECT_FALSE(panel.mask().contains(QPoint(0, 0)));
+    panel.hide();
+    compositing.changeUnseen(true);
+    panel.show();
+    EXPECT_TRUE(panel.mask().isEmpty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
 // A stand-in for the owner's password check: answers from a fixed password, or always with a set
-// answer, and records every password it was asked about.
+// answer, and records every password it was asked about. Its gate holds answers back while the
+// test keeps it closed, as the system does for seconds after a wrong password.
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "corvane/platform/OwnerAuth.h"
+#include "support/Gate.h"
 
 namespace corvane::testing {
 
@@ -19,8 +21,12 @@ public:
         : password_(std::move(password)) {}
 
     OwnerAuthAnswer check(const QString& password) override {
+        {
+            std::lock_guard lock(mutex_);
+            asked_.append(password);
+        }
+        gate.pass();
         std::lock_guard lock(mutex_);
-        asked_.append(password);
         if (fixed_) {
             return *fixed_;
         }
@@ -40,6 +46,9 @@ public:
         std::lock_guard lock(mutex_);
         return asked_;
     }
+
+    /// Open unless the test closes it; a check waits at it before it answers.
+    fernhold::testing::Gate gate;
 
 private:
     mutable std::mutex mutex_;

@@ -13,6 +13,7 @@
 #include "fernhold/engine/CostLine.h"
 #include "fernhold/engine/CostReport.h"
 #include "support/Literals.h"
+#include "support/ui/ProjectFixture.h"
 
 namespace corvane::testing {
 
@@ -71,13 +72,10 @@ inline fernhold::Volume volume(std::int64_t id, double size) {
     return out;
 }
 
-inline Project project(std::string name, std::optional<std::string> budget = std::nullopt) {
-    Project out;
-    out.id = QUuid::createUuid();
-    out.name = std::move(name);
-    if (budget) {
-        out.budget = dec(*budget);
-    }
+/// A project with a monthly budget.
+inline Project project(const std::string& name, const std::string& budget) {
+    Project out = project(name);
+    out.budget = dec(budget);
     return out;
 }
 

@@ -20,6 +20,7 @@
 #include "corvane/shell/panel/PanelModel.h"
 #include "support/core/FakeHetznerClient.h"
 #include "support/core/Fakes.h"
+#include "support/ui/ProjectFixture.h"
 
 namespace corvane::testing {
 
@@ -130,16 +131,6 @@ private:
     std::optional<fernhold::RateLimit> rateLimit_;
     std::map<QUuid, std::shared_ptr<ProjectPoller>> pollers_;
 };
-
-inline Project project(const std::string& name, ProjectColor color = ProjectColor::primary,
-                       std::string icon = "server.rack") {
-    Project p;
-    p.id = QUuid::createUuid();
-    p.name = name;
-    p.color = color;
-    p.icon = std::move(icon);
-    return p;
-}
 
 /// Stores, hub and model of one panel.
 struct PanelWorld {

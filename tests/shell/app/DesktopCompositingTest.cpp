@@ -1,0 +1,158 @@
+// The desktop's compositing on a real X server (Xvfb), with a real compositor (xcompmgr) started
+// and stopped beside the panel: what the screen shows of the panel and a tip follows.
+
+#include "corvane/shell/app/DesktopCompositing.h"
+
+#include <QDeadlineTimer>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "corvane/kit/AppearancePalette.h"
+#include "corvane/kit/Theme.h"
+
+namespace corvane {
+namespace {
+
+using Report = QMap<QString, QString>;
+
+/// The next line the check program prints, as its name=value pairs; empty after `ms` without.
+Report nextReport(QProcess& process, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!process.canReadLine() && !deadline.hasExpired()) {
+        process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+    }
+    Report report;
+    if (!process.canReadLine()) {
+        return report;
+    }
+    const QString line = QString::fromUtf8(process.readLine()).trimmed();
+    std::printf("  %s\n", qPrintable(line));
+    for (const QString& pair : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype at = pair.indexOf(QLatin1Char('='));
+        report.insert(pair.left(at), at < 0 ? QString() : pair.mid(at + 1));
+    }
+    return report;
+}
+
+int colourDistance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+           std::abs(a.blue() - b.blue());
+}
+
+QColor laidOver(const QColor& top, const QColor& below) {
+    const float a = top.alphaF();
+    QColor out;
+    out.setRgbF(top.redF() * a + below.redF() * (1 - a),
+                top.greenF() * a + below.greenF() * (1 - a),
+                top.blueF() * a + below.blueF() * (1 - a));
+    return out;
+}
+
+class XvfbDisplay {
+public:
+    XvfbDisplay() {
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QDeadlineTimer deadline(10000);
+        while (!server_.canReadLine() && !deadline.hasExpired() &&
+               server_.state() != QProcess::NotRunning) {
+            server_.waitForReadyRead(100);
+        }
+        if (server_.canReadLine()) {
+            name_ = QStringLiteral(":") + QString::fromUtf8(server_.readLine()).trimmed();
+        }
+    }
+    ~XvfbDisplay() {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    QString name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+TEST(DesktopCompositing, FollowsACompositorThatStartsAndStopsOnARealXServer) {
+    for (const char* tool : {"Xvfb", "xcompmgr"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+        }
+    }
+    XvfbDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    const QColor desktop(40, 160, 90);
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        const QString look =
+            appearance == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        SCOPED_TRACE(look.toStdString());
+        std::printf("%s:\n", qPrintable(look));
+        QProcess check;
+        check.setProcessEnvironment(environment);
+        QStringList arguments = {QStringLiteral("--appearance"), look};
+        if (const QString shots = qEnvironmentVariable("CORVANE_GRAB_DIR"); !shots.isEmpty()) {
+            arguments << QStringLiteral("--shots") << shots;
+        }
+        check.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        check.start(QStringLiteral(CORVANE_COMPOSITING_CHECK), arguments);
+        ASSERT_TRUE(check.waitForStarted(5000));
+
+        // The panel's fill as the screen shows it: see-through over the desktop with a
+        // compositor, opaque in the window colour without one.
+        const QColor panel = Theme::color(ThemeColor::panel, appearance);
+        const QColor composited = laidOver(panel, desktop);
+        const QColor opaque = Theme::surfaceOf(appearancePalette(appearance), ThemeColor::panel);
+        const QColor card =
+            appearance == Appearance::dark ? QColor(44, 44, 46) : QColor(250, 250, 250);
+
+        QProcess compositor;
+        compositor.setProcessEnvironment(environment);
+        // Without a compositor, then with one, then without again.
+        for (const bool running : {false, true, false}) {
+            SCOPED_TRACE(running ? "with a compositor" : "without a compositor");
+            if (running) {
+                compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
+                ASSERT_TRUE(compositor.waitForStarted(5000));
+            } else if (compositor.state() != QProcess::NotRunning) {
+                compositor.terminate();
+                ASSERT_TRUE(compositor.waitForFinished(5000));
+            }
+            const Report report = nextReport(check, 15000);
+            ASSERT_FALSE(report.isEmpty()) << "no report";
+            ASSERT_FALSE(report.contains(QStringLiteral("no"))) << "the tip did not show";
+            EXPECT_EQ(report.value(QStringLiteral("composited")),
+                      running ? QStringLiteral("1") : QStringLiteral("0"));
+            EXPECT_EQ(report.value(QStringLiteral("desktop")), desktop.name());
+            // No black corners: the desktop shows there, with or without a compositor.
+            EXPECT_EQ(report.value(QStringLiteral("panel-corner")), desktop.name());
+            EXPECT_EQ(report.value(QStringLiteral("tip-corner")), desktop.name());
+            const QColor fill(report.value(QStringLiteral("panel-fill")));
+            const QColor expected = running ? composited : opaque;
+            EXPECT_LE(colourDistance(fill, expected), 4)
+                << fill.name().toStdString() << " not " << expected.name().toStdString();
+            EXPECT_LE(colourDistance(QColor(report.value(QStringLiteral("tip-fill"))), card), 3);
+        }
+        check.closeWriteChannel();
+        check.waitForFinished(5000);
+    }
+}
+
+}  // namespace
+}  // namespace corvane
