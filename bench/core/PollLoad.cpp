@@ -49,10 +49,10 @@
 #include <string>
 #include <vector>
 
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/SecretStore.h"
 #include "fernhold/client/CurlTransport.h"

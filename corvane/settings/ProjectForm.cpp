@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/SymbolView.h"
@@ -100,15 +100,14 @@ void projectShowText(QLineEdit* field, const QString& text) {
 
 ProjectForm::ProjectForm(SettingsModel& model, SettingsStore& settings, Project project,
                          std::vector<fernhold::Server> servers, Action remove, Action reload,
-                         TokenChecker checker, QWidget* parent)
+                         QWidget* parent)
     : SettingsForm(parent),
       model_(&model),
       settings_(&settings),
       project_(std::move(project)),
       servers_(std::move(servers)),
       remove_action_(std::move(remove)),
-      reload_(std::move(reload)),
-      checker_(std::move(checker)) {
+      reload_(std::move(reload)) {
     buildIdentity();
     buildCosts();
     environments_ = new ServerEnvironmentsSection(project_, servers_, settings);
@@ -476,7 +475,10 @@ void ProjectForm::replaceToken() {
                           return saved;
                       });
     };
-    sheet_ = new ReplaceTokenView(project_, checker_, save, this);
+    CheckToken check = [model = model_](const std::string& token) {
+        return model ? model->checkToken(token) : QFuture<fernhold::TokenCheck>();
+    };
+    sheet_ = new ReplaceTokenView(project_, std::move(check), save, this);
     sheet_->setObjectName(QStringLiteral("tokenSheet"));
     sheet_->setWindowFlags(Qt::Dialog);
     sheet_->setWindowModality(Qt::WindowModal);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "corvane/core/Project.h"
-#include "corvane/core/TokenChecker.h"
 #include "corvane/settings/SettingsForm.h"
 #include "corvane/settings/SettingsModel.h"
 #include "fernhold/models/Server.h"
@@ -74,10 +73,11 @@ public:
         "on Hetzner is not changed.");
 
     /// `remove` asks the settings window to confirm and remove the project; `reload` rebuilds
-    /// the project's poller after its token was replaced. `checker` tests a replacement token.
+    /// the project's poller after its token was replaced. A replacement token is tested through
+    /// the model.
     ProjectForm(SettingsModel& model, SettingsStore& settings, Project project,
                 std::vector<fernhold::Server> servers, Action remove, Action reload,
-                TokenChecker checker = TokenChecker(), QWidget* parent = nullptr);
+                QWidget* parent = nullptr);
     ~ProjectForm() override;
 
     /// The name a colour choice shows in its tip: "Black or white", "Red", ...
@@ -119,7 +119,6 @@ private:
     std::vector<fernhold::Server> servers_;
     Action remove_action_;
     Action reload_;
-    TokenChecker checker_;
 
     FormSection* identity_ = nullptr;
     FormSection* costs_ = nullptr;

@@ -16,11 +16,10 @@
 
 namespace corvane {
 
-ReplaceTokenView::ReplaceTokenView(Project project, TokenChecker checker, Save save,
-                                   QWidget* parent)
+ReplaceTokenView::ReplaceTokenView(Project project, CheckToken check, Save save, QWidget* parent)
     : QWidget(parent),
       project_(std::move(project)),
-      checker_(std::move(checker)),
+      check_(std::move(check)),
       save_(std::move(save)) {
     setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
@@ -80,7 +79,7 @@ void ReplaceTokenView::verify() {
     if (!attempt) {
         return;
     }
-    thenOn(this, checker_.check(token), [this, attempt, token](const fernhold::TokenCheck& check) {
+    thenOn(this, check_(token), [this, attempt, token](const fernhold::TokenCheck& check) {
         if (attempt->dropped) {
             return;
         }

@@ -23,6 +23,7 @@
 #include "corvane/settings/SettingsForm.h"
 #include "settings/ProjectFormCases.h"
 #include "settings/TokenSheetCases.h"
+#include "support/core/TokenChecks.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
@@ -89,12 +90,13 @@ protected:
         servers = {projectFormServer(11, "web-1"), projectFormServer(12, "db-1", ""),
                    projectFormServer(13, "<b>cache</b>")};
         servers[0].labels["env"] = "prod";
+        projectsModel.tokenCheck = checkingThrough([this] { return transport; });
     }
 
     std::unique_ptr<ProjectForm> page(std::vector<fernhold::Server> list = {}) {
         auto form = std::make_unique<ProjectForm>(
             projectsModel, settings, *projects.project(id), std::move(list), [this] { ++removes; },
-            [this] { ++reloads; }, TokenChecker([this] { return transport; }));
+            [this] { ++reloads; });
         form->resize(700, 900);
         form->show();
         QApplication::setActiveWindow(form.get());

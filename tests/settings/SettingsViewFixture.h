@@ -46,6 +46,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
+#include "support/core/TokenChecks.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
@@ -57,7 +58,8 @@ using fernhold::testing::FakeTransport;
 /// The monitor's settings model, counting the calls that rebuild pollers.
 class SettingsViewCountingModel final : public SettingsModel {
 public:
-    explicit SettingsViewCountingModel(Monitor& monitor) : inner_(monitor) {
+    SettingsViewCountingModel(Monitor& monitor, CheckToken check)
+        : inner_(monitor, std::move(check)) {
         connect(&inner_, &SettingsModel::changed, this, &SettingsModel::changed);
     }
 
@@ -66,6 +68,9 @@ public:
     std::optional<QUuid> selectedID() const override { return inner_.selectedID(); }
     std::vector<fernhold::Server> servers(const QUuid& project) const override {
         return inner_.servers(project);
+    }
+    QFuture<fernhold::TokenCheck> checkToken(const std::string& token) override {
+        return inner_.checkToken(token);
     }
     QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
                                 TokenAccess access) override {
@@ -132,7 +137,6 @@ protected:
         in.alerts = &model;
         in.about = &about;
         in.actions = &actions;
-        in.checker = TokenChecker([this] { return transport; });
         return in;
     }
 
@@ -168,7 +172,7 @@ protected:
     }
 
     Monitor monitor{projects, settings, services()};
-    SettingsViewCountingModel settingsModel{monitor};
+    SettingsViewCountingModel settingsModel{monitor, checkingThrough([this] { return transport; })};
     MonitorGeneralModel general{monitor, {}};
     Updates updates{defaults};
     UpdatesAboutModel about{updates};

@@ -9,9 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/CheckToken.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/Compositing.h"
 #include "corvane/shell/app/GlobalShortcut.h"
@@ -153,6 +154,8 @@ private:
     std::unique_ptr<Compositing> compositing_;
     std::unique_ptr<ProjectStore> store_;
     std::unique_ptr<SettingsStore> settings_;
+    /// Tests a token with the provider, for the settings window and the panel's onboarding.
+    CheckToken checkToken_;
     std::unique_ptr<Updates> updates_;
     std::unique_ptr<AppActions> actions_;
     std::unique_ptr<GlobalShortcut> shortcut_;
