@@ -62,8 +62,7 @@ struct ProjectPage {
     }
 
     std::unique_ptr<ProjectForm> build() {
-        auto form = std::make_unique<ProjectForm>(
-            model, settings, project, servers, [] {}, [] {});
+        auto form = std::make_unique<ProjectForm>(model, settings, project, servers, [] {});
         form->resize(700, 900);
         form->show();
         QApplication::processEvents();

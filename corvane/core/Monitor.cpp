@@ -66,6 +66,20 @@ std::set<QUuid> storedProjectIDs(const ProjectStore& store) {
     return ids;
 }
 
+/// What the pollers are made from: each stored project's identity and access.
+std::map<QUuid, fernhold::TokenAccess> pollerInputs(const ProjectStore& store) {
+    std::map<QUuid, fernhold::TokenAccess> inputs;
+    for (const auto& project : store.projects()) {
+        inputs.emplace(project.id, project.access);
+    }
+    return inputs;
+}
+
+/// Two stored intervals are the same: equal numbers, or both no number.
+bool sameInterval(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 }  // namespace
 
 /// One token read of projectChanged(): the project, the access it was read for and the answer.
@@ -118,6 +132,12 @@ Monitor::Monitor(ProjectStore& store, SettingsStore& settings, Services services
             [this](QUuid project) { agents_->removeProject(project); });
     connect(&settings_, &SettingsStore::changed, this, &Monitor::changed);
     connect(lock_.get(), &PanelLock::changed, this, &Monitor::changed);
+    // The pollers and the loop follow the stores by themselves: whoever writes asks for nothing
+    // more.
+    connect(&store_, &ProjectStore::projectsChanged, this, &Monitor::followProjects);
+    connect(&store_, &ProjectStore::tokenReplaced, this, &Monitor::reload);
+    connect(&settings_, &SettingsStore::changed, this, &Monitor::followSettings);
+    followedInterval_ = settings_.value().pollInterval;
 
     projectChanged();
 }
@@ -150,7 +170,23 @@ void Monitor::woke() {
 
 // ---- Pollers ----
 
+void Monitor::followProjects() {
+    if (pollerInputs(store_) != followedProjects_) {
+        projectChanged();
+    }
+}
+
+void Monitor::followSettings() {
+    const double interval = settings_.value().pollInterval;
+    if (sameInterval(interval, followedInterval_)) {
+        return;
+    }
+    followedInterval_ = interval;
+    restart();
+}
+
 void Monitor::projectChanged() {
+    followedProjects_ = pollerInputs(store_);
     const std::set<QUuid> ids = storedProjectIDs(store_);
     auto kept = pollers_;
     std::erase_if(kept, [&](const auto& entry) { return !ids.contains(entry.first); });

@@ -104,7 +104,10 @@ public:
         std::chrono::seconds(3), std::chrono::seconds(10), std::chrono::seconds(25)};
 
     /// Starts watching sleep and wake and the notifier's snooze action, sets the notifier up and
-    /// builds the pollers of the stored projects (projectChanged()).
+    /// builds the pollers of the stored projects. From then on it follows its stores by itself:
+    /// a project added or removed, another access or a replaced token brings the pollers in line
+    /// with the projects and restarts the loop; another poll interval restarts the loop. Other
+    /// changes of the projects or the settings restart nothing.
     Monitor(ProjectStore& store, SettingsStore& settings, Services services,
             QObject* parent = nullptr);
     ~Monitor() override;
@@ -143,16 +146,6 @@ public:
 
     // ---- Operations ----
 
-    /// Brings the pollers in line with the stored projects: drops those of removed projects,
-    /// builds one for each project without a poller, with another access or asked for by
-    /// reload(), from its token in the keyring (read off the main thread), then restarts the loop.
-    /// A token that is absent, or a keyring that cannot be asked, leaves the project's entry as it
-    /// was.
-    void projectChanged();
-    /// Rebuilds the project's poller from the keyring even when its access is unchanged.
-    void reload(const QUuid& project);
-    /// Stops the loop and, when there are pollers, starts it again with a pass at once.
-    void restart();
     /// Polls every project in view at once.
     void refreshNow();
     /// Polls each project in view whose last update is missing or at least 15 seconds old.
@@ -222,6 +215,21 @@ private:
 
     void sleeping();
     void woke();
+    /// Brings the pollers in line with the stored projects: drops those of removed projects,
+    /// builds one for each project without a poller, with another access or asked for by
+    /// reload(), from its token in the keyring (read off the main thread), then restarts the loop.
+    /// A token that is absent, or a keyring that cannot be asked, leaves the project's entry as it
+    /// was.
+    void projectChanged();
+    /// Rebuilds the project's poller from the keyring even when its access is unchanged.
+    void reload(const QUuid& project);
+    /// Stops the loop and, when there are pollers, starts it again with a pass at once.
+    void restart();
+    /// After a change of the stored projects: projectChanged() when a project came or went or its
+    /// access changed since the last one.
+    void followProjects();
+    /// After a change of the settings: restart() when the poll interval changed.
+    void followSettings();
     void applyTokens(std::uint64_t generation, std::set<QUuid> reloadsAsked,
                      std::vector<TokenRead> reads);
     void setPollers(std::map<QUuid, std::shared_ptr<ProjectPoller>> pollers);
@@ -249,6 +257,10 @@ private:
     std::optional<fernhold::Instant> pricingFetched_;
     /// Projects whose poller the next projectChanged() rebuilds.
     std::set<QUuid> reloads_;
+    /// The projects and their access as the last projectChanged() took them.
+    std::map<QUuid, fernhold::TokenAccess> followedProjects_;
+    /// The poll interval as the settings last held it.
+    double followedInterval_ = 0;
     /// Projects without a poller whose token could not be read because the keyring could not be
     /// asked, with the keyring's reason; read again at the next pass.
     std::map<QUuid, QString> unreadableTokens_;

@@ -234,7 +234,7 @@ QFuture<Outcome<Done>> ProjectStore::replaceToken(const QUuid& id, const std::st
                   }),
                   [this, id, access](Outcome<Done> saved) {
                       if (saved.ok()) {
-                          update(id, [access](Project& project) { project.access = access; });
+                          recordAccess(id, access);
                       }
                       return saved;
                   });
@@ -280,6 +280,25 @@ void ProjectStore::update(const QUuid& id, const std::function<void(Project&)>& 
         Q_EMIT changed();
     }
     persist();
+}
+
+void ProjectStore::recordAccess(const QUuid& id, fernhold::TokenAccess access) {
+    auto it = std::find_if(projects_.begin(), projects_.end(),
+                           [&](const Project& p) { return p.id == id; });
+    const bool differs = it != projects_.end() && it->access != access;
+    if (differs) {
+        it->access = access;
+    }
+    if (it != projects_.end()) {
+        persist();
+    }
+    // The token's readers first: they read the new token for the new access once, and the
+    // change of the list then finds them up to date.
+    Q_EMIT tokenReplaced(id);
+    if (differs) {
+        Q_EMIT projectsChanged();
+        Q_EMIT changed();
+    }
 }
 
 void ProjectStore::persist() {

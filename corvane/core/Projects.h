@@ -73,7 +73,9 @@ public:
     QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
                                 fernhold::TokenAccess access);
     /// Stores a new token and then records its access on the project, if there is one with the
-    /// identity. A Keychain::Failure in the outcome means nothing changed, the old token included.
+    /// identity; tokenReplaced() tells of the stored token before projectsChanged() tells of
+    /// another access. A Keychain::Failure in the outcome means nothing changed, the old token
+    /// included.
     QFuture<Outcome<Done>> replaceToken(const QUuid& id, const std::string& token,
                                         fernhold::TokenAccess access);
     /// Deletes the project's token and then removes the project; a removed selection moves to the
@@ -94,10 +96,15 @@ Q_SIGNALS:
     void changed();
     /// A project was removed; owners of per-project data may clean up.
     void projectRemoved(QUuid id);
+    /// A new token of the project is in the keyring, and the project (if there is one with the
+    /// identity) holds its access; readers of the token read it again.
+    void tokenReplaced(QUuid id);
 
 private:
     void load();
     void persist();
+    /// After a stored token: records its access on the project, then tells of both.
+    void recordAccess(const QUuid& id, fernhold::TokenAccess access);
     void assertMainThread() const;
 
     std::shared_ptr<DefaultsStore> defaults_;

@@ -323,10 +323,6 @@ QColor MetricChart::seriesColour(int series) const {
     return chartColour(colours_[static_cast<std::size_t>(series)]);
 }
 
-QColor MetricChart::thresholdColour() const {
-    return threshold_ ? threshold_->pen().color() : QColor();
-}
-
 QRectF MetricChart::plotRect() const {
     const QFontMetricsF metrics(chartLabelFont());
     qreal labelWidth = 0;

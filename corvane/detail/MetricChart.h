@@ -80,7 +80,6 @@ public:
     QRectF plotRect() const;
     /// The colour a series draws in now.
     QColor seriesColour(int series) const;
-    QColor thresholdColour() const;
 
 Q_SIGNALS:
     /// The pointer moved to this time, or left the chart.

@@ -39,7 +39,6 @@ public:
     std::optional<ThemeColor> accent() const { return accent_; }
     /// The tip's text; empty without help.
     QString help() const;
-    bool isClickable() const { return clickable_; }
 
 Q_SIGNALS:
     void clicked();

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/kit/BackButton.h"
+#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
 
@@ -13,10 +14,11 @@ namespace corvane {
 
 namespace {
 
-QLabel* backBarLabel(QWidget* parent, const QFont& font) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
+/// One line that ends in "…" when the bar is too narrow for it: a long project name never
+/// widens the page.
+QLabel* backBarLabel(QWidget* parent, ThemeColor colour, const QFont& font) {
+    auto* label = new ElidedLabel(colour, font, parent);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return label;
 }
 
@@ -25,8 +27,8 @@ QLabel* backBarLabel(QWidget* parent, const QFont& font) {
 BackBar::BackBar(const QString& buttonLabel, QWidget* parent)
     : QWidget(parent),
       button_(new BackButton(buttonLabel, this)),
-      title_(backBarLabel(this, Theme::font(14, QFont::DemiBold))),
-      note_(backBarLabel(this, Theme::font(11))) {
+      title_(backBarLabel(this, ThemeColor::text, Theme::font(14, QFont::DemiBold))),
+      note_(backBarLabel(this, ThemeColor::secondary, Theme::font(11))) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 0);
     row->setSpacing(10);

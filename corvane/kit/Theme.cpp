@@ -8,10 +8,13 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace corvane {
 
@@ -155,12 +158,30 @@ QColor Theme::destructive(ThemeColor surface) {
 }
 
 QColor Theme::destructiveOn(const QColor& surface) {
+    return destructiveOn(std::vector<QColor>{surface});
+}
+
+QColor Theme::destructiveOn(const std::vector<QColor>& surfaces) {
     constexpr double needed = 4.5;
-    QColor below = surface;
-    below.setAlphaF(1.0f);
-    const bool lightSurface = themeLuminance(below) > 0.18;
+    if (surfaces.empty()) {
+        return red();
+    }
+    std::vector<QColor> below;
+    below.reserve(surfaces.size());
+    double luminance = 0;
+    for (QColor surface : surfaces) {
+        surface.setAlphaF(1.0f);
+        luminance += themeLuminance(surface);
+        below.push_back(surface);
+    }
+    const bool lightSurface = luminance / static_cast<double>(below.size()) > 0.18;
     const QColor red = color(ThemeColor::red, lightSurface ? Appearance::light : Appearance::dark);
     const QColor toward = lightSurface ? QColor(Qt::black) : QColor(Qt::white);
+    const auto legible = [&below](const QColor& candidate) {
+        return std::all_of(below.begin(), below.end(), [&candidate](const QColor& surface) {
+            return contrast(candidate, surface) >= needed;
+        });
+    };
     // Mixed toward black or white in small steps: the first mix that is legible keeps as much
     // of the red as it can.
     constexpr int steps = 64;
@@ -168,7 +189,7 @@ QColor Theme::destructiveOn(const QColor& surface) {
         QColor mixed = toward;
         mixed.setAlphaF(static_cast<float>(step) / steps);
         const QColor candidate = themeOver(mixed, red);
-        if (contrast(candidate, below) >= needed) {
+        if (legible(candidate)) {
             return candidate;
         }
     }
@@ -260,6 +281,54 @@ QString themeMonoFamily() {
 
 bool themeApplyingControlFonts = false;
 bool themeControlFontsWanted = false;
+bool themeControlFontsQueued = false;
+
+/// The widget classes a platform theme can give a font of their own (the menus', the buttons', the
+/// item views' and so on): QApplication keeps those fonts by class name, and they beat the
+/// application font.
+const char* const themePlatformFontClasses[] = {
+    "QMenu",
+    "QMenuBar",
+    "QMenuItem",
+    "QMessageBox",
+    "QLabel",
+    "QTipLabel",
+    "QTitleBar",
+    "QStatusBar",
+    "QTabButton",
+    "QMdiSubWindowTitleBar",
+    "QDockWidgetTitle",
+    "QPushButton",
+    "QCheckBox",
+    "QRadioButton",
+    "QToolButton",
+    "QAbstractItemView",
+    "QListView",
+    "QHeaderView",
+    "QListBox",
+    "QComboMenuItem",
+    "QComboLineEdit",
+    "QSmallFont",
+    "QMiniFont",
+};
+
+/// Whether every widget that sets no font of its own shows `controls`.
+bool themeControlFontsHeld(const QFont& controls) {
+    if (QApplication::font() != controls) {
+        return false;
+    }
+    return std::all_of(
+        std::begin(themePlatformFontClasses), std::end(themePlatformFontClasses),
+        [&controls](const char* kind) { return QApplication::font(kind) == controls; });
+}
+
+/// Makes `controls` the application font. Set without a class name, it also drops every font
+/// kept by widget class, a platform theme's too, and reaches the widgets that exist.
+void themeHoldControlFonts(const QFont& controls) {
+    themeApplyingControlFonts = true;
+    QApplication::setFont(controls);
+    themeApplyingControlFonts = false;
+}
 
 }  // namespace
 
@@ -280,26 +349,38 @@ QFont Theme::monoFont(qreal size, QFont::Weight weight) {
 }
 
 void Theme::applyControlFonts() {
-    instance();  // watches for changes of the application font from now on
+    instance();  // watches what can take the fonts back from now on
     themeControlFontsWanted = true;
+    themeControlFontsQueued = false;
     if (themeApplyingControlFonts) {
         return;
     }
-    themeApplyingControlFonts = true;
     const QFont controls = font(controlTextSize);
-    for (const char* kind : {"QLineEdit", "QComboBox", "QComboBoxListView", "QAbstractSpinBox"}) {
-        QApplication::setFont(controls, kind);
+    if (!themeControlFontsHeld(controls)) {
+        themeHoldControlFonts(controls);
     }
-    themeApplyingControlFonts = false;
 }
 
 bool Theme::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationFontChange &&
-        themeControlFontsWanted && !themeApplyingControlFonts) {
-        // A new application font (a platform theme's, say) drops the fonts by kind of widget
-        // once this event has been sent: they are set again after it.
-        QMetaObject::invokeMethod(
-            this, [] { applyControlFonts(); }, Qt::QueuedConnection);
+    if (themeControlFontsWanted && !themeApplyingControlFonts) {
+        const QEvent::Type type = event->type();
+        // A platform theme sets the application font (to its own, or to the same again, which
+        // also drops the fonts by class); a new style or desktop theme puts the platform theme's
+        // fonts by class back. Each is sent to many objects at once: the fonts are set again once,
+        // after the change is through.
+        if ((type == QEvent::ApplicationFontChange && watched == QCoreApplication::instance()) ||
+            type == QEvent::ThemeChange || type == QEvent::StyleChange) {
+            if (!themeControlFontsQueued) {
+                themeControlFontsQueued = true;
+                QMetaObject::invokeMethod(
+                    this, [] { applyControlFonts(); }, Qt::QueuedConnection);
+            }
+        } else if (type == QEvent::Polish && watched->isWidgetType() &&
+                   QApplication::font(static_cast<QWidget*>(watched)) != QApplication::font()) {
+            // A font by class came back unannounced (a style set before any widget existed):
+            // dropped before this widget shows.
+            themeHoldControlFonts(font(controlTextSize));
+        }
     }
     if (watched == QCoreApplication::instance() &&
         event->type() == QEvent::ApplicationPaletteChange) {

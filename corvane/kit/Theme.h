@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QObject>
 
+#include <vector>
+
 #include "corvane/core/ProjectColor.h"
 
 class QPalette;
@@ -100,6 +102,9 @@ public:
     static QColor destructive(ThemeColor surface = ThemeColor::card);
     /// The same for any opaque surface, such as a push button's face or a menu's background.
     static QColor destructiveOn(const QColor& surface);
+    /// The same for several surfaces of one kind (all light or all dark) at once, such as the
+    /// shades of a push button's face, top to bottom, at rest, under the pointer and pressed.
+    static QColor destructiveOn(const std::vector<QColor>& surfaces);
     static QColor green() { return color(ThemeColor::green); }
     static QColor orange() { return color(ThemeColor::orange); }
     static QColor red() { return color(ThemeColor::red); }
@@ -112,11 +117,14 @@ public:
     /// A fixed-pitch font at a size in layout points, for commands, paths and program output:
     /// the desktop's fixed font when it really has fixed pitch, else a monospaced family.
     static QFont monoFont(qreal size, QFont::Weight weight = QFont::Normal);
-    /// The size in layout points of the text in text fields, combo boxes and spin boxes.
+    /// The size in layout points of the text in controls: text fields, combo boxes, spin boxes,
+    /// push buttons, menus and lists.
     static constexpr qreal controlTextSize = 13;
-    /// Gives text fields, combo boxes (and their lists) and spin boxes `font(controlTextSize)`,
-    /// as the views give their labels theme fonts, whatever font a platform theme sets for
-    /// widgets. The instance applies it again whenever the application font changes.
+    /// Makes `font(controlTextSize)` the font of every widget that sets none of its own (text
+    /// fields, combo boxes and their lists, spin boxes, push buttons, menus, item views), as the
+    /// views give their labels theme fonts, whatever fonts a platform theme gives the application
+    /// or its widget classes. The instance holds it from then on: it applies it again after the
+    /// application font, the style or the desktop theme changes.
     static void applyControlFonts();
 
 Q_SIGNALS:

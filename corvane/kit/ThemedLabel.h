@@ -21,7 +21,6 @@ public:
     /// and, when it is narrower than its text, shows the text cut at `mode` with "…"; text()
     /// keeps the whole text. One line only.
     void setElideMode(Qt::TextElideMode mode);
-    Qt::TextElideMode elideMode() const { return elide_; }
     /// The text as painted at the label's present width.
     QString shownText() const;
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -10,9 +11,9 @@
 namespace corvane {
 
 /// What the About page reads of the application's updates: the version, whether updates are on,
-/// the automatic-check switch and the last check as of the last `refresh()`, and the two
-/// operations. The application hands the page an adapter over its update wrapper. Main thread
-/// only.
+/// the automatic-check switch and the last check as of the last `refresh()`, the two update
+/// operations, and the opening of a link's address. The application hands the page an adapter
+/// over its update wrapper and the desktop. Main thread only.
 /// Pages read the core this way (the read pattern): docs/architecture.md.
 class AboutModel : public QObject {
     Q_OBJECT
@@ -33,6 +34,9 @@ public:
     virtual void checkForUpdates() = 0;
     /// Reads the checker's switch and last check again.
     virtual void refresh() = 0;
+    /// Asks the desktop to open the address in the user's browser; false when the desktop
+    /// refuses it (no browser or handler for it).
+    virtual bool openAddress(const QUrl& address) = 0;
 
 Q_SIGNALS:
     /// One of the values changed.

@@ -1,6 +1,5 @@
 #include "corvane/settings/AboutPage.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 
 #include "corvane/CorvaneConfig.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/AboutModel.h"
@@ -80,6 +80,29 @@ private:
     QString symbol_;
 };
 
+/// The line that says a link did not open: in red, as legible on the card as any text.
+class AboutFailureText final : public QLabel {
+public:
+    explicit AboutFailureText(const QString& text) : QLabel(text) {
+        setTextFormat(Qt::PlainText);
+        setFont(Theme::font(12));
+        setWordWrap(true);
+        applyColor();
+        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColor(); });
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            applyColor();
+        }
+    }
+
+private:
+    void applyColor() { rowpaint::setLabelColor(this, Theme::destructive(ThemeColor::card)); }
+};
+
 QWidget* aboutSpace(int height) {
     auto* space = new QWidget;
     space->setFixedHeight(height);
@@ -124,16 +147,31 @@ AboutPage::AboutPage(AboutModel& model, std::vector<AboutPageLink> links, QWidge
     for (const AboutPageLink& link : links) {
         auto* button = new AboutLinkButton(link);
         const QUrl url = linkUrl(link.address);
-        connect(button, &QPushButton::clicked, this, [url] {
-            if (url.isValid()) {
-                QDesktopServices::openUrl(url);
-            }
-        });
+        connect(button, &QPushButton::clicked, this, [this, url] { openLink(url); });
         buttons->addWidget(button);
         linkButtons_.push_back(button);
     }
     buttons->addStretch();
     column->addLayout(buttons);
+
+    // What to do when the desktop would not open a link: copy its address.
+    linkFailure_ = new QWidget;
+    linkFailure_->setObjectName(QStringLiteral("linkFailure"));
+    auto* failure = new QVBoxLayout(linkFailure_);
+    failure->setContentsMargins(0, 6, 0, 0);
+    failure->setSpacing(2);
+    auto* failureText = new AboutFailureText(linkFailedText);
+    failureText->setObjectName(QStringLiteral("linkFailureText"));
+    failureText->setAlignment(Qt::AlignHCenter);
+    failure->addWidget(failureText);
+    linkAddress_ = new FormText(QString(), ThemeColor::text, 12);
+    linkAddress_->setObjectName(QStringLiteral("linkAddress"));
+    linkAddress_->setAlignment(Qt::AlignHCenter);
+    linkAddress_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    linkAddress_->setCursor(Qt::IBeamCursor);
+    failure->addWidget(linkAddress_);
+    linkFailure_->hide();
+    column->addWidget(linkFailure_);
     identity_->addRow(identity);
 
     buildUpdates();
@@ -209,8 +247,22 @@ void AboutPage::buildUpdates() {
     });
 }
 
+void AboutPage::openLink(const QUrl& url) {
+    // An address that is not a valid link does nothing.
+    if (!url.isValid() || !model_) {
+        return;
+    }
+    const bool opened = model_->openAddress(url);
+    linkAddress_->setText(opened ? QString() : url.toString());
+    linkFailure_->setVisible(!opened);
+}
+
 void AboutPage::showEvent(QShowEvent* event) {
     SettingsForm::showEvent(event);
+    if (!event->spontaneous()) {
+        // A refusal told earlier is not news on a later visit.
+        linkFailure_->hide();
+    }
     if (!event->spontaneous() && model_) {
         model_->refresh();
         refresh();

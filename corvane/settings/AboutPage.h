@@ -26,6 +26,10 @@ struct AboutPageLink {
 /// The About page of the settings window: the application's icon, name, version and description,
 /// the maker's three links, and the update settings. It keeps no state of its own: it shows
 /// what the update model says and reads it afresh each time it is shown.
+///
+/// A link opens through the model; when the desktop refuses it (no browser or handler), the
+/// page says so under the links with the address as selectable text ("linkFailure", with
+/// "linkFailureText" and "linkAddress"), until a link opens or the page is shown anew.
 class AboutPage final : public SettingsForm {
     Q_OBJECT
 
@@ -37,6 +41,9 @@ public:
         QStringLiteral("Corvane checks once a day and asks before it installs anything.");
     static inline const QString updatesOffText =
         QStringLiteral("Updates are off in development builds.");
+    /// Said under the links when the desktop refused to open one, above its address.
+    static inline const QString linkFailedText =
+        QStringLiteral("Your desktop could not open this link. Copy its address into a browser:");
     /// The side of the icon, in points.
     static constexpr int iconSide = 96;
 
@@ -58,12 +65,16 @@ protected:
 private:
     void buildUpdates();
     void refresh();
+    /// Opens a link's address, or says that the desktop would not.
+    void openLink(const QUrl& url);
 
     QPointer<AboutModel> model_;
     FormSection* identity_;
     FormSection* updates_;
     FormText* version_;
     std::vector<QPushButton*> linkButtons_;
+    QWidget* linkFailure_ = nullptr;
+    FormText* linkAddress_ = nullptr;
     FormSwitch* automatic_ = nullptr;
     FormText* lastChecked_ = nullptr;
     QPushButton* check_ = nullptr;

@@ -5,10 +5,10 @@
 namespace corvane {
 
 /// What the General page needs besides the settings: the size of the largest project, for the
-/// request estimate; restarting the poll loop; the login item; and the desktop's notification
-/// settings. The application hands the page an adapter over its monitor and platform; tests hand
-/// it a stand-in. Main thread only.
-/// Pages read the core this way (the read pattern): docs/architecture.md.
+/// request estimate; the login item; and the desktop's notification settings. (The poll loop
+/// follows a new interval in the settings by itself.) The application hands the page an adapter
+/// over its monitor and platform; tests hand it a stand-in. Main thread only. Pages read the core
+/// this way (the read pattern): docs/architecture.md.
 class GeneralModel : public QObject {
     Q_OBJECT
 
@@ -17,8 +17,6 @@ public:
 
     /// The largest number of servers in any project's last poll; 0 without a poller.
     virtual int largestServerCount() const = 0;
-    /// Starts the poll loop over: every project is polled at once.
-    virtual void restartPolling() = 0;
     /// Whether the application starts at login, as the system reports it now.
     virtual bool launchesAtLogin() const = 0;
     /// Registers or unregisters the login item; a failure is dropped.

@@ -76,9 +76,6 @@ GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppAction
             return;
         }
         settings_->modify([seconds](AppSettings& value) { value.pollInterval = seconds; });
-        if (model_) {
-            model_->restartPolling();
-        }
     });
 
     // The tray's readout; its choices follow the costs switch (refresh()).

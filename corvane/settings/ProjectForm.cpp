@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 #include "corvane/core/SettingsStore.h"
 #include "corvane/kit/Format.h"
@@ -39,22 +40,43 @@ namespace corvane {
 
 namespace {
 
-/// The colour of a push button's face where its text goes, as the style draws it in the
-/// application's palette now (a style may shade the face lighter than the palette's button).
-QColor projectButtonFace(QPushButton* button) {
-    const QSize size(48, 24);
+/// The colours of a push button's face where its label goes, as the style draws it in the
+/// application's palette now: at rest, under the pointer and pressed, each from the top of the
+/// label to its bottom (a style may shade the face lighter than the palette's button, and
+/// Fusion shades it from top to bottom).
+std::vector<QColor> projectButtonFaces(QPushButton* button) {
+    const QSize size = button->sizeHint();
     QStyleOptionButton option;
     option.initFrom(button);
     option.palette = QApplication::palette(button);
     option.rect = QRect(QPoint(0, 0), size);
-    option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Sunken);
-    QImage face(size, QImage::Format_ARGB32_Premultiplied);
-    face.fill(option.palette.color(QPalette::Window));
-    {
-        QPainter painter(&face);
-        button->style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, button);
+    option.text = button->text();
+    QStyle* style = button->style();
+    const QRect contents = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int textHeight = std::min(button->fontMetrics().height(), contents.height());
+    const QRect label(contents.left(), contents.center().y() - textHeight / 2, contents.width(),
+                      textHeight);
+    const QStyle::State rest =
+        option.state & ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Sunken);
+    std::vector<QColor> faces;
+    for (QStyle::State state :
+         {rest, rest | QStyle::State_MouseOver, rest | QStyle::State_Sunken}) {
+        option.state = state;
+        QImage face(size, QImage::Format_ARGB32_Premultiplied);
+        face.fill(Theme::surfaceOf(option.palette, ThemeColor::card));
+        {
+            QPainter painter(&face);
+            style->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, button);
+        }
+        for (int y = std::max(label.top(), 0); y <= std::min(label.bottom(), size.height() - 1);
+             ++y) {
+            const QColor shade = face.pixelColor(size.width() / 2, y);
+            if (std::find(faces.begin(), faces.end(), shade) == faces.end()) {
+                faces.push_back(shade);
+            }
+        }
     }
-    return face.pixelColor(size.width() / 2, size.height() / 2);
+    return faces;
 }
 
 FormText* projectValue(const QString& text) {
@@ -99,15 +121,13 @@ void projectShowText(QLineEdit* field, const QString& text) {
 }  // namespace
 
 ProjectForm::ProjectForm(SettingsModel& model, SettingsStore& settings, Project project,
-                         std::vector<fernhold::Server> servers, Action remove, Action reload,
-                         QWidget* parent)
+                         std::vector<fernhold::Server> servers, Action remove, QWidget* parent)
     : SettingsForm(parent),
       model_(&model),
       settings_(&settings),
       project_(std::move(project)),
       servers_(std::move(servers)),
-      remove_action_(std::move(remove)),
-      reload_(std::move(reload)) {
+      remove_action_(std::move(remove)) {
     buildIdentity();
     buildCosts();
     environments_ = new ServerEnvironmentsSection(project_, servers_, settings);
@@ -291,7 +311,7 @@ void ProjectForm::buildRemoval() {
     auto paintRed = [button = remove_] {
         QPalette palette = button->palette();
         // Legible on the button's face, in either appearance.
-        palette.setColor(QPalette::ButtonText, Theme::destructiveOn(projectButtonFace(button)));
+        palette.setColor(QPalette::ButtonText, Theme::destructiveOn(projectButtonFaces(button)));
         button->setPalette(palette);
     };
     paintRed();
@@ -462,18 +482,11 @@ void ProjectForm::replaceToken() {
     }
     QPointer<SettingsModel> model = model_;
     const QUuid id = project_.id;
-    auto save = [this, model, id](const std::string& token, fernhold::TokenAccess access) {
+    auto save = [model, id](const std::string& token, fernhold::TokenAccess access) {
         if (!model) {
             return QFuture<Outcome<Done>>();
         }
-        // The keyring first; only a stored token rebuilds the project's poller.
-        return thenOn(this, model->replaceToken(id, token, access),
-                      [this](const Outcome<Done>& saved) {
-                          if (saved.ok() && reload_) {
-                              reload_();
-                          }
-                          return saved;
-                      });
+        return model->replaceToken(id, token, access);
     };
     CheckToken check = [model = model_](const std::string& token) {
         return model ? model->checkToken(token) : QFuture<fernhold::TokenCheck>();

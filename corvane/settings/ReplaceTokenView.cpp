@@ -1,5 +1,6 @@
 #include "corvane/settings/ReplaceTokenView.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,12 @@ void ReplaceTokenView::keyPressEvent(QKeyEvent* event) {
             event, [this] { verify(); }, [this] { cancel(); })) {
         QWidget::keyPressEvent(event);
     }
+}
+
+void ReplaceTokenView::closeEvent(QCloseEvent* event) {
+    // Does nothing once the sheet is finished (the project page closes it then).
+    cancel();
+    QWidget::closeEvent(event);
 }
 
 void ReplaceTokenView::verify() {

@@ -23,8 +23,8 @@ class TokenSheetFlow;
 
 /// The sheet that replaces a project's API token: the user pastes a new token, it is tested as
 /// when a project is added, and an accepted token goes with the access the test found to the
-/// `save` action given by the project page (which stores it and reloads the project). The sheet
-/// itself stores nothing; a failed test leaves everything as it was.
+/// `save` action given by the project page (which stores it; the project's poller follows). The
+/// sheet itself stores nothing; a failed test leaves everything as it was.
 ///
 /// Cancel closes the sheet and drops the test under way: its result is ignored and nothing is
 /// saved. A save that the keyring was already asked to make is not taken back: the keyring
@@ -55,6 +55,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// Closed through its window's frame, the sheet is cancelled as by its Cancel button.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void verify();

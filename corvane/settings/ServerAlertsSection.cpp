@@ -1,15 +1,13 @@
 #include "corvane/settings/ServerAlertsSection.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 
 #include <algorithm>
 
 #include "corvane/core/SettingsStore.h"
-#include "corvane/kit/Symbols.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/RuleEditor.h"
+#include "corvane/settings/ServerPriceRow.h"
 
 namespace corvane {
 
@@ -17,39 +15,11 @@ using fernhold::RuleConfig;
 using fernhold::RuleKind;
 using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
 
-namespace {
-
-/// The label of a server's mode picker: the rack symbol and the server's name as plain text.
-class ServerAlertsName final : public QWidget {
-public:
-    explicit ServerAlertsName(const QString& name)
-        : icon(new QLabel(this)), text(new FormText(name, ThemeColor::text, 13, this)) {
-        auto* line = new QHBoxLayout(this);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
-        line->addWidget(icon);
-        line->addWidget(text, 1);
-        icon->setFixedSize(16, 16);
-        paintIcon();
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { paintIcon(); });
-    }
-
-    void paintIcon() {
-        icon->setPixmap(Symbols::pixmap(QStringLiteral("server.rack"), 16, Theme::secondary(),
-                                        devicePixelRatioF()));
-    }
-
-    QLabel* icon;
-    FormText* text;
-};
-
-}  // namespace
-
 /// One server's lines: its mode picker, and below it the box of its editors while custom.
 struct ServerAlertsSection::Line {
     std::int64_t server = 0;
     FormRow* row = nullptr;
-    FormText* name = nullptr;
+    ServerNameLabel* name = nullptr;
     QComboBox* mode = nullptr;
     FormStack* box = nullptr;
     std::vector<RuleEditor*> editors;
@@ -111,8 +81,9 @@ void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
         } else {
             line = std::make_unique<Line>();
             line->server = server.id;
-            auto* label = new ServerAlertsName(QString::fromStdString(server.name));
-            line->name = label->text;
+            // A long name ends in "…" rather than widening the page.
+            auto* label = new ServerNameLabel(QString::fromStdString(server.name));
+            line->name = label;
             line->mode = new QComboBox;
             for (ServerAlertMode mode : fernhold::ServerAlertOverride::allModes) {
                 line->mode->addItem(modeTitle(mode), static_cast<int>(mode));
@@ -147,7 +118,7 @@ QComboBox* ServerAlertsSection::modePicker(std::int64_t server) const {
     return line ? line->mode : nullptr;
 }
 
-QLabel* ServerAlertsSection::nameLabel(std::int64_t server) const {
+ServerNameLabel* ServerAlertsSection::nameLabel(std::int64_t server) const {
     Line* line = lineOf(server);
     return line ? line->name : nullptr;
 }

@@ -16,11 +16,11 @@
 #include "fernhold/models/Server.h"
 
 class QComboBox;
-class QLabel;
 
 namespace corvane {
 
 class RuleEditor;
+class ServerNameLabel;
 class SettingsStore;
 
 /// The "Server alerts" section of a project's page: for every server of the project, whether it
@@ -55,7 +55,7 @@ public:
     /// The hint shown while there are no servers.
     /// Null for a server not in the list.
     QComboBox* modePicker(std::int64_t server) const;
-    QLabel* nameLabel(std::int64_t server) const;
+    ServerNameLabel* nameLabel(std::int64_t server) const;
     /// The server's editors in order; empty unless its stored mode is custom.
     std::vector<RuleEditor*> editors(std::int64_t server) const;
 

@@ -150,11 +150,6 @@ FormText::FormText(const QString& text, ThemeColor color, qreal pointSize, QWidg
     connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColor(); });
 }
 
-void FormText::setRole(ThemeColor role) {
-    role_ = role;
-    applyColor();
-}
-
 void FormText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) {
         applyColor();
@@ -278,7 +273,7 @@ SettingsForm::SettingsForm(QWidget* parent)
     // Never squeezed below its natural height: a short window scrolls instead.
     page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* centre = new QHBoxLayout(page);
-    centre->setContentsMargins(20, 20, 20, 20);
+    centre->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     centre->addStretch(0);
     centre->addWidget(column_, 1);
     centre->addStretch(0);

@@ -21,7 +21,6 @@ public:
     FormText(const QString& text, ThemeColor color, qreal pointSize, QWidget* parent = nullptr);
 
     ThemeColor role() const { return role_; }
-    void setRole(ThemeColor role);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -140,6 +139,8 @@ public:
 
     /// The width the form's column keeps at most; wider windows centre it.
     static constexpr int columnWidth = 620;
+    /// The space around the column, to the window's edges or to the scroll bar.
+    static constexpr int pageMargin = 20;
 
 private:
     QWidget* column_;

@@ -19,8 +19,8 @@ namespace corvane {
 
 /// What the settings window reads of the watched projects and does with them, besides the user's
 /// settings (which its pages edit through the settings store): the projects and the one the panel
-/// shows, the servers of a project's last poll for its page, testing a token, adding, changing
-/// and removing a project, and bringing the pollers in line after such a change. The application
+/// shows, the servers of a project's last poll for its page, testing a token, and adding, changing
+/// and removing a project (the pollers follow each such change by themselves). The application
 /// hands the window an adapter over its project store and monitor; tests hand it a stand-in. Main
 /// thread only. Pages read the core this way (the read pattern): docs/architecture.md.
 class SettingsModel : public QObject {
@@ -51,10 +51,6 @@ public:
     virtual QFuture<Outcome<Done>> remove(const QUuid& id) = 0;
     /// Changes the stored record of one project.
     virtual void update(const QUuid& id, const std::function<void(Project&)>& change) = 0;
-    /// Brings the pollers in line with the stored projects and polls at once.
-    virtual void projectChanged() = 0;
-    /// Rebuilds the project's poller from the keyring, after its token was replaced.
-    virtual void reload(const QUuid& project) = 0;
 
 Q_SIGNALS:
     /// The projects, the one the panel shows or the servers of some project may have changed.

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -185,6 +186,19 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
             confirmRemoval(*project);
         }
     });
+    // The window closes from the keyboard as the desktop's windows do: Ctrl+W (and the desktop's
+    // own close keys), and Escape. An open sheet or question is a window of its own, whose keys
+    // never reach these: Escape there cancels it and leaves this window open.
+    QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    if (const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W); !closeKeys.contains(ctrlW)) {
+        closeKeys.prepend(ctrlW);
+    }
+    closeKeys.append(QKeySequence(Qt::Key_Escape));
+    auto* closing = new QShortcut(this);
+    closing->setKeys(closeKeys);
+    closing->setContext(Qt::WindowShortcut);
+    connect(closing, &QShortcut::activated, this, [this] { window()->close(); });
+
     connect(in_.model, &SettingsModel::changed, this, &SettingsView::followModel);
     connect(in_.settings, &SettingsStore::requestedPageChanged, this,
             &SettingsView::showRequestedPage);
@@ -365,7 +379,7 @@ void SettingsView::showPage() {
                         confirmRemoval(*found);
                     }
                 },
-                [this, id] { in_.model->reload(id); }, stack_);
+                stack_);
             form_->setObjectName(QStringLiteral("projectForm"));
             stack_->addWidget(form_);
         }
@@ -515,7 +529,6 @@ void SettingsView::finishAdding(bool added) {
     if (!added) {
         return;
     }
-    in_.model->projectChanged();
     const std::optional<QUuid> selected = in_.model->selectedID();
     setPage(selected ? std::optional(SettingsPage::project(*selected)) : std::nullopt);
 }
@@ -558,7 +571,6 @@ void SettingsView::remove(const QUuid& id, const QString& name) {
     showRemoveState();
     thenOn(this, in_.model->remove(id), [this, id, name](const Outcome<Done>& removed) {
         removing_.erase(id);
-        in_.model->projectChanged();
         setPage(SettingsPage::general());
         showRemoveState();
         if (notice_ != nullptr) {

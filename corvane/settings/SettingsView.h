@@ -48,6 +48,8 @@ class SettingsStore;
 /// "generalPage", the Alerts page, "aboutPage" or "projectForm". The add-project sheet "addSheet"
 /// and the removal question "removeDialog" are windows of their own under the settings window
 /// while open; each is hidden as it closes and deleted later.
+///
+/// Ctrl+W and Escape close the window; Escape in an open sheet or question cancels that first.
 class SettingsView final : public QWidget {
     Q_OBJECT
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "fernhold/client/PowerAction.h"
+#include "fernhold/support/Iso8601.h"
 #include "fernhold/support/JsonReader.h"
+#include "fernhold/support/Parsing.h"
 #include "fernhold/support/PercentEncoding.h"
 
 namespace fernhold {
@@ -62,6 +64,31 @@ std::optional<std::pair<std::string, std::string>> readErrorEnvelope(std::string
     }
 }
 
+/// The reading of an answer's "RateLimit-Limit", "RateLimit-Remaining" (strict integers) and
+/// "RateLimit-Reset" (seconds since 1970, fractions kept); none unless all three are present and
+/// parse.
+std::optional<RateLimit> readRateLimit(const HttpResponse& response) {
+    auto limitText = response.header("RateLimit-Limit");
+    auto remainingText = response.header("RateLimit-Remaining");
+    auto resetText = response.header("RateLimit-Reset");
+    if (!limitText || !remainingText || !resetText) {
+        return std::nullopt;
+    }
+    auto limit = parseInt64(*limitText);
+    auto remaining = parseInt64(*remainingText);
+    auto reset = parseDouble(*resetText);
+    if (!limit || !remaining || !reset) {
+        return std::nullopt;
+    }
+    // A reset no instant can hold is no reading: clamped, it would refuse requests for ages. Nor
+    // is one past the year 9999, which no error or date text can name.
+    auto resetAt = checkedInstantFromSecondsSince1970(*reset);
+    if (!resetAt || !hasIso8601Text(*resetAt)) {
+        return std::nullopt;
+    }
+    return RateLimit{*limit, *remaining, *resetAt};
+}
+
 }  // namespace
 
 TransportResult HetznerClient::send(std::string_view method, const std::string& path,
@@ -91,7 +118,7 @@ TransportResult HetznerClient::accept(TransportResult result) {
     std::optional<Instant> resetAt;
     {
         std::lock_guard lock(mutex_);
-        if (auto reading = RateLimit::fromHeaders(result.response)) {
+        if (auto reading = readRateLimit(result.response)) {
             rateLimit_ = reading;
         }
         if (rateLimit_) {

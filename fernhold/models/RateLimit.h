@@ -1,24 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "fernhold/support/Instant.h"
 #include "fernhold/support/JsonFwd.h"
 
 namespace fernhold {
 
-struct HttpResponse;
-
 /// The API budget as the provider reports it in each answer's rate-limit headers.
 struct RateLimit {
     std::int64_t limit = 0;
     std::int64_t remaining = 0;
     Instant resetAt{};
-
-    /// Reads "RateLimit-Limit", "RateLimit-Remaining" (strict integers) and "RateLimit-Reset"
-    /// (seconds since 1970, fractions kept). Absent unless all three are present and parse.
-    static std::optional<RateLimit> fromHeaders(const HttpResponse& response);
 
     /// 0 when limit is 0 or less, else (limit - remaining) / limit; not clamped.
     double usedFraction() const;

@@ -338,9 +338,7 @@ TEST_F(MonitorAggregatesTest, CostsNeedShownCostsAPriceListAndEveryProjectsResou
     settings->modify([](AppSettings& s) { s.showsCosts = true; });
 
     // A project without a poller leaves the total unknown.
-    QUuid docs = addProject("Docs");
-    removeToken(docs);
-    monitor->projectChanged();
+    addProjectWithoutToken("Docs");
     settle();
     EXPECT_TRUE(monitor->costReport(shop));
     EXPECT_EQ(monitor->allProjectsCost(), std::nullopt);

@@ -56,12 +56,27 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    /// Stores a project with its token; its provider answers through api(id).
+    /// Stores a project with its token; its provider answers through api(id). A running monitor
+    /// may have made the project's poller, and with it the provider, before the add returns.
     QUuid addProject(const std::string& name,
                      fernhold::TokenAccess access = fernhold::TokenAccess::readOnly) {
         QUuid id = resultOf(store->add(name, "token-" + name, access));
-        apis[id] = std::make_shared<FakeHetznerClient>(access);
+        auto& api = apis[id];
+        if (!api) {
+            api = std::make_shared<FakeHetznerClient>(access);
+        }
         return id;
+    }
+    /// Stores a project whose token the keyring never had.
+    QUuid addProjectWithoutToken(const std::string& name) {
+        Project project;
+        project.id = QUuid::createUuid();
+        project.name = name;
+        project.addedAt = clock->now();
+        std::vector<Project> projects = store->projects();
+        projects.push_back(project);
+        store->setProjects(std::move(projects));
+        return project.id;
     }
     FakeHetznerClient& api(const QUuid& project) { return *apis.at(project); }
     void removeToken(const QUuid& project) {

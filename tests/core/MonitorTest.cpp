@@ -1,5 +1,5 @@
-// The monitor's pollers, poll loop, price list, power follow-ups, sleep, lock and the work after
-// each poll (notifications, uptime, the legacy environment).
+// The monitor's pollers, poll loop, price list, power follow-ups, sleep, lock and agents; the
+// environments of its alerts are in MonitorEnvironmentTest.cpp.
 
 #include <QSignalSpy>
 
@@ -45,7 +45,6 @@ TEST_F(MonitorTest, WithoutProjectsNothingRunsUntilTheFirstProjectArrives) {
     EXPECT_TRUE(armedTimers().empty());
 
     QUuid shop = addProject("Shop");
-    monitor->projectChanged();
     settle();
     ASSERT_NE(monitor->poller(shop), nullptr);
     EXPECT_TRUE(monitor->notifier().requested());
@@ -135,9 +134,8 @@ TEST_F(MonitorTest, UntilTheKeyringAnswersAProjectIsLoadingNotMissing) {
     EXPECT_EQ(monitor->problem(), "Blog: " + Monitor::missingTokenProblem);
 
     // A project added later loads again until its own answer came.
-    QUuid wiki = addProject("Wiki");
     held->gate.close();
-    monitor->projectChanged();
+    QUuid wiki = addProject("Wiki");
     QCoreApplication::processEvents();
     EXPECT_TRUE(monitor->awaitingToken(wiki));
     EXPECT_FALSE(monitor->awaitingToken(blog));
@@ -164,7 +162,8 @@ TEST_F(MonitorTest, APollerStaysWhenItsTokenCannotBeReadAnyMore) {
         if (!c.unavailable) {
             removeToken(shop);
         }
-        monitor->reload(shop);
+        // The store's word of a replaced token, while the keyring no longer gives one.
+        Q_EMIT store->tokenReplaced(shop);
         settle();
         EXPECT_EQ(monitor->poller(shop), first);
         EXPECT_EQ(monitor->problem(), std::nullopt);
@@ -177,29 +176,56 @@ TEST_F(MonitorTest, PollersAreRebuiltOnReloadAndOnAnotherAccessOnly) {
     start();
     ProjectPoller* first = monitor->poller(shop);
 
-    monitor->projectChanged();
-    settle();
+    // A change of the project that is not its access, or of a setting other than the interval,
+    // keeps the poller and the loop's wait.
+    store->update(shop, [](Project& p) { p.name = "Shop 2"; });
+    settings->modify([](AppSettings& s) { s.showsCosts = !s.showsCosts; });
+    EXPECT_TRUE(loopTimer().isActive());
     EXPECT_EQ(monitor->poller(shop), first);
     EXPECT_EQ(made.size(), 1u);
+    EXPECT_EQ(api(shop).count(Endpoint::servers), 1);
 
     resultOf(store->replaceToken(shop, "token-new", TokenAccess::readOnly));
-    monitor->reload(shop);
     settle();
     EXPECT_NE(monitor->poller(shop), first);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[1].token, "token-new");
 
     store->update(shop, [](Project& p) { p.access = TokenAccess::readWrite; });
-    monitor->projectChanged();
     settle();
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[2].access, TokenAccess::readWrite);
     EXPECT_EQ(monitor->poller(shop)->access(), TokenAccess::readWrite);
 
-    // A later reload of the same project does not rebuild it again by itself.
-    monitor->projectChanged();
+    // A later bringing in line (here for a project without a token) does not rebuild it again.
+    addProjectWithoutToken("Blog");
     settle();
     EXPECT_EQ(made.size(), 3u);
+}
+
+TEST_F(MonitorTest, AReplacedTokenIsReadOnceWithTheAccessItCameWith) {
+    QUuid shop = addProject("Shop");
+    start();
+
+    struct Case {
+        const char* name;
+        TokenAccess access;
+    };
+    for (const Case& c : {Case{"same access", TokenAccess::readOnly},
+                          Case{"other access", TokenAccess::readWrite}}) {
+        SCOPED_TRACE(c.name);
+        const int reads = secrets->reads;
+        const std::size_t builds = made.size();
+        const int polls = api(shop).count(Endpoint::servers);
+        resultOf(store->replaceToken(shop, std::string("token-") + c.name, c.access));
+        settle();
+        EXPECT_EQ(secrets->reads, reads + 1);
+        ASSERT_EQ(made.size(), builds + 1);
+        EXPECT_EQ(made.back().token, std::string("token-") + c.name);
+        EXPECT_EQ(made.back().access, c.access);
+        EXPECT_EQ(monitor->poller(shop)->access(), c.access);
+        EXPECT_EQ(api(shop).count(Endpoint::servers), polls + 1);  // polled at once
+    }
 }
 
 TEST_F(MonitorTest, RemovingTheLastProjectDuringAPassLeavesNoLoopBehind) {
@@ -210,7 +236,6 @@ TEST_F(MonitorTest, RemovingTheLastProjectDuringAPassLeavesNoLoopBehind) {
     ASSERT_TRUE(spinUntil([&] { return api(shop).waiting(Endpoint::servers) == 1; }));
 
     ASSERT_NO_THROW(resultOf(store->remove(shop)));
-    monitor->projectChanged();
     EXPECT_TRUE(monitor->pollers().empty());
     EXPECT_FALSE(monitor->looping());
 
@@ -235,20 +260,28 @@ TEST_F(MonitorTest, ARestartDuringAPassPollsAtOnceAndTheOldPassArmsNothingOfItsO
         return api(blog).count(Endpoint::servers) == 2 && !monitor->poller(blog)->isLoading();
     }));
 
-    // The new loop's pass polls Blog at once (Shop is still refreshing and ignores it) and then
-    // waits on its timer, while the old pass still waits for Shop.
+    // A new interval restarts the loop: the new loop's pass polls Blog at once (Shop is still
+    // refreshing and ignores it) and then waits on its timer, while the old pass still waits for
+    // Shop.
     settings->modify([](AppSettings& s) { s.pollInterval = 120; });
-    monitor->restart();
     settle();
     EXPECT_EQ(api(blog).count(Endpoint::servers), 3);
     EXPECT_EQ(loopTimer().interval(), 120'000);
 
-    // The old pass ends without re-arming the new loop's wait: the timer keeps its deadline.
+    // Another interval restarts it again, and this loop's pass waits for Blog. The first pass
+    // ends meanwhile and arms nothing: the wait is the newest loop's alone, after its pass.
+    api(blog).hold(Endpoint::servers);
     settings->modify([](AppSettings& s) { s.pollInterval = 30; });
+    ASSERT_TRUE(spinUntil([&] { return api(blog).waiting(Endpoint::servers) == 1; }));
+    EXPECT_FALSE(loopTimer().isActive());
     api(shop).release(Endpoint::servers);
     ASSERT_TRUE(spinUntil([&] { return !monitor->poller(shop)->isLoading(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(loopTimer().interval(), 120'000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(armedTimers().empty());
+    api(blog).release(Endpoint::servers);
+    settle();
+    EXPECT_EQ(loopTimer().interval(), 30'000);
     EXPECT_EQ(armedTimers().size(), 1u);
 }
 
@@ -266,6 +299,7 @@ TEST_F(MonitorTest, TheIntervalIsReadAgainInEveryCycle) {
           Case{std::numeric_limits<double>::quiet_NaN(), 30'000}, Case{300, 300'000}}) {
         SCOPED_TRACE(c.stored);
         settings->modify([&](AppSettings& s) { s.pollInterval = c.stored; });
+        settle();
         const int before = api(shop).count(Endpoint::servers);
         nextPass();
         EXPECT_EQ(api(shop).count(Endpoint::servers), before + 1);
@@ -502,88 +536,6 @@ TEST_F(MonitorTest, AProjectsFirstPollReadsNoAgentAndTheNextReadsTheServersItFou
     const std::optional<AgentState> second = monitor->agents().state(shop, 5);
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->snapshot);
-}
-
-TEST_F(MonitorTest, AFiredAlertIsPostedWithTheEnvironmentOfItsServer) {
-    QUuid shop = addProject("Shop");
-    auto down = cannedServer(5, "db", ServerStatus::off);
-    down.labels = {{"env", "prod"}};
-    api(shop).setServers({down});
-    start();
-    EXPECT_TRUE(notifications->posted.empty());
-    clock->advance(60s);
-    nextPass();  // the second poll of a stopped server fires the alert
-    ASSERT_EQ(notifications->posted.size(), 1u);
-    EXPECT_EQ(notifications->posted[0].subtitle, QStringLiteral("Shop · PROD"));
-    EXPECT_TRUE(notifications->posted[0].critical);
-
-    // The notification's snooze action reaches the project's poller.
-    ASSERT_EQ(monitor->allAlerts().size(), 1u);
-    notifications->respond(Notifier::snoozeAction, notifications->posted[0].userInfo);
-    ASSERT_TRUE(spinUntil([&] { return monitor->allAlerts().empty(); }));
-}
-
-TEST_F(MonitorTest, TheEnvironmentOfAnAlertComesFromTheChoiceThenTheLabels) {
-    QUuid shop = addProject("Shop");
-    auto labelled = cannedServer(5, "db");
-    labelled.labels = {{"Environment", "staging"}};
-    api(shop).setServers({labelled, cannedServer(6, "web")});
-    start();
-    const Project project = *store->project(shop);
-    const ProjectPoller& poller = *monitor->poller(shop);
-
-    struct Case {
-        const char* name;
-        fernhold::RuleKind kind;
-        std::string id;
-        std::optional<ServerEnvironment> choice;  // for server 5
-        ServerEnvironment expected;
-    };
-    using fernhold::RuleKind;
-    for (const Case& c : {
-             Case{"labels", RuleKind::serverDown, "serverDown:5", std::nullopt,
-                  ServerEnvironment::staging},
-             Case{"choice", RuleKind::memory, "memory:5", ServerEnvironment::development,
-                  ServerEnvironment::development},
-             Case{"choice of none", RuleKind::serverDown, "serverDown:5", ServerEnvironment::none,
-                  ServerEnvironment::none},
-             Case{"no labels", RuleKind::serverDown, "serverDown:6", std::nullopt,
-                  ServerEnvironment::none},
-             Case{"unknown server", RuleKind::serverDown, "serverDown:7", std::nullopt,
-                  ServerEnvironment::none},
-             Case{"budget", RuleKind::budget, "budget:5", std::nullopt, ServerEnvironment::none},
-         }) {
-        SCOPED_TRACE(c.name);
-        settings->setEnvironment(c.choice, shop, 5);
-        fernhold::FiringAlert alert;
-        alert.id = c.id;
-        alert.kind = c.kind;
-        EXPECT_EQ(monitor->environment(alert, project, poller), c.expected);
-    }
-}
-
-TEST_F(MonitorTest, TheLegacyEnvironmentMovesToTheServersOnTheFirstSuccessfulPoll) {
-    QUuid shop = addProject("Shop");
-    store->update(shop, [](Project& p) { p.environment = ServerEnvironment::production; });
-    auto labelled = cannedServer(6, "web");
-    labelled.labels = {{"env", "dev"}};
-    api(shop).setServers({cannedServer(5, "db"), labelled});
-    api(shop).fail(Endpoint::servers, HetznerError::invalidResponse());
-    start();
-
-    ASSERT_TRUE(monitor->poller(shop)->problem());
-    EXPECT_EQ(store->project(shop)->environment, ServerEnvironment::production);
-    EXPECT_EQ(settings->environmentChoice(shop, 5), std::nullopt);
-    EXPECT_TRUE(monitor->uptime().history().hours.empty());
-
-    api(shop).succeed(Endpoint::servers);
-    nextPass();
-    EXPECT_EQ(store->project(shop)->environment, ServerEnvironment::none);
-    EXPECT_EQ(settings->environmentChoice(shop, 5), ServerEnvironment::production);
-    EXPECT_EQ(settings->environmentChoice(shop, 6), std::nullopt);  // its labels decide
-    EXPECT_FALSE(monitor->uptime().history().hours.empty());
-    ASSERT_TRUE(defaults->values.contains("projects"));
-    EXPECT_EQ(defaults->values["projects"][0]["environment"], "none");
 }
 
 TEST_F(MonitorTest, RemovingAProjectRemovesItsAgents) {

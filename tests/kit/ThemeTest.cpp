@@ -4,9 +4,15 @@
 #include <QDoubleSpinBox>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 #include "corvane/kit/Theme.h"
 #include "support/core/Fakes.h"
@@ -203,6 +209,25 @@ TEST_F(ThemeTest, DestructiveTextStaysRedAndLegibleOnEverySurface) {
                           red == Theme::color(ThemeColor::red, Appearance::dark);
         EXPECT_EQ(kept, c.keepsRed);
     }
+    // Several shades at once, as a push button's face shows them from top to bottom, at rest,
+    // under the pointer and pressed: legible on each, and still red.
+    const std::vector<QColor> faces[] = {
+        {QColor(253, 253, 253), QColor(244, 244, 244), QColor(237, 237, 237),
+         QColor(219, 219, 219)},
+        {QColor(71, 71, 71), QColor(64, 64, 64), QColor(58, 58, 58), QColor(54, 54, 54)},
+    };
+    for (const std::vector<QColor>& shades : faces) {
+        SCOPED_TRACE(shades.front().name().toStdString());
+        const QColor red = Theme::destructiveOn(shades);
+        for (const QColor& shade : shades) {
+            EXPECT_GE(Theme::contrast(red, shade), 4.5) << shade.name().toStdString();
+        }
+        const int hue = red.hslHue();
+        EXPECT_TRUE(hue <= 12 || hue >= 348) << hue;
+        // No darker (or lighter) than the worst of the shades asks for.
+        const QColor worst = shades.front().lightnessF() > 0.5 ? shades.back() : shades.front();
+        EXPECT_EQ(red, Theme::destructiveOn(worst));
+    }
     // On the theme's own surfaces, in either appearance.
     for (const QColor window : {QColor(239, 239, 239), QColor(30, 30, 30)}) {
         QApplication::setPalette(windowPalette(window));
@@ -223,40 +248,72 @@ TEST_F(ThemeTest, ContrastFollowsRelativeLuminance) {
     EXPECT_NEAR(Theme::contrast(QColor(0, 0, 0, 0), Qt::white), 1.0, 1e-6);
 }
 
-/// A platform theme that gives widgets a large proportional font (qt6ct can): text fields, combo
-/// boxes and spin boxes still take the theme's control font, also after the theme changes the
-/// font again, and code takes a family whose pitch is really fixed.
+/// What a platform theme does to the fonts after the application has set its own: controls still
+/// take the theme's control font afterwards, those that exist already and those made later, and
+/// code takes a family whose pitch is really fixed. (The settings window's test runs real platform
+/// themes.)
 TEST_F(ThemeTest, ControlsAndCodeKeepTheThemesFontsUnderAPlatformFont) {
     const QFont before = QApplication::font();
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 20));
+    const QFont large(QStringLiteral("DejaVu Serif"), 20);
+    QApplication::setFont(large);
     Theme::applyControlFonts();
     const QFontInfo control(Theme::font(Theme::controlTextSize));
-    for (int change = 0; change < 2; ++change) {
-        SCOPED_TRACE(change == 0 ? "first font" : "after a second change");
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"as set by the application", [] {}},
+        // qt6ct sets its font once the event loop runs: the font by itself, and the fonts by
+        // class dropped with it even when the font is the same.
+        {"a platform font", [&] { QApplication::setFont(large); }},
+        {"the same font again", [] { QApplication::setFont(QApplication::font()); }},
+        // Fonts by class, as a platform theme gives menus, buttons and item views.
+        {"fonts by class",
+         [&] {
+             for (const char* kind : {"QMenu", "QPushButton", "QAbstractItemView", "QListView",
+                                      "QLineEdit", "QComboBox", "QAbstractSpinBox"}) {
+                 QApplication::setFont(large, kind);
+             }
+         }},
+        {"a new style", [] { QApplication::setStyle(QStringLiteral("Fusion")); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        QLineEdit earlier;
+        QListWidget earlierList;
+        change.apply();
+        QCoreApplication::processEvents();
         QLineEdit field;
         QComboBox combo;
         combo.addItem(QStringLiteral("Daily"));
         QDoubleSpinBox spin;
+        QPushButton button(QStringLiteral("Replace Token…"));
+        QListWidget list;
+        QMenu menu;
         const struct {
             const char* name;
             QWidget* widget;
         } controls[] = {{"text field", &field},
                         {"combo box", &combo},
                         {"combo box list", combo.view()},
-                        {"spin box", &spin}};
+                        {"spin box", &spin},
+                        {"push button", &button},
+                        {"list", &list},
+                        {"menu", &menu},
+                        {"earlier text field", &earlier},
+                        {"earlier list", &earlierList}};
         for (const auto& c : controls) {
             c.widget->ensurePolished();  // as before the first show
             const QFontInfo shown(c.widget->font());
             EXPECT_EQ(shown.pixelSize(), control.pixelSize()) << c.name;
-            EXPECT_EQ(shown.family(), control.family()) << c.name;
+            EXPECT_EQ(shown.family().toStdString(), control.family().toStdString()) << c.name;
         }
         for (qreal size : {11.0, 13.0}) {
             const QFontInfo code(Theme::monoFont(size, QFont::Medium));
             EXPECT_TRUE(code.fixedPitch()) << code.family().toStdString();
             EXPECT_EQ(code.pixelSize(), static_cast<int>(size));
         }
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 24));
-        QCoreApplication::processEvents();
     }
     QApplication::setFont(before);
     QCoreApplication::processEvents();

@@ -1,11 +1,14 @@
 #include "corvane/settings/AboutPage.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "corvane/kit/Format.h"
@@ -31,7 +34,8 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened.push_back(url); }
 };
 
-/// The application's update model, counting the page's refreshes.
+/// The application's update model, counting the page's refreshes; with `desktopOpens` set, a
+/// desktop that answers so instead of the real one.
 class AboutCountingModel final : public AboutModel {
 public:
     explicit AboutCountingModel(Updates& updates) : inner_(updates) {
@@ -48,8 +52,17 @@ public:
         ++refreshes;
         inner_.refresh();
     }
+    bool openAddress(const QUrl& address) override {
+        if (!desktopOpens) {
+            return inner_.openAddress(address);
+        }
+        asked.push_back(address);
+        return *desktopOpens;
+    }
 
     int refreshes = 0;
+    std::optional<bool> desktopOpens;
+    std::vector<QUrl> asked;
 
 private:
     UpdatesAboutModel inner_;
@@ -205,6 +218,73 @@ TEST_F(AboutPageTest, LinksOpenOnlyValidHttpsAddresses) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_EQ(catcher.opened,
               std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/corvane"))});
+}
+
+/// A desktop without a browser refuses the link: the page says so and shows the address to copy,
+/// until a link opens or the page is shown anew.
+TEST_F(AboutPageTest, ALinkTheDesktopRefusesShowsItsAddressToCopy) {
+    withoutChecker();
+    AboutPage& about = page({{"Website", "globe", "https://example.org/corvane"},
+                             {"Chat", "heart", "https://chat.example.org/room"},
+                             {"Broken", "star", "not a link"}});
+    about.resize(620, 640);
+    about.show();
+    QWidget* failure = findPart<QWidget>(about, "linkFailure");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(failure->isVisible());
+
+    struct Step {
+        const char* what;
+        int button;
+        bool desktopOpens;
+        std::optional<QString> address;  // the address shown to copy; none: no message
+    };
+    const Step steps[] = {
+        {"refused", 0, false, QStringLiteral("https://example.org/corvane")},
+        {"another refused", 1, false, QStringLiteral("https://chat.example.org/room")},
+        {"not a link: the message stays as it was", 2, false,
+         QStringLiteral("https://chat.example.org/room")},
+        {"opened", 0, true, std::nullopt},
+        {"refused again", 1, false, QStringLiteral("https://chat.example.org/room")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        model->desktopOpens = step.desktopOpens;
+        const std::size_t asked = model->asked.size();
+        about.linkButtons()[static_cast<std::size_t>(step.button)]->click();
+        EXPECT_EQ(model->asked.size(), asked + (step.button == 2 ? 0u : 1u));
+        EXPECT_EQ(failure->isVisible(), step.address.has_value());
+        if (step.address) {
+            EXPECT_EQ(findPart<FormText>(about, "linkAddress")->text(), *step.address);
+            EXPECT_EQ(findPart<QLabel>(about, "linkFailureText")->text(),
+                      AboutPage::linkFailedText);
+        }
+    }
+    // The address can be selected and copied, by mouse and by keyboard.
+    EXPECT_TRUE(findPart<FormText>(about, "linkAddress")->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
+    EXPECT_TRUE(findPart<FormText>(about, "linkAddress")->textInteractionFlags() &
+                Qt::TextSelectableByKeyboard);
+    EXPECT_EQ(model->asked.back(), QUrl(QStringLiteral("https://chat.example.org/room")));
+
+    // Red that reads as well as any text on the card, in either appearance.
+    inLightAndDark([&](Appearance appearance) {
+        SCOPED_TRACE(appearanceName(appearance).toStdString());
+        const QColor ink =
+            findPart<QLabel>(about, "linkFailureText")->palette().color(QPalette::WindowText);
+        EXPECT_GE(Theme::contrast(ink, Theme::surfaceOf(QApplication::palette(), ThemeColor::card)),
+                  4.5);
+        EXPECT_TRUE(ink.hslHue() <= 12 || ink.hslHue() >= 348) << ink.hslHue();
+    });
+    const auto refused =
+        grabLightAndDark(about, QSize(620, 640), QStringLiteral("about-page-link-refused"));
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_TRUE(failure->isVisible());
+
+    // Shown anew: the earlier refusal is not repeated.
+    about.hide();
+    about.show();
+    EXPECT_FALSE(failure->isVisible());
 }
 
 TEST_F(AboutPageTest, TheConfiguredLinksAreThree) {

@@ -73,15 +73,11 @@ TEST_F(OnboardingPanelTest, TheFirstProjectIsAddedWithoutAWayOut) {
 
     accept();
     submit(QStringLiteral("Shop"));
-    // Adding the project swaps the page for the list at once; the panel still hears of it.
-    ASSERT_TRUE(spinUntil([&] { return world.model.projectChangedCalls > 0; }));
+    // Adding the project swaps the page for the list.
+    ASSERT_TRUE(spinUntil([&] { return view->page() == PanelPage::list; }));
     ASSERT_EQ(world.store.projects().size(), 1u);
     EXPECT_EQ(world.store.projects().front().name, "Shop");
-    EXPECT_EQ(view->page(), PanelPage::list);
     EXPECT_FALSE(view->state().adding);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(world.model.projectChangedCalls, 1);
 }
 
 TEST_F(OnboardingPanelTest, WithAProjectAddingCanBeCancelledOrFinished) {
@@ -96,7 +92,7 @@ TEST_F(OnboardingPanelTest, WithAProjectAddingCanBeCancelledOrFinished) {
     QCoreApplication::processEvents();
     EXPECT_EQ(view->page(), PanelPage::list);
     EXPECT_FALSE(view->state().adding);
-    EXPECT_EQ(world.model.projectChangedCalls, 0);
+    EXPECT_EQ(world.store.projects().size(), 1u);
 
     Q_EMIT panelFooter(*view)->addProjectRequested();
     ASSERT_EQ(view->page(), PanelPage::onboarding);
@@ -106,8 +102,6 @@ TEST_F(OnboardingPanelTest, WithAProjectAddingCanBeCancelledOrFinished) {
     ASSERT_EQ(world.store.projects().size(), 2u);
     EXPECT_EQ(world.store.selected()->name, "Blog");
     EXPECT_FALSE(view->state().adding);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(world.model.projectChangedCalls, 1);
 }
 
 /// However the page comes up (the first start, Ctrl+N over the list, the panel opened again on

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -94,9 +95,8 @@ protected:
     }
 
     std::unique_ptr<ProjectForm> page(std::vector<fernhold::Server> list = {}) {
-        auto form = std::make_unique<ProjectForm>(
-            projectsModel, settings, *projects.project(id), std::move(list), [this] { ++removes; },
-            [this] { ++reloads; });
+        auto form = std::make_unique<ProjectForm>(projectsModel, settings, *projects.project(id),
+                                                  std::move(list), [this] { ++removes; });
         form->resize(700, 900);
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -125,7 +125,8 @@ protected:
     std::vector<fernhold::Server> servers;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     int removes = 0;
-    int reloads = 0;
+    /// The store's word that the project's token was replaced: its poller is rebuilt on it.
+    QSignalSpy reloads{&projects, &ProjectStore::tokenReplaced};
 };
 
 TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
@@ -388,7 +389,7 @@ TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
     }));
     QApplication::processEvents();
 
-    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(reloads.count(), 1);
     EXPECT_EQ(stored().access, TokenAccess::readWrite);
     EXPECT_EQ(secrets->items.at({std::string(Keychain::cloudTokenService), uuidText(id)}),
               "new-token");
@@ -411,7 +412,7 @@ TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
 
     EXPECT_EQ(shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet")), sheet);
     EXPECT_EQ(sheet->message(), QStringLiteral("The token could not be saved to the keyring."));
-    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(reloads.count(), 0);
     EXPECT_EQ(stored().access, TokenAccess::readOnly);
     EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read only"));
     EXPECT_EQ(findPart<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readOnlyFooter);
@@ -481,24 +482,57 @@ TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
     EXPECT_EQ(formPriceOrder(*form), (std::vector<std::int64_t>{11, 13, 14}));
 }
 
-/// "Remove Project…" stays red and legible, as accent texts are: 4.5:1 against the button's face
-/// as drawn, in light and dark.
+/// "Remove Project…" stays red and legible, as accent texts are: 4.5:1 against the face the style
+/// really paints under its letters (found by grabbing the button with its text and without it), at
+/// rest, under the pointer and pressed, in light and dark.
 TEST_F(ProjectFormTest, TheRemoveButtonsRedReadsOnItsFaceInLightAndDark) {
     auto form = page();
     QPushButton* remove = findPart<QPushButton>(*form, "removeButton");
+    remove->setFixedSize(remove->size());  // the same face with its text and without it
+    const QString text = remove->text();
+    struct State {
+        const char* name;
+        bool hovered;
+        bool pressed;
+    };
+    const State states[] = {
+        {"at rest", false, false}, {"under the pointer", true, false}, {"pressed", false, true}};
     inLightAndDark([&](Appearance appearance) {
-        SCOPED_TRACE(appearanceName(appearance).toStdString());
-        QCoreApplication::processEvents();
-        const QImage face = remove->grab().toImage();
-        const QColor ink = remove->palette().color(QPalette::ButtonText);
-        // The face beside the text, inside the frame, at the middle height.
-        const qreal ratio = face.devicePixelRatio();
-        const QColor below = face.pixelColor(static_cast<int>(3 * ratio),
-                                             static_cast<int>(remove->height() / 2 * ratio));
-        EXPECT_GE(Theme::contrast(ink, below), 4.5)
-            << ink.name().toStdString() << " on " << below.name().toStdString();
-        const int hue = ink.hslHue();
-        EXPECT_TRUE(hue <= 12 || hue >= 348) << hue;
+        for (const State& state : states) {
+            SCOPED_TRACE(appearanceName(appearance).toStdString() + ", " + state.name);
+            remove->setAttribute(Qt::WA_UnderMouse, state.hovered);
+            remove->setDown(state.pressed);
+            const QImage drawn = remove->grab().toImage();
+            remove->setText(QString());
+            const QImage face = remove->grab().toImage();
+            remove->setText(text);
+            ASSERT_EQ(drawn.size(), face.size());
+
+            const QColor ink = remove->palette().color(QPalette::ButtonText);
+            int letters = 0;
+            double weakest = 21;
+            QColor weakestFace;
+            for (int y = 0; y < face.height(); ++y) {
+                for (int x = 0; x < face.width(); ++x) {
+                    if (drawn.pixel(x, y) == face.pixel(x, y)) {
+                        continue;
+                    }
+                    ++letters;
+                    const double ratio = Theme::contrast(ink, face.pixelColor(x, y));
+                    if (ratio < weakest) {
+                        weakest = ratio;
+                        weakestFace = face.pixelColor(x, y);
+                    }
+                }
+            }
+            EXPECT_GT(letters, 100);
+            EXPECT_GE(weakest, 4.5)
+                << ink.name().toStdString() << " on " << weakestFace.name().toStdString();
+            const int hue = ink.hslHue();
+            EXPECT_TRUE(hue <= 12 || hue >= 348) << hue;
+        }
+        remove->setAttribute(Qt::WA_UnderMouse, false);
+        remove->setDown(false);
     });
 }
 

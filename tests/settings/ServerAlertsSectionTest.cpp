@@ -8,6 +8,7 @@
 
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/RuleEditor.h"
+#include "corvane/settings/ServerPriceRow.h"
 #include "corvane/settings/SettingsForm.h"
 #include "corvane/settings/Stepper.h"
 #include "support/ui/Parts.h"
@@ -84,8 +85,38 @@ TEST_F(ServerAlertsSectionTest, EachServerHasAModePickerUnderItsPlainName) {
     EXPECT_EQ(picker->itemText(2), QStringLiteral("Off"));
     EXPECT_EQ(picker->currentText(), QStringLiteral("Global rules"));
     EXPECT_EQ(section.nameLabel(12)->text(), QStringLiteral("<b>db</b>"));
-    EXPECT_EQ(section.nameLabel(12)->textFormat(), Qt::PlainText);
     EXPECT_TRUE(section.editors(12).empty());
+}
+
+/// A server's name of any length or script ends where its picker begins: the section is no wider
+/// than with a short name, so a long name never pushes the page past its margin.
+TEST_F(ServerAlertsSectionTest, AnyServerNameFitsBesideItsPicker) {
+    ServerAlertsSection reference(project, {alertsServer(11, "web-1")}, settings);
+    const int narrowest = reference.minimumSizeHint().width();
+    const struct {
+        const char* what;
+        QString name;
+    } names[] = {
+        {"90 letters", QString(90, QLatin1Char('W'))},
+        {"10,000 letters", QString(10000, QLatin1Char('W'))},
+        {"right to left",
+         QStringLiteral("\u05E9\u05E8\u05EA \u05D9\u05D9\u05E6\u05D5\u05E8 ").repeated(60)},
+        {"combining marks", QStringLiteral("e\u0301\u0323\u0308").repeated(500)},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        ServerAlertsSection section(project, {alertsServer(11, n.name.toStdString())}, settings);
+        EXPECT_EQ(section.minimumSizeHint().width(), narrowest);
+        section.resize(420, section.sizeHint().height());
+        section.show();
+        QCoreApplication::processEvents();
+        QWidget* name = section.nameLabel(11);
+        QComboBox* picker = section.modePicker(11);
+        EXPECT_EQ(section.nameLabel(11)->text(), n.name);
+        EXPECT_LE(name->mapTo(&section, QPoint(name->width(), 0)).x(),
+                  picker->mapTo(&section, QPoint(0, 0)).x());
+        EXPECT_LE(picker->mapTo(&section, QPoint(picker->width(), 0)).x(), section.width());
+    }
 }
 
 TEST_F(ServerAlertsSectionTest, TheFirstCustomCopiesTheGlobalRulesOfThatMoment) {

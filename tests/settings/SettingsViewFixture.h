@@ -1,7 +1,7 @@
 #pragma once
 
-// The settings window over a real monitor and stores, with a settings model that counts the calls
-// that rebuild pollers: the fixture of the settings window's tests.
+// The settings window over a real monitor and stores, each project polled through a fake provider
+// of its own: the fixture of the settings window's tests.
 
 #include "corvane/settings/SettingsView.h"
 
@@ -14,10 +14,13 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,47 +58,6 @@ namespace corvane::testing {
 using fernhold::TokenAccess;
 using fernhold::testing::FakeTransport;
 
-/// The monitor's settings model, counting the calls that rebuild pollers.
-class SettingsViewCountingModel final : public SettingsModel {
-public:
-    SettingsViewCountingModel(Monitor& monitor, CheckToken check)
-        : inner_(monitor, std::move(check)) {
-        connect(&inner_, &SettingsModel::changed, this, &SettingsModel::changed);
-    }
-
-    std::vector<Project> projects() const override { return inner_.projects(); }
-    std::optional<Project> project(const QUuid& id) const override { return inner_.project(id); }
-    std::optional<QUuid> selectedID() const override { return inner_.selectedID(); }
-    std::vector<fernhold::Server> servers(const QUuid& project) const override {
-        return inner_.servers(project);
-    }
-    QFuture<fernhold::TokenCheck> checkToken(const std::string& token) override {
-        return inner_.checkToken(token);
-    }
-    QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
-                                TokenAccess access) override {
-        return inner_.add(name, token, access);
-    }
-    QFuture<Outcome<Done>> replaceToken(const QUuid& id, const std::string& token,
-                                        TokenAccess access) override {
-        return inner_.replaceToken(id, token, access);
-    }
-    QFuture<Outcome<Done>> remove(const QUuid& id) override { return inner_.remove(id); }
-    void update(const QUuid& id, const std::function<void(Project&)>& change) override {
-        inner_.update(id, change);
-    }
-    void projectChanged() override {
-        ++changes;
-        inner_.projectChanged();
-    }
-    void reload(const QUuid& project) override { inner_.reload(project); }
-
-    int changes = 0;
-
-private:
-    MonitorSettingsModel inner_;
-};
-
 class SettingsViewFixture : public SettingsFixture {
 protected:
     Monitor::Services services() {
@@ -108,8 +70,9 @@ protected:
         out.sleepWatcher = std::make_shared<FakeSleepWatcher>();
         out.ownerAuth = std::make_shared<FakeOwnerAuth>();
         out.clock = clock;
-        out.makePoller = [](const QUuid& project, const std::string&, TokenAccess access) {
+        out.makePoller = [this](const QUuid& project, const std::string&, TokenAccess access) {
             auto api = std::make_shared<FakeHetznerClient>(access);
+            apis[project] = api;
             return std::make_shared<ProjectPoller>(project, access, api, nullptr);
         };
         return out;
@@ -119,6 +82,26 @@ protected:
         QFuture<Outcome<QUuid>> added = projects.add(name, "token-" + name, TokenAccess::readOnly);
         EXPECT_TRUE(spinUntil([&] { return added.isFinished(); }));
         return added.result().value();
+    }
+
+    /// Waits until the monitor has read the tokens it asked for, every poller has polled and no
+    /// poll runs, and the loop waits on its timer. (A pass of a loop restarted meanwhile may still
+    /// poll a new poller after the newest pass, which left that poller to it, has ended.)
+    bool monitorWaits() {
+        return spinUntil([&] {
+            const auto* loop = monitor.findChild<QTimer*>(Monitor::loopTimerName);
+            if (monitor.readingTokens() || loop == nullptr || !loop->isActive()) {
+                return false;
+            }
+            return std::ranges::all_of(monitor.pollers(), [&](const auto& entry) {
+                return serverReads(entry.first) > 0 && !entry.second->isLoading();
+            });
+        });
+    }
+    /// How often the project's provider was asked for its servers: once per poll.
+    int serverReads(const QUuid& project) const {
+        const auto it = apis.find(project);
+        return it == apis.end() ? 0 : it->second->count(FakeHetznerClient::Endpoint::servers);
     }
 
     std::optional<std::string> storedToken(const QUuid& id) const {
@@ -171,8 +154,10 @@ protected:
         return nullptr;
     }
 
+    /// The fake provider of each project's latest poller.
+    std::map<QUuid, std::shared_ptr<FakeHetznerClient>> apis;
     Monitor monitor{projects, settings, services()};
-    SettingsViewCountingModel settingsModel{monitor, checkingThrough([this] { return transport; })};
+    MonitorSettingsModel settingsModel{monitor, checkingThrough([this] { return transport; })};
     MonitorGeneralModel general{monitor, {}};
     Updates updates{defaults};
     UpdatesAboutModel about{updates};

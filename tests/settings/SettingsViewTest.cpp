@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,6 @@
 #include "corvane/shell/app/SettingsWindow.h"
 #include "corvane/shell/app/Updates.h"
 #include "corvane/shell/app/UpdatesAboutModel.h"
-#include "settings/TokenSheetCases.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/FakeDesktopNotifications.h"
 #include "support/core/FakeHetznerClient.h"
@@ -42,6 +43,7 @@
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
 #include "support/ui/Parts.h"
+#include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"
 
 #include "settings/SettingsViewFixture.h"
@@ -164,6 +166,116 @@ TEST_F(SettingsViewTest, ARequestBeforeTheWindowExistsIsTakenAtTheFirstShow) {
     EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("Alerts"));
 }
 
+/// Ctrl+W and Escape close the settings window, wherever the keyboard is in it (a text field
+/// included); an open sheet or question takes Escape first, and closing it through its frame
+/// cancels it the same way: the window stays, nothing changes, and the sheet opens again.
+TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
+    const QUuid shop = addProject("Shop");
+    SettingsWindow window([this] { return new SettingsView(inputs()); });
+    window.show();
+    auto* view = window.window()->findChild<SettingsView*>();
+    ASSERT_NE(view, nullptr);
+    const auto bringBack = [&] {
+        window.show();
+        // The offscreen platform does not activate a window shown again by itself.
+        QApplication::setActiveWindow(window.window());
+        return QTest::qWaitForWindowActive(window.window());
+    };
+    // The offscreen platform does not hand a new window the keyboard by itself either.
+    const auto activate = [](QWidget* sheet) {
+        QApplication::setActiveWindow(sheet);
+        return QTest::qWaitForWindowActive(sheet) && QApplication::activeWindow() == sheet;
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : QApplication::activeWindow(), key, modifiers);
+        QApplication::processEvents();
+    };
+
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {{"Ctrl+W", Qt::Key_W, Qt::ControlModifier},
+                        {"Escape", Qt::Key_Escape, Qt::NoModifier}};
+    for (const Key& key : keys) {
+        for (bool inField : {false, true}) {
+            SCOPED_TRACE(std::string(key.name) + (inField ? " in the name field" : ""));
+            ASSERT_TRUE(bringBack());
+            view->setPage(inField ? SettingsPage::project(shop) : SettingsPage::general());
+            if (inField) {
+                QLineEdit* name = findPart<QLineEdit>(*view, "nameField");
+                ASSERT_NE(name, nullptr);
+                name->setFocus();
+                ASSERT_EQ(QApplication::focusWidget(), name);
+            }
+            press(key.key, key.modifiers);
+            EXPECT_FALSE(window.window()->isVisible());
+        }
+    }
+
+    struct Sheet {
+        const char* name;
+        std::function<void()> open;
+        std::function<QWidget*()> shown;
+    };
+    const Sheet sheets[] = {
+        {"add sheet", [&] { findPart<QToolButton>(*view, "addButton")->click(); },
+         [&] { return shownNamed<OnboardingView>(*window.window(), QStringLiteral("addSheet")); }},
+        {"token sheet",
+         [&] {
+             view->setPage(SettingsPage::project(shop));
+             findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")
+                 ->click();
+         },
+         [&] {
+             return shownNamed<ReplaceTokenView>(*window.window(), QStringLiteral("tokenSheet"));
+         }},
+        {"removal question",
+         [&] {
+             view->setPage(SettingsPage::project(shop));
+             findPart<QToolButton>(*view, "removeProjectButton")->click();
+         },
+         [&] { return shownNamed<QMessageBox>(*window.window(), QStringLiteral("removeDialog")); }},
+    };
+    // Each way a sheet is left: Escape, or its window's frame (none).
+    const std::optional<Key> ways[] = {keys[1], std::nullopt};
+    for (const Sheet& sheet : sheets) {
+        for (const std::optional<Key>& way : ways) {
+            SCOPED_TRACE(std::string(sheet.name) + " left by " + (way ? way->name : "its frame"));
+            ASSERT_TRUE(bringBack());
+            sheet.open();
+            QWidget* open = sheet.shown();
+            ASSERT_NE(open, nullptr);
+            ASSERT_TRUE(activate(open));
+            if (way) {
+                press(way->key, way->modifiers);
+            } else {
+                open->close();
+                QApplication::processEvents();
+            }
+            ASSERT_TRUE(spinUntil([&] { return sheet.shown() == nullptr; }));
+            EXPECT_TRUE(window.window()->isVisible());
+            EXPECT_TRUE(projects.project(shop).has_value());
+            EXPECT_EQ(storedToken(shop), "token-Shop");
+
+            // It opens again; after it, the window's own turn.
+            sheet.open();
+            ASSERT_NE(sheet.shown(), nullptr);
+            EXPECT_TRUE(sheet.shown()->isVisible());
+            ASSERT_TRUE(activate(sheet.shown()));
+            press(Qt::Key_Escape);
+            ASSERT_TRUE(spinUntil([&] { return sheet.shown() == nullptr; }));
+            EXPECT_TRUE(window.window()->isVisible());
+            ASSERT_TRUE(bringBack());
+            press(Qt::Key_Escape);
+            EXPECT_FALSE(window.window()->isVisible());
+        }
+    }
+    EXPECT_EQ(settingsModel.changes, 0);
+}
+
 TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
     for (bool fromPage : {false, true}) {
         for (bool confirm : {false, true}) {
@@ -171,9 +283,12 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
                          (confirm ? " remove" : " cancel"));
             projects.setProjects({});
             secrets->items.clear();
-            settingsModel.changes = 0;
             const QUuid alpha = addProject("Alpha");
             const QUuid beta = addProject("Beta");
+            ASSERT_TRUE(monitorWaits());
+            const ProjectPoller* alphaPoller = monitor.poller(alpha);
+            ASSERT_NE(alphaPoller, nullptr);
+            const int betaReads = serverReads(beta);
             QFuture<void> prepared = monitor.agents().prepare(alpha, 7, AgentAddress::custom,
                                                               QStringLiteral("10.0.0.7"), 7311);
             ASSERT_TRUE(spinUntil([&] { return prepared.isFinished(); }));
@@ -206,7 +321,11 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
                 EXPECT_EQ(projectRows(*view), QStringList{"Beta"});
                 EXPECT_EQ(storedToken(alpha), std::nullopt);
                 EXPECT_FALSE(monitor.agents().link(alpha, 7).has_value());
-                EXPECT_EQ(settingsModel.changes, 1);
+                // The pollers follow the removal: Alpha's goes, and the loop starts over with a
+                // poll of Beta at once.
+                EXPECT_EQ(monitor.poller(alpha), nullptr);
+                EXPECT_NE(monitor.poller(beta), nullptr);
+                EXPECT_TRUE(spinUntil([&] { return serverReads(beta) == betaReads + 1; }));
                 EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
                 EXPECT_FALSE(findPart<FormText>(*view, "keyringNotice")->isVisible());
             } else {
@@ -215,7 +334,8 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
                 EXPECT_EQ(view->page(), SettingsPage::project(alpha));
                 EXPECT_EQ(storedToken(alpha), "token-Alpha");
                 EXPECT_TRUE(monitor.agents().link(alpha, 7).has_value());
-                EXPECT_EQ(settingsModel.changes, 0);
+                EXPECT_EQ(monitor.poller(alpha), alphaPoller);
+                EXPECT_EQ(serverReads(beta), betaReads);
             }
             EXPECT_TRUE(projects.project(beta).has_value());
             ASSERT_TRUE(spinUntil([&] {
@@ -248,140 +368,80 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
         grabLightAndDark(*view, QSize(880, 680), QStringLiteral("settings-token-left")).size(), 2u);
 }
 
-TEST_F(SettingsViewTest, AddingAProject) {
-    auto view = makeView();
-    view->setPage(SettingsPage::alerts());
-
-    // Cancelled: nothing changes.
-    findPart<QToolButton>(*view, "addButton")->click();
-    ASSERT_NE(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), nullptr);
-    EXPECT_TRUE(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->isVisible());
-    EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->width(),
-              SettingsView::sheetWidth);
-    EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->windowModality(),
-              Qt::WindowModal);
-    shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->cancelButton()->click();
-    EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), nullptr);
-    EXPECT_EQ(view->page(), SettingsPage::alerts());
-    EXPECT_EQ(settingsModel.changes, 0);
-
-    // Added: polled at once and its page opens.
-    transport->enqueue(sheetServerList());
-    transport->enqueue(sheetReply(404, "not_found"));
-    findPart<QToolButton>(*view, "addButton")->click();
-    OnboardingView* sheet = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
-    ASSERT_NE(sheet, nullptr);
-    findPart<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
-    findPart<QLineEdit>(*sheet, "tokenField")->setText(QString::fromStdString(sheetToken));
-    findPart<QPushButton>(*sheet, "submitButton")->click();
-    ASSERT_TRUE(spinUntil(
-        [&] { return shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")) == nullptr; }));
-    ASSERT_EQ(projects.projects().size(), 1u);
-    const QUuid shop = projects.projects().front().id;
-    EXPECT_EQ(settingsModel.changes, 1);
-    EXPECT_EQ(view->page(), SettingsPage::project(shop));
-    EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
-    EXPECT_EQ(projectRows(*view), QStringList{"Shop"});
-    ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);
-    EXPECT_EQ(findPart<ProjectForm>(*view, "projectForm")->project().id, shop);
-}
-
-/// Both token sheets, as the window opens them: centred on the window, and after every message
-/// a failed test or the keyring can bring, tall enough that no line runs into another.
-TEST_F(SettingsViewTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
-    std::vector<std::string> messages;
-    for (const TokenSheetCase& row : tokenSheetCases()) {
-        if (row.message) {
-            messages.push_back(row.name);
-        }
+/// A page tall enough for a scroll bar keeps its margin between its cards and the bar, as a
+/// short page keeps it to the window's edge.
+TEST_F(SettingsViewTest, AScrollBarKeepsThePagesMargin) {
+    const QUuid production = addProject("Production");
+    const QUuid staging = addProject("Staging");
+    // Many servers, some with names of any length or script.
+    const std::string hostile[] = {
+        std::string(90, 'W'), std::string(10000, 'W'),
+        QStringLiteral("\u05E9\u05E8\u05EA \u05D9\u05D9\u05E6\u05D5\u05E8 ")
+            .repeated(20)
+            .toStdString(),
+        QStringLiteral("e\u0301\u0323\u0308").repeated(200).toStdString()};
+    std::vector<fernhold::Server> many;
+    for (int i = 1; i <= 60; ++i) {
+        many.push_back(
+            makeServer(i, i % 3 == 0 ? hostile[(i / 3) % 4] : "web-" + std::to_string(i)));
     }
-    messages.push_back("keyring refuses");
-    const QUuid shop = addProject("Shop");
-    auto view = makeView();
-    view->move(240, 160);
-    QApplication::processEvents();
+    projectsModel.setServers(production, many);
+    projectsModel.setServers(staging, {makeServer(40, "db")});
+    SettingsView::Inputs in = inputs();
+    in.model = &projectsModel;
+    SettingsView view(in);
+    view.resize(880, 680);
+    view.show();
 
-    struct SheetCase {
+    struct Case {
         const char* name;
-        std::function<QWidget*()> open;
-        std::function<QLineEdit*(QWidget*)> token;
-        std::function<QPushButton*(QWidget*)> submit;
-        std::function<QPushButton*(QWidget*)> cancel;
-        std::function<QLabel*(QWidget*)> message;
+        SettingsPage page;
+        QSize window;
+        bool scrolls;
     };
-    const SheetCase sheets[] = {
-        {"add",
-         [&]() -> QWidget* {
-             findPart<QToolButton>(*view, "addButton")->click();
-             OnboardingView* sheet = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
-             if (sheet != nullptr) {
-                 findPart<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
-             }
-             return sheet;
-         },
-         [](QWidget* w) { return findPart<QLineEdit>(*w, "tokenField"); },
-         [](QWidget* w) { return findPart<QPushButton>(*w, "submitButton"); },
-         [](QWidget* w) { return static_cast<OnboardingView*>(w)->cancelButton(); },
-         [](QWidget* w) { return findPart<QLabel>(*w, "messageLabel"); }},
-        {"replace",
-         [&]() -> QWidget* {
-             view->setPage(SettingsPage::project(shop));
-             findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")
-                 ->click();
-             return shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),
-                                                 QStringLiteral("tokenSheet"));
-         },
-         [](QWidget* w) { return findPart<QLineEdit>(*w, "tokenField"); },
-         [](QWidget* w) { return findPart<QPushButton>(*w, "submitButton"); },
-         [](QWidget* w) { return findPart<QPushButton>(*w, "cancelButton"); },
-         [](QWidget* w) { return findPart<QLabel>(*w, "messageLabel"); }},
+    const Case cases[] = {
+        {"production", SettingsPage::project(production), QSize(880, 680), true},
+        {"production, narrower", SettingsPage::project(production), QSize(720, 680), true},
+        {"staging", SettingsPage::project(staging), QSize(880, 1400), false},
+        {"general", SettingsPage::general(), QSize(880, 680), true},
+        {"general, tall", SettingsPage::general(), QSize(880, 1400), false},
+        {"alerts", SettingsPage::alerts(), QSize(880, 680), true},
+        {"about", SettingsPage::about(), QSize(880, 680), false},
     };
-    for (const SheetCase& sheetCase : sheets) {
-        for (const std::string& message : messages) {
-            SCOPED_TRACE(std::string(sheetCase.name) + ", " + message);
-            transport = std::make_shared<FakeTransport>();
-            secrets->failSaves = message == "keyring refuses";
-            if (secrets->failSaves) {
-                transport->enqueue(sheetServerList());
-                transport->enqueue(sheetReply(404, "not_found"));
-            }
-            for (const TokenSheetCase& row : tokenSheetCases()) {
-                if (row.name == message) {
-                    transport->enqueue(row.read);
-                    if (row.probe) {
-                        transport->enqueue(*row.probe);
-                    }
-                }
-            }
-            QWidget* sheet = sheetCase.open();
-            ASSERT_NE(sheet, nullptr);
-            ASSERT_TRUE(sheet->isWindow());
-            QApplication::processEvents();
-            const QPoint middle = view->geometry().center();
-            EXPECT_LE((sheet->geometry().center() - middle).manhattanLength(), 1)
-                << sheet->geometry().center().x() << "," << sheet->geometry().center().y();
-            EXPECT_TRUE(crampedWidgets(sheet).empty());
-
-            sheetCase.token(sheet)->setText(QString::fromStdString(sheetToken));
-            sheetCase.submit(sheet)->click();
-            ASSERT_TRUE(spinUntil([&] { return sheetCase.submit(sheet)->isEnabled(); }));
-            QApplication::processEvents();
-            const QLabel* shown = sheetCase.message(sheet);
-            EXPECT_TRUE(shown->isVisibleTo(sheet));
-            EXPECT_FALSE(shown->text().isEmpty());
-            for (const std::string& problem : crampedWidgets(sheet)) {
-                ADD_FAILURE() << problem;
-            }
-            const QPixmap picture = sheet->grab();
-            if (message == "read 500") {
-                keepGrab(picture.toImage(), QStringLiteral("sheet-") + sheetCase.name,
-                         Theme::appearance());
-            }
-            sheetCase.cancel(sheet)->click();
-            QApplication::processEvents();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        view.resize(row.window);
+        view.setPage(row.page);
+        QApplication::processEvents();
+        QWidget* shown = findPart<QStackedWidget>(view, "settingsDetail")->currentWidget();
+        auto* form = qobject_cast<SettingsForm*>(shown);
+        if (form == nullptr) {
+            form = shown->findChild<SettingsForm*>();
+        }
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->verticalScrollBar()->isVisible(), row.scrolls);
+        // Where the page ends on the right: the scroll bar's edge when it shows.
+        const int end =
+            row.scrolls ? form->verticalScrollBar()->mapTo(form, QPoint(0, 0)).x() : form->width();
+        const QList<FormSection*> sections = form->visibleSections();
+        ASSERT_FALSE(sections.isEmpty());
+        for (FormSection* section : sections) {
+            const FormStack* card = section->card();
+            const int left = card->mapTo(form, QPoint(0, 0)).x();
+            const int right = card->mapTo(form, QPoint(card->width(), 0)).x();
+            EXPECT_EQ(left, SettingsForm::pageMargin) << section->header().toStdString();
+            EXPECT_EQ(end - right, SettingsForm::pageMargin) << section->header().toStdString();
+        }
+        if (row.page == SettingsPage::project(production) && row.window.width() == 880) {
+            // Scrolled to the server alerts, where most names are.
+            QWidget* alerts = findPart<QWidget>(*form, "alertsSection");
+            ASSERT_NE(alerts, nullptr);
+            form->verticalScrollBar()->setValue(alerts->mapTo(form->widget(), QPoint(0, 0)).y());
+            const auto grabs =
+                grabLightAndDark(view, QSize(880, 680), QStringLiteral("settings-scrolling"));
+            ASSERT_EQ(grabs.size(), 2u);
         }
     }
-    secrets->failSaves = false;
 }
 
 TEST_F(SettingsViewTest, EveryPageRendersInBothAppearances) {

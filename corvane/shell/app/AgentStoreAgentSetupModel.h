@@ -45,7 +45,6 @@ public:
     /// Masked, the install and re-key commands show the key as a row of dots (for pictures of
     /// the pages: a screenshot run's images must not carry a live key). Off by default.
     void setMasksKeys(bool masks);
-    bool masksKeys() const { return masksKeys_; }
 
 private:
     std::optional<QString> masked(const QUuid& project, std::int64_t server,

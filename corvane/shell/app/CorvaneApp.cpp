@@ -271,14 +271,6 @@ void CorvaneApp::startNoTrayGrace() {
     }
 }
 
-GeneralModel* CorvaneApp::generalModel() const {
-    return generalModel_.get();
-}
-
-AboutModel& CorvaneApp::aboutModel() const {
-    return *aboutModel_;
-}
-
 void CorvaneApp::reachWithoutTray() {
     const std::optional<PanelShortcut> key = shortcut_->registered();
     const QString line =

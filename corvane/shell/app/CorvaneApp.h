@@ -27,10 +27,8 @@ namespace corvane {
 class AgentStoreAgentSetupModel;
 class AppSnapshotHost;
 class SnapshotRun;
-class AboutModel;
 class DataFolder;
 class DefaultsStore;
-class GeneralModel;
 class LoginItem;
 class Monitor;
 class MonitorAlertsModel;
@@ -127,12 +125,6 @@ public:
     StatusBarController* statusBar() const { return statusBar_.get(); }
     Monitor* monitor() const { return monitor_.get(); }
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
-    /// The screenshot run launch() started; null when none runs.
-    SnapshotRun* snapshotRun() const { return snapshotRun_.get(); }
-    /// The General page's read interface, made by launch().
-    GeneralModel* generalModel() const;
-    /// The About page's read interface over the update wrapper.
-    AboutModel& aboutModel() const;
 
 private:
     /// The monitor and the read models of the views over it.

@@ -33,10 +33,6 @@ int MonitorGeneralModel::largestServerCount(const Monitor& monitor) {
     return static_cast<int>(largest);
 }
 
-void MonitorGeneralModel::restartPolling() {
-    monitor_.restart();
-}
-
 bool MonitorGeneralModel::launchesAtLogin() const {
     return desktop_.launchesAtLogin && desktop_.launchesAtLogin();
 }

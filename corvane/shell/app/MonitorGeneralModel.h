@@ -28,7 +28,6 @@ public:
     static int largestServerCount(const Monitor& monitor);
 
     int largestServerCount() const override { return servers_; }
-    void restartPolling() override;
     bool launchesAtLogin() const override;
     void setLaunchesAtLogin(bool on) override;
     void openNotificationSettings() override;

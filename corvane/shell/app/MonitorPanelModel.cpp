@@ -96,10 +96,6 @@ void MonitorPanelModel::refreshIfStale() {
     monitor_.refreshIfStale();
 }
 
-void MonitorPanelModel::projectChanged() {
-    monitor_.projectChanged();
-}
-
 void MonitorPanelModel::chooseProject(const std::optional<QUuid>& project) {
     ProjectStore& store = monitor_.store();
     if (project) {

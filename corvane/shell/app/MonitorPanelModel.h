@@ -29,7 +29,6 @@ public:
     AppSettings settings() const override;
     void refreshNow() override;
     void refreshIfStale() override;
-    void projectChanged() override;
     void chooseProject(const std::optional<QUuid>& project) override;
     void setCompactList(bool compact) override;
 

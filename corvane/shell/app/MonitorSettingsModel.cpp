@@ -57,12 +57,4 @@ void MonitorSettingsModel::update(const QUuid& id, const std::function<void(Proj
     store_.update(id, change);
 }
 
-void MonitorSettingsModel::projectChanged() {
-    monitor_.projectChanged();
-}
-
-void MonitorSettingsModel::reload(const QUuid& project) {
-    monitor_.reload(project);
-}
-
 }  // namespace corvane

@@ -29,8 +29,6 @@ public:
                                         fernhold::TokenAccess access) override;
     QFuture<Outcome<Done>> remove(const QUuid& id) override;
     void update(const QUuid& id, const std::function<void(Project&)>& change) override;
-    void projectChanged() override;
-    void reload(const QUuid& project) override;
 
 private:
     Monitor& monitor_;

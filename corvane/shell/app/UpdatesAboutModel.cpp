@@ -1,5 +1,7 @@
 #include "corvane/shell/app/UpdatesAboutModel.h"
 
+#include <QDesktopServices>
+
 #include "corvane/shell/app/Updates.h"
 
 namespace corvane {
@@ -40,6 +42,10 @@ void UpdatesAboutModel::checkForUpdates() {
 
 void UpdatesAboutModel::refresh() {
     updates_.refresh();
+}
+
+bool UpdatesAboutModel::openAddress(const QUrl& address) {
+    return QDesktopServices::openUrl(address);
 }
 
 }  // namespace corvane

@@ -6,7 +6,7 @@ namespace corvane {
 
 class Updates;
 
-/// The About page's view of the application's update wrapper.
+/// The About page's view of the application's update wrapper; addresses open through the desktop.
 class UpdatesAboutModel final : public AboutModel {
     Q_OBJECT
 
@@ -20,6 +20,7 @@ public:
     void setChecksAutomatically(bool on) override;
     void checkForUpdates() override;
     void refresh() override;
+    bool openAddress(const QUrl& address) override;
 
 private:
     Updates& updates_;

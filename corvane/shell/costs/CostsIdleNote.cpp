@@ -7,6 +7,7 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/WrappedLabel.h"
 
 namespace corvane {
 
@@ -27,11 +28,10 @@ CostsIdleNote::CostsIdleNote(QWidget* parent) : QWidget(parent) {
     symbol_ = new QLabel(this);
     symbol_->setFixedSize(16, 16);
     row->addWidget(symbol_, 0, Qt::AlignTop);
-    label_ = new QLabel(this);
+    // The names in the note break where a line is too short for them.
+    label_ = new WrappedLabel(QString(), ThemeColor::text, Theme::font(12), this);
     label_->setObjectName(QStringLiteral("idleNoteText"));
     label_->setTextFormat(Qt::RichText);
-    label_->setWordWrap(true);
-    label_->setFont(Theme::font(12));
     label_->setTextInteractionFlags(Qt::NoTextInteraction);
     label_->setOpenExternalLinks(false);
     row->addWidget(label_, 1, Qt::AlignTop);

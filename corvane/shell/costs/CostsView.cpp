@@ -17,6 +17,7 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/WrappedLabel.h"
 #include "corvane/shell/costs/CostsHeader.h"
 #include "corvane/shell/costs/CostsIdleNote.h"
 #include "corvane/shell/costs/CostsModel.h"
@@ -27,10 +28,11 @@ namespace corvane {
 
 namespace {
 
-QLabel* plainLabel(QWidget* parent, const QFont& font, const QMargins& margins) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
+/// Plain text over as many lines as it needs; a long name in it breaks instead of widening the
+/// page.
+QLabel* wrappedLabel(QWidget* parent, ThemeColor colour, const QFont& font,
+                     const QMargins& margins) {
+    auto* label = new WrappedLabel(QString(), colour, font, parent);
     label->setContentsMargins(margins);
     return label;
 }
@@ -226,8 +228,8 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
     idleNote_->setObjectName(QStringLiteral("costsIdleNote"));
     body->addWidget(idleNote_);
 
-    disclaimer_ = plainLabel(body_, Theme::font(11), QMargins(16, 12, 16, 12));
-    disclaimer_->setWordWrap(true);
+    disclaimer_ =
+        wrappedLabel(body_, ThemeColor::secondary, Theme::font(11), QMargins(16, 12, 16, 12));
     body->addWidget(disclaimer_);
 
     page->addWidget(body_);

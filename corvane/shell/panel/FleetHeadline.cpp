@@ -2,6 +2,7 @@
 
 #include <QEasingCurve>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,9 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
@@ -21,6 +24,7 @@
 #include "corvane/kit/RowFacts.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/WrappedLabel.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "fernhold/support/Decimal.h"
 
@@ -76,11 +80,22 @@ std::optional<double> FleetHeadline::averageCPU(const std::vector<const ProjectD
     return sum / count;
 }
 
+namespace {
+
+/// Whether an alert's subtitle starts with its project's name: unless the one project in view is
+/// the selected one and the alert's own.
+bool subtitleNamesProject(const ProjectAlert& alert, std::size_t scopeCount,
+                          const std::optional<QUuid>& selectedID) {
+    return !(scopeCount == 1 && selectedID == alert.project.id);
+}
+
+}  // namespace
+
 QString FleetHeadline::subtitle(const ProjectAlert& alert, std::size_t scopeCount,
                                 const std::optional<QUuid>& selectedID) {
     const QString started = QStringLiteral("Started ") +
                             Format::shortTime(Format::localDateTime(alert.alert.since).time());
-    if (scopeCount == 1 && selectedID == alert.project.id) {
+    if (!subtitleNamesProject(alert, scopeCount, selectedID)) {
         return started;
     }
     return Format::joined({QString::fromStdString(alert.project.name), started});
@@ -135,6 +150,9 @@ FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
             QString::fromStdString(alert.alert.title),
             !info,
             subtitle(alert, state.scopeCount, state.selectedID),
+            subtitleNamesProject(alert, state.scopeCount, state.selectedID)
+                ? QString::fromStdString(alert.project.name)
+                : QString(),
             alert.serverID() ? QStringLiteral("Open the server") : QString(),
         });
     }
@@ -256,6 +274,53 @@ protected:
 
 private:
     std::function<void()> action_;
+};
+
+/// An alert's second line: the project's name, when it has one, shortened with "…" where the row
+/// is too narrow, right before the rest (" · Started 3:04 PM"), which always shows whole. The two
+/// are laid out apart, so a right-to-left name keeps its place at the start of the line.
+class AlertSubtitle final : public QWidget {
+public:
+    AlertSubtitle(QString name, QString rest, QWidget* parent)
+        : QWidget(parent), name_(std::move(name)), rest_(std::move(rest)) {
+        setFont(rowpaint::rowFont(11));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAccessibleName(name_ + rest_);
+    }
+
+    /// The whole line.
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(font());
+        return {qCeil(metrics.horizontalAdvance(name_ + rest_)) + 1, fontMetrics().height()};
+    }
+    /// The rest, and "…" for the name.
+    QSize minimumSizeHint() const override {
+        const QFontMetricsF metrics(font());
+        const qreal name =
+            name_.isEmpty() ? 0 : metrics.horizontalAdvance(QStringLiteral("\u2026"));
+        return {qCeil(name + metrics.horizontalAdvance(rest_)) + 1, fontMetrics().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(Theme::secondary());
+        const QFontMetricsF metrics(font());
+        const QRectF box(rect());
+        const qreal restWidth = metrics.horizontalAdvance(rest_);
+        const QString name = metrics.elidedText(name_, Qt::ElideRight,
+                                                std::max<qreal>(box.width() - restWidth - 1, 0));
+        const qreal nameWidth = name.isEmpty() ? 0 : metrics.horizontalAdvance(name);
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        painter.drawText(QRectF(box.left(), box.top(), nameWidth + 1, box.height()), flags, name);
+        painter.drawText(QRectF(box.left() + nameWidth, box.top(), restWidth + 1, box.height()),
+                         flags, rest_);
+    }
+
+private:
+    QString name_;
+    QString rest_;
 };
 
 QLabel* plainLabel(const QFont& font, QWidget* parent) {
@@ -441,16 +506,14 @@ void FleetHeadline::rebuildRows() {
         auto* texts = new QVBoxLayout(block);
         texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(1);
-        auto* title = plainLabel(
+        // The title wraps, inside a long name too; the subtitle keeps one line, and a long
+        // project name in it gives way to the time after it.
+        auto* title = new WrappedLabel(
+            line.title, ThemeColor::text,
             rowpaint::rowFont(12, line.semibold ? QFont::DemiBold : QFont::Normal), block);
-        title->setWordWrap(true);
-        title->setText(line.title);
-        rowpaint::setLabelColor(title, Theme::text());
-        auto* subtitle = plainLabel(rowpaint::rowFont(11), block);
-        subtitle->setText(line.subtitle);
-        rowpaint::setLabelColor(subtitle, Theme::secondary());
         texts->addWidget(title);
-        texts->addWidget(subtitle);
+        texts->addWidget(new AlertSubtitle(line.subtitleName,
+                                           line.subtitle.mid(line.subtitleName.size()), block));
         if (!line.tooltip.isEmpty()) {
             block->setToolTip(line.tooltip);
         }

@@ -56,6 +56,9 @@ public:
         /// Regular weight for an info alert, semibold otherwise.
         bool semibold = false;
         QString subtitle;
+        /// The project's name that starts the subtitle; empty when the subtitle has none. Shown
+        /// shortened with "…" where the row is too narrow, so the time after it stays whole.
+        QString subtitleName;
         /// "Open the server" for an alert of one server, else empty.
         QString tooltip;
         friend bool operator==(const AlertLine&, const AlertLine&) = default;

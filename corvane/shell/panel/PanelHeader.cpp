@@ -10,6 +10,7 @@
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/Symbols.h"
+#include "corvane/kit/WrappedLabel.h"
 #include "corvane/shell/panel/PanelModel.h"
 
 namespace corvane {
@@ -120,7 +121,7 @@ void RefreshIcon::follow() {
 
 ProblemBanner::ProblemBanner(QWidget* parent)
     : QWidget(parent),
-      text_(new ThemedLabel(QString(), ThemeColor::text, Theme::font(12), this)),
+      text_(new WrappedLabel(QString(), ThemeColor::text, Theme::font(12), this)),
       retry_(new PlainButton(this)) {
     setObjectName(QStringLiteral("problemBanner"));
     retry_->setObjectName(QStringLiteral("retryButton"));
@@ -130,8 +131,10 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     auto* symbol = new SymbolView(
         QStringLiteral("exclamationmark.triangle"), 14, [] { return Theme::orange(); }, this);
     row->addWidget(symbol, 0, Qt::AlignTop);
-    text_->setWordWrap(true);
-    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The problem names its project: a long name breaks over lines instead of widening the panel.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    text_->setSizePolicy(policy);
     row->addWidget(text_, 1, Qt::AlignTop);
     auto* title = new QLabel(QStringLiteral("Retry"), retry_);
     title->setFont(Theme::font(12, QFont::Medium));
@@ -202,6 +205,11 @@ PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidge
     switcher_->addContent(new SymbolView(
         QStringLiteral("chevron.down"), 10, [] { return Theme::secondary(); }, switcher_));
     switcher_->setToolTip(QStringLiteral("Switch project"));
+    // A long project name ends in "…" and leaves the other buttons their room: the switcher
+    // gives way down to its symbols.
+    switcherTitle_->setElideMode(Qt::ElideRight);
+    switcher_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    switcher_->setMinimumWidth(switcher_->row().minimumSize().width());
     switcher_->installEventFilter(this);
     row->addWidget(switcher_, 0, Qt::AlignVCenter);
     row->addStretch(1);

@@ -136,7 +136,7 @@ private:
     PanelTab tab_ = PanelTab::servers;
     PlainButton* switcher_;
     SymbolView* switcherIcon_;
-    QLabel* switcherTitle_;
+    ThemedLabel* switcherTitle_;
     PlainButton* compact_;
     SymbolView* compactIcon_;
     PlainButton* refresh_;

@@ -71,8 +71,6 @@ public:
     virtual void refreshNow() = 0;
     /// Polls the projects in view whose data is old.
     virtual void refreshIfStale() = 0;
-    /// Tells the monitor that projects were added or changed.
-    virtual void projectChanged() = 0;
     /// Puts one project in view and selects it; none puts every project in view.
     virtual void chooseProject(const std::optional<QUuid>& project) = 0;
     /// Shows the server list's compact rows, or the detailed ones.

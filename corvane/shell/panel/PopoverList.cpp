@@ -92,7 +92,10 @@ void PopoverView::buildListTop(QVBoxLayout& column) {
                     self->openAlert(project, server);
                 }
             });
-        column.addWidget(headline_);
+        // The card takes the height its width asks for, never more and never less: room the page
+        // is given beyond what it asked for (a scrolling page is as tall as its minimum, which
+        // wrapped texts reckon without their width) stays below it, on either tab.
+        column.addWidget(headline_, 0, Qt::AlignTop);
     }
 }
 

@@ -255,14 +255,11 @@ void PopoverView::build(const Shown& shown) {
         case PanelPage::onboarding: {
             bool canCancel = !model_.projects().empty();
             QPointer<PopoverView> self(this);
-            auto done = [self](bool added) {
+            auto done = [self](bool) {
                 if (!self) {
                     return;
                 }
                 self->state_.adding = false;
-                if (added) {
-                    self->model_.projectChanged();
-                }
                 self->refresh();
             };
             page_ = pages_.onboarding

@@ -75,6 +75,9 @@ public:
     }
 };
 
+/// The widest a title may be.
+constexpr int titleRoom = 240;
+
 }  // namespace
 
 std::vector<ProjectMenuItem> ProjectMenu::items(const std::vector<Project>& projects,
@@ -119,8 +122,9 @@ ProjectMenu::ProjectMenu(const std::vector<ProjectMenuItem>& items, Run run, QWi
             addSeparator();
             continue;
         }
-        // The title is a name from the user: an ampersand in it is shown, not a mnemonic.
-        QString title = item.title;
+        // The title is a name from the user: a long one ends in "…", so the menu stays narrower
+        // than the panel, and an ampersand in it is shown, not a mnemonic.
+        QString title = fontMetrics().elidedText(item.title, Qt::ElideRight, titleRoom);
         title.replace(QLatin1Char('&'), QLatin1String("&&"));
         QAction* action = addAction(title);
         if (Symbols::has(item.symbol)) {

@@ -136,7 +136,6 @@ TEST_F(MonitorReadModelsTest, TheLockAndAPollsStartReachOnlyThePanel) {
 TEST_F(MonitorReadModelsTest, TheServerPageHearsWhenAPollerGoes) {
     ASSERT_TRUE(page->polled(blog, 2).has_value());
     resultOf(store->remove(blog));
-    monitor->projectChanged();
     settle();
     ASSERT_EQ(monitor->poller(blog), nullptr);
     EXPECT_FALSE(page->polled(blog, 2).has_value());

@@ -145,7 +145,7 @@ TEST(CostsRowTest, SpendOrderIsStableAndExact) {
 }
 
 TEST(CostsRowTest, ProjectRowsCountTheirServers) {
-    Project shop = project("Shop");
+    Project shop = costsProject("Shop");
     const std::pair<std::size_t, QString> cases[] = {
         {0, "0 servers"}, {1, "1 server"}, {4, "4 servers"}};
     for (const auto& [servers, meta] : cases) {

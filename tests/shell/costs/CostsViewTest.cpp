@@ -48,8 +48,8 @@ std::vector<CostsRowView*> costRowViews(const CostsView& view) {
 
 // Two projects with reports and data: Shop (one server, one volume), Lab (one server).
 struct TwoProjects {
-    Project shop = project("Shop", "100");
-    Project lab = project("Lab", "50");
+    Project shop = costsProject("Shop", "100");
+    Project lab = costsProject("Lab", "50");
     CostsSource source;
 
     TwoProjects() {
@@ -79,7 +79,7 @@ QStringList rowIDs(const CostsView& view) {
 
 TEST(CostsViewTest, ChoosesThePage) {
     TwoProjects two;
-    Project gone = project("Gone");
+    Project gone = costsProject("Gone");
     const CostsSource& all = two.source;
     CostsSource single = all;
     single.scope = {two.lab};
@@ -200,7 +200,7 @@ TEST(CostsViewTest, IdleNoteNamesThreeLinesAndCountsTheRest) {
 }
 
 TEST(CostsViewTest, IdleNoteShowsResourceNamesLiterally) {
-    Project one = project("One");
+    Project one = costsProject("One");
     CostsSource source;
     source.projects = source.scope = {one};
     source.data[one.id] = ProjectData{};
@@ -240,7 +240,7 @@ TEST(CostsViewTest, RowTooltipsShowNamesLiterally) {
         CostsRow projectRow;
         projectRow.id = QStringLiteral("p");
         projectRow.name = name;
-        projectRow.project = project(name.toStdString());
+        projectRow.project = costsProject(name.toStdString());
         view.setRow(projectRow, 0.5, QStringLiteral("EUR"), false);
         EXPECT_EQ(costTipAsShown(view.toolTip()), QStringLiteral("Show ") + name);
         EXPECT_FALSE(view.toolTip().contains(QStringLiteral("<img")));
@@ -500,7 +500,7 @@ bool near(const QColor& a, const QColor& b, int tolerance = 12) {
 }
 
 TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
-    Project one = project("Shop", "100");
+    Project one = costsProject("Shop", "100");
     CostsSource source;
     source.projects = source.scope = {one};
     ProjectData data;

@@ -72,10 +72,13 @@ inline fernhold::Volume volume(std::int64_t id, double size) {
     return out;
 }
 
-/// A project with a monthly budget.
-inline Project project(const std::string& name, const std::string& budget) {
+/// A project for the costs pages, with a monthly budget when one is given.
+inline Project costsProject(const std::string& name,
+                            std::optional<std::string> budget = std::nullopt) {
     Project out = project(name);
-    out.budget = dec(budget);
+    if (budget) {
+        out.budget = dec(*budget);
+    }
     return out;
 }
 

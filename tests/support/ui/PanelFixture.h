@@ -62,7 +62,6 @@ public:
     AppSettings settings() const override { return settings_.value(); }
     void refreshNow() override { ++refreshNowCalls; }
     void refreshIfStale() override { ++refreshIfStaleCalls; }
-    void projectChanged() override { ++projectChangedCalls; }
     void chooseProject(const std::optional<QUuid>& project) override {
         if (project) {
             store_.setSelectedID(*project);
@@ -114,7 +113,6 @@ public:
 
     int refreshNowCalls = 0;
     int refreshIfStaleCalls = 0;
-    int projectChangedCalls = 0;
 
 private:
     void announce() {

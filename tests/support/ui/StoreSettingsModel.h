@@ -1,7 +1,7 @@
 #pragma once
 
 // The settings window's read interface over a real project store, without a monitor: the servers
-// of each project are set by the test, and the calls that would rebuild pollers are counted.
+// of each project are set by the test.
 
 #include <QFuture>
 
@@ -47,8 +47,6 @@ public:
     void update(const QUuid& id, const std::function<void(Project&)>& change) override {
         store_.update(id, change);
     }
-    void projectChanged() override { ++projectChanges; }
-    void reload(const QUuid& project) override { reloads.push_back(project); }
 
     /// The servers a poll of the project found.
     void setServers(const QUuid& project, std::vector<fernhold::Server> servers) {
@@ -58,8 +56,6 @@ public:
 
     /// How tokens are tested; none answers no verdict.
     CheckToken tokenCheck;
-    int projectChanges = 0;
-    std::vector<QUuid> reloads;
 
 private:
     ProjectStore& store_;
