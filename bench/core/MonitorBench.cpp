@@ -89,7 +89,7 @@ public:
 
     /// Runs the event loop until the pass under way has ended and the loop waits on its timer.
     void waitForPass() {
-        while (monitor->readingTokens() || !monitor->loopTimer().isActive()) {
+        while (monitor->readingTokens() || !loopTimer(*monitor).isActive()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
@@ -116,7 +116,7 @@ void BM_PollPass(benchmark::State& state) {
         // Always within 300 s of the first poll, so no throttled read comes due.
         rig.clock->advance(std::chrono::seconds(pass++ % 4 == 3 ? -180 : 60));
         const double before = threadCpuMs();
-        rig.monitor->restart();
+        startNextPass(*rig.monitor);
         rig.waitForPass();
         benchmark::DoNotOptimize(rig.monitor->menuDot());
         benchmark::DoNotOptimize(rig.monitor->readoutText());

@@ -246,7 +246,7 @@ public:
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, [&late] { late = true; });
         limit.start(std::chrono::minutes(1));
-        while (!late && (monitor->readingTokens() || !monitor->loopTimer().isActive())) {
+        while (!late && (monitor->readingTokens() || !loopTimer(*monitor).isActive())) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         return !late;
@@ -416,7 +416,7 @@ int main(int argc, char** argv) {
         const auto wallBefore = std::chrono::steady_clock::now();
         if (pass > 1) {
             rig.clock->advance(std::chrono::seconds(options.step));
-            rig.monitor->restart();
+            startNextPass(*rig.monitor);
         }
         if (!rig.waitForPass()) {
             std::fprintf(stderr, "pass %d did not end within a minute\n", pass);

@@ -171,6 +171,9 @@ TEST_F(SettingsViewTest, ARequestBeforeTheWindowExistsIsTakenAtTheFirstShow) {
 /// cancels it the same way: the window stays, nothing changes, and the sheet opens again.
 TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
     const QUuid shop = addProject("Shop");
+    ASSERT_TRUE(monitorWaits());
+    const ProjectPoller* poller = monitor.poller(shop);
+    ASSERT_NE(poller, nullptr);
     SettingsWindow window([this] { return new SettingsView(inputs()); });
     window.show();
     auto* view = window.window()->findChild<SettingsView*>();
@@ -273,7 +276,8 @@ TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
             EXPECT_FALSE(window.window()->isVisible());
         }
     }
-    EXPECT_EQ(settingsModel.changes, 0);
+    // Nothing the keys did touched the project's poller.
+    EXPECT_EQ(monitor.poller(shop), poller);
 }
 
 TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
