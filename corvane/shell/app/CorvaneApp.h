@@ -12,7 +12,6 @@
 #include "corvane/core/CheckToken.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/Projects.h"
-#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/Compositing.h"
 #include "corvane/shell/app/GlobalShortcut.h"
@@ -44,6 +43,7 @@ class MonitorTrayModel;
 class NotificationSettings;
 class PopoverView;
 class SecretStore;
+class SettingsStore;
 
 /// The application: creates its long-lived objects, wires them together when launching ends and
 /// keeps them for the life of the process. There is no main window; closing a window never ends

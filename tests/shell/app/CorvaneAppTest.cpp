@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/core/Blocking.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/SegmentedControl.h"
