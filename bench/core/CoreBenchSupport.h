@@ -1,20 +1,15 @@
 #pragma once
 
-// What the core's benchmarks share: the calling thread's CPU time, the monitor's loop timer, and a
-// fake provider whose servers all answer with an hour of metrics.
+// What the core's benchmarks share: the calling thread's CPU time and a fake provider whose
+// servers all answer with an hour of metrics.
 
 #include <time.h>
-
-#include <QCoreApplication>
-#include <QTimer>
-#include <QTimerEvent>
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "corvane/core/Monitor.h"
 #include "fernhold/models/Metrics.h"
 #include "fernhold/models/Server.h"
 #include "support/core/FakeHetznerClient.h"
@@ -26,18 +21,6 @@ inline double threadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-/// The monitor's loop timer, found by its name.
-inline QTimer& loopTimer(const Monitor& monitor) {
-    return *monitor.findChild<QTimer*>(Monitor::loopTimerName);
-}
-
-/// Starts the loop's next pass at once, as the event loop would when the timer's time came.
-inline void startNextPass(const Monitor& monitor) {
-    QTimer& timer = loopTimer(monitor);
-    QTimerEvent event(timer.timerId());
-    QCoreApplication::sendEvent(&timer, &event);
 }
 
 /// An hour of samples a minute apart in each series a metrics answer carries.

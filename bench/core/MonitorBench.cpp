@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "MonitorLoop.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/Notifier.h"
@@ -41,6 +42,8 @@
 
 namespace {
 
+using corvane::bench::loopTimer;
+using corvane::bench::startNextPass;
 using corvane::bench::threadCpuMs;
 
 using corvane::Monitor;

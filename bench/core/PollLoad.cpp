@@ -49,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "MonitorLoop.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
@@ -68,6 +69,8 @@ namespace {
 
 using corvane::Monitor;
 using corvane::ProjectPoller;
+using corvane::bench::loopTimer;
+using corvane::bench::startNextPass;
 using fernhold::testing::Http2Front;
 using fernhold::testing::LoopbackProvider;
 using fernhold::testing::LoopbackServer;

@@ -85,14 +85,15 @@ void refill(benchmark::State& bench) {
                 all.append(QPointF(static_cast<qreal>(p.time.time_since_epoch().count()) / 1000.0,
                                    p.value));
             }
-            chart.line(0)->replace(all);
+            chart.chart()->findChild<QLineSeries*>(QStringLiteral("chartLine0"))->replace(all);
         } else {
             chart.setPoints(0, points);
         }
         renderOnce(chart, image);
         benchmark::DoNotOptimize(image.constBits());
     }
-    bench.counters["drawn"] = chart.line(0)->count();
+    bench.counters["drawn"] =
+        chart.chart()->findChild<QLineSeries*>(QStringLiteral("chartLine0"))->count();
 }
 BENCHMARK(refill)->Arg(0)->Arg(1)->ArgNames({"everyPoint"})->Unit(benchmark::kMillisecond);
 
@@ -178,7 +179,7 @@ int render(const QString& folder) {
                 all.append(QPointF(static_cast<qreal>(p.time.time_since_epoch().count()) / 1000.0,
                                    p.value));
             }
-            chart.line(0)->replace(all);
+            chart.chart()->findChild<QLineSeries*>(QStringLiteral("chartLine0"))->replace(all);
         }
         QApplication::processEvents();
         painter.drawImage(0, everyPoint * 70, chart.grab().toImage());

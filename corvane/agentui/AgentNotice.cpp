@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/SymbolView.h"
@@ -114,7 +115,7 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
         row->addWidget(button, 0, Qt::AlignTop);
         copy_ = button;
     }
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    followAppearance(this, [this] { restyle(); });
     restyle();
 }
 

@@ -11,6 +11,7 @@
 #include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/CompactLabelStyle.h"
 #include "corvane/agentui/UsageBar.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Spinner.h"
@@ -57,7 +58,7 @@ AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* paren
     detail_->setFixedHeight(QFontMetrics(detail_->font()).height());
     column->addWidget(detail_);
 
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    followAppearance(this, [this] { restyle(); });
     restyle();
 }
 

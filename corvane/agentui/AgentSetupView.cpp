@@ -18,6 +18,7 @@
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SectionCaption.h"
@@ -459,7 +460,7 @@ QWidget* AgentSetupView::buildRemove() {
         button->setPalette(palette);
     };
     recolour();
-    connect(Theme::instance(), &Theme::appearanceChanged, removeButton_, recolour);
+    followAppearance(removeButton_, recolour);
     connect(removeButton_, &QPushButton::clicked, this, [this] {
         model_.remove(inputs_.project.id, inputs_.server.id);
         if (inputs_.back) {

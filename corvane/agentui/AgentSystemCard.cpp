@@ -17,6 +17,8 @@
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/UsageBar.h"
+#include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/Inset.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
@@ -71,7 +73,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAutoRaise(true);
         setPopupMode(QToolButton::InstantPopup);
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+        followAppearance(this, [this] { update(); });
     }
     QSize sizeHint() const override { return QSize(16, 16); }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -256,12 +258,7 @@ QWidget* AgentSystemCard::buildHeader() {
 }
 
 QWidget* AgentSystemCard::buildConfirmation() {
-    confirmation_ = new QWidget(this);
-    confirmation_->setObjectName(QStringLiteral("agentRemoveConfirmation"));
-    auto* inset = new QVBoxLayout(confirmation_);
-    inset->setContentsMargins(16, 0, 16, 8);
-    inset->setSpacing(0);
-    auto* box = new Card(10, confirmation_);
+    auto* box = new Card(10, this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
@@ -290,17 +287,13 @@ QWidget* AgentSystemCard::buildConfirmation() {
     });
     buttons->addWidget(remove_);
     column->addLayout(buttons);
-    inset->addWidget(box);
+    confirmation_ = new Inset(box, 16, 0, 16, 8, this);
+    confirmation_->setObjectName(QStringLiteral("agentRemoveConfirmation"));
     return confirmation_;
 }
 
 QWidget* AgentSystemCard::buildUsage() {
-    usage_ = new QWidget(this);
-    usage_->setObjectName(QStringLiteral("agentUsageCard"));
-    auto* inset = new QVBoxLayout(usage_);
-    inset->setContentsMargins(16, 0, 16, 0);
-    inset->setSpacing(0);
-    auto* card = new Card(9, usage_);
+    auto* card = new Card(9, this);
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -321,7 +314,8 @@ QWidget* AgentSystemCard::buildUsage() {
          std::initializer_list<QWidget*>{memory_, swap_, system_, kernel_, boot_, load_}) {
         rows->addWidget(row);
     }
-    inset->addWidget(card);
+    usage_ = new Inset(card, 16, 0, 16, 0, this);
+    usage_->setObjectName(QStringLiteral("agentUsageCard"));
     return usage_;
 }
 

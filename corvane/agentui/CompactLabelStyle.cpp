@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
@@ -28,7 +29,7 @@ CompactLabelStyle::CompactLabelStyle(const QString& symbol, const QString& title
     title_->setFont(font);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     row->addWidget(title_, 1, Qt::AlignVCenter);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    followAppearance(this, [this] { restyle(); });
     restyle();
 }
 

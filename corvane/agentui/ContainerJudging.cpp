@@ -1,4 +1,4 @@
-#include "corvane/agentui/ContainerRow.h"
+#include "corvane/agentui/ContainerJudging.h"
 
 #include <QStringList>
 
@@ -12,7 +12,9 @@ constexpr fernhold::TimeInterval judgingCrashWindow{86400.0};
 
 }  // namespace
 
-int ContainerRow::rank(const fernhold::Docker::Container& container, fernhold::Instant now) {
+namespace containerjudging {
+
+int rank(const fernhold::Docker::Container& container, fernhold::Instant now) {
     if (container.isUnhealthy() || container.isRestartLoop() ||
         container.crashed(judgingCrashWindow, now)) {
         return 0;
@@ -20,8 +22,7 @@ int ContainerRow::rank(const fernhold::Docker::Container& container, fernhold::I
     return container.isRunning() ? 1 : 2;
 }
 
-ContainerStatus ContainerRow::describe(const fernhold::Docker::Container& container,
-                                       fernhold::Instant now) {
+ContainerStatus describe(const fernhold::Docker::Container& container, fernhold::Instant now) {
     if (container.state == "restarting" || container.restartsLastHour >= 3) {
         return {ThemeColor::orange, QStringLiteral("Restarted ") +
                                         QString::number(container.restartsLastHour) +
@@ -52,8 +53,8 @@ ContainerStatus ContainerRow::describe(const fernhold::Docker::Container& contai
     return {ThemeColor::off, capitalizedWords(QString::fromStdString(container.state))};
 }
 
-std::optional<MemoryShare> ContainerRow::memoryShare(const fernhold::Docker::Container& container,
-                                                     std::int64_t hostMemory) {
+std::optional<MemoryShare> memoryShare(const fernhold::Docker::Container& container,
+                                       std::int64_t hostMemory) {
     if (!container.memory) {
         return std::nullopt;
     }
@@ -71,12 +72,12 @@ std::optional<MemoryShare> ContainerRow::memoryShare(const fernhold::Docker::Con
         QStringLiteral("of ") + Format::memory(*container.memoryLimit) + QStringLiteral(" limit")};
 }
 
-QString ContainerRow::shortImage(const QString& image) {
+QString shortImage(const QString& image) {
     const QStringList pieces = image.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return pieces.isEmpty() ? image : pieces.last();
 }
 
-QString ContainerRow::capitalizedWords(const QString& text) {
+QString capitalizedWords(const QString& text) {
     QString result = text.toLower();
     bool start = true;
     for (QChar& c : result) {
@@ -89,5 +90,7 @@ QString ContainerRow::capitalizedWords(const QString& text) {
     }
     return result;
 }
+
+}  // namespace containerjudging
 
 }  // namespace corvane

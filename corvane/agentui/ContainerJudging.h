@@ -1,11 +1,17 @@
 #pragma once
 
-// The results of judging a container (ContainerRow's static functions): its status colour and text,
-// and its memory share.
+// The one place that judges and words a container, shared by the Docker panel's lines, its
+// grouping and the container page: its rank, its status colour and text, and its memory share.
+// Those that look at time take it as `now`.
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 #include "corvane/kit/Theme.h"
+#include "fernhold/agent/Docker.h"
+#include "fernhold/support/Instant.h"
 
 namespace corvane {
 
@@ -25,5 +31,24 @@ struct MemoryShare {
 
     friend bool operator==(const MemoryShare&, const MemoryShare&) = default;
 };
+
+namespace containerjudging {
+
+/// The sort rank inside a group: 0 troubled, 1 running, 2 anything else.
+int rank(const fernhold::Docker::Container& container, fernhold::Instant now);
+/// The status colour and text: restarts, "Unhealthy", "Up 3 h", "Exited with code 1 5 min
+/// ago", "Stopped", or the state word capitalised.
+ContainerStatus describe(const fernhold::Docker::Container& container, fernhold::Instant now);
+/// The memory against the container's limit, or against the host's memory without a limit;
+/// none without a memory reading or anything to measure it against.
+std::optional<MemoryShare> memoryShare(const fernhold::Docker::Container& container,
+                                       std::int64_t hostMemory);
+/// The image's last path piece ("registry:5000/team/app:1.2" gives "app:1.2"), or the whole
+/// text when it has none.
+QString shortImage(const QString& image);
+/// Each word with its first letter upper-case and the rest lower-case.
+QString capitalizedWords(const QString& text);
+
+}  // namespace containerjudging
 
 }  // namespace corvane

@@ -63,14 +63,14 @@ ContainerRow::ContainerRow(const fernhold::Docker::Container& container, fernhol
 
 ContainerRowLook ContainerRow::look(const fernhold::Docker::Container& container,
                                     fernhold::Instant now) {
-    const ContainerStatus status = describe(container, now);
+    const ContainerStatus status = containerjudging::describe(container, now);
     ContainerRowLook look;
     look.tint = status.color;
     look.name = QString::fromStdString(container.name);
     if (container.health && *container.health != "healthy") {
         look.badge = QString::fromStdString(*container.health);
     }
-    look.subtitle = shortImage(QString::fromStdString(container.image)) +
+    look.subtitle = containerjudging::shortImage(QString::fromStdString(container.image)) +
                     QStringLiteral(" \u00B7 ") + status.text;
     look.subtitleColor = status.color == ThemeColor::red || status.color == ThemeColor::orange
                              ? status.color

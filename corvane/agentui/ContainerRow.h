@@ -41,31 +41,12 @@ struct ContainerRowLook {
 /// a chevron. A divider lies over its top edge, past the tile. The line has no action of its own;
 /// the panel hosts it in a `RowButton`. Its part by object name: "containerBadge", while the
 /// health badge shows.
-///
-/// The static functions are the one place that judges and words a container, shared with the
-/// container page. Those that look at time take it as `now`.
 class ContainerRow final : public QWidget {
     Q_OBJECT
 
 public:
     ContainerRow(const fernhold::Docker::Container& container, fernhold::Instant now,
                  QWidget* parent = nullptr);
-
-    /// The sort rank inside a group: 0 troubled, 1 running, 2 anything else.
-    static int rank(const fernhold::Docker::Container& container, fernhold::Instant now);
-    /// The status colour and text: restarts, "Unhealthy", "Up 3 h", "Exited with code 1 5 min
-    /// ago", "Stopped", or the state word capitalised.
-    static ContainerStatus describe(const fernhold::Docker::Container& container,
-                                    fernhold::Instant now);
-    /// The memory against the container's limit, or against the host's memory without a limit;
-    /// none without a memory reading or anything to measure it against.
-    static std::optional<MemoryShare> memoryShare(const fernhold::Docker::Container& container,
-                                                  std::int64_t hostMemory);
-    /// The image's last path piece ("registry:5000/team/app:1.2" gives "app:1.2"), or the whole
-    /// text when it has none.
-    static QString shortImage(const QString& image);
-    /// Each word with its first letter upper-case and the rest lower-case.
-    static QString capitalizedWords(const QString& text);
 
     /// What a line shows for the container at that time.
     static ContainerRowLook look(const fernhold::Docker::Container& container,

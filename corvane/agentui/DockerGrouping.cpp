@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "corvane/agentui/ContainerRow.h"
+#include "corvane/agentui/ContainerJudging.h"
 #include "corvane/kit/Format.h"
 
 namespace corvane {
@@ -49,9 +49,9 @@ int DockerGroup::running() const {
 }
 
 int DockerGroup::troubled(fernhold::Instant now) const {
-    return static_cast<int>(
-        std::count_if(containers.begin(), containers.end(),
-                      [now](const DockerContainer& c) { return ContainerRow::rank(c, now) == 0; }));
+    return static_cast<int>(std::count_if(
+        containers.begin(), containers.end(),
+        [now](const DockerContainer& c) { return containerjudging::rank(c, now) == 0; }));
 }
 
 namespace DockerGrouping {
@@ -59,7 +59,7 @@ namespace DockerGrouping {
 bool isStopped(const fernhold::Docker::Container& container, fernhold::Instant now) {
     // Not running, not unhealthy, not restarting or restarting often, not crashed within a day:
     // exactly the containers of the lowest rank.
-    return ContainerRow::rank(container, now) == 2;
+    return containerjudging::rank(container, now) == 2;
 }
 
 QString summary(const fernhold::Docker& docker) {
@@ -85,7 +85,7 @@ std::vector<DockerGroup> groups(const fernhold::Docker& docker, fernhold::Instan
     const QList<uint> standaloneOrder = groupingCodePoints(QStringLiteral("~"));
 
     for (const DockerContainer& container : docker.containers) {
-        GroupingEntry entry{&container, ContainerRow::rank(container, now),
+        GroupingEntry entry{&container, containerjudging::rank(container, now),
                             groupingCodePoints(QString::fromStdString(container.name))};
         if (entry.rank == 2) {
             stopped.push_back(std::move(entry));

@@ -138,11 +138,6 @@ std::vector<DockerGroupCard*> DockerPanel::cards() const {
     return cardOrder_;
 }
 
-DockerGroupCard* DockerPanel::card(const QString& groupId) const {
-    auto found = cards_.find(groupId);
-    return found == cards_.end() ? nullptr : found->second;
-}
-
 RowButton* DockerPanel::row(const QString& containerId) const {
     for (DockerGroupCard* card : cardOrder_) {
         if (RowButton* found = card->row(containerId)) {
@@ -193,6 +188,7 @@ void DockerPanel::updateCards(fernhold::Instant now) {
             cards_.erase(found);
         } else {
             card = new DockerGroupCard(open_, cardsBox_);
+            card->setObjectName(QStringLiteral("dockerGroup:") + group.id);
             const QString id = group.id;
             connect(card->header(), &QAbstractButton::clicked, this, [this, id] { flip(id); });
         }
@@ -244,10 +240,11 @@ void DockerPanel::updateVolumes(fernhold::Instant now) {
 }
 
 void DockerPanel::flip(const QString& groupId) {
-    DockerGroupCard* shown = card(groupId);
-    if (shown == nullptr) {
+    const auto found = cards_.find(groupId);
+    if (found == cards_.end()) {
         return;
     }
+    const DockerGroupCard* shown = found->second;
     // The opposite of what the header showed; the store's change redraws the panel.
     store_.setDockerGroup(key_ + QLatin1Char('|') + groupId, !shown->isExpanded());
 }

@@ -50,9 +50,8 @@ public:
     /// Who uses a volume.
     QString users(const fernhold::Docker::Volume& volume) const;
 
-    /// The cards in order.
+    /// The cards in order; a group's card is named "dockerGroup:" and the group's id.
     std::vector<DockerGroupCard*> cards() const;
-    DockerGroupCard* card(const QString& groupId) const;
     /// The row of a container id in whichever card shows it; null when none does.
     RowButton* row(const QString& containerId) const;
 

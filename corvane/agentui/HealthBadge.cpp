@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "corvane/agentui/ContainerRow.h"
+#include "corvane/agentui/ContainerJudging.h"
 
 namespace corvane {
 
@@ -34,7 +34,7 @@ void HealthBadge::setHealth(const QString& health) {
 }
 
 QString HealthBadge::text() const {
-    return ContainerRow::capitalizedWords(health_);
+    return containerjudging::capitalizedWords(health_);
 }
 
 QFont HealthBadge::badgeFont() const {

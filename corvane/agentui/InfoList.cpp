@@ -12,6 +12,7 @@
 
 #include "corvane/agentui/IconTile.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
 
@@ -67,7 +68,7 @@ InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QStr
     row->addWidget(valueLabel_, 0, Qt::AlignVCenter);
 
     setDetail(detail);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    followAppearance(this, [this] { restyle(); });
     restyle();
     elide();
 }

@@ -141,8 +141,6 @@ public:
     bool readingTokens() const { return readingTokens_ || retryingTokens_; }
     /// A poll loop runs (there are pollers).
     bool looping() const { return looping_; }
-    /// The loop's timer: armed between two passes, with the interval the loop waits.
-    const QTimer& loopTimer() const { return *loopTimer_; }
 
     // ---- Operations ----
 

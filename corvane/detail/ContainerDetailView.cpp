@@ -8,7 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "corvane/agentui/ContainerRow.h"
+#include "corvane/agentui/ContainerJudging.h"
 #include "corvane/agentui/HealthBadge.h"
 #include "corvane/agentui/IconTile.h"
 #include "corvane/agentui/UsageBar.h"
@@ -19,6 +19,7 @@
 #include "corvane/detail/DetailHeader.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/RollingLabel.h"
@@ -40,7 +41,7 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setMinimumWidth(0);
         applyColour();
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColour(); });
+        followAppearance(this, [this] { applyColour(); });
     }
     void setFull(const QString& text) {
         full_ = text;
@@ -144,7 +145,7 @@ ContainerMeters::ContainerMeters(QWidget* parent)
          QStringLiteral("cpuMeter"));
     make(memory_.get(), QStringLiteral("memorychip"), SystemColor::purple, QStringLiteral("Memory"),
          QStringLiteral("memoryMeter"));
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { QWidget::update(); });
+    followAppearance(this, [this] { QWidget::update(); });
 }
 
 ContainerMeters::~ContainerMeters() = default;
@@ -154,7 +155,7 @@ void ContainerMeters::update(const fernhold::Docker::Container& container,
     const bool running = container.isRunning();
     cpu_->set(Format::cpu(container.cpu), QStringLiteral("of the whole server"),
               running ? std::optional(container.cpu.value_or(0) / 100) : std::nullopt);
-    const auto share = ContainerRow::memoryShare(container, hostMemory);
+    const auto share = containerjudging::memoryShare(container, hostMemory);
     memory_->set(container.memory ? Format::memory(*container.memory) : QStringLiteral("-"),
                  share ? share->of : QString(),
                  running && share ? std::optional(share->fraction) : std::nullopt);
@@ -289,7 +290,7 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
         gone_->setPalette(p);
     };
     recolour();
-    connect(Theme::instance(), &Theme::appearanceChanged, this, recolour);
+    followAppearance(this, recolour);
     connect(&model_, &ContainerPageModel::changed, this, &ContainerDetailView::refresh);
     refresh();
     redrawCharts();
@@ -335,7 +336,7 @@ void ContainerDetailView::refresh() {
         badge_->hide();
         subtitle->setFull(serverName);
     } else {
-        dotColor_ = ContainerRow::describe(*found, model_.now()).color;
+        dotColor_ = containerjudging::describe(*found, model_.now()).color;
         if (found->health) {
             badge_->setHealth(QString::fromStdString(*found->health));
             badge_->show();

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "corvane/agentui/AgentNotice.h"
-#include "corvane/agentui/ContainerRow.h"
+#include "corvane/agentui/ContainerJudging.h"
 #include "corvane/agentui/InfoList.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/Format.h"
@@ -80,7 +80,7 @@ QString ContainerLists::kind(const fernhold::Docker::Container::Mount& mount) {
     if (mount.type == "volume") {
         return QStringLiteral("Volume");
     }
-    return ContainerRow::capitalizedWords(listText(mount.type));
+    return containerjudging::capitalizedWords(listText(mount.type));
 }
 
 bool ContainerLists::cleanExit(const fernhold::Docker::Container& container) {
@@ -113,7 +113,7 @@ void ContainerLists::addContainer(const fernhold::Docker::Container& container,
         list->addRow(new InfoRow(symbol, listTint(tint), title, value, detail, false));
     };
 
-    const ContainerStatus status = ContainerRow::describe(container, now);
+    const ContainerStatus status = containerjudging::describe(container, now);
     add(QStringLiteral("power"),
         status.color == ThemeColor::green ? SystemColor::green
         : status.color == ThemeColor::off ? SystemColor::gray
@@ -128,7 +128,7 @@ void ContainerLists::addContainer(const fernhold::Docker::Container& container,
             health == QLatin1String("healthy")     ? SystemColor::green
             : health == QLatin1String("unhealthy") ? SystemColor::red
                                                    : SystemColor::orange,
-            QStringLiteral("Health"), ContainerRow::capitalizedWords(health),
+            QStringLiteral("Health"), containerjudging::capitalizedWords(health),
             container.healthLog && container.healthLog->time
                 ? std::optional(QStringLiteral("Checked ") +
                                 Format::compactDuration(*container.healthLog->time, now) +
@@ -153,7 +153,7 @@ void ContainerLists::addContainer(const fernhold::Docker::Container& container,
     }
     const QString image = listText(container.image);
     add(QStringLiteral("shippingbox"), SystemColor::brown, QStringLiteral("Image"),
-        ContainerRow::shortImage(image),
+        containerjudging::shortImage(image),
         image.contains(QLatin1Char('/')) ? std::optional(image) : std::nullopt);
     if (container.project) {
         add(QStringLiteral("square.stack.3d.up"), SystemColor::indigo,

@@ -8,6 +8,7 @@
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/EnvironmentBadge.h"
 #include "corvane/kit/EnvironmentPicker.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 
@@ -35,7 +36,7 @@ EnvironmentMenu::EnvironmentMenu(ServerPageState& state, QWidget* parent)
     connect(menu_, &QMenu::aboutToShow, this, &EnvironmentMenu::fill);
     connect(&state_, &ServerPageState::serverChanged, this, &EnvironmentMenu::refresh);
     connect(&state_, &ServerPageState::settingsChanged, this, &EnvironmentMenu::refresh);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
     refresh();
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Theme.h"
 
@@ -113,6 +114,7 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
         // The area's edge is the line's highest sample per pixel column: a fill of the line's
         // every turn costs many times more and looks the same under the line.
         lines_[0] = new QLineSeries(c);
+        lines_[0]->setObjectName(QStringLiteral("chartLine0"));
         areaEdge_ = new QLineSeries(c);
         area_ = new QAreaSeries(areaEdge_);
         area_->setObjectName(QStringLiteral("chartArea"));
@@ -122,6 +124,8 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
     } else {
         lines_[0] = new QLineSeries(c);
         lines_[1] = new QLineSeries(c);
+        lines_[0]->setObjectName(QStringLiteral("chartLine0"));
+        lines_[1]->setObjectName(QStringLiteral("chartLine1"));
         attach(lines_[0]);
         attach(lines_[1]);
         scale_ = chartmath::niceScale(0, 0, 2);
@@ -146,7 +150,7 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
     xAxis_->setRange(chartX(domain_.lower), chartX(domain_.upper));
     updateValueAxis();
     applyColours();
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] {
+    followAppearance(this, [this] {
         applyColours();
         viewport()->update();
     });

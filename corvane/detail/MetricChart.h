@@ -73,7 +73,6 @@ public:
     QStringList timeLabels() const;
     QStringList valueLabels() const;
     std::optional<QString> annotation() const;
-    QLineSeries* line(int series) const { return lines_[static_cast<std::size_t>(series)]; }
     /// The plot's x coordinate (in the widget) of a time.
     qreal xOf(fernhold::Instant time) const;
     /// The rectangle of the plot inside the widget.

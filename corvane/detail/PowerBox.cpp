@@ -14,6 +14,7 @@
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/Spinner.h"
@@ -100,7 +101,7 @@ PowerBox::PowerBox(ServerPageState& state, QWidget* parent) : QWidget(parent), s
 
     connect(&state_, &ServerPageState::powerStateChanged, this, &PowerBox::refresh);
     connect(&state_, &ServerPageState::serverChanged, this, &PowerBox::refresh);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
     refresh();
 }
 

@@ -9,6 +9,7 @@
 
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/BackButton.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 
@@ -27,7 +28,7 @@ PowerMenu::PowerMenu(ServerPageState& state, QWidget* parent)
     setMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, &PowerMenu::fill);
     connect(&state_, &ServerPageState::serverChanged, this, &PowerMenu::refresh);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
     refresh();
 }
 

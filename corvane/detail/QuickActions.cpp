@@ -15,6 +15,7 @@
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "fernhold/engine/ServerAlertOverride.h"
@@ -133,7 +134,7 @@ QuickActions::QuickActions(ServerPageState& state, AppActions& actions, QWidget*
     connect(&state_, &ServerPageState::serverChanged, this, &QuickActions::refresh);
     connect(&state_, &ServerPageState::copiedChanged, this, &QuickActions::refresh);
     connect(&state_, &ServerPageState::settingsChanged, this, &QuickActions::refresh);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] {
+    followAppearance(this, [this] {
         for (QuickActionTile* each : tiles_) {
             each->update();
         }

@@ -27,6 +27,7 @@
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/detail/UptimeCard.h"
 #include "corvane/kit/BackButton.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/RowFacts.h"
@@ -147,7 +148,7 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
     connect(&state, &ServerPageState::timelineChanged, this, &ServerDetailView::updateUptime);
     connect(&state, &ServerPageState::rangeChanged, this,
             [this] { rangeControl_->setSelection(serverPageRangeValue(state_->range())); });
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 
     updateServer();
     updateAgent();

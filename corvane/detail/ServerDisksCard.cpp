@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -10,6 +9,8 @@
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/detail/FactLine.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/Card.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
 
@@ -69,7 +70,7 @@ DiskRow::DiskRow(const serverdisks::Row& row, QWidget* parent) : QWidget(parent)
     barLine->addWidget(bar_);
     column->addLayout(barLine);
 
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
     set(row);
 }
 
@@ -149,7 +150,7 @@ ServerDisksCard::ServerDisksCard(ServerPageState& state, QWidget* parent)
                         &ServerPageState::projectDataChanged}) {
         connect(&state_, signal, this, &ServerDisksCard::refresh);
     }
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
     refresh();
 }
 
@@ -193,10 +194,7 @@ void ServerDisksCard::refresh() {
 
 void ServerDisksCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 9, 9);
-    painter.fillPath(card, Theme::card());
+    Card::paintSurface(painter, QRectF(rect()));
 }
 
 }  // namespace corvane

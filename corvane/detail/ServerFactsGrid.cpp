@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -16,6 +15,8 @@
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/Card.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
@@ -26,14 +27,9 @@ namespace corvane {
 
 namespace {
 
-constexpr qreal factsCardRadius = 9;
-
 void paintFactsCard(QWidget* widget) {
     QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(widget->rect()), factsCardRadius, factsCardRadius);
-    painter.fillPath(card, Theme::card());
+    Card::paintSurface(painter, QRectF(widget->rect()));
 }
 
 /// The label of a tile: the symbol in a frame 12 points wide, 4 points, the title.
@@ -71,7 +67,7 @@ FactTile::FactTile(QWidget* parent) : QWidget(parent) {
     for (QWidget* child : findChildren<QWidget*>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 void FactTile::set(const QString& title, const QString& value, const QString& symbol,
@@ -151,7 +147,7 @@ public:
     AddressEyeSymbol(qreal side, QWidget* parent) : QWidget(parent) {
         setFixedSize(qCeil(side), qCeil(side));
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+        followAppearance(this, [this] { update(); });
     }
 
     QString name() const { return name_; }
@@ -220,7 +216,7 @@ AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
     connect(eye, &QAbstractButton::clicked, this, &AddressTile::toggled);
     eye_ = eye;
     row->addWidget(eye_, 0, Qt::AlignBottom);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 void AddressTile::set(const QString& value, bool hasAddress, bool shown) {

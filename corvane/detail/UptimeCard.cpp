@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "corvane/kit/Card.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
@@ -159,7 +160,7 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
     connect(strip_, &UptimeStrip::hoveredChanged, this, &UptimeCard::updateLines);
     column->addWidget(strip_);
 
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    followAppearance(this, [this] { restyle(); });
     restyle();
     refresh();
 }

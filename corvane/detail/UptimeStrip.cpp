@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/FollowAppearance.h"
+
 namespace corvane {
 
 using fernhold::UptimeState;
@@ -17,7 +19,7 @@ UptimeStrip::UptimeStrip(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(std::ceil(barHeight_)));
     setAccessibleName(summary(states_));
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 void UptimeStrip::setStates(States states) {

@@ -7,6 +7,7 @@
 
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/ElidedLabel.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
 
@@ -43,7 +44,7 @@ BackBar::BackBar(const QString& buttonLabel, QWidget* parent)
     note_->hide();
     row->addLayout(column, 1);
 
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    followAppearance(this, [this] { restyle(); });
     restyle();
 }
 

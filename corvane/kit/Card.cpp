@@ -4,12 +4,13 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
 
 Card::Card(qreal radius, QWidget* parent) : QWidget(parent), radius_(radius) {
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 void Card::setClipsChildren(bool clips) {

@@ -29,6 +29,8 @@ EmptyLine::EmptyLine(const QString& text, std::optional<Link> link, QWidget* par
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
+    text_->setObjectName(QStringLiteral("emptyText"));
+    link_label_->setObjectName(QStringLiteral("emptyLink"));
     text_->setTextFormat(Qt::PlainText);
     link_label_->setTextFormat(Qt::RichText);
     link_label_->setOpenExternalLinks(true);

@@ -30,9 +30,7 @@ public:
     const std::optional<Link>& link() const { return link_; }
     void setContent(const QString& text, std::optional<Link> link);
 
-    QLabel* textLabel() const { return text_; }
-    /// The link's label; hidden without a link.
-    QLabel* linkLabel() const { return link_label_; }
+    // The parts: the text "emptyText" and the link "emptyLink", hidden without a link.
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
@@ -31,7 +32,7 @@ ProminentButton::ProminentButton(const QString& title, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 void ProminentButton::setDestructive(bool destructive) {

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
 
@@ -15,7 +16,7 @@ SectionCaption::SectionCaption(const QString& caption, QWidget* parent, const QM
     setFont(font);
     setContentsMargins(insets);
     setCaption(caption);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    followAppearance(this, [this] { restyle(); });
     restyle();
 }
 

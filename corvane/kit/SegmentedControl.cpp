@@ -77,6 +77,7 @@ void SegmentedControl::setOptions(QList<Option> options) {
     segments_.clear();
     for (qsizetype i = 0; i < options_.size(); ++i) {
         auto* segment = new Segment(options_[i].second, this);
+        segment->setObjectName(QStringLiteral("segment%1").arg(i));
         QVariant value = options_[i].first;
         connect(segment, &QAbstractButton::clicked, this, [this, value] { pick(value); });
         row_->addWidget(segment, 1);

@@ -19,7 +19,8 @@ namespace corvane {
 /// by side on a card-coloured backing, the selected one on a raised pill. A click moves the pill
 /// to the segment with a short spring while the selection itself changes at once; a selection
 /// set from outside moves the pill without animation. Values are compared as QVariants (enums,
-/// integers, texts...); a selection that is none of the options selects no segment.
+/// integers, texts...); a selection that is none of the options selects no segment. The segments
+/// are buttons named "segment0", "segment1"... left to right.
 class SegmentedControl final : public QWidget {
     Q_OBJECT
 
@@ -40,8 +41,6 @@ public:
     QVariant shownValue() const;
     /// Index of the selected segment, or -1 when no option equals the shown value.
     int selectedIndex() const;
-    /// The segment buttons, left to right (for layout and accessibility checks).
-    QList<QAbstractButton*> segments() const { return segments_; }
     /// The pill's rectangle as it is drawn now; empty when no segment is selected.
     QRectF pillRect() const;
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QtMath>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 
@@ -12,7 +13,7 @@ SymbolView::SymbolView(QString name, qreal side, std::function<QColor()> tint, Q
     : QWidget(parent), name_(std::move(name)), side_(side), tint_(std::move(tint)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 void SymbolView::setName(const QString& name) {

@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QStyle>
 
+#include "corvane/kit/FollowAppearance.h"
+
 namespace corvane {
 
 ThemedLabel::ThemedLabel(const QString& text, ThemeColor colour, const QFont& font, QWidget* parent)
@@ -14,7 +16,7 @@ ThemedLabel::ThemedLabel(const QString& text, ThemeColor colour, const QFont& fo
     setFont(font);
     setText(text);
     applyColour();
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColour(); });
+    followAppearance(this, [this] { applyColour(); });
 }
 
 void ThemedLabel::setColour(ThemeColor colour) {

@@ -29,6 +29,7 @@ class TipPopover final : public QWidget {
 public:
     explicit TipPopover(const QString& text)
         : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint) {
+        setObjectName(Tip::popoverName);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         auto* layout = new QVBoxLayout(this);

@@ -23,6 +23,8 @@ public:
     /// Width the text is laid out in, and the inset around it, in points.
     static constexpr int textWidth = 250;
     static constexpr int inset = 12;
+    /// The popover window's object name (it is built on first showing).
+    static inline const QString popoverName = QStringLiteral("tipPopover");
 
     /// Gives `view` a tip. With no text or an empty text the view is left exactly as it was and
     /// nothing is returned. A second call gives the view's tip the new text in place, so a tip
@@ -37,10 +39,6 @@ public:
 
     QString text() const { return text_; }
     void setText(const QString& text);
-    bool isShown() const { return shown_; }
-    bool isHovering() const { return hovering_; }
-    /// The popover window while it exists (it is built on first showing).
-    QWidget* popover() const { return popover_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

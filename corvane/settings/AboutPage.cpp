@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
@@ -63,7 +64,7 @@ public:
         setIconSize(QSize(16, 16));
         setMinimumHeight(30);
         applyIcon();
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyIcon(); });
+        followAppearance(this, [this] { applyIcon(); });
     }
 
 protected:
@@ -148,8 +149,8 @@ AboutPage::AboutPage(AboutModel& model, std::vector<AboutPageLink> links, QWidge
         auto* button = new AboutLinkButton(link);
         const QUrl url = linkUrl(link.address);
         connect(button, &QPushButton::clicked, this, [this, url] { openLink(url); });
+        button->setObjectName(QStringLiteral("aboutLink"));
         buttons->addWidget(button);
-        linkButtons_.push_back(button);
     }
     buttons->addStretch();
     column->addLayout(buttons);

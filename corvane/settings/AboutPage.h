@@ -56,8 +56,7 @@ public:
     static QIcon applicationIcon();
     /// The address a link opens: an https address with a host; else none (an empty URL).
     static QUrl linkUrl(const QString& address);
-
-    const std::vector<QPushButton*>& linkButtons() const { return linkButtons_; }
+    // The link buttons are named "aboutLink", in the order of the links.
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,7 +71,6 @@ private:
     FormSection* identity_;
     FormSection* updates_;
     FormText* version_;
-    std::vector<QPushButton*> linkButtons_;
     QWidget* linkFailure_ = nullptr;
     FormText* linkAddress_ = nullptr;
     FormSwitch* automatic_ = nullptr;

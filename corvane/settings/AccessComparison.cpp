@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/kit/Card.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/OnboardingParts.h"
@@ -42,7 +43,7 @@ QWidget* accessOption(const QString& icon, const QString& title, const QString& 
 }  // namespace
 
 AccessComparison::AccessComparison(QWidget* parent) : QWidget(parent) {
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(6);

@@ -62,6 +62,7 @@ AlertsPage::AlertsPage(AlertsModel& model, SettingsStore& settings, QWidget* par
     const auto kinds = ruleKinds();
     for (RuleKind kind : kinds) {
         FormSection* section = addSection();
+        section->setObjectName(sectionName(kind));
         if (kind == fernhold::agentKinds.front()) {
             section->setHeader(agentHeader);
         }
@@ -160,14 +161,10 @@ std::vector<RuleKind> AlertsPage::shownKinds() const {
     return out;
 }
 
-FormSection* AlertsPage::section(RuleKind kind) const {
-    auto it = sections_.find(kind);
-    return it == sections_.end() ? nullptr : it->second;
-}
-
-RuleEditor* AlertsPage::editor(RuleKind kind) const {
-    auto it = editors_.find(kind);
-    return it == editors_.end() ? nullptr : it->second;
+QString AlertsPage::sectionName(RuleKind kind) {
+    const std::string_view raw = fernhold::rawValue(kind);
+    return QStringLiteral("rule:") +
+           QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
 }
 
 void AlertsPage::sendTest() {

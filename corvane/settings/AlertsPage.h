@@ -61,8 +61,9 @@ public:
 
     /// The kinds whose sections are shown now, in order.
     std::vector<fernhold::RuleKind> shownKinds() const;
-    FormSection* section(fernhold::RuleKind kind) const;
-    RuleEditor* editor(fernhold::RuleKind kind) const;
+    /// The object name of a kind's section ("rule:" and the kind's raw value), which holds the
+    /// kind's one editor.
+    static QString sectionName(fernhold::RuleKind kind);
 
     /// Sends the test notification of the chosen kind for the first project in view, or for a
     /// stand-in project named "Production" that is stored nowhere.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/Theme.h"
 
@@ -27,7 +28,7 @@ FormSwitch::FormSwitch(const QString& accessibleName, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(accessibleName);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 QSize FormSwitch::sizeHint() const {

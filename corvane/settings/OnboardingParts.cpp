@@ -11,6 +11,7 @@
 #include <numbers>
 #include <utility>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Motion.h"
 
 namespace corvane {
@@ -26,7 +27,7 @@ std::string onboardingTrimmed(const QString& input) {
 }
 
 OnboardingColours::OnboardingColours(QObject* parent) : QObject(parent) {
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] {
+    followAppearance(this, [this] {
         for (const auto& apply : appliers_) {
             apply();
         }

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "corvane/core/ProjectColor.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -27,7 +28,7 @@ public:
         setFixedSize(projectCircleBox, projectCircleBox);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+        followAppearance(this, [this] { update(); });
     }
 
     void setSelected(bool selected) {
@@ -76,7 +77,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(symbol_);
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+        followAppearance(this, [this] { update(); });
     }
 
     void setSelected(bool selected) {

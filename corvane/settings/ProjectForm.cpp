@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "corvane/core/SettingsStore.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/SymbolView.h"
@@ -315,7 +316,7 @@ void ProjectForm::buildRemoval() {
         button->setPalette(palette);
     };
     paintRed();
-    connect(Theme::instance(), &Theme::appearanceChanged, remove_, paintRed);
+    followAppearance(remove_, paintRed);
     removal_->addRow(projectLeadingRow(remove_));
     connect(remove_, &QPushButton::clicked, this, [this] {
         if (remove_action_) {

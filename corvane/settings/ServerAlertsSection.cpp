@@ -88,14 +88,18 @@ void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
             for (ServerAlertMode mode : fernhold::ServerAlertOverride::allModes) {
                 line->mode->addItem(modeTitle(mode), static_cast<int>(mode));
             }
+            line->name->setObjectName(QStringLiteral("serverName"));
+            line->mode->setObjectName(QStringLiteral("alertMode"));
             line->row = new FormRow(label, line->mode);
+            line->row->setObjectName(QStringLiteral("server%1").arg(server.id));
             line->box = new FormStack(false);
+            line->box->setObjectName(QStringLiteral("serverRules%1").arg(server.id));
             line->box->setIndent(editorIndent);
             line->box->hide();
             const std::int64_t id = server.id;
             connect(line->mode, &QComboBox::activated, this, [this, id](int index) {
-                if (QComboBox* picker = modePicker(id)) {
-                    choose(static_cast<ServerAlertMode>(picker->itemData(index).toInt()), id);
+                if (Line* shown = lineOf(id)) {
+                    choose(static_cast<ServerAlertMode>(shown->mode->itemData(index).toInt()), id);
                 }
             });
         }
@@ -111,21 +115,6 @@ void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
     }
     lines_ = std::move(ordered);
     refresh();
-}
-
-QComboBox* ServerAlertsSection::modePicker(std::int64_t server) const {
-    Line* line = lineOf(server);
-    return line ? line->mode : nullptr;
-}
-
-ServerNameLabel* ServerAlertsSection::nameLabel(std::int64_t server) const {
-    Line* line = lineOf(server);
-    return line ? line->name : nullptr;
-}
-
-std::vector<RuleEditor*> ServerAlertsSection::editors(std::int64_t server) const {
-    Line* line = lineOf(server);
-    return line ? line->editors : std::vector<RuleEditor*>{};
 }
 
 RuleConfig ServerAlertsSection::rule(RuleKind kind, std::int64_t server) const {

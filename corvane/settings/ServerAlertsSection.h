@@ -15,12 +15,8 @@
 #include "fernhold/engine/ServerAlertOverride.h"
 #include "fernhold/models/Server.h"
 
-class QComboBox;
-
 namespace corvane {
 
-class RuleEditor;
-class ServerNameLabel;
 class SettingsStore;
 
 /// The "Server alerts" section of a project's page: for every server of the project, whether it
@@ -52,12 +48,8 @@ public:
     /// The title of a mode's entry: "Global rules", "Custom", "Off".
     static QString modeTitle(fernhold::ServerAlertOverride::Mode mode);
 
-    /// The hint shown while there are no servers.
-    /// Null for a server not in the list.
-    QComboBox* modePicker(std::int64_t server) const;
-    ServerNameLabel* nameLabel(std::int64_t server) const;
-    /// The server's editors in order; empty unless its stored mode is custom.
-    std::vector<RuleEditor*> editors(std::int64_t server) const;
+    // A server's line is the row "server<id>" (its name "serverName", its picker "alertMode")
+    // and below it the box "serverRules<id>" of its editors, shown while the mode is custom.
 
     /// What a server's editor reads: its own rule of the kind, else the global rule.
     fernhold::RuleConfig rule(fernhold::RuleKind kind, std::int64_t server) const;

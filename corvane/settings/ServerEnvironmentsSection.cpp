@@ -59,7 +59,9 @@ void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& 
             line->name = label;
             line->picker = new EnvironmentPicker(settings_, project_, server);
             line->picker->comboBox()->setAccessibleName(QString::fromStdString(server.name));
+            line->picker->setObjectName(QStringLiteral("environmentPicker"));
             line->row = new FormRow(label, line->picker);
+            line->row->setObjectName(QStringLiteral("server%1").arg(server.id));
         }
         ordered.push_back(std::move(line));
     }
@@ -76,32 +78,6 @@ void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& 
     }
     placeServerRows(*this, 1, rowsInOrder);
     formsync::setShown(empty_, lines_.empty());
-}
-
-EnvironmentPicker* ServerEnvironmentsSection::picker(std::int64_t server) const {
-    for (const auto& line : lines_) {
-        if (line->server == server) {
-            return line->picker;
-        }
-    }
-    return nullptr;
-}
-
-FormRow* ServerEnvironmentsSection::row(std::int64_t server) const {
-    for (const auto& line : lines_) {
-        if (line->server == server) {
-            return line->row;
-        }
-    }
-    return nullptr;
-}
-
-std::vector<std::int64_t> ServerEnvironmentsSection::order() const {
-    std::vector<std::int64_t> out;
-    for (const auto& line : lines_) {
-        out.push_back(line->server);
-    }
-    return out;
 }
 
 }  // namespace corvane

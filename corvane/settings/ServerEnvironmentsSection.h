@@ -40,11 +40,7 @@ public:
     /// A newer list of the project's servers.
     void setServers(const std::vector<fernhold::Server>& servers);
 
-    /// Null for a server not in the list.
-    EnvironmentPicker* picker(std::int64_t server) const;
-    FormRow* row(std::int64_t server) const;
-    /// The servers' numbers in the order of their lines.
-    std::vector<std::int64_t> order() const;
+    // A server's line is the row "server<id>" with the picker "environmentPicker".
 
 private:
     struct Line;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "corvane/core/SettingsStore.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
@@ -27,7 +28,7 @@ ServerNameLabel::ServerNameLabel(const QString& name, QWidget* parent)
     setFont(Theme::font(13));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(name);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 void ServerNameLabel::setText(const QString& text) {
@@ -105,7 +106,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setFixedSize(16, 16);
         setCursor(Qt::ArrowCursor);
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+        followAppearance(this, [this] { update(); });
     }
 
 protected:

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RowButtonStyle.h"
 
 namespace corvane {
@@ -70,7 +71,7 @@ FormStack::FormStack(bool card, QWidget* parent)
     } else {
         column_->setContentsMargins(0, 0, 0, 0);
     }
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 QWidget* FormStack::insertWidget(int index, QWidget* widget) {
@@ -147,7 +148,7 @@ FormText::FormText(const QString& text, ThemeColor color, qreal pointSize, QWidg
     setText(text);
     setFont(Theme::font(pointSize));
     applyColor();
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColor(); });
+    followAppearance(this, [this] { applyColor(); });
 }
 
 void FormText::changeEvent(QEvent* event) {
@@ -201,6 +202,7 @@ FormSection::FormSection(const QString& header, const QString& footer, QWidget* 
       card_(new FormStack(true, this)),
       footer_(new FormText(footer, ThemeColor::secondary, 11, this)) {
     header_->setFont(Theme::font(11, QFont::DemiBold));
+    header_->setObjectName(QStringLiteral("sectionHeader"));
     footer_->setWordWrap(true);
 
     auto* column = new QVBoxLayout(this);

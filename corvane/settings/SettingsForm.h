@@ -96,7 +96,6 @@ public:
     void setHeader(const QString& text);
     QString footer() const;
     void setFooter(const QString& text);
-    FormText* headerLabel() const { return header_; }
     FormText* footerLabel() const { return footer_; }
 
     /// Adds a row at the end (the section takes it over) and returns it.

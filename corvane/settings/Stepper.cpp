@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/SettingsForm.h"
 
@@ -27,7 +28,7 @@ public:
         setAutoRepeatInterval(120);
         setFixedSize(18, 12);
         setAccessibleName(up ? QStringLiteral("Increment") : QStringLiteral("Decrement"));
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+        followAppearance(this, [this] { update(); });
     }
 
 protected:
@@ -60,7 +61,7 @@ private:
 class StepperFrame final : public QWidget {
 public:
     explicit StepperFrame(QWidget* parent) : QWidget(parent) {
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+        followAppearance(this, [this] { update(); });
     }
 
 protected:

@@ -1,4 +1,4 @@
-#include "corvane/agentui/ContainerRow.h"
+#include "corvane/agentui/ContainerJudging.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +69,10 @@ TEST(ContainerJudging, DescribeAndRankFollowTheFirstRuleThatApplies) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto status = ContainerRow::describe(c.container, judgingNow);
+        const auto status = containerjudging::describe(c.container, judgingNow);
         EXPECT_EQ(status.text, c.status.text);
         EXPECT_EQ(status.color, c.status.color);
-        EXPECT_EQ(ContainerRow::rank(c.container, judgingNow), c.rank);
+        EXPECT_EQ(containerjudging::rank(c.container, judgingNow), c.rank);
     }
 }
 
@@ -85,7 +85,8 @@ TEST(ContainerJudging, ShortImageKeepsTheLastPathPiece) {
         {"", ""},
     };
     for (const auto& [image, expected] : cases) {
-        EXPECT_EQ(ContainerRow::shortImage(QString::fromUtf8(image)), QString::fromUtf8(expected))
+        EXPECT_EQ(containerjudging::shortImage(QString::fromUtf8(image)),
+                  QString::fromUtf8(expected))
             << image;
     }
 }
@@ -95,22 +96,22 @@ TEST(ContainerJudging, MemoryShareMeasuresAgainstTheLimitOrTheServer) {
     auto container = containerIn("running");
     container.memory = 512 * mib;
 
-    auto share = ContainerRow::memoryShare(container, 2048 * mib);
+    auto share = containerjudging::memoryShare(container, 2048 * mib);
     ASSERT_TRUE(share);
     EXPECT_DOUBLE_EQ(share->fraction, 0.25);
     EXPECT_EQ(share->of, "of 2.0 GB server");
 
     container.memoryLimit = 256 * mib;
-    share = ContainerRow::memoryShare(container, 2048 * mib);
+    share = containerjudging::memoryShare(container, 2048 * mib);
     ASSERT_TRUE(share);
     EXPECT_DOUBLE_EQ(share->fraction, 2.0);
     EXPECT_EQ(share->of, "of 256 MB limit");
 
     container.memoryLimit = 0;
-    EXPECT_FALSE(ContainerRow::memoryShare(container, 0));
+    EXPECT_FALSE(containerjudging::memoryShare(container, 0));
     container.memoryLimit = 256 * mib;
     container.memory.reset();
-    EXPECT_FALSE(ContainerRow::memoryShare(container, 2048 * mib));
+    EXPECT_FALSE(containerjudging::memoryShare(container, 2048 * mib));
 }
 
 TEST(HealthBadge, ColourAndCapitalisedText) {

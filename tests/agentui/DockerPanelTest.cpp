@@ -117,7 +117,7 @@ TEST_F(DockerPanelTest, CardsShowTheirGroupsAndOpenMembersByDefault) {
 TEST_F(DockerPanelTest, AHeaderClickStoresTheOppositeAndHoldsWhenTroubleReturns) {
     fernhold::Docker docker = dockerFixture("docker-groups-mixed.json");
     DockerPanel& panel = show(docker);
-    DockerGroupCard* web = panel.card("project:web");
+    DockerGroupCard* web = groupCard(panel, "project:web");
     ASSERT_NE(web, nullptr);
     ASSERT_TRUE(web->isExpanded());
 
@@ -132,17 +132,17 @@ TEST_F(DockerPanelTest, AHeaderClickStoresTheOppositeAndHoldsWhenTroubleReturns)
     // The trouble clears (still open by default on a small server) and returns: closed both times.
     docker.containers[1].health = "healthy";
     panel.setDocker(docker);
-    EXPECT_FALSE(panel.card("project:web")->isExpanded());
+    EXPECT_FALSE(groupCard(panel, "project:web")->isExpanded());
     docker.containers[1].health = "unhealthy";
     panel.setDocker(docker);
-    EXPECT_FALSE(panel.card("project:web")->isExpanded());
-    EXPECT_EQ(panel.card("project:web")->header()->look().attention, "1 need attention");
+    EXPECT_FALSE(groupCard(panel, "project:web")->isExpanded());
+    EXPECT_EQ(groupCard(panel, "project:web")->header()->look().attention, "1 need attention");
 
     // Clicking again stores true; the stopped group opens on a click of its own.
-    panel.card("project:web")->header()->click();
-    panel.card("stopped")->header()->click();
-    EXPECT_TRUE(panel.card("project:web")->isExpanded());
-    EXPECT_EQ(rowNames(*panel.card("stopped")), (QStringList{"backup", "init", "old-web"}));
+    groupCard(panel, "project:web")->header()->click();
+    groupCard(panel, "stopped")->header()->click();
+    EXPECT_TRUE(groupCard(panel, "project:web")->isExpanded());
+    EXPECT_EQ(rowNames(*groupCard(panel, "stopped")), (QStringList{"backup", "init", "old-web"}));
     EXPECT_EQ(world.agents.dockerGroups().size(), 2u);
 }
 
@@ -150,12 +150,12 @@ TEST_F(DockerPanelTest, TwoServersKeepSeparateGroupStates) {
     const fernhold::Docker docker = dockerFixture("docker-groups-mixed.json");
     DockerPanel& first = show(docker, 42);
     DockerPanel& second = show(docker, 43);
-    first.card("project:Api")->header()->click();
-    EXPECT_FALSE(first.card("project:Api")->isExpanded());
-    EXPECT_TRUE(second.card("project:Api")->isExpanded());
-    second.card("stopped")->header()->click();
-    EXPECT_FALSE(first.card("stopped")->isExpanded());
-    EXPECT_TRUE(second.card("stopped")->isExpanded());
+    groupCard(first, "project:Api")->header()->click();
+    EXPECT_FALSE(groupCard(first, "project:Api")->isExpanded());
+    EXPECT_TRUE(groupCard(second, "project:Api")->isExpanded());
+    groupCard(second, "stopped")->header()->click();
+    EXPECT_FALSE(groupCard(first, "stopped")->isExpanded());
+    EXPECT_TRUE(groupCard(second, "stopped")->isExpanded());
     EXPECT_EQ(
         world.agents.dockerGroups(),
         (std::map<QString, bool>{{"6F1C2B9E-1111-4222-8333-444455556666:42|project:Api", false},
@@ -166,8 +166,8 @@ TEST_F(DockerPanelTest, ANewReadingUpdatesRowsAndCardsInPlace) {
     fernhold::Docker docker = dockerFixture("docker-groups-mixed.json");
     DockerPanel& panel = show(docker);
     RowButton* web2 = panel.row("c01");
-    DockerGroupCard* webCard = panel.card("project:web");
-    DockerGroupCard* standalone = panel.card("project:");
+    DockerGroupCard* webCard = groupCard(panel, "project:web");
+    DockerGroupCard* standalone = groupCard(panel, "project:");
     ASSERT_NE(web2, nullptr);
     EXPECT_EQ(DockerGroupCard::containerOf(web2)->shown().memory, "100 MB");
 
@@ -178,9 +178,9 @@ TEST_F(DockerPanelTest, ANewReadingUpdatesRowsAndCardsInPlace) {
 
     EXPECT_EQ(panel.row("c01"), web2);
     EXPECT_EQ(DockerGroupCard::containerOf(web2)->shown().memory, "200 MB");
-    EXPECT_EQ(panel.card("project:web"), webCard);
-    EXPECT_EQ(panel.card("project:"), standalone);
-    EXPECT_EQ(panel.card("project:Api"), nullptr);
+    EXPECT_EQ(groupCard(panel, "project:web"), webCard);
+    EXPECT_EQ(groupCard(panel, "project:"), standalone);
+    EXPECT_EQ(groupCard(panel, "project:Api"), nullptr);
     EXPECT_EQ(panel.row("c03"), nullptr);
     EXPECT_EQ(rowNames(*webCard), (QStringList{"web-1", "Zeta", "aaa", "web-2"}));
     EXPECT_EQ(panel.cards().front(), webCard);
@@ -195,15 +195,15 @@ TEST_F(DockerPanelTest, TheSameReadingLaterIsJudgedWithTheNewTime) {
     docker.volumesTime = volumes.volumesTime;
     DockerPanel& panel = show(docker);
     ASSERT_NE(panel.row("c04"), nullptr);
-    EXPECT_EQ(panel.card("project:")->header()->look().attention, "1 need attention");
+    EXPECT_EQ(groupCard(panel, "project:")->header()->look().attention, "1 need attention");
     EXPECT_EQ(part<QLabel>(panel, "dockerVolumesAge")->text(), "measured 2 h ago");
 
     // The next poll brings the same section two hours later: cron is a day past its exit now.
     world.clock->advance(2h);
     panel.setDocker(docker);
-    EXPECT_EQ(panel.card("project:")->header()->look().attention, "");
-    EXPECT_EQ(rowNames(*panel.card("project:")), QStringList{"proxy"});
-    EXPECT_EQ(panel.card("stopped")->header()->look().counts, "4");
+    EXPECT_EQ(groupCard(panel, "project:")->header()->look().attention, "");
+    EXPECT_EQ(rowNames(*groupCard(panel, "project:")), QStringList{"proxy"});
+    EXPECT_EQ(groupCard(panel, "stopped")->header()->look().counts, "4");
     EXPECT_EQ(part<QLabel>(panel, "dockerVolumesAge")->text(), "measured 4 h ago");
 }
 
@@ -316,8 +316,8 @@ TEST_F(DockerPanelTest, GrabsInLightAndDark) {
     docker.containers[0].name = "a-very-long-container-name-that-will-not-fit-into-the-row-1";
     docker.containers[0].health = "starting";
     DockerPanel& panel = show(docker);
-    panel.card("stopped")->header()->click();
-    panel.card("project:Api")->header()->click();
+    groupCard(panel, "stopped")->header()->click();
+    groupCard(panel, "project:Api")->header()->click();
 
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {

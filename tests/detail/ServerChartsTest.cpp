@@ -101,7 +101,9 @@ protected:
     /// The y values the CPU chart draws.
     std::vector<double> cpuPlotted() const {
         std::vector<double> out;
-        for (const QPointF& p : part<MetricChart>(*charts, "cpuChart")->line(0)->points()) {
+        for (const QPointF& p :
+             part<QLineSeries>(*part<MetricChart>(*charts, "cpuChart")->chart(), "chartLine0")
+                 ->points()) {
             out.push_back(p.y());
         }
         return out;
@@ -152,7 +154,8 @@ TEST_F(ServerChartsTest, ChartsDrawTheLoadedSeriesWithTheirLabels) {
     EXPECT_EQ(part<QAreaSeries>(*part<MetricChart>(*charts, "cpuChart")->chart(), "chartArea")
                   ->upperSeries()
                   ->points(),
-              part<MetricChart>(*charts, "cpuChart")->line(0)->points());
+              part<QLineSeries>(*part<MetricChart>(*charts, "cpuChart")->chart(), "chartLine0")
+                  ->points());
     const QStringList times = part<MetricChart>(*charts, "cpuChart")->timeLabels();
     ASSERT_EQ(times.size(), 3);
     for (const QString& label : times) {
@@ -160,12 +163,18 @@ TEST_F(ServerChartsTest, ChartsDrawTheLoadedSeriesWithTheirLabels) {
     }
 
     // The pairs: the chart's own value axis in the chart's own units, the header's latest values.
-    EXPECT_EQ(part<MetricChart>(*charts, "diskChart")->line(0)->count(), 3);
-    EXPECT_EQ(part<MetricChart>(*charts, "diskChart")->line(1)->count(), 3);
+    EXPECT_EQ(
+        part<QLineSeries>(*part<MetricChart>(*charts, "diskChart")->chart(), "chartLine0")->count(),
+        3);
+    EXPECT_EQ(
+        part<QLineSeries>(*part<MetricChart>(*charts, "diskChart")->chart(), "chartLine1")->count(),
+        3);
     EXPECT_EQ(part<MetricChart>(*charts, "diskChart")->valueLabels(),
               (QStringList{"0 /s", "1.0k /s", "2.0k /s"}));
     EXPECT_EQ(part<ThemedLabel>(*charts, "diskBlock/chartValue")->text(), "120 /s / 3 /s");
-    EXPECT_EQ(part<MetricChart>(*charts, "networkChart")->line(0)->count(), 0);
+    EXPECT_EQ(part<QLineSeries>(*part<MetricChart>(*charts, "networkChart")->chart(), "chartLine0")
+                  ->count(),
+              0);
     EXPECT_EQ(part<ThemedLabel>(*charts, "networkBlock/chartValue")->text(), "- / 12 KB/s");
     EXPECT_EQ(part<MetricChart>(*charts, "networkChart")->valueLabels(),
               (QStringList{"0 B/s", "10 KB/s", "20 KB/s"}));
@@ -182,14 +191,16 @@ TEST_F(ServerChartsTest, ChartsDrawTheLoadedSeriesWithTheirLabels) {
 
 TEST_F(ServerChartsTest, APollRefillsTheSameChartsInPlace) {
     ServerDetailView& shown = open();
-    QLineSeries* line = part<MetricChart>(*charts, "cpuChart")->line(0);
+    QLineSeries* line =
+        part<QLineSeries>(*part<MetricChart>(*charts, "cpuChart")->chart(), "chartLine0");
     MetricChart* chart = part<MetricChart>(*charts, "cpuChart");
     cpu = {80, 80, 80, 800};
     const int before = reads;
     world.poll();
     ASSERT_TRUE(spinUntil([&] { return reads > before && cpuPlotted().size() == 4; }));
     EXPECT_EQ(part<MetricChart>(*charts, "cpuChart"), chart);
-    EXPECT_EQ(part<MetricChart>(*charts, "cpuChart")->line(0), line);
+    EXPECT_EQ(part<QLineSeries>(*part<MetricChart>(*charts, "cpuChart")->chart(), "chartLine0"),
+              line);
     EXPECT_EQ(cpuPlotted().back(), 100);
     EXPECT_EQ(shown.findChild<ServerCharts*>(), charts);
 }
@@ -256,7 +267,9 @@ TEST_F(ServerChartsTest, OnePointerMoveSetsTheHoverOfEveryChartAndLeavingClearsI
     QCoreApplication::processEvents();
     EXPECT_TRUE(part<ChartBlock>(*charts, "memoryBlock")->isVisibleTo(page.get()));
     EXPECT_EQ(part<ThemedLabel>(*charts, "memoryBlock/chartValue")->text(), "63% now · peak 63%");
-    const auto memoryPoints = part<MetricChart>(*charts, "memoryChart")->line(0)->points();
+    const auto memoryPoints =
+        part<QLineSeries>(*part<MetricChart>(*charts, "memoryChart")->chart(), "chartLine0")
+            ->points();
     ASSERT_EQ(memoryPoints.size(), 2);
     EXPECT_DOUBLE_EQ(memoryPoints.back().y(), 63.4);
 

@@ -217,7 +217,7 @@ TEST_F(ServerDetailViewTest, ADockerSectionWithOnlyAnErrorStillOffersTheDockerTa
 
 TEST_F(ServerDetailViewTest, PickingATabShowsItAtOnceAndWritesItBack) {
     ServerDetailView& page = open();
-    QAbstractButton* details = part<SegmentedControl>(page, "tabPicker")->segments().at(1);
+    QAbstractButton* details = part<QAbstractButton>(page, "tabPicker/segment1");
     QTest::mouseClick(details, Qt::LeftButton);
     EXPECT_EQ(page.tab(), ServerTab::details);
     EXPECT_EQ(tabsWritten, std::vector<ServerTab>{ServerTab::details});
@@ -239,8 +239,7 @@ TEST_F(ServerDetailViewTest, PickingARangeLoadsItAndRemembersIt) {
     ASSERT_TRUE(spinUntil([&] { return world.metrics.started() == 1; }));
     EXPECT_EQ(world.actions.chartRange(), std::nullopt);
 
-    QTest::mouseClick(part<SegmentedControl>(page, "rangePicker")->segments().at(3),
-                      Qt::LeftButton);
+    QTest::mouseClick(part<QAbstractButton>(page, "rangePicker/segment3"), Qt::LeftButton);
     EXPECT_EQ(page.state().range(), MetricRange::week);
     EXPECT_EQ(world.actions.chartRange(), MetricRange::week);
     ASSERT_TRUE(spinUntil([&] { return world.metrics.started() == 2; }));

@@ -21,9 +21,22 @@ QList<SegmentedControl::Option> ranges() {
             {QVariant::fromValue(Range::month), "30d"}};
 }
 
+// The control's segment buttons, left to right, by their names.
+QList<QAbstractButton*> segmentsOf(const SegmentedControl& control) {
+    QList<QAbstractButton*> out;
+    for (int i = 0;; ++i) {
+        auto* segment = control.findChild<QAbstractButton*>(QStringLiteral("segment%1").arg(i),
+                                                            Qt::FindDirectChildrenOnly);
+        if (segment == nullptr) {
+            return out;
+        }
+        out << segment;
+    }
+}
+
 std::vector<bool> checkedStates(const SegmentedControl& control) {
     std::vector<bool> out;
-    for (QAbstractButton* segment : control.segments()) {
+    for (QAbstractButton* segment : segmentsOf(control)) {
         out.push_back(segment->isChecked());
     }
     return out;
@@ -44,7 +57,7 @@ TEST_F(SegmentedControlTest, ShowsTheBoundValueOnEquallyWideSegments) {
     EXPECT_EQ(control_.selectedIndex(), 1);
     EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, true, false, false}));
     EXPECT_EQ(control_.height(), 28);
-    QList<QAbstractButton*> segments = control_.segments();
+    QList<QAbstractButton*> segments = segmentsOf(control_);
     ASSERT_EQ(segments.size(), 4);
     EXPECT_EQ(segments[0]->text(), "1h");
     EXPECT_EQ(segments[3]->text(), "30d");
@@ -61,15 +74,15 @@ TEST_F(SegmentedControlTest, ShowsTheBoundValueOnEquallyWideSegments) {
 
 TEST_F(SegmentedControlTest, ClickWritesTheValueAtOnceAndMovesThePill) {
     QSignalSpy picked(&control_, &SegmentedControl::selectionChanged);
-    QTest::mouseClick(control_.segments()[3], Qt::LeftButton);
+    QTest::mouseClick(segmentsOf(control_)[3], Qt::LeftButton);
     EXPECT_EQ(control_.selection().value<Range>(), Range::month);
     ASSERT_EQ(picked.count(), 1);
     EXPECT_EQ(picked.at(0).at(0).value<Range>(), Range::month);
     EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, false, true}));
-    EXPECT_EQ(control_.pillRect(), QRectF(control_.segments()[3]->geometry()));
+    EXPECT_EQ(control_.pillRect(), QRectF(segmentsOf(control_)[3]->geometry()));
 
     // The segment already selected: nothing changes, nothing is reported.
-    QTest::mouseClick(control_.segments()[3], Qt::LeftButton);
+    QTest::mouseClick(segmentsOf(control_)[3], Qt::LeftButton);
     EXPECT_EQ(picked.count(), 1);
     EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, false, true}));
 }
@@ -77,8 +90,8 @@ TEST_F(SegmentedControlTest, ClickWritesTheValueAtOnceAndMovesThePill) {
 TEST_F(SegmentedControlTest, WithMotionThePillSlidesWhileTheValueSwitchesAtOnce) {
     corvane::Motion::setEnabled(true);
     QRectF from = control_.pillRect();
-    QRectF to(control_.segments()[3]->geometry());
-    QTest::mouseClick(control_.segments()[3], Qt::LeftButton);
+    QRectF to(segmentsOf(control_)[3]->geometry());
+    QTest::mouseClick(segmentsOf(control_)[3], Qt::LeftButton);
     EXPECT_EQ(control_.selection().value<Range>(), Range::month);
     EXPECT_EQ(control_.pillRect(), from);
     EXPECT_TRUE(corvane::testing::spinUntil([&] { return control_.pillRect() == to; }));
@@ -86,8 +99,8 @@ TEST_F(SegmentedControlTest, WithMotionThePillSlidesWhileTheValueSwitchesAtOnce)
 }
 
 TEST_F(SegmentedControlTest, QuickClicksEndOnTheLastOne) {
-    QTest::mouseClick(control_.segments()[0], Qt::LeftButton);
-    QTest::mouseClick(control_.segments()[2], Qt::LeftButton);
+    QTest::mouseClick(segmentsOf(control_)[0], Qt::LeftButton);
+    QTest::mouseClick(segmentsOf(control_)[2], Qt::LeftButton);
     EXPECT_EQ(control_.selection().value<Range>(), Range::week);
     EXPECT_EQ(control_.shownValue().value<Range>(), Range::week);
     EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, true, false}));
@@ -101,7 +114,7 @@ TEST_F(SegmentedControlTest, ASelectionFromOutsideMovesThePillWithoutReporting) 
     EXPECT_EQ(picked.count(), 0);
     EXPECT_EQ(control_.selectedIndex(), 0);
     // No spring of its own: the pill is already there.
-    EXPECT_EQ(control_.pillRect(), QRectF(control_.segments()[0]->geometry()));
+    EXPECT_EQ(control_.pillRect(), QRectF(segmentsOf(control_)[0]->geometry()));
 }
 
 TEST_F(SegmentedControlTest, AValueOutsideTheOptionsSelectsNothing) {
@@ -113,7 +126,7 @@ TEST_F(SegmentedControlTest, AValueOutsideTheOptionsSelectsNothing) {
 
 TEST(SegmentedControlShapes, EmptyAndSingleOptionLists) {
     SegmentedControl empty({}, QVariant(1));
-    EXPECT_TRUE(empty.segments().isEmpty());
+    EXPECT_TRUE(segmentsOf(empty).isEmpty());
     EXPECT_EQ(empty.sizeHint(), QSize(4, 28));
     EXPECT_EQ(empty.selectedIndex(), -1);
 
@@ -133,10 +146,10 @@ TEST(SegmentedControlLook, PaintsThePillOnlyUnderTheSelectedSegment) {
     auto pixelAt = [&](QRect r) {
         return image.pixelColor(r.left() + 3, r.center().y());  // left of the title text
     };
-    QColor selected = pixelAt(control.segments()[2]->geometry());
-    QColor plain = pixelAt(control.segments()[0]->geometry());
+    QColor selected = pixelAt(segmentsOf(control)[2]->geometry());
+    QColor plain = pixelAt(segmentsOf(control)[0]->geometry());
     EXPECT_NE(selected, plain);
-    EXPECT_EQ(plain, pixelAt(control.segments()[1]->geometry()));
+    EXPECT_EQ(plain, pixelAt(segmentsOf(control)[1]->geometry()));
 }
 
 }  // namespace

@@ -28,6 +28,20 @@ void leave(QWidget* view) {
     QApplication::sendEvent(view, &event);
 }
 
+// The tip's popover on screen, as a user sees it: a window of its own; null when none shows.
+QWidget* shownPopover() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == Tip::popoverName && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+bool tipShown() {
+    return shownPopover() != nullptr;
+}
+
 class TipTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,20 +57,19 @@ protected:
 
 TEST_F(TipTest, LeavingBeforeTheDelayShowsNothing) {
     enter(&view_);
-    EXPECT_FALSE(tip_->isShown());
+    EXPECT_FALSE(tipShown());
     QTest::qWait(300);
     leave(&view_);
     // Whatever the timer does from here on, the pointer is gone.
     QTest::qWait(Tip::delay.count() + 300);
-    EXPECT_FALSE(tip_->isShown());
-    EXPECT_FALSE(tip_->popover() != nullptr && tip_->popover()->isVisible());
+    EXPECT_FALSE(tipShown());
 }
 
 TEST_F(TipTest, RestingOpensThePopoverUnderTheViewAndLeavingClosesIt) {
     enter(&view_);
-    EXPECT_FALSE(tip_->isShown());
-    ASSERT_TRUE(spinUntil([&] { return tip_->isShown(); }));
-    QWidget* popover = tip_->popover();
+    EXPECT_FALSE(tipShown());
+    ASSERT_TRUE(spinUntil([&] { return tipShown(); }));
+    QWidget* popover = shownPopover();
     ASSERT_NE(popover, nullptr);
     EXPECT_TRUE(popover->isVisible());
     QRect viewFrame(view_.mapToGlobal(QPoint(0, 0)), view_.size());
@@ -64,7 +77,7 @@ TEST_F(TipTest, RestingOpensThePopoverUnderTheViewAndLeavingClosesIt) {
     EXPECT_NEAR(popover->geometry().center().x(), viewFrame.center().x(), 2);
 
     leave(&view_);
-    EXPECT_FALSE(tip_->isShown());
+    EXPECT_FALSE(tipShown());
     EXPECT_FALSE(popover->isVisible());
 }
 
@@ -73,16 +86,16 @@ TEST_F(TipTest, ReenteringSoonStillOpens) {
     QTest::qWait(100);
     leave(&view_);
     enter(&view_);
-    ASSERT_TRUE(spinUntil([&] { return tip_->isShown(); }));
+    ASSERT_TRUE(spinUntil([] { return tipShown(); }));
 }
 
 TEST_F(TipTest, AClickTogglesAtOnce) {
     QTest::mouseClick(&view_, Qt::LeftButton);
-    EXPECT_TRUE(tip_->isShown());
+    EXPECT_TRUE(tipShown());
     QTest::mouseClick(&view_, Qt::LeftButton);
-    EXPECT_FALSE(tip_->isShown());
+    EXPECT_FALSE(tipShown());
     QTest::mouseClick(&view_, Qt::RightButton);
-    EXPECT_FALSE(tip_->isShown());
+    EXPECT_FALSE(tipShown());
 }
 
 TEST_F(TipTest, AClickElsewhereDismisses) {
@@ -90,11 +103,11 @@ TEST_F(TipTest, AClickElsewhereDismisses) {
     elsewhere.setGeometry(600, 600, 80, 20);
     elsewhere.show();
     QTest::mouseClick(&view_, Qt::LeftButton);
-    ASSERT_TRUE(tip_->isShown());
-    QTest::mouseClick(tip_->popover(), Qt::LeftButton);
-    EXPECT_TRUE(tip_->isShown());
+    ASSERT_TRUE(tipShown());
+    QTest::mouseClick(shownPopover(), Qt::LeftButton);
+    EXPECT_TRUE(tipShown());
     QTest::mousePress(&elsewhere, Qt::LeftButton);
-    EXPECT_FALSE(tip_->isShown());
+    EXPECT_FALSE(tipShown());
     QTest::mouseRelease(&elsewhere, Qt::LeftButton);
 }
 
@@ -104,16 +117,16 @@ TEST_F(TipTest, TextIsTheAccessibleDescriptionAndWrapsInItsWidth) {
     QLabel other(QStringLiteral("x"));
     other.show();
     QString longText = QStringLiteral("A long tip that explains a figure ").repeated(8);
-    Tip* tip = Tip::attach(&other, longText);
+    ASSERT_NE(Tip::attach(&other, longText), nullptr);
     QTest::mouseClick(&other, Qt::LeftButton);
-    ASSERT_TRUE(tip->isShown());
-    auto* label = tip->popover()->findChild<QLabel*>();
+    ASSERT_TRUE(tipShown());
+    auto* label = shownPopover()->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), longText);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(label->width(), Tip::textWidth);
     EXPECT_GT(label->height(), 3 * label->fontMetrics().height());
-    EXPECT_EQ(tip->popover()->width(), Tip::textWidth + 2 * Tip::inset);
+    EXPECT_EQ(shownPopover()->width(), Tip::textWidth + 2 * Tip::inset);
 }
 
 TEST(TipAttach, NoTextLeavesTheViewAsItWas) {
@@ -137,10 +150,10 @@ TEST(TipAttach, NoTextLeavesTheViewAsItWas) {
 
 TEST_F(TipTest, ANewTextReachesAnOpenTipWithoutClosingIt) {
     QTest::mouseClick(&view_, Qt::LeftButton);
-    ASSERT_TRUE(tip_->isShown());
+    ASSERT_TRUE(tipShown());
     EXPECT_EQ(Tip::attach(&view_, QStringLiteral("Running for 2 h.")), tip_);
-    EXPECT_TRUE(tip_->isShown());
-    auto* label = tip_->popover()->findChild<QLabel*>();
+    EXPECT_TRUE(tipShown());
+    auto* label = shownPopover()->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "Running for 2 h.");
     EXPECT_EQ(view_.accessibleDescription(), "Running for 2 h.");
@@ -148,7 +161,7 @@ TEST_F(TipTest, ANewTextReachesAnOpenTipWithoutClosingIt) {
 
 TEST_F(TipTest, DetachingClosesTheTipAndLeavesTheViewWithout) {
     QTest::mouseClick(&view_, Qt::LeftButton);
-    ASSERT_TRUE(tip_->isShown());
+    ASSERT_TRUE(tipShown());
     Tip::detach(&view_);
     EXPECT_EQ(Tip::of(&view_), nullptr);
     EXPECT_TRUE(view_.findChildren<Tip*>().isEmpty());
@@ -158,9 +171,9 @@ TEST_F(TipTest, DetachingClosesTheTipAndLeavesTheViewWithout) {
     Tip::detach(&view_);
     EXPECT_EQ(Tip::of(&view_), nullptr);
     // A new tip works as before.
-    Tip* again = Tip::attach(&view_, QStringLiteral("again"));
+    ASSERT_NE(Tip::attach(&view_, QStringLiteral("again")), nullptr);
     QTest::mouseClick(&view_, Qt::LeftButton);
-    EXPECT_TRUE(again->isShown());
+    EXPECT_TRUE(tipShown());
     EXPECT_EQ(view_.accessibleDescription(), "again");
 }
 
@@ -176,10 +189,10 @@ TEST(TipCompositing, OpaqueWithCutCornersWhereNoCompositorRuns) {
         QLabel view(QStringLiteral("99.9%"));
         view.setGeometry(200, 200, 120, 24);
         view.show();
-        Tip* tip = Tip::attach(&view, QStringLiteral("Share of the hours the server was running."));
+        Tip::attach(&view, QStringLiteral("Share of the hours the server was running."));
         QTest::mouseClick(&view, Qt::LeftButton);
-        ASSERT_TRUE(tip->isShown());
-        QWidget& popover = *tip->popover();
+        ASSERT_NE(shownPopover(), nullptr);
+        QWidget& popover = *shownPopover();
         for (std::size_t step = 0; step < run.size(); ++step) {
             const bool composited = run[step];
             SCOPED_TRACE(::testing::Message() << "run from " << run.front() << ", step " << step
@@ -189,10 +202,10 @@ TEST(TipCompositing, OpaqueWithCutCornersWhereNoCompositorRuns) {
             } else if (step == 2) {
                 // Closed, the change goes unannounced; opening again reads it.
                 QTest::mouseClick(&view, Qt::LeftButton);
-                ASSERT_FALSE(tip->isShown());
+                ASSERT_EQ(shownPopover(), nullptr);
                 compositing.changeUnseen(composited);
                 QTest::mouseClick(&view, Qt::LeftButton);
-                ASSERT_TRUE(tip->isShown());
+                ASSERT_NE(shownPopover(), nullptr);
             }
             corvane::testing::inLightAndDark([&](Appearance appearance) {
                 QCoreApplication::processEvents();

@@ -208,9 +208,10 @@ TEST_F(AboutPageTest, LinksOpenOnlyValidHttpsAddresses) {
                              {"Social", "star", "file:///etc/passwd"},
                              {"Broken", "star", "https://exa mple.org"},
                              {"Plain", "star", "http://example.org/"}});
-    ASSERT_EQ(about.linkButtons().size(), 5u);
-    EXPECT_EQ(about.linkButtons()[0]->text(), QStringLiteral("Website"));
-    for (QPushButton* button : about.linkButtons()) {
+    const QList<QPushButton*> buttons = about.findChildren<QPushButton*>("aboutLink");
+    ASSERT_EQ(buttons.size(), 5);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("Website"));
+    for (QPushButton* button : buttons) {
         button->click();
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -247,11 +248,13 @@ TEST_F(AboutPageTest, ALinkTheDesktopRefusesShowsItsAddressToCopy) {
         {"opened", 0, true, std::nullopt},
         {"refused again", 1, false, QStringLiteral("https://chat.example.org/room")},
     };
+    const QList<QPushButton*> links = about.findChildren<QPushButton*>("aboutLink");
+    ASSERT_EQ(links.size(), 3);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         model->desktopOpens = step.desktopOpens;
         const std::size_t asked = model->asked.size();
-        about.linkButtons()[static_cast<std::size_t>(step.button)]->click();
+        links[step.button]->click();
         EXPECT_EQ(model->asked.size(), asked + (step.button == 2 ? 0u : 1u));
         EXPECT_EQ(failure->isVisible(), step.address.has_value());
         if (step.address) {

@@ -20,6 +20,17 @@ namespace {
 using testing::findPart;
 
 using fernhold::RuleKind;
+using testing::part;
+
+// A rule kind's section on the page, and the one editor in it.
+FormSection* ruleSection(const AlertsPage& page, RuleKind kind) {
+    return part<FormSection>(page, AlertsPage::sectionName(kind));
+}
+
+RuleEditor* ruleEditor(const AlertsPage& page, RuleKind kind) {
+    FormSection* section = ruleSection(page, kind);
+    return section != nullptr ? section->findChild<RuleEditor*>() : nullptr;
+}
 
 class AlertsPageTest : public testing::SettingsFixture {
 protected:
@@ -55,7 +66,7 @@ TEST_F(AlertsPageTest, ListsTheGlobalRulesWithBudgetOnlyWhileCostsAreShown) {
         rule.delivery = fernhold::Delivery::push;
     });
     const auto budget = settings.rule(RuleKind::budget);
-    RuleEditor* budgetEditor = page.editor(RuleKind::budget);
+    RuleEditor* budgetEditor = ruleEditor(page, RuleKind::budget);
 
     setShowsCosts(false);
     EXPECT_EQ(page.shownKinds(),
@@ -64,7 +75,7 @@ TEST_F(AlertsPageTest, ListsTheGlobalRulesWithBudgetOnlyWhileCostsAreShown) {
     setShowsCosts(true);
     EXPECT_EQ(page.shownKinds().at(4), RuleKind::budget);
     EXPECT_EQ(settings.rule(RuleKind::budget), budget);
-    EXPECT_EQ(page.editor(RuleKind::budget), budgetEditor);
+    EXPECT_EQ(ruleEditor(page, RuleKind::budget), budgetEditor);
     EXPECT_FALSE(findPart<FormSwitch>(*budgetEditor, "enabledSwitch")->isChecked());
 
     // The test notification offers budget either way, and never the storage box.
@@ -78,7 +89,7 @@ TEST_F(AlertsPageTest, ListsTheGlobalRulesWithBudgetOnlyWhileCostsAreShown) {
 TEST_F(AlertsPageTest, OnlyTheFirstAgentSectionHasTheHeaderAndOnlyTheLastTheFooter) {
     AlertsPage page(model, settings);
     for (RuleKind kind : AlertsPage::ruleKinds()) {
-        FormSection* section = page.section(kind);
+        FormSection* section = ruleSection(page, kind);
         EXPECT_EQ(section->header(),
                   kind == RuleKind::diskSpace ? AlertsPage::agentHeader : QString())
             << fernhold::rawValue(kind);
@@ -105,25 +116,25 @@ TEST_F(AlertsPageTest, OnlyTheFirstAgentSectionHasTheHeaderAndOnlyTheLastTheFoot
 TEST_F(AlertsPageTest, WithTheDefaultRulesEveryRuleIsOnButDiskIO) {
     AlertsPage page(model, settings);
     for (RuleKind kind : page.shownKinds()) {
-        RuleEditor* editor = page.editor(kind);
+        RuleEditor* editor = ruleEditor(page, kind);
         EXPECT_EQ(findPart<FormSwitch>(*editor, "enabledSwitch")->isChecked(),
                   kind != RuleKind::diskIO)
             << fernhold::rawValue(kind);
     }
-    EXPECT_EQ(page.editor(RuleKind::diskIO)->shownLines().size(), 1);
+    EXPECT_EQ(ruleEditor(page, RuleKind::diskIO)->shownLines().size(), 1);
 }
 
 TEST_F(AlertsPageTest, EditsStoreTheWholeRuleAndOutsideChangesShowInPlace) {
     AlertsPage page(model, settings);
-    Stepper* stepper = findPart<Stepper>(*page.editor(RuleKind::serverDown), "stepper");
+    Stepper* stepper = findPart<Stepper>(*ruleEditor(page, RuleKind::serverDown), "stepper");
     QTest::mouseClick(findPart<QAbstractButton>(*stepper, "upButton"), Qt::LeftButton);
     EXPECT_EQ(storedRule(RuleKind::serverDown)["threshold"], 3.0);
     EXPECT_EQ(stepper->text(), QStringLiteral("After 3 polls"));
 
     settings.update(RuleKind::memory, [](fernhold::RuleConfig& rule) { rule.threshold = 0.95; });
-    EXPECT_EQ(findPart<Stepper>(*page.editor(RuleKind::memory), "stepper")->text(),
+    EXPECT_EQ(findPart<Stepper>(*ruleEditor(page, RuleKind::memory), "stepper")->text(),
               QStringLiteral("Above 95% used"));
-    EXPECT_EQ(findPart<Stepper>(*page.editor(RuleKind::serverDown), "stepper"), stepper);
+    EXPECT_EQ(findPart<Stepper>(*ruleEditor(page, RuleKind::serverDown), "stepper"), stepper);
 }
 
 TEST_F(AlertsPageTest, QuietHoursSwitchOnAtElevenToSevenAndTheTimesWriteTheirMinutes) {
@@ -263,9 +274,10 @@ TEST_F(AlertsPageTest, LooksRightInLightAndDark) {
     EXPECT_GT(grabs[0].pixelColor(4, 4).lightness(), 128);
     EXPECT_LT(grabs[1].pixelColor(4, 4).lightness(), 128);
     // Texts take the appearance's colour.
-    EXPECT_EQ(
-        page.section(RuleKind::diskSpace)->headerLabel()->palette().color(QPalette::WindowText),
-        Theme::color(ThemeColor::secondary, Appearance::light));
+    EXPECT_EQ(part<FormText>(*ruleSection(page, RuleKind::diskSpace), "sectionHeader")
+                  ->palette()
+                  .color(QPalette::WindowText),
+              Theme::color(ThemeColor::secondary, Appearance::light));
 }
 
 }  // namespace

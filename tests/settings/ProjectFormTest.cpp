@@ -26,6 +26,7 @@
 #include "settings/TokenSheetCases.h"
 #include "support/core/TokenChecks.h"
 #include "support/ui/Parts.h"
+#include "support/ui/ServerLines.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane::testing {
@@ -175,12 +176,15 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
     EXPECT_EQ(findPart<DecimalField>(*formPriceRow(*form, 12), "field")->placeholderText(),
               QStringLiteral("List price"));
     EXPECT_EQ(formPriceRow(*form, 13)->serverName(), QStringLiteral("<b>cache</b>"));
-    EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")
-                  ->picker(11)
+    EXPECT_EQ(inServerLine<EnvironmentPicker>(
+                  *findPart<ServerEnvironmentsSection>(*form, "environmentsSection"), 11,
+                  "environmentPicker")
                   ->comboBox()
                   ->itemText(0),
               QStringLiteral("Automatic (Production, from label)"));
-    EXPECT_NE(findPart<ServerAlertsSection>(*form, "alertsSection")->modePicker(13), nullptr);
+    EXPECT_NE(inServerLine<QComboBox>(*findPart<ServerAlertsSection>(*form, "alertsSection"), 13,
+                                      "alertMode"),
+              nullptr);
 
     QTest::mouseClick(findPart<QPushButton>(*form, "removeButton"), Qt::LeftButton);
     EXPECT_EQ(removes, 1);
@@ -427,8 +431,9 @@ TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
         SCOPED_TRACE(inPrice ? "price field" : "name field");
         auto form = page(servers);
         ServerPriceRow* web = formPriceRow(*form, 11);
-        EnvironmentPicker* picker =
-            findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(11);
+        EnvironmentPicker* picker = inServerLine<EnvironmentPicker>(
+            *findPart<ServerEnvironmentsSection>(*form, "environmentsSection"), 11,
+            "environmentPicker");
         QLineEdit* field = inPrice ? static_cast<QLineEdit*>(findPart<DecimalField>(*web, "field"))
                                    : findPart<QLineEdit>(*form, "nameField");
         retype(field, inPrice ? QStringLiteral("12.5") : QStringLiteral("Shop Two"));
@@ -447,11 +452,13 @@ TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
         EXPECT_EQ(field->text(), text);
         EXPECT_EQ(field->cursorPosition(), 2);
         EXPECT_EQ(formPriceRow(*form, 11), web);
-        EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(11),
+        EXPECT_EQ(inServerLine<EnvironmentPicker>(
+                      *findPart<ServerEnvironmentsSection>(*form, "environmentsSection"), 11,
+                      "environmentPicker"),
                   picker);
         EXPECT_EQ(web->serverName(), QStringLiteral("web-renamed"));
         EXPECT_EQ(formPriceOrder(*form), (std::vector<std::int64_t>{13, 12, 11}));
-        EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->order(),
+        EXPECT_EQ(serverOrder(*findPart<ServerEnvironmentsSection>(*form, "environmentsSection")),
                   (std::vector<std::int64_t>{13, 12, 11}));
         EXPECT_EQ(findPart<FormSection>(*form, "costsSection")->rows().indexOf(web), 4);
         EXPECT_EQ(findPart<QLineEdit>(*form, "sshField")->text(), QStringLiteral("admin"));
@@ -475,9 +482,13 @@ TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
     next.push_back(projectFormServer(14, "new"));
     form->setServers(next);
     EXPECT_EQ(formPriceRow(*form, 12), nullptr);
-    EXPECT_EQ(findPart<ServerEnvironmentsSection>(*form, "environmentsSection")->picker(12),
+    EXPECT_EQ(inServerLine<EnvironmentPicker>(
+                  *findPart<ServerEnvironmentsSection>(*form, "environmentsSection"), 12,
+                  "environmentPicker"),
               nullptr);
-    EXPECT_EQ(findPart<ServerAlertsSection>(*form, "alertsSection")->modePicker(12), nullptr);
+    EXPECT_EQ(inServerLine<QComboBox>(*findPart<ServerAlertsSection>(*form, "alertsSection"), 12,
+                                      "alertMode"),
+              nullptr);
     EXPECT_NE(formPriceRow(*form, 14), nullptr);
     EXPECT_EQ(formPriceOrder(*form), (std::vector<std::int64_t>{11, 13, 14}));
 }

@@ -12,12 +12,15 @@
 #include "corvane/settings/SettingsForm.h"
 #include "corvane/settings/Stepper.h"
 #include "support/ui/Parts.h"
+#include "support/ui/ServerLines.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane {
 namespace {
 
 using testing::findPart;
+using testing::inServerLine;
+using testing::serverEditors;
 
 using fernhold::RuleKind;
 using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
@@ -52,7 +55,7 @@ protected:
         return out;
     }
     void pick(ServerAlertsSection& section, std::int64_t server, ServerAlertMode mode) {
-        QComboBox* picker = section.modePicker(server);
+        QComboBox* picker = inServerLine<QComboBox>(section, server, "alertMode");
         picker->activated(picker->findData(static_cast<int>(mode)));
     }
 
@@ -72,20 +75,21 @@ TEST_F(ServerAlertsSectionTest, WithoutServersShowsTheHintAlone) {
 
     section.setServers(servers);
     EXPECT_TRUE(findPart<FormText>(section, "emptyHint")->isHidden());
-    ASSERT_NE(section.modePicker(11), nullptr);
+    ASSERT_NE(inServerLine<QComboBox>(section, 11, "alertMode"), nullptr);
 }
 
 TEST_F(ServerAlertsSectionTest, EachServerHasAModePickerUnderItsPlainName) {
     ServerAlertsSection section(project, servers, settings);
-    QComboBox* picker = section.modePicker(12);
+    QComboBox* picker = inServerLine<QComboBox>(section, 12, "alertMode");
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->count(), 3);
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Global rules"));
     EXPECT_EQ(picker->itemText(1), QStringLiteral("Custom"));
     EXPECT_EQ(picker->itemText(2), QStringLiteral("Off"));
     EXPECT_EQ(picker->currentText(), QStringLiteral("Global rules"));
-    EXPECT_EQ(section.nameLabel(12)->text(), QStringLiteral("<b>db</b>"));
-    EXPECT_TRUE(section.editors(12).empty());
+    EXPECT_EQ(inServerLine<ServerNameLabel>(section, 12, "serverName")->text(),
+              QStringLiteral("<b>db</b>"));
+    EXPECT_TRUE(serverEditors(section, 12).empty());
 }
 
 /// A server's name of any length or script ends where its picker begins: the section is no wider
@@ -110,9 +114,11 @@ TEST_F(ServerAlertsSectionTest, AnyServerNameFitsBesideItsPicker) {
         section.resize(420, section.sizeHint().height());
         section.show();
         QCoreApplication::processEvents();
-        QWidget* name = section.nameLabel(11);
-        QComboBox* picker = section.modePicker(11);
-        EXPECT_EQ(section.nameLabel(11)->text(), n.name);
+        auto* name = inServerLine<ServerNameLabel>(section, 11, "serverName");
+        auto* picker = inServerLine<QComboBox>(section, 11, "alertMode");
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(name->text(), n.name);
         EXPECT_LE(name->mapTo(&section, QPoint(name->width(), 0)).x(),
                   picker->mapTo(&section, QPoint(0, 0)).x());
         EXPECT_LE(picker->mapTo(&section, QPoint(picker->width(), 0)).x(), section.width());
@@ -135,44 +141,44 @@ TEST_F(ServerAlertsSectionTest, TheFirstCustomCopiesTheGlobalRulesOfThatMoment) 
     EXPECT_EQ(stored(11)["rules"][3]["enabled"], false);  // disk I/O, off globally
 
     // The editors: compact, one per kind, indented.
-    const auto editors = section.editors(11);
+    const auto editors = serverEditors(section, 11);
     ASSERT_EQ(editors.size(), 10u);
     for (std::size_t i = 0; i < editors.size(); ++i) {
         EXPECT_EQ(editors[i]->kind(), fernhold::ServerAlertOverride::kinds[i]);
         EXPECT_TRUE(editors[i]->isCompact());
     }
     EXPECT_EQ(findPart<Stepper>(*editors[1], "stepper")->text(), QStringLiteral("Above 70%"));
-    EXPECT_TRUE(section.editors(12).empty());
+    EXPECT_TRUE(serverEditors(section, 12).empty());
 
     // A later global edit leaves the copy alone.
     settings.update(RuleKind::sustainedCPU,
                     [](fernhold::RuleConfig& rule) { rule.threshold = 95; });
     EXPECT_EQ(stored(11)["rules"][1]["threshold"], 70.0);
-    EXPECT_EQ(findPart<Stepper>(*section.editors(11)[1], "stepper")->text(),
+    EXPECT_EQ(findPart<Stepper>(*serverEditors(section, 11)[1], "stepper")->text(),
               QStringLiteral("Above 70%"));
 }
 
 TEST_F(ServerAlertsSectionTest, OffKeepsTheRulesAndGlobalDropsThem) {
     ServerAlertsSection section(project, servers, settings);
     pick(section, 11, ServerAlertMode::custom);
-    findPart<Stepper>(*section.editors(11)[0], "stepper")->stepUp();  // server down: 2 to 3
+    findPart<Stepper>(*serverEditors(section, 11)[0], "stepper")->stepUp();  // server down: 2 to 3
     const auto custom = stored(11)["rules"];
 
     pick(section, 11, ServerAlertMode::off);
     EXPECT_EQ(stored(11)["mode"], "off");
     EXPECT_EQ(stored(11)["rules"], custom);
-    EXPECT_TRUE(section.editors(11).empty());
+    EXPECT_TRUE(serverEditors(section, 11).empty());
 
     pick(section, 11, ServerAlertMode::custom);
     EXPECT_EQ(stored(11)["rules"], custom);
-    ASSERT_EQ(section.editors(11).size(), 10u);
-    EXPECT_EQ(findPart<Stepper>(*section.editors(11)[0], "stepper")->text(),
+    ASSERT_EQ(serverEditors(section, 11).size(), 10u);
+    EXPECT_EQ(findPart<Stepper>(*serverEditors(section, 11)[0], "stepper")->text(),
               QStringLiteral("After 3 polls"));
 
     pick(section, 11, ServerAlertMode::global);
     EXPECT_TRUE(stored(11).is_null());
     EXPECT_FALSE(storedSettings()["serverAlerts"].contains(serverKey(project.id, 11)));
-    EXPECT_TRUE(section.editors(11).empty());
+    EXPECT_TRUE(serverEditors(section, 11).empty());
 
     // Custom again starts from the global rules of now.
     settings.update(RuleKind::serverDown, [](fernhold::RuleConfig& rule) { rule.threshold = 4; });
@@ -183,7 +189,7 @@ TEST_F(ServerAlertsSectionTest, OffKeepsTheRulesAndGlobalDropsThem) {
 TEST_F(ServerAlertsSectionTest, AnEditMovesThatRuleToTheEnd) {
     ServerAlertsSection section(project, servers, settings);
     pick(section, 12, ServerAlertMode::custom);
-    RuleEditor* memory = section.editors(12)[5];
+    RuleEditor* memory = serverEditors(section, 12)[5];
     ASSERT_EQ(memory->kind(), RuleKind::memory);
     findPart<Stepper>(*memory, "stepper")->stepDown();
 
@@ -203,7 +209,7 @@ TEST_F(ServerAlertsSectionTest, AKindMissingFromTheServersRulesReadsGloballyUnti
     settings.update(RuleKind::container, [](fernhold::RuleConfig& rule) { rule.threshold = 9; });
     ServerAlertsSection section(project, servers, settings);
 
-    RuleEditor* container = section.editors(11)[6];
+    RuleEditor* container = serverEditors(section, 11)[6];
     ASSERT_EQ(container->kind(), RuleKind::container);
     EXPECT_EQ(findPart<Stepper>(*container, "stepper")->text(),
               QStringLiteral("Restart loop after 9 restarts in an hour"));
@@ -216,14 +222,14 @@ TEST_F(ServerAlertsSectionTest, AKindMissingFromTheServersRulesReadsGloballyUnti
 TEST_F(ServerAlertsSectionTest, AnEditKeepsTheSameEditorsAndAModeChangeFromElsewhereRebuildsThem) {
     ServerAlertsSection section(project, servers, settings);
     pick(section, 11, ServerAlertMode::custom);
-    const auto editors = section.editors(11);
+    const auto editors = serverEditors(section, 11);
     QWidget* stepperBefore = findPart<Stepper>(*editors[0], "stepper");
     QTest::mouseClick(
         findPart<QAbstractButton>(*findPart<Stepper>(*editors[0], "stepper"), "upButton"),
         Qt::LeftButton);
     QTest::mouseClick(findPart<FormSwitch>(*editors[2], "enabledSwitch"), Qt::LeftButton);
-    EXPECT_EQ(section.editors(11), editors);
-    EXPECT_EQ(findPart<Stepper>(*section.editors(11)[0], "stepper"), stepperBefore);
+    EXPECT_EQ(serverEditors(section, 11), editors);
+    EXPECT_EQ(findPart<Stepper>(*serverEditors(section, 11)[0], "stepper"), stepperBefore);
     EXPECT_EQ(stored(11)["rules"].back()["kind"], "trafficQuota");
     EXPECT_EQ(stored(11)["rules"].back()["enabled"], false);
     EXPECT_TRUE(editors[2]->shownLines().size() == 1);
@@ -233,22 +239,24 @@ TEST_F(ServerAlertsSectionTest, AnEditKeepsTheSameEditorsAndAModeChangeFromElsew
     auto off = settings.override(project.id, 11);
     off.mode = ServerAlertMode::off;
     settings.setOverride(off, project.id, 11);
-    EXPECT_EQ(section.modePicker(11)->currentText(), QStringLiteral("Off"));
-    EXPECT_TRUE(section.editors(11).empty());
+    EXPECT_EQ(inServerLine<QComboBox>(section, 11, "alertMode")->currentText(),
+              QStringLiteral("Off"));
+    EXPECT_TRUE(serverEditors(section, 11).empty());
     EXPECT_EQ(defaults->writes["settings"], writes + 1);
 }
 
 TEST_F(ServerAlertsSectionTest, ANewServerListKeepsTheLinesOfServersThatStay) {
     ServerAlertsSection section(project, servers, settings);
-    QComboBox* kept = section.modePicker(12);
+    QComboBox* kept = inServerLine<QComboBox>(section, 12, "alertMode");
     section.setServers({alertsServer(13, "cache"), alertsServer(12, "db-renamed")});
-    EXPECT_EQ(section.modePicker(12), kept);
-    EXPECT_EQ(section.nameLabel(12)->text(), QStringLiteral("db-renamed"));
-    EXPECT_EQ(section.modePicker(11), nullptr);
-    ASSERT_NE(section.modePicker(13), nullptr);
+    EXPECT_EQ(inServerLine<QComboBox>(section, 12, "alertMode"), kept);
+    EXPECT_EQ(inServerLine<ServerNameLabel>(section, 12, "serverName")->text(),
+              QStringLiteral("db-renamed"));
+    EXPECT_EQ(inServerLine<QComboBox>(section, 11, "alertMode"), nullptr);
+    ASSERT_NE(inServerLine<QComboBox>(section, 13, "alertMode"), nullptr);
     // The order of the list: the new server's row comes first, after the hint.
     const auto rows = section.rows();
-    EXPECT_TRUE(rows.indexOf(section.modePicker(13)->parentWidget()) <
+    EXPECT_TRUE(rows.indexOf(inServerLine<QComboBox>(section, 13, "alertMode")->parentWidget()) <
                 rows.indexOf(kept->parentWidget()));
 }
 

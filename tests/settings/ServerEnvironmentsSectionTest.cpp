@@ -8,6 +8,7 @@
 #include "corvane/settings/ServerPriceRow.h"
 #include "settings/ProjectFormCases.h"
 #include "support/ui/Parts.h"
+#include "support/ui/ServerLines.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane::testing {
@@ -22,7 +23,8 @@ protected:
         servers = {labelled, projectFormServer(2, "db")};
     }
     void pick(ServerEnvironmentsSection& section, std::int64_t server, const QString& title) {
-        QComboBox* combo = section.picker(server)->comboBox();
+        QComboBox* combo =
+            inServerLine<EnvironmentPicker>(section, server, "environmentPicker")->comboBox();
         const int index = combo->findText(title);
         ASSERT_GE(index, 0) << title.toStdString();
         combo->setCurrentIndex(index);
@@ -41,15 +43,17 @@ TEST_F(ServerEnvironmentsSectionTest, WithoutServersShowsTheHintOnly) {
     EXPECT_FALSE(findPart<FormText>(section, "emptyHint")->isHidden());
     section.setServers(servers);
     EXPECT_TRUE(findPart<FormText>(section, "emptyHint")->isHidden());
-    EXPECT_EQ(section.order(), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(serverOrder(section), (std::vector<std::int64_t>{1, 2}));
 }
 
 TEST_F(ServerEnvironmentsSectionTest, AutomaticNamesTheLabelAndChoicesAreStoredPerServerKey) {
     ServerEnvironmentsSection section(project, servers, settings);
-    QComboBox* combo = section.picker(1)->comboBox();
+    QComboBox* combo = inServerLine<EnvironmentPicker>(section, 1, "environmentPicker")->comboBox();
     EXPECT_EQ(combo->itemText(0), QStringLiteral("Automatic (Production, from label)"));
     EXPECT_EQ(combo->currentIndex(), 0);
-    EXPECT_EQ(section.picker(2)->comboBox()->itemText(0), QStringLiteral("Automatic"));
+    EXPECT_EQ(
+        inServerLine<EnvironmentPicker>(section, 2, "environmentPicker")->comboBox()->itemText(0),
+        QStringLiteral("Automatic"));
 
     pick(section, 1, QStringLiteral("None"));
     EXPECT_EQ(settings.environmentChoice(project.id, 1), ServerEnvironment::none);
@@ -62,22 +66,24 @@ TEST_F(ServerEnvironmentsSectionTest, AutomaticNamesTheLabelAndChoicesAreStoredP
 
     // The same server number in another project keeps its own choice.
     settings.setEnvironment(ServerEnvironment::staging, QUuid::createUuid(), 2);
-    EXPECT_EQ(section.picker(2)->comboBox()->currentText(), QStringLiteral("Automatic"));
+    EXPECT_EQ(
+        inServerLine<EnvironmentPicker>(section, 2, "environmentPicker")->comboBox()->currentText(),
+        QStringLiteral("Automatic"));
 }
 
 TEST_F(ServerEnvironmentsSectionTest, APollRenamesAndReordersLinesInPlace) {
     ServerEnvironmentsSection section(project, servers, settings);
-    EnvironmentPicker* first = section.picker(1);
-    FormRow* row = section.row(2);
+    EnvironmentPicker* first = inServerLine<EnvironmentPicker>(section, 1, "environmentPicker");
+    FormRow* row = qobject_cast<FormRow*>(serverLine(section, 2));
 
     auto renamed = servers;
     std::swap(renamed[0], renamed[1]);
     renamed[0].name = "<i>db-new</i>";
     renamed[1].labels.clear();
     section.setServers(renamed);
-    EXPECT_EQ(section.picker(1), first);
-    EXPECT_EQ(section.row(2), row);
-    EXPECT_EQ(section.order(), (std::vector<std::int64_t>{2, 1}));
+    EXPECT_EQ(inServerLine<EnvironmentPicker>(section, 1, "environmentPicker"), first);
+    EXPECT_EQ(qobject_cast<FormRow*>(serverLine(section, 2)), row);
+    EXPECT_EQ(serverOrder(section), (std::vector<std::int64_t>{2, 1}));
     EXPECT_EQ(section.rows().indexOf(row), 1);
     EXPECT_EQ(first->comboBox()->itemText(0), QStringLiteral("Automatic"));
     auto* label = qobject_cast<ServerNameLabel*>(row->label());
@@ -88,8 +94,8 @@ TEST_F(ServerEnvironmentsSectionTest, APollRenamesAndReordersLinesInPlace) {
               QStringLiteral("<i>db-new</i>"));
 
     section.setServers({renamed[1]});
-    EXPECT_EQ(section.picker(2), nullptr);
-    EXPECT_EQ(section.order(), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(inServerLine<EnvironmentPicker>(section, 2, "environmentPicker"), nullptr);
+    EXPECT_EQ(serverOrder(section), (std::vector<std::int64_t>{1}));
 }
 
 }  // namespace

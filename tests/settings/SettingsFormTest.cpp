@@ -22,6 +22,7 @@ namespace corvane {
 namespace {
 
 using testing::findPart;
+using testing::part;
 
 TEST(SettingsFormTest, SectionsKeepTheirOrderAndShowOnlyTheTextsTheyHave) {
     SettingsForm form;
@@ -30,9 +31,9 @@ TEST(SettingsFormTest, SectionsKeepTheirOrderAndShowOnlyTheTextsTheyHave) {
     FormSection* middle = form.insertSection(1, new FormSection(QStringLiteral("Middle")));
     EXPECT_EQ(form.sections(), (QList<FormSection*>{first, middle, last}));
 
-    EXPECT_TRUE(first->headerLabel()->isHidden());
+    EXPECT_TRUE(part<FormText>(*first, "sectionHeader")->isHidden());
     EXPECT_TRUE(first->footerLabel()->isHidden());
-    EXPECT_FALSE(middle->headerLabel()->isHidden());
+    EXPECT_FALSE(part<FormText>(*middle, "sectionHeader")->isHidden());
     EXPECT_TRUE(middle->footerLabel()->isHidden());
     EXPECT_EQ(last->footer(), QStringLiteral("A footer."));
     EXPECT_EQ(last->footerLabel()->textFormat(), Qt::PlainText);

@@ -181,7 +181,8 @@ void CorvaneApp::startMonitor() {
     services.defaults = platform_.defaults;
     services.secrets = platform_.secrets;
     std::shared_ptr<Clock> clock = services.clock;
-    monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services));
+    // A child of the application (and owned here), so it is found in the application's tree.
+    monitor_ = std::make_unique<Monitor>(*store_, *settings_, std::move(services), this);
     panelModel_ = std::make_unique<MonitorPanelModel>(*monitor_);
     agentSetupModel_ = std::make_unique<AgentStoreAgentSetupModel>(
         monitor_->agents(), clock ? clock : SystemClock::shared());

@@ -123,7 +123,6 @@ public:
     AppActions& actions() { return *actions_; }
     GlobalShortcut& shortcut() { return *shortcut_; }
     StatusBarController* statusBar() const { return statusBar_.get(); }
-    Monitor* monitor() const { return monitor_.get(); }
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
 
 private:

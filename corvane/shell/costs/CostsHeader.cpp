@@ -14,7 +14,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/costs/CostsBar.h"
 #include "corvane/shell/costs/CostsFigures.h"
-#include "corvane/shell/costs/CostsView.h"
+#include "corvane/shell/costs/CostsText.h"
 
 namespace corvane {
 
@@ -109,18 +109,18 @@ CostsHeader::CostsHeader(QWidget* parent) : QWidget(parent) {
 }
 
 void CostsHeader::setSummary(const CostsSummary& summary, bool canSetBudget) {
-    QString amount = CostsView::money(summary.monthToDate, summary.currency);
-    QString forecast = CostsView::money(summary.forecast, summary.currency);
+    QString amount = coststext::money(summary.monthToDate, summary.currency);
+    QString forecast = coststext::money(summary.forecast, summary.currency);
     figures_->setTexts(
         amount,
-        QStringLiteral("\u2192 ") + forecast + QStringLiteral(" by ") + CostsView::lastDay(summary),
+        QStringLiteral("\u2192 ") + forecast + QStringLiteral(" by ") + coststext::lastDay(summary),
         summary.isOverBudget());
     bar_->setBarLayout(CostsBarLayout::of(summary));
     bar_->setAccessibleName(QStringLiteral("Spent ") + amount + QStringLiteral(", forecast ") +
                             forecast);
     std::optional<fernhold::Decimal> budget = summary.activeBudget();
     if (budget) {
-        budget_->setText(QStringLiteral("Budget ") + CostsView::money(*budget, summary.currency));
+        budget_->setText(QStringLiteral("Budget ") + coststext::money(*budget, summary.currency));
     }
     budget_->setVisible(budget.has_value());
     setBudget_->setVisible(!budget && canSetBudget);

@@ -9,7 +9,7 @@
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
-#include "corvane/shell/costs/CostsView.h"
+#include "corvane/shell/costs/CostsText.h"
 
 namespace corvane {
 
@@ -56,7 +56,7 @@ void CostsRowView::setRow(const CostsRow& row, double share, const QString& curr
 }
 
 QString CostsRowView::amountText() const {
-    return CostsView::money(row_.monthToDate, currency_);
+    return coststext::money(row_.monthToDate, currency_);
 }
 
 QSize CostsRowView::sizeHint() const {

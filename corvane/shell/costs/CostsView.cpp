@@ -1,18 +1,16 @@
 #include "corvane/shell/costs/CostsView.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <unordered_map>
 #include <utility>
 
 #include "corvane/kit/BackBar.h"
-#include "corvane/kit/Format.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/SectionCaption.h"
@@ -23,6 +21,7 @@
 #include "corvane/shell/costs/CostsModel.h"
 #include "corvane/shell/costs/CostsPlaceholder.h"
 #include "corvane/shell/costs/CostsRowView.h"
+#include "corvane/shell/costs/CostsText.h"
 
 namespace corvane {
 
@@ -102,16 +101,6 @@ std::optional<CostsContent> CostsView::allProjects(const CostsSource& source) {
 
 // --- Texts ---
 
-QString CostsView::money(const fernhold::Decimal& amount, const QString& currency) {
-    return Format::currency(amount, currency, 2);
-}
-
-QString CostsView::lastDay(const CostsSummary& summary) {
-    fernhold::Instant last = summary.monthEnd - std::chrono::seconds(1);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(last.time_since_epoch());
-    return Format::monthDay(QDateTime::fromMSecsSinceEpoch(ms.count(), Qt::UTC).date());
-}
-
 QString CostsView::disclaimer(const CostsSummary& summary) {
     QString text = QStringLiteral(
         "Estimated from list prices \u00D7 hours each resource existed "
@@ -148,7 +137,7 @@ std::optional<QString> CostsView::idleNote(const CostsSummary& summary) {
                            .toLower()
                            .toHtmlEscaped() +
                        QStringLiteral(", ") +
-                       money(line.monthToDate, summary.currency).toHtmlEscaped() +
+                       coststext::money(line.monthToDate, summary.currency).toHtmlEscaped() +
                        QStringLiteral(")");
     }
     QString tail;
@@ -156,7 +145,8 @@ std::optional<QString> CostsView::idleNote(const CostsSummary& summary) {
         tail = QStringLiteral(" and ") + QString::number(summary.idle.size() - 3) +
                QStringLiteral(" more");
     }
-    return QStringLiteral("<b>Idle spend ") + money(total, summary.currency).toHtmlEscaped() +
+    return QStringLiteral("<b>Idle spend ") +
+           coststext::money(total, summary.currency).toHtmlEscaped() +
            QStringLiteral(" this month:</b> ") + written.join(QStringLiteral(", ")) + tail +
            QStringLiteral(".");
 }
@@ -235,7 +225,7 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
     page->addWidget(body_);
     page->addStretch(1);
 
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
+    followAppearance(this, [this] { restyle(); });
     restyle();
     recompose();
 }

@@ -90,10 +90,6 @@ public:
     /// The all-projects body; absent while any project lacks a report.
     static std::optional<CostsContent> allProjects(const CostsSource& source);
 
-    /// An amount in the summary's currency with two fraction digits ("€1,234.50").
-    static QString money(const fernhold::Decimal& amount, const QString& currency);
-    /// The month's last day: one second before its end, abbreviated month and day in UTC.
-    static QString lastDay(const CostsSummary& summary);
     /// How the estimate is made, with the price kind, user prices and missing prices.
     static QString disclaimer(const CostsSummary& summary);
     /// The idle note as rich text (resource names escaped), absent when nothing is idle.

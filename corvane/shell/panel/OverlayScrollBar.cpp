@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
@@ -28,7 +29,7 @@ OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea* area)
     area->installEventFilter(this);
     connect(bar_, &QScrollBar::rangeChanged, this, &OverlayScrollBar::follow);
     connect(bar_, &QScrollBar::valueChanged, this, &OverlayScrollBar::follow);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
     place();
     follow();
 }

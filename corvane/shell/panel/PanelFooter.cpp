@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
@@ -24,7 +25,7 @@ public:
         setContentsMargins(4, 1, 4, 1);
         setForegroundRole(QPalette::WindowText);
         applyColour();
-        connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColour(); });
+        followAppearance(this, [this] { applyColour(); });
     }
 
 protected:
@@ -93,7 +94,7 @@ PanelFooter::PanelFooter(QWidget* parent)
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), &PanelFooter::serversRequested);
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), &PanelFooter::costsRequested);
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), &PanelFooter::settingsRequested);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 template <class Signal>

@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 
 #include "corvane/core/AppSettings.h"
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/Symbols.h"
@@ -142,7 +143,7 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     static_cast<PlainButton*>(retry_)->addContent(title);
     row->addWidget(retry_, 0, Qt::AlignTop);
     connect(retry_, &QAbstractButton::clicked, this, &ProblemBanner::retry);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 void ProblemBanner::setText(const QString& text) {

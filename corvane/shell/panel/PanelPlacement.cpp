@@ -54,6 +54,24 @@ PanelPlacement PanelPlacement::place(const QRectF& available, const QRectF& give
     return result;
 }
 
+QRectF PanelPlacement::trayBarAnchor(const QRectF& bar) {
+    // A point just inside the bar, so that the bar holds it.
+    if (bar.width() >= bar.height()) {
+        return QRectF(bar.left() + bar.width() - 1, bar.center().y(), 0, 0);
+    }
+    return QRectF(bar.center().x(), bar.top() + bar.height() - 1, 0, 0);
+}
+
+QRectF PanelPlacement::edgeAnchor(const QRectF& available, const QRectF& screen) {
+    const bool top = available.top() > screen.top();
+    const bool bottom = available.top() + available.height() < screen.top() + screen.height();
+    if (bottom && !top) {
+        return QRectF(available.left() + available.width(), available.top() + available.height(), 0,
+                      0);
+    }
+    return topRightAnchor(available);
+}
+
 std::optional<double> PanelPlacement::parseScreenHeight(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);

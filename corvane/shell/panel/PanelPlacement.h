@@ -40,6 +40,13 @@ struct PanelPlacement {
     static QRectF topRightAnchor(const QRectF& available) {
         return QRectF(available.left() + available.width(), available.top(), 0, 0);
     }
+    /// The anchor for a tray known only by the desktop panel (bar) that holds it: the end where
+    /// trays sit, the right end of a bar across the screen (the bottom of an upright one).
+    static QRectF trayBarAnchor(const QRectF& bar);
+    /// The anchor when nothing is known of the tray but the usable area of its screen: the
+    /// right end of the edge the desktop keeps for a panel, the bottom one when only the bottom
+    /// is kept, else the top right.
+    static QRectF edgeAnchor(const QRectF& available, const QRectF& screen);
 
     /// The screen-height override as the environment gives it: the decimal number in
     /// CORVANE_SCREEN_HEIGHT, or none when it is missing or not a number.

@@ -1,5 +1,6 @@
 #include "corvane/shell/panel/PopoverView.h"
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/shell/panel/OverlayScrollBar.h"
 
 #include <QAbstractButton>
@@ -144,7 +145,7 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
     connect(&actions_, &AppActions::routeChanged, this, &PopoverView::applyRoute);
     connect(&actions_, &AppActions::openedChanged, this, [this] { setCostProject(std::nullopt); });
     connect(&actions_, &AppActions::screenHeightChanged, this, &PopoverView::scheduleMeasure);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 
     refresh();
     measure();

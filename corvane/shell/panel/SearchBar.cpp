@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
@@ -49,7 +50,7 @@ SearchBar::SearchBar(QWidget* parent)
 
     connect(field_, &QLineEdit::textEdited, this, &SearchBar::queryEdited);
     connect(clear_, &QAbstractButton::clicked, this, &SearchBar::cleared);
-    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    followAppearance(this, [this] { update(); });
 }
 
 QString SearchBar::countText(std::size_t matches) {

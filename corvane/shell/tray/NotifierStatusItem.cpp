@@ -6,6 +6,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <atomic>
 
@@ -74,7 +76,8 @@ void StatusNotifierObject::Scroll(int, const QString&) {}
 NotifierStatusItem::NotifierStatusItem(QDBusConnection bus, QObject* parent)
     : StatusItem(parent),
       bus_(std::move(bus)),
-      desktop_(qEnvironmentVariable("XDG_CURRENT_DESKTOP")) {
+      desktop_(qEnvironmentVariable("XDG_CURRENT_DESKTOP")),
+      readPanel_(&TrayPanelReader::dock) {
     registerNotifierTypes();
     static std::atomic<int> counter{0};
     serviceName_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
@@ -92,8 +95,8 @@ NotifierStatusItem::~NotifierStatusItem() {
 }
 
 TrayInk NotifierStatusItem::ink() const {
-    if (panel_) {
-        return TrayInk::forPanel(*panel_);
+    if (panel_ && panel_->colour) {
+        return TrayInk::forPanel(*panel_->colour);
     }
     if (host_.usualPanel) {
         return TrayInk::forPanelTone(*host_.usualPanel);
@@ -155,6 +158,12 @@ void NotifierStatusItem::show() {
         if (!published_) {
             return;
         }
+        // A panel that comes, goes or moves changes the work area (under a window manager that
+        // keeps one): the item may have been registered before its panel was there.
+        for (QScreen* screen : QGuiApplication::screens()) {
+            connect(screen, &QScreen::availableGeometryChanged, this,
+                    &NotifierStatusItem::readPanel);
+        }
     }
     // Which program owns the watcher decides how the item shows; hosts read the item's menu
     // path once, when it registers, so this comes first.
@@ -211,7 +220,8 @@ void NotifierStatusItem::registerItem(qint64 watcherPid) {
 }
 
 void NotifierStatusItem::readPanel() {
-    const std::optional<QColor> panel = TrayPanelReader::dock(watcherPid_);
+    const std::optional<TrayPanelReader::Panel> panel =
+        readPanel_ ? readPanel_(watcherPid_, itemPoint_) : std::nullopt;
     if (panel == panel_) {
         return;
     }
@@ -225,6 +235,11 @@ void NotifierStatusItem::activate(int x, int y) {
     // Hosts that do not know the position send 0, 0; some send one of their own window's.
     const bool known = host_.trustsPosition && !(x == 0 && y == 0);
     Q_EMIT activated(known ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt);
+    if (known) {
+        // Now the panel that holds the item is known: the one under the press.
+        itemPoint_ = QPoint(x, y);
+        readPanel();
+    }
 }
 
 }  // namespace corvane

@@ -5,11 +5,13 @@
 #include <QDBusObjectPath>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 #include "corvane/shell/tray/NotifierTypes.h"
 #include "corvane/shell/tray/StatusItem.h"
 #include "corvane/shell/tray/TrayHost.h"
+#include "corvane/shell/tray/TrayPanelReader.h"
 #include "corvane/shell/tray/TrayPicture.h"
 
 namespace corvane {
@@ -86,7 +88,9 @@ private:
 /// suits itself to it:
 /// - The glyph and dot go into the item's pictures at the sizes hosts pick from, in the ink that
 ///   stands out from the host's panel: its colour read from the screen where that can be done,
-///   else its usual tone, else our own appearance's ink with an edge.
+///   else its usual tone, else our own appearance's ink with an edge. The panel is read when the
+///   item registers, when a press tells where the item is (the panel that holds that point), when
+///   a screen's work area changes (a panel came, went or moved) and on a light/dark switch.
 /// - The readout goes into the Ayatana label, which GNOME shows beside the icon; where the host
 ///   is not known to show it, the pictures are the readout itself, as on XEmbed trays. It is
 ///   also the tool tip's text, under the title "Corvane".
@@ -111,6 +115,10 @@ public:
     void setContextMenu(QMenu* menu) override;
     /// Hosts tell no geometry; they give the position with each activation.
     QRect geometry() const override { return {}; }
+    /// The dock window that the panel's colour was last read from.
+    std::optional<QRect> trayBar() const override {
+        return panel_ ? std::optional<QRect>(panel_->frame) : std::nullopt;
+    }
     /// Publishes the item, finds out which host owns the watcher and registers with it.
     void show() override;
     bool hosted() const override { return registered_; }
@@ -129,6 +137,12 @@ public:
     bool menuPublished() const { return menu_ != nullptr && !host_.menuOnPrimary; }
     /// The ink of the pictures now.
     TrayInk ink() const;
+
+    /// Reads the host's panel: the process that owns the watcher, and the place of the last press
+    /// where the host told one. The screen's dock windows unless set. For tests.
+    using PanelReader = std::function<std::optional<TrayPanelReader::Panel>(
+        qint64 watcherPid, std::optional<QPoint> itemPoint)>;
+    void setPanelReader(PanelReader read) { readPanel_ = std::move(read); }
 
 private:
     friend class StatusNotifierObject;
@@ -150,7 +164,10 @@ private:
     QString desktop_;
     TrayHost host_;
     qint64 watcherPid_ = 0;
-    std::optional<QColor> panel_;
+    PanelReader readPanel_;
+    std::optional<TrayPanelReader::Panel> panel_;
+    /// Where the host last said a press on the item was.
+    std::optional<QPoint> itemPoint_;
     bool published_ = false;
     bool registered_ = false;
 };

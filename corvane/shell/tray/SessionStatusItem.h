@@ -39,6 +39,7 @@ public:
     void setToolTip(const QString& text) override;
     void setContextMenu(QMenu* menu) override;
     QRect geometry() const override;
+    std::optional<QRect> trayBar() const override { return current_->trayBar(); }
     void show() override;
     /// Hosted while a watcher is on the bus, or while an XEmbed tray is.
     bool hosted() const override;

@@ -1,5 +1,6 @@
 #include "corvane/shell/tray/StatusBarController.h"
 
+#include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/tray/StatusIcon.h"
 #include "corvane/shell/tray/SwayWorkArea.h"
@@ -91,8 +92,7 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
     });
     connect(&model_, &TrayModel::changed, this, &StatusBarController::scheduleTrack);
     // The glyph's colours follow the appearance: a light/dark switch redraws it.
-    connect(Theme::instance(), &Theme::appearanceChanged, this,
-            &StatusBarController::scheduleTrack);
+    followAppearance(this, &StatusBarController::scheduleTrack);
 
     QPointer<StatusBarController> self(this);
     actions_.setOpenPanel([self] {
@@ -128,6 +128,18 @@ std::optional<QRect> StatusBarController::placement(double height) {
             anchor = QRectF(QPointF(*clickPoint_), QSizeF(0, 0));
         }
     }
+    std::optional<QRectF> bar;
+    if (screen == nullptr) {
+        // Where the item's own place is not known, the panel that holds the tray is (a hand-over
+        // from a second start, the hot key, a press without a position).
+        if (const std::optional<QRect> trayBar = item_->trayBar()) {
+            screen = QGuiApplication::screenAt(trayBar->center());
+            if (screen != nullptr) {
+                bar = QRectF(*trayBar);
+                anchor = PanelPlacement::trayBarAnchor(*bar);
+            }
+        }
+    }
     const bool anchored = screen != nullptr;
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
@@ -142,10 +154,9 @@ std::optional<QRect> StatusBarController::placement(double height) {
         area = findWorkArea_(area).value_or(area);
     }
     if (!anchored) {
-        anchor = PanelPlacement::topRightAnchor(QRectF(area));
+        anchor = PanelPlacement::edgeAnchor(QRectF(area), QRectF(screen->geometry()));
     }
-    std::optional<QRectF> bar;
-    if (findBar_) {
+    if (!bar && findBar_) {
         if (const std::optional<QRect> found = findBar_(anchor.center().toPoint())) {
             bar = QRectF(*found);
         }

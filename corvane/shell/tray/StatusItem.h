@@ -48,6 +48,9 @@ public:
     virtual void setContextMenu(QMenu* menu) = 0;
     /// Where the item is on the screen; empty when the host does not tell.
     virtual QRect geometry() const = 0;
+    /// The desktop panel that holds the item, where the desktop shows it (a dock window found on
+    /// the screen); none where nothing is known of it.
+    virtual std::optional<QRect> trayBar() const { return std::nullopt; }
     virtual void show() = 0;
     /// Whether a tray host shows the item now (or will, once shown).
     virtual bool hosted() const = 0;

@@ -17,12 +17,12 @@ namespace corvane::TrayPanelReader {
 
 namespace {
 
-/// The 32-bit values of a window's property.
+/// The 32-bit values of a window's property, at most `longest` of them.
 std::vector<uint32_t> readerProperty(xcb_connection_t* connection, xcb_window_t window,
-                                     xcb_atom_t property, xcb_atom_t type) {
+                                     xcb_atom_t property, xcb_atom_t type, uint32_t longest = 32) {
     std::vector<uint32_t> values;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, 32), nullptr);
+        connection, xcb_get_property(connection, 0, window, property, type, 0, longest), nullptr);
     if (reply != nullptr && reply->format == 32) {
         const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
         values.assign(data, data + xcb_get_property_value_length(reply) / 4);
@@ -110,6 +110,40 @@ struct ReaderDock {
     qint64 pid = 0;
 };
 
+/// The windows to look at for docks: the window manager's clients, and the top-level windows and
+/// those up to two levels under them. A reparenting window manager puts each client in a frame,
+/// and KWin a wrapper between the two; without a window manager the panels are top-level.
+std::vector<xcb_window_t> readerCandidates(xcb_connection_t* connection, xcb_window_t root) {
+    std::vector<xcb_window_t> candidates = readerProperty(
+        connection, root, xcbtray::atom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 1u << 16);
+    std::vector<xcb_window_t> level = readerChildren(connection, root);
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+        candidates.insert(candidates.end(), level.begin(), level.end());
+        if (depth == 2) {
+            break;
+        }
+        // The children of every window of this level, asked for at once.
+        std::vector<xcb_query_tree_cookie_t> cookies;
+        cookies.reserve(level.size());
+        for (xcb_window_t window : level) {
+            cookies.push_back(xcb_query_tree(connection, window));
+        }
+        std::vector<xcb_window_t> next;
+        for (xcb_query_tree_cookie_t cookie : cookies) {
+            xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, cookie, nullptr);
+            if (reply != nullptr) {
+                const xcb_window_t* list = xcb_query_tree_children(reply);
+                next.insert(next.end(), list, list + xcb_query_tree_children_length(reply));
+            }
+            std::free(reply);
+        }
+        level = std::move(next);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    return candidates;
+}
+
 /// The mapped dock windows (desktop panels) on the screen.
 std::vector<ReaderDock> readerDocks() {
     std::vector<ReaderDock> docks;
@@ -128,25 +162,31 @@ std::vector<ReaderDock> readerDocks() {
     if (type == XCB_ATOM_NONE || dockType == XCB_ATOM_NONE) {
         return docks;
     }
-    // Docks are top-level windows; under a reparenting window manager, one level further down.
-    std::vector<xcb_window_t> candidates = readerChildren(connection, root);
-    const size_t topLevels = candidates.size();
-    for (size_t i = 0; i < topLevels; ++i) {
-        for (xcb_window_t child : readerChildren(connection, candidates[i])) {
-            candidates.push_back(child);
-        }
-    }
+    const std::vector<xcb_window_t> candidates = readerCandidates(connection, root);
+    // Every candidate's type asked for at once: one round trip, not one per window.
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(candidates.size());
     for (xcb_window_t window : candidates) {
-        const std::vector<uint32_t> types = readerProperty(connection, window, type, XCB_ATOM_ATOM);
-        if (std::find(types.begin(), types.end(), dockType) == types.end()) {
+        cookies.push_back(xcb_get_property(connection, 0, window, type, XCB_ATOM_ATOM, 0, 32));
+    }
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookies[i], nullptr);
+        bool isDock = false;
+        if (reply != nullptr && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            isDock = std::find(data, data + count, dockType) != data + count;
+        }
+        std::free(reply);
+        if (!isDock) {
             continue;
         }
-        const QRect frame = readerFrame(connection, window, root);
+        const QRect frame = readerFrame(connection, candidates[i], root);
         if (frame.isEmpty()) {
             continue;
         }
         const std::vector<uint32_t> owner =
-            readerProperty(connection, window, pidAtom, XCB_ATOM_CARDINAL);
+            readerProperty(connection, candidates[i], pidAtom, XCB_ATOM_CARDINAL);
         docks.push_back(ReaderDock{frame, owner.empty() ? 0 : qint64(owner.front())});
     }
     return docks;
@@ -154,22 +194,30 @@ std::vector<ReaderDock> readerDocks() {
 
 }  // namespace
 
-std::optional<QColor> dock(qint64 pid) {
+std::optional<Panel> dock(qint64 pid, std::optional<QPoint> at) {
     const std::vector<ReaderDock> docks = readerDocks();
     if (docks.empty()) {
         return std::nullopt;
     }
-    QRect chosen = docks.front().frame;
-    for (const ReaderDock& candidate : docks) {
-        if (pid > 0 && candidate.pid == pid) {
-            chosen = candidate.frame;
-            break;
-        }
+    const auto holding = [&](const ReaderDock& candidate) {
+        return at && candidate.frame.contains(*at);
+    };
+    const auto owned = [&](const ReaderDock& candidate) { return pid > 0 && candidate.pid == pid; };
+    auto chosen = std::find_if(docks.begin(), docks.end(), holding);
+    if (chosen == docks.end()) {
+        chosen = std::find_if(docks.begin(), docks.end(), owned);
     }
+    if (chosen == docks.end()) {
+        chosen = docks.begin();
+    }
+    Panel panel{chosen->frame, std::nullopt};
     QRect grabbed;
-    const QImage image = readerGrab(chosen, &grabbed);
+    const QImage image = readerGrab(chosen->frame, &grabbed);
     // A panel may well be of one colour throughout before it shows our item.
-    return image.isNull() ? std::nullopt : TrayBackdrop::commonest(image);
+    if (!image.isNull()) {
+        panel.colour = TrayBackdrop::commonest(image);
+    }
+    return panel;
 }
 
 std::optional<QRect> dockAt(const QPoint& point) {

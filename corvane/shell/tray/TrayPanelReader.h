@@ -19,9 +19,21 @@ namespace TrayPanelReader {
 /// window managers).
 std::optional<QColor> around(const QRect& icon);
 
-/// The colour of the dock window (a desktop panel) of the process `pid`, or of the first dock
-/// window when none is that process's: the commonest colour of the whole window.
-std::optional<QColor> dock(qint64 pid);
+/// A desktop panel as read from the screen: its dock window's rectangle and the commonest colour
+/// of its pixels (none when they could not be read).
+struct Panel {
+    QRect frame;
+    std::optional<QColor> colour;
+
+    bool operator==(const Panel& other) const = default;
+};
+
+/// The dock window (a desktop panel) of the process `pid`, or the first dock window when none is
+/// that process's; with `at`, the dock window that holds that point comes before either. Dock
+/// windows are found in the window manager's list of its clients, and among the top-level
+/// windows and two levels under them (window managers that keep a frame and a wrapper round
+/// each client, as KWin does, and none at all).
+std::optional<Panel> dock(qint64 pid, std::optional<QPoint> at = std::nullopt);
 
 /// The rectangle of the dock window (a desktop panel) that holds `point`, if any.
 std::optional<QRect> dockAt(const QPoint& point);

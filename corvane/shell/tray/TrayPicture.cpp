@@ -333,6 +333,45 @@ bool blank(const QImage& image) {
     return true;
 }
 
+double fillContrast(const QImage& before, const QImage& after, const QColor& panel,
+                    std::optional<QColor> dot) {
+    const QImage was = before.convertToFormat(QImage::Format_RGB32);
+    const QImage now = after.convertToFormat(QImage::Format_RGB32);
+    if (was.size() != now.size() || now.isNull()) {
+        return 1;
+    }
+    const auto changed = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < now.width() && y < now.height() &&
+               now.pixel(x, y) != was.pixel(x, y);
+    };
+    // The inside: what changed where everything round it changed as well. A glyph too thin to
+    // have an inside is judged by all it changed.
+    QImage inside(now.size(), QImage::Format_ARGB32);
+    QImage all(now.size(), QImage::Format_ARGB32);
+    inside.fill(Qt::transparent);
+    all.fill(Qt::transparent);
+    bool anyInside = false;
+    for (int y = 0; y < now.height(); ++y) {
+        for (int x = 0; x < now.width(); ++x) {
+            if (!changed(x, y)) {
+                continue;
+            }
+            all.setPixel(x, y, now.pixel(x, y));
+            bool surrounded = true;
+            for (int dy = -1; dy <= 1 && surrounded; ++dy) {
+                for (int dx = -1; dx <= 1 && surrounded; ++dx) {
+                    surrounded = changed(x + dx, y + dy);
+                }
+            }
+            if (surrounded) {
+                inside.setPixel(x, y, now.pixel(x, y));
+                anyInside = true;
+            }
+        }
+    }
+    return bodyContrast(anyInside ? inside : all, panel, dot);
+}
+
 double bodyContrast(const QImage& picture, const QColor& panel, std::optional<QColor> dot) {
     // The picture's opaque pixels are sorted into bins of near colours; the body is the bin that
     // covers the most of it. The blend along a border spreads over many bins, a fill or an edge

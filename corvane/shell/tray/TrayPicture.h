@@ -100,6 +100,14 @@ bool blank(const QImage& image);
 double bodyContrast(const QImage& picture, const QColor& panel,
                     std::optional<QColor> dot = std::nullopt);
 
+/// How the fill of a glyph on a panel stands out from the panel's colour `panel`, from pictures of
+/// the same place without the glyph (`before`) and with it (`after`): the body colour (as
+/// `bodyContrast` finds it) of the changed pixels whose eight neighbours changed too, the inside
+/// of the glyph's shape, without its outermost pixels, where an edge of another colour lies. The
+/// status dot is left out. 1 when nothing changed.
+double fillContrast(const QImage& before, const QImage& after, const QColor& panel,
+                    std::optional<QColor> dot = std::nullopt);
+
 }  // namespace TrayBackdrop
 
 }  // namespace corvane

@@ -114,12 +114,17 @@ int main(int argc, char** argv) {
     panel.setContent(new PopoverView(world.model, world.actions, pages, world.clock));
     panel.show();
 
-    Tip* tip = Tip::attach(figure, QStringLiteral("Share of the hours the server was running."));
+    Tip::attach(figure, QStringLiteral("Share of the hours the server was running."));
     QTimer::singleShot(300, [figure] { QTest::mouseClick(figure, Qt::LeftButton); });
 
     const QString shots = parser.value("shots");
     auto report = [&] {
-        QWidget* popover = tip->popover();
+        QWidget* popover = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == Tip::popoverName && window->isVisible()) {
+                popover = window;
+            }
+        }
         if (popover == nullptr || !popover->isVisible()) {
             std::printf("no tip\n");
             std::fflush(stdout);

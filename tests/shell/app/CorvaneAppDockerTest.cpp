@@ -67,14 +67,14 @@ TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {
         testing::resultOf(app.store().add("Shop", "token", fernhold::TokenAccess::readOnly));
     app.launch();
     ASSERT_TRUE(testing::spinUntil([&] {
-        ProjectPoller* poller = app.monitor()->poller(project);
+        ProjectPoller* poller = app.findChild<Monitor*>()->poller(project);
         return poller && poller->data().lastUpdated.has_value();
     }));
 
     AgentState state;
     state.snapshot = fernhold::AgentSnapshot{};
     state.snapshot->docker = testing::dockerFixture("docker-groups-mixed.json");
-    app.monitor()->agents().setStates({{AgentStore::serverKey(project, 42), state}});
+    app.findChild<Monitor*>()->agents().setStates({{AgentStore::serverKey(project, 42), state}});
 
     app.statusBar()->show();
     auto* view = qobject_cast<PopoverView*>(app.statusBar()->panel().content());
@@ -90,14 +90,14 @@ TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {
 
     // A later reading reaches the same panel.
     state.snapshot->docker->containers.pop_back();
-    app.monitor()->agents().setStates({{AgentStore::serverKey(project, 42), state}});
+    app.findChild<Monitor*>()->agents().setStates({{AgentStore::serverKey(project, 42), state}});
     EXPECT_EQ(testing::part(*page, "dockerPanel")->findChild<DockerPanel*>(), panel);
     EXPECT_EQ(testing::part<QLabel>(*panel, "containersSummary")->text(), "6 of 9 running");
 
     // The group's state goes to the application's agent store.
-    panel->card("project:web")->header()->click();
-    EXPECT_EQ(app.monitor()->agents().dockerGroups().count(AgentStore::serverKey(project, 42) +
-                                                           "|project:web"),
+    testing::groupCard(*panel, "project:web")->header()->click();
+    EXPECT_EQ(app.findChild<Monitor*>()->agents().dockerGroups().count(
+                  AgentStore::serverKey(project, 42) + "|project:web"),
               1u);
 
     // The application's clock is the real one: a running container, in an open group at any time.

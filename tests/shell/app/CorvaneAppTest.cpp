@@ -190,7 +190,7 @@ TEST(CorvaneAppTest, AServerOpensItsPageAndEscapeGoesBackToTheList) {
         testing::resultOf(app.store().add("Shop", "token", fernhold::TokenAccess::readOnly));
     app.launch();
     ASSERT_TRUE(testing::spinUntil([&] {
-        ProjectPoller* poller = app.monitor()->poller(project);
+        ProjectPoller* poller = app.findChild<Monitor*>()->poller(project);
         return poller && poller->data().lastUpdated.has_value();
     }));
     app.statusBar()->show();

@@ -107,9 +107,9 @@ public:
         app->launch();
         const bool polled = spinUntil([&] {
             for (const QUuid& project : {named, other}) {
-                ProjectPoller* poller = app->monitor()->poller(project);
+                ProjectPoller* poller = app->findChild<Monitor*>()->poller(project);
                 if (!poller || !poller->data().lastUpdated ||
-                    !app->monitor()->costReport(project)) {
+                    !app->findChild<Monitor*>()->costReport(project)) {
                     return false;
                 }
             }
@@ -122,14 +122,14 @@ public:
         state.snapshot->docker = dockerFixture("docker-groups-mixed.json");
         state.snapshot->docker->containers.front().name = serverName.toStdString();
         container = serverName;
-        app->monitor()->agents().setStates({{AgentStore::serverKey(named, 2), state}});
+        app->findChild<Monitor*>()->agents().setStates({{AgentStore::serverKey(named, 2), state}});
 
         // A stopped server's alert fires once it was seen down in a few polls.
         const bool alerted = spinUntil([&] {
-            if (!app->monitor()->allAlerts().empty()) {
+            if (!app->findChild<Monitor*>()->allAlerts().empty()) {
                 return true;
             }
-            app->monitor()->refreshNow();
+            app->findChild<Monitor*>()->refreshNow();
             return false;
         });
         EXPECT_TRUE(alerted);
@@ -338,8 +338,8 @@ TEST(PanelNamesTest, AnyNameKeepsEveryPageInsideThePanel) {
              w.inView(std::nullopt);
              w.post(PanelRoute{PanelRoute::Servers{}});
              ASSERT_TRUE(spinUntil([&] {
-                 w.app->monitor()->refreshNow();
-                 return w.app->monitor()->problem().has_value();
+                 w.app->findChild<Monitor*>()->refreshNow();
+                 return w.app->findChild<Monitor*>()->problem().has_value();
              }));
              NamesApp::settle();
              ASSERT_NE(panelBanner(*w.view), nullptr);

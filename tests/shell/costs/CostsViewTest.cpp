@@ -25,6 +25,7 @@
 #include "corvane/shell/costs/CostsModel.h"
 #include "corvane/shell/costs/CostsPlaceholder.h"
 #include "corvane/shell/costs/CostsRowView.h"
+#include "corvane/shell/costs/CostsText.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "support/ui/CostsFixtures.h"
 #include "support/ui/Parts.h"
@@ -148,9 +149,9 @@ TEST(CostsViewTest, AllProjectsSumBudgetsOnlyWhenEveryProjectHasOne) {
 TEST(CostsViewTest, WritesMoneyDatesAndTheDisclaimer) {
     CostsSummary summary({report({}, "EUR", fernhold::PriceKind::net, at("2025-02-01T00:00:00Z"))},
                          std::nullopt, at("2025-01-10T00:00:00Z"));
-    EXPECT_EQ(CostsView::money(dec("1234.5"), "EUR"), QString::fromUtf8("€1,234.50"));
-    EXPECT_EQ(CostsView::money(dec("0"), "USD"), "$0.00");
-    EXPECT_EQ(CostsView::lastDay(summary), "Jan 31");
+    EXPECT_EQ(coststext::money(dec("1234.5"), "EUR"), QString::fromUtf8("€1,234.50"));
+    EXPECT_EQ(coststext::money(dec("0"), "USD"), "$0.00");
+    EXPECT_EQ(coststext::lastDay(summary), "Jan 31");
 
     const QString base =
         QString::fromUtf8("Estimated from list prices × hours each resource existed this month, ");
@@ -435,8 +436,8 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     ready.reports[two.shop.id].lines.clear();
     view.setSource(ready);
     EXPECT_TRUE(costRowViews(view).empty());
-    EXPECT_TRUE(part<EmptyLine>(view, "costsEmpty")->textLabel()->isVisible());
-    EXPECT_EQ(part<EmptyLine>(view, "costsEmpty")->textLabel()->text(),
+    EXPECT_TRUE(part<QLabel>(view, "costsEmpty/emptyText")->isVisible());
+    EXPECT_EQ(part<QLabel>(view, "costsEmpty/emptyText")->text(),
               "Nothing billed in this project this month.");
     EXPECT_EQ(part<CostsFigures>(view, "costsFigures")->amount(), QString::fromUtf8("€0.00"));
     EXPECT_EQ(part<CostsBar>(view, "costsBar")->barLayout().forecast, 0.0);

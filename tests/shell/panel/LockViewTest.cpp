@@ -390,7 +390,7 @@ TEST(LockViewTest, TheFieldHasTheKeyboardWheneverThePanelShowsTheLockPage) {
         }
         world.sleep->sleep();
         world.sleep->wake();
-        ASSERT_TRUE(world.app->monitor()->locked());
+        ASSERT_TRUE(world.app->findChild<Monitor*>()->locked());
         ASSERT_TRUE(world.open());
         EXPECT_EQ(world.focusName(), QStringLiteral("passwordField"));
 
@@ -410,7 +410,8 @@ TEST(LockViewTest, TheFieldHasTheKeyboardWheneverThePanelShowsTheLockPage) {
         EXPECT_EQ(world.focusName(), QStringLiteral("passwordField")) << "after reopening";
 
         world.typeIn(QStringLiteral("secret"));
-        ASSERT_TRUE(testing::spinUntil([&] { return !world.app->monitor()->locked(); }));
+        ASSERT_TRUE(
+            testing::spinUntil([&] { return !world.app->findChild<Monitor*>()->locked(); }));
     }
 }
 

@@ -16,6 +16,7 @@ using fernhold::Severity;
 using testing::firing;
 using testing::loadedData;
 using testing::makeServer;
+using testing::part;
 
 TEST(ProjectHeader, SummaryAndColourTable) {
     const ProjectData loading;
@@ -90,14 +91,14 @@ TEST(ProjectHeader, ChevronAndTooltipFollowTheCollapsedState) {
 
 TEST(EmptyLine, TextIsPlainAndTheLinkOptional) {
     EmptyLine line(QStringLiteral("<b>Nothing</b> billed"));
-    EXPECT_EQ(line.textLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(part<QLabel>(line, "emptyText")->textFormat(), Qt::PlainText);
     EXPECT_EQ(line.text(), "<b>Nothing</b> billed");
-    EXPECT_TRUE(line.linkLabel()->isHidden());
+    EXPECT_TRUE(part<QLabel>(line, "emptyLink")->isHidden());
     line.setContent("No servers in this project yet.",
                     EmptyLine::Link{"Open Hetzner Console", consoleProjectsAddress()});
-    EXPECT_FALSE(line.linkLabel()->isHidden());
-    EXPECT_TRUE(line.linkLabel()->openExternalLinks());
-    EXPECT_TRUE(line.linkLabel()->text().contains("Open Hetzner Console"));
+    EXPECT_FALSE(part<QLabel>(line, "emptyLink")->isHidden());
+    EXPECT_TRUE(part<QLabel>(line, "emptyLink")->openExternalLinks());
+    EXPECT_TRUE(part<QLabel>(line, "emptyLink")->text().contains("Open Hetzner Console"));
 }
 
 TEST(ServerRowPlaceholder, RestsDimWithoutAnimations) {

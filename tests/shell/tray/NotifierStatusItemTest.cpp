@@ -495,6 +495,77 @@ TEST_F(NotifierStatusItemTest, TheHostDecidesTheMenuThePicturesAndTheToolTip) {
     }
 }
 
+TEST_F(NotifierStatusItemTest, OnPlasmaTheInkFollowsThePanelThatHoldsTheItem) {
+    // Plasma's light panel beside the dark look of the windows. The watcher's process (kded)
+    // has no dock window; the panel may not be on the screen yet when the item registers, and
+    // a press tells where the item is.
+    const QColor light(0xef, 0xf0, 0xf1);
+    const QRect bottom(0, 756, 1280, 44);
+    const TrayPanelReader::Panel panel{bottom, light};
+    const QPoint onPanel(1064, 777);
+    struct Case {
+        const char* name;
+        std::optional<TrayPanelReader::Panel> byWatcher;  // what the screen shows at registration
+        std::optional<QPoint> press;                      // where the host says the press was
+        TrayInk before;
+        TrayInk after;
+    };
+    const TrayInk panelInk = TrayInk::forPanel(light);
+    const TrayInk ownInk = TrayInk::forAppearance(Appearance::dark);
+    const Case cases[] = {
+        {"the panel on the screen at registration", panel, std::nullopt, panelInk, panelInk},
+        {"the panel shown after registration, then a press on it", std::nullopt, onPanel, ownInk,
+         panelInk},
+        {"a press whose place the host does not tell", std::nullopt, QPoint(0, 0), ownInk, ownInk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->stop();
+        ASSERT_TRUE(host->start());
+        std::vector<std::pair<qint64, std::optional<QPoint>>> asked;
+        NotifierStatusItem item;
+        item.setDesktop(QStringLiteral("KDE"));
+        item.setPanelReader([&](qint64 pid, std::optional<QPoint> at) {
+            asked.emplace_back(pid, at);
+            if (at && bottom.contains(*at)) {
+                return std::optional<TrayPanelReader::Panel>(panel);
+            }
+            return c.byWatcher;
+        });
+        StatusItemContent dark = content(QString(), MenuBarReadout::none);
+        dark.appearance = Appearance::dark;
+        item.setContent(dark);
+        item.show();
+        ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front().first, QCoreApplication::applicationPid())
+            << "the panel is looked for by the watcher's process";
+        EXPECT_EQ(item.ink(), c.before);
+        EXPECT_EQ(item.trayBar(), c.byWatcher ? std::optional<QRect>(bottom) : std::nullopt);
+
+        host->listen(item.serviceName());
+        host->itemProperty(item.serviceName(), QStringLiteral("Id"));
+        host->forgetSignals();
+        host->call(item.serviceName(), NotifierStatusItem::itemPath,
+                   QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"),
+                   {c.press->x(), c.press->y()});
+        EXPECT_EQ(item.ink(), c.after);
+        host->itemProperty(item.serviceName(), QStringLiteral("Id"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host->signalsNamed("NewIcon").size(), c.before == c.after ? 0u : 1u);
+        // The pictures the host reads are drawn in that ink.
+        const SniIconPixmapList pixmaps = notifierCast<SniIconPixmapList>(
+            *host->itemProperty(item.serviceName(), QStringLiteral("IconPixmap")));
+        ASSERT_FALSE(pixmaps.isEmpty());
+        EXPECT_EQ(pixmaps.front().toImage(),
+                  TrayPicture::glyph(pixmaps.front().width, QColor(Qt::green), c.after)
+                      .convertToFormat(QImage::Format_ARGB32));
+        if (c.after == panelInk) {
+            EXPECT_EQ(item.trayBar(), std::optional<QRect>(bottom));
+        }
+    }
+}
+
 TEST_F(NotifierStatusItemTest, TheSessionItemFollowsTheWatcherAwayAndBack) {
     auto session = makeSessionItem();
     ASSERT_EQ(session->kind(), SessionStatusItem::Kind::notifier);

@@ -298,6 +298,64 @@ TEST_F(StatusBarControllerTest, WhereOnlyTheCompositorKnowsTheBarsThePanelKeepsC
     EXPECT_LT(controller->panel().geometry().top(), area.top());
 }
 
+TEST_F(StatusBarControllerTest, WithoutTheItemsPlaceThePanelOpensByTheBarThatHoldsTheTray) {
+    // A hand-over from a second start (or the hot key) before any press told where the item is:
+    // the panel goes where a press on the item would open it, as far as the desktop tells.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), screen);
+    const QRect bottomBar(screen.left(), screen.bottom() - 43, screen.width(), 44);
+    const QRect topBar(screen.left(), screen.top(), screen.width(), 32);
+    const int right = screen.right() - 8;  // the panel's right edge, 8 px from the screen's
+    struct Case {
+        const char* name;
+        std::optional<QRect> trayBar;
+        std::optional<QRect> workArea;  // where only the work area tells the bar's edge
+        bool above;                     // the panel ends above the bottom bar
+    };
+    const Case cases[] = {
+        {"the tray's bar at the bottom", bottomBar, std::nullopt, true},
+        {"the tray's bar at the top", topBar, std::nullopt, false},
+        {"a work area that keeps the bottom edge", std::nullopt,
+         screen.adjusted(0, 0, 0, -bottomBar.height()), true},
+        {"a work area that keeps the top edge", std::nullopt, screen.adjusted(0, 32, 0, 0), false},
+        {"a work area that keeps both edges", std::nullopt, screen.adjusted(0, 32, 0, -44), false},
+        {"nothing known", std::nullopt, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        controller.reset();
+        make();
+        tray->place = QRect();
+        tray->bar = c.trayBar;
+        controller->setBarFinder({});
+        controller->setWorkAreaFinder([c](QRect) { return c.workArea; });
+        controller->show();
+        ASSERT_TRUE(controller->panelVisible()) << c.name;
+        const QRect frame = controller->panel().geometry();
+        EXPECT_EQ(frame.right(), right) << c.name;
+        if (c.above) {
+            EXPECT_EQ(frame.bottom() + 1, bottomBar.top() - 5) << c.name << ": above the bar";
+        } else {
+            const int barBottom = c.trayBar || c.workArea ? screen.top() + 32 : screen.top();
+            EXPECT_EQ(frame.top(), barBottom + 5) << c.name << ": at the top, under any bar";
+        }
+    }
+
+    // Once a press told the item's place, a hand-over opens there, by the item.
+    controller->close();
+    clock->advance(1s);
+    tray->bar = bottomBar;
+    const QPoint press(screen.left() + 300, bottomBar.center().y());
+    tray->click(press);
+    ASSERT_TRUE(controller->panelVisible());
+    const QRect byClick = controller->panel().geometry();
+    EXPECT_EQ(byClick.left() + PanelPlacement::width / 2, press.x());
+    controller->close();
+    clock->advance(1s);
+    controller->toggle();
+    ASSERT_TRUE(controller->panelVisible());
+    EXPECT_EQ(controller->panel().geometry(), byClick);
+}
+
 TEST_F(StatusBarControllerTest, EscapeClosesThePanel) {
     make();
     controller->show();

@@ -1,15 +1,28 @@
 // Shows the tray item on the running X display beside a real tray host, grabs its slot and checks
 // what a user would see: the item shows, a press on it reaches us, the readout's digits fill at
 // least 60% of the slot's height (XEmbed) or the readout is on the panel or in the tooltip that a
-// hover shows (StatusNotifierItem), and the glyph stands out from the panel. Run by
-// scripts/tray-hosts under Xvfb; prints one line of figures and exits with 1 on a failed check.
+// hover shows (StatusNotifierItem), and the glyph stands out from the panel: its fill, not only an
+// edge round it, by 3:1. Run by scripts/tray-hosts under Xvfb; prints one line of figures and
+// exits with 1 on a failed check.
 //
 //   tray_host_check [--readout TEXT] [--appearance light|dark] [--button 1|3] [--shot FILE]
+//                   [--any-bar]
 //   tray_host_check --screen FILE            saves the whole screen
-//   tray_host_check --before FILE --after FILE [--strip x,y,w,h]
+//   tray_host_check --nested-dock
+//       shows a dock window of one colour inside a frame and a wrapper, as KWin keeps its
+//       clients, and fails unless the panel reader finds it and reads its colour
+//   tray_host_check --tone FILE --strip x,y,w,h
+//       prints whether the commonest colour of that part of a screenshot is "light" or "dark",
+//       and the colour
+//   tray_host_check --before FILE --after FILE [--strip x,y,w,h] [--any-bar]
 //       finds the item that appeared in the panel between two screenshots (the group of changed
-//       columns with the most changed pixels), prints "x y w h standing-out", and fails when there
-//       is none or when fewer than 12 of its pixels reach 3:1 against the panel's own colour
+//       columns with the most changed pixels), prints "x y w h standing-out panel fill", and
+//       fails when there is none, when fewer than 12 of its pixels reach 3:1 against the panel's
+//       own colour, or when its fill does not
+//
+// --any-bar: the host's bar may be of any colour and cannot be read (waybar): the item's fill
+// follows our appearance and a wide edge reads where it does not, so only the count of pixels
+// that stand out is required; the fill's contrast is printed all the same.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -29,7 +42,9 @@
 #include <vector>
 
 #include "corvane/shell/tray/SessionStatusItem.h"
+#include "corvane/shell/tray/TrayPanelReader.h"
 #include "corvane/shell/tray/TrayPicture.h"
+#include "corvane/shell/tray/XcbAtoms.h"
 
 namespace {
 
@@ -162,6 +177,60 @@ QRgb checkCommonest(const QImage& image) {
         ->first;
 }
 
+/// A dock window of `colour` at `place`, two levels under a frame of its own: the frame a child of
+/// the root window (and left alone by any window manager), a wrapper in it, the dock in that.
+/// Returns 0 when the panel reader finds the dock and its colour.
+int checkNestedDock(const QRect& place, const QColor& colour) {
+    xcb_connection_t* connection = xcbtray::connection();
+    if (connection == nullptr) {
+        std::printf("no X display\n");
+        return 2;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const uint32_t pixel = colour.rgb() & 0xffffffu;
+    xcb_window_t parent = screen->root;
+    std::vector<xcb_window_t> windows;
+    for (int level = 0; level < 3; ++level) {
+        const xcb_window_t window = xcb_generate_id(connection);
+        const bool top = level == 0;
+        const uint32_t values[] = {pixel, 1};
+        xcb_create_window(
+            connection, XCB_COPY_FROM_PARENT, window, parent, int16_t(top ? place.x() : 0),
+            int16_t(top ? place.y() : 0), uint16_t(place.width()), uint16_t(place.height()), 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+            uint32_t(XCB_CW_BACK_PIXEL) | (top ? uint32_t(XCB_CW_OVERRIDE_REDIRECT) : 0u), values);
+        windows.push_back(window);
+        parent = window;
+    }
+    const xcb_window_t dock = windows.back();
+    const xcb_atom_t dockType = xcbtray::atom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, dock,
+                        xcbtray::atom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &dockType);
+    const uint32_t pid = uint32_t(QCoreApplication::applicationPid());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, dock,
+                        xcbtray::atom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        xcb_map_window(connection, *it);
+    }
+    xcb_flush(connection);
+    checkPause(500);
+    const std::optional<TrayPanelReader::Panel> found = TrayPanelReader::dock(0, place.center());
+    const std::optional<QRect> at = TrayPanelReader::dockAt(place.center());
+    const bool ok = found && found->frame == place && found->colour == colour && at == place;
+    std::printf("nested dock %s: found=%s colour=%s\n", ok ? "read" : "missed",
+                found ? qPrintable(QStringLiteral("%1x%2+%3+%4")
+                                       .arg(found->frame.width())
+                                       .arg(found->frame.height())
+                                       .arg(found->frame.x())
+                                       .arg(found->frame.y()))
+                      : "none",
+                found && found->colour ? qPrintable(found->colour->name()) : "none");
+    xcb_destroy_window(connection, windows.front());
+    xcb_flush(connection);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,14 +247,33 @@ int main(int argc, char** argv) {
     parser.addOption({"before", "the screen before the item showed", "file"});
     parser.addOption({"after", "the screen with the item", "file"});
     parser.addOption({"dot", "the status dot's colour, not counted as glyph", "colour", "#34c759"});
+    parser.addOption({"tone", "a screenshot whose strip's tone to print", "file"});
+    parser.addOption({"any-bar", "the bar may be of any colour: the fill need not reach 3:1"});
+    parser.addOption({"nested-dock", "checks the panel reader on a dock nested as KWin keeps it"});
     parser.process(app);
     if (parser.isSet("screen")) {
         return QGuiApplication::primaryScreen()->grabWindow(0).save(parser.value("screen")) ? 0 : 1;
+    }
+    if (parser.isSet("nested-dock")) {
+        return checkNestedDock(QRect(200, 300, 420, 40), QColor(0x3c, 0x5a, 0x78));
     }
 
     const QStringList s = parser.value("strip").split(QLatin1Char(','));
     const QRect strip(s.value(0).toInt(), s.value(1).toInt(), s.value(2).toInt(),
                       s.value(3).toInt());
+    const bool fillRequired = !parser.isSet("any-bar");
+    if (parser.isSet("tone")) {
+        const QImage part =
+            QImage(parser.value("tone")).convertToFormat(QImage::Format_RGB32).copy(strip);
+        if (part.isNull()) {
+            std::printf("no picture\n");
+            return 2;
+        }
+        const QColor commonest = QColor::fromRgb(checkCommonest(part));
+        std::printf("%s %s\n", commonest.lightnessF() < 0.5 ? "dark" : "light",
+                    qPrintable(commonest.name()));
+        return 0;
+    }
     if (parser.isSet("before") || parser.isSet("after")) {
         const QImage before =
             QImage(parser.value("before")).convertToFormat(QImage::Format_RGB32).copy(strip);
@@ -203,9 +291,11 @@ int main(int argc, char** argv) {
         const QColor panel = QColor::fromRgb(checkCommonest(before));
         const int standing =
             checkStandingOut(after.copy(found), panel, QColor(parser.value("dot")));
-        std::printf("%d %d %d %d %d %s\n", found.x() + strip.x(), found.y() + strip.y(),
-                    found.width(), found.height(), standing, qPrintable(panel.name()));
-        return standing >= 12 ? 0 : 1;
+        const double fill = TrayBackdrop::fillContrast(before.copy(found), after.copy(found), panel,
+                                                       QColor(parser.value("dot")));
+        std::printf("%d %d %d %d %d %s %.1f\n", found.x() + strip.x(), found.y() + strip.y(),
+                    found.width(), found.height(), standing, qPrintable(panel.name()), fill);
+        return standing >= 12 && (fill >= 3.0 || !fillRequired) ? 0 : 1;
     }
     // The pointer away from the panel: a host highlights the item under it.
     checkPointer(QPoint(640, 600));
@@ -281,6 +371,10 @@ int main(int argc, char** argv) {
             ? QRect(slot.topLeft(), QSize(std::min(slot.width(), slot.height() + 2), slot.height()))
             : slot;
     const QImage picture = checkGrab(glyph);
+    // The fill: the inside of what the item changed in the panel, without the edge round it.
+    const double fill = TrayBackdrop::fillContrast(before.copy(glyph.translated(-strip.topLeft())),
+                                                   picture, panel, content.dot);
+    const bool fillOk = fill >= 3.0 || !fillRequired;
     if (parser.isSet("shot")) {
         QImage onPanel = checkGrab(slot.adjusted(-8, -4, 8, 4));
         onPanel.scaled(onPanel.size() * 8).save(parser.value("shot"));
@@ -414,11 +508,12 @@ int main(int argc, char** argv) {
     const bool digitsOk = !readout || tallest >= 0.6 * slotHeight;
     const bool contrastOk = standing >= 12;
     std::printf(
-        "host=%s panel=%s slot=%dx%d+%d+%d shown=yes standing-out=%dpx tallest-column=%dpx "
-        "(%.0f%% of the slot) press(button %d)=%s%s%s\n",
+        "host=%s panel=%s slot=%dx%d+%d+%d shown=yes standing-out=%dpx fill=%.1f:1%s "
+        "tallest-column=%dpx (%.0f%% of the slot) press(button %d)=%s%s%s\n",
         host, qPrintable(panel.name()), slot.width(), slot.height(), slot.x(), slot.y(), standing,
-        tallest, 100.0 * tallest / std::max(1, slotHeight), button, pressed ? "reached" : "lost",
+        fill, fillOk ? "" : " (below 3:1)", tallest, 100.0 * tallest / std::max(1, slotHeight),
+        button, pressed ? "reached" : "lost",
         parser.isSet("ink") ? (inkOk ? " ink=the tray's" : " ink=not the tray's") : "",
         readoutWhere);
-    return digitsOk && contrastOk && pressed && inkOk && readoutShown ? 0 : 1;
+    return digitsOk && contrastOk && fillOk && pressed && inkOk && readoutShown ? 0 : 1;
 }

@@ -332,6 +332,56 @@ TEST(TrayPictureTest, OurOwnInkOnAPanelOfTheOtherToneReadsOnlyByItsEdge) {
     EXPECT_EQ(TrayInk::forPanelTone(Appearance::light).fill, TrayInk::forPanel(Qt::white).fill);
 }
 
+TEST(TrayPictureTest, TheFillCheckTellsAGlyphReadByItsEdgeAloneFromOneThatReads) {
+    // A screen's pictures of the slot without and with the item, as the hosts check grabs them:
+    // the near-white glyph with a dark edge on Plasma's light panel reads by its edge alone.
+    struct Case {
+        const char* name;
+        QColor panel;
+        TrayInk ink;
+        bool reads;
+    };
+    const QColor plasmaLight(0xef, 0xf0, 0xf1);
+    const QColor plasmaDark(0x2a, 0x2e, 0x32);
+    const Case cases[] = {
+        {"dark look's ink on the light panel", plasmaLight,
+         TrayInk::forAppearance(Appearance::dark), false},
+        {"light look's ink on the dark panel", plasmaDark,
+         TrayInk::forAppearance(Appearance::light), false},
+        {"the light panel's own ink", plasmaLight, TrayInk::forPanel(plasmaLight), true},
+        {"the dark panel's own ink", plasmaDark, TrayInk::forPanel(plasmaDark), true},
+        {"our ink on a panel of its tone", plasmaLight, TrayInk::forAppearance(Appearance::light),
+         true},
+    };
+    for (const Case& c : cases) {
+        for (int slot : {16, 22, 24, 32}) {
+            for (const char* text : {"", "93%"}) {
+                const QImage picture =
+                    TrayPicture::forSlot(slot, QString::fromUtf8(text), pictureGreen, c.ink);
+                QImage before(slot + 8, slot + 8, QImage::Format_RGB32);
+                before.fill(c.panel);
+                QImage after = before;
+                QPainter painter(&after);
+                painter.drawImage(4, 4, picture);
+                painter.end();
+                const double fill =
+                    TrayBackdrop::fillContrast(before, after, c.panel, pictureGreen);
+                if (c.reads) {
+                    EXPECT_GE(fill, 3.0) << c.name << ", slot " << slot << " '" << text << "'";
+                } else {
+                    EXPECT_LT(fill, 1.5) << c.name << ", slot " << slot << " '" << text << "'";
+                    // Its edge alone makes pixels stand out all the same.
+                    EXPECT_GT(pictureStandingOut(after, c.panel), 0.02) << c.name;
+                }
+            }
+        }
+    }
+    // Nothing changed: nothing stands out.
+    QImage empty(20, 20, QImage::Format_RGB32);
+    empty.fill(plasmaLight);
+    EXPECT_EQ(TrayBackdrop::fillContrast(empty, empty, plasmaLight), 1.0);
+}
+
 TEST(TrayPictureTest, TheInkForAnyBarReadsOnBarsOfEveryToneAfterTheBarScalesItDown) {
     // Bars as users' themes paint them, the middle tones too (a middle grey, Arc's and Breeze's
     // dark ones), on which a single grey ink fades. A bar such as waybar takes the largest picture

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QUuid>
+#include <QWidget>
 
 #include <memory>
 #include <string>
 
+#include "corvane/agentui/DockerCards.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/shell/app/AgentStoreDockerPanelModel.h"
 #include "fernhold/agent/Docker.h"
@@ -38,6 +40,11 @@ inline fernhold::Docker::Container dockerContainer(std::string id, std::string n
     container.state = std::move(state);
     container.project = std::move(project);
     return container;
+}
+
+/// The card of a group in a Docker panel; null when the panel shows none.
+inline DockerGroupCard* groupCard(const QWidget& panel, const QString& groupId) {
+    return panel.findChild<DockerGroupCard*>(QStringLiteral("dockerGroup:") + groupId);
 }
 
 /// An agent store over memory fakes, at `dockerNow`, and the Docker panel's model over it.

@@ -21,6 +21,7 @@ public:
     void setToolTip(const QString& text) override { toolTip = text; }
     void setContextMenu(QMenu* value) override { menu = value; }
     QRect geometry() const override { return place; }
+    std::optional<QRect> trayBar() const override { return bar; }
     void show() override { shown = true; }
     bool hosted() const override { return host; }
 
@@ -32,6 +33,7 @@ public:
     QString toolTip;
     QMenu* menu = nullptr;
     QRect place;
+    std::optional<QRect> bar;
     bool shown = false;
     bool host = true;
 };
