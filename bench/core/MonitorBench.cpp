@@ -23,11 +23,11 @@
 
 #include "MonitorLoop.h"
 #include "corvane/core/AgentStore.h"
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/Notifier.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/core/UptimeStore.h"
 #include "fernhold/engine/CostEstimator.h"
 #include "fernhold/engine/CostReport.h"

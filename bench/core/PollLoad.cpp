@@ -50,10 +50,10 @@
 #include <vector>
 
 #include "MonitorLoop.h"
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/SecretStore.h"
 #include "fernhold/client/CurlTransport.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/settings/ProjectForm.h"
 #include "tests/support/core/Fakes.h"
 #include "tests/support/ui/StoreSettingsModel.h"

@@ -16,7 +16,6 @@
 #include "corvane/agentui/AgentSetupCode.h"
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupText.h"
-#include "corvane/core/Blocking.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"

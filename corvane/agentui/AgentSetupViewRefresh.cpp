@@ -9,7 +9,7 @@
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/agentui/AgentSetupView.h"
-#include "corvane/core/Blocking.h"
+#include "corvane/core/ThenOn.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"

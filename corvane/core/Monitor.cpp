@@ -1,9 +1,9 @@
 #include "corvane/core/Monitor.h"
 #include "corvane/core/AgentStore.h"
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Notifier.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/core/UptimeStore.h"
 #include "corvane/platform/SleepWatcher.h"
 #include "fernhold/engine/CostEstimator.h"
@@ -561,7 +561,7 @@ void Monitor::startFollowUps() {
 
 // ---- Lock ----
 
-QFuture<OwnerAuthAnswer> Monitor::unlock(const QString& password) {
+QFuture<UnlockAnswer> Monitor::unlock(const QString& password) {
     return lock_->unlock(password);
 }
 

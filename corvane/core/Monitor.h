@@ -44,6 +44,7 @@ class DataFolder;
 class DefaultsStore;
 class DesktopNotifications;
 class Notifier;
+class OwnerAuth;
 class ProjectPoller;
 class ProjectStore;
 class SecretStore;
@@ -155,7 +156,7 @@ public:
     /// Checks the owner's password off the main thread. An accepted password unlocks the panel;
     /// a refused one leaves it locked; when the password cannot be checked at all the panel stays
     /// locked and lockProblem() says why. The future finishes once the answer was applied.
-    QFuture<OwnerAuthAnswer> unlock(const QString& password);
+    QFuture<UnlockAnswer> unlock(const QString& password);
 
     /// The environment whose tag a notification of the alert shows: for an alert of one of the
     /// project's servers, the user's choice for that server, else the server's labels; none

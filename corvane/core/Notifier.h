@@ -18,11 +18,6 @@
 
 namespace corvane {
 
-/// The application's name of a rule kind ("Server down", ...), also shown on the alert settings.
-std::string_view title(fernhold::RuleKind kind);
-/// One sentence on what a rule kind watches.
-std::string_view summary(fernhold::RuleKind kind);
-
 /// Turns fired alerts into desktop notifications that can snooze the alert or open the panel, and
 /// sends test notifications. Confined to the main thread.
 class Notifier : public QObject {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "corvane/core/Blocking.h"
+#include "corvane/platform/OwnerAuth.h"
 
 namespace corvane {
 
@@ -13,7 +14,23 @@ void PanelLock::lock() {
     setLocked(true);
 }
 
-QFuture<OwnerAuthAnswer> PanelLock::unlock(const QString& password) {
+namespace {
+
+UnlockAnswer::Kind unlockKind(OwnerAuthAnswer::Kind kind) {
+    switch (kind) {
+        case OwnerAuthAnswer::Kind::accepted:
+            return UnlockAnswer::Kind::accepted;
+        case OwnerAuthAnswer::Kind::refused:
+            return UnlockAnswer::Kind::refused;
+        case OwnerAuthAnswer::Kind::unavailable:
+            break;
+    }
+    return UnlockAnswer::Kind::unavailable;
+}
+
+}  // namespace
+
+QFuture<UnlockAnswer> PanelLock::unlock(const QString& password) {
     QFuture<OwnerAuthAnswer> check;
     if (auth_) {
         check = verifyOwner(auth_, password);
@@ -22,16 +39,17 @@ QFuture<OwnerAuthAnswer> PanelLock::unlock(const QString& password) {
             OwnerAuthAnswer{OwnerAuthAnswer::Kind::unavailable,
                             QStringLiteral("This computer offers no way to check the password.")});
     }
-    return thenOn(this, check, [this](OwnerAuthAnswer answer) {
+    return thenOn(this, check, [this](const OwnerAuthAnswer& checked) {
+        const UnlockAnswer answer{unlockKind(checked.kind), checked.reason};
         switch (answer.kind) {
-            case OwnerAuthAnswer::Kind::accepted:
+            case UnlockAnswer::Kind::accepted:
                 setProblem(std::nullopt);
                 setLocked(false);
                 break;
-            case OwnerAuthAnswer::Kind::refused:
+            case UnlockAnswer::Kind::refused:
                 setProblem(std::nullopt);
                 break;
-            case OwnerAuthAnswer::Kind::unavailable:
+            case UnlockAnswer::Kind::unavailable:
                 setProblem(answer.reason);
                 break;
         }

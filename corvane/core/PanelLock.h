@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "corvane/platform/OwnerAuth.h"
+#include "corvane/core/UnlockAnswer.h"
 
 namespace corvane {
+
+class OwnerAuth;
 
 /// The panel's lock: locked on sleep when the user asked for it, unlocked only by the owner's
 /// password. Memory only: every launch starts unlocked. Main thread only.
@@ -30,7 +32,7 @@ public:
     /// Checks the owner's password off the main thread. An accepted password unlocks the panel;
     /// a refused one leaves it locked; when the password cannot be checked at all the panel stays
     /// locked and problem() says why. The future finishes once the answer was applied.
-    QFuture<OwnerAuthAnswer> unlock(const QString& password);
+    QFuture<UnlockAnswer> unlock(const QString& password);
 
 Q_SIGNALS:
     /// `locked()` or `problem()` changed.

@@ -7,6 +7,7 @@
 #include "corvane/core/Blocking.h"
 #include "fernhold/client/CurlTransport.h"
 #include "fernhold/client/HetznerClient.h"
+#include "fernhold/client/TokenVerifier.h"
 
 namespace corvane {
 

@@ -12,7 +12,7 @@
 #include "corvane/agentui/HealthBadge.h"
 #include "corvane/agentui/IconTile.h"
 #include "corvane/agentui/UsageBar.h"
-#include "corvane/core/Blocking.h"
+#include "corvane/core/ThenOn.h"
 #include "corvane/detail/ContainerCharts.h"
 #include "corvane/detail/ContainerLists.h"
 #include "corvane/detail/ContainerPageModel.h"

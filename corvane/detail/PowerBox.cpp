@@ -9,7 +9,8 @@
 
 #include <optional>
 
-#include "corvane/core/Blocking.h"
+#include "corvane/core/Outcome.h"
+#include "corvane/core/ThenOn.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/Card.h"

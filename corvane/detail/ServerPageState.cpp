@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "corvane/core/Blocking.h"
+#include "corvane/core/Outcome.h"
+#include "corvane/core/ThenOn.h"
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/PendingRefresh.h"
 

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/SettingsStore.h"
 
 namespace corvane {
 

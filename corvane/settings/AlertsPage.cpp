@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
-#include "corvane/core/AppSettings.h"
-#include "corvane/core/Notifier.h"
+#include "corvane/core/RuleKindTexts.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/settings/AlertsModel.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"

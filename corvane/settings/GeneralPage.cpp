@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/MetricRange.h"
 #include "corvane/core/PanelShortcut.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/settings/FormSwitch.h"

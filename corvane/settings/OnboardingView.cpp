@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/core/ThenOn.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
@@ -78,10 +79,10 @@ QWidget* onboardingCaptioned(const QString& caption, QWidget* control, QWidget* 
 
 }  // namespace
 
-OnboardingView::OnboardingView(TokenChecker checker, Add add, bool canCancel,
+OnboardingView::OnboardingView(CheckToken check, Add add, bool canCancel,
                                std::function<void(bool added)> done, QWidget* parent)
     : QWidget(parent),
-      checker_(std::move(checker)),
+      check_(std::move(check)),
       add_(std::move(add)),
       done_(std::move(done)),
       colours_(new OnboardingColours(this)) {
@@ -196,38 +197,36 @@ void OnboardingView::verify() {
     if (!attempt) {
         return;
     }
-    thenOn(this, checker_.check(token),
-           [this, attempt, name, token](const fernhold::TokenCheck& check) {
-               if (attempt->dropped) {
-                   return;
-               }
-               const std::optional<fernhold::TokenAccess> access = check.access();
-               if (!access) {
-                   flow_->end(QString::fromStdString(check.explanation()));
-                   return;
-               }
-               const QFuture<Outcome<QUuid>> adding = add_(name, token, *access);
-               attempt->pending = adding;
-               // The answer is applied also when this sheet is gone by then: adding the first
-               // project replaces the panel's page before the store's future reports back, and
-               // the host must still hear of the new project.
-               QPointer<OnboardingView> self(this);
-               thenOn(QCoreApplication::instance(), adding,
-                      [self, attempt, done = done_](const Outcome<QUuid>& added) {
-                          if (attempt->dropped) {
-                              return;
-                          }
-                          if (self) {
-                              self->flow_->end(added.ok()
-                                                   ? std::nullopt
+    thenOn(this, check_(token), [this, attempt, name, token](const fernhold::TokenCheck& check) {
+        if (attempt->dropped) {
+            return;
+        }
+        const std::optional<fernhold::TokenAccess> access = check.access();
+        if (!access) {
+            flow_->end(QString::fromStdString(check.explanation()));
+            return;
+        }
+        const QFuture<Outcome<QUuid>> adding = add_(name, token, *access);
+        attempt->pending = adding;
+        // The answer is applied also when this sheet is gone by then: adding the first
+        // project replaces the panel's page before the store's future reports back, and
+        // the host must still hear of the new project.
+        QPointer<OnboardingView> self(this);
+        thenOn(QCoreApplication::instance(), adding,
+               [self, attempt, done = done_](const Outcome<QUuid>& added) {
+                   if (attempt->dropped) {
+                       return;
+                   }
+                   if (self) {
+                       self->flow_->end(added.ok() ? std::nullopt
                                                    : std::optional<QString>(
                                                          QString::fromUtf8(keyringRefusedMessage)));
-                          }
-                          if (added.ok() && done) {
-                              done(true);
-                          }
-                      });
-           });
+                   }
+                   if (added.ok() && done) {
+                       done(true);
+                   }
+               });
+    });
 }
 
 void OnboardingView::cancel() {

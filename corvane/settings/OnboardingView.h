@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "corvane/core/Blocking.h"
-#include "corvane/core/TokenChecker.h"
+#include "corvane/core/CheckToken.h"
+#include "corvane/core/Outcome.h"
 #include "fernhold/client/TokenAccess.h"
 
 class QAbstractButton;
@@ -39,11 +39,11 @@ public:
     using Add = std::function<QFuture<Outcome<QUuid>>(
         const std::string& name, const std::string& token, fernhold::TokenAccess access)>;
 
-    /// `add` adds the project once its token passed the test. `canCancel` shows the Cancel button
-    /// (and lets Escape cancel). `done` is called with false when the user cancels and with true
-    /// after a project was added, once either way.
-    OnboardingView(TokenChecker checker, Add add, bool canCancel,
-                   std::function<void(bool added)> done, QWidget* parent = nullptr);
+    /// `check` tests the token; `add` adds the project once its token passed the test. `canCancel`
+    /// shows the Cancel button (and lets Escape cancel). `done` is called with false when the user
+    /// cancels and with true after a project was added, once either way.
+    OnboardingView(CheckToken check, Add add, bool canCancel, std::function<void(bool added)> done,
+                   QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     /// A token test (and the save after it) is under way.
@@ -63,7 +63,7 @@ private:
     void verify();
     void cancel();
 
-    TokenChecker checker_;
+    CheckToken check_;
     Add add_;
     std::function<void(bool)> done_;
 

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/ListPlaceholders.h"
@@ -123,15 +123,13 @@ void projectShowText(QLineEdit* field, const QString& text) {
 }  // namespace
 
 ProjectForm::ProjectForm(SettingsModel& model, SettingsStore& settings, Project project,
-                         std::vector<fernhold::Server> servers, Action remove, TokenChecker checker,
-                         QWidget* parent)
+                         std::vector<fernhold::Server> servers, Action remove, QWidget* parent)
     : SettingsForm(parent),
       model_(&model),
       settings_(&settings),
       project_(std::move(project)),
       servers_(std::move(servers)),
-      remove_action_(std::move(remove)),
-      checker_(std::move(checker)) {
+      remove_action_(std::move(remove)) {
     buildIdentity();
     buildCosts();
     environments_ = new ServerEnvironmentsSection(project_, servers_, settings);
@@ -492,7 +490,10 @@ void ProjectForm::replaceToken() {
         }
         return model->replaceToken(id, token, access);
     };
-    sheet_ = new ReplaceTokenView(project_, checker_, save, this);
+    CheckToken check = [model = model_](const std::string& token) {
+        return model ? model->checkToken(token) : QFuture<fernhold::TokenCheck>();
+    };
+    sheet_ = new ReplaceTokenView(project_, std::move(check), save, this);
     sheet_->setObjectName(QStringLiteral("tokenSheet"));
     sheet_->setWindowFlags(Qt::Dialog);
     sheet_->setWindowModality(Qt::WindowModal);

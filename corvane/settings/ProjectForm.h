@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "corvane/core/Project.h"
-#include "corvane/core/TokenChecker.h"
 #include "corvane/settings/SettingsForm.h"
 #include "corvane/settings/SettingsModel.h"
 #include "fernhold/models/Server.h"
@@ -73,11 +72,10 @@ public:
         "Corvane stops watching this project and deletes its token from your keyring. The project "
         "on Hetzner is not changed.");
 
-    /// `remove` asks the settings window to confirm and remove the project. `checker` tests a
-    /// replacement token.
+    /// `remove` asks the settings window to confirm and remove the project. A replacement token
+    /// is tested through the model.
     ProjectForm(SettingsModel& model, SettingsStore& settings, Project project,
-                std::vector<fernhold::Server> servers, Action remove,
-                TokenChecker checker = TokenChecker(), QWidget* parent = nullptr);
+                std::vector<fernhold::Server> servers, Action remove, QWidget* parent = nullptr);
     ~ProjectForm() override;
 
     /// The name a colour choice shows in its tip: "Black or white", "Red", ...
@@ -118,7 +116,6 @@ private:
     Project project_;
     std::vector<fernhold::Server> servers_;
     Action remove_action_;
-    TokenChecker checker_;
 
     FormSection* identity_ = nullptr;
     FormSection* costs_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "corvane/core/ThenOn.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/AccessComparison.h"
 #include "corvane/settings/OnboardingParts.h"
@@ -16,11 +17,10 @@
 
 namespace corvane {
 
-ReplaceTokenView::ReplaceTokenView(Project project, TokenChecker checker, Save save,
-                                   QWidget* parent)
+ReplaceTokenView::ReplaceTokenView(Project project, CheckToken check, Save save, QWidget* parent)
     : QWidget(parent),
       project_(std::move(project)),
-      checker_(std::move(checker)),
+      check_(std::move(check)),
       save_(std::move(save)) {
     setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
@@ -86,7 +86,7 @@ void ReplaceTokenView::verify() {
     if (!attempt) {
         return;
     }
-    thenOn(this, checker_.check(token), [this, attempt, token](const fernhold::TokenCheck& check) {
+    thenOn(this, check_(token), [this, attempt, token](const fernhold::TokenCheck& check) {
         if (attempt->dropped) {
             return;
         }

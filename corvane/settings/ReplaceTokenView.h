@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "corvane/core/Blocking.h"
+#include "corvane/core/CheckToken.h"
+#include "corvane/core/Outcome.h"
 #include "corvane/core/Project.h"
-#include "corvane/core/TokenChecker.h"
 #include "fernhold/client/TokenAccess.h"
 
 class QLabel;
@@ -40,7 +40,7 @@ public:
     /// The width at which the project page presents the sheet.
     static constexpr int sheetWidth = 400;
 
-    ReplaceTokenView(Project project, TokenChecker checker, Save save, QWidget* parent = nullptr);
+    ReplaceTokenView(Project project, CheckToken check, Save save, QWidget* parent = nullptr);
     ~ReplaceTokenView() override;
 
     bool checking() const;
@@ -63,7 +63,7 @@ private:
     void cancel();
 
     Project project_;
-    TokenChecker checker_;
+    CheckToken check_;
     Save save_;
 
     QLabel* title_;

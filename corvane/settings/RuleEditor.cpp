@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "corvane/core/Notifier.h"
+#include "corvane/core/RuleKindTexts.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/Stepper.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/RuleEditor.h"
 #include "corvane/settings/ServerPriceRow.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/EnvironmentPicker.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/ServerPriceRow.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"

@@ -12,16 +12,17 @@
 #include "corvane/core/Outcome.h"
 #include "corvane/core/Project.h"
 #include "fernhold/client/TokenAccess.h"
+#include "fernhold/client/TokenCheck.h"
 #include "fernhold/models/Server.h"
 
 namespace corvane {
 
 /// What the settings window reads of the watched projects and does with them, besides the user's
 /// settings (which its pages edit through the settings store): the projects and the one the panel
-/// shows, the servers of a project's last poll for its page, and adding, changing and removing a
-/// project (the pollers follow each such change by themselves). The application hands the window
-/// an adapter over its project store and monitor; tests hand it a stand-in. Main thread only.
-/// Pages read the core this way (the read pattern): docs/architecture.md.
+/// shows, the servers of a project's last poll for its page, testing a token, and adding, changing
+/// and removing a project (the pollers follow each such change by themselves). The application
+/// hands the window an adapter over its project store and monitor; tests hand it a stand-in. Main
+/// thread only. Pages read the core this way (the read pattern): docs/architecture.md.
 class SettingsModel : public QObject {
     Q_OBJECT
 
@@ -37,6 +38,9 @@ public:
     /// The servers of the project's last poll; none without a poller.
     virtual std::vector<fernhold::Server> servers(const QUuid& project) const = 0;
 
+    /// What the token may do, found out with the provider before it is stored; the future never
+    /// fails and its texts never hold the token.
+    virtual QFuture<fernhold::TokenCheck> checkToken(const std::string& token) = 0;
     /// Stores the token in the keyring and then the project; the new project's identity.
     virtual QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
                                         fernhold::TokenAccess access) = 0;

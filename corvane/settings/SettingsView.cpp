@@ -16,8 +16,9 @@
 #include <exception>
 #include <utility>
 
-#include "corvane/core/AppSettings.h"
-#include "corvane/core/Blocking.h"
+#include "corvane/core/Outcome.h"
+#include "corvane/core/SettingsStore.h"
+#include "corvane/core/ThenOn.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
@@ -379,7 +380,7 @@ void SettingsView::showPage() {
                         confirmRemoval(*found);
                     }
                 },
-                in_.checker, stack_);
+                stack_);
             form_->setObjectName(QStringLiteral("projectForm"));
             stack_->addWidget(form_);
         }
@@ -491,7 +492,9 @@ void SettingsView::addProject() {
     }
     QPointer<SettingsModel> model = in_.model;
     sheet_ = new OnboardingView(
-        in_.checker,
+        [model](const std::string& token) {
+            return model ? model->checkToken(token) : QFuture<fernhold::TokenCheck>();
+        },
         [model](const std::string& name, const std::string& token, fernhold::TokenAccess access) {
             return model ? model->add(name, token, access) : QFuture<Outcome<QUuid>>();
         },

@@ -11,7 +11,6 @@
 
 #include "corvane/core/Project.h"
 #include "corvane/core/SettingsPage.h"
-#include "corvane/core/TokenChecker.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
 
@@ -63,8 +62,6 @@ public:
         AlertsModel* alerts = nullptr;
         AboutModel* about = nullptr;
         AppActions* actions = nullptr;
-        /// Tests the token of a project being added or a replacement token.
-        TokenChecker checker;
     };
 
     static inline const QString projectsHeading = QStringLiteral("Projects");

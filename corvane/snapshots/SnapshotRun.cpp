@@ -6,8 +6,8 @@
 #include <array>
 #include <string_view>
 
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/MenuBarReadout.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/AppActions.h"
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/SettingsStore.h"
 
 #include <QSignalSpy>
 

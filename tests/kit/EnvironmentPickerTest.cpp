@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/SettingsStore.h"
 #include "support/core/Fakes.h"
 
 namespace corvane {

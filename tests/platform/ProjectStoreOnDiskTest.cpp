@@ -13,7 +13,7 @@
 
 #include "support/EnvironmentSkip.h"
 
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/SettingsStore.h"
 #include "support/core/Fakes.h"
 
 namespace corvane {

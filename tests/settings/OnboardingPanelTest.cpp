@@ -19,6 +19,7 @@
 #include "corvane/shell/panel/SearchBar.h"
 #include "settings/TokenSheetCases.h"
 #include "support/Gate.h"
+#include "support/core/TokenChecks.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
@@ -58,7 +59,7 @@ protected:
 
     PanelWorld world;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
-    TokenChecker checker{[this] { return transport; }};
+    CheckToken checker = checkingThrough([this] { return transport; });
     QWidget window;
     PopoverView* view = nullptr;
 };

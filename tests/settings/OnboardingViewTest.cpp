@@ -22,6 +22,7 @@
 #include "settings/TokenSheetCases.h"
 #include "support/Gate.h"
 #include "support/core/Fakes.h"
+#include "support/core/TokenChecks.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/StoreSettingsModel.h"
@@ -74,7 +75,7 @@ protected:
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
     ProjectStore store{defaults, Keychain(secrets), nullptr, std::make_shared<ManualClock>()};
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
-    TokenChecker checker{[this] { return transport; }};
+    CheckToken checker = checkingThrough([this] { return transport; });
     std::vector<bool> doneCalls;
 };
 

@@ -24,6 +24,7 @@
 #include "corvane/settings/SettingsForm.h"
 #include "settings/ProjectFormCases.h"
 #include "settings/TokenSheetCases.h"
+#include "support/core/TokenChecks.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerLines.h"
 #include "support/ui/SettingsFixture.h"
@@ -91,12 +92,12 @@ protected:
         servers = {projectFormServer(11, "web-1"), projectFormServer(12, "db-1", ""),
                    projectFormServer(13, "<b>cache</b>")};
         servers[0].labels["env"] = "prod";
+        projectsModel.tokenCheck = checkingThrough([this] { return transport; });
     }
 
     std::unique_ptr<ProjectForm> page(std::vector<fernhold::Server> list = {}) {
-        auto form = std::make_unique<ProjectForm>(
-            projectsModel, settings, *projects.project(id), std::move(list), [this] { ++removes; },
-            TokenChecker([this] { return transport; }));
+        auto form = std::make_unique<ProjectForm>(projectsModel, settings, *projects.project(id),
+                                                  std::move(list), [this] { ++removes; });
         form->resize(700, 900);
         form->show();
         QApplication::setActiveWindow(form.get());

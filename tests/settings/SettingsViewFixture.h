@@ -49,6 +49,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
+#include "support/core/TokenChecks.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
@@ -60,7 +61,8 @@ using fernhold::testing::FakeTransport;
 /// The monitor's settings model, counting how often the window reads the project list.
 class SettingsViewCountingModel final : public SettingsModel {
 public:
-    explicit SettingsViewCountingModel(Monitor& monitor) : inner_(monitor) {
+    SettingsViewCountingModel(Monitor& monitor, CheckToken checkToken)
+        : inner_(monitor, std::move(checkToken)) {
         connect(&inner_, &SettingsModel::changed, this, &SettingsModel::changed);
     }
 
@@ -82,6 +84,9 @@ public:
         return inner_.replaceToken(id, token, access);
     }
     QFuture<Outcome<Done>> remove(const QUuid& id) override { return inner_.remove(id); }
+    QFuture<fernhold::TokenCheck> checkToken(const std::string& token) override {
+        return inner_.checkToken(token);
+    }
     void update(const QUuid& id, const std::function<void(Project&)>& change) override {
         inner_.update(id, change);
     }
@@ -154,7 +159,6 @@ protected:
         in.alerts = &model;
         in.about = &about;
         in.actions = &actions;
-        in.checker = TokenChecker([this] { return transport; });
         return in;
     }
 
@@ -192,7 +196,7 @@ protected:
     /// The fake provider of each project's latest poller.
     std::map<QUuid, std::shared_ptr<FakeHetznerClient>> apis;
     Monitor monitor{projects, settings, services()};
-    SettingsViewCountingModel settingsModel{monitor};
+    SettingsViewCountingModel settingsModel{monitor, checkingThrough([this] { return transport; })};
     MonitorGeneralModel general{monitor, {}};
     Updates updates{defaults};
     UpdatesAboutModel about{updates};

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/AppActions.h"
 #include "support/core/Fakes.h"
 

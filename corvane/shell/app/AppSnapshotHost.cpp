@@ -9,6 +9,7 @@
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/AppearancePalette.h"
 #include "corvane/shell/app/PairingRehearsal.h"
 #include "corvane/shell/app/SettingsWindow.h"

@@ -18,6 +18,7 @@
 #include "corvane/core/Keychain.h"
 #include "corvane/core/Notifier.h"
 #include "corvane/core/ProjectPoller.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/core/TokenChecker.h"
 #include "corvane/detail/ContainerDetailView.h"
 #include "corvane/detail/ServerDetailView.h"
@@ -106,6 +107,9 @@ CorvaneApp::CorvaneApp(Platform platform, QObject* parent)
     store_ = std::make_unique<ProjectStore>(platform_.defaults, Keychain(platform_.secrets),
                                             platform_.loginItem);
     settings_ = std::make_unique<SettingsStore>(platform_.defaults);
+    checkToken_ = [checker = TokenChecker()](const std::string& token) {
+        return checker.check(token);
+    };
     updates_ = std::make_unique<Updates>(platform_.makeUpdateChecker ? platform_.makeUpdateChecker()
                                                                      : nullptr);
     aboutModel_ = std::make_unique<UpdatesAboutModel>(*updates_);
@@ -198,7 +202,7 @@ void CorvaneApp::startMonitor() {
     }
     generalModel_ = std::make_unique<MonitorGeneralModel>(*monitor_, std::move(desktop));
     alertsModel_ = std::make_unique<MonitorAlertsModel>(*monitor_);
-    settingsModel_ = std::make_unique<MonitorSettingsModel>(*monitor_);
+    settingsModel_ = std::make_unique<MonitorSettingsModel>(*monitor_, checkToken_);
 }
 
 void CorvaneApp::startTray() {
@@ -284,9 +288,10 @@ QWidget* CorvaneApp::makePanel() {
     Monitor* monitor = monitor_.get();
     ProjectStore* store = store_.get();
     PanelPages pages;
-    pages.onboarding = [store](bool canCancel, std::function<void(bool added)> done) {
+    pages.onboarding = [store, check = checkToken_](bool canCancel,
+                                                    std::function<void(bool added)> done) {
         return new OnboardingView(
-            TokenChecker(),
+            check,
             [store](const std::string& name, const std::string& token,
                     fernhold::TokenAccess access) { return store->add(name, token, access); },
             canCancel, std::move(done));

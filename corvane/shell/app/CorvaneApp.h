@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "corvane/core/AppSettings.h"
+#include "corvane/core/CheckToken.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/Projects.h"
 #include "corvane/kit/AppActions.h"
@@ -43,6 +43,7 @@ class MonitorTrayModel;
 class NotificationSettings;
 class PopoverView;
 class SecretStore;
+class SettingsStore;
 
 /// The application: creates its long-lived objects, wires them together when launching ends and
 /// keeps them for the life of the process. There is no main window; closing a window never ends
@@ -144,6 +145,8 @@ private:
     std::unique_ptr<Compositing> compositing_;
     std::unique_ptr<ProjectStore> store_;
     std::unique_ptr<SettingsStore> settings_;
+    /// Tests a token with the provider, for the settings window and the panel's onboarding.
+    CheckToken checkToken_;
     std::unique_ptr<Updates> updates_;
     std::unique_ptr<AppActions> actions_;
     std::unique_ptr<GlobalShortcut> shortcut_;

@@ -1,9 +1,9 @@
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "fernhold/engine/CostReport.h"
 
 namespace corvane {

@@ -3,6 +3,7 @@
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 
 namespace corvane {
 

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "corvane/core/AgentStore.h"
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 
 namespace corvane {
 

@@ -2,10 +2,10 @@
 
 #include "corvane/CorvaneConfig.h"
 #include "corvane/core/AgentStore.h"
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/core/UptimeStore.h"
 #include "fernhold/client/HetznerError.h"
 

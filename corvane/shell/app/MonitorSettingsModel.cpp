@@ -4,10 +4,12 @@
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
 
+#include <utility>
+
 namespace corvane {
 
-MonitorSettingsModel::MonitorSettingsModel(Monitor& monitor, QObject* parent)
-    : SettingsModel(parent), monitor_(monitor), store_(monitor.store()) {
+MonitorSettingsModel::MonitorSettingsModel(Monitor& monitor, CheckToken check, QObject* parent)
+    : SettingsModel(parent), monitor_(monitor), store_(monitor.store()), check_(std::move(check)) {
     connect(&store_, &ProjectStore::projectsChanged, this, &SettingsModel::changed);
     connect(&store_, &ProjectStore::selectedIDChanged, this, &SettingsModel::changed);
     connect(&monitor_, &Monitor::pollersChanged, this, &SettingsModel::changed);
@@ -31,6 +33,10 @@ std::vector<fernhold::Server> MonitorSettingsModel::servers(const QUuid& project
         return poller->data().servers;
     }
     return {};
+}
+
+QFuture<fernhold::TokenCheck> MonitorSettingsModel::checkToken(const std::string& token) {
+    return check_(token);
 }
 
 QFuture<Outcome<QUuid>> MonitorSettingsModel::add(const std::string& name, const std::string& token,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "corvane/core/CheckToken.h"
 #include "corvane/settings/SettingsModel.h"
 
 namespace corvane {
@@ -8,18 +9,20 @@ class Monitor;
 class ProjectStore;
 
 /// The settings window's view of the application's project store and monitor. Changes with the
-/// stored projects and the selection, the set of pollers and each poll.
+/// stored projects and the selection, the set of pollers and each poll. Tokens are tested through
+/// the check it is given.
 class MonitorSettingsModel final : public SettingsModel {
     Q_OBJECT
 
 public:
-    explicit MonitorSettingsModel(Monitor& monitor, QObject* parent = nullptr);
+    MonitorSettingsModel(Monitor& monitor, CheckToken check, QObject* parent = nullptr);
 
     std::vector<Project> projects() const override;
     std::optional<Project> project(const QUuid& id) const override;
     std::optional<QUuid> selectedID() const override;
     std::vector<fernhold::Server> servers(const QUuid& project) const override;
 
+    QFuture<fernhold::TokenCheck> checkToken(const std::string& token) override;
     QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
                                 fernhold::TokenAccess access) override;
     QFuture<Outcome<Done>> replaceToken(const QUuid& id, const std::string& token,
@@ -30,6 +33,7 @@ public:
 private:
     Monitor& monitor_;
     ProjectStore& store_;
+    CheckToken check_;
 };
 
 }  // namespace corvane

@@ -1,8 +1,8 @@
 #include "corvane/shell/app/MonitorTrayModel.h"
 
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {

@@ -1,6 +1,6 @@
 #include "corvane/shell/panel/LockView.h"
 
-#include "corvane/core/Blocking.h"
+#include "corvane/core/ThenOn.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -129,20 +129,20 @@ void LockView::attempt() {
     setMessage(QString());
     setChecking(true);
     QPointer<LockView> self(this);
-    thenOn(this, unlock_(password), [self](const OwnerAuthAnswer& answer) {
+    thenOn(this, unlock_(password), [self](const UnlockAnswer& answer) {
         if (!self) {
             return;
         }
         self->password_->clear();
         self->setChecking(false);
         switch (answer.kind) {
-            case OwnerAuthAnswer::Kind::accepted:
+            case UnlockAnswer::Kind::accepted:
                 self->setMessage(QString());
                 break;
-            case OwnerAuthAnswer::Kind::refused:
+            case UnlockAnswer::Kind::refused:
                 self->setMessage(QStringLiteral("Wrong password. Try again."));
                 break;
-            case OwnerAuthAnswer::Kind::unavailable:
+            case UnlockAnswer::Kind::unavailable:
                 self->setMessage(
                     QStringLiteral("Your password cannot be checked, so Corvane stays locked: %1")
                         .arg(answer.reason));

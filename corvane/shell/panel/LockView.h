@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "corvane/core/PanelLock.h"
+#include "corvane/core/UnlockAnswer.h"
 
 class QLabel;
 class QLineEdit;
@@ -34,7 +34,7 @@ class LockView final : public QWidget {
     Q_OBJECT
 
 public:
-    using Unlock = std::function<QFuture<OwnerAuthAnswer>(const QString& password)>;
+    using Unlock = std::function<QFuture<UnlockAnswer>(const QString& password)>;
 
     explicit LockView(Unlock unlock, QWidget* parent = nullptr);
 
@@ -43,7 +43,7 @@ public:
     void attempt();
 
 Q_SIGNALS:
-    void answered(const OwnerAuthAnswer& answer);
+    void answered(const UnlockAnswer& answer);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "fernhold/client/PowerAction.h"
-#include "fernhold/client/TokenCheck.h"
+#include "fernhold/client/TokenVerifier.h"
 #include "fernhold/support/Iso8601.h"
 #include "fernhold/support/JsonReader.h"
 #include "fernhold/support/JsonWriter.h"

@@ -1,4 +1,4 @@
-#include "fernhold/client/TokenCheck.h"
+#include "fernhold/client/TokenVerifier.h"
 
 #include <gtest/gtest.h>
 

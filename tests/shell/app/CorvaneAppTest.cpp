@@ -11,6 +11,7 @@
 
 #include "corvane/core/Blocking.h"
 #include "corvane/core/ProjectPoller.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/SegmentedControl.h"

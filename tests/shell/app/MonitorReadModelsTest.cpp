@@ -36,7 +36,7 @@ protected:
         list = std::make_unique<MonitorServerListModel>(*monitor);
         page = std::make_unique<MonitorServerPageModel>(*monitor, clock);
         tray = std::make_unique<MonitorTrayModel>(*store, *monitor);
-        servers = std::make_unique<MonitorSettingsModel>(*monitor);
+        servers = std::make_unique<MonitorSettingsModel>(*monitor, CheckToken());
         panel = std::make_unique<MonitorPanelModel>(*monitor);
         watch("costs", costs.get(), &CostsModel::changed);
         watch("headline", headline.get(), &FleetHeadlineModel::changed);

@@ -14,6 +14,7 @@
 
 #include "corvane/core/PanelLock.h"
 #include "corvane/core/ProjectPoller.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/Spinner.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/platform/IoPool.h"

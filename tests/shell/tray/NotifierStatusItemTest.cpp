@@ -16,6 +16,7 @@
 #include "corvane/shell/tray/SessionStatusItem.h"
 #include "corvane/shell/tray/StatusBarController.h"
 #include "corvane/shell/tray/TrayPicture.h"
+#include "shell/tray/NotifierStatusItemFixture.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/FakeStatusNotifierHost.h"
@@ -24,56 +25,9 @@
 namespace corvane {
 namespace {
 
-using testing::FakeStatusNotifierHost;
+using testing::notifierCast;
+using testing::NotifierStatusItemTest;
 using testing::spinUntil;
-
-template <class T>
-T notifierCast(const QVariant& value) {
-    return qdbus_cast<T>(value.value<QDBusArgument>());
-}
-
-class NotifierStatusItemTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (qEnvironmentVariable("CORVANE_TEST_SESSION_BUS") != QLatin1String("1")) {
-            GTEST_SKIP() << "needs the private session bus of scripts/test-session";
-        }
-        // The host is judged by the test's own desktop name, not the one running the tests.
-        qunsetenv("XDG_CURRENT_DESKTOP");
-        host = std::make_unique<FakeStatusNotifierHost>();
-        ASSERT_TRUE(host->start());
-        menu.addAction(QStringLiteral("Open Corvane"), [this] { ++opened; });
-        menu.addSeparator();
-        menu.addAction(QStringLiteral("Quit Corvane"), [this] { ++quits; });
-    }
-
-    /// A session item whose XEmbed fallback is a fake that the test can see.
-    std::unique_ptr<SessionStatusItem> makeSessionItem() {
-        SessionStatusItem::Makers makers =
-            SessionStatusItem::systemMakers(QDBusConnection::sessionBus());
-        makers.embedded = [this] {
-            auto fake = std::make_unique<testing::FakeStatusItem>();
-            embedded = fake.get();
-            return fake;
-        };
-        return std::make_unique<SessionStatusItem>(QDBusConnection::sessionBus(), makers);
-    }
-
-    static StatusItemContent content(QString readout, MenuBarReadout kind,
-                                     std::optional<QColor> dot = QColor(Qt::green)) {
-        StatusItemContent c;
-        c.dot = dot;
-        c.readout = std::move(readout);
-        c.kind = kind;
-        return c;
-    }
-
-    std::unique_ptr<FakeStatusNotifierHost> host;
-    QMenu menu;
-    int opened = 0;
-    int quits = 0;
-    testing::FakeStatusItem* embedded = nullptr;
-};
 
 TEST_F(NotifierStatusItemTest, RegistersWithTheWatcherAndShowsItsProperties) {
     NotifierStatusItem item;
@@ -267,159 +221,6 @@ TEST_F(NotifierStatusItemTest, ActivateFromTheHostTogglesThePanelUnderThePress) 
     host->call(item->serviceName(), NotifierStatusItem::itemPath, iface, QStringLiteral("Activate"),
                {press.x(), press.y()});
     ASSERT_TRUE(spinUntil([&] { return !controller.panelVisible(); }));
-}
-
-TEST_F(NotifierStatusItemTest, TheMenuOffersOpenAndQuitThroughDBusMenu) {
-    NotifierStatusItem item;
-    item.setContextMenu(&menu);
-    item.show();
-    ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
-    const QString iface = QStringLiteral("com.canonical.dbusmenu");
-    const QString path = NotifierStatusItem::menuPath;
-
-    const QDBusMessage layoutReply = host->call(
-        item.serviceName(), path, iface, QStringLiteral("GetLayout"), {0, -1, QStringList()});
-    ASSERT_EQ(layoutReply.type(), QDBusMessage::ReplyMessage)
-        << qPrintable(layoutReply.errorMessage());
-    ASSERT_EQ(layoutReply.arguments().size(), 2);
-    EXPECT_GE(layoutReply.arguments().at(0).toUInt(), 1u);
-    const auto layout = qdbus_cast<DBusMenuLayoutItem>(layoutReply.arguments().at(1));
-    EXPECT_EQ(layout.id, 0);
-    ASSERT_EQ(layout.children.size(), 3);
-    EXPECT_EQ(layout.children[0].properties.value("label").toString(),
-              QStringLiteral("Open Corvane"));
-    EXPECT_EQ(layout.children[1].properties.value("type").toString(), QStringLiteral("separator"));
-    EXPECT_EQ(layout.children[2].properties.value("label").toString(),
-              QStringLiteral("Quit Corvane"));
-
-    // A click in the host's menu triggers the entry.
-    for (const int id : {layout.children[0].id, layout.children[2].id}) {
-        const QDBusMessage reply = host->call(
-            item.serviceName(), path, iface, QStringLiteral("Event"),
-            {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u});
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
-    }
-    ASSERT_TRUE(spinUntil([&] { return opened == 1 && quits == 1; }));
-
-    // Hovering an entry or clicking a separator or an unknown entry does nothing.
-    for (const QVariantList& args :
-         {QVariantList{1, QStringLiteral("hovered"), QVariant::fromValue(QDBusVariant(0)), 0u},
-          QVariantList{2, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u},
-          QVariantList{99, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u}}) {
-        host->call(item.serviceName(), path, iface, QStringLiteral("Event"), args);
-    }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(quits, 1);
-
-    const QDBusMessage group = host->call(
-        item.serviceName(), path, iface, QStringLiteral("GetGroupProperties"),
-        {QVariant::fromValue(QList<int>{1, 3, 42}), QStringList{QStringLiteral("label")}});
-    ASSERT_EQ(group.type(), QDBusMessage::ReplyMessage) << qPrintable(group.errorMessage());
-    const auto items = qdbus_cast<DBusMenuItemList>(group.arguments().at(0));
-    ASSERT_EQ(items.size(), 2) << "the unknown entry is left out";
-    EXPECT_EQ(items[1].properties, (QVariantMap{{"label", QStringLiteral("Quit Corvane")}}));
-}
-
-TEST_F(NotifierStatusItemTest, TheMenuAnswersEveryCallOfItsInterface) {
-    NotifierStatusItem item;
-    item.setContextMenu(&menu);
-    item.show();
-    ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
-    const QString service = item.serviceName();
-    const QString iface = QStringLiteral("com.canonical.dbusmenu");
-    const QString path = NotifierStatusItem::menuPath;
-
-    const QDBusMessage introspection =
-        host->call(service, path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                   QStringLiteral("Introspect"), {});
-    const QString xml = introspection.arguments().value(0).toString();
-    for (const char* member :
-         {"<method name=\"GetLayout\"", "<method name=\"GetGroupProperties\"",
-          "<method name=\"GetProperty\"", "<method name=\"Event\"", "<method name=\"EventGroup\"",
-          "<method name=\"AboutToShow\"", "<method name=\"AboutToShowGroup\"",
-          "<signal name=\"ItemsPropertiesUpdated\"", "<signal name=\"LayoutUpdated\"",
-          "<signal name=\"ItemActivationRequested\"", "<property name=\"Version\" type=\"u\""}) {
-        EXPECT_TRUE(xml.contains(QLatin1String(member))) << member;
-    }
-
-    const auto events = [](std::initializer_list<std::pair<int, const char*>> list) {
-        DBusMenuEventList out;
-        for (const auto& [id, name] : list) {
-            out.append(DBusMenuEvent{id, QString::fromLatin1(name), QDBusVariant(QVariant(0)), 0});
-        }
-        return QVariant::fromValue(out);
-    };
-    struct Case {
-        const char* name;
-        const char* method;
-        QVariantList arguments;
-        bool error;
-        QVariantList answer;
-    };
-    const Case cases[] = {
-        {"a batch of clicks, one on no entry",
-         "EventGroup",
-         {events({{1, "clicked"}, {3, "clicked"}, {42, "clicked"}})},
-         false,
-         {QVariant::fromValue(QList<int>{42})}},
-        {"a batch in which no entry exists", "EventGroup", {events({{42, "clicked"}})}, true, {}},
-        {"hovering in a batch",
-         "EventGroup",
-         {events({{1, "hovered"}})},
-         false,
-         {QVariant::fromValue(QList<int>{})}},
-        {"opening the root and an unknown entry",
-         "AboutToShowGroup",
-         {QVariant::fromValue(QList<int>{0, 1, 42})},
-         false,
-         {QVariant::fromValue(QList<int>{}), QVariant::fromValue(QList<int>{42})}},
-        {"opening the root", "AboutToShow", {0}, false, {false}},
-        {"opening no entry", "AboutToShow", {42}, true, {}},
-        {"a label",
-         "GetProperty",
-         {1, QStringLiteral("label")},
-         false,
-         {QVariant::fromValue(QDBusVariant(QStringLiteral("Open Corvane")))}},
-        {"a property the entry lacks", "GetProperty", {1, QStringLiteral("icon-name")}, true, {}},
-        {"a property of no entry", "GetProperty", {42, QStringLiteral("label")}, true, {}},
-        {"the layout under no entry", "GetLayout", {42, -1, QStringList()}, true, {}},
-        {"a click on no entry",
-         "Event",
-         {42, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u},
-         true,
-         {}},
-    };
-    for (const Case& c : cases) {
-        const QDBusMessage reply =
-            host->call(service, path, iface, QString::fromLatin1(c.method), c.arguments);
-        if (c.error) {
-            EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.name;
-            continue;
-        }
-        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage)
-            << c.name << ": " << qPrintable(reply.errorMessage());
-        ASSERT_EQ(reply.arguments().size(), c.answer.size()) << c.name;
-        for (qsizetype i = 0; i < c.answer.size(); ++i) {
-            const QVariant got = reply.arguments().at(i);
-            if (c.answer.at(i).metaType() == QMetaType::fromType<QList<int>>()) {
-                EXPECT_EQ(qdbus_cast<QList<int>>(got.value<QDBusArgument>()),
-                          c.answer.at(i).value<QList<int>>())
-                    << c.name;
-            } else if (c.answer.at(i).metaType() == QMetaType::fromType<QDBusVariant>()) {
-                EXPECT_EQ(got.value<QDBusVariant>().variant(),
-                          c.answer.at(i).value<QDBusVariant>().variant())
-                    << c.name;
-            } else {
-                EXPECT_EQ(got, c.answer.at(i)) << c.name;
-            }
-        }
-    }
-    // Only the first batch clicked entries: each of its two once.
-    ASSERT_TRUE(spinUntil([&] { return opened == 1 && quits == 1; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(quits, 1);
 }
 
 TEST_F(NotifierStatusItemTest, TheHostDecidesTheMenuThePicturesAndTheToolTip) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Keychain.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/AppActions.h"
 #include "corvane/shell/panel/PanelModel.h"
 #include "support/core/FakeHetznerClient.h"

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "corvane/core/AgentStore.h"
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/core/UptimeStore.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/kit/AppActions.h"

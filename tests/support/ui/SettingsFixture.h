@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "corvane/core/AppSettings.h"
 #include "corvane/core/Keychain.h"
 #include "corvane/core/Notifier.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/shell/app/MonitorAlertsModel.h"
 #include "support/core/FakeDesktopNotifications.h"
 #include "support/core/Fakes.h"

@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "corvane/core/CheckToken.h"
 #include "corvane/core/Projects.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/SettingsModel.h"
@@ -31,6 +32,9 @@ public:
         return it == servers_.end() ? std::vector<fernhold::Server>() : it->second;
     }
 
+    QFuture<fernhold::TokenCheck> checkToken(const std::string& token) override {
+        return tokenCheck ? tokenCheck(token) : QFuture<fernhold::TokenCheck>();
+    }
     QFuture<Outcome<QUuid>> add(const std::string& name, const std::string& token,
                                 fernhold::TokenAccess access) override {
         return store_.add(name, token, access);
@@ -49,6 +53,9 @@ public:
         servers_[project] = std::move(servers);
         Q_EMIT changed();
     }
+
+    /// How tokens are tested; none answers no verdict.
+    CheckToken tokenCheck;
 
 private:
     ProjectStore& store_;

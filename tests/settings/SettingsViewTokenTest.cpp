@@ -1,0 +1,199 @@
+// The settings window adds a project and replaces a token through its sheets.
+
+#include "corvane/settings/SettingsView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "corvane/core/Monitor.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/settings/OnboardingView.h"
+#include "corvane/settings/ProjectForm.h"
+#include "corvane/settings/ReplaceTokenView.h"
+#include "settings/TokenSheetCases.h"
+#include "support/core/Fakes.h"
+#include "support/ui/Parts.h"
+#include "support/ui/SettingsFixture.h"
+
+#include "settings/SettingsViewFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+class SettingsViewTokenTest : public SettingsViewFixture {};
+
+TEST_F(SettingsViewTokenTest, AddingAProject) {
+    auto view = makeView();
+    view->setPage(SettingsPage::alerts());
+
+    // Cancelled: nothing changes.
+    findPart<QToolButton>(*view, "addButton")->click();
+    ASSERT_NE(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), nullptr);
+    EXPECT_TRUE(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->isVisible());
+    EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->width(),
+              SettingsView::sheetWidth);
+    EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->windowModality(),
+              Qt::WindowModal);
+    shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->cancelButton()->click();
+    EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), nullptr);
+    EXPECT_EQ(view->page(), SettingsPage::alerts());
+    EXPECT_TRUE(monitor.pollers().empty());
+
+    // Added: polled at once and its page opens.
+    transport->enqueue(sheetServerList());
+    transport->enqueue(sheetReply(404, "not_found"));
+    findPart<QToolButton>(*view, "addButton")->click();
+    OnboardingView* sheet = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
+    ASSERT_NE(sheet, nullptr);
+    findPart<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
+    findPart<QLineEdit>(*sheet, "tokenField")->setText(QString::fromStdString(sheetToken));
+    findPart<QPushButton>(*sheet, "submitButton")->click();
+    ASSERT_TRUE(spinUntil(
+        [&] { return shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")) == nullptr; }));
+    ASSERT_EQ(projects.projects().size(), 1u);
+    const QUuid shop = projects.projects().front().id;
+    EXPECT_TRUE(
+        spinUntil([&] { return monitor.poller(shop) != nullptr && serverReads(shop) == 1; }));
+    EXPECT_EQ(view->page(), SettingsPage::project(shop));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
+    EXPECT_EQ(projectRows(*view), QStringList{"Shop"});
+    ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);
+    EXPECT_EQ(findPart<ProjectForm>(*view, "projectForm")->project().id, shop);
+}
+
+TEST_F(SettingsViewTokenTest, AReplacedTokenRebuildsThePollerWithItsAccess) {
+    const QUuid shop = addProject("Shop");
+    ASSERT_TRUE(monitorWaits());
+    const ProjectPoller* before = monitor.poller(shop);
+    ASSERT_NE(before, nullptr);
+    auto view = makeView();
+    view->setPage(SettingsPage::project(shop));
+    findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")->click();
+    auto* sheet = shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),
+                                               QStringLiteral("tokenSheet"));
+    ASSERT_NE(sheet, nullptr);
+
+    transport->enqueue(sheetServerList());
+    transport->enqueue(sheetReply(404, "not_found"));  // the write probe passes: read & write
+    findPart<QLineEdit>(*sheet, "tokenField")->setText(QString::fromStdString(sheetToken));
+    findPart<QPushButton>(*sheet, "submitButton")->click();
+    ASSERT_TRUE(spinUntil([&] {
+        return shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),
+                                            QStringLiteral("tokenSheet")) == nullptr;
+    }));
+    EXPECT_EQ(storedToken(shop), sheetToken);
+    ASSERT_TRUE(monitorWaits());
+    ASSERT_NE(monitor.poller(shop), nullptr);
+    EXPECT_NE(monitor.poller(shop), before);
+    EXPECT_EQ(monitor.poller(shop)->access(), TokenAccess::readWrite);
+    EXPECT_EQ(serverReads(shop), 1);  // the new poller polled at once
+}
+
+/// Both token sheets, as the window opens them: centred on the window, and after every message
+/// a failed test or the keyring can bring, tall enough that no line runs into another.
+TEST_F(SettingsViewTokenTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
+    std::vector<std::string> messages;
+    for (const TokenSheetCase& row : tokenSheetCases()) {
+        if (row.message) {
+            messages.push_back(row.name);
+        }
+    }
+    messages.push_back("keyring refuses");
+    const QUuid shop = addProject("Shop");
+    auto view = makeView();
+    view->move(240, 160);
+    QApplication::processEvents();
+
+    struct SheetCase {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<QLineEdit*(QWidget*)> token;
+        std::function<QPushButton*(QWidget*)> submit;
+        std::function<QPushButton*(QWidget*)> cancel;
+        std::function<QLabel*(QWidget*)> message;
+    };
+    const SheetCase sheets[] = {
+        {"add",
+         [&]() -> QWidget* {
+             findPart<QToolButton>(*view, "addButton")->click();
+             OnboardingView* sheet = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
+             if (sheet != nullptr) {
+                 findPart<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Shop"));
+             }
+             return sheet;
+         },
+         [](QWidget* w) { return findPart<QLineEdit>(*w, "tokenField"); },
+         [](QWidget* w) { return findPart<QPushButton>(*w, "submitButton"); },
+         [](QWidget* w) { return static_cast<OnboardingView*>(w)->cancelButton(); },
+         [](QWidget* w) { return findPart<QLabel>(*w, "messageLabel"); }},
+        {"replace",
+         [&]() -> QWidget* {
+             view->setPage(SettingsPage::project(shop));
+             findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")
+                 ->click();
+             return shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),
+                                                 QStringLiteral("tokenSheet"));
+         },
+         [](QWidget* w) { return findPart<QLineEdit>(*w, "tokenField"); },
+         [](QWidget* w) { return findPart<QPushButton>(*w, "submitButton"); },
+         [](QWidget* w) { return findPart<QPushButton>(*w, "cancelButton"); },
+         [](QWidget* w) { return findPart<QLabel>(*w, "messageLabel"); }},
+    };
+    for (const SheetCase& sheetCase : sheets) {
+        for (const std::string& message : messages) {
+            SCOPED_TRACE(std::string(sheetCase.name) + ", " + message);
+            transport = std::make_shared<FakeTransport>();
+            secrets->failSaves = message == "keyring refuses";
+            if (secrets->failSaves) {
+                transport->enqueue(sheetServerList());
+                transport->enqueue(sheetReply(404, "not_found"));
+            }
+            for (const TokenSheetCase& row : tokenSheetCases()) {
+                if (row.name == message) {
+                    transport->enqueue(row.read);
+                    if (row.probe) {
+                        transport->enqueue(*row.probe);
+                    }
+                }
+            }
+            QWidget* sheet = sheetCase.open();
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(sheet->isWindow());
+            QApplication::processEvents();
+            const QPoint middle = view->geometry().center();
+            EXPECT_LE((sheet->geometry().center() - middle).manhattanLength(), 1)
+                << sheet->geometry().center().x() << "," << sheet->geometry().center().y();
+            EXPECT_TRUE(crampedWidgets(sheet).empty());
+
+            sheetCase.token(sheet)->setText(QString::fromStdString(sheetToken));
+            sheetCase.submit(sheet)->click();
+            ASSERT_TRUE(spinUntil([&] { return sheetCase.submit(sheet)->isEnabled(); }));
+            QApplication::processEvents();
+            const QLabel* shown = sheetCase.message(sheet);
+            EXPECT_TRUE(shown->isVisibleTo(sheet));
+            EXPECT_FALSE(shown->text().isEmpty());
+            for (const std::string& problem : crampedWidgets(sheet)) {
+                ADD_FAILURE() << problem;
+            }
+            const QPixmap picture = sheet->grab();
+            if (message == "read 500") {
+                keepGrab(picture.toImage(), QStringLiteral("sheet-") + sheetCase.name,
+                         Theme::appearance());
+            }
+            sheetCase.cancel(sheet)->click();
+            QApplication::processEvents();
+        }
+    }
+    secrets->failSaves = false;
+}
+}  // namespace
+}  // namespace corvane::testing
