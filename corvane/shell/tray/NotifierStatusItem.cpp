@@ -225,8 +225,12 @@ void NotifierStatusItem::readPanel() {
     if (panel == panel_) {
         return;
     }
+    const TrayInk before = ink();
     panel_ = panel;
-    if (published_) {
+    // Only a picture that changes is announced: a host that is still setting up its view of the
+    // item (GNOME's extension, right after the registration) may drop an item whose icon changes
+    // under it.
+    if (published_ && ink() != before) {
         Q_EMIT object_->NewIcon();
     }
 }
