@@ -504,94 +504,6 @@ TEST(CostsViewTest, AHiddenPageReadsNothingUntilShownThenReadsTheLatestOnce) {
     EXPECT_EQ(rowIDs(view).size(), 2);
 }
 
-TEST(CostsViewTest, PlaceholderPulsesWhileShownWhenAnimationsAreOn) {
-    Motion::setEnabled(true);
-    CostsView view;  // empty scope: the placeholder
-    view.show();
-    EXPECT_TRUE(part<CostsPlaceholder>(view, "costsPlaceholder")->isPulsing());
-    view.hide();
-    EXPECT_FALSE(part<CostsPlaceholder>(view, "costsPlaceholder")->isPulsing());
-    EXPECT_EQ(part<CostsPlaceholder>(view, "costsPlaceholder")->opacity(), 1.0);
-    Motion::setEnabled(false);
-}
-
-QImage grabPage(CostsView& view) {
-    view.resize(360, 100);
-    view.show();
-    view.layout()->activate();
-    view.resize(360,
-                view.hasHeightForWidth() ? view.heightForWidth(360) : view.sizeHint().height());
-    QCoreApplication::processEvents();
-    return view.grab().toImage();
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance = 12) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-TEST(CostsViewTest, DrawsAnExceededBudgetInTheGrab) {
-    Project one = costsProject("Shop", "100");
-    CostsSource source;
-    source.projects = source.scope = {one};
-    ProjectData data;
-    data.servers = {server(1, "web", "cx32", fernhold::ServerStatus::off, true)};
-    data.volumes = {volume(3, 40)};
-    source.data[one.id] = data;
-    source.reports[one.id] =
-        report({line(Kind::server, 1, "web", "40.00", "100.00", "stopped"),
-                line(Kind::backup, 1, "web", "8.00", "12.00", "stopped"),
-                line(Kind::volume, 3, "data", "2.00", "8.00", "not attached")},
-               "EUR", fernhold::PriceKind::net, at("2025-02-01T00:00:00Z"), {"cx99"});
-
-    CostsView view;
-    view.setAutoFillBackground(true);
-    QPalette palette = view.palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    view.setPalette(palette);
-    view.setSource(source);
-    QImage image = grabPage(view);
-    if (QByteArray dir = qgetenv("CORVANE_GRAB_DIR"); !dir.isEmpty()) {
-        image.save(QString::fromLocal8Bit(dir) + "/costs-light.png");
-    }
-
-    CostsHeader* header = part<CostsHeader>(view, "costsHeader");
-    CostsBar* bar = part<CostsBar>(*header, "costsBar");
-    // Forecast 120 over a budget of 100: scale 129.6.
-    EXPECT_EQ(bar->barLayout().scale, dec("129.6"));
-    EXPECT_NEAR(bar->barLayout().forecast, 120 / 129.6, 1e-9);
-    EXPECT_NEAR(*bar->barLayout().budget, 100 / 129.6, 1e-9);
-    EXPECT_TRUE(part<CostsFigures>(*header, "costsFigures")->isOverBudget());
-    EXPECT_EQ(part<CostsFigures>(*header, "costsFigures")->forecast(),
-              QString::fromUtf8("→ €120.00 by Jan 31"));
-    EXPECT_EQ(bar->accessibleName(), QString::fromUtf8("Spent €50.00, forecast €120.00"));
-
-    QPoint origin = bar->mapTo(&view, QPoint(0, 0));
-    int y = origin.y() + CostsBar::stripHeight / 2;
-    auto at = [&](double fraction) {
-        return image.pixelColor(origin.x() + static_cast<int>(bar->width() * fraction), y);
-    };
-    QColor accent = Theme::accent(AccentUse::mark);
-    EXPECT_TRUE(near(at(0.2), accent)) << at(0.2).name().toStdString();  // spent: 50 / 129.6
-    QColor forecast = at(0.6);                                           // forecast only
-    EXPECT_FALSE(near(forecast, accent));
-    EXPECT_FALSE(near(forecast, Qt::white, 4));
-    EXPECT_TRUE(near(at(100 / 129.6), Theme::text(), 40)) << at(100 / 129.6).name().toStdString();
-    EXPECT_FALSE(near(at(0.97), forecast));  // the bare track past the forecast
-
-    // The forecast text is red.
-    QRect figures(part<CostsFigures>(*header, "costsFigures")->mapTo(&view, QPoint(0, 0)),
-                  part<CostsFigures>(*header, "costsFigures")->size());
-    bool red = false;
-    for (int x = figures.left(); x <= figures.right() && !red; ++x) {
-        for (int yy = figures.top(); yy <= figures.bottom() && !red; ++yy) {
-            red = near(image.pixelColor(x, yy), Theme::red(), 30);
-        }
-    }
-    EXPECT_TRUE(red);
-}
-
 TEST(CostsViewTest, RendersInDarkAppearance) {
     QPalette original = QApplication::palette();
     QApplication::setPalette(appearancePalette(Appearance::dark));
@@ -603,7 +515,7 @@ TEST(CostsViewTest, RendersInDarkAppearance) {
     view.setAutoFillBackground(true);
     view.setSource(two.source);
     view.setFocusedProject(two.shop.id);
-    QImage image = grabPage(view);
+    QImage image = grabCostsPage(view);
     if (QByteArray dir = qgetenv("CORVANE_GRAB_DIR"); !dir.isEmpty()) {
         image.save(QString::fromLocal8Bit(dir) + "/costs-dark.png");
     }

@@ -1,6 +1,9 @@
 // Small builders of cost reports, polled data and projects for the costs page's tests.
 #pragma once
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QLayout>
 #include <QUuid>
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 
 #include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
+#include "corvane/shell/costs/CostsView.h"
 #include "fernhold/engine/CostLine.h"
 #include "fernhold/engine/CostReport.h"
 #include "support/Literals.h"
@@ -80,6 +84,17 @@ inline Project costsProject(const std::string& name,
         out.budget = dec(*budget);
     }
     return out;
+}
+
+/// The costs page drawn at the panel's row width and the height it asks for there.
+inline QImage grabCostsPage(CostsView& view) {
+    view.resize(360, 100);
+    view.show();
+    view.layout()->activate();
+    view.resize(360,
+                view.hasHeightForWidth() ? view.heightForWidth(360) : view.sizeHint().height());
+    QCoreApplication::processEvents();
+    return view.grab().toImage();
 }
 
 }  // namespace corvane::testing
