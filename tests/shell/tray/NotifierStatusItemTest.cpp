@@ -304,6 +304,10 @@ TEST_F(NotifierStatusItemTest, OnPlasmaTheInkFollowsThePanelThatHoldsTheItem) {
     const QRect bottom(0, 756, 1280, 44);
     const TrayPanelReader::Panel panel{bottom, light};
     const QPoint onPanel(1064, 777);
+    // A second bar in the same colour at the top: reading it changes where the item sits, not
+    // the picture, so the host is told of no new icon.
+    const QRect top(0, 0, 1280, 30);
+    const QPoint onTop(1064, 15);
     struct Case {
         const char* name;
         std::optional<TrayPanelReader::Panel> byWatcher;  // what the screen shows at registration
@@ -318,6 +322,7 @@ TEST_F(NotifierStatusItemTest, OnPlasmaTheInkFollowsThePanelThatHoldsTheItem) {
         {"the panel shown after registration, then a press on it", std::nullopt, onPanel, ownInk,
          panelInk},
         {"a press whose place the host does not tell", std::nullopt, QPoint(0, 0), ownInk, ownInk},
+        {"a press on another bar of the same colour", panel, onTop, panelInk, panelInk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,6 +335,9 @@ TEST_F(NotifierStatusItemTest, OnPlasmaTheInkFollowsThePanelThatHoldsTheItem) {
             asked.emplace_back(pid, at);
             if (at && bottom.contains(*at)) {
                 return std::optional<TrayPanelReader::Panel>(panel);
+            }
+            if (at && top.contains(*at)) {
+                return std::optional<TrayPanelReader::Panel>(TrayPanelReader::Panel{top, light});
             }
             return c.byWatcher;
         });
@@ -362,7 +370,8 @@ TEST_F(NotifierStatusItemTest, OnPlasmaTheInkFollowsThePanelThatHoldsTheItem) {
                   TrayPicture::glyph(pixmaps.front().width, QColor(Qt::green), c.after)
                       .convertToFormat(QImage::Format_ARGB32));
         if (c.after == panelInk) {
-            EXPECT_EQ(item.trayBar(), std::optional<QRect>(bottom));
+            const bool pressedOnTop = c.press && top.contains(*c.press);
+            EXPECT_EQ(item.trayBar(), std::optional<QRect>(pressedOnTop ? top : bottom));
         }
     }
 }
