@@ -1,4 +1,5 @@
-// The status item's menu as the tray host reads and calls it over DBusMenu.
+// The status item's menu as the tray host reads and calls it over DBusMenu, in a private D-Bus
+// session of its own (the fixture asks for CORVANE_TEST_SESSION_BUS).
 
 #include "corvane/shell/tray/NotifierStatusItem.h"
 

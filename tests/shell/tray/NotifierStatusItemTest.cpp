@@ -1,3 +1,7 @@
+// The status item as a tray host sees it over the session bus. Each run has a private D-Bus
+// session of its own (the fixture asks for CORVANE_TEST_SESSION_BUS), where the fake host owns
+// the watcher's name.
+
 #include "corvane/shell/tray/NotifierStatusItem.h"
 
 #include <algorithm>
