@@ -460,12 +460,17 @@ private:
     CostsSource source_;
 };
 
+/// Both projects, the second one's report not read yet.
+CostsSource waitingForLab(const TwoProjects& two) {
+    CostsSource waiting = two.source;
+    waiting.reports.erase(two.lab.id);
+    return waiting;
+}
+
 TEST(CostsViewTest, BoundPageShowsItsModelAndFollowsEveryChange) {
     TwoProjects two;
     CostsFakeModel model;
-    CostsSource waiting = two.source;
-    waiting.reports.erase(two.lab.id);
-    model.set(waiting);
+    model.set(waitingForLab(two));
 
     CostsView view;
     view.bind(model);
@@ -482,9 +487,7 @@ TEST(CostsViewTest, BoundPageShowsItsModelAndFollowsEveryChange) {
 TEST(CostsViewTest, AHiddenPageReadsNothingUntilShownThenReadsTheLatestOnce) {
     TwoProjects two;
     CostsFakeModel model;
-    CostsSource waiting = two.source;
-    waiting.reports.erase(two.lab.id);
-    model.set(waiting);
+    model.set(waitingForLab(two));
 
     CostsView view;
     view.bind(model);
