@@ -106,7 +106,7 @@ void buildDockerTab(benchmark::State& bench) {
             panel.render(&canvas, QPoint(), QRegion(0, 0, canvas.width(), canvas.height()));
         }
         rows = 0;
-        for (DockerGroupCard* card : panel.cards()) {
+        for (DockerGroupCard* card : testing::groupCards(panel)) {
             rows += card->rows().size();
         }
         benchmark::DoNotOptimize(rows);

@@ -33,7 +33,6 @@ public:
     void set(double fraction, const QString& value);
     QString title() const { return title_; }
     QString value() const;
-    bool hasDivider() const { return divider_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,7 +57,6 @@ public:
     void setValue(const QString& value);
     QString title() const { return title_; }
     QString value() const { return value_; }
-    bool hasDivider() const { return divider_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -97,8 +95,7 @@ public:
 
     void refresh();
 
-    /// The removal question is up.
-    bool confirmingRemove() const { return confirmingRemove_; }
+    /// Puts up or closes the removal question.
     void setConfirmingRemove(bool confirming);
     /// Escape: closes the removal question when it is up and shown, and says whether it did.
     bool cancelByKey();

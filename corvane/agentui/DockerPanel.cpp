@@ -136,10 +136,6 @@ QString DockerPanel::users(const fernhold::Docker::Volume& volume) const {
     return DockerGrouping::users(volume, docker_);
 }
 
-std::vector<DockerGroupCard*> DockerPanel::cards() const {
-    return cardOrder_;
-}
-
 RowButton* DockerPanel::row(const QString& containerId) const {
     for (DockerGroupCard* card : cardOrder_) {
         if (RowButton* found = card->row(containerId)) {

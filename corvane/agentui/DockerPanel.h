@@ -26,8 +26,9 @@ class RowButton;
 /// the volumes. A new reading (`setDocker`) and a change of the remembered groups update it in
 /// place. A container row's click calls `open` with the container's name. Its parts by object
 /// name: "dockerErrorNotice" while the agent reports a Docker error, "containersSummary",
-/// "noContainers", "dockerDiskUsage" with "dockerDiskSizes" and
-/// "dockerDiskCard", "dockerVolumes" with "dockerVolumesAge" and "dockerVolumeCard".
+/// "noContainers", a card per group named "dockerGroup:" and the group's id, "dockerDiskUsage"
+/// with "dockerDiskSizes" and "dockerDiskCard", "dockerVolumes" with "dockerVolumesAge" and
+/// "dockerVolumeCard".
 class DockerPanel final : public QWidget {
     Q_OBJECT
 
@@ -50,8 +51,6 @@ public:
     /// Who uses a volume.
     QString users(const fernhold::Docker::Volume& volume) const;
 
-    /// The cards in order; a group's card is named "dockerGroup:" and the group's id.
-    std::vector<DockerGroupCard*> cards() const;
     /// The row of a container id in whichever card shows it; null when none does.
     RowButton* row(const QString& containerId) const;
 

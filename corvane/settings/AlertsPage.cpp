@@ -151,16 +151,6 @@ QTime AlertsPage::timeOfMinute(int minute) {
     return QTime(wrapped / 60, wrapped % 60);
 }
 
-std::vector<RuleKind> AlertsPage::shownKinds() const {
-    std::vector<RuleKind> out;
-    for (RuleKind kind : ruleKinds()) {
-        if (!sections_.at(kind)->isHidden()) {
-            out.push_back(kind);
-        }
-    }
-    return out;
-}
-
 QString AlertsPage::sectionName(RuleKind kind) {
     const std::string_view raw = fernhold::rawValue(kind);
     return QStringLiteral("rule:") +

@@ -59,8 +59,6 @@ public:
     /// The time of day a stored minute stands for; minutes outside one day wrap around it.
     static QTime timeOfMinute(int minute);
 
-    /// The kinds whose sections are shown now, in order.
-    std::vector<fernhold::RuleKind> shownKinds() const;
     /// The object name of a kind's section ("rule:" and the kind's raw value), which holds the
     /// kind's one editor.
     static QString sectionName(fernhold::RuleKind kind);

@@ -188,16 +188,6 @@ void RuleEditor::refresh() {
     update();
 }
 
-QList<QWidget*> RuleEditor::shownLines() const {
-    QList<QWidget*> out;
-    for (QWidget* line : widgets()) {
-        if (!line->isHidden()) {
-            out << line;
-        }
-    }
-    return out;
-}
-
 void RuleEditor::change(const std::function<void(RuleConfig&)>& edit) {
     RuleConfig rule = read_();
     edit(rule);

@@ -47,7 +47,6 @@ public:
                QWidget* parent = nullptr);
 
     fernhold::RuleKind kind() const { return kind_; }
-    bool isCompact() const { return compact_; }
 
     /// Shows the rule as it reads now.
     void refresh();
@@ -60,10 +59,6 @@ public:
     static bool hasDuration(fernhold::RuleKind kind);
     /// "5 minutes" for 300.
     static QString durationText(int seconds);
-
-    /// Null in compact form.
-    /// The lines of the editor that are shown now, in order.
-    QList<QWidget*> shownLines() const;
 
 private:
     void change(const std::function<void(fernhold::RuleConfig&)>& edit);

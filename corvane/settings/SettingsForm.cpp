@@ -325,14 +325,4 @@ QList<FormSection*> SettingsForm::sections() const {
     return out;
 }
 
-QList<FormSection*> SettingsForm::visibleSections() const {
-    QList<FormSection*> out;
-    for (FormSection* section : sections()) {
-        if (!section->isHidden()) {
-            out << section;
-        }
-    }
-    return out;
-}
-
 }  // namespace corvane

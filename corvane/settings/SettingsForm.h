@@ -133,8 +133,6 @@ public:
     void removeSection(FormSection* section);
     /// The sections in order, shown or not.
     QList<FormSection*> sections() const;
-    /// The sections that are not hidden, in order.
-    QList<FormSection*> visibleSections() const;
 
     /// The width the form's column keeps at most; wider windows centre it.
     static constexpr int columnWidth = 620;

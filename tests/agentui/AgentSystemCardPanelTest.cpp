@@ -78,6 +78,14 @@ TEST(AgentInvitationPanel, FollowsTheLinkFromInvitationToReminderAndBack) {
     EXPECT_EQ(part<QPushButton>(card, "agentInvitationButton")->text(), "Set up agent");
 }
 
+// Whether a row of the system card draws its divider: a line along its bottom edge, inset from
+// both sides, where the rest of that edge stays clear.
+bool drawsDivider(QWidget* row) {
+    const QImage drawn = row->grab().toImage();
+    const int bottom = drawn.height() - 1;
+    return drawn.pixelColor(drawn.width() / 2, bottom) != drawn.pixelColor(2, bottom);
+}
+
 TEST(AgentSystemCardPanel, HeaderAndUsageFollowTheState) {
     AgentPanelsWorld world;
     world.pair();
@@ -99,13 +107,10 @@ TEST(AgentSystemCardPanel, HeaderAndUsageFollowTheState) {
     EXPECT_EQ(part<AgentFactRow>(*card, "agentBootRow")->value(), "Dec 6, 2025 5:46 AM");
     EXPECT_EQ(part<AgentFactRow>(*card, "agentLoadRow")->value(), "0.12  0.30  1.00 · 4 cores");
     // Dividers under every row but the last; the memory row keeps its own without swap.
-    for (const AgentFactRow* row :
-         {part<AgentFactRow>(*card, "agentSystemRow"), part<AgentFactRow>(*card, "agentKernelRow"),
-          part<AgentFactRow>(*card, "agentBootRow")}) {
-        EXPECT_TRUE(row->hasDivider()) << row->title().toStdString();
+    for (const char* row : {"agentMemoryRow", "agentSystemRow", "agentKernelRow", "agentBootRow"}) {
+        EXPECT_TRUE(drawsDivider(part(*card, row))) << row;
     }
-    EXPECT_TRUE(part<AgentUsageRow>(*card, "agentMemoryRow")->hasDivider());
-    EXPECT_FALSE(part<AgentFactRow>(*card, "agentLoadRow")->hasDivider());
+    EXPECT_FALSE(drawsDivider(part(*card, "agentLoadRow")));
 
     world.setState(agentFixture("snapshot-no-memory-no-load.json"), std::nullopt,
                    now - std::chrono::minutes(3));
@@ -177,13 +182,13 @@ TEST(AgentSystemCardPanel, MenuHelpsPairsAgainAndRemovesOnlyAfterTheQuestion) {
 
     // The question; Cancel, and Escape, close it and keep everything.
     panelsAction(menu, "Remove agent from Corvane…")->trigger();
-    ASSERT_TRUE(card->confirmingRemove());
-    EXPECT_TRUE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
+    ASSERT_TRUE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
     QTest::mouseClick(part<QPushButton>(*card, "agentRemoveCancel"), Qt::LeftButton);
     EXPECT_FALSE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
     panelsAction(menu, "Remove agent from Corvane…")->trigger();
+    ASSERT_TRUE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
     QTest::keyClick(card.get(), Qt::Key_Escape);
-    EXPECT_FALSE(card->confirmingRemove());
+    EXPECT_FALSE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
     EXPECT_EQ(world.link(), paired);
 
     // Pairing again forgets the pin and starts the state afresh.
@@ -197,7 +202,7 @@ TEST(AgentSystemCardPanel, MenuHelpsPairsAgainAndRemovesOnlyAfterTheQuestion) {
     // Removing deletes link and state.
     panelsAction(menu, "Remove agent from Corvane…")->trigger();
     QTest::mouseClick(part<QPushButton>(*card, "agentRemoveConfirm"), Qt::LeftButton);
-    EXPECT_FALSE(card->confirmingRemove());
+    EXPECT_FALSE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
     EXPECT_FALSE(world.link().has_value());
     EXPECT_FALSE(world.state().has_value());
 }

@@ -68,7 +68,7 @@ TEST_F(DockerPanelTest, AnErrorWithoutContainersShowsTheWarningAndAnEmptyLine) {
     EXPECT_EQ(part<QLabel>(panel, "containersSummary")->text(), "0 of 0 running");
     EXPECT_TRUE(part<QLabel>(panel, "noContainers")->isVisibleTo(&panel));
     EXPECT_EQ(part<QLabel>(panel, "noContainers")->text(), "");
-    EXPECT_TRUE(panel.cards().empty());
+    EXPECT_TRUE(groupCards(panel).empty());
     EXPECT_FALSE(part(panel, "dockerDiskUsage")->isVisibleTo(&panel));
     EXPECT_FALSE(part(panel, "dockerVolumes")->isVisibleTo(&panel));
 
@@ -85,13 +85,13 @@ TEST_F(DockerPanelTest, AnErrorWithoutContainersShowsTheWarningAndAnEmptyLine) {
               "permission denied");
     EXPECT_FALSE(part<QLabel>(panel, "noContainers")->isVisibleTo(&panel));
     EXPECT_EQ(part<QLabel>(panel, "containersSummary")->text(), "1 of 1 running");
-    EXPECT_EQ(panel.cards().size(), 1u);
+    EXPECT_EQ(groupCards(panel).size(), 1u);
 }
 
 TEST_F(DockerPanelTest, CardsShowTheirGroupsAndOpenMembersByDefault) {
     DockerPanel& panel = show(dockerFixture("docker-groups-mixed.json"));
     EXPECT_EQ(part<QLabel>(panel, "containersSummary")->text(), "6 of 10 running");
-    const std::vector<DockerGroupCard*> cards = panel.cards();
+    const std::vector<DockerGroupCard*> cards = groupCards(panel);
     ASSERT_EQ(cards.size(), 5u);
     const struct {
         DockerGroupHeaderLook header;
@@ -183,7 +183,7 @@ TEST_F(DockerPanelTest, ANewReadingUpdatesRowsAndCardsInPlace) {
     EXPECT_EQ(groupCard(panel, "project:Api"), nullptr);
     EXPECT_EQ(panel.row("c03"), nullptr);
     EXPECT_EQ(rowNames(*webCard), (QStringList{"web-1", "Zeta", "aaa", "web-2"}));
-    EXPECT_EQ(panel.cards().front(), webCard);
+    EXPECT_EQ(groupCards(panel).front(), webCard);
     EXPECT_EQ(part<QLabel>(panel, "containersSummary")->text(), "6 of 10 running");
 }
 

@@ -11,6 +11,7 @@
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/RuleEditor.h"
 #include "corvane/settings/Stepper.h"
+#include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 
@@ -18,6 +19,7 @@ namespace corvane {
 namespace {
 
 using testing::findPart;
+using testing::shownLines;
 
 using fernhold::RuleKind;
 using testing::part;
@@ -30,6 +32,19 @@ FormSection* ruleSection(const AlertsPage& page, RuleKind kind) {
 RuleEditor* ruleEditor(const AlertsPage& page, RuleKind kind) {
     FormSection* section = ruleSection(page, kind);
     return section != nullptr ? section->findChild<RuleEditor*>() : nullptr;
+}
+
+// The kinds whose sections the page shows now, in the page's order.
+std::vector<RuleKind> shownKinds(const AlertsPage& page) {
+    std::vector<RuleKind> out;
+    for (const FormSection* section : testing::shownSections(page)) {
+        for (RuleKind kind : AlertsPage::ruleKinds()) {
+            if (section->objectName() == AlertsPage::sectionName(kind)) {
+                out.push_back(kind);
+            }
+        }
+    }
+    return out;
 }
 
 class AlertsPageTest : public testing::SettingsFixture {
@@ -56,7 +71,7 @@ TEST_F(AlertsPageTest, ListsTheGlobalRulesWithBudgetOnlyWhileCostsAreShown) {
         global.insert(global.end(), agent.begin(), agent.end());
         return global;
     };
-    EXPECT_EQ(page.shownKinds(),
+    EXPECT_EQ(shownKinds(page),
               expected({RuleKind::serverDown, RuleKind::sustainedCPU, RuleKind::trafficQuota,
                         RuleKind::diskIO, RuleKind::budget, RuleKind::unexpectedChange}));
 
@@ -69,11 +84,11 @@ TEST_F(AlertsPageTest, ListsTheGlobalRulesWithBudgetOnlyWhileCostsAreShown) {
     RuleEditor* budgetEditor = ruleEditor(page, RuleKind::budget);
 
     setShowsCosts(false);
-    EXPECT_EQ(page.shownKinds(),
+    EXPECT_EQ(shownKinds(page),
               expected({RuleKind::serverDown, RuleKind::sustainedCPU, RuleKind::trafficQuota,
                         RuleKind::diskIO, RuleKind::unexpectedChange}));
     setShowsCosts(true);
-    EXPECT_EQ(page.shownKinds().at(4), RuleKind::budget);
+    EXPECT_EQ(shownKinds(page).at(4), RuleKind::budget);
     EXPECT_EQ(settings.rule(RuleKind::budget), budget);
     EXPECT_EQ(ruleEditor(page, RuleKind::budget), budgetEditor);
     EXPECT_FALSE(findPart<FormSwitch>(*budgetEditor, "enabledSwitch")->isChecked());
@@ -115,13 +130,13 @@ TEST_F(AlertsPageTest, OnlyTheFirstAgentSectionHasTheHeaderAndOnlyTheLastTheFoot
 
 TEST_F(AlertsPageTest, WithTheDefaultRulesEveryRuleIsOnButDiskIO) {
     AlertsPage page(model, settings);
-    for (RuleKind kind : page.shownKinds()) {
+    for (RuleKind kind : shownKinds(page)) {
         RuleEditor* editor = ruleEditor(page, kind);
         EXPECT_EQ(findPart<FormSwitch>(*editor, "enabledSwitch")->isChecked(),
                   kind != RuleKind::diskIO)
             << fernhold::rawValue(kind);
     }
-    EXPECT_EQ(ruleEditor(page, RuleKind::diskIO)->shownLines().size(), 1);
+    EXPECT_EQ(shownLines(*ruleEditor(page, RuleKind::diskIO)).size(), 1);
 }
 
 TEST_F(AlertsPageTest, EditsStoreTheWholeRuleAndOutsideChangesShowInPlace) {

@@ -7,12 +7,14 @@
 
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/Stepper.h"
+#include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
 
 namespace corvane {
 namespace {
 
 using testing::findPart;
+using testing::shownLines;
 
 using fernhold::Delivery;
 using fernhold::RuleConfig;
@@ -131,12 +133,12 @@ TEST(RuleEditorTest, ADisabledRuleShowsItsSwitchAloneAndKeepsItsValues) {
     io.rule.delivery = Delivery::push;
     io.editor->refresh();
     EXPECT_FALSE(findPart<FormSwitch>(*io.editor, "enabledSwitch")->isChecked());
-    EXPECT_EQ(io.editor->shownLines().size(), 1);
+    EXPECT_EQ(shownLines(*io.editor).size(), 1);
 
     QTest::mouseClick(findPart<FormSwitch>(*io.editor, "enabledSwitch"), Qt::LeftButton);
     EXPECT_TRUE(io.rule.enabled);
     EXPECT_EQ(io.rule.threshold, 7);
-    EXPECT_EQ(io.editor->shownLines().size(), 4);  // switch, stepper, duration, delivery
+    EXPECT_EQ(shownLines(*io.editor).size(), 4);  // switch, stepper, duration, delivery
     EXPECT_EQ(findPart<Stepper>(*io.editor, "stepper")->text(),
               QStringLiteral("Above 7\u00d7 the 7-day median"));
     EXPECT_EQ(findPart<QComboBox>(*io.editor, "durationPicker")->currentText(),
@@ -147,7 +149,7 @@ TEST(RuleEditorTest, ADisabledRuleShowsItsSwitchAloneAndKeepsItsValues) {
     QTest::mouseClick(findPart<FormSwitch>(*io.editor, "enabledSwitch"), Qt::LeftButton);
     EXPECT_EQ(io.rule.threshold, 7);
     EXPECT_EQ(io.rule.duration, 1800);
-    EXPECT_EQ(io.editor->shownLines().size(), 1);
+    EXPECT_EQ(shownLines(*io.editor).size(), 1);
 }
 
 TEST(RuleEditorTest, EachKindShowsItsOwnControlsWhileOn) {
@@ -159,7 +161,7 @@ TEST(RuleEditorTest, EachKindShowsItsOwnControlsWhileOn) {
     };
     for (const auto& [kind, lines] : cases) {
         RuleEditorHarness edited(kind);
-        EXPECT_EQ(edited.editor->shownLines().size(), lines) << fernhold::rawValue(kind);
+        EXPECT_EQ(shownLines(*edited.editor).size(), lines) << fernhold::rawValue(kind);
     }
     RuleEditorHarness budget(RuleKind::budget);
     ASSERT_NE(findPart<FormText>(*budget.editor, "hintLabel"), nullptr);
@@ -184,7 +186,7 @@ TEST(RuleEditorTest, TheCompactFormHasTheTitleWithoutTheSummary) {
               QStringLiteral("Memory use stays above the threshold for the whole period."));
     EXPECT_EQ(findPart<FormText>(*compact.editor, "summaryLabel"), nullptr);
     EXPECT_EQ(findPart<FormText>(*compact.editor, "titleLabel")->text(), QStringLiteral("Memory"));
-    EXPECT_EQ(compact.editor->shownLines().size(), full.editor->shownLines().size());
+    EXPECT_EQ(shownLines(*compact.editor).size(), shownLines(*full.editor).size());
 }
 
 }  // namespace

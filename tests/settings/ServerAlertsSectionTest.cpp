@@ -11,6 +11,7 @@
 #include "corvane/settings/ServerPriceRow.h"
 #include "corvane/settings/SettingsForm.h"
 #include "corvane/settings/Stepper.h"
+#include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerLines.h"
 #include "support/ui/SettingsFixture.h"
@@ -21,6 +22,7 @@ namespace {
 using testing::findPart;
 using testing::inServerLine;
 using testing::serverEditors;
+using testing::shownLines;
 
 using fernhold::RuleKind;
 using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
@@ -145,7 +147,7 @@ TEST_F(ServerAlertsSectionTest, TheFirstCustomCopiesTheGlobalRulesOfThatMoment) 
     ASSERT_EQ(editors.size(), 10u);
     for (std::size_t i = 0; i < editors.size(); ++i) {
         EXPECT_EQ(editors[i]->kind(), fernhold::ServerAlertOverride::kinds[i]);
-        EXPECT_TRUE(editors[i]->isCompact());
+        EXPECT_EQ(findPart<FormText>(*editors[i], "summaryLabel"), nullptr);  // compact
     }
     EXPECT_EQ(findPart<Stepper>(*editors[1], "stepper")->text(), QStringLiteral("Above 70%"));
     EXPECT_TRUE(serverEditors(section, 12).empty());
@@ -232,7 +234,7 @@ TEST_F(ServerAlertsSectionTest, AnEditKeepsTheSameEditorsAndAModeChangeFromElsew
     EXPECT_EQ(findPart<Stepper>(*serverEditors(section, 11)[0], "stepper"), stepperBefore);
     EXPECT_EQ(stored(11)["rules"].back()["kind"], "trafficQuota");
     EXPECT_EQ(stored(11)["rules"].back()["enabled"], false);
-    EXPECT_TRUE(editors[2]->shownLines().size() == 1);
+    EXPECT_EQ(shownLines(*editors[2]).size(), 1);
 
     // The store changed by another view: the picker follows without writing.
     const int writes = defaults->writes["settings"];

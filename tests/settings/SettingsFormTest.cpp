@@ -41,8 +41,9 @@ TEST(SettingsFormTest, SectionsKeepTheirOrderAndShowOnlyTheTextsTheyHave) {
     last->setFooter({});
     EXPECT_TRUE(last->footerLabel()->isHidden());
 
+    // A hidden section keeps its place; only removing takes it out.
     middle->hide();
-    EXPECT_EQ(form.visibleSections(), (QList<FormSection*>{first, last}));
+    EXPECT_EQ(form.sections(), (QList<FormSection*>{first, middle, last}));
     form.removeSection(middle);
     EXPECT_EQ(form.sections(), (QList<FormSection*>{first, last}));
 }

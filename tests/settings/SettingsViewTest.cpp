@@ -42,6 +42,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
+#include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"
@@ -442,7 +443,7 @@ TEST_F(SettingsViewTest, AScrollBarKeepsThePagesMargin) {
         // Where the page ends on the right: the scroll bar's edge when it shows.
         const int end =
             row.scrolls ? form->verticalScrollBar()->mapTo(form, QPoint(0, 0)).x() : form->width();
-        const QList<FormSection*> sections = form->visibleSections();
+        const QList<FormSection*> sections = shownSections(*form);
         ASSERT_FALSE(sections.isEmpty());
         for (FormSection* section : sections) {
             const FormStack* card = section->card();

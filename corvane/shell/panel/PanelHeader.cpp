@@ -57,6 +57,7 @@ RefreshIcon::RefreshIcon(QWidget* parent)
       spin_(new QVariantAnimation(this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(symbol_->sizeHint());
+    spin_->setObjectName(QStringLiteral("refreshSpin"));
     spin_->setStartValue(0.0);
     spin_->setEndValue(360.0);
     spin_->setDuration(800);
@@ -87,10 +88,6 @@ QString RefreshIcon::symbol() const {
 
 qreal RefreshIcon::angle() const {
     return symbol_->angle();
-}
-
-bool RefreshIcon::animating() const {
-    return spin_->state() == QAbstractAnimation::Running;
 }
 
 QSize RefreshIcon::sizeHint() const {
@@ -195,6 +192,7 @@ PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidge
     compact_->setObjectName(QStringLiteral("compactToggle"));
     refresh_->setObjectName(QStringLiteral("refreshButton"));
     icon_->setObjectName(QStringLiteral("refreshIcon"));
+    live_->setObjectName(QStringLiteral("liveText"));
     timer_->setObjectName(QStringLiteral("liveTimer"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -291,10 +289,6 @@ QString PanelHeader::switcherSymbol() const {
 QString PanelHeader::compactSymbol() const {
     return model_.settings().compactList ? QStringLiteral("rectangle.expand.vertical")
                                          : QStringLiteral("rectangle.compress.vertical");
-}
-
-QString PanelHeader::liveTextShown() const {
-    return live_->text();
 }
 
 void PanelHeader::showEvent(QShowEvent* event) {

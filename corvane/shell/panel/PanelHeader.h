@@ -41,7 +41,8 @@ std::optional<QString> apiText(const std::optional<fernhold::RateLimit>& reading
 QString apiHelp(std::size_t projectsInView);
 
 /// The refresh symbol: the warning variant in orange while there is a problem; it turns
-/// steadily while a poll runs and winds back to 0 when polls end.
+/// steadily while a poll runs and winds back to 0 when polls end. The turning is the animation
+/// "refreshSpin", which runs only while the symbol is shown and animations are on.
 class RefreshIcon final : public QWidget {
     Q_OBJECT
 
@@ -50,13 +51,10 @@ public:
 
     void setSpinning(bool spinning);
     void setProblem(bool problem);
-    bool spinning() const { return spinning_; }
     bool problem() const { return problem_; }
     /// The symbol shown: "exclamationmark.arrow.circlepath" or "arrow.clockwise".
     QString symbol() const;
     qreal angle() const;
-    /// True while the spin animation runs (never with animations off or while hidden).
-    bool animating() const;
 
     QSize sizeHint() const override;
 
@@ -98,7 +96,8 @@ private:
 /// The list page's header row: the project switcher, the compact-rows toggle (servers tab only)
 /// and the refresh button with the live text. The live text is redrawn once a second, and only
 /// while the header is on screen. Object names: "panelHeader"; its parts "switcher",
-/// "compactToggle", "refreshButton", "refreshIcon" and the live text's timer "liveTimer".
+/// "compactToggle", "refreshButton", "refreshIcon", the live text "liveText" and its timer
+/// "liveTimer".
 class PanelHeader final : public QWidget {
     Q_OBJECT
 
@@ -117,7 +116,6 @@ public:
     /// The switcher's symbol name.
     QString switcherSymbol() const;
     QString compactSymbol() const;
-    QString liveTextShown() const;
 
 Q_SIGNALS:
     /// The switcher was clicked: the project menu is due.

@@ -300,10 +300,6 @@ const QFont& valueFont() {
 
 }  // namespace
 
-QString ServerRow::shownMeta() const {
-    return fitMeta(look_.metaParts, QFontMetricsF(metaFont()), geometry().meta.width());
-}
-
 ServerRow::Geometry ServerRow::computeGeometry() const {
     const QSizeF badgeSize = this->badgeSize();
     const qreal cpuWidth = cpu_->sizeHint().width();

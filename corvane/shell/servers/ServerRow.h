@@ -177,9 +177,6 @@ public:
     /// Shows the look; an equal look changes nothing. True when something changed.
     bool setLook(const Look& look);
 
-    /// The meta line as drawn at the row's current width.
-    QString shownMeta() const;
-
     /// Where the sparkline is drawn.
     QRectF sparkRect() const;
     /// Where the traffic bar's track is drawn; empty without a traffic block.

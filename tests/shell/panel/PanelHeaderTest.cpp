@@ -1,8 +1,10 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/Motion.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "support/ui/PanelFixture.h"
@@ -111,20 +113,20 @@ TEST_F(PanelHeaderTest, CompactToggleFlipsTheSettingAndShowsOnlyOnTheServersTab)
 TEST_F(PanelHeaderTest, RefreshButtonPollsAndShowsTheProblemState) {
     PanelHeader header(world.model, world.clock);
     header.show();
-    EXPECT_EQ(header.liveTextShown(), "Loading");
+    EXPECT_EQ(part<QLabel>(header, "liveText")->text(), "Loading");
     EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->symbol(), "arrow.clockwise");
 
     world.model.setLastUpdated(world.clock->now() - 20s);
-    EXPECT_EQ(header.liveTextShown(), "Updated 20 s ago");
+    EXPECT_EQ(part<QLabel>(header, "liveText")->text(), "Updated 20 s ago");
 
     world.model.setProblem(QStringLiteral("Could not reach Hetzner."));
-    EXPECT_EQ(header.liveTextShown(), "Not updating");
+    EXPECT_EQ(part<QLabel>(header, "liveText")->text(), "Not updating");
     EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->symbol(),
               "exclamationmark.arrow.circlepath");
     EXPECT_TRUE(part<RefreshIcon>(header, "refreshIcon")->problem());
 
     world.model.setProblem(std::nullopt);
-    EXPECT_EQ(header.liveTextShown(), "Updated 20 s ago");
+    EXPECT_EQ(part<QLabel>(header, "liveText")->text(), "Updated 20 s ago");
     EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->symbol(), "arrow.clockwise");
 
     QTest::mouseClick(part<QAbstractButton>(header, "refreshButton"), Qt::LeftButton);
@@ -135,31 +137,51 @@ TEST_F(PanelHeaderTest, RefreshButtonPollsAndShowsTheProblemState) {
 TEST_F(PanelHeaderTest, SpinsWhileAPollerInViewPolls) {
     world.setProjects({alpha, beta});
     world.poll(alpha, {cannedServer(1, "web")});
+    ProjectPoller* poller = world.model.poller(alpha.id);
+    PollContext context;
+    auto holdPoll = [&] {
+        world.clients[alpha.id]->hold(FakeHetznerClient::Endpoint::servers);
+        context.now = world.clock->now();
+        auto running = poller->refresh(context);
+        EXPECT_TRUE(spinUntil([&] { return poller->isLoading(); }));
+        return running;
+    };
+    auto releasePoll = [&](auto& running) {
+        world.clients[alpha.id]->release(FakeHetznerClient::Endpoint::servers);
+        EXPECT_TRUE(await(running));
+    };
+
+    // Animations are off on the offscreen platform: a poll leaves the icon upright.
     PanelHeader header(world.model, world.clock);
     header.show();
-    EXPECT_FALSE(part<RefreshIcon>(header, "refreshIcon")->spinning());
+    auto* spin = part<QVariantAnimation>(header, "refreshSpin");
+    ASSERT_NE(spin, nullptr);
+    auto spins = [spin] { return spin->state() == QAbstractAnimation::Running; };
+    {
+        auto running = holdPoll();
+        EXPECT_FALSE(spins());
+        EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->angle(), 0);
+        releasePoll(running);
+    }
 
-    ProjectPoller* poller = world.model.poller(alpha.id);
-    world.clients[alpha.id]->hold(FakeHetznerClient::Endpoint::servers);
-    PollContext context;
-    context.now = world.clock->now();
-    auto running = poller->refresh(context);
-    ASSERT_TRUE(spinUntil([&] { return poller->isLoading(); }));
-    EXPECT_TRUE(part<RefreshIcon>(header, "refreshIcon")->spinning());
-    // Animations are off on the offscreen platform: the icon stays upright.
-    EXPECT_FALSE(part<RefreshIcon>(header, "refreshIcon")->animating());
-    EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->angle(), 0);
+    // With animations on, the icon turns while a poller in view polls.
+    Motion::setEnabled(true);
+    struct MotionOff {
+        ~MotionOff() { Motion::setEnabled(false); }
+    } motionOff;
+    EXPECT_FALSE(spins());
+    auto running = holdPoll();
+    EXPECT_TRUE(spins());
 
     // Out of view, alpha's poll does not spin the icon.
     world.store.setSelectedID(beta.id);
     world.store.setShowsAll(false);
-    EXPECT_FALSE(part<RefreshIcon>(header, "refreshIcon")->spinning());
+    EXPECT_FALSE(spins());
     world.store.setShowsAll(true);
-    EXPECT_TRUE(part<RefreshIcon>(header, "refreshIcon")->spinning());
+    EXPECT_TRUE(spins());
 
-    world.clients[alpha.id]->release(FakeHetznerClient::Endpoint::servers);
-    ASSERT_TRUE(await(running));
-    EXPECT_FALSE(part<RefreshIcon>(header, "refreshIcon")->spinning());
+    releasePoll(running);
+    EXPECT_FALSE(spins());
 }
 
 TEST_F(PanelHeaderTest, LiveTextTicksEverySecondOnlyWhileShown) {
@@ -172,23 +194,23 @@ TEST_F(PanelHeaderTest, LiveTextTicksEverySecondOnlyWhileShown) {
     window.show();
     EXPECT_TRUE(part<QTimer>(*header, "liveTimer")->isActive());
     EXPECT_EQ(part<QTimer>(*header, "liveTimer")->interval(), 1000);
-    EXPECT_EQ(header->liveTextShown(), "Updated 0 s ago");
+    EXPECT_EQ(part<QLabel>(*header, "liveText")->text(), "Updated 0 s ago");
     world.clock->advance(3s);
     QSignalSpy ticks(part<QTimer>(*header, "liveTimer"), &QTimer::timeout);
     ASSERT_TRUE(ticks.wait(30'000));
-    EXPECT_EQ(header->liveTextShown(), "Updated 3 s ago");
+    EXPECT_EQ(part<QLabel>(*header, "liveText")->text(), "Updated 3 s ago");
 
     // The panel closes: the timer stops with it.
     window.hide();
     EXPECT_FALSE(part<QTimer>(*header, "liveTimer")->isActive());
     world.clock->advance(10s);
     QTest::qWait(50);
-    EXPECT_EQ(header->liveTextShown(), "Updated 3 s ago");
+    EXPECT_EQ(part<QLabel>(*header, "liveText")->text(), "Updated 3 s ago");
 
     // Reopened, the text is current at once and the timer runs again.
     window.show();
     EXPECT_TRUE(part<QTimer>(*header, "liveTimer")->isActive());
-    EXPECT_EQ(header->liveTextShown(), "Updated 13 s ago");
+    EXPECT_EQ(part<QLabel>(*header, "liveText")->text(), "Updated 13 s ago");
 }
 
 TEST(ProblemBanner, ShowsTheTextLiterallyAndRetries) {

@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/shell/servers/Sparkline.h"
+#include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 
@@ -527,7 +532,15 @@ TEST(ServerRow, AnOffServerWithALongNameStillShowsItsStatus) {
     ServerRow row;
     row.setLook(ServerRow::look(input));
     row.resize(390, row.sizeHint().height());
-    const QString shown = row.shownMeta();
+    // The meta line is what the row draws after the name, on the name's line.
+    const std::vector<testing::DrawnText> texts = testing::drawnTexts(row);
+    const auto name = std::find_if(texts.begin(), texts.end(), [](const testing::DrawnText& text) {
+        return text.text.startsWith(QStringLiteral("nnn"));
+    });
+    ASSERT_NE(name, texts.end());
+    ASSERT_NE(std::next(name), texts.end());
+    ASSERT_EQ(std::next(name)->line, name->line);
+    const QString shown = std::next(name)->text;
     EXPECT_TRUE(shown.endsWith(QStringLiteral("Off"))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("CX22"))) << shown.toStdString();
 }

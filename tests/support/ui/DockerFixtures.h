@@ -3,11 +3,14 @@
 // its group states in.
 #pragma once
 
+#include <QLayout>
 #include <QUuid>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "corvane/agentui/DockerCards.h"
 #include "corvane/core/AgentStore.h"
@@ -45,6 +48,25 @@ inline fernhold::Docker::Container dockerContainer(std::string id, std::string n
 /// The card of a group in a Docker panel; null when the panel shows none.
 inline DockerGroupCard* groupCard(const QWidget& panel, const QString& groupId) {
     return panel.findChild<DockerGroupCard*>(QStringLiteral("dockerGroup:") + groupId);
+}
+
+/// The group cards of a Docker panel in the order its column lays them out.
+inline std::vector<DockerGroupCard*> groupCards(const QWidget& panel) {
+    std::vector<DockerGroupCard*> cards;
+    for (DockerGroupCard* card : panel.findChildren<DockerGroupCard*>()) {
+        if (card->objectName().startsWith(QStringLiteral("dockerGroup:"))) {
+            cards.push_back(card);
+        }
+    }
+    const auto place = [](const QWidget* card) {
+        const QLayout* column = card->parentWidget()->layout();
+        return column != nullptr ? column->indexOf(card) : -1;
+    };
+    std::stable_sort(cards.begin(), cards.end(),
+                     [&place](const DockerGroupCard* a, const DockerGroupCard* b) {
+                         return place(a) < place(b);
+                     });
+    return cards;
 }
 
 /// An agent store over memory fakes, at `dockerNow`, and the Docker panel's model over it.
