@@ -81,6 +81,9 @@ TEST(AgentInvitationPanel, FollowsTheLinkFromInvitationToReminderAndBack) {
 // Whether a row of the system card draws its divider: a line along its bottom edge, inset from
 // both sides, where the rest of that edge stays clear.
 bool drawsDivider(QWidget* row) {
+    if (row == nullptr) {
+        return false;
+    }
     const QImage drawn = row->grab().toImage();
     const int bottom = drawn.height() - 1;
     return drawn.pixelColor(drawn.width() / 2, bottom) != drawn.pixelColor(2, bottom);

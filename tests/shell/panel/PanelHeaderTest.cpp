@@ -151,37 +151,38 @@ TEST_F(PanelHeaderTest, SpinsWhileAPollerInViewPolls) {
         EXPECT_TRUE(await(running));
     };
 
-    // Animations are off on the offscreen platform: a poll leaves the icon upright.
-    PanelHeader header(world.model, world.clock);
-    header.show();
-    auto* spin = part<QVariantAnimation>(header, "refreshSpin");
-    ASSERT_NE(spin, nullptr);
-    auto spins = [spin] { return spin->state() == QAbstractAnimation::Running; };
-    {
-        auto running = holdPoll();
-        EXPECT_FALSE(spins());
-        EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->angle(), 0);
-        releasePoll(running);
-    }
-
     // With animations on, the icon turns while a poller in view polls.
     Motion::setEnabled(true);
     struct MotionOff {
         ~MotionOff() { Motion::setEnabled(false); }
     } motionOff;
+    PanelHeader header(world.model, world.clock);
+    header.show();
+    auto* spin = part<QVariantAnimation>(header, "refreshSpin");
+    ASSERT_NE(spin, nullptr);
+    auto spins = [spin] { return spin->state() == QAbstractAnimation::Running; };
     EXPECT_FALSE(spins());
+    {
+        auto running = holdPoll();
+        EXPECT_TRUE(spins());
+
+        // Out of view, alpha's poll does not spin the icon.
+        world.store.setSelectedID(beta.id);
+        world.store.setShowsAll(false);
+        EXPECT_FALSE(spins());
+        world.store.setShowsAll(true);
+        EXPECT_TRUE(spins());
+
+        releasePoll(running);
+        EXPECT_FALSE(spins());
+    }
+
+    // Animations off, as on the offscreen platform: a poll leaves the icon upright.
+    Motion::setEnabled(false);
     auto running = holdPoll();
-    EXPECT_TRUE(spins());
-
-    // Out of view, alpha's poll does not spin the icon.
-    world.store.setSelectedID(beta.id);
-    world.store.setShowsAll(false);
     EXPECT_FALSE(spins());
-    world.store.setShowsAll(true);
-    EXPECT_TRUE(spins());
-
+    EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->angle(), 0);
     releasePoll(running);
-    EXPECT_FALSE(spins());
 }
 
 TEST_F(PanelHeaderTest, LiveTextTicksEverySecondOnlyWhileShown) {
