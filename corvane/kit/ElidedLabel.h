@@ -5,8 +5,6 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 
-class QLabel;
-
 namespace corvane {
 
 /// One line of plain text in a theme colour that ends in "…" (or has it where told) when it does
