@@ -249,6 +249,26 @@ TEST(AgentOverviewPanel, ALongDiskTitleEndsInAnEllipsisInsideItsTile) {
     }
 }
 
+/// The system card's facts: a long one is shortened in the middle, its line still selectable.
+TEST(AgentSystemCardFacts, ALongFactIsShortenedInTheMiddleAndStaysSelectable) {
+    AgentPanelsWorld world;
+    world.pair();
+    fernhold::AgentSnapshot snapshot = agentFixture("snapshot-healthy.json");
+    snapshot.host.os =
+        "Debian GNU/Linux 12 (bookworm) with a rather long vendor suffix that cannot fit END";
+    world.setState(snapshot);
+    auto card = world.systemCard();
+    QCoreApplication::processEvents();
+    auto* value = part<ElidedLabel>(*card, "agentSystemRow/agentFactValue");
+    EXPECT_EQ(value->text(), QString::fromStdString(snapshot.host.os));
+    const QString shown = value->shownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Debian"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("END"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(value->fontMetrics().horizontalAdvance(shown), value->width());
+    EXPECT_TRUE(value->isSelectable());
+}
+
 /// A server page with the agent panels in place, as the application builds it.
 class AgentPanelsPageTest : public ::testing::Test {
 protected:
