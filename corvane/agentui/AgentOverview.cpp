@@ -23,7 +23,7 @@
 namespace corvane {
 
 AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* parent)
-    : Card(9, parent), title_(title) {
+    : Card(9, parent) {
     // The tiles of a row share its width whatever their texts.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
@@ -33,6 +33,7 @@ AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* paren
     label_ = new CompactLabelStyle(
         symbol, title, Theme::font(11), [] { return Theme::secondary(); }, this);
     label_->setObjectName(QStringLiteral("agentTileLabel"));
+    // The title takes the width the tile has and is shortened to fit it.
     label_->titleLabel()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(label_);
 
@@ -65,10 +66,7 @@ AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* paren
 
 void AgentTile::set(const QString& title, const QString& value, const QString& detail,
                     std::optional<double> fraction) {
-    if (title != title_) {
-        title_ = title;
-        elideTitle();
-    }
+    label_->setTitle(title);
     fraction_ = fraction;
     value_->setValue(value);
     detail_->setText(detail);
@@ -80,17 +78,16 @@ void AgentTile::set(const QString& title, const QString& value, const QString& d
     bar_->update();
 }
 
+QString AgentTile::title() const {
+    return label_->title();
+}
+
 QString AgentTile::value() const {
     return value_->value();
 }
 
 QString AgentTile::detail() const {
     return detail_->text();
-}
-
-void AgentTile::resizeEvent(QResizeEvent* event) {
-    Card::resizeEvent(event);
-    elideTitle();
 }
 
 void AgentTile::changeEvent(QEvent* event) {
@@ -102,16 +99,6 @@ void AgentTile::changeEvent(QEvent* event) {
 
 void AgentTile::restyle() {
     rowpaint::setLabelColor(value_, Theme::color(AgentFigures::valueColor(fraction_)));
-}
-
-void AgentTile::elideTitle() {
-    QLabel* title = label_->titleLabel();
-    const int room = title->width();
-    const QString shown =
-        room > 0 ? title->fontMetrics().elidedText(title_, Qt::ElideRight, room) : title_;
-    if (label_->title() != shown) {
-        label_->setTitle(shown);
-    }
 }
 
 namespace {

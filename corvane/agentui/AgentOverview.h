@@ -39,20 +39,17 @@ public:
     void set(const QString& title, const QString& value, const QString& detail,
              std::optional<double> fraction);
 
-    QString title() const { return title_; }
+    QString title() const;
     QString value() const;
     QString detail() const;
     std::optional<double> fraction() const { return fraction_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void restyle();
-    void elideTitle();
 
-    QString title_;
     std::optional<double> fraction_;
     CompactLabelStyle* label_;
     RollingLabel* value_;

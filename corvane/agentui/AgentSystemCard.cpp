@@ -17,6 +17,7 @@
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/UsageBar.h"
+#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/PendingRefresh.h"
@@ -171,12 +172,13 @@ AgentFactRow::AgentFactRow(const QString& title, bool divider, QWidget* parent)
     row->addWidget(new ThemedLabel(title, ThemeColor::secondary, Theme::font(12), this), 0,
                    Qt::AlignVCenter);
     row->addSpacing(8);
-    valueLabel_ = new ThemedLabel(QString(), ThemeColor::text, Theme::font(12), this);
-    valueLabel_->setObjectName(QStringLiteral("agentFactValue"));
-    valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    valueLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // The value takes what the title leaves and is shortened to fit it.
-    valueLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The value takes what the title leaves and is shortened in the middle to fit it.
+    auto* value = new ElidedLabel(ThemeColor::text, Theme::font(12), this);
+    value->setObjectName(QStringLiteral("agentFactValue"));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setElideMode(Qt::ElideMiddle);
+    value->setSelectable(true);
+    valueLabel_ = value;
     row->addWidget(valueLabel_, 1, Qt::AlignVCenter);
 }
 
@@ -186,7 +188,7 @@ void AgentFactRow::setValue(const QString& value) {
     }
     value_ = value;
     valueLabel_->setToolTip(QString());
-    elide();
+    valueLabel_->setText(value);
 }
 
 void AgentFactRow::paintEvent(QPaintEvent*) {
@@ -196,17 +198,8 @@ void AgentFactRow::paintEvent(QPaintEvent*) {
 }
 
 void AgentFactRow::resizeEvent(QResizeEvent* event) {
+    // The value label shortens its text to its own width.
     QWidget::resizeEvent(event);
-    elide();
-}
-
-void AgentFactRow::elide() {
-    const int room = valueLabel_->width();
-    const QString shown =
-        room > 0 ? valueLabel_->fontMetrics().elidedText(value_, Qt::ElideMiddle, room) : value_;
-    if (valueLabel_->text() != shown) {
-        valueLabel_->setText(shown);
-    }
 }
 
 AgentSystemCard::AgentSystemCard(AgentPanelModel& model, Inputs inputs, QWidget* parent)

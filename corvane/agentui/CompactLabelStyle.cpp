@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/SymbolView.h"
@@ -23,10 +24,12 @@ CompactLabelStyle::CompactLabelStyle(const QString& symbol, const QString& title
     icon_ = new SymbolView(
         symbol, side, [this] { return color_ ? color_() : Theme::secondary(); }, this);
     icon_->setObjectName(QStringLiteral("compactIcon"));
-    title_ = new QLabel(title, this);
+    // One line, ending in "…" when the row gives it less than its width; in the style's colour.
+    auto* line = new ElidedLabel(ThemeColor::secondary, font, this);
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    line->setText(title);
+    title_ = line;
     title_->setObjectName(QStringLiteral("compactTitle"));
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(font);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     row->addWidget(title_, 1, Qt::AlignVCenter);
     followAppearance(this, [this] { restyle(); });

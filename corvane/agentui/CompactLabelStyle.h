@@ -14,8 +14,9 @@ namespace corvane {
 class SymbolView;
 
 /// A compact label: its icon followed by its title in one row, vertically centred, 4 points
-/// apart. Symbol and title share one colour, asked for at paint time. Its parts by object name:
-/// "compactIcon" and "compactTitle".
+/// apart. Symbol and title share one colour, asked for at paint time. The title is one line that
+/// ends in "…" when the row is narrower than it; title() is the whole title. Its parts by object
+/// name: "compactIcon" and "compactTitle".
 class CompactLabelStyle final : public QWidget {
     Q_OBJECT
 

@@ -12,27 +12,17 @@
 
 #include "corvane/agentui/IconTile.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
 
-namespace {
-
-/// A one-line label that may shrink below its text's width (the text is elided by its owner).
-class InfoRowLine final : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-};
-
-}  // namespace
-
 InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QString& title,
                  const QString& value, const std::optional<QString>& detail, bool monospaced,
                  QWidget* parent)
-    : QWidget(parent), title_(title) {
+    : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(10);
@@ -43,20 +33,17 @@ InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QStr
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    titleLabel_ = new InfoRowLine(this);
-    titleLabel_->setObjectName(QStringLiteral("infoTitle"));
-    titleLabel_->setTextFormat(Qt::PlainText);
     QFont titleFont = Theme::font(13, QFont::Medium);
     if (monospaced) {
         titleFont = Theme::monoFont(13, QFont::Medium);
     }
-    titleLabel_->setFont(titleFont);
-    titleLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    titleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    detailLabel_ = new InfoRowLine(this);
-    detailLabel_->setTextFormat(Qt::PlainText);
-    detailLabel_->setFont(Theme::font(11));
-    detailLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    titleLabel_ = new ElidedLabel(ThemeColor::text, titleFont, this);
+    titleLabel_->setObjectName(QStringLiteral("infoTitle"));
+    titleLabel_->setElideMode(Qt::ElideMiddle);
+    titleLabel_->setSelectable(true);
+    titleLabel_->setText(title);
+    detailLabel_ = new ElidedLabel(ThemeColor::secondary, Theme::font(11), this);
+    detailLabel_->setElideMode(Qt::ElideMiddle);
     column->addWidget(titleLabel_);
     column->addWidget(detailLabel_);
     row->addLayout(column, 1);
@@ -70,7 +57,10 @@ InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QStr
     setDetail(detail);
     followAppearance(this, [this] { restyle(); });
     restyle();
-    elide();
+}
+
+QString InfoRow::title() const {
+    return titleLabel_->text();
 }
 
 QString InfoRow::value() const {
@@ -78,7 +68,7 @@ QString InfoRow::value() const {
 }
 
 QString InfoRow::detail() const {
-    return showsDetail() ? detail_ : QString();
+    return showsDetail() ? detailLabel_->text() : QString();
 }
 
 bool InfoRow::showsDetail() const {
@@ -86,8 +76,7 @@ bool InfoRow::showsDetail() const {
 }
 
 void InfoRow::setTitle(const QString& title) {
-    title_ = title;
-    elide();
+    titleLabel_->setText(title);
 }
 
 void InfoRow::setValue(const QString& value) {
@@ -95,21 +84,8 @@ void InfoRow::setValue(const QString& value) {
 }
 
 void InfoRow::setDetail(const std::optional<QString>& detail) {
-    detail_ = detail.value_or(QString());
-    detailLabel_->setHidden(detail_.isEmpty());
-    elide();
-}
-
-void InfoRow::elide() {
-    const int width = std::max(0, titleLabel_->width());
-    titleLabel_->setText(titleLabel_->fontMetrics().elidedText(title_, Qt::ElideMiddle, width));
-    detailLabel_->setText(
-        detailLabel_->fontMetrics().elidedText(detail_, Qt::ElideMiddle, detailLabel_->width()));
-}
-
-void InfoRow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    elide();
+    detailLabel_->setText(detail.value_or(QString()));
+    detailLabel_->setHidden(detailLabel_->text().isEmpty());
 }
 
 void InfoRow::changeEvent(QEvent* event) {
@@ -120,8 +96,6 @@ void InfoRow::changeEvent(QEvent* event) {
 }
 
 void InfoRow::restyle() {
-    rowpaint::setLabelColor(titleLabel_, Theme::text());
-    rowpaint::setLabelColor(detailLabel_, Theme::secondary());
     rowpaint::setLabelColor(valueLabel_, Theme::secondary());
 }
 

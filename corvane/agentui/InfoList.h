@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class ElidedLabel;
 class IconTile;
 
 /// One row of an `InfoList`: a 24-point icon tile, the title (13 medium, one line, shortened in
@@ -29,7 +30,7 @@ public:
     /// The divider leaves this much free on the leading side.
     static constexpr int dividerIndent = 44;
 
-    QString title() const { return title_; }
+    QString title() const;
     QString value() const;
     /// The detail shown; empty while the row has no detail line.
     QString detail() const;
@@ -44,18 +45,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    void elide();
     void restyle();
 
     IconTile* tile_;
-    QString title_;
-    QString detail_;
-    QLabel* titleLabel_;
-    QLabel* detailLabel_;
+    ElidedLabel* titleLabel_;
+    ElidedLabel* detailLabel_;
     QLabel* valueLabel_;
     bool divider_ = true;
 };

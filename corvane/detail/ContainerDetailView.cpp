@@ -1,6 +1,5 @@
 #include "corvane/detail/ContainerDetailView.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +18,7 @@
 #include "corvane/detail/DetailHeader.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Inset.h"
@@ -32,46 +32,12 @@ namespace corvane {
 
 namespace {
 
-/// One line of plain text in a theme colour, shortened in the middle when the row is too narrow.
-class ContainerPageLine final : public QLabel {
-public:
-    ContainerPageLine(ThemeColor colour, const QFont& font, QWidget* parent)
-        : QLabel(parent), colour_(colour) {
-        setTextFormat(Qt::PlainText);
-        setFont(font);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setMinimumWidth(0);
-        applyColour();
-        followAppearance(this, [this] { applyColour(); });
-    }
-    void setFull(const QString& text) {
-        full_ = text;
-        setToolTip(Format::plainToolTip(text));
-        elide();
-    }
-    QSize sizeHint() const override {
-        return {QFontMetrics(font()).horizontalAdvance(full_) + 1, QLabel::sizeHint().height()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide() {
-        QLabel::setText(QFontMetrics(font()).elidedText(full_, Qt::ElideMiddle, width()));
-    }
-    void applyColour() {
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, Theme::color(colour_));
-        setPalette(p);
-    }
-
-    ThemeColor colour_;
-    QString full_;
-};
+/// Shows `text` on a line of the header, shortened in the middle when the row is too narrow and
+/// whole in its tooltip.
+void showContainerLine(QLabel* line, const QString& text) {
+    line->setText(text);
+    line->setToolTip(Format::plainToolTip(text));
+}
 
 QString containerText(const std::string& text) {
     return QString::fromStdString(text);
@@ -222,10 +188,14 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     back_->setToolTip(Format::plainToolTip(QStringLiteral("Back to ") + serverName));
     auto* column = parts.column;
     auto* nameRow = parts.nameRow;
-    auto* name = new ContainerPageLine(ThemeColor::text, Theme::font(14, QFont::DemiBold), header);
+    // The name is as high as the server page's, which is a plain label's line.
+    auto* name =
+        new ThemedLabel(QString(), ThemeColor::text, Theme::font(14, QFont::DemiBold), header);
     name->setObjectName(QStringLiteral("containerName"));
-    name->setFull(inputs_.name);
+    name->setElideMode(Qt::ElideMiddle);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     name_ = name;
+    showContainerLine(name_, inputs_.name);
     nameRow->addWidget(name_, 1, Qt::AlignVCenter);
     badge_ = new HealthBadge(QString(), header);
     badge_->setObjectName(QStringLiteral("healthBadge"));
@@ -233,9 +203,10 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     nameRow->addWidget(badge_, 0, Qt::AlignVCenter);
     nameRow->addStretch(0);
     column->addLayout(nameRow);
-    auto* subtitle = new ContainerPageLine(ThemeColor::secondary, Theme::font(12), header);
+    auto* subtitle = new ElidedLabel(ThemeColor::secondary, Theme::font(12), header);
     subtitle->setObjectName(QStringLiteral("containerSubtitle"));
-    subtitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    subtitle->setElideMode(Qt::ElideMiddle);
+    subtitle->setSelectable(true);
     subtitle_ = subtitle;
     column->addWidget(subtitle_);
     row->addLayout(column, 1);
@@ -331,11 +302,10 @@ std::int64_t ContainerDetailView::hostMemory() const {
 void ContainerDetailView::refresh() {
     const auto found = container();
     const QString serverName = containerText(inputs_.server.name);
-    auto* subtitle = static_cast<ContainerPageLine*>(subtitle_);
     if (!found) {
         dotColor_ = ThemeColor::off;
         badge_->hide();
-        subtitle->setFull(serverName);
+        showContainerLine(subtitle_, serverName);
     } else {
         dotColor_ = containerjudging::describe(*found, model_.now()).color;
         if (found->health) {
@@ -344,7 +314,8 @@ void ContainerDetailView::refresh() {
         } else {
             badge_->hide();
         }
-        subtitle->setFull(containerText(found->image) + QStringLiteral(" \u00B7 ") + serverName);
+        showContainerLine(subtitle_,
+                          containerText(found->image) + QStringLiteral(" \u00B7 ") + serverName);
         meters_->update(*found, hostMemory());
         const auto state = model_.agentState(inputs_.project, inputs_.server.id);
         std::vector<fernhold::Docker::Volume> volumes;

@@ -64,15 +64,8 @@ public:
         setIconSize(QSize(16, 16));
         setMinimumHeight(30);
         applyIcon();
-        followAppearance(this, [this] { applyIcon(); });
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QPushButton::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange) {
-            applyIcon();
-        }
+        followAppearance(
+            this, [this] { applyIcon(); }, alsoOnPaletteChange);
     }
 
 private:
@@ -89,15 +82,8 @@ public:
         setFont(Theme::font(12));
         setWordWrap(true);
         applyColor();
-        followAppearance(this, [this] { applyColor(); });
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange) {
-            applyColor();
-        }
+        followAppearance(
+            this, [this] { applyColor(); }, alsoOnPaletteChange);
     }
 
 private:

@@ -22,6 +22,7 @@
 #include "corvane/agentui/InfoList.h"
 #include "corvane/agentui/SectionTitle.h"
 #include "corvane/agentui/UsageBar.h"
+#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/Theme.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
@@ -148,9 +149,7 @@ TEST(AgentKit, InfoRowsShowDetailOnlyWhenNotEmptyAndTheListHidesTheFirstDivider)
     EXPECT_FALSE(withDetail->showsDivider());
     EXPECT_TRUE(emptyDetail->showsDivider());
     EXPECT_TRUE(noDetail->showsDivider());
-    EXPECT_EQ(
-        part<QLabel>(*withDetail, "infoTitle")->textInteractionFlags() & Qt::TextSelectableByMouse,
-        Qt::TextSelectableByMouse);
+    EXPECT_TRUE(part<ElidedLabel>(*withDetail, "infoTitle")->isSelectable());
 
     // Hiding the first row hands the missing divider to the next one.
     withDetail->hide();
@@ -164,8 +163,10 @@ TEST(AgentKit, InfoRowsShowDetailOnlyWhenNotEmptyAndTheListHidesTheFirstDivider)
         false);
     list.addRow(longRow);
     QApplication::processEvents();
-    EXPECT_TRUE(part<QLabel>(*longRow, "infoTitle")->text().contains(QChar(0x2026)));
-    EXPECT_TRUE(part<QLabel>(*longRow, "infoTitle")->text().endsWith(QStringLiteral("END")));
+    EXPECT_EQ(longRow->title(), QString(200, QLatin1Char('a')) + QStringLiteral("END"));
+    const QString shown = part<ElidedLabel>(*longRow, "infoTitle")->shownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("END"))) << shown.toStdString();
 }
 
 /// Warnings Qt writes while the test lives.

@@ -29,6 +29,7 @@
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/detail/ServerDetailView.h"
+#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
@@ -221,6 +222,53 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
     world.setState(full);
     EXPECT_TRUE(Tip::of(up)->text().contains(QStringLiteral("<b>Debian</b>")));
 }
+
+/// A disk with a long mount point: its tile title is cut to the tile at any width, never past it.
+TEST(AgentOverviewPanel, ALongDiskTitleEndsInAnEllipsisInsideItsTile) {
+    AgentPanelsWorld world;
+    world.pair();
+    fernhold::AgentSnapshot snapshot = agentFixture("snapshot-every-notice.json");
+    for (auto& disk : snapshot.disks) {
+        disk.mount += "/with/a/very/long/mount/point/name";
+    }
+    world.setState(snapshot);
+    auto panel = world.overview();
+    AgentTile* disk = part<AgentTile>(*panel, "agentDiskTile");
+    EXPECT_EQ(disk->title(), "Disk /data/with/a/very/long/mount/point/name");
+    auto* title = part<ElidedLabel>(*disk, "agentTileLabel/compactTitle");
+    for (const int width : {390, 300}) {
+        SCOPED_TRACE(width);
+        panel->resize(width, 600);
+        QCoreApplication::processEvents();
+        const QString shown = title->shownText();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Disk /"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(shown), title->width());
+        // The tiles still share the row evenly.
+        EXPECT_EQ(disk->width(), part<AgentTile>(*panel, "agentMemoryTile")->width());
+    }
+}
+
+/// The system card's facts: a long one is shortened in the middle, its line still selectable.
+TEST(AgentSystemCardFacts, ALongFactIsShortenedInTheMiddleAndStaysSelectable) {
+    AgentPanelsWorld world;
+    world.pair();
+    fernhold::AgentSnapshot snapshot = agentFixture("snapshot-healthy.json");
+    snapshot.host.os =
+        "Debian GNU/Linux 12 (bookworm) with a rather long vendor suffix that cannot fit END";
+    world.setState(snapshot);
+    auto card = world.systemCard();
+    QCoreApplication::processEvents();
+    auto* value = part<ElidedLabel>(*card, "agentSystemRow/agentFactValue");
+    EXPECT_EQ(value->text(), QString::fromStdString(snapshot.host.os));
+    const QString shown = value->shownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Debian"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("END"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(value->fontMetrics().horizontalAdvance(shown), value->width());
+    EXPECT_TRUE(value->isSelectable());
+}
+
 /// A server page with the agent panels in place, as the application builds it.
 class AgentPanelsPageTest : public ::testing::Test {
 protected:

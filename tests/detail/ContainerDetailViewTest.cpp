@@ -18,6 +18,7 @@
 #include "corvane/detail/ContainerPageModel.h"
 #include "corvane/detail/MetricChart.h"
 #include "corvane/kit/BackButton.h"
+#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -194,6 +195,35 @@ TEST_F(ContainerPage, AStoppedContainerHasNoBarsAndANewSnapshotUpdatesInPlace) {
     EXPECT_EQ(part<ContainerCharts>(*view, "containerCharts"), charts);
     EXPECT_TRUE(part<ContainerMeters>(*view, "meters")->cpuFraction());
     EXPECT_EQ(view->dotColor(), ThemeColor::green);
+}
+
+TEST_F(ContainerPage, ALongNameAndImageAreShortenedInTheMiddleAndKeptWholeInTheirTips) {
+    running.name = "shop-api-with-a-very-long-container-name-that-cannot-fit-END";
+    running.image = "registry.example:5000/team/a-rather-long-image-name/with/more/path:1.2.3";
+    containers = {running};
+    connectAgent();
+    auto view = open(QString::fromStdString(running.name));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->width(), 380);
+    const QString subtitleText =
+        QString::fromStdString(running.image) + QStringLiteral(" \u00B7 web-1");
+    struct Line {
+        const char* name;
+        QString whole;
+    };
+    for (const Line& line : {Line{"containerName", QString::fromStdString(running.name)},
+                             Line{"containerSubtitle", subtitleText}}) {
+        SCOPED_TRACE(line.name);
+        auto* label = part<ThemedLabel>(*view, line.name);
+        EXPECT_EQ(label->text(), line.whole);
+        EXPECT_EQ(label->toolTip(), Format::plainToolTip(line.whole));
+        const QString shown = label->shownText();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_EQ(shown.left(4), line.whole.left(4));
+        EXPECT_EQ(shown.right(4), line.whole.right(4));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+    }
+    EXPECT_TRUE(part<ElidedLabel>(*view, "containerSubtitle")->isSelectable());
 }
 
 TEST_F(ContainerPage, AGoneContainerShowsTheNoteAndTheLoadFails) {

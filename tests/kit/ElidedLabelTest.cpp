@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,4 +69,37 @@ TEST(ElidedLabelTest, AShortTextIsShownWholeAndAsksForItsWidth) {
     EXPECT_TRUE(shown.startsWith(QStringLiteral("reg"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("1.2.3"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+}
+
+TEST(ElidedLabelTest, ASelectableLineSelectsTheTextAsShownAndKeepsTheWholeText) {
+    ElidedRow fixture;
+    fixture.label->setElideMode(Qt::ElideMiddle);
+    fixture.label->setSelectable(true);
+    fixture.label->setText(longLine);
+    fixture.showAt(160);
+    const QString shown = fixture.label->shownText();
+    ASSERT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(fixture.label->text(), longLine);
+
+    // The user drags across the line from one end to the other.
+    const int middle = fixture.label->height() / 2;
+    QWidget* under = fixture.row.childAt(fixture.label->mapTo(&fixture.row, QPoint(1, middle)));
+    auto* line = qobject_cast<QLabel*>(under);
+    ASSERT_NE(line, nullptr);
+    QTest::mousePress(line, Qt::LeftButton, {}, QPoint(0, middle));
+    QTest::mouseMove(line, QPoint(line->width() - 1, middle));
+    QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(line->width() - 1, middle));
+    EXPECT_EQ(line->selectedText(), shown);
+    // A repaint with the same text keeps the selection.
+    fixture.label->repaint();
+    EXPECT_EQ(line->selectedText(), shown);
+
+    // Room for the whole text: the line holds it whole.
+    fixture.showAt(600);
+    EXPECT_EQ(fixture.label->shownText(), longLine);
+    EXPECT_EQ(line->text(), longLine);
+    EXPECT_EQ(line->geometry(), fixture.label->contentsRect());
+
+    fixture.label->setSelectable(false);
+    EXPECT_EQ(fixture.label->findChild<QLabel*>(), nullptr);
 }

@@ -290,6 +290,30 @@ TEST_F(AboutPageTest, ALinkTheDesktopRefusesShowsItsAddressToCopy) {
     EXPECT_FALSE(failure->isVisible());
 }
 
+TEST_F(AboutPageTest, TheRefusalKeepsItsRedLegibleWhenTheDesktopsColoursChange) {
+    withoutChecker();
+    ScopedAppearance light(Appearance::light);
+    AboutPage& about = page({{"Website", "globe", "https://example.org/corvane"}});
+    about.resize(620, 640);
+    about.show();
+    model->desktopOpens = false;
+    findPart<QPushButton>(about, "aboutLink")->click();
+    auto* line = findPart<QLabel>(about, "linkFailureText");
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->isVisible());
+    const QColor before = line->palette().color(QPalette::WindowText);
+
+    // The desktop's window turns a darker grey, still a light one: the card under the line with it.
+    QPalette greyer = QApplication::palette();
+    greyer.setColor(QPalette::Window, QColor(0x9e, 0x9e, 0x9e));
+    QApplication::setPalette(greyer);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Theme::appearance(), Appearance::light);
+    const QColor wanted = Theme::destructive(ThemeColor::card);
+    ASSERT_NE(wanted, before);
+    EXPECT_EQ(line->palette().color(QPalette::WindowText), wanted);
+}
+
 TEST_F(AboutPageTest, TheConfiguredLinksAreThree) {
     const auto links = AboutPage::configuredLinks();
     ASSERT_EQ(links.size(), 3u);
