@@ -197,11 +197,6 @@ void AgentFactRow::paintEvent(QPaintEvent*) {
     }
 }
 
-void AgentFactRow::resizeEvent(QResizeEvent* event) {
-    // The value label shortens its text to its own width.
-    QWidget::resizeEvent(event);
-}
-
 AgentSystemCard::AgentSystemCard(AgentPanelModel& model, Inputs inputs, QWidget* parent)
     : QWidget(parent), model_(model), inputs_(std::move(inputs)) {
     setObjectName(QStringLiteral("agentSystemCardPanel"));

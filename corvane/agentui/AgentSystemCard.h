@@ -60,11 +60,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void elide();
-
     QString title_;
     QString value_;
     bool divider_;
