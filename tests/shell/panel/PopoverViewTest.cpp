@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -361,7 +362,7 @@ TEST_F(PopoverViewTest, APageThatGrewWhileClosedIsMeasuredAsThePanelOpens) {
 TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {
     open();
     EXPECT_FALSE(panelBanner(*view)->isVisibleTo(view));
-    EXPECT_FALSE(panelFooter(*view)->showsApi());
+    EXPECT_FALSE(part(*panelFooter(*view), "apiText")->isVisibleTo(panelFooter(*view)));
     world.model.setProblem(QStringLiteral("beta: Could not reach Hetzner."));
     EXPECT_TRUE(panelBanner(*view)->isVisibleTo(view));
     EXPECT_EQ(panelBanner(*view)->text(), "beta: Could not reach Hetzner.");
@@ -371,7 +372,7 @@ TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {
     EXPECT_FALSE(panelBanner(*view)->isVisibleTo(view));
 
     world.model.setRateLimit(fernhold::RateLimit{3600, 3558, world.clock->now()});
-    EXPECT_EQ(panelFooter(*view)->apiText(), "API 42 / 3,600 /h");
+    EXPECT_EQ(part<QLabel>(*panelFooter(*view), "apiText")->text(), "API 42 / 3,600 /h");
 }
 
 /// A page of a given height that reports the width it was given.
