@@ -43,7 +43,8 @@ class UptimeCard;
 /// square, Ctrl+[ and Escape call `back`. Each piece sits in a box of its own named after it
 /// (objectName), at its place in the stack, so that it shows and hides as one. The parts by object
 /// name:
-/// - the frame: "header" with "backButton" ("Back to servers"), "serverName", "hardwareLine",
+/// - the frame: "header" with "backButton" ("Back to servers"), "statusDot", "serverName",
+/// "hardwareLine",
 ///   "environmentMenu" (the badge and picker beside the name) and "powerMenu" (the trailing
 ///   square, read-and-write projects only); "quickActions"; "powerControls" (the power box, shown
 ///   by `updatePowerBox()`'s rule); "tabPicker"; the tabs "overviewTab", "dockerTab" and
