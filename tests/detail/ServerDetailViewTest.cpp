@@ -474,7 +474,8 @@ TEST_F(ServerDetailViewTest, DetailsTabGrabsWithoutAndWithAnAgent) {
     snapshot(reading);
     grabBoth(QStringLiteral("server-details-agent"));
     ASSERT_EQ(detailDiskRows(*disks).size(), 3u);
-    EXPECT_TRUE(detailDiskRows(*disks)[2]->showsReadOnly());
+    DiskRow* backups = detailDiskRows(*disks)[2];
+    EXPECT_TRUE(part(*backups, "diskReadOnly")->isVisibleTo(backups));
 
     ASSERT_EQ(grabs.size(), 4u);
     EXPECT_NE(grabs[0], grabs[1]);  // light and dark
