@@ -89,7 +89,6 @@ public:
     /// dedicated cores), memory, disk and place, joined with " · ". Numbers lose their fraction.
     static QString hardwareLine(const fernhold::Server& server);
 
-    ServerTab tab() const { return tab_; }
     /// Selects a tab (the tab picker, the agent overview's Docker shortcut) and tells the panel.
     void showTab(ServerTab tab);
 

@@ -244,7 +244,7 @@ TEST_F(ServerDetailViewTest, PickingATabShowsItAtOnceAndWritesItBack) {
     ServerDetailView& page = open();
     QAbstractButton* details = part<QAbstractButton>(page, "tabPicker/segment1");
     QTest::mouseClick(details, Qt::LeftButton);
-    EXPECT_EQ(page.tab(), ServerTab::details);
+    EXPECT_EQ(part<SegmentedControl>(page, "tabPicker")->selectedIndex(), 1);
     EXPECT_EQ(tabsWritten, std::vector<ServerTab>{ServerTab::details});
     EXPECT_TRUE(part(page, "detailsTab")->isVisibleTo(&page));
     EXPECT_FALSE(part(page, "overviewTab")->isVisibleTo(&page));
