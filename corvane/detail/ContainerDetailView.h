@@ -38,10 +38,9 @@ class SegmentedControl;
 /// change, and only the newest load's outcome is applied.
 ///
 /// The parts by object name: "backButton", "statusDot", "containerName", "healthBadge",
-/// "containerSubtitle";
-/// "containerBody" (while the container exists) with "meters", "rangePicker", "containerCharts"
-/// and "containerLists"; "containerGone" ("This container no longer exists on …") instead of the
-/// body.
+/// "containerSubtitle"; "containerBody" (while the container exists) with "meters",
+/// "rangePicker", "containerCharts" and "containerLists"; "containerGone" ("This container no
+/// longer exists on …") instead of the body.
 class ContainerDetailView final : public QWidget {
     Q_OBJECT
 

@@ -44,11 +44,10 @@ class UptimeCard;
 /// (objectName), at its place in the stack, so that it shows and hides as one. The parts by object
 /// name:
 /// - the frame: "header" with "backButton" ("Back to servers"), "statusDot", "serverName",
-/// "hardwareLine",
-///   "environmentMenu" (the badge and picker beside the name) and "powerMenu" (the trailing
-///   square, read-and-write projects only); "quickActions"; "powerControls" (the power box, shown
-///   by `updatePowerBox()`'s rule); "tabPicker"; the tabs "overviewTab", "dockerTab" and
-///   "detailsTab", of which only the selected one shows;
+///   "hardwareLine", "environmentMenu" (the badge and picker beside the name) and "powerMenu"
+///   (the trailing square, read-and-write projects only); "quickActions"; "powerControls" (the
+///   power box, shown by `updatePowerBox()`'s rule); "tabPicker"; the tabs "overviewTab",
+///   "dockerTab" and "detailsTab", of which only the selected one shows;
 /// - Overview: "agentOverview" (paired agent), "rangePicker", "newerThanRangeNote" (hidden while
 ///   it has no text), "charts", "uptimeCard", "insideCaption" and "agentInvitation" (no paired
 ///   agent);
