@@ -42,7 +42,6 @@ public:
     QString title() const;
     QString value() const;
     QString detail() const;
-    std::optional<double> fraction() const { return fraction_; }
 
 protected:
     void changeEvent(QEvent* event) override;

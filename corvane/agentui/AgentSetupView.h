@@ -57,8 +57,6 @@ public:
     // ---- The fields being edited ----
 
     AgentAddress address() const { return address_; }
-    QString port() const { return port_; }
-    QString custom() const { return custom_; }
     /// As if the user picked or typed it: the field changes and the link is saved.
     void setAddress(AgentAddress address);
     void setPort(const QString& port);

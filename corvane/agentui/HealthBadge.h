@@ -19,7 +19,6 @@ public:
     /// The colour role of a health text.
     static ThemeColor colorOf(const QString& health);
 
-    QString health() const { return health_; }
     void setHealth(const QString& health);
     /// The shown text.
     QString text() const;

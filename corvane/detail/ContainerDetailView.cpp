@@ -52,14 +52,11 @@ struct ContainerMeters::Row {
     RollingLabel* value = nullptr;
     ThemedLabel* detail = nullptr;
     UsageBar* bar = nullptr;
-    std::optional<double> fraction;
     ThemeColor color = ThemeColor::green;
 
-    void set(const QString& valueText, const QString& detailText,
-             std::optional<double> newFraction) {
+    void set(const QString& valueText, const QString& detailText, std::optional<double> fraction) {
         value->setValue(valueText);
         detail->setText(detailText);
-        fraction = newFraction;
         if (fraction) {
             color = ContainerDetailView::meterColor(*fraction);
             bar->setFraction(*fraction);
@@ -94,15 +91,18 @@ ContainerMeters::ContainerMeters(QWidget* parent)
         top->addStretch(1);
         top->addSpacing(6);
         row->value = new RollingLabel(line);
+        row->value->setObjectName(QStringLiteral("meterValue"));
         row->value->setFont(Theme::font(13, QFont::DemiBold));
         top->addWidget(row->value, 0, Qt::AlignBaseline);
         row->detail = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), line);
+        row->detail->setObjectName(QStringLiteral("meterDetail"));
         row->detail->setTextFormat(Qt::PlainText);
         top->addWidget(row->detail, 0, Qt::AlignBaseline);
         texts->addLayout(top);
         Row* self = row;
         row->bar = new UsageBar(
             0, [self] { return Theme::color(self->color); }, line);
+        row->bar->setObjectName(QStringLiteral("meterBar"));
         row->bar->hide();
         texts->addWidget(row->bar);
         h->addLayout(texts, 1);
@@ -127,31 +127,6 @@ void ContainerMeters::update(const fernhold::Docker::Container& container,
                  share ? share->of : QString(),
                  running && share ? std::optional(share->fraction) : std::nullopt);
     QWidget::update();
-}
-
-QString ContainerMeters::cpuValue() const {
-    return cpu_->value->value();
-}
-QString ContainerMeters::cpuDetail() const {
-    return cpu_->detail->text();
-}
-QString ContainerMeters::memoryValue() const {
-    return memory_->value->value();
-}
-QString ContainerMeters::memoryDetail() const {
-    return memory_->detail->text();
-}
-std::optional<double> ContainerMeters::cpuFraction() const {
-    return cpu_->fraction;
-}
-std::optional<double> ContainerMeters::memoryFraction() const {
-    return memory_->fraction;
-}
-ThemeColor ContainerMeters::cpuColor() const {
-    return cpu_->color;
-}
-ThemeColor ContainerMeters::memoryColor() const {
-    return memory_->color;
 }
 
 void ContainerMeters::paintEvent(QPaintEvent*) {
@@ -302,12 +277,12 @@ std::int64_t ContainerDetailView::hostMemory() const {
 void ContainerDetailView::refresh() {
     const auto found = container();
     const QString serverName = containerText(inputs_.server.name);
+    ThemeColor dotColor = ThemeColor::off;
     if (!found) {
-        dotColor_ = ThemeColor::off;
         badge_->hide();
         showContainerLine(subtitle_, serverName);
     } else {
-        dotColor_ = containerjudging::describe(*found, model_.now()).color;
+        dotColor = containerjudging::describe(*found, model_.now()).color;
         if (found->health) {
             badge_->setHealth(QString::fromStdString(*found->health));
             badge_->show();
@@ -331,7 +306,7 @@ void ContainerDetailView::refresh() {
             listedVolumes_ = std::move(volumes);
         }
     }
-    dot_->setColor(dotColor_);
+    dot_->setColor(dotColor);
     body_->setVisible(found.has_value());
     gone_->parentWidget()->setVisible(!found.has_value());
 }

@@ -37,10 +37,10 @@ class SegmentedControl;
 /// agent store's states in place; the history loads when the page is shown and on each range
 /// change, and only the newest load's outcome is applied.
 ///
-/// The parts by object name: "backButton", "containerName", "healthBadge", "containerSubtitle";
-/// "containerBody" (while the container exists) with "meters", "rangePicker", "containerCharts"
-/// and "containerLists"; "containerGone" ("This container no longer exists on …") instead of the
-/// body.
+/// The parts by object name: "backButton", "statusDot", "containerName", "healthBadge",
+/// "containerSubtitle"; "containerBody" (while the container exists) with "meters",
+/// "rangePicker", "containerCharts" and "containerLists"; "containerGone" ("This container no
+/// longer exists on …") instead of the body.
 class ContainerDetailView final : public QWidget {
     Q_OBJECT
 
@@ -72,9 +72,6 @@ public:
     /// The meter colour of an unclamped fraction: red from 0.95, orange from 0.85, else green.
     static ThemeColor meterColor(double fraction);
 
-    /// The dot's colour role now.
-    ThemeColor dotColor() const { return dotColor_; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -93,7 +90,6 @@ private:
 
     BackButton* back_ = nullptr;
     DetailStatusDot* dot_ = nullptr;
-    ThemeColor dotColor_ = ThemeColor::off;
     QLabel* name_ = nullptr;
     HealthBadge* badge_ = nullptr;
     QLabel* subtitle_ = nullptr;
@@ -109,7 +105,9 @@ private:
 };
 
 /// The container page's card of two meters, CPU and memory: a tile, the title, the value on a
-/// rolling label, a detail, and while the container runs a usage bar in the meter colour.
+/// rolling label, a detail, and while the container runs a usage bar in the meter colour. The
+/// rows are "cpuMeter" and "memoryMeter", each with its "meterValue", "meterDetail" and
+/// "meterBar".
 class ContainerMeters final : public QWidget {
     Q_OBJECT
 
@@ -118,17 +116,6 @@ public:
     ~ContainerMeters() override;
 
     void update(const fernhold::Docker::Container& container, std::int64_t hostMemory);
-
-    QString cpuValue() const;
-    QString cpuDetail() const;
-    QString memoryValue() const;
-    QString memoryDetail() const;
-    /// The bar's fraction; none while no bar shows.
-    std::optional<double> cpuFraction() const;
-    std::optional<double> memoryFraction() const;
-    /// The bar's colour role; meaningful while a bar shows.
-    ThemeColor cpuColor() const;
-    ThemeColor memoryColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -51,6 +51,7 @@ DetailHeader buildDetailHeader(QWidget* owner, const QString& backText,
     parts.nameRow->setContentsMargins(0, 0, 0, 0);
     parts.nameRow->setSpacing(6);
     parts.dot = new DetailStatusDot(parts.widget);
+    parts.dot->setObjectName(QStringLiteral("statusDot"));
     parts.nameRow->addWidget(parts.dot, 0, Qt::AlignVCenter);
     return parts;
 }

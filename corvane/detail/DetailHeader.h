@@ -39,7 +39,7 @@ struct DetailHeader {
 };
 
 /// Builds the header "header" on `owner`: the back button labelled `backText` calls `onBack`,
-/// the status dot starts the name row.
+/// the status dot "statusDot" starts the name row.
 DetailHeader buildDetailHeader(QWidget* owner, const QString& backText,
                                std::function<void()> onBack);
 

@@ -30,6 +30,7 @@ EnvironmentMenu::EnvironmentMenu(ServerPageState& state, QWidget* parent)
     setMenu(menu_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     badge_ = new EnvironmentBadge(ServerEnvironment::none, this);
+    badge_->setObjectName(QStringLiteral("environmentBadge"));
     badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // Built as the menu opens, so it matches the settings and the server's labels of now.

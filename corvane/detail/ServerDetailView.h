@@ -43,11 +43,11 @@ class UptimeCard;
 /// square, Ctrl+[ and Escape call `back`. Each piece sits in a box of its own named after it
 /// (objectName), at its place in the stack, so that it shows and hides as one. The parts by object
 /// name:
-/// - the frame: "header" with "backButton" ("Back to servers"), "serverName", "hardwareLine",
-///   "environmentMenu" (the badge and picker beside the name) and "powerMenu" (the trailing
-///   square, read-and-write projects only); "quickActions"; "powerControls" (the power box, shown
-///   by `updatePowerBox()`'s rule); "tabPicker"; the tabs "overviewTab", "dockerTab" and
-///   "detailsTab", of which only the selected one shows;
+/// - the frame: "header" with "backButton" ("Back to servers"), "statusDot", "serverName",
+///   "hardwareLine", "environmentMenu" (the badge and picker beside the name) and "powerMenu"
+///   (the trailing square, read-and-write projects only); "quickActions"; "powerControls" (the
+///   power box, shown by `updatePowerBox()`'s rule); "tabPicker"; the tabs "overviewTab",
+///   "dockerTab" and "detailsTab", of which only the selected one shows;
 /// - Overview: "agentOverview" (paired agent), "rangePicker", "newerThanRangeNote" (hidden while
 ///   it has no text), "charts", "uptimeCard", "insideCaption" and "agentInvitation" (no paired
 ///   agent);
@@ -88,7 +88,6 @@ public:
     /// dedicated cores), memory, disk and place, joined with " · ". Numbers lose their fraction.
     static QString hardwareLine(const fernhold::Server& server);
 
-    ServerTab tab() const { return tab_; }
     /// Selects a tab (the tab picker, the agent overview's Docker shortcut) and tells the panel.
     void showTab(ServerTab tab);
 

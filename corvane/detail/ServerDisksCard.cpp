@@ -49,10 +49,12 @@ DiskRow::DiskRow(const serverdisks::Row& row, QWidget* parent) : QWidget(parent)
     nameRow->addWidget(name_, 0);
     readOnly_ =
         new ThemedLabel(QStringLiteral("read-only"), ThemeColor::red, Theme::font(11), this);
+    readOnly_->setObjectName(QStringLiteral("diskReadOnly"));
     nameRow->addWidget(readOnly_, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
     meta_ = new FactLine(ThemeColor::secondary, Theme::font(11), this);
+    meta_->setObjectName(QStringLiteral("diskMeta"));
     texts->addWidget(meta_);
     line->addLayout(texts, 1);
 
@@ -111,22 +113,6 @@ void DiskRow::set(const serverdisks::Row& row) {
 
 QString DiskRow::name() const {
     return name_->text();
-}
-
-QString DiskRow::meta() const {
-    return meta_->text();
-}
-
-QString DiskRow::figure() const {
-    return figure_->isVisibleTo(this) ? figure_->text() : QString();
-}
-
-ThemeColor DiskRow::figureColour() const {
-    return figure_->colour();
-}
-
-bool DiskRow::showsReadOnly() const {
-    return readOnly_->isVisibleTo(this);
 }
 
 void DiskRow::paintEvent(QPaintEvent*) {

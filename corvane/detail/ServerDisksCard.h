@@ -21,7 +21,9 @@ class UsageBar;
 /// One row of the disk card: the symbol, the name (with a red "read-only" mark) over the meta
 /// line, the figure on the right (the agent's usage, else the provider's size), a usage bar
 /// under it while the agent reports the disk, and a hairline at the bottom unless it is last.
-/// Its parts by object name: "diskFigure" and "diskBar" (hidden without the agent's reading).
+/// Its parts by object name: "diskMeta", "diskReadOnly" (the mark, hidden unless the disk is
+/// read-only), "diskFigure" (colour and size from the reading; empty and hidden when the row
+/// shows none) and "diskBar" (hidden without the agent's reading).
 class DiskRow final : public QWidget {
     Q_OBJECT
 
@@ -32,11 +34,6 @@ public:
     const serverdisks::Row& row() const { return row_; }
 
     QString name() const;
-    QString meta() const;
-    /// The figure on the right; empty when the row shows none.
-    QString figure() const;
-    ThemeColor figureColour() const;
-    bool showsReadOnly() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

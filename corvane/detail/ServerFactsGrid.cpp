@@ -138,53 +138,42 @@ void FactTile::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- AddressTile ----
 
-/// The eye button's symbol: the drawing at a semibold stroke (3 instead of 2 on its grid of
-/// 24), so that at this small size the strokes are dense enough for their ink to stand out from
-/// the tile as much as the secondary colour does. The only control on the tile drawn by its
-/// symbol alone.
-class AddressEyeSymbol final : public QWidget {
-public:
-    AddressEyeSymbol(qreal side, QWidget* parent) : QWidget(parent) {
-        setFixedSize(qCeil(side), qCeil(side));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        followAppearance(this, [this] { update(); });
+AddressEyeSymbol::AddressEyeSymbol(qreal side, QWidget* parent)
+    : QWidget(parent), renderer_(std::make_unique<QSvgRenderer>()) {
+    setFixedSize(qCeil(side), qCeil(side));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    followAppearance(this, [this] { update(); });
+}
+
+AddressEyeSymbol::~AddressEyeSymbol() = default;
+
+void AddressEyeSymbol::setName(const QString& name) {
+    if (name == name_) {
+        return;
     }
+    name_ = name;
+    QFile file(Symbols::resourcePath(name));
+    QByteArray drawing = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    drawing.replace(R"(stroke-width="2")", R"(stroke-width="3")");
+    renderer_->load(drawing);
+    update();
+}
 
-    QString name() const { return name_; }
-
-    void setName(const QString& name) {
-        if (name == name_) {
-            return;
-        }
-        name_ = name;
-        QFile file(Symbols::resourcePath(name));
-        QByteArray drawing = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        drawing.replace(R"(stroke-width="2")", R"(stroke-width="3")");
-        renderer_.load(drawing);
-        update();
+void AddressEyeSymbol::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer_->render(&painter, QRectF(rect()));
+        // Black on transparent: keep the coverage, take the colour.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(rect(), Theme::secondary());
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const qreal ratio = devicePixelRatioF();
-        QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            renderer_.render(&painter, QRectF(rect()));
-            // Black on transparent: keep the coverage, take the colour.
-            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            painter.fillRect(rect(), Theme::secondary());
-        }
-        QPainter(this).drawImage(QPointF(0, 0), image);
-    }
-
-private:
-    QString name_;
-    QSvgRenderer renderer_;
-};
+    QPainter(this).drawImage(QPointF(0, 0), image);
+}
 
 AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -211,6 +200,7 @@ AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
     eye->setObjectName(QStringLiteral("addressEye"));
     eye->setFixedSize(22, 22);
     eyeSymbol_ = new AddressEyeSymbol(11, eye);
+    eyeSymbol_->setObjectName(QStringLiteral("addressEyeSymbol"));
     eyeSymbol_->setName(QStringLiteral("eye"));
     eye->row().addWidget(eyeSymbol_, 0, Qt::AlignCenter);
     connect(eye, &QAbstractButton::clicked, this, &AddressTile::toggled);
@@ -228,10 +218,6 @@ void AddressTile::set(const QString& value, bool hasAddress, bool shown) {
     eyeSymbol_->setName(shown ? QStringLiteral("eye.slash") : QStringLiteral("eye"));
     eye_->setToolTip(help);
     eye_->setAccessibleName(help);
-}
-
-QString AddressTile::eyeSymbol() const {
-    return eyeSymbol_->name();
 }
 
 void AddressTile::paintEvent(QPaintEvent*) {

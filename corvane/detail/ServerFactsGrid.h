@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class QAbstractButton;
 class QGridLayout;
+class QSvgRenderer;
 
 namespace corvane {
 
@@ -57,7 +59,28 @@ private:
     bool pressed_ = false;
 };
 
-class AddressEyeSymbol;
+/// The eye button's symbol: the drawing at a semibold stroke (3 instead of 2 on its grid of
+/// 24), so that at this small size the strokes are dense enough for their ink to stand out from
+/// the tile as much as the secondary colour does. The only control on the tile drawn by its
+/// symbol alone.
+class AddressEyeSymbol final : public QWidget {
+    Q_OBJECT
+
+public:
+    AddressEyeSymbol(qreal side, QWidget* parent);
+    ~AddressEyeSymbol() override;
+
+    /// The symbol's name.
+    QString name() const { return name_; }
+    void setName(const QString& name);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_;
+    std::unique_ptr<QSvgRenderer> renderer_;
+};
 
 /// The IPv4 tile: the address, selectable, masked until the eye button shows it, with the
 /// button beside it; "None" and no button without a public IPv4.
@@ -67,11 +90,9 @@ class AddressTile final : public QWidget {
 public:
     explicit AddressTile(QWidget* parent = nullptr);
 
-    void set(const QString& value, bool hasAddress, bool shown);
-
-    /// The symbol of the eye button ("addressEye"), which shows or hides the address
+    /// The eye button ("addressEye", its symbol "addressEyeSymbol") shows or hides the address
     /// ("addressValue"); the button's tooltip and accessible name say which.
-    QString eyeSymbol() const;
+    void set(const QString& value, bool hasAddress, bool shown);
 
 Q_SIGNALS:
     void toggled();

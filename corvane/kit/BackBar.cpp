@@ -41,6 +41,7 @@ BackBar::BackBar(const QString& buttonLabel, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(title_);
     column->addWidget(note_);
+    note_->setObjectName(QStringLiteral("backNote"));
     note_->hide();
     row->addLayout(column, 1);
 
@@ -59,10 +60,6 @@ QString BackBar::title() const {
 void BackBar::setNote(const QString& note) {
     note_->setText(note);
     note_->setVisible(!note.isEmpty());
-}
-
-QString BackBar::note() const {
-    return note_->text();
 }
 
 void BackBar::changeEvent(QEvent* event) {

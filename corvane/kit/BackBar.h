@@ -11,7 +11,7 @@ namespace corvane {
 class BackButton;
 
 /// The bar above a drilled-down page: a back button (also Ctrl+[ and Escape while the bar is
-/// shown), the page's title and, under it, an optional note in the secondary colour.
+/// shown), the page's title and, under it, an optional note ("backNote") in the secondary colour.
 class BackBar final : public QWidget {
     Q_OBJECT
 
@@ -23,7 +23,6 @@ public:
     QString title() const;
     /// The line under the title; hidden while empty.
     void setNote(const QString& note);
-    QString note() const;
     BackButton* button() const { return button_; }
 
 Q_SIGNALS:

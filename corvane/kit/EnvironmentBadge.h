@@ -21,7 +21,6 @@ public:
     explicit EnvironmentBadge(ServerEnvironment environment = ServerEnvironment::none,
                               QWidget* parent = nullptr);
 
-    ServerEnvironment environment() const { return environment_; }
     void setEnvironment(ServerEnvironment environment);
 
     /// The tag's font: bold 9 of the theme's scale, tracked by 0.4.

@@ -33,7 +33,6 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
 
-    bool isHovering() const { return hovering_; }
     void setHighlighted(bool highlighted);
 
     QSize sizeHint() const override;

@@ -142,6 +142,7 @@ ServerPriceRow::ServerPriceRow(const Project& project, const fernhold::Server& s
       server_(server),
       settings_(&settings) {
     name_ = static_cast<ServerNameLabel*>(label());
+    name_->setObjectName(QStringLiteral("serverName"));
     field_ = control()->findChild<DecimalField*>();
     field_->setObjectName(QStringLiteral("field"));
     clear_ = control()->findChild<PriceClearButton*>();
@@ -169,10 +170,6 @@ QString ServerPriceRow::listPrice(const fernhold::Server& server) {
         return QStringLiteral("List price");
     }
     return DecimalField::format(entry->priceMonthly.net, 2);
-}
-
-QString ServerPriceRow::serverName() const {
-    return name_->text();
 }
 
 void ServerPriceRow::setServer(const fernhold::Server& server) {

@@ -45,7 +45,8 @@ private:
 /// for it, which the cost estimate then uses instead of the list price. The field shows the
 /// stored price, or the list price in grey as its placeholder; a clear button beside it, which
 /// keeps its place while invisible, removes the stored price. Follows the settings store in
-/// place and never rewrites the field while the user types in it.
+/// place and never rewrites the field while the user types in it. Its parts by object name: the
+/// server's name "serverName", the price "field" and "clearButton".
 class ServerPriceRow final : public FormRow {
     Q_OBJECT
 
@@ -67,7 +68,6 @@ public:
     void refresh();
 
     std::int64_t serverID() const { return server_.id; }
-    QString serverName() const;
 
 private:
     void store(const std::optional<fernhold::Decimal>& price);

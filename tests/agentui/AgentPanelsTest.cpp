@@ -339,7 +339,7 @@ TEST_F(AgentPanelsPageTest, PairingAgainSwapsThePanelsForTheInvitationInPlace) {
     const std::vector<AgentNotice*> issues = panelsIssues(*overview);
     ASSERT_EQ(issues.size(), 5u);
     QTest::mouseClick(panelsNoticeAction(issues[3]), Qt::LeftButton);
-    EXPECT_EQ(view.tab(), ServerTab::docker);
+    EXPECT_TRUE(part(view, "dockerTab")->isVisibleTo(&view));
 
     view.showTab(ServerTab::details);
     panelsAction(part<QMenu>(*card(), "agentMenu"), "Pair again")->trigger();

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 
@@ -225,7 +226,8 @@ TEST(AgentSetupViewTest, AnEmptyOtherAddressShowsNoProbeResult) {
         if (!step.problemShown) {
             EXPECT_TRUE(agentSetupShown(*page, "noAddress"));
         }
-        if (page->custom().isEmpty() && page->address() == AgentAddress::custom) {
+        if (agentSetupPart<QLineEdit>(*page, "customField")->text().isEmpty() &&
+            page->address() == AgentAddress::custom) {
             inLightAndDark([&](Appearance appearance) {
                 page->resize(360, page->heightForWidth(360));
                 keepGrab(page->grab().toImage(), QStringLiteral("agent-other-address-empty"),

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "corvane/agentui/AgentNotice.h"
+#include "corvane/agentui/ContainerJudging.h"
 #include "corvane/agentui/ContainerRow.h"
 #include "corvane/agentui/HealthBadge.h"
 #include "corvane/kit/RowButtonStyle.h"
@@ -294,7 +295,8 @@ TEST(ContainerRowTest, TextsAndColoursOfRunningUnhealthyCrashedAndStoppedContain
         EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge") != nullptr,
                   c.look.badge.has_value());
         if (findPart<HealthBadge>(row, "containerBadge") != nullptr) {
-            EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge")->health(), *c.look.badge);
+            EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge")->text(),
+                      containerjudging::capitalizedWords(*c.look.badge));
         }
     }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/agentui/HealthBadge.h"
+#include "corvane/agentui/UsageBar.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/detail/ChartBlock.h"
 #include "corvane/detail/ContainerCharts.h"
@@ -20,6 +21,7 @@
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "fernhold/agent/AgentError.h"
@@ -36,6 +38,11 @@ using namespace corvane::testing;
 using namespace std::chrono_literals;
 using Container = fernhold::Docker::Container;
 using Sample = fernhold::ContainerHistory::Sample;
+
+/// The colour the header's status dot is painted in, read at its centre.
+QRgb containerDotColour(const QWidget& view) {
+    return part(view, "header/statusDot")->grab().toImage().pixel(4, 4);
+}
 
 /// The container page's model over a real agent store.
 class StoresContainerPageModel final : public ContainerPageModel {
@@ -126,18 +133,20 @@ TEST_F(ContainerPage, HeaderAndMetersOfARunningContainer) {
     connectAgent();
     auto view = open();
     EXPECT_EQ(part<BackButton>(*view, "backButton")->accessibleName(), "Back to web-1");
-    EXPECT_EQ(view->dotColor(), ThemeColor::green);
+    EXPECT_EQ(containerDotColour(*view), Theme::color(ThemeColor::green).rgba());
     EXPECT_TRUE(part<HealthBadge>(*view, "healthBadge")->isVisibleTo(view.get()));
     EXPECT_EQ(part<HealthBadge>(*view, "healthBadge")->text(), "Healthy");
     EXPECT_EQ(part<QLabel>(*view, "containerSubtitle")->toolTip(),
               Format::plainToolTip("registry.example:5000/team/shop-api:1.2 \u00B7 web-1"));
     EXPECT_TRUE(part(*view, "containerBody")->isVisibleTo(view.get()));
     EXPECT_FALSE(part<QLabel>(*view, "containerGone")->isVisibleTo(view.get()));
-    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->cpuValue(), Format::cpu(12.5));
-    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->cpuDetail(), "of the whole server");
-    EXPECT_DOUBLE_EQ(*part<ContainerMeters>(*view, "meters")->cpuFraction(), 0.125);
-    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->memoryDetail(), "of 2.0 GB server");
-    EXPECT_DOUBLE_EQ(*part<ContainerMeters>(*view, "meters")->memoryFraction(), 0.25);
+    EXPECT_EQ(part<RollingLabel>(*view, "cpuMeter/meterValue")->value(), Format::cpu(12.5));
+    EXPECT_EQ(part<QLabel>(*view, "cpuMeter/meterDetail")->text(), "of the whole server");
+    EXPECT_TRUE(part(*view, "cpuMeter/meterBar")->isVisibleTo(view.get()));
+    EXPECT_DOUBLE_EQ(part<UsageBar>(*view, "cpuMeter/meterBar")->fraction(), 0.125);
+    EXPECT_EQ(part<QLabel>(*view, "memoryMeter/meterDetail")->text(), "of 2.0 GB server");
+    EXPECT_TRUE(part(*view, "memoryMeter/meterBar")->isVisibleTo(view.get()));
+    EXPECT_DOUBLE_EQ(part<UsageBar>(*view, "memoryMeter/meterBar")->fraction(), 0.25);
     view->resize(360, 900);
     testing::inLightAndDark([&](Appearance appearance) {
         const QImage image = view->grab().toImage();
@@ -166,9 +175,11 @@ TEST_F(ContainerPage, MeterColoursComeFromTheUnclampedFraction) {
     containers = {running};
     connectAgent();
     auto view = open();
-    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->cpuColor(), ThemeColor::orange);
-    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->memoryColor(), ThemeColor::red);
-    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->memoryDetail(), "of 1.0 GB limit");
+    EXPECT_EQ(part<UsageBar>(*view, "cpuMeter/meterBar")->color(),
+              Theme::color(ThemeColor::orange));
+    EXPECT_EQ(part<UsageBar>(*view, "memoryMeter/meterBar")->color(),
+              Theme::color(ThemeColor::red));
+    EXPECT_EQ(part<QLabel>(*view, "memoryMeter/meterDetail")->text(), "of 1.0 GB limit");
 }
 
 TEST_F(ContainerPage, AStoppedContainerHasNoBarsAndANewSnapshotUpdatesInPlace) {
@@ -181,10 +192,10 @@ TEST_F(ContainerPage, AStoppedContainerHasNoBarsAndANewSnapshotUpdatesInPlace) {
     containers = {stopped};
     connectAgent();
     auto view = open();
-    EXPECT_FALSE(part<ContainerMeters>(*view, "meters")->cpuFraction());
-    EXPECT_FALSE(part<ContainerMeters>(*view, "meters")->memoryFraction());
-    EXPECT_EQ(part<ContainerMeters>(*view, "meters")->cpuValue(), "-");
-    EXPECT_EQ(view->dotColor(), ThemeColor::off);
+    EXPECT_FALSE(part(*view, "cpuMeter/meterBar")->isVisibleTo(view.get()));
+    EXPECT_FALSE(part(*view, "memoryMeter/meterBar")->isVisibleTo(view.get()));
+    EXPECT_EQ(part<RollingLabel>(*view, "cpuMeter/meterValue")->value(), "-");
+    EXPECT_EQ(containerDotColour(*view), Theme::color(ThemeColor::off).rgba());
     EXPECT_FALSE(part<HealthBadge>(*view, "healthBadge")->isVisibleTo(view.get()));
 
     ContainerMeters* meters = part<ContainerMeters>(*view, "meters");
@@ -193,8 +204,8 @@ TEST_F(ContainerPage, AStoppedContainerHasNoBarsAndANewSnapshotUpdatesInPlace) {
     pollAgent();
     EXPECT_EQ(part<ContainerMeters>(*view, "meters"), meters);
     EXPECT_EQ(part<ContainerCharts>(*view, "containerCharts"), charts);
-    EXPECT_TRUE(part<ContainerMeters>(*view, "meters")->cpuFraction());
-    EXPECT_EQ(view->dotColor(), ThemeColor::green);
+    EXPECT_TRUE(part(*view, "cpuMeter/meterBar")->isVisibleTo(view.get()));
+    EXPECT_EQ(containerDotColour(*view), Theme::color(ThemeColor::green).rgba());
 }
 
 TEST_F(ContainerPage, ALongNameAndImageAreShortenedInTheMiddleAndKeptWholeInTheirTips) {
@@ -231,7 +242,7 @@ TEST_F(ContainerPage, AGoneContainerShowsTheNoteAndTheLoadFails) {
     auto view = open(QStringLiteral("old-worker"));
     view->load();
     settleLoads();
-    EXPECT_EQ(view->dotColor(), ThemeColor::off);
+    EXPECT_EQ(containerDotColour(*view), Theme::color(ThemeColor::off).rgba());
     EXPECT_FALSE(part(*view, "containerBody")->isVisibleTo(view.get()));
     EXPECT_TRUE(part<QLabel>(*view, "containerGone")->isVisibleTo(view.get()));
     EXPECT_EQ(part<QLabel>(*view, "containerGone")->text(),

@@ -22,6 +22,8 @@
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/EnvironmentBadge.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/DrawnTexts.h"
+#include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
@@ -69,6 +71,16 @@ protected:
     QuickActions& row() { return *view->findChild<QuickActions*>(); }
     QuickActionTile& tile(QuickActions::Tile which) { return *row().tile(which); }
     EnvironmentMenu& environment() { return *view->findChild<EnvironmentMenu*>(); }
+    /// The tag the environment menu's badge draws; empty while the badge is hidden.
+    QString environmentTag() {
+        auto* badge = part<EnvironmentBadge>(environment(), "environmentBadge");
+        if (badge == nullptr || !badge->isVisibleTo(&environment())) {
+            return QString();
+        }
+        const std::vector<DrawnText> texts = drawnTexts(*badge);
+        return texts.size() == 1 ? texts.front().text
+                                 : QStringLiteral("(%1 texts)").arg(texts.size());
+    }
     /// The server's public addresses as the next poll brings them.
     void addresses(std::optional<const char*> ipv4, std::optional<const char*> ipv6) {
         fernhold::Server server = world.server;
@@ -289,21 +301,16 @@ TEST_F(QuickActionsTest, EachCopyTileKeepsItsOwnCopiedForItsOwnWhile) {
 TEST_F(QuickActionsTest, EnvironmentMenuShowsTheEffectiveEnvironmentAndStoresTheChoice) {
     open();
     EXPECT_EQ(environment().toolTip(), "Environment");
-    EXPECT_EQ(environment().environment(), ServerEnvironment::none);
+    EXPECT_EQ(environmentTag(), "");
     EXPECT_EQ(environment().size(), QSize(16, 16));
 
     // Labels name one: the badge shows it and Automatic says where it comes from.
     fernhold::Server labelled = world.server;
     labelled.labels = {{"env", "production"}};
     world.update(labelled);
-    ASSERT_TRUE(
-        spinUntil([&] { return environment().environment() == ServerEnvironment::production; }));
-    auto* badge = environment().findChild<EnvironmentBadge*>();
-    ASSERT_NE(badge, nullptr);
-    EXPECT_TRUE(badge->isVisibleTo(&environment()));
-    EXPECT_EQ(badge->environment(), ServerEnvironment::production);
+    ASSERT_TRUE(spinUntil([&] { return environmentTag() == "PROD"; }));
 
-    QMenu* menu = environment().entries();
+    QMenu* menu = environment().menu();
     Q_EMIT menu->aboutToShow();
     QStringList titles;
     for (QAction* action : menu->actions()) {
@@ -326,9 +333,9 @@ TEST_F(QuickActionsTest, EnvironmentMenuShowsTheEffectiveEnvironmentAndStoresThe
     pick(QStringLiteral("None"));
     EXPECT_EQ(world.settings.environmentChoice(world.project.id, ServerPageWorld::serverID),
               ServerEnvironment::none);
-    EXPECT_EQ(environment().environment(), ServerEnvironment::none);
+    EXPECT_EQ(environmentTag(), "");
     pick(QStringLiteral("Staging"));
-    EXPECT_EQ(environment().environment(), ServerEnvironment::staging);
+    EXPECT_EQ(environmentTag(), "STAGING");
     // Reopened, the menu checks the stored choice (built again, not stacked).
     Q_EMIT menu->aboutToShow();
     EXPECT_EQ(menu->actions().size(), 6);
@@ -338,7 +345,7 @@ TEST_F(QuickActionsTest, EnvironmentMenuShowsTheEffectiveEnvironmentAndStoresThe
     pick(QStringLiteral("Automatic (Production, from label)"));
     EXPECT_EQ(world.settings.environmentChoice(world.project.id, ServerPageWorld::serverID),
               std::nullopt);
-    EXPECT_EQ(environment().environment(), ServerEnvironment::production);
+    EXPECT_EQ(environmentTag(), "PROD");
 }
 
 TEST_F(QuickActionsTest, GrabsOfTheRowAndHeaderInLightAndDark) {

@@ -244,7 +244,7 @@ TEST_F(ServerDetailViewTest, PickingATabShowsItAtOnceAndWritesItBack) {
     ServerDetailView& page = open();
     QAbstractButton* details = part<QAbstractButton>(page, "tabPicker/segment1");
     QTest::mouseClick(details, Qt::LeftButton);
-    EXPECT_EQ(page.tab(), ServerTab::details);
+    EXPECT_EQ(part<SegmentedControl>(page, "tabPicker")->selectedIndex(), 1);
     EXPECT_EQ(tabsWritten, std::vector<ServerTab>{ServerTab::details});
     EXPECT_TRUE(part(page, "detailsTab")->isVisibleTo(&page));
     EXPECT_FALSE(part(page, "overviewTab")->isVisibleTo(&page));
@@ -474,7 +474,8 @@ TEST_F(ServerDetailViewTest, DetailsTabGrabsWithoutAndWithAnAgent) {
     snapshot(reading);
     grabBoth(QStringLiteral("server-details-agent"));
     ASSERT_EQ(detailDiskRows(*disks).size(), 3u);
-    EXPECT_TRUE(detailDiskRows(*disks)[2]->showsReadOnly());
+    DiskRow* backups = detailDiskRows(*disks)[2];
+    EXPECT_TRUE(part(*backups, "diskReadOnly")->isVisibleTo(backups));
 
     ASSERT_EQ(grabs.size(), 4u);
     EXPECT_NE(grabs[0], grabs[1]);  // light and dark

@@ -20,6 +20,7 @@
 #include "corvane/detail/ServerDisks.h"
 #include "corvane/detail/ServerDisksCard.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/ThemedLabel.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
@@ -259,10 +260,10 @@ TEST_F(ServerDisksCardTest, RowsFollowPollsAndReadingsInPlace) {
     ServerDisksCard& disks = make();
     ASSERT_EQ(names(), (QStringList{"Local disk"}));
     DiskRow* local = disksRowsOf(disks).front();
-    EXPECT_EQ(local->meta(), "Included with CX22");
-    EXPECT_EQ(local->figure(), "40 GB");
+    EXPECT_EQ(part<QLabel>(*local, "diskMeta")->text(), "Included with CX22");
+    EXPECT_EQ(part<QLabel>(*local, "diskFigure")->text(), "40 GB");
     EXPECT_FALSE(part<UsageBar>(*local, "diskBar")->isVisibleTo(local));
-    EXPECT_FALSE(local->showsReadOnly());
+    EXPECT_FALSE(part(*local, "diskReadOnly")->isVisibleTo(local));
 
     // The poller keeps the volumes sorted by name.
     volumes({disksVolume(77, "logs", id), disksVolume(9, "data", id, 50, "xfs")});
@@ -277,13 +278,13 @@ TEST_F(ServerDisksCardTest, RowsFollowPollsAndReadingsInPlace) {
     EXPECT_EQ(disksRowsOf(disks)[0], local);
     EXPECT_EQ(disksRowsOf(disks)[1], data);
     EXPECT_EQ(disksRowsOf(disks)[2], logs);
-    EXPECT_EQ(local->figure(), "38 GB of 40 GB");
+    EXPECT_EQ(part<QLabel>(*local, "diskFigure")->text(), "38 GB of 40 GB");
     EXPECT_EQ(part<UsageBar>(*local, "diskBar")->fraction(), 0.95);
     EXPECT_EQ(part<UsageBar>(*local, "diskBar")->color(), Theme::red());
     EXPECT_TRUE(part<UsageBar>(*local, "diskBar")->isVisibleTo(local));
-    EXPECT_TRUE(logs->showsReadOnly());
+    EXPECT_TRUE(part(*logs, "diskReadOnly")->isVisibleTo(logs));
     EXPECT_EQ(part<UsageBar>(*logs, "diskBar")->color(), Theme::red());
-    EXPECT_EQ(data->figure(), "50 GB");
+    EXPECT_EQ(part<QLabel>(*data, "diskFigure")->text(), "50 GB");
     EXPECT_FALSE(part<UsageBar>(*data, "diskBar")->isVisibleTo(data));
 
     // A new reading: the unchanged disks keep their rows, the changed one is updated in place,
@@ -295,7 +296,7 @@ TEST_F(ServerDisksCardTest, RowsFollowPollsAndReadingsInPlace) {
     EXPECT_EQ(disksRowsOf(disks)[0], local);
     EXPECT_EQ(disksRowsOf(disks)[1], data);
     EXPECT_EQ(disksRowsOf(disks)[2], logs);
-    EXPECT_EQ(local->figure(), "20 GB of 40 GB");
+    EXPECT_EQ(part<QLabel>(*local, "diskFigure")->text(), "20 GB of 40 GB");
     EXPECT_EQ(part<UsageBar>(*local, "diskBar")->color(), Theme::green());
     DiskRow* scratch = disksRowsOf(disks)[3];
 
@@ -348,18 +349,19 @@ TEST_F(ServerDisksCardTest, FiguresAndMarksOfARow) {
     ServerDisksCard& disks = make();
     reading({disksReading("/", "sda1", 18, 2, true)});
     DiskRow* local = disksRowsOf(disks).front();
-    EXPECT_TRUE(local->showsReadOnly());
-    EXPECT_EQ(local->figure(), "18 GB of 20 GB");
+    EXPECT_TRUE(part(*local, "diskReadOnly")->isVisibleTo(local));
+    EXPECT_EQ(part<QLabel>(*local, "diskFigure")->text(), "18 GB of 20 GB");
     // 0.9 full: the figure turns orange, at 12 points.
-    EXPECT_EQ(local->figureColour(), ThemeColor::orange);
+    EXPECT_EQ(part<ThemedLabel>(*local, "diskFigure")->colour(), ThemeColor::orange);
     EXPECT_EQ(part<QLabel>(*local, "diskFigure")->font().pointSizeF(),
               Theme::font(12).pointSizeF());
     EXPECT_EQ(part<UsageBar>(*local, "diskBar")->color(), Theme::red());
 
     reading({});
-    EXPECT_FALSE(local->showsReadOnly());
-    EXPECT_EQ(local->figure(), "0 GB");  // the canned server has neither size
-    EXPECT_EQ(local->figureColour(), ThemeColor::text);
+    EXPECT_FALSE(part(*local, "diskReadOnly")->isVisibleTo(local));
+    // The canned server has neither size.
+    EXPECT_EQ(part<QLabel>(*local, "diskFigure")->text(), "0 GB");
+    EXPECT_EQ(part<ThemedLabel>(*local, "diskFigure")->colour(), ThemeColor::text);
     EXPECT_EQ(part<QLabel>(*local, "diskFigure")->font().pointSizeF(),
               Theme::font(13).pointSizeF());
 }

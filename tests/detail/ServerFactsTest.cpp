@@ -430,14 +430,14 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
     EXPECT_TRUE(part<QLabel>(*tile, "addressValue")->textInteractionFlags() &
                 Qt::TextSelectableByMouse);
     ASSERT_TRUE(eye->isVisibleTo(tile));
-    EXPECT_EQ(tile->eyeSymbol(), "eye");
+    EXPECT_EQ(part<AddressEyeSymbol>(*eye, "addressEyeSymbol")->name(), "eye");
     EXPECT_EQ(eye->toolTip(), "Show address");
     EXPECT_EQ(eye->accessibleName(), "Show address");
 
     QTest::mouseClick(eye, Qt::LeftButton);
     EXPECT_TRUE(state->showsIP());
     EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "123.4.5.67");
-    EXPECT_EQ(tile->eyeSymbol(), "eye.slash");
+    EXPECT_EQ(part<AddressEyeSymbol>(*eye, "addressEyeSymbol")->name(), "eye.slash");
     EXPECT_EQ(eye->toolTip(), "Hide address");
     EXPECT_EQ(eye->accessibleName(), "Hide address");
 
@@ -461,6 +461,7 @@ TEST_F(ServerFactsGridTest, TheEyeStandsOutFromItsTile) {
     ServerFactsGrid& facts = make();
     auto* tile = part<AddressTile>(facts, "addressFact");
     auto* eye = part<QAbstractButton>(*tile, "addressEye");
+    auto* symbol = part<AddressEyeSymbol>(*eye, "addressEyeSymbol");
     inLightAndDark([&](Appearance appearance) {
         for (bool shown : {false, true}) {
             if (state->showsIP() != shown) {
@@ -479,9 +480,9 @@ TEST_F(ServerFactsGridTest, TheEyeStandsOutFromItsTile) {
                         std::max(strongest, Theme::contrast(shot.pixelColor(x, y), surface));
                 }
             }
-            EXPECT_GE(strongest, 3.0) << appearanceName(appearance).toStdString() << " "
-                                      << tile->eyeSymbol().toStdString();
-            keepGrab(shot, QStringLiteral("facts-address-") + tile->eyeSymbol(), appearance);
+            EXPECT_GE(strongest, 3.0)
+                << appearanceName(appearance).toStdString() << " " << symbol->name().toStdString();
+            keepGrab(shot, QStringLiteral("facts-address-") + symbol->name(), appearance);
         }
     });
 }

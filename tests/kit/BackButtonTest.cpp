@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -9,8 +10,10 @@
 
 #include "corvane/kit/BackBar.h"
 #include "corvane/kit/BackButton.h"
+#include "support/ui/Parts.h"
 
 using namespace corvane;
+using corvane::testing::part;
 
 namespace {
 
@@ -79,7 +82,7 @@ TEST(BackButtonTest, BarForwardsBackAndShowsItsNoteOnlyWhenSet) {
     };
     const int bare = height();
     bar->setNote(QStringLiteral("A second line"));
-    EXPECT_EQ(bar->note(), "A second line");
+    EXPECT_EQ(part<QLabel>(*bar, "backNote")->text(), "A second line");
     EXPECT_GT(height(), bare);
     bar->setNote(QString());
     EXPECT_EQ(height(), bare);

@@ -167,12 +167,14 @@ TEST_F(OnboardingPanelTest, GrabsOfThePageWhileChecking) {
         gate.pass();
         return sheetReply(401, "unauthorized");
     });
+    double reported = 0;
+    world.actions.setResize([&](double h) { reported = h; });
     open();
     submit(QStringLiteral("Production"));
     ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 1; }));
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {
-        window.resize(PopoverView::width, static_cast<int>(view->reportedHeight()));
+        window.resize(PopoverView::width, static_cast<int>(reported));
         QCoreApplication::processEvents();
         const QPixmap grab = view->grab();
         EXPECT_TRUE(grab.save(QDir(folder).filePath(QStringLiteral("onboarding-panel-") +

@@ -175,7 +175,8 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
               QStringLiteral("4.50"));
     EXPECT_EQ(findPart<DecimalField>(*formPriceRow(*form, 12), "field")->placeholderText(),
               QStringLiteral("List price"));
-    EXPECT_EQ(formPriceRow(*form, 13)->serverName(), QStringLiteral("<b>cache</b>"));
+    EXPECT_EQ(part<ServerNameLabel>(*formPriceRow(*form, 13), "serverName")->text(),
+              QStringLiteral("<b>cache</b>"));
     EXPECT_EQ(inServerLine<EnvironmentPicker>(
                   *findPart<ServerEnvironmentsSection>(*form, "environmentsSection"), 11,
                   "environmentPicker")
@@ -456,7 +457,7 @@ TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
                       *findPart<ServerEnvironmentsSection>(*form, "environmentsSection"), 11,
                       "environmentPicker"),
                   picker);
-        EXPECT_EQ(web->serverName(), QStringLiteral("web-renamed"));
+        EXPECT_EQ(part<ServerNameLabel>(*web, "serverName")->text(), QStringLiteral("web-renamed"));
         EXPECT_EQ(formPriceOrder(*form), (std::vector<std::int64_t>{13, 12, 11}));
         EXPECT_EQ(serverOrder(*findPart<ServerEnvironmentsSection>(*form, "environmentsSection")),
                   (std::vector<std::int64_t>{13, 12, 11}));

@@ -144,9 +144,9 @@ TEST_F(ServerPriceRowTest, TheClearButtonRemovesThePriceAndKeepsItsPlace) {
 
 TEST_F(ServerPriceRowTest, ANewerReadRenamesTheLineAndTakesItsListPrice) {
     ServerPriceRow row(project, projectFormServer(7, "<b>web</b>"), settings);
-    EXPECT_EQ(row.serverName(), QStringLiteral("<b>web</b>"));
+    EXPECT_EQ(part<ServerNameLabel>(row, "serverName")->text(), QStringLiteral("<b>web</b>"));
     row.setServer(projectFormServer(7, "web-2", "6"));
-    EXPECT_EQ(row.serverName(), QStringLiteral("web-2"));
+    EXPECT_EQ(part<ServerNameLabel>(row, "serverName")->text(), QStringLiteral("web-2"));
     EXPECT_EQ(findPart<DecimalField>(row, "field")->placeholderText(), QStringLiteral("6.00"));
 }
 

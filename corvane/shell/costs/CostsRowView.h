@@ -25,7 +25,6 @@ public:
     void setRow(const CostsRow& row, double share, const QString& currency, bool showsDivider);
 
     const CostsRow& row() const { return row_; }
-    double share() const { return share_; }
     bool showsDivider() const { return showsDivider_; }
     /// The amount as shown.
     QString amountText() const;

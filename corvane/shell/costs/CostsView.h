@@ -73,9 +73,8 @@ public:
     void bind(CostsModel& model);
     const CostsSource& source() const { return source_; }
 
-    /// The project drilled into from the all-projects page (the panel's cost-project state).
-    const std::optional<QUuid>& focusedProject() const { return focus_; }
-    /// Sets the drill-down; notifies only on a change.
+    /// Sets the project drilled into from the all-projects page (the panel's cost-project
+    /// state); notifies only on a change.
     void setFocusedProject(std::optional<QUuid> project);
 
     /// What the page shows now.

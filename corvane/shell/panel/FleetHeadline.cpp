@@ -367,6 +367,7 @@ FleetHeadline::FleetHeadline(QWidget* parent) : QWidget(parent) {
     outer->setSpacing(0);
 
     card_ = new Card(this);
+    card_->setObjectName(QStringLiteral("headlineCard"));
     outer->addWidget(card_);
     auto* stack = new QVBoxLayout(card_);
     stack->setContentsMargins(12, 10, 12, 10);
@@ -383,6 +384,8 @@ FleetHeadline::FleetHeadline(QWidget* parent) : QWidget(parent) {
                         QStringLiteral("Average CPU across these servers right now"), card_);
     costFigure_ = figure(QStringLiteral("banknote"), cost_,
                          QStringLiteral("Estimated cost this month"), card_);
+    costFigure_->setObjectName(QStringLiteral("costFigure"));
+    cost_->setObjectName(QStringLiteral("costValue"));
     header->addWidget(glyph_, 0, Qt::AlignVCenter);
     header->addWidget(title_, 1, Qt::AlignVCenter);
     header->addSpacing(8);
@@ -503,6 +506,7 @@ void FleetHeadline::rebuildRows() {
 
         const ProjectAlert alert = line.alert;
         auto* block = new ClickBlock([this, alert] { Q_EMIT open(alert); }, row);
+        block->setObjectName(QStringLiteral("alertText"));
         auto* texts = new QVBoxLayout(block);
         texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(1);
@@ -512,8 +516,10 @@ void FleetHeadline::rebuildRows() {
             line.title, ThemeColor::text,
             rowpaint::rowFont(12, line.semibold ? QFont::DemiBold : QFont::Normal), block);
         texts->addWidget(title);
-        texts->addWidget(new AlertSubtitle(line.subtitleName,
-                                           line.subtitle.mid(line.subtitleName.size()), block));
+        auto* subtitle = new AlertSubtitle(line.subtitleName,
+                                           line.subtitle.mid(line.subtitleName.size()), block);
+        subtitle->setObjectName(QStringLiteral("alertSubtitle"));
+        texts->addWidget(subtitle);
         if (!line.tooltip.isEmpty()) {
             block->setToolTip(line.tooltip);
         }

@@ -28,8 +28,11 @@ class RollingLabel;
 /// the projects in view are doing, with a status glyph, the average CPU and the month's cost so
 /// far, and under it the firing alerts (the first two, or all of them after "Show more"), each
 /// opening its server on a click and with a button that snoozes it for a day. Before any project
-/// in view has completed a poll the card shows nothing and takes no room. Object names: the title
-/// "headlineTitle", each alert row "alertRow", the "Show more" button "alertToggle".
+/// in view has completed a poll the card shows nothing and takes no room. Object names: the card
+/// "headlineCard" (hidden while it shows nothing), the title "headlineTitle", the cost figure
+/// "costFigure" (hidden without a cost) with its value "costValue", each alert row "alertRow"
+/// with its text block "alertText" (the tooltip) and "alertSubtitle" (the line under the title
+/// as its accessible name), the "Show more" button "alertToggle".
 class FleetHeadline : public QWidget {
     Q_OBJECT
 
@@ -107,7 +110,6 @@ public:
 
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool expanded);
-    const Look& currentLook() const { return look_; }
 
 Q_SIGNALS:
     /// The user clicked an alert's text: the panel opens its server.

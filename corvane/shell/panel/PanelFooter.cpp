@@ -72,6 +72,7 @@ PanelFooter::PanelFooter(QWidget* parent)
       quit_(footerButton(QStringLiteral("Quit"), QStringLiteral("power"), QStringLiteral("Ctrl+Q"),
                          this)) {
     setObjectName(QStringLiteral("panelFooter"));
+    api_->setObjectName(QStringLiteral("apiText"));
     settings_->setObjectName(QStringLiteral("settingsButton"));
     quit_->setObjectName(QStringLiteral("quitButton"));
     auto* row = new QHBoxLayout(this);
@@ -109,14 +110,6 @@ void PanelFooter::setApi(const std::optional<QString>& text, const QString& help
     api_->setVisible(text.has_value());
     api_->setText(text.value_or(QString()));
     api_->setToolTip(text ? help : QString());
-}
-
-QString PanelFooter::apiText() const {
-    return api_->text();
-}
-
-bool PanelFooter::showsApi() const {
-    return !api_->isHidden();
 }
 
 void PanelFooter::paintEvent(QPaintEvent*) {

@@ -19,7 +19,7 @@ QAbstractButton* footerButton(const QString& title, const QString& icon, const Q
 
 /// The panel's footer: the API budget text, the Settings and Quit buttons, and the panel's
 /// keyboard shortcuts, which work only while the footer is shown. Object names: "panelFooter",
-/// its buttons "settingsButton" and "quitButton".
+/// its API text "apiText", its buttons "settingsButton" and "quitButton".
 class PanelFooter final : public QWidget {
     Q_OBJECT
 
@@ -28,8 +28,6 @@ public:
 
     /// The API text with its hover help; none hides both.
     void setApi(const std::optional<QString>& text, const QString& help);
-    QString apiText() const;
-    bool showsApi() const;
 
     /// Every shortcut the footer carries.
     QList<QShortcut*> shortcuts() const { return shortcuts_; }

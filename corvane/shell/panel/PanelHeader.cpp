@@ -189,6 +189,8 @@ PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidge
       timer_(new QTimer(this)) {
     setObjectName(QStringLiteral("panelHeader"));
     switcher_->setObjectName(QStringLiteral("switcher"));
+    switcherIcon_->setObjectName(QStringLiteral("switcherIcon"));
+    switcherTitle_->setObjectName(QStringLiteral("switcherTitle"));
     compact_->setObjectName(QStringLiteral("compactToggle"));
     refresh_->setObjectName(QStringLiteral("refreshButton"));
     icon_->setObjectName(QStringLiteral("refreshIcon"));
@@ -276,14 +278,6 @@ void PanelHeader::tick() {
         live_->setText(text);
         refresh_->updateGeometry();
     }
-}
-
-QString PanelHeader::switcherTitle() const {
-    return switcherTitle_->text();
-}
-
-QString PanelHeader::switcherSymbol() const {
-    return switcherIcon_->name();
 }
 
 QString PanelHeader::compactSymbol() const {

@@ -95,9 +95,9 @@ private:
 
 /// The list page's header row: the project switcher, the compact-rows toggle (servers tab only)
 /// and the refresh button with the live text. The live text is redrawn once a second, and only
-/// while the header is on screen. Object names: "panelHeader"; its parts "switcher",
-/// "compactToggle", "refreshButton", "refreshIcon", the live text "liveText" and its timer
-/// "liveTimer".
+/// while the header is on screen. Object names: "panelHeader"; its parts "switcher" (with its
+/// "switcherIcon" and "switcherTitle"), "compactToggle", "refreshButton", "refreshIcon", the live
+/// text "liveText" and its timer "liveTimer".
 class PanelHeader final : public QWidget {
     Q_OBJECT
 
@@ -111,10 +111,6 @@ public:
     /// Redraws the live text for the clock's time.
     void tick();
 
-    /// The switcher's title: the project in view, or "All Projects".
-    QString switcherTitle() const;
-    /// The switcher's symbol name.
-    QString switcherSymbol() const;
     QString compactSymbol() const;
 
 Q_SIGNALS:

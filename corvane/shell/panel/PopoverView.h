@@ -149,9 +149,6 @@ public:
     std::vector<DetailTarget> matches() const;
     std::optional<DetailTarget> highlightedTarget() const;
 
-    /// The height last reported through the action hub.
-    double reportedHeight() const { return reported_; }
-
     /// The object names of the panel's parts: the scroll area, the widget in it that holds the
     /// page shown (a page left is hidden at once and deleted later), and the list page's tabs.
     /// The header, banner, search bar and footer carry their own names.

@@ -112,12 +112,12 @@ std::vector<ProjectMenuItem> ProjectMenu::items(const std::vector<Project>& proj
 }
 
 ProjectMenu::ProjectMenu(const std::vector<ProjectMenuItem>& items, Run run, QWidget* parent)
-    : QMenu(parent), items_(items) {
+    : QMenu(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* style = new ProjectMenuStyle;
     style->setParent(this);
     setStyle(style);
-    for (const ProjectMenuItem& item : items_) {
+    for (const ProjectMenuItem& item : items) {
         if (item.kind == ProjectMenuItem::Kind::separator) {
             addSeparator();
             continue;

@@ -48,14 +48,9 @@ public:
     /// A menu of the entries; choosing one calls `run` with it.
     ProjectMenu(const std::vector<ProjectMenuItem>& items, Run run, QWidget* parent = nullptr);
 
-    const std::vector<ProjectMenuItem>& entries() const { return items_; }
-
     /// Where the menu's top-left corner goes, in the coordinates of the switcher's frame: 6 left
     /// of its left edge and 4 below its bottom edge.
     static QPoint anchor(const QRect& switcherFrame);
-
-private:
-    std::vector<ProjectMenuItem> items_;
 };
 
 }  // namespace corvane

@@ -54,7 +54,6 @@ public:
 
     explicit CompactServerRow(QWidget* parent = nullptr);
 
-    const Look& currentLook() const { return look_; }
     /// Shows the look; an equal look changes nothing. True when something changed.
     bool setLook(const Look& look);
 

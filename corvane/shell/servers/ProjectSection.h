@@ -53,7 +53,6 @@ public:
 
     explicit ProjectHeader(QWidget* parent = nullptr);
 
-    const Look& currentLook() const { return look_; }
     bool setLook(const Look& look);
 
     QSize sizeHint() const override;

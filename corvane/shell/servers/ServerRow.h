@@ -173,7 +173,6 @@ public:
 
     explicit ServerRow(QWidget* parent = nullptr);
 
-    const Look& currentLook() const { return look_; }
     /// Shows the look; an equal look changes nothing. True when something changed.
     bool setLook(const Look& look);
 

@@ -28,6 +28,7 @@
 #include "corvane/shell/costs/CostsText.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "support/ui/CostsFixtures.h"
+#include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
 
 using namespace corvane;
@@ -315,7 +316,9 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
     EXPECT_EQ(server[0][1].value<qint64>(), 1);
     QTest::mouseClick(costRowViews(view)[1], Qt::LeftButton);
     EXPECT_EQ(server.size(), 1);
-    EXPECT_EQ(view.focusedProject(), two.shop.id);
+    // Still drilled into the project.
+    EXPECT_TRUE(part<BackBar>(view, "costsBackBar")->isVisible());
+    EXPECT_EQ(part<BackBar>(view, "costsBackBar")->title(), "Shop");
 }
 
 TEST(CostsViewTest, HighlightsOnlyRowsThatOpenSomething) {
@@ -418,8 +421,8 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     EXPECT_TRUE(part<CostsHeader>(view, "costsHeader")->isVisible());
     std::vector<CostsRowView*> before = costRowViews(view);
     ASSERT_EQ(before.size(), 2u);
-    EXPECT_DOUBLE_EQ(before[0]->share(), 1.0);
-    EXPECT_DOUBLE_EQ(before[1]->share(), 1.0 / 8.0);
+    EXPECT_DOUBLE_EQ(before[0]->shareFillRect().width(), CostsRowView::shareBarWidth);
+    EXPECT_DOUBLE_EQ(before[1]->shareFillRect().width(), CostsRowView::shareBarWidth / 8.0);
     EXPECT_TRUE(before[0]->showsDivider());
     EXPECT_FALSE(before[1]->showsDivider());
 
@@ -430,7 +433,8 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     EXPECT_EQ(costRowViews(view)[0], before[1]);
     EXPECT_EQ(costRowViews(view)[1], before[0]);
     EXPECT_EQ(costRowViews(view)[0]->amountText(), QString::fromUtf8("€16.00"));
-    EXPECT_DOUBLE_EQ(costRowViews(view)[1]->share(), 0.5);
+    EXPECT_DOUBLE_EQ(costRowViews(view)[1]->shareFillRect().width(),
+                     CostsRowView::shareBarWidth / 2.0);
 
     // Nothing billed: the empty line under the caption, zero figures, no filled bar.
     ready.reports[two.shop.id].lines.clear();
@@ -439,7 +443,9 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     EXPECT_TRUE(part<QLabel>(view, "costsEmpty/emptyText")->isVisible());
     EXPECT_EQ(part<QLabel>(view, "costsEmpty/emptyText")->text(),
               "Nothing billed in this project this month.");
-    EXPECT_EQ(part<CostsFigures>(view, "costsFigures")->amount(), QString::fromUtf8("€0.00"));
+    const std::vector<DrawnText> figures = drawnTexts(*part<CostsFigures>(view, "costsFigures"));
+    ASSERT_FALSE(figures.empty());
+    EXPECT_EQ(figures.front().text, QString::fromUtf8("€0.00"));
     EXPECT_EQ(part<CostsBar>(view, "costsBar")->barLayout().forecast, 0.0);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/Format.h"
+#include "corvane/kit/RollingLabel.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "support/core/Fakes.h"
 #include "support/ui/Parts.h"
@@ -299,8 +300,8 @@ TEST(FleetHeadline, ClicksOpenAndSnooze) {
     EXPECT_EQ(snoozed[0][0].value<ProjectAlert>().alert.id, "budget");
 
     // The text block of a server's alert has a tooltip; a project-wide alert's has none.
-    EXPECT_EQ(card.currentLook().rows[0].tooltip, "Open the server");
-    EXPECT_EQ(card.currentLook().rows[1].tooltip, "");
+    EXPECT_EQ(part(*alertRows(card)[0], "alertText")->toolTip(), "Open the server");
+    EXPECT_EQ(part(*alertRows(card)[1], "alertText")->toolTip(), "");
     EXPECT_EQ(opened.size(), 0);
 
     // A click on the text opens, even for a project-wide alert.
@@ -327,7 +328,7 @@ TEST(FleetHeadline, NothingReportedTakesNoRoom) {
     card.setState(state);
     EXPECT_GT(card.sizeHint().height(), 20);
     EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), "1 server running");
-    EXPECT_EQ(card.currentLook().cost, QString("€12"));
+    EXPECT_EQ(part<RollingLabel>(card, "costValue")->value(), QString("€12"));
 }
 
 class HeadlineFakeModel final : public FleetHeadlineModel {
@@ -365,11 +366,14 @@ TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
     FleetHeadline card;
     card.bind(model);
     card.show();
-    EXPECT_TRUE(card.currentLook().shown);
-    EXPECT_EQ(card.currentLook().title, FleetHeadline::headline(2, 0, 1));
-    EXPECT_EQ(card.currentLook().cost, Format::currency(fernhold::Decimal(12), "EUR", 0));
-    ASSERT_EQ(card.currentLook().rows.size(), 1u);
-    EXPECT_EQ(card.currentLook().rows[0].subtitle.startsWith("Shop"), true);
+    EXPECT_TRUE(part(card, "headlineCard")->isVisibleTo(&card));
+    EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), FleetHeadline::headline(2, 0, 1));
+    EXPECT_TRUE(part(card, "costFigure")->isVisibleTo(&card));
+    EXPECT_EQ(part<RollingLabel>(card, "costValue")->value(),
+              Format::currency(fernhold::Decimal(12), "EUR", 0));
+    ASSERT_EQ(alertRows(card).size(), 1);
+    EXPECT_EQ(part(*alertRows(card)[0], "alertSubtitle")->accessibleName().startsWith("Shop"),
+              true);
 
     QPushButton* snooze = nullptr;
     for (auto* button : alertRows(card)[0]->findChildren<QPushButton*>()) {
@@ -385,9 +389,9 @@ TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
     model.alerts_.clear();
     model.monthToDate_.reset();
     Q_EMIT model.changed();
-    EXPECT_TRUE(testing::spinUntil([&] { return card.currentLook().rows.empty(); }));
-    EXPECT_EQ(card.currentLook().cost, std::nullopt);
-    EXPECT_EQ(card.currentLook().title, FleetHeadline::headline(2, 0, 0));
+    EXPECT_TRUE(testing::spinUntil([&] { return alertRows(card).empty(); }));
+    EXPECT_FALSE(part(card, "costFigure")->isVisibleTo(&card));
+    EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), FleetHeadline::headline(2, 0, 0));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/Motion.h"
+#include "corvane/kit/SymbolView.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "support/ui/PanelFixture.h"
@@ -70,26 +71,28 @@ protected:
 TEST_F(PanelHeaderTest, SwitcherNamesTheOneProjectInViewElseAllProjects) {
     PanelHeader header(world.model, world.clock);
     header.show();
+    const auto title = [&] { return part<QLabel>(header, "switcher/switcherTitle")->text(); };
+    const auto symbol = [&] { return part<SymbolView>(header, "switcher/switcherIcon")->name(); };
     // No project in view.
-    EXPECT_EQ(header.switcherTitle(), "All Projects");
-    EXPECT_EQ(header.switcherSymbol(), "square.stack.3d.up");
+    EXPECT_EQ(title(), "All Projects");
+    EXPECT_EQ(symbol(), "square.stack.3d.up");
 
     world.setProjects({alpha, beta});
-    EXPECT_EQ(header.switcherTitle(), "All Projects");
+    EXPECT_EQ(title(), "All Projects");
 
     world.store.setSelectedID(beta.id);
     world.store.setShowsAll(false);
-    EXPECT_EQ(header.switcherTitle(), "beta");
-    EXPECT_EQ(header.switcherSymbol(), "server.rack");
+    EXPECT_EQ(title(), "beta");
+    EXPECT_EQ(symbol(), "server.rack");
 
     world.store.setSelectedID(alpha.id);
-    EXPECT_EQ(header.switcherTitle(), "alpha");
-    EXPECT_EQ(header.switcherSymbol(), "cloud");
+    EXPECT_EQ(title(), "alpha");
+    EXPECT_EQ(symbol(), "cloud");
 
     // A name from the user is plain text.
     world.store.update(alpha.id, [](Project& p) { p.name = "<b>x</b>"; });
-    EXPECT_EQ(header.switcherTitle(), "<b>x</b>");
-    EXPECT_EQ(part(header, "switcher")->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title(), "<b>x</b>");
+    EXPECT_EQ(part<QLabel>(header, "switcher/switcherTitle")->textFormat(), Qt::PlainText);
 }
 
 TEST_F(PanelHeaderTest, CompactToggleFlipsTheSettingAndShowsOnlyOnTheServersTab) {
@@ -228,12 +231,13 @@ TEST(ProblemBanner, ShowsTheTextLiterallyAndRetries) {
 TEST(PanelFooter, ApiTextAndHelpShowOnlyWithAReading) {
     PanelFooter footer;
     footer.show();
-    EXPECT_FALSE(footer.showsApi());
+    auto* api = part<QLabel>(footer, "apiText");
+    EXPECT_FALSE(api->isVisibleTo(&footer));
     footer.setApi(QStringLiteral("API 42 / 3,600 /h"), apiHelp(1));
-    EXPECT_TRUE(footer.showsApi());
-    EXPECT_EQ(footer.apiText(), "API 42 / 3,600 /h");
+    EXPECT_TRUE(api->isVisibleTo(&footer));
+    EXPECT_EQ(api->text(), "API 42 / 3,600 /h");
     footer.setApi(std::nullopt, apiHelp(1));
-    EXPECT_FALSE(footer.showsApi());
+    EXPECT_FALSE(api->isVisibleTo(&footer));
 
     QSignalSpy settings(&footer, &PanelFooter::settingsRequested);
     QSignalSpy quit(&footer, &PanelFooter::quitRequested);

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -320,13 +321,12 @@ TEST_F(PopoverViewTest, ReportsItsHeightCappedByTheScreen) {
     open(pages);
     ASSERT_TRUE(spinUntil([&] { return !reports.empty(); }));
     double footer = panelFooter(*view)->sizeHint().height();
-    EXPECT_EQ(view->reportedHeight(), view->state().mainHeight + footer);
+    EXPECT_EQ(reports.back(), view->state().mainHeight + footer);
     EXPECT_GE(view->state().mainHeight, 300);
-    EXPECT_EQ(reports.back(), view->reportedHeight());
 
     // A usable height too small for the page: the page scrolls in exactly that height less 70.
     world.actions.setScreenHeight(300);
-    ASSERT_TRUE(spinUntil([&] { return view->reportedHeight() == 230 + footer; }));
+    ASSERT_TRUE(spinUntil([&] { return reports.back() == 230 + footer; }));
     EXPECT_EQ(panelScroll(*view)->height(), 230);
     EXPECT_EQ(reports.back(), 230 + footer);
 }
@@ -355,13 +355,13 @@ TEST_F(PopoverViewTest, APageThatGrewWhileClosedIsMeasuredAsThePanelOpens) {
     window.show();
     ASSERT_FALSE(reports.empty());
     EXPECT_GE(view->state().mainHeight, 320);
-    EXPECT_EQ(reports.back(), view->reportedHeight());
+    EXPECT_EQ(reports.back(), view->state().mainHeight + panelFooter(*view)->sizeHint().height());
 }
 
 TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {
     open();
     EXPECT_FALSE(panelBanner(*view)->isVisibleTo(view));
-    EXPECT_FALSE(panelFooter(*view)->showsApi());
+    EXPECT_FALSE(part(*panelFooter(*view), "apiText")->isVisibleTo(panelFooter(*view)));
     world.model.setProblem(QStringLiteral("beta: Could not reach Hetzner."));
     EXPECT_TRUE(panelBanner(*view)->isVisibleTo(view));
     EXPECT_EQ(panelBanner(*view)->text(), "beta: Could not reach Hetzner.");
@@ -371,7 +371,7 @@ TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {
     EXPECT_FALSE(panelBanner(*view)->isVisibleTo(view));
 
     world.model.setRateLimit(fernhold::RateLimit{3600, 3558, world.clock->now()});
-    EXPECT_EQ(panelFooter(*view)->apiText(), "API 42 / 3,600 /h");
+    EXPECT_EQ(part<QLabel>(*panelFooter(*view), "apiText")->text(), "API 42 / 3,600 /h");
 }
 
 /// A page of a given height that reports the width it was given.
@@ -479,10 +479,12 @@ TEST_F(PopoverViewTest, GrabsFollowTheAppearance) {
     world.model.setProblem(QStringLiteral("beta: Could not reach Hetzner."));
     world.model.setRateLimit(fernhold::RateLimit{3600, 3558, world.clock->now()});
     world.model.setLastUpdated(world.clock->now() - 12s);
+    double reported = 0;
+    world.actions.setResize([&](double h) { reported = h; });
     open();
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {
-        window.resize(PopoverView::width, static_cast<int>(view->reportedHeight()));
+        window.resize(PopoverView::width, static_cast<int>(reported));
 
         QCoreApplication::processEvents();
         type("web");

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -59,7 +60,7 @@ TEST_F(ProjectMenuTest, ProjectMenuChoosesTheScope) {
     EXPECT_FALSE(world.store.showsAll());
     EXPECT_FALSE(view->state().detail.has_value());
     EXPECT_EQ(world.model.refreshIfStaleCalls, 1);
-    EXPECT_EQ(panelHeader(*view)->switcherTitle(), "beta");
+    EXPECT_EQ(part<QLabel>(*panelHeader(*view), "switcherTitle")->text(), "beta");
 }
 
 TEST(ProjectMenuLook, TheChosenScopeHasACheckMarkBeforeItsIcon) {

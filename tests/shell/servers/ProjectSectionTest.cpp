@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/ListPlaceholders.h"
+#include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 
@@ -77,7 +78,8 @@ TEST(ProjectHeader, ChevronAndTooltipFollowTheCollapsedState) {
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->toolTip(), "Hide servers");
     EXPECT_EQ(header->chevronRotation(), 0);
-    EXPECT_EQ(header->currentLook().name, "<i>Shop</i>");
+    EXPECT_TRUE(testing::drawnTextList(*header).contains("<i>Shop</i>"))
+        << testing::drawnTextList(*header).join('|').toStdString();
 
     plan.header->collapsed = true;
     plan.body = SectionPlan::Body::collapsed;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/ListPlaceholders.h"
+#include "corvane/kit/RollingLabel.h"
 #include "corvane/shell/servers/CompactServerRow.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeServerListModel.h"
@@ -307,7 +308,7 @@ TEST_F(ServerListPlan, UpdatesOnlyTheRowsThatChanged) {
     EXPECT_EQ(changes.updated, 1);
     EXPECT_EQ(changes.created, 0);
     EXPECT_EQ(sectionRow(*listSection(list, data.id), 10), etl);
-    EXPECT_EQ(static_cast<CompactServerRow*>(etl)->currentLook().figure, "42%");
+    EXPECT_EQ(testing::part<RollingLabel>(*etl, "cpuFigure")->value(), "42%");
 
     // A server goes, another comes; an alert moves a server to the top.
     dataData.servers = {makeServer(11, "warehouse"), makeServer(12, "cache")};

@@ -396,7 +396,6 @@ TEST(RowButton, PressedAndHoveredBackgrounds) {
     const QPointF at(probe);
     QEnterEvent enter{at, at, at};
     QApplication::sendEvent(&row, &enter);
-    ASSERT_TRUE(row.isHovering());
     QColor faint = Theme::card();
     faint.setAlphaF(faint.alphaF() * 0.6f);
     expectColorNear(row.grab().toImage().pixelColor(probe), blend(window, faint));
@@ -407,7 +406,6 @@ TEST(RowButton, PressedAndHoveredBackgrounds) {
     row.setDown(false);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&row, &leave);
-    EXPECT_FALSE(row.isHovering());
     expectColorNear(row.grab().toImage().pixelColor(probe), window);
 
     // The search highlight fills the row without hover.
@@ -467,8 +465,9 @@ int inkRight(const QImage& image, int top, int bottom, int left, int right) {
 TEST(CompactServerRow, NamesAreShownAsPlainText) {
     CompactServerRow row;
     row.setLook(compactLook("<b>x</b>"));
-    EXPECT_EQ(row.currentLook().name, "<b>x</b>");
     row.resize(400, row.sizeHint().height());
+    EXPECT_TRUE(testing::drawnTextList(row).contains("<b>x</b>"))
+        << testing::drawnTextList(row).join('|').toStdString();
     const QImage image = row.grab().toImage();
     // The name starts after the dot (16 + 7 + 7) and is drawn with every character.
     const qreal advance = QFontMetricsF(rowpaint::rowFont(13, QFont::DemiBold))

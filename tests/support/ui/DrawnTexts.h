@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 #include <QWidget>
 
@@ -149,6 +150,15 @@ inline std::vector<DrawnText> drawnTexts(QWidget& widget) {
         }
     }
     return texts;
+}
+
+/// The texts the widget paints itself, as in `drawnTexts`, without where they stand.
+inline QStringList drawnTextList(QWidget& widget) {
+    QStringList out;
+    for (const DrawnText& text : drawnTexts(widget)) {
+        out << text.text;
+    }
+    return out;
 }
 
 }  // namespace corvane::testing
