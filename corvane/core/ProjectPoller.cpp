@@ -59,12 +59,17 @@ constexpr std::size_t heapGrowthBeforeTrim = std::size_t{4} << 20;
 /// of pages, and the next poll touches most of them again, which costs a fault each.
 void returnFreedPagesAfterGrowth() {
     static std::mutex mutex;
-    static std::size_t trimmedAt = 0;
+    static std::optional<std::size_t> trimmedAt;
     std::lock_guard lock(mutex);
     const std::size_t heap = mallinfo2().arena;
-    if (heap < trimmedAt + heapGrowthBeforeTrim) {
+    if (!trimmedAt) {
+        // What the start and the first poll left counts as trimmed.
+        trimmedAt = heap;
+        return;
+    }
+    if (heap < *trimmedAt + heapGrowthBeforeTrim) {
         // A heap that shrank by itself counts from its new size.
-        trimmedAt = std::min(trimmedAt, heap);
+        trimmedAt = std::min(*trimmedAt, heap);
         return;
     }
     malloc_trim(0);
