@@ -362,6 +362,13 @@ protected:
         }
         return shown;
     }
+    /// Gives the server the public IPv4 123.4.5.67, makes the grid and finds its address tile.
+    AddressTile& addressTileWithPublicIPv4() {
+        fernhold::Server server = world.server;
+        server.publicNet.ipv4 = fernhold::PublicNet::Address{1, "123.4.5.67", false};
+        world.update(server);
+        return *part<AddressTile>(make(), "addressFact");
+    }
     void withReport() {
         fernhold::CostReport report;
         report.currency = "EUR";
@@ -420,11 +427,7 @@ TEST_F(ServerFactsGridTest, ThePriceTilesRequestTheProjectsPageAndShowTheSetting
 }
 
 TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
-    fernhold::Server server = world.server;
-    server.publicNet.ipv4 = fernhold::PublicNet::Address{1, "123.4.5.67", false};
-    world.update(server);
-    ServerFactsGrid& facts = make();
-    AddressTile* tile = part<AddressTile>(facts, "addressFact");
+    AddressTile* tile = &addressTileWithPublicIPv4();
     QAbstractButton* eye = part<QAbstractButton>(*tile, "addressEye");
     EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "•••.•.•.••");
     EXPECT_TRUE(part<QLabel>(*tile, "addressValue")->textInteractionFlags() &
@@ -445,6 +448,7 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
     EXPECT_FALSE(state->showsIP());
     EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "•••.•.•.••");
 
+    fernhold::Server server = world.server;
     server.publicNet.ipv4.reset();
     world.update(server);
     EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "None");
@@ -455,11 +459,8 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
 /// anti-aliased strokes) its ink stands out by 3:1 from the tile below it, in light and dark,
 /// showing and hiding.
 TEST_F(ServerFactsGridTest, TheEyeStandsOutFromItsTile) {
-    fernhold::Server server = world.server;
-    server.publicNet.ipv4 = fernhold::PublicNet::Address{1, "123.4.5.67", false};
-    world.update(server);
-    ServerFactsGrid& facts = make();
-    auto* tile = part<AddressTile>(facts, "addressFact");
+    auto* tile = &addressTileWithPublicIPv4();
+    ServerFactsGrid& facts = *grid;
     auto* eye = part<QAbstractButton>(*tile, "addressEye");
     auto* symbol = part<AddressEyeSymbol>(*eye, "addressEyeSymbol");
     inLightAndDark([&](Appearance appearance) {

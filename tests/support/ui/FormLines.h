@@ -9,26 +9,26 @@
 
 namespace corvane::testing {
 
-/// The lines of a stack (a section's card, a rule editor) that are shown now, in order.
-inline QList<QWidget*> shownLines(const FormStack& stack) {
-    QList<QWidget*> out;
-    for (QWidget* line : stack.widgets()) {
-        if (!line->isHidden()) {
-            out << line;
+/// Those of `widgets` that are not hidden, in their order.
+template <typename Widget>
+QList<Widget*> notHidden(const QList<Widget*>& widgets) {
+    QList<Widget*> out;
+    for (Widget* widget : widgets) {
+        if (!widget->isHidden()) {
+            out << widget;
         }
     }
     return out;
 }
 
+/// The lines of a stack (a section's card, a rule editor) that are shown now, in order.
+inline QList<QWidget*> shownLines(const FormStack& stack) {
+    return notHidden(stack.widgets());
+}
+
 /// The sections of a form that are shown now, in order.
 inline QList<FormSection*> shownSections(const SettingsForm& form) {
-    QList<FormSection*> out;
-    for (FormSection* section : form.sections()) {
-        if (!section->isHidden()) {
-            out << section;
-        }
-    }
-    return out;
+    return notHidden(form.sections());
 }
 
 }  // namespace corvane::testing
