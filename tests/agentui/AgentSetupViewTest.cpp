@@ -470,6 +470,10 @@ TEST(AgentSetupViewTest, TheFirewallsLinkTheDesktopRefusesShowsItsAddress) {
                  page->hasHeightForWidth() ? page->heightForWidth(360) : page->sizeHint().height());
     QWidget* note = agentSetupPart(*page, "linkFailure");
     ASSERT_TRUE(spinUntil([&] { return note->height() > 0; }));
+    for (const char* line : {"linkFailureText", "linkAddress"}) {
+        auto* label = agentSetupPart<QLabel>(*page, line);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << line;
+    }
     auto* button = agentSetupPart(*page, "consoleButton");
     const int top =
         std::max(0, agentSetupPart(*page, "firewallText")->mapTo(page.get(), QPoint()).y() - 40);

@@ -183,8 +183,16 @@ TEST_F(QuickActionsTest, WhatTheDesktopRefusesIsShownUnderTheRowToCopy) {
          {std::pair{QuickActions::Tile::ssh, "quick-actions-ssh-refused"},
           std::pair{QuickActions::Tile::console, "quick-actions-console-refused"}}) {
         QTest::mouseClick(&tile(tileName), Qt::LeftButton);
-        ASSERT_TRUE(spinUntil([&] { return note->isVisible() && note->height() > 0; }));
+        // As tall as the panel's scroll area lets the page be at the panel's width.
+        view->resize(
+            390, view->hasHeightForWidth() ? view->heightForWidth(390) : view->sizeHint().height());
+        auto* shown = findPart<QLabel>(row(), "linkAddress");
+        auto* said = findPart<QLabel>(row(), "linkFailureText");
+        ASSERT_TRUE(spinUntil([&] { return note->isVisible() && shown->height() > 0; }));
         EXPECT_LE(note->mapTo(view, QPoint(note->width(), 0)).x(), view->width());
+        // Every line of the note has its room: nothing is cut or drawn over.
+        EXPECT_GE(said->height(), said->heightForWidth(said->width()));
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
         inLightAndDark([&](Appearance appearance) {
             QImage image = view->grab(QRect(0, 0, view->width(), 220)).toImage();
             ASSERT_FALSE(image.isNull());
@@ -414,5 +422,3 @@ TEST_F(QuickActionsTest, GrabsOfTheRowAndHeaderInLightAndDark) {
 
 }  // namespace
 }  // namespace corvane::testing
-
-#include "QuickActionsTest.moc"

@@ -347,8 +347,13 @@ TEST_F(OnboardingViewTest, ALinkTheDesktopRefusesShowsItsAddressInTheSheet) {
         EXPECT_EQ(findPart<QLineEdit>(*view, "nameField")->text(), QStringLiteral("Shop"));
     }
     // The sheet grows by the note, as its window does.
-    view->resize(390, view->sizeHint().height());
-    ASSERT_TRUE(spinUntil([&] { return findPart<QLabel>(*view, "linkAddress")->height() > 0; }));
+    view->resize(390,
+                 view->hasHeightForWidth() ? view->heightForWidth(390) : view->sizeHint().height());
+    auto* shown = findPart<QLabel>(*view, "linkAddress");
+    auto* said = findPart<QLabel>(*view, "linkFailureText");
+    ASSERT_TRUE(spinUntil([&] { return shown->height() > 0; }));
+    EXPECT_GE(said->height(), said->heightForWidth(said->width()));
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
     view->setAutoFillBackground(true);
     inLightAndDark([&](Appearance appearance) {
         QImage image = view->grab().toImage();
@@ -390,5 +395,3 @@ TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
 
 }  // namespace
 }  // namespace corvane::testing
-
-#include "OnboardingViewTest.moc"

@@ -133,6 +133,10 @@ TEST(UpdatesTest, TheDownloadPageTheDesktopRefusesIsShownInTheDialog) {
     dialog->adjustSize();
     ASSERT_TRUE(
         testing::spinUntil([&] { return findPart<QLabel>(*dialog, "linkAddress")->height() > 0; }));
+    for (const char* line : {"linkFailureText", "linkAddress"}) {
+        auto* label = findPart<QLabel>(*dialog, line);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << line;
+    }
     testing::inLightAndDark([&](Appearance appearance) {
         const QImage image = dialog->grab().toImage();
         ASSERT_FALSE(image.isNull());
