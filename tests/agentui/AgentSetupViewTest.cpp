@@ -465,21 +465,23 @@ TEST(AgentSetupViewTest, TheFirewallsLinkTheDesktopRefusesShowsItsAddress) {
         }
     }
 
-    // As the user sees it, from the step's caption to the note.
-    page->resize(360,
-                 page->hasHeightForWidth() ? page->heightForWidth(360) : page->sizeHint().height());
+    // As the user sees it, from the step's caption to the note, at the height the panel's
+    // scroll area gives the page in each appearance: every line of the note has its room.
     QWidget* note = agentSetupPart(*page, "linkFailure");
-    ASSERT_TRUE(spinUntil([&] { return note->height() > 0; }));
-    for (const char* line : {"linkFailureText", "linkAddress"}) {
-        auto* label = agentSetupPart<QLabel>(*page, line);
-        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << line;
-    }
-    auto* button = agentSetupPart(*page, "consoleButton");
-    const int top =
-        std::max(0, agentSetupPart(*page, "firewallText")->mapTo(page.get(), QPoint()).y() - 40);
-    const int bottom = note->mapTo(page.get(), QPoint(0, note->height())).y() + 12;
-    EXPECT_LT(button->mapTo(page.get(), QPoint()).y(), note->mapTo(page.get(), QPoint()).y());
+    auto* said = agentSetupPart<QLabel>(*page, "linkFailureText");
+    auto* shown = agentSetupPart<QLabel>(*page, "linkAddress");
     inLightAndDark([&](Appearance appearance) {
+        page->resize(
+            360, page->hasHeightForWidth() ? page->heightForWidth(360) : page->sizeHint().height());
+        ASSERT_TRUE(spinUntil([&] {
+            return shown->height() > 0 && said->height() >= said->heightForWidth(said->width()) &&
+                   shown->height() >= shown->heightForWidth(shown->width());
+        }));
+        auto* button = agentSetupPart(*page, "consoleButton");
+        EXPECT_LT(button->mapTo(page.get(), QPoint()).y(), note->mapTo(page.get(), QPoint()).y());
+        const int top = std::max(
+            0, agentSetupPart(*page, "firewallText")->mapTo(page.get(), QPoint()).y() - 40);
+        const int bottom = note->mapTo(page.get(), QPoint(0, note->height())).y() + 12;
         QImage image = page->grab(QRect(0, top, page->width(), bottom - top)).toImage();
         ASSERT_FALSE(image.isNull());
         keepGrab(image, QStringLiteral("agent-firewalls-refused"), appearance);

@@ -183,17 +183,19 @@ TEST_F(QuickActionsTest, WhatTheDesktopRefusesIsShownUnderTheRowToCopy) {
          {std::pair{QuickActions::Tile::ssh, "quick-actions-ssh-refused"},
           std::pair{QuickActions::Tile::console, "quick-actions-console-refused"}}) {
         QTest::mouseClick(&tile(tileName), Qt::LeftButton);
-        // As tall as the panel's scroll area lets the page be at the panel's width.
-        view->resize(
-            390, view->hasHeightForWidth() ? view->heightForWidth(390) : view->sizeHint().height());
         auto* shown = findPart<QLabel>(row(), "linkAddress");
         auto* said = findPart<QLabel>(row(), "linkFailureText");
-        ASSERT_TRUE(spinUntil([&] { return note->isVisible() && shown->height() > 0; }));
-        EXPECT_LE(note->mapTo(view, QPoint(note->width(), 0)).x(), view->width());
-        // Every line of the note has its room: nothing is cut or drawn over.
-        EXPECT_GE(said->height(), said->heightForWidth(said->width()));
-        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+        // As tall as the panel's scroll area lets the page be at the panel's width, in each
+        // appearance: every line of the note has its room, nothing is cut or drawn over.
         inLightAndDark([&](Appearance appearance) {
+            view->resize(390, view->hasHeightForWidth() ? view->heightForWidth(390)
+                                                        : view->sizeHint().height());
+            ASSERT_TRUE(spinUntil([&] {
+                return note->isVisible() && shown->height() > 0 &&
+                       said->height() >= said->heightForWidth(said->width()) &&
+                       shown->height() >= shown->heightForWidth(shown->width());
+            }));
+            EXPECT_LE(note->mapTo(view, QPoint(note->width(), 0)).x(), view->width());
             QImage image = view->grab(QRect(0, 0, view->width(), 220)).toImage();
             ASSERT_FALSE(image.isNull());
             keepGrab(image, QString::fromLatin1(grab), appearance);
