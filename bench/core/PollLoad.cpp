@@ -50,6 +50,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MonitorLoop.h"
@@ -58,6 +59,7 @@
 #include "corvane/core/Projects.h"
 #include "corvane/core/SettingsStore.h"
 #include "corvane/platform/DefaultsStore.h"
+#include "corvane/platform/IoPool.h"
 #include "corvane/platform/SecretStore.h"
 #include "fernhold/client/CurlTransport.h"
 #include "support/LoopbackProvider.h"
@@ -280,6 +282,16 @@ void waitReal(double seconds) {
     loop.exec();
 }
 
+/// Waits until no task runs on the I/O pool, at most ten seconds. (The pool's waitForDone would
+/// also end its threads, which a running application never does.)
+void waitForIdlePool() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (corvane::ioPool().activeThreadCount() > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 LoadOptions parseLoadOptions(int argc, char** argv) {
     LoadOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -445,8 +457,9 @@ int main(int argc, char** argv) {
         const double wallMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore)
                 .count();
-        // Let the pool finish freeing the previous state before looking.
-        waitReal(0.05);
+        // Let the pool finish freeing the previous state (and giving its pages back) before
+        // looking; on a busy machine that takes longer than any fixed wait.
+        waitForIdlePool();
         const auto open = connectionsTo(port);
         int opened = 0;
         for (int local : open) {
