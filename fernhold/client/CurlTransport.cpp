@@ -211,6 +211,7 @@ public:
         if (handle == nullptr) {
             throw TransportError(TransportError::Kind::other, "Could not start an HTTP request");
         }
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         return handle;
     }
 
@@ -218,6 +219,9 @@ public:
     /// stays (nor any pointer to the request's buffers).
     void release(CURL* handle) {
         curl_easy_reset(handle);
+        // The reset brings back libcurl's signal handling, which would install and restore a
+        // SIGPIPE handler around every cleanup of the handle.
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         {
             std::lock_guard guard(mutex_);
             if (idle_.size() < keptIdleHandles) {
