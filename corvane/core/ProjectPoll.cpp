@@ -89,24 +89,29 @@ std::set<std::int64_t> notRunning(const std::vector<fernhold::Server>& servers) 
     return ids;
 }
 
-/// The state a poll starts from: everything but the metrics, which each poll replaces whole.
+/// The state a poll starts from: everything but the server list and the metrics, which each poll
+/// replaces whole. The binding names every field of ProjectData in declaration order, so a field
+/// added there stops the build until it is named here too, and carried over.
 ProjectData carriedOver(const ProjectData& previous) {
+    const auto& [servers, metrics, lastUpdated, rateLimit, alerts, actions, actionsFetched, volumes,
+                 detachedSince, primaryIPs, floatingIPs, loadBalancers, resourcesFetched, firewalls,
+                 firewallNames, iopsBaseline, baselineFetched] = previous;
     ProjectData work;
-    work.lastUpdated = previous.lastUpdated;
-    work.rateLimit = previous.rateLimit;
-    work.alerts = previous.alerts;
-    work.actions = previous.actions;
-    work.actionsFetched = previous.actionsFetched;
-    work.volumes = previous.volumes;
-    work.detachedSince = previous.detachedSince;
-    work.primaryIPs = previous.primaryIPs;
-    work.floatingIPs = previous.floatingIPs;
-    work.loadBalancers = previous.loadBalancers;
-    work.resourcesFetched = previous.resourcesFetched;
-    work.firewalls = previous.firewalls;
-    work.firewallNames = previous.firewallNames;
-    work.iopsBaseline = previous.iopsBaseline;
-    work.baselineFetched = previous.baselineFetched;
+    work.lastUpdated = lastUpdated;
+    work.rateLimit = rateLimit;
+    work.alerts = alerts;
+    work.actions = actions;
+    work.actionsFetched = actionsFetched;
+    work.volumes = volumes;
+    work.detachedSince = detachedSince;
+    work.primaryIPs = primaryIPs;
+    work.floatingIPs = floatingIPs;
+    work.loadBalancers = loadBalancers;
+    work.resourcesFetched = resourcesFetched;
+    work.firewalls = firewalls;
+    work.firewallNames = firewallNames;
+    work.iopsBaseline = iopsBaseline;
+    work.baselineFetched = baselineFetched;
     return work;
 }
 

@@ -20,6 +20,11 @@ std::size_t Server::Protection::hashValue() const {
 }
 
 std::size_t Server::hashValue() const {
+    // One name for every field, in declaration order: a field added to the record and not named
+    // here stops the build, so the hash cannot leave one out.
+    const auto& [id, name, status, created, publicNet, serverType, location, backupWindow,
+                 outgoingTraffic, ingoingTraffic, includedTraffic, protection, labels, volumes,
+                 locked, primaryDiskSize, privateNet] = *this;
     return hashing::hashFields(id, name, status, created, publicNet, serverType, location,
                                backupWindow, outgoingTraffic, ingoingTraffic, includedTraffic,
                                protection, labels, volumes, locked, primaryDiskSize, privateNet);

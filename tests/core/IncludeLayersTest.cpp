@@ -183,6 +183,35 @@ TEST(IncludeLayersTest, PlatformLayersIncludeNothingOfTheCore) {
     }
 }
 
+TEST(IncludeLayersTest, TheLibraryIncludesNoQtHeader) {
+    // The library knows nothing of Qt: its headers are angle-bracketed, so read those lines.
+    static const std::regex line(R"re(^\s*#\s*include\s*<(Q[^>]*)>)re");
+    for (const std::string& file : layersSources("fernhold")) {
+        std::ifstream in(layersRoot() / file);
+        std::string text;
+        std::smatch match;
+        while (std::getline(in, text)) {
+            EXPECT_FALSE(std::regex_search(text, match, line)) << file << " includes " << match[1];
+        }
+    }
+}
+
+TEST(IncludeLayersTest, ViewsApplyAnswersWithoutThePool) {
+    // A view applies a model's answer with thenOn; the pool and Qt Concurrent behind runBlocking
+    // are the core's. The adapters reach them through the core's headers, never by themselves.
+    const std::string blocking = "corvane/core/Blocking.h";
+    for (const std::string& folder : viewFolders) {
+        for (const LayersInclude& include : layersIncludes(folder)) {
+            if (!layersStartsWith(include.file, adapters)) {
+                EXPECT_NE(include.header, blocking) << include.file << " reaches " << include.chain;
+            }
+        }
+    }
+    for (const LayersInclude& include : layersDirectIncludesUnder(adapters)) {
+        EXPECT_NE(include.header, blocking) << include.file << " includes " << include.header;
+    }
+}
+
 TEST(IncludeLayersTest, NoArrowRunsUpwards) {
     struct Rule {
         std::string folder;

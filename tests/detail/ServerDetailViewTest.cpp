@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "corvane/core/AgentStore.h"
+#include "corvane/detail/FactTile.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerDisksCard.h"
 #include "corvane/detail/ServerFactsGrid.h"

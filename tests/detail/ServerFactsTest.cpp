@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -20,9 +21,13 @@
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/core/SettingsPage.h"
+#include "corvane/detail/AddressEyeSymbol.h"
+#include "corvane/detail/AddressTile.h"
+#include "corvane/detail/FactTile.h"
 #include "corvane/detail/ServerFacts.h"
 #include "corvane/detail/ServerFactsGrid.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
 #include "fernhold/support/Calendar.h"
@@ -402,6 +407,34 @@ TEST_F(ServerFactsGridTest, EightTilesWithoutACostReportTenWithOne) {
     world.model.setCosts(world.project.id, std::nullopt,
                          fernhold::CostEstimator(std::nullopt, fernhold::PriceKind::net, {}));
     EXPECT_EQ(shownTiles(), 8);
+}
+
+TEST_F(ServerFactsGridTest, ThePriceAndTheCostShareTheRowBelowEveryFact) {
+    ServerFactsGrid& facts = make();
+    withReport();
+    facts.layout()->activate();
+    QWidget* price = part<FactTile>(facts, "priceFact");
+    QWidget* cost = part<FactTile>(facts, "costFact");
+    EXPECT_EQ(price->y(), cost->y());
+    EXPECT_LT(price->x(), cost->x());
+    EXPECT_EQ(price->x(), part<FactTile>(facts, "statusFact")->x());
+    for (QWidget* tile : facts.tiles()) {
+        if (tile != price && tile != cost) {
+            EXPECT_GT(price->y(), tile->y()) << tile->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(ServerFactsGridTest, EveryTileDrawsASymbolOfItsOwn) {
+    // A name without a drawing would show the dashed square of an unknown symbol.
+    ServerFactsGrid& facts = make();
+    withReport();
+    for (QWidget* tile : facts.tiles()) {
+        if (auto* fact = qobject_cast<FactTile*>(tile)) {
+            EXPECT_TRUE(Symbols::has(fact->symbol()))
+                << tile->objectName().toStdString() << " " << fact->symbol().toStdString();
+        }
+    }
 }
 
 TEST_F(ServerFactsGridTest, ThePriceTilesRequestTheProjectsPageAndShowTheSettingsOnce) {

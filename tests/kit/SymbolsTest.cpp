@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -143,6 +144,21 @@ TEST(SymbolsTest, EveryHeldDrawingIsValidAndDistinct) {
         EXPECT_FALSE(seen.contains(image)) << name.toStdString() << " looks like another one";
         seen << image;
     }
+}
+
+TEST(SymbolsTest, EveryDrawingOfTheFolderIsHeld) {
+    // A drawing added to the folder but not listed in symbols.qrc is never found by its name.
+    const QDir folder(QString::fromUtf8(CORVANE_TEST_DATA) +
+                      QStringLiteral("/../../corvane/resources/symbols"));
+    QStringList files = folder.entryList({QStringLiteral("*.svg")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty()) << folder.path().toStdString();
+    for (QString& file : files) {
+        file.chop(4);
+    }
+    QStringList held = Symbols::names();
+    files.sort();
+    held.sort();
+    EXPECT_EQ(held, files);
 }
 
 TEST(SymbolsTest, UnknownOrMalformedNamesGetTheNeutralFallback) {

@@ -8,7 +8,7 @@
 
 #include "corvane/core/AgentLink.h"
 #include "corvane/core/AgentStore.h"
-#include "corvane/core/Blocking.h"
+#include "corvane/core/ThenOn.h"
 #include "fernhold/agent/AgentError.h"
 
 namespace corvane {
