@@ -7,7 +7,7 @@
 #      50 MB resident after 30 polls, growing less than 1 MB from poll 10 to poll 30.
 #   2. 5 projects of 1000 servers at 30 s: at most 1,200 ms of CPU per pass and 130 MB resident
 #      after 30 passes, growing at most 0.2 MB per pass from pass 10 on (freed pages go back to
-#      the system each time resident memory has grown by 12 MB, so it saws by that much).
+#      the system each time resident memory has grown by 4 MB, so it saws by that much).
 # Usage: bench/poll-load.sh [build-dir]
 set -uo pipefail
 cd "$(dirname "$0")/.."

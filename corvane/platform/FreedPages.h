@@ -19,7 +19,7 @@ public:
     using Resident = std::function<std::size_t()>;
     using Return = std::function<void()>;
 
-    static constexpr std::size_t defaultGrowthBeforeReturn = std::size_t{12} << 20;
+    static constexpr std::size_t defaultGrowthBeforeReturn = std::size_t{4} << 20;
 
     /// Measures and gives back through the C library.
     FreedPages();
