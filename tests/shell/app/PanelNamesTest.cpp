@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "corvane/shell/panel/PopoverView.h"
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/engine/CostReport.h"
+#include "fernhold/engine/RuleKind.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/FakeDesktopNotifications.h"
 #include "support/core/FakeHetznerClient.h"
@@ -125,13 +127,23 @@ public:
         container = serverName;
         app->findChild<Monitor*>()->agents().setStates({{AgentStore::serverKey(named, 2), state}});
 
-        // A stopped server's alert fires once it was seen down in a few polls.
+        // A stopped server's alert fires once it was seen down in a few polls. Each project counts
+        // its own polls, and one may be a poll behind the other: the alerts are all there once
+        // every stopped server of both projects has its own.
+        const std::size_t stopped = 1 + static_cast<std::size_t>(std::min(moreServers, 2));
         const bool alerted = spinUntil([&] {
-            if (!app->findChild<Monitor*>()->allAlerts().empty()) {
-                return true;
+            Monitor& monitor = *app->findChild<Monitor*>();
+            bool all = true;
+            for (const QUuid& project : {named, other}) {
+                const auto alerts = monitor.poller(project)->visibleAlerts();
+                all = all && std::count_if(alerts.begin(), alerts.end(), [](const auto& alert) {
+                                 return alert.kind == fernhold::RuleKind::serverDown;
+                             }) == static_cast<std::ptrdiff_t>(stopped);
             }
-            app->findChild<Monitor*>()->refreshNow();
-            return false;
+            if (!all) {
+                monitor.refreshNow();
+            }
+            return all;
         });
         EXPECT_TRUE(alerted);
 
