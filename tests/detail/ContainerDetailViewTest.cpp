@@ -30,6 +30,7 @@
 #include "support/ui/ChartReadout.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane {
 namespace {
@@ -214,7 +215,7 @@ TEST_F(ContainerPage, ALongNameAndImageAreShortenedInTheMiddleAndKeptWholeInThei
     containers = {running};
     connectAgent();
     auto view = open(QString::fromStdString(running.name));
-    QCoreApplication::processEvents();
+    waitUntilSettled(*view);
     EXPECT_EQ(view->width(), 380);
     const QString subtitleText =
         QString::fromStdString(running.image) + QStringLiteral(" \u00B7 web-1");
@@ -343,7 +344,8 @@ TEST_F(ContainerPage, HoverLinesShowValueAndTimeInEveryRange) {
         auto* charts = part<ContainerCharts>(*view, "containerCharts");
         for (auto time : {now - 45min, now - 25min}) {
             charts->setHover(time);
-            QCoreApplication::processEvents();
+            waitUntilSettled(*charts);
+
             for (const char* block : {"cpuHistory", "memoryHistory"}) {
                 const QString text = part<ThemedLabel>(*charts, QString::fromLatin1(block) +
                                                                     QStringLiteral("/chartValue"))

@@ -28,6 +28,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(ServerDetailViewTest, AClosedPanelsPageReadsNothingUntilShownThenReadsThe
     world.update(renamed);
     renamed.name = "web-4";
     world.update(renamed);
-    QCoreApplication::processEvents();
+    deliverPosted();
     EXPECT_EQ(world.model.polledReads, before);
     EXPECT_EQ(part<QLabel>(page, "serverName")->text(), "web-2");
 
@@ -209,7 +210,8 @@ TEST_F(ServerDetailViewTest, AServerWithoutAgentOffersOverviewAndDetailsAndInvit
 TEST_F(ServerDetailViewTest, APairedAgentShowsItsPanelsInsteadOfTheInvitation) {
     ServerDetailView& page = open();
     world.pair();
-    QCoreApplication::processEvents();
+    waitUntilSettled(page);
+
     EXPECT_TRUE(part(page, "agentOverview")->isVisibleTo(&page));
     EXPECT_FALSE(part(page, "insideCaption")->isVisibleTo(&page));
     EXPECT_FALSE(part(page, "agentInvitation")->isVisibleTo(&page));
@@ -361,9 +363,7 @@ TEST_F(ServerDetailViewTest, GrabsFollowTheAppearance) {
     inLightAndDark([&](Appearance appearance) {
         for (ServerTab tab : {ServerTab::overview, ServerTab::details}) {
             page.showTab(tab);
-            for (int turn = 0; turn < 4; ++turn) {
-                QCoreApplication::processEvents();
-            }
+            waitUntilSettled(panel);
             QImage image = panel.grab().toImage();
             ASSERT_FALSE(image.isNull());
             grabs.push_back(image);
@@ -443,9 +443,8 @@ TEST_F(ServerDetailViewTest, DetailsTabGrabsWithoutAndWithAnAgent) {
     std::vector<QImage> grabs;
     auto grabBoth = [&](const QString& name) {
         inLightAndDark([&](Appearance appearance) {
-            for (int turn = 0; turn < 4; ++turn) {
-                QCoreApplication::processEvents();
-            }
+            waitUntilSettled(panel);
+
             QImage image = panel.grab().toImage();
             ASSERT_FALSE(image.isNull());
             grabs.push_back(image);

@@ -34,6 +34,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -501,7 +502,8 @@ TEST_F(ServerFactsGridTest, TheEyeStandsOutFromItsTile) {
             if (state->showsIP() != shown) {
                 QTest::mouseClick(eye, Qt::LeftButton);
             }
-            QCoreApplication::processEvents();
+            waitUntilSettled(facts);
+
             // The tile as it shows; its surface beside the symbol, inside the button's corner.
             const QImage shot = facts.grab().toImage();
             const QRect button(eye->mapTo(&facts, QPoint(0, 0)), eye->size());

@@ -127,7 +127,7 @@ TEST_F(ThemeTest, FollowsAPaletteSwitchWithoutRestart) {
 
     // Another dark palette is no flip.
     QApplication::setPalette(windowPalette(QColor(20, 20, 20)));
-    QCoreApplication::processEvents();
+    corvane::testing::deliverPosted();
     EXPECT_EQ(flips.count(), 1);
 }
 
@@ -283,7 +283,7 @@ TEST_F(ThemeTest, ControlsAndCodeKeepTheThemesFontsUnderAPlatformFont) {
         QLineEdit earlier;
         QListWidget earlierList;
         change.apply();
-        QCoreApplication::processEvents();
+        corvane::testing::deliverPosted();
         QLineEdit field;
         QComboBox combo;
         combo.addItem(QStringLiteral("Daily"));
@@ -316,7 +316,7 @@ TEST_F(ThemeTest, ControlsAndCodeKeepTheThemesFontsUnderAPlatformFont) {
         }
     }
     QApplication::setFont(before);
-    QCoreApplication::processEvents();
+    corvane::testing::deliverPosted();
 }
 
 TEST_F(ThemeTest, FontSizesAreLayoutPoints) {

@@ -25,6 +25,7 @@
 #include "support/core/TokenChecks.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
 #include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
@@ -169,7 +170,7 @@ TEST_F(OnboardingViewTest, TheMainButtonNeedsANameAndATokenAndNoCheckUnderWay) {
         if (!row.enabled) {
             QTest::keyClick(view.get(), Qt::Key_Return);
             QTest::keyClick(findPart<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
-            QCoreApplication::processEvents();
+            deliverPosted();
             EXPECT_FALSE(view->checking());
             EXPECT_EQ(transport->requestCount(), 0u);
         }
@@ -198,7 +199,7 @@ TEST_F(OnboardingViewTest, WhileCheckingTheSheetShowsItAndTakesNoSecondPress) {
     EXPECT_TRUE(findPart<QLineEdit>(*view, "tokenField")->isEnabled());
     QTest::keyClick(view.get(), Qt::Key_Return);
     findPart<QPushButton>(*view, "submitButton")->click();
-    QCoreApplication::processEvents();
+    deliverPosted();
 
     gate.open();
     ASSERT_TRUE(settle(*view));
@@ -259,11 +260,7 @@ TEST_F(OnboardingViewTest, CancelDuringATestDropsItsResult) {
         secrets->gate.open();
         ASSERT_TRUE(spinUntil([&] { return transport->requestCount() == 2; }));
         // Whatever the late answers set off (a token saved by then is deleted again) has run.
-        for (int round = 0; round < 3; ++round) {
-            ioPool().waitForDone();
-            keyringPool().waitForDone();
-            QCoreApplication::processEvents();
-        }
+        ASSERT_TRUE(waitUntilIdle({&ioPool(), &keyringPool()}));
         EXPECT_TRUE(store.projects().empty());
         EXPECT_TRUE(secrets->items.empty());
         EXPECT_EQ(doneCalls, std::vector<bool>{false});
@@ -381,7 +378,7 @@ TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
     inLightAndDark([&](Appearance appearance) {
         view->resize(390, view->heightForWidth(390) > 0 ? view->heightForWidth(390)
                                                         : view->sizeHint().height());
-        QCoreApplication::processEvents();
+        waitUntilSettled(*view);
         const QPixmap grab = view->grab();
         EXPECT_TRUE(grab.save(QDir(folder).filePath(QStringLiteral("onboarding-") +
                                                     appearanceName(appearance) + ".png")));

@@ -15,6 +15,7 @@
 #include "support/ui/Parts.h"
 #include "support/ui/ServerLines.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane {
 namespace {
@@ -115,7 +116,7 @@ TEST_F(ServerAlertsSectionTest, AnyServerNameFitsBesideItsPicker) {
         EXPECT_EQ(section.minimumSizeHint().width(), narrowest);
         section.resize(420, section.sizeHint().height());
         section.show();
-        QCoreApplication::processEvents();
+        testing::waitUntilSettled(section);
         auto* name = inServerLine<ServerNameLabel>(section, 11, "serverName");
         auto* picker = inServerLine<QComboBox>(section, 11, "alertMode");
         ASSERT_NE(name, nullptr);

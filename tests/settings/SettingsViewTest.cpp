@@ -46,6 +46,7 @@
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 #include "settings/SettingsViewFixture.h"
 namespace corvane::testing {
@@ -121,7 +122,7 @@ TEST_F(SettingsViewTest, AClosedWindowReadsNothingUntilShownThenShowsTheLatestPr
     const int before = settingsModel.projectReads;
     addProject("Lab");
     addProject("Web");
-    QApplication::processEvents();
+    deliverPosted();
     EXPECT_EQ(settingsModel.projectReads, before);
     EXPECT_TRUE(projectRows(*view).isEmpty());
 
@@ -165,7 +166,7 @@ TEST_F(SettingsViewTest, ARequestBeforeTheWindowExistsIsTakenAtTheFirstShow) {
     SettingsWindow window([this] { return new SettingsView(inputs()); });
     settings.setRequestedPage(SettingsPage::project(alpha));
     window.show();
-    QApplication::processEvents();
+    deliverPosted();
 
     auto* view = window.window()->findChild<SettingsView*>();
     ASSERT_NE(view, nullptr);
@@ -208,7 +209,7 @@ TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();
         QTest::keyClick(target != nullptr ? target : QApplication::activeWindow(), key, modifiers);
-        QApplication::processEvents();
+        deliverPosted();
     };
 
     struct Key {
@@ -272,7 +273,7 @@ TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
                 press(way->key, way->modifiers);
             } else {
                 open->close();
-                QApplication::processEvents();
+                deliverPosted();
             }
             ASSERT_TRUE(spinUntil([&] { return sheet.shown() == nullptr; }));
             EXPECT_TRUE(window.window()->isVisible());
@@ -432,7 +433,7 @@ TEST_F(SettingsViewTest, AScrollBarKeepsThePagesMargin) {
         SCOPED_TRACE(row.name);
         view.resize(row.window);
         view.setPage(row.page);
-        QApplication::processEvents();
+        waitUntilSettled(view);
         QWidget* shown = findPart<QStackedWidget>(view, "settingsDetail")->currentWidget();
         auto* form = qobject_cast<SettingsForm*>(shown);
         if (form == nullptr) {

@@ -27,6 +27,7 @@
 #include "corvane/shell/costs/CostsRowView.h"
 #include "corvane/shell/costs/CostsText.h"
 #include "corvane/shell/costs/CostsView.h"
+#include "support/Waiting.h"
 #include "support/ui/CostsFixtures.h"
 #include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
@@ -502,7 +503,7 @@ TEST(CostsViewTest, AHiddenPageReadsNothingUntilShownThenReadsTheLatestOnce) {
     const int before = model.reads;
     model.set(two.source);
     model.set(two.source);
-    QCoreApplication::processEvents();
+    deliverPosted();
     EXPECT_EQ(model.reads, before);
     EXPECT_FALSE(view.state().content.has_value());
 

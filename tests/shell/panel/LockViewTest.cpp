@@ -29,6 +29,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
 
 namespace corvane {
 namespace {
@@ -139,10 +140,10 @@ TEST(LockViewTest, AnswersDecideWhatThePageSaysAndTheWaitShows) {
 TEST(LockViewTest, TheButtonKeepsItsWidthAndPlaceWhileChecking) {
     LockedPage page;
     page.view.show();
-    QCoreApplication::processEvents();
+    testing::waitUntilSettled(page.view);
     const QRect before = page.button().geometry();
     page.sendHeld(QStringLiteral("guess"));
-    QCoreApplication::processEvents();
+    testing::waitUntilSettled(page.view);
     EXPECT_EQ(page.button().geometry(), before);
     EXPECT_NEAR(before.center().x(), page.view.width() / 2, 1) << "the button stays centred";
     // The spinner stands left of the button, clear of it.
@@ -168,7 +169,8 @@ TEST(LockViewTest, ReturnStartsTheUnlockLikeTheButton) {
 TEST(LockViewTest, AnEmptyFieldAsksNothingAndAttemptsDoNotOverlap) {
     LockedPage page;
     page.view.attempt();
-    QCoreApplication::processEvents();
+    ioPool().waitForDone();
+    testing::deliverPosted();
     EXPECT_TRUE(page.auth->asked().isEmpty());
 
     page.sendHeld(QStringLiteral("guess"));
@@ -211,7 +213,7 @@ TEST(LockViewTest, ComplaintsAreLegibleRedAndGoneWhenThePageIsShownAnew) {
         SCOPED_TRACE(testing::appearanceName(appearance).toStdString());
         LockedPage page;
         page.view.show();
-        QCoreApplication::processEvents();
+        testing::waitUntilSettled(page.view);
         testing::keepGrab(lockOnPanel(page.view), QStringLiteral("lock-page"), appearance);
 
         page.sendHeld(QStringLiteral("guess"));
@@ -247,7 +249,7 @@ TEST(LockViewTest, AComplaintFollowsASwitchBetweenLightAndDark) {
         page.view.show();
         ASSERT_TRUE(page.send(QStringLiteral("guess")));
         testing::ScopedAppearance after(to);
-        QCoreApplication::processEvents();
+        testing::waitUntilSettled(page.view);
         const QColor surface = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
         const QColor ink = lockInk(lockOnPanel(page.message()), surface);
         EXPECT_GE(Theme::contrast(ink, surface), 4.5) << testing::appearanceName(to).toStdString();
@@ -259,7 +261,7 @@ TEST(LockViewTest, UnlockIsALargeDefaultButtonFilledWithTheAccent) {
         QApplication::setPalette(appearancePalette(appearance));
         LockedPage page;
         page.view.show();
-        QCoreApplication::processEvents();
+        testing::waitUntilSettled(page.view);
         QPushButton& button = page.button();
         EXPECT_TRUE(button.isDefault());
         EXPECT_GE(button.height(), 28);
@@ -349,7 +351,7 @@ struct LockedApp {
         app.reset();
         // What the monitor started on its pool ends before the fakes go.
         ioPool().waitForDone();
-        QCoreApplication::processEvents();
+        testing::deliverPosted();
     }
 
     QWidget& panel() { return app->statusBar()->panel(); }
@@ -359,7 +361,7 @@ struct LockedApp {
         panel().activateWindow();
         QApplication::setActiveWindow(&panel());
         const bool active = QTest::qWaitForWindowActive(&panel());
-        QCoreApplication::processEvents();
+        testing::waitUntilSettled(panel());
         return active;
     }
     QString focusName() const {
