@@ -190,7 +190,9 @@ QColor Theme::statusText(ThemeColor status, const std::vector<QColor>& surfaces)
         default:
             return color(status);
     }
-    constexpr double needed = 4.5;
+    // A little above 4.5:1, so that the rounding of surfaces laid over one another as they are
+    // drawn cannot take the text below it.
+    constexpr double needed = 4.6;
     if (surfaces.empty()) {
         return color(status);
     }

@@ -472,7 +472,7 @@ TEST(AgentSetupViewTest, OrangeTextsReadWhereTheyAreDrawn) {
                 AgentProblem::agent(fernhold::AgentError::Kind::refused);
             world.agents->setStates(states);
         }
-        ASSERT_TRUE(agentSetupShown(*page, c.label)) << c.name;
+        ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, c.label); })) << c.name;
         page->resize(
             360, page->hasHeightForWidth() ? page->heightForWidth(360) : page->sizeHint().height());
         inLightAndDark([&](Appearance appearance) {

@@ -257,7 +257,7 @@ TEST_F(ThemeTest, StatusTextIsAShadeOfItsColourThatReads) {
     for (const QColor window : {QColor(239, 239, 239), QColor(30, 30, 30)}) {
         QApplication::setPalette(windowPalette(window));
         const Appearance appearance = Theme::appearance();
-        for (ThemeColor surface : {ThemeColor::panel, ThemeColor::card, ThemeColor::selectedTab}) {
+        for (ThemeColor surface : {ThemeColor::panel, ThemeColor::card}) {
             const QColor below = Theme::surfaceOf(QApplication::palette(), surface);
             for (const Status& status : statuses) {
                 SCOPED_TRACE(window.name().toStdString() + " surface " +

@@ -460,7 +460,9 @@ TEST(CompactServerRow, StatusColouredFiguresReadOnTheRow) {
         if (c.compact) {
             const CompactServerRow::Look look = CompactServerRow::look(input);
             compact.setLook(look);
-            text = c.traffic ? *look.traffic : look.figure;
+            // The traffic text as the row paints it, after its leading dot.
+            ASSERT_TRUE(!c.traffic || look.traffic.has_value());
+            text = c.traffic ? QStringLiteral("traffic") : look.figure;
         } else {
             const ServerRow::Look look = ServerRow::look(input);
             full.setLook(look);

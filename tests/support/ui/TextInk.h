@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "corvane/kit/Theme.h"
