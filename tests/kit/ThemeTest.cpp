@@ -268,7 +268,8 @@ TEST_F(ThemeTest, StatusTextIsAShadeOfItsColourThatReads) {
                 EXPECT_EQ(text, Theme::statusText(status.colour, below));
                 EXPECT_GE(Theme::contrast(text, below), 4.5) << text.name().toStdString();
                 EXPECT_EQ(text.alpha(), 255);
-                if (Theme::contrast(own, below) >= 4.5) {
+                // (With a small margin over 4.5 kept against the rounding of drawn surfaces.)
+                if (Theme::contrast(own, below) >= 4.6) {
                     EXPECT_EQ(text, own);
                 } else {
                     // Darkened (or lightened) just enough, not to black or white.
