@@ -98,7 +98,8 @@ void AgentTile::changeEvent(QEvent* event) {
 }
 
 void AgentTile::restyle() {
-    rowpaint::setLabelColor(value_, Theme::color(AgentFigures::valueColor(fraction_)));
+    rowpaint::setLabelColor(
+        value_, Theme::statusText(AgentFigures::valueColor(fraction_), ThemeColor::card));
 }
 
 namespace {

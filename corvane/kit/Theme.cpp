@@ -134,6 +134,12 @@ QColor Theme::surfaceOf(const QPalette& palette, ThemeColor surface) {
     return themeOver(color(surface, appearance), panel);
 }
 
+QColor Theme::over(const QColor& top, const QColor& below) {
+    QColor opaque = below;
+    opaque.setAlphaF(1.0f);
+    return themeOver(top, opaque);
+}
+
 double Theme::contrast(const QColor& foreground, const QColor& background) {
     QColor below = background;
     below.setAlphaF(1.0f);
@@ -154,17 +160,41 @@ QColor Theme::accentOf(const QPalette& palette, AccentUse use, ThemeColor surfac
 }
 
 QColor Theme::destructive(ThemeColor surface) {
-    return destructiveOn(surfaceOf(QGuiApplication::palette(), surface));
+    return statusText(ThemeColor::red, surface);
 }
 
 QColor Theme::destructiveOn(const QColor& surface) {
-    return destructiveOn(std::vector<QColor>{surface});
+    return statusText(ThemeColor::red, surface);
 }
 
 QColor Theme::destructiveOn(const std::vector<QColor>& surfaces) {
-    constexpr double needed = 4.5;
+    return statusText(ThemeColor::red, surfaces);
+}
+
+QColor Theme::statusText(ThemeColor status, ThemeColor surface) {
+    return statusText(status, surfaceOf(QGuiApplication::palette(), surface));
+}
+
+QColor Theme::statusText(ThemeColor status, const QColor& surface) {
+    return statusText(status, std::vector<QColor>{surface});
+}
+
+QColor Theme::statusText(ThemeColor status, const std::vector<QColor>& surfaces) {
+    switch (status) {
+        case ThemeColor::green:
+        case ThemeColor::orange:
+        case ThemeColor::red:
+        case ThemeColor::off:
+        case ThemeColor::info:
+            break;
+        default:
+            return color(status);
+    }
+    // A little above 4.5:1, so that the rounding of surfaces laid over one another as they are
+    // drawn cannot take the text below it.
+    constexpr double needed = 4.6;
     if (surfaces.empty()) {
-        return red();
+        return color(status);
     }
     std::vector<QColor> below;
     below.reserve(surfaces.size());
@@ -175,7 +205,7 @@ QColor Theme::destructiveOn(const std::vector<QColor>& surfaces) {
         below.push_back(surface);
     }
     const bool lightSurface = luminance / static_cast<double>(below.size()) > 0.18;
-    const QColor red = color(ThemeColor::red, lightSurface ? Appearance::light : Appearance::dark);
+    const QColor shade = color(status, lightSurface ? Appearance::light : Appearance::dark);
     const QColor toward = lightSurface ? QColor(Qt::black) : QColor(Qt::white);
     const auto legible = [&below](const QColor& candidate) {
         return std::all_of(below.begin(), below.end(), [&candidate](const QColor& surface) {
@@ -183,12 +213,12 @@ QColor Theme::destructiveOn(const std::vector<QColor>& surfaces) {
         });
     };
     // Mixed toward black or white in small steps: the first mix that is legible keeps as much
-    // of the red as it can.
+    // of the colour as it can.
     constexpr int steps = 64;
     for (int step = 0; step <= steps; ++step) {
         QColor mixed = toward;
         mixed.setAlphaF(static_cast<float>(step) / steps);
-        const QColor candidate = themeOver(mixed, red);
+        const QColor candidate = themeOver(mixed, shade);
         if (legible(candidate)) {
             return candidate;
         }

@@ -159,7 +159,9 @@ void FormText::changeEvent(QEvent* event) {
 }
 
 void FormText::applyColor() {
-    rowpaint::setLabelColor(this, Theme::color(role_));
+    // In a status colour, the shade that reads as text on the window below.
+    rowpaint::setLabelColor(
+        this, Theme::statusText(role_, Theme::over(palette().color(QPalette::Window), Qt::black)));
 }
 
 // ---- FormRow ----

@@ -215,7 +215,8 @@ void CompactServerRow::place() {
 }
 
 void CompactServerRow::applyColors() {
-    setLabelColor(figure_, Theme::color(look_.figureColor));
+    // Figures in a status colour take its shade for text on the row, hovered or not.
+    setLabelColor(figure_, Theme::statusText(look_.figureColor, ThemeColor::card));
     setLabelColor(rate_, Theme::secondary());
 }
 
@@ -236,7 +237,7 @@ void CompactServerRow::paintEvent(QPaintEvent* event) {
     drawPlain(painter, g.detail, look_.detail, detailFont(), Theme::secondary(), Qt::AlignLeft);
     if (look_.traffic) {
         drawPlain(painter, g.traffic, *look_.traffic, detailFont(),
-                  Theme::color(look_.trafficColor), Qt::AlignRight);
+                  Theme::statusText(look_.trafficColor, ThemeColor::card), Qt::AlignRight);
     }
     if (look_.showsDivider) {
         drawDivider(painter, rect());

@@ -434,11 +434,14 @@ void ServerRow::place() {
 }
 
 void ServerRow::applyColors() {
-    rowpaint::setLabelColor(cpu_, Theme::color(look_.cpuColor));
+    // Figures in a status colour take its shade for text on the row, hovered or not.
+    rowpaint::setLabelColor(cpu_, Theme::statusText(look_.cpuColor, ThemeColor::card));
     rowpaint::setLabelColor(
-        second_, Theme::color(look_.second.warn ? ThemeColor::orange : ThemeColor::text));
-    rowpaint::setLabelColor(third_,
-                            Theme::color(look_.third.warn ? ThemeColor::orange : ThemeColor::text));
+        second_, Theme::statusText(look_.second.warn ? ThemeColor::orange : ThemeColor::text,
+                                   ThemeColor::card));
+    rowpaint::setLabelColor(
+        third_, Theme::statusText(look_.third.warn ? ThemeColor::orange : ThemeColor::text,
+                                  ThemeColor::card));
 }
 
 void ServerRow::paintEvent(QPaintEvent* event) {
