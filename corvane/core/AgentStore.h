@@ -143,8 +143,6 @@ public:
     /// The one-line command that updates an installed agent in place: no key, no options (the
     /// agent keeps its key and settings). Starts with a blank, like the install command.
     static QString updateCommand();
-    /// True for an IPv4 or IPv6 literal (inet_pton); brackets, ports, zones and names are not.
-    static bool isIPAddress(const QString& text);
 
 Q_SIGNALS:
     void linksChanged();
@@ -155,6 +153,8 @@ Q_SIGNALS:
     void keysChanged();
 
 private:
+    /// True for an IPv4 or IPv6 literal (inet_pton); brackets, ports, zones and names are not.
+    static bool isIPAddress(const QString& text);
     struct PollRun;
     enum class ClientLookup { ready, noKey, keyringUnavailable };
 
@@ -164,6 +164,12 @@ private:
     void forgetKey(const QString& account);
     void clientFor(const QString& key,
                    std::function<void(ClientLookup, std::shared_ptr<AgentConnection>)> done);
+    /// One history read through the server's agent off the main thread (`history`,
+    /// `containerHistory`); none without a link or client, and on any failure.
+    template <typename History>
+    QFuture<std::optional<History>> readHistory(
+        const QUuid& project, std::int64_t server,
+        std::function<History(const AgentConnection&)> read);
 
     void applyPrepare(const QString& key, AgentAddress address, const QString& host,
                       std::int64_t port);
