@@ -14,7 +14,6 @@
 #include "corvane/core/SettingsPage.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
-#include "corvane/kit/AppActions.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -109,8 +108,8 @@ void QuickActionTile::paintEvent(QPaintEvent*) {
 
 // ---- QuickActions ----
 
-QuickActions::QuickActions(ServerPageState& state, AppActions& actions, QWidget* parent)
-    : QWidget(parent), state_(state), actions_(actions) {
+QuickActions::QuickActions(ServerPageState& state, QWidget* parent)
+    : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("quickActionRow"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -285,8 +284,7 @@ void QuickActions::openSSH() {
 }
 
 void QuickActions::openAlerts() {
-    state_.model().requestSettingsPage(SettingsPage::project(state_.project().id));
-    actions_.showSettings();
+    state_.model().openSettings(SettingsPage::project(state_.project().id));
 }
 
 void QuickActions::openConsole() {

@@ -14,7 +14,6 @@
 #include "corvane/detail/ServerFacts.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
-#include "corvane/kit/AppActions.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/PlainButton.h"
@@ -226,8 +225,8 @@ void AddressTile::paintEvent(QPaintEvent*) {
 
 // ---- ServerFactsGrid ----
 
-ServerFactsGrid::ServerFactsGrid(ServerPageState& state, AppActions& actions, QWidget* parent)
-    : QWidget(parent), state_(state), actions_(actions) {
+ServerFactsGrid::ServerFactsGrid(ServerPageState& state, QWidget* parent)
+    : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("factsGrid"));
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(0, 0, 0, 0);
@@ -326,8 +325,7 @@ void ServerFactsGrid::refresh() {
 }
 
 void ServerFactsGrid::openProjectSettings() {
-    state_.model().requestSettingsPage(SettingsPage::project(state_.project().id));
-    actions_.showSettings();
+    state_.model().openSettings(SettingsPage::project(state_.project().id));
 }
 
 }  // namespace corvane

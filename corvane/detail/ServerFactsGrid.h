@@ -16,7 +16,6 @@ class QSvgRenderer;
 
 namespace corvane {
 
-class AppActions;
 class FactLine;
 class ServerPageState;
 class SymbolView;
@@ -116,7 +115,7 @@ class ServerFactsGrid final : public QWidget {
     Q_OBJECT
 
 public:
-    ServerFactsGrid(ServerPageState& state, AppActions& actions, QWidget* parent = nullptr);
+    explicit ServerFactsGrid(ServerPageState& state, QWidget* parent = nullptr);
 
     /// The ten tiles in order, the two cost tiles included while hidden.
     std::vector<QWidget*> tiles() const;
@@ -128,7 +127,6 @@ private:
     void openProjectSettings();
 
     ServerPageState& state_;
-    AppActions& actions_;
     QGridLayout* grid_;
     FactTile* status_;
     FactTile* traffic_;
