@@ -37,17 +37,17 @@ public:
     bool showsDetail() const;
     /// Whether the divider over the top edge shows (the list hides it over its first row).
     bool showsDivider() const { return divider_; }
-    void setDividerShown(bool shown);
 
     void setTitle(const QString& title);
     void setValue(const QString& value);
-    void setDetail(const std::optional<QString>& detail);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void setDividerShown(bool shown);
+    void setDetail(const std::optional<QString>& detail);
     void restyle();
 
     IconTile* tile_;

@@ -41,9 +41,6 @@ public:
     /// True when CORVANE_DEV is set, whatever its value.
     static bool isDev();
 
-    /// Shows a result in a small dialog whose "Download" button opens the page in the browser.
-    static void presentInDialog(const UpdateCheckResult& result);
-
     /// The checker for a feed address, presenting in the dialog, or none when the address is
     /// empty or `dev` is set.
     static std::unique_ptr<UpdateChecker> makeController(const QString& feed, bool dev,
@@ -54,6 +51,8 @@ Q_SIGNALS:
     void checksAutomaticallyChanged();
 
 private:
+    /// Shows a result in a small dialog whose "Download" button opens the page in the browser.
+    static void presentInDialog(const UpdateCheckResult& result);
     std::unique_ptr<UpdateChecker> controller_;
     std::optional<fernhold::Instant> lastCheck_;
     bool checksAutomatically_ = false;

@@ -49,7 +49,6 @@ class RefreshIcon final : public QWidget {
 public:
     explicit RefreshIcon(QWidget* parent = nullptr);
 
-    void setSpinning(bool spinning);
     void setProblem(bool problem);
     bool problem() const { return problem_; }
     /// The symbol shown: "exclamationmark.arrow.circlepath" or "arrow.clockwise".
@@ -63,6 +62,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void setSpinning(bool spinning);
     void follow();
 
     SymbolView* symbol_;
