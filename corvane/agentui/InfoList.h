@@ -37,6 +37,7 @@ public:
     bool showsDetail() const;
     /// Whether the divider over the top edge shows (the list hides it over its first row).
     bool showsDivider() const { return divider_; }
+    void setDividerShown(bool shown);
 
     void setTitle(const QString& title);
     void setValue(const QString& value);
@@ -46,7 +47,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void setDividerShown(bool shown);
     void setDetail(const std::optional<QString>& detail);
     void restyle();
 

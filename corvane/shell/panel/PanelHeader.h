@@ -50,6 +50,7 @@ public:
     explicit RefreshIcon(QWidget* parent = nullptr);
 
     void setProblem(bool problem);
+    void setSpinning(bool spinning);
     bool problem() const { return problem_; }
     /// The symbol shown: "exclamationmark.arrow.circlepath" or "arrow.clockwise".
     QString symbol() const;
@@ -62,7 +63,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void setSpinning(bool spinning);
     void follow();
 
     SymbolView* symbol_;
