@@ -143,6 +143,8 @@ public:
     /// The one-line command that updates an installed agent in place: no key, no options (the
     /// agent keeps its key and settings). Starts with a blank, like the install command.
     static QString updateCommand();
+    /// True for an IPv4 or IPv6 literal (inet_pton); brackets, ports, zones and names are not.
+    static bool isIPAddress(const QString& text);
 
 Q_SIGNALS:
     void linksChanged();
@@ -153,8 +155,6 @@ Q_SIGNALS:
     void keysChanged();
 
 private:
-    /// True for an IPv4 or IPv6 literal (inet_pton); brackets, ports, zones and names are not.
-    static bool isIPAddress(const QString& text);
     struct PollRun;
     enum class ClientLookup { ready, noKey, keyringUnavailable };
 
