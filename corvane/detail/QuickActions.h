@@ -67,6 +67,12 @@ public:
     /// digits, ".", "_", "-", not starting with "-"): anything else could reach the ssh handler
     /// as an option or as another host.
     static std::optional<QUrl> sshURL(const Project& project, const fernhold::Server& server);
+    /// The server's page in the console when the project has a console ID, else the console's
+    /// project list.
+    static QUrl consoleURL(const QString& base, const Project& project, std::int64_t server);
+    /// The server's IPv6 network as an address: a text ending in "::/64" has each "::/64"
+    /// replaced by "::1"; any other text is kept.
+    static std::optional<QString> ipv6Text(const fernhold::Server& server);
 
     /// Puts the text on the clipboard as plain text and lets the tile of that label read
     /// "Copied" for a while; nothing for an absent text.
@@ -77,13 +83,7 @@ public:
 private:
     static bool isLoginName(const QString& text);
     static bool isIPv4Literal(const QString& text);
-    /// The server's IPv6 network as an address: a text ending in "::/64" has each "::/64"
-    /// replaced by "::1"; any other text is kept.
-    static std::optional<QString> ipv6Text(const fernhold::Server& server);
     static std::optional<QString> ipv4Text(const fernhold::Server& server);
-    /// The server's page in the console when the project has a console ID, else the console's
-    /// project list.
-    static QUrl consoleURL(const QString& base, const Project& project, std::int64_t server);
     void refresh();
     void openSSH();
     void openAlerts();

@@ -49,6 +49,8 @@ class ProjectForm final : public SettingsForm {
     Q_OBJECT
 
 public:
+    /// The name a colour choice shows in its tip: "Black or white", "Red", ...
+    static QString colorName(ProjectColor color);
     using Action = std::function<void()>;
 
     static inline const QString costsFooter = QStringLiteral(
@@ -92,8 +94,6 @@ protected:
 private:
     /// The text the console field shows for a stored console number; empty for none.
     static QString consoleText(const std::optional<std::string>& consoleID);
-    /// The name a colour choice shows in its tip: "Black or white", "Red", ...
-    static QString colorName(ProjectColor color);
     void buildIdentity();
     void buildCosts();
     void buildQuickAccess();

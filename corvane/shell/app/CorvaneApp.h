@@ -108,6 +108,13 @@ public:
         "CORVANE_SNAPSHOTS must name one folder inside Downloads: a value that holds \"/\" or is "
         "\".\" or \"..\" is refused.";
 
+    /// The platform of a launch: the given one, except that a screenshot run checks for no
+    /// updates (nothing may open a dialog over the pictures or reach the network for it).
+    static Platform launchPlatform(Platform platform, bool snapshots);
+    /// Screenshot mode's folder: `value` appended to the Downloads folder as one path component.
+    /// None when the value holds "/" or is "." or "..", so the folder cannot lie outside Downloads.
+    static std::optional<QString> snapshotFolder(const QString& downloads, const QString& value);
+
     ProjectStore& store() { return *store_; }
     SettingsStore& settings() { return *settings_; }
     Updates& updates() { return *updates_; }
@@ -117,12 +124,6 @@ public:
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
 
 private:
-    /// Screenshot mode's folder: `value` appended to the Downloads folder as one path component.
-    /// None when the value holds "/" or is "." or "..", so the folder cannot lie outside Downloads.
-    static std::optional<QString> snapshotFolder(const QString& downloads, const QString& value);
-    /// The platform of a launch: the given one, except that a screenshot run checks for no
-    /// updates (nothing may open a dialog over the pictures or reach the network for it).
-    static Platform launchPlatform(Platform platform, bool snapshots);
     /// Whether the command line asks to toggle the panel (`--toggle`).
     static bool hasToggleArgument(int argc, char** argv);
     /// The monitor and the read models of the views over it.
