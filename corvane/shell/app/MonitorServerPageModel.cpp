@@ -8,6 +8,7 @@
 #include "corvane/core/SettingsStore.h"
 #include "corvane/core/UptimeStore.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/shell/app/DesktopOpen.h"
 #include "fernhold/client/HetznerError.h"
 
 namespace corvane {
@@ -159,6 +160,10 @@ fernhold::CostEstimator MonitorServerPageModel::costEstimator(const QUuid& proje
 
 QString MonitorServerPageModel::consoleBase() const {
     return QString::fromUtf8(config::consoleBase);
+}
+
+bool MonitorServerPageModel::openAddress(const QUrl& address) {
+    return openOnDesktop(address);
 }
 
 }  // namespace corvane
