@@ -73,8 +73,6 @@ public:
     QStringList timeLabels() const;
     QStringList valueLabels() const;
     std::optional<QString> annotation() const;
-    /// The plot's x coordinate (in the widget) of a time.
-    qreal xOf(fernhold::Instant time) const;
     /// The rectangle of the plot inside the widget.
     QRectF plotRect() const;
     /// The colour a series draws in now.
@@ -91,6 +89,8 @@ protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
+    /// The plot's x coordinate (in the widget) of a time.
+    qreal xOf(fernhold::Instant time) const;
     void applyColours();
     void layoutPlot();
     void refill(int series);

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <vector>
 
+#include "corvane/kit/ControlFonts.h"
+
 namespace corvane {
 
 namespace {
@@ -309,57 +311,6 @@ QString themeMonoFamily() {
     return QFontInfo(generic).family();
 }
 
-bool themeApplyingControlFonts = false;
-bool themeControlFontsWanted = false;
-bool themeControlFontsQueued = false;
-
-/// The widget classes a platform theme can give a font of their own (the menus', the buttons', the
-/// item views' and so on): QApplication keeps those fonts by class name, and they beat the
-/// application font.
-const char* const themePlatformFontClasses[] = {
-    "QMenu",
-    "QMenuBar",
-    "QMenuItem",
-    "QMessageBox",
-    "QLabel",
-    "QTipLabel",
-    "QTitleBar",
-    "QStatusBar",
-    "QTabButton",
-    "QMdiSubWindowTitleBar",
-    "QDockWidgetTitle",
-    "QPushButton",
-    "QCheckBox",
-    "QRadioButton",
-    "QToolButton",
-    "QAbstractItemView",
-    "QListView",
-    "QHeaderView",
-    "QListBox",
-    "QComboMenuItem",
-    "QComboLineEdit",
-    "QSmallFont",
-    "QMiniFont",
-};
-
-/// Whether every widget that sets no font of its own shows `controls`.
-bool themeControlFontsHeld(const QFont& controls) {
-    if (QApplication::font() != controls) {
-        return false;
-    }
-    return std::all_of(
-        std::begin(themePlatformFontClasses), std::end(themePlatformFontClasses),
-        [&controls](const char* kind) { return QApplication::font(kind) == controls; });
-}
-
-/// Makes `controls` the application font. Set without a class name, it also drops every font
-/// kept by widget class, a platform theme's too, and reaches the widgets that exist.
-void themeHoldControlFonts(const QFont& controls) {
-    themeApplyingControlFonts = true;
-    QApplication::setFont(controls);
-    themeApplyingControlFonts = false;
-}
-
 }  // namespace
 
 QFont Theme::font(qreal size, QFont::Weight weight) {
@@ -379,39 +330,10 @@ QFont Theme::monoFont(qreal size, QFont::Weight weight) {
 }
 
 void Theme::applyControlFonts() {
-    instance();  // watches what can take the fonts back from now on
-    themeControlFontsWanted = true;
-    themeControlFontsQueued = false;
-    if (themeApplyingControlFonts) {
-        return;
-    }
-    const QFont controls = font(controlTextSize);
-    if (!themeControlFontsHeld(controls)) {
-        themeHoldControlFonts(controls);
-    }
+    ControlFonts::instance()->apply();
 }
 
 bool Theme::eventFilter(QObject* watched, QEvent* event) {
-    if (themeControlFontsWanted && !themeApplyingControlFonts) {
-        const QEvent::Type type = event->type();
-        // A platform theme sets the application font (to its own, or to the same again, which
-        // also drops the fonts by class); a new style or desktop theme puts the platform theme's
-        // fonts by class back. Each is sent to many objects at once: the fonts are set again once,
-        // after the change is through.
-        if ((type == QEvent::ApplicationFontChange && watched == QCoreApplication::instance()) ||
-            type == QEvent::ThemeChange || type == QEvent::StyleChange) {
-            if (!themeControlFontsQueued) {
-                themeControlFontsQueued = true;
-                QMetaObject::invokeMethod(
-                    this, [] { applyControlFonts(); }, Qt::QueuedConnection);
-            }
-        } else if (type == QEvent::Polish && watched->isWidgetType() &&
-                   QApplication::font(static_cast<QWidget*>(watched)) != QApplication::font()) {
-            // A font by class came back unannounced (a style set before any widget existed):
-            // dropped before this widget shows.
-            themeHoldControlFonts(font(controlTextSize));
-        }
-    }
     if (watched == QCoreApplication::instance() &&
         event->type() == QEvent::ApplicationPaletteChange) {
         Appearance now = appearance();

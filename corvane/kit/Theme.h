@@ -135,7 +135,7 @@ public:
     /// Makes `font(controlTextSize)` the font of every widget that sets none of its own (text
     /// fields, combo boxes and their lists, spin boxes, push buttons, menus, item views), as the
     /// views give their labels theme fonts, whatever fonts a platform theme gives the application
-    /// or its widget classes. The instance holds it from then on: it applies it again after the
+    /// or its widget classes. `ControlFonts` holds it from then on: it applies it again after the
     /// application font, the style or the desktop theme changes.
     static void applyControlFonts();
 

@@ -32,16 +32,6 @@ public:
     double maximum() const { return maximum_; }
     double step() const { return step_; }
 
-    /// The value one press up or down gives from `value`, within the range.
-    double steppedUp(double value) const;
-    double steppedDown(double value) const;
-
-    bool canStepUp() const { return steppedUp(value_) > value_; }
-    bool canStepDown() const { return steppedDown(value_) < value_; }
-    /// The presses of the buttons: move the value and tell valueChanged.
-    void stepUp();
-    void stepDown();
-
     QString text() const;
     FormText* label() const { return label_; }
 
@@ -54,6 +44,14 @@ Q_SIGNALS:
     void valueChanged(double value);
 
 private:
+    /// The presses of the buttons: move the value and tell valueChanged.
+    void stepUp();
+    void stepDown();
+    /// The value one press up or down gives from `value`, within the range.
+    double steppedUp(double value) const;
+    double steppedDown(double value) const;
+    bool canStepUp() const { return steppedUp(value_) > value_; }
+    bool canStepDown() const { return steppedDown(value_) < value_; }
     void show(double value);
     void move(double next);
 

@@ -24,6 +24,7 @@
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/UsageColors.h"
 #include "fernhold/agent/AgentError.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AppearanceGrabs.h"
@@ -168,7 +169,7 @@ TEST_F(ContainerPage, MeterColoursComeFromTheUnclampedFraction) {
                                                    {0.95, ThemeColor::red},
                                                    {1.7, ThemeColor::red}};
     for (const auto& [fraction, color] : cases) {
-        EXPECT_EQ(ContainerDetailView::meterColor(fraction), color) << fraction;
+        EXPECT_EQ(usage::barColor(fraction), color) << fraction;
     }
     running.memoryLimit = gib;
     running.memory = static_cast<std::int64_t>(0.95 * static_cast<double>(gib)) + 1;

@@ -357,7 +357,7 @@ protected:
     ServerFactsGrid& make() {
         state = std::make_unique<ServerPageState>(world.model, world.actions, world.project,
                                                   world.server, MetricRange::hour);
-        grid = std::make_unique<ServerFactsGrid>(*state, world.actions);
+        grid = std::make_unique<ServerFactsGrid>(*state);
         grid->setFixedWidth(358);
         grid->show();
         return *grid;

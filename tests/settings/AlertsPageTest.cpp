@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/settings/FormSwitch.h"
+#include "corvane/settings/QuietMinutes.h"
 #include "corvane/settings/RuleEditor.h"
 #include "corvane/settings/Stepper.h"
 #include "support/ui/FormLines.h"
@@ -190,7 +191,7 @@ TEST_F(AlertsPageTest, TimesAreHoursAndMinutesOfTheStoredMinuteWhateverTheDay) {
         {1439, QTime(23, 59)}, {1440, QTime(0, 0)},  {-60, QTime(23, 0)},
     };
     for (const auto& [minute, time] : cases) {
-        EXPECT_EQ(AlertsPage::timeOfMinute(minute), time) << minute;
+        EXPECT_EQ(quietminutes::timeOfMinute(minute), time) << minute;
     }
 
     // A zone whose clocks change: the page shows the stored minute, not a clock reading.
@@ -266,7 +267,7 @@ TEST_F(AlertsPageTest, WithNothingInViewTheTestNamesAProductionProjectThatIsNotS
             ASSERT_TRUE(projects.scope().empty());
         }
         const auto before = projects.projects();
-        page.sendTest();
+        findPart<QPushButton>(page, "sendButton")->click();
         ASSERT_FALSE(notifications->posted.empty());
         EXPECT_EQ(notifications->posted.back().subtitle, QStringLiteral("Production"));
         EXPECT_EQ(notifications->posted.back().title,
