@@ -252,11 +252,16 @@ TEST_F(AlertsPageTest, QuietHoursReadAsTheLocaleWritesATimeAndStoreTheSameMinute
             EXPECT_EQ(plain(to->text()), c.to);
             EXPECT_EQ(from->text(), Format::shortTime(QTime(23, 0)));
             EXPECT_EQ(to->text(), Format::shortTime(QTime(7, 0)));
+            page.resize(640, 900);
+            page.show();
+            auto* quiet = part<FormSection>(page, "quietSection");
+            ASSERT_NE(quiet, nullptr);
+            // Laid out: the To field sits inside its section.
+            ASSERT_TRUE(testing::spinUntil([&] {
+                return to->isVisible() && to->height() > 0 &&
+                       to->mapTo(quiet, QPoint(0, to->height())).y() <= quiet->height();
+            }));
             testing::inLightAndDark([&](Appearance appearance) {
-                page.resize(640, 900);
-                page.show();
-                auto* quiet = part<FormSection>(page, "quietSection");
-                ASSERT_NE(quiet, nullptr);
                 page.ensureWidgetVisible(quiet);
                 QApplication::processEvents();
                 testing::keepGrab(
