@@ -1,18 +1,15 @@
 #include "corvane/settings/SettingsView.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,7 +19,6 @@
 #include "corvane/core/Outcome.h"
 #include "corvane/core/SettingsStore.h"
 #include "corvane/core/ThenOn.h"
-#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
@@ -34,6 +30,7 @@
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
 #include "corvane/settings/SettingsForm.h"
+#include "corvane/settings/SettingsKeyboard.h"
 #include "corvane/settings/SettingsModel.h"
 #include "corvane/settings/TokenSheetFlow.h"
 
@@ -87,45 +84,6 @@ std::optional<SettingsPage> settingsViewPageOf(const QListWidgetItem* item) {
     }
 }
 
-/// The add and remove buttons below the sidebar, with the ring of the keyboard's focus.
-class SettingsViewBarButton final : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QToolButton::paintEvent(event);
-        if (focusring::shown(this)) {
-            QPainter painter(this);
-            focusring::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 4);
-        }
-    }
-};
-
-/// The sidebar's rows; the current row carries the ring while the keyboard is in the sidebar, in
-/// the selection's text colour on the selected row, whose fill the accent would not stand out on.
-class SettingsViewRowDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-        if (view == nullptr || !focusring::shown(view) || view->currentIndex() != index) {
-            return;
-        }
-        const QRectF edge = QRectF(option.rect).adjusted(2, 2, -2, -2);
-        if (option.state & QStyle::State_Selected) {
-            QColor ring = option.palette.color(QPalette::HighlightedText);
-            ring.setAlphaF(0.85f);
-            focusring::paint(*painter, edge, 3, ring);
-        } else {
-            focusring::paint(*painter, edge, 3);
-        }
-    }
-};
-
 QListWidgetItem* settingsViewFixedRow(const QString& text, const SettingsPage& page) {
     auto* item = new QListWidgetItem(text);
     item->setData(settingsViewKindRole, settingsViewKind(page));
@@ -165,7 +123,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sidebar_->setSpacing(1);
     sidebar_->setContentsMargins(6, 0, 6, 0);
-    sidebar_->setItemDelegate(new SettingsViewRowDelegate(sidebar_));
+    sidebar_->setItemDelegate(new SettingsRowDelegate(sidebar_));
     columnLayout->addWidget(sidebar_, 1);
 
     auto* bar = new QWidget(column);
@@ -173,7 +131,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     barLayout->setContentsMargins(8, 8, 8, 8);
     barLayout->setSpacing(2);
     const auto makeButton = [bar](const QString& tip) {
-        auto* button = new SettingsViewBarButton(bar);
+        auto* button = new SettingsBarButton(bar);
         button->setAutoRaise(true);
         button->setFixedSize(20, 20);
         button->setIconSize(QSize(14, 14));
@@ -242,17 +200,14 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     auto* closing = new QShortcut(this);
     closing->setKeys(closeKeys);
     closing->setContext(Qt::WindowShortcut);
-    connect(closing, &QShortcut::activated, this, [this] {
-        // A key pressed while a list or a menu was open is that popup's, even when the popup
-        // already closed on it before the window's keys were looked at.
-        if (!std::exchange(keyOfPopup_, false)) {
+    // A key pressed while a list or a menu was open is that popup's, even when the popup already
+    // closed on it before the window's keys were looked at.
+    auto* popupKeys = new PopupKeys(this);
+    connect(closing, &QShortcut::activated, this, [this, popupKeys] {
+        if (!popupKeys->takePopupsKey()) {
             window()->close();
         }
     });
-    // Under a window manager a key pressed over an open popup comes to this window first: the
-    // popup (a combo box's list) closes on the key's offer to the shortcuts, after which the
-    // window's keys would match it too. Whether a popup was open is noted as each key arrives.
-    qApp->installEventFilter(this);
 
     refreshWhileShown(this, in_.model, &SettingsModel::changed, [this] { followModel(); });
     connect(in_.settings, &SettingsStore::requestedPageChanged, this,
@@ -563,21 +518,6 @@ void SettingsView::addProject() {
 }
 
 bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
-    // Each key is offered to the shortcuts (ShortcutOverride) before it is pressed (KeyPress);
-    // a key offered while a popup is open is the popup's until its press.
-    if (event->type() == QEvent::ShortcutOverride) {
-        if (QApplication::activePopupWidget() != nullptr) {
-            keyOfPopup_ = true;
-        } else if (watched->isWindowType()) {
-            // A new key, which reaches its window first.
-            keyOfPopup_ = false;
-        }
-        return false;
-    }
-    if (event->type() == QEvent::KeyPress) {
-        keyOfPopup_ = false;
-        return false;
-    }
     // Closing the sheet through its window's frame cancels it, as its Cancel button does.
     if (watched == sheet_.data() && event->type() == QEvent::Close) {
         if (QPushButton* cancel = sheet_->cancelButton()) {

@@ -152,8 +152,6 @@ private:
     /// Projects whose removal waits for the keyring.
     std::set<QUuid> removing_;
     bool selecting_ = false;
-    /// Whether a popup was open when the key now being handled was pressed.
-    bool keyOfPopup_ = false;
 };
 
 }  // namespace corvane
