@@ -22,7 +22,9 @@ namespace {
 
 QTimeEdit* alertsTimeEdit() {
     auto* edit = new QTimeEdit;
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    // Hours and minutes as the locale writes a time elsewhere in the application: "11:00 PM" in
+    // en_US, "23:00" in de_DE.
+    edit->setDisplayFormat(edit->locale().timeFormat(QLocale::ShortFormat));
     // Only hours and minutes: the edit's own date-time is kept in UTC, so no time zone and no
     // change of the clocks can move a stored minute.
     edit->setTimeSpec(Qt::UTC);

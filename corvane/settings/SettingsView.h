@@ -49,7 +49,8 @@ class SettingsStore;
 /// and the removal question "removeDialog" are windows of their own under the settings window
 /// while open; each is hidden as it closes and deleted later.
 ///
-/// Ctrl+W and Escape close the window; Escape in an open sheet or question cancels that first.
+/// Ctrl+W and Escape close the window; Escape in an open sheet or question cancels that first, and
+/// Escape on an open list or menu closes only that.
 class SettingsView final : public QWidget {
     Q_OBJECT
 

@@ -38,6 +38,8 @@ public:
 protected:
     /// Up and down arrow keys press the buttons.
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 Q_SIGNALS:
     /// The user moved the value; `value()` already holds it.
@@ -61,6 +63,8 @@ private:
     Label format_;
     double value_;
     FormText* label_;
+    /// The frame round the arrows, which shows the focus.
+    QWidget* frame_;
     QAbstractButton* up_;
     QAbstractButton* down_;
 };
