@@ -18,6 +18,7 @@
 #include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane {
 namespace {
@@ -264,7 +265,7 @@ TEST_F(AlertsPageTest, QuietHoursReadAsTheLocaleWritesATimeAndStoreTheSameMinute
             }));
             testing::inLightAndDark([&](Appearance appearance) {
                 page.ensureWidgetVisible(quiet);
-                QApplication::processEvents();
+                testing::waitUntilSettled(page);
                 testing::keepGrab(
                     page.grab(QRect(quiet->mapTo(&page, QPoint(0, 0)), quiet->size())).toImage(),
                     QStringLiteral("quiet-hours-%1").arg(QString::fromLatin1(c.name)), appearance);

@@ -25,6 +25,7 @@
 #include "settings/SettingsViewFixture.h"
 #include "support/EnvironmentSkip.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(SettingsKeyboardTest, EveryTabStopOfEveryPageShowsWhereTheKeyboardIs) {
         for (const Page& page : pages) {
             SCOPED_TRACE(std::string(page.name) + " " + appearanceName(appearance).toStdString());
             view->setPage(page.page);
-            QApplication::processEvents();
+            waitUntilSettled(*view);
             sidebar->setFocus(Qt::TabFocusReason);
             ASSERT_EQ(QApplication::focusWidget(), sidebar);
 
@@ -145,14 +146,14 @@ TEST_F(SettingsKeyboardTest, EveryTabStopOfEveryPageShowsWhereTheKeyboardIs) {
                         page->ensureWidgetVisible(stop);
                     }
                 }
-                QApplication::processEvents();
+                waitUntilSettled(*view);
                 const QRect area = QRect(stop->mapTo(view.get(), QPoint(0, 0)), stop->size())
                                        .adjusted(-4, -4, 4, 4) &
                                    view->rect();
                 const QImage focused = view->grab(area).toImage();
                 stop->clearFocus();
                 ASSERT_TRUE(spinUntil([&] { return !stop->hasFocus(); }));
-                QApplication::processEvents();
+                waitUntilSettled(*view);
                 const QImage unfocused = view->grab(area).toImage();
                 // At least a short line of a ring or a text cursor.
                 EXPECT_GE(keyboardPlainlyDifferent(focused, unfocused), 12)
