@@ -327,13 +327,25 @@ QColor MetricChart::seriesColour(int series) const {
     return chartColour(colours_[static_cast<std::size_t>(series)]);
 }
 
-QRectF MetricChart::plotRect() const {
+qreal MetricChart::labelRoom() const {
     const QFontMetricsF metrics(chartLabelFont());
     qreal labelWidth = 0;
     for (const QString& label : valueLabels()) {
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
     }
-    const qreal left = std::ceil(labelWidth) + 4;
+    return std::ceil(labelWidth) + 4;
+}
+
+void MetricChart::setMinimumLabelRoom(qreal room) {
+    if (room != minimumLabelRoom_) {
+        minimumLabelRoom_ = room;
+        layoutPlot();
+        viewport()->update();
+    }
+}
+
+QRectF MetricChart::plotRect() const {
+    const qreal left = std::max(labelRoom(), minimumLabelRoom_);
     const qreal top = style_ == Style::pair ? chartLegendTop : chartPercentTop;
     return QRectF(left, top, std::max<qreal>(width() - left, 1),
                   std::max<qreal>(height() - top - chartTimeLabelRoom, 1));
@@ -470,6 +482,18 @@ void MetricChart::drawForeground(QPainter* painter, const QRectF& rect) {
         }
     }
     painter->restore();
+}
+
+void alignPlotEdges(const QWidget& page, std::initializer_list<MetricChart*> charts) {
+    qreal room = 0;
+    for (const MetricChart* chart : charts) {
+        if (chart->isVisibleTo(&page)) {
+            room = std::max(room, chart->labelRoom());
+        }
+    }
+    for (MetricChart* chart : charts) {
+        chart->setMinimumLabelRoom(room);
+    }
 }
 
 }  // namespace corvane

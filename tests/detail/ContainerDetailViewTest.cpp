@@ -29,6 +29,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/ChartReadout.h"
 #include "support/ui/Parts.h"
+#include "support/ui/PlotEdges.h"
 #include "support/ui/SettingsFixture.h"
 
 namespace corvane {
@@ -466,6 +467,50 @@ TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
     EXPECT_FALSE(labels[0].contains(':'));
     charts.setHover(now - 2 * 24h);
     EXPECT_TRUE(part<ThemedLabel>(charts, "cpuHistory/chartValue")->text().contains(':'));
+}
+
+/// The two charts line up whichever has the wider value labels, in every range: their plots start
+/// at the x the wider labels need, so a time lies at the same x in both. A chart without data
+/// leaves the edge to the other. Grabs of both charts in light and dark.
+TEST(ContainerChartsView, ThePlotsStartAtOneXInEveryRange) {
+    const auto now = fernhold::instantFromSecondsSince1970(1765706400);
+    struct Case {
+        const char* name;
+        double cpu;
+        std::optional<std::int64_t> memory;
+    };
+    const Case cases[] = {
+        {"CPU wider", 9876.5, 100},
+        {"memory wider", 5.0, 987 * gib},
+        {"no memory", 5.0, std::nullopt},
+    };
+    ContainerCharts charts;
+    charts.resize(348, 220);
+    charts.show();
+    const auto* cpu = part<MetricChart>(charts, "cpuHistoryChart");
+    const auto* memory = part<MetricChart>(charts, "memoryHistoryChart");
+    for (const Case& c : cases) {
+        fernhold::ContainerHistory history;
+        for (int i = 0; i < 3; ++i) {
+            history.samples.push_back({now - 50min + i * 10min, c.cpu / (i + 1), c.memory});
+        }
+        for (ContainerRange range : allContainerRanges) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::string(rawValue(range)));
+            charts.update(range, history, false, now);
+            if (c.memory) {
+                EXPECT_TRUE(plotsLineUp(charts, {cpu, memory}));
+            } else {
+                ASSERT_FALSE(memory->isVisibleTo(&charts));
+                EXPECT_EQ(cpu->plotRect().left(), cpu->labelRoom());
+            }
+            if (range == ContainerRange::hour && &c == &cases[1]) {
+                inLightAndDark([&](Appearance appearance) {
+                    keepGrab(charts.grab().toImage(), QStringLiteral("container-charts-lined-up"),
+                             appearance);
+                });
+            }
+        }
+    }
 }
 
 }  // namespace
