@@ -283,13 +283,22 @@ void MetricChart::updateValueAxis() {
         }
         scale_ = chartmath::niceScale(low, high, 2);
     }
-    yAxis_->setRange(scale_.lower, scale_.upper);
     if (fixedScale_) {
-        // A fixed scale need not end on a mark: grid lines go at the marks' step from zero.
+        // A fixed scale need not end on a mark: grid lines go at the marks' step from zero. The
+        // axis lays out its lines after each change: a larger step goes in before the range and a
+        // smaller one after it, so that no step meets a range thousands of times its size.
+        const bool stepGrows = scale_.step >= yAxis_->tickInterval();
         yAxis_->setTickType(QValueAxis::TicksDynamic);
         yAxis_->setTickAnchor(0);
-        yAxis_->setTickInterval(scale_.step);
+        if (stepGrows) {
+            yAxis_->setTickInterval(scale_.step);
+        }
+        yAxis_->setRange(scale_.lower, scale_.upper);
+        if (!stepGrows) {
+            yAxis_->setTickInterval(scale_.step);
+        }
     } else {
+        yAxis_->setRange(scale_.lower, scale_.upper);
         yAxis_->setTickCount(static_cast<int>(scale_.marks.size()));
     }
     layoutPlot();

@@ -469,6 +469,29 @@ TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
     EXPECT_TRUE(part<ThemedLabel>(charts, "cpuHistory/chartValue")->text().contains(':'));
 }
 
+/// A chart on screen whose scale changes by many orders of magnitude between two updates, both
+/// ways: a container's memory from nothing to a terabyte and back. The grid follows the marks of
+/// each scale (a step kept from the other scale would ask for billions of grid lines).
+TEST(ContainerChartsView, AScaleThatJumpsByOrdersOfMagnitudeKeepsItsMarks) {
+    const auto now = fernhold::instantFromSecondsSince1970(1765706400);
+    ContainerCharts charts;
+    charts.resize(348, 220);
+    charts.show();
+    const auto* memory = part<MetricChart>(charts, "memoryHistoryChart");
+    const auto* axis = part<QValueAxis>(*memory->chart(), "chartValueAxis");
+    for (std::int64_t bytes : {std::int64_t{0}, 987 * gib, std::int64_t{0}}) {
+        SCOPED_TRACE(bytes);
+        fernhold::ContainerHistory history;
+        history.samples = {{now - 10min, 1.0, bytes}};
+        charts.update(ContainerRange::hour, history, false, now);
+        ASSERT_TRUE(memory->isVisibleTo(&charts));
+        const auto scale = containercharts::scale({{now, static_cast<double>(bytes)}});
+        EXPECT_EQ(axis->max(), scale.upper);
+        EXPECT_EQ(axis->tickInterval(), scale.step);
+        EXPECT_EQ(memory->valueLabels().size(), static_cast<qsizetype>(scale.marks.size()));
+    }
+}
+
 /// The two charts line up whichever has the wider value labels, in every range: their plots start
 /// at the x the wider labels need, so a time lies at the same x in both. A chart without data
 /// leaves the edge to the other. Grabs of both charts in light and dark.

@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QScatterSeries>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <atomic>
@@ -595,6 +596,32 @@ TEST_F(ServerChartsTest, ThePlotsOfTheChartsShownStartAtOneXInEveryRange) {
         [&] { return loaded(cases[2], MetricRange::hour) && !page->state().memory().empty(); }));
     ASSERT_TRUE(all[1]->isVisibleTo(charts));
     EXPECT_TRUE(plotsLineUp(*charts, all));
+}
+
+/// A chart that is hidden leaves the shared edge to the charts shown, and widens it again once it
+/// shows: only labels on screen set where the plots start.
+TEST(AlignPlotEdges, AHiddenChartSetsNothingUntilItShowsAgain) {
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* narrow = new MetricChart(MetricChart::Style::percent);
+    auto* wide = new MetricChart(MetricChart::Style::percent);
+    wide->setValueFormat([](std::optional<double> v) { return Format::rate(v); });
+    wide->setValueScale({0, 2.0e9, 1.0e9, {0, 1.0e9, 2.0e9}});
+    for (MetricChart* chart : {narrow, wide}) {
+        chart->setFixedHeight(60);
+        column->addWidget(chart);
+    }
+    page.resize(340, 160);
+    page.show();
+    ASSERT_GT(wide->labelRoom(), narrow->labelRoom());
+
+    wide->hide();
+    alignPlotEdges(page, {narrow, wide});
+    EXPECT_EQ(narrow->plotRect().left(), narrow->labelRoom());
+    wide->show();
+    alignPlotEdges(page, {narrow, wide});
+    EXPECT_EQ(narrow->plotRect().left(), wide->labelRoom());
+    EXPECT_TRUE(plotsLineUp(page, {narrow, wide}));
 }
 
 /// A chart's header at widths down to where the value and its time just fit on two lines: the
