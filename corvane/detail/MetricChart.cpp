@@ -286,7 +286,8 @@ void MetricChart::updateValueAxis() {
     if (fixedScale_) {
         // A fixed scale need not end on a mark: grid lines go at the marks' step from zero. The
         // axis lays out its lines after each change: a larger step goes in before the range and a
-        // smaller one after it, so that no step meets a range thousands of times its size.
+        // smaller one after it, so that it never holds more lines than the old or the new scale
+        // (the old step over the new range can be billions).
         const bool stepGrows = scale_.step >= yAxis_->tickInterval();
         yAxis_->setTickType(QValueAxis::TicksDynamic);
         yAxis_->setTickAnchor(0);
