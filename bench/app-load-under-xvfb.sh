@@ -8,14 +8,19 @@
 # host (trayer, when installed), in a private D-Bus session with a keyring of its own
 # (scripts/test-session) that holds the projects' tokens.
 # Needs: root (unshare, mount), xvfb, and the build's corvane and bench/PollLoad.
-# Usage: bench/app-load-under-xvfb.sh [build-dir] [minutes] [servers,of,each,project]
+# Usage: bench/app-load-under-xvfb.sh [build-dir] [minutes] [servers,of,each,project] [lifelike]
+# "lifelike" gives the projects what real ones carry (PollLoad --lifelike): long and hostile server
+# names, servers off and starting, CPU and traffic alerts firing, a budget for each project, and
+# the tray readout showing the busiest CPU beside the tray host.
+#   bench/app-load-under-xvfb.sh build 5 60,5,0
+#   bench/app-load-under-xvfb.sh build 5 60,5,0 lifelike
 set -euo pipefail
 cd "$(dirname "$0")/.."
 script=$(pwd)/bench/app-load-under-xvfb.sh
 
 case "${1:-}" in
 --in-namespace)
-  build=$2 minutes=$3 projects=$4
+  build=$2 minutes=$3 projects=$4 fleet=${5:-}
   ip link set lo up
   work=$(mktemp -d /tmp/corvane-app-load.XXXXXX)
   trap 'exec 3>&- || true; rm -rf "$work"' EXIT
@@ -23,21 +28,21 @@ case "${1:-}" in
   mount --bind "$work/hosts" /etc/hosts
   mkfifo "$work/keep"
   "$build/bench/PollLoad" --serve --port=443 --certificate-out="$work/server.pem" \
-    --projects="$projects" <"$work/keep" >"$work/server.log" 2>&1 &
+    --projects="$projects" ${fleet:+--lifelike} <"$work/keep" >"$work/server.log" 2>&1 &
   exec 3>"$work/keep"
   for _ in $(seq 100); do grep -q serving "$work/server.log" && break; sleep 0.1; done
   grep -q serving "$work/server.log" || { echo "the stand-in did not start"; cat "$work/server.log"; exit 1; }
   cat /etc/ssl/certs/ca-certificates.crt "$work/server.pem" >"$work/bundle.pem"
   mount --bind "$work/bundle.pem" /etc/ssl/certs/ca-certificates.crt
   scripts/test-session xvfb-run -a -s "-screen 0 1280x800x24" \
-    "$script" --in-session "$build" "$minutes" "$projects"
+    "$script" --in-session "$build" "$minutes" "$projects" "$fleet"
   exec 3>&-
   wait
   cat "$work/server.log"
   ;;
 --in-session)
-  build=$2 minutes=$3 projects=$4
-  "$build/bench/PollLoad" --seed-app --projects="$projects"
+  build=$2 minutes=$3 projects=$4 fleet=${5:-}
+  "$build/bench/PollLoad" --seed-app --projects="$projects" ${fleet:+--lifelike}
   tray=
   if command -v trayer >/dev/null; then
     trayer --edge top --align right --widthtype pixel --width 200 --height 32 >/dev/null 2>&1 &
@@ -75,6 +80,12 @@ case "${1:-}" in
   ;;
 *)
   build=$(realpath "${1:-build}")
-  exec unshare --mount --net "$script" --in-namespace "$build" "${2:-5}" "${3:-60,5,0}"
+  fleet=
+  case "${4:-}" in
+  "") ;;
+  lifelike) fleet=lifelike ;;
+  *) echo "unknown fleet ${4}: only lifelike" >&2; exit 2 ;;
+  esac
+  exec unshare --mount --net "$script" --in-namespace "$build" "${2:-5}" "${3:-60,5,0}" "$fleet"
   ;;
 esac

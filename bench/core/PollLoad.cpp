@@ -4,9 +4,12 @@
 // process's CPU time for the pass (user + system), the wall time, the threads of the process,
 // the TCP connections open to the server and those opened during the pass, and resident memory.
 //
-//   PollLoad [--projects=60,5,0] [--polls=30] [--step=60] [--pause=0.5] [--http2]
+//   PollLoad [--projects=60,5,0] [--polls=30] [--step=60] [--pause=0.5] [--http2] [--lifelike]
 //
 // --projects  servers of each project
+// --lifelike  fleets as real ones are (see LoopbackProvider): hostile names, servers off and
+//             starting, CPU and traffic alerts firing; with --seed-app also a budget for each
+//             project and the tray readout showing the busiest CPU
 // --polls     passes to run
 // --step      seconds the core's clock moves between passes (the poll interval it sees)
 // --pause     real seconds to wait between passes (connections age in real time)
@@ -47,6 +50,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MonitorLoop.h"
@@ -55,6 +59,7 @@
 #include "corvane/core/Projects.h"
 #include "corvane/core/SettingsStore.h"
 #include "corvane/platform/DefaultsStore.h"
+#include "corvane/platform/IoPool.h"
 #include "corvane/platform/SecretStore.h"
 #include "fernhold/client/CurlTransport.h"
 #include "support/LoopbackProvider.h"
@@ -81,6 +86,7 @@ struct LoadOptions {
     int step = 60;
     double pause = 0.5;
     bool http2 = false;
+    bool lifelike = false;
     bool serve = false;
     bool seedApp = false;
     int port = 0;
@@ -110,7 +116,7 @@ std::string startServerProcess(const LoadOptions& options, int& keep, pid_t& chi
             for (std::size_t i = 0; i < options.projects.size(); ++i) {
                 fleet[loadToken(i)] = options.projects[i];
             }
-            LoopbackProvider provider(fleet);
+            LoopbackProvider provider(fleet, options.lifelike);
             LoopbackServer::Options serverOptions;
             serverOptions.scheme =
                 options.http2 ? LoopbackServer::Scheme::http : LoopbackServer::Scheme::https;
@@ -276,6 +282,16 @@ void waitReal(double seconds) {
     loop.exec();
 }
 
+/// Waits until no task runs on the I/O pool, at most ten seconds. (The pool's waitForDone would
+/// also end its threads, which a running application never does.)
+void waitForIdlePool() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (corvane::ioPool().activeThreadCount() > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 LoadOptions parseLoadOptions(int argc, char** argv) {
     LoadOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -299,6 +315,8 @@ LoadOptions parseLoadOptions(int argc, char** argv) {
             options.pause = std::atof(v);
         } else if (argument == "--http2") {
             options.http2 = true;
+        } else if (argument == "--lifelike") {
+            options.lifelike = true;
         } else if (argument == "--serve") {
             options.serve = true;
         } else if (argument == "--seed-app") {
@@ -325,7 +343,7 @@ int serve(const LoadOptions& options) {
     for (std::size_t i = 0; i < options.projects.size(); ++i) {
         fleet[loadToken(i)] = options.projects[i];
     }
-    LoopbackProvider provider(fleet);
+    LoopbackProvider provider(fleet, options.lifelike);
     LoopbackServer::Options serverOptions;
     serverOptions.certificateNames = {"DNS:api.hetzner.cloud", "DNS:api.hetzner.com"};
     serverOptions.idleConnectionTimeout = std::chrono::seconds(300);
@@ -365,6 +383,15 @@ int seedApp(int argc, char** argv, const LoadOptions& options) {
             std::printf("project-%zu not stored: %s\n", i, e.what());
             return 1;
         }
+    }
+    if (options.lifelike) {
+        for (const auto& project : store.projects()) {
+            store.update(project.id,
+                         [](corvane::Project& stored) { stored.budget = fernhold::Decimal(250); });
+        }
+        corvane::SettingsStore settings(defaults);
+        settings.modify(
+            [](corvane::AppSettings& value) { value.readout = corvane::MenuBarReadout::cpu; });
     }
     std::printf("%zu projects stored in %s\n", options.projects.size(),
                 defaults->path().toStdString().c_str());
@@ -430,8 +457,9 @@ int main(int argc, char** argv) {
         const double wallMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore)
                 .count();
-        // Let the pool finish freeing the previous state before looking.
-        waitReal(0.05);
+        // Let the pool finish freeing the previous state (and giving its pages back) before
+        // looking; on a busy machine that takes longer than any fixed wait.
+        waitForIdlePool();
         const auto open = connectionsTo(port);
         int opened = 0;
         for (int local : open) {

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <cstdint>
@@ -35,6 +36,9 @@ public:
     virtual QFuture<void> startRotation(const QUuid& project, std::int64_t server) = 0;
     virtual QFuture<void> tryRotation(const QUuid& project, std::int64_t server) = 0;
     virtual void cancelRotation(const QUuid& project, std::int64_t server) = 0;
+    /// Asks the desktop to open the address in the user's browser; false when the desktop
+    /// refuses it.
+    virtual bool openAddress(const QUrl& address) = 0;
 };
 
 }  // namespace corvane

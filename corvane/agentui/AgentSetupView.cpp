@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SectionCaption.h"
@@ -307,9 +307,12 @@ QWidget* AgentSetupView::buildSetup() {
     firewallColumn->addWidget(firewallText_);
     consoleButton_ = agentSetupSmallButton(QString());
     consoleButton_->setObjectName(QStringLiteral("consoleButton"));
-    connect(consoleButton_, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(AgentSetupText::firewallsURL(inputs_.project)); });
     firewallColumn->addWidget(consoleButton_);
+    consoleOpener_ = new LinkOpener([this](const QUrl& url) { return model_.openAddress(url); },
+                                    ThemeColor::panel);
+    connect(consoleButton_, &QPushButton::clicked, this,
+            [this] { consoleOpener_->openLink(AgentSetupText::firewallsURL(inputs_.project)); });
+    firewallColumn->addWidget(consoleOpener_);
     ufwNote_ = agentSetupText(QString(), 12, ThemeColor::secondary);
     firewallColumn->addWidget(ufwNote_);
     ufwCode_ = makeCode(false);

@@ -28,6 +28,7 @@ namespace corvane {
 class AgentSetupCode;
 class AgentSetupModel;
 class BackButton;
+class LinkOpener;
 class SymbolView;
 class ThemedLabel;
 
@@ -134,6 +135,7 @@ private:
     QLineEdit* customField_ = nullptr;
     ThemedLabel* firewallText_ = nullptr;
     QPushButton* consoleButton_ = nullptr;
+    LinkOpener* consoleOpener_ = nullptr;
     ThemedLabel* ufwNote_ = nullptr;
     AgentSetupCode* ufwCode_ = nullptr;
     AgentSetupCode* installCode_ = nullptr;

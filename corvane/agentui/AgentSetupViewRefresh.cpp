@@ -10,6 +10,7 @@
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/ThenOn.h"
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -38,6 +39,9 @@ void AgentSetupView::refresh() {
         firewallText_->setText(advice.text);
         consoleButton_->setText(advice.button);
         consoleButton_->setVisible(!advice.button.isEmpty());
+        if (advice.button.isEmpty()) {
+            consoleOpener_->clear();
+        }
         ufwNote_->setText(advice.ufwNote);
         ufwNote_->setVisible(!advice.ufwNote.isEmpty());
         ufwCode_->setText(advice.command);

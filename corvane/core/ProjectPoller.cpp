@@ -1,12 +1,11 @@
 #include "corvane/core/ProjectPoller.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 
 #include "corvane/core/ProjectPoll.h"
+#include "corvane/platform/FreedPages.h"
 #include "fernhold/client/CurlTransport.h"
 #include "fernhold/client/HetznerAPI.h"
 #include "fernhold/client/HetznerClient.h"
@@ -48,32 +47,6 @@ std::shared_ptr<fernhold::CurlTransport> providerTransport() {
         shared = transport;
     }
     return transport;
-}
-
-/// How far the allocator's heap may grow before the pages it holds free go back to the system.
-constexpr std::size_t heapGrowthBeforeTrim = std::size_t{4} << 20;
-
-/// Hands the pages the allocator holds free back to the system once its heap has grown by
-/// `heapGrowthBeforeTrim` since the last time, so that resident memory stays flat. Not after
-/// every poll: giving pages back costs a page-table flush on every processor for each free run
-/// of pages, and the next poll touches most of them again, which costs a fault each.
-void returnFreedPagesAfterGrowth() {
-    static std::mutex mutex;
-    static std::optional<std::size_t> trimmedAt;
-    std::lock_guard lock(mutex);
-    const std::size_t heap = mallinfo2().arena;
-    if (!trimmedAt) {
-        // What the start and the first poll left counts as trimmed.
-        trimmedAt = heap;
-        return;
-    }
-    if (heap < *trimmedAt + heapGrowthBeforeTrim) {
-        // A heap that shrank by itself counts from its new size.
-        trimmedAt = std::min(*trimmedAt, heap);
-        return;
-    }
-    malloc_trim(0);
-    trimmedAt = mallinfo2().arena;
 }
 
 std::shared_ptr<fernhold::HetznerClient> makeClient(const std::string& token,
@@ -154,7 +127,7 @@ void ProjectPoller::finishRefresh(RefreshResult&& result) {
             // the pool.
             ioPool().start([previous = std::move(previous)]() mutable {
                 previous.reset();
-                returnFreedPagesAfterGrowth();
+                freedPages().afterRelease();
             });
         }
         problem_.reset();

@@ -1,7 +1,6 @@
 #include "corvane/detail/QuickActions.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -9,6 +8,7 @@
 #include <QPointer>
 #include <QTextDocument>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/core/SettingsPage.h"
@@ -16,6 +16,7 @@
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "fernhold/engine/ServerAlertOverride.h"
@@ -110,11 +111,20 @@ void QuickActionTile::paintEvent(QPaintEvent*) {
 // ---- QuickActions ----
 
 QuickActions::QuickActions(ServerPageState& state, AppActions& actions, QWidget* parent)
-    : QWidget(parent), state_(state), actions_(actions) {
+    : QWidget(parent),
+      state_(state),
+      actions_(actions),
+      opener_(new LinkOpener([this](const QUrl& url) { return state_.model().openAddress(url); },
+                             ThemeColor::panel, this)) {
     setObjectName(QStringLiteral("quickActionRow"));
-    auto* row = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    column->addLayout(row);
+    column->addWidget(opener_);
     static constexpr std::array<const char*, 5> names{"sshTile", "ipv4Tile", "ipv6Tile",
                                                       "alertsTile", "consoleTile"};
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
@@ -280,7 +290,9 @@ void QuickActions::refresh() {
 
 void QuickActions::openSSH() {
     if (std::optional<QUrl> url = sshURL(state_.project(), state_.server())) {
-        QDesktopServices::openUrl(*url);
+        // Refused, the same connection as a command to type.
+        opener_->openCommand(
+            *url, QStringLiteral("ssh ") + url->userName() + QLatin1Char('@') + url->host());
     }
 }
 
@@ -290,7 +302,7 @@ void QuickActions::openAlerts() {
 }
 
 void QuickActions::openConsole() {
-    QDesktopServices::openUrl(
+    opener_->openLink(
         consoleURL(state_.model().consoleBase(), state_.project(), state_.server().id));
 }
 

@@ -16,6 +16,7 @@
 namespace corvane {
 
 class AppActions;
+class LinkOpener;
 class ServerPageState;
 
 /// One tile of the quick-action row: a symbol over a short title on a rounded card, as wide as
@@ -47,7 +48,8 @@ private:
 
 /// The row of five quick actions under the server page's header: SSH, copy the public IPv4,
 /// copy the public IPv6, the server's alert settings and the server in the provider's console.
-/// Addresses open through QDesktopServices; when no handler takes one, nothing more happens.
+/// Addresses open through the page's model; when the desktop refuses one, a note under the row
+/// says so and shows the address, or for SSH the command, to copy (a `LinkOpener`).
 class QuickActions final : public QWidget {
     Q_OBJECT
 
@@ -93,6 +95,7 @@ private:
     ServerPageState& state_;
     AppActions& actions_;
     std::array<QuickActionTile*, 5> tiles_{};
+    LinkOpener* opener_;
     std::chrono::milliseconds copiedDuration_ = copiedFor;
 };
 

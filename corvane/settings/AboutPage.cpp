@@ -10,7 +10,7 @@
 #include "corvane/CorvaneConfig.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
-#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/AboutModel.h"
@@ -74,22 +74,6 @@ private:
     QString symbol_;
 };
 
-/// The line that says a link did not open: in red, as legible on the card as any text.
-class AboutFailureText final : public QLabel {
-public:
-    explicit AboutFailureText(const QString& text) : QLabel(text) {
-        setTextFormat(Qt::PlainText);
-        setFont(Theme::font(12));
-        setWordWrap(true);
-        applyColor();
-        followAppearance(
-            this, [this] { applyColor(); }, alsoOnPaletteChange);
-    }
-
-private:
-    void applyColor() { rowpaint::setLabelColor(this, Theme::destructive(ThemeColor::card)); }
-};
-
 QWidget* aboutSpace(int height) {
     auto* space = new QWidget;
     space->setFixedHeight(height);
@@ -142,23 +126,10 @@ AboutPage::AboutPage(AboutModel& model, std::vector<AboutPageLink> links, QWidge
     column->addLayout(buttons);
 
     // What to do when the desktop would not open a link: copy its address.
-    linkFailure_ = new QWidget;
-    linkFailure_->setObjectName(QStringLiteral("linkFailure"));
-    auto* failure = new QVBoxLayout(linkFailure_);
-    failure->setContentsMargins(0, 6, 0, 0);
-    failure->setSpacing(2);
-    auto* failureText = new AboutFailureText(linkFailedText);
-    failureText->setObjectName(QStringLiteral("linkFailureText"));
-    failureText->setAlignment(Qt::AlignHCenter);
-    failure->addWidget(failureText);
-    linkAddress_ = new FormText(QString(), ThemeColor::text, 12);
-    linkAddress_->setObjectName(QStringLiteral("linkAddress"));
-    linkAddress_->setAlignment(Qt::AlignHCenter);
-    linkAddress_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    linkAddress_->setCursor(Qt::IBeamCursor);
-    failure->addWidget(linkAddress_);
-    linkFailure_->hide();
-    column->addWidget(linkFailure_);
+    linkOpener_ = new LinkOpener(
+        [this](const QUrl& url) { return model_ && model_->openAddress(url); }, ThemeColor::card);
+    linkOpener_->setAlignment(Qt::AlignHCenter);
+    column->addWidget(linkOpener_);
     identity_->addRow(identity);
 
     buildUpdates();
@@ -239,16 +210,14 @@ void AboutPage::openLink(const QUrl& url) {
     if (!url.isValid() || !model_) {
         return;
     }
-    const bool opened = model_->openAddress(url);
-    linkAddress_->setText(opened ? QString() : url.toString());
-    linkFailure_->setVisible(!opened);
+    linkOpener_->openLink(url);
 }
 
 void AboutPage::showEvent(QShowEvent* event) {
     SettingsForm::showEvent(event);
     if (!event->spontaneous()) {
         // A refusal told earlier is not news on a later visit.
-        linkFailure_->hide();
+        linkOpener_->clear();
     }
     if (!event->spontaneous() && model_) {
         model_->refresh();

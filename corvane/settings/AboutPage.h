@@ -15,6 +15,7 @@ namespace corvane {
 
 class AboutModel;
 class FormSwitch;
+class LinkOpener;
 
 /// One of the maker's links under the description: a title, a symbol name and an address.
 struct AboutPageLink {
@@ -28,8 +29,8 @@ struct AboutPageLink {
 /// what the update model says and reads it afresh each time it is shown.
 ///
 /// A link opens through the model; when the desktop refuses it (no browser or handler), the
-/// page says so under the links with the address as selectable text ("linkFailure", with
-/// "linkFailureText" and "linkAddress"), until a link opens or the page is shown anew.
+/// page says so under the links with the address as selectable text (a `LinkOpener`), until a
+/// link opens or the page is shown anew.
 class AboutPage final : public SettingsForm {
     Q_OBJECT
 
@@ -41,9 +42,6 @@ public:
         QStringLiteral("Corvane checks once a day and asks before it installs anything.");
     static inline const QString updatesOffText =
         QStringLiteral("Updates are off in development builds.");
-    /// Said under the links when the desktop refused to open one, above its address.
-    static inline const QString linkFailedText =
-        QStringLiteral("Your desktop could not open this link. Copy its address into a browser:");
     /// The side of the icon, in points.
     static constexpr int iconSide = 96;
 
@@ -71,8 +69,7 @@ private:
     FormSection* identity_;
     FormSection* updates_;
     FormText* version_;
-    QWidget* linkFailure_ = nullptr;
-    FormText* linkAddress_ = nullptr;
+    LinkOpener* linkOpener_ = nullptr;
     FormSwitch* automatic_ = nullptr;
     FormText* lastChecked_ = nullptr;
     QPushButton* check_ = nullptr;

@@ -1,7 +1,6 @@
 #include "corvane/settings/OnboardingView.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +14,7 @@
 
 #include "corvane/CorvaneConfig.h"
 #include "corvane/core/ThenOn.h"
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
@@ -41,9 +41,9 @@ QWidget* onboardingStep(int number, const QString& text, QWidget* parent) {
     return row;
 }
 
-/// A link in the accent colour after its symbol; opens `address` in the browser.
+/// A link in the accent colour after its symbol; opens `address` through `opener`.
 PlainButton* onboardingLink(const QString& text, const QString& icon, const QUrl& address,
-                            OnboardingColours& colours, QWidget* parent) {
+                            LinkOpener& opener, OnboardingColours& colours, QWidget* parent) {
     auto* link = new PlainButton(parent);
     link->setText(text);
     link->setCursor(Qt::PointingHandCursor);
@@ -60,8 +60,8 @@ PlainButton* onboardingLink(const QString& text, const QString& icon, const QUrl
         label->setPalette(palette);
     });
     link->addContent(label);
-    QObject::connect(link, &PlainButton::clicked, link,
-                     [address] { QDesktopServices::openUrl(address); });
+    QObject::connect(link, &PlainButton::clicked, &opener,
+                     [&opener, address] { opener.openLink(address); });
     return link;
 }
 
@@ -79,7 +79,7 @@ QWidget* onboardingCaptioned(const QString& caption, QWidget* control, QWidget* 
 
 }  // namespace
 
-OnboardingView::OnboardingView(CheckToken check, Add add, bool canCancel,
+OnboardingView::OnboardingView(CheckToken check, Add add, OpenAddress open, bool canCancel,
                                std::function<void(bool added)> done, QWidget* parent)
     : QWidget(parent),
       check_(std::move(check)),
@@ -119,17 +119,20 @@ OnboardingView::OnboardingView(CheckToken check, Add add, bool canCancel,
     auto* linksLayout = new QHBoxLayout(links);
     linksLayout->setContentsMargins(0, 0, 0, 0);
     linksLayout->setSpacing(16);
+    linkOpener_ = new LinkOpener(std::move(open), ThemeColor::panel, header);
     consoleLink_ =
         onboardingLink(QStringLiteral("Hetzner Console"), QStringLiteral("arrow.up.right.square"),
-                       consoleProjectsAddress(), *colours_, links);
+                       consoleProjectsAddress(), *linkOpener_, *colours_, links);
     consoleLink_->setObjectName(QStringLiteral("consoleLink"));
     docsLink_ = onboardingLink(QStringLiteral("How to create a token"), QStringLiteral("book"),
-                               QUrl(QString::fromUtf8(config::tokenDocsUrl)), *colours_, links);
+                               QUrl(QString::fromUtf8(config::tokenDocsUrl)), *linkOpener_,
+                               *colours_, links);
     docsLink_->setObjectName(QStringLiteral("docsLink"));
     linksLayout->addWidget(consoleLink_);
     linksLayout->addWidget(docsLink_);
     linksLayout->addStretch(1);
     headerLayout->addWidget(links);
+    headerLayout->addWidget(linkOpener_);
     column->addWidget(header);
 
     name_ = onboardingField(QStringLiteral("Production"), false, this);

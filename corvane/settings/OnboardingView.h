@@ -17,9 +17,11 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QUrl;
 
 namespace corvane {
 
+class LinkOpener;
 class OnboardingColours;
 class TokenSheetFlow;
 
@@ -39,11 +41,16 @@ public:
     using Add = std::function<QFuture<Outcome<QUuid>>(
         const std::string& name, const std::string& token, fernhold::TokenAccess access)>;
 
-    /// `check` tests the token; `add` adds the project once its token passed the test. `canCancel`
-    /// shows the Cancel button (and lets Escape cancel). `done` is called with false when the user
-    /// cancels and with true after a project was added, once either way.
-    OnboardingView(CheckToken check, Add add, bool canCancel, std::function<void(bool added)> done,
-                   QWidget* parent = nullptr);
+    /// Asks the desktop to open a link's address; false when it refuses it.
+    using OpenAddress = std::function<bool(const QUrl& address)>;
+
+    /// `check` tests the token; `add` adds the project once its token passed the test; `open`
+    /// opens the two links, and when the desktop refuses one the sheet says so under them with
+    /// its address to copy. `canCancel` shows the Cancel button (and lets Escape cancel). `done`
+    /// is called with false when the user cancels and with true after a project was added, once
+    /// either way.
+    OnboardingView(CheckToken check, Add add, OpenAddress open, bool canCancel,
+                   std::function<void(bool added)> done, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     /// A token test (and the save after it) is under way.
@@ -70,6 +77,7 @@ private:
     OnboardingColours* colours_;
     QAbstractButton* consoleLink_;
     QAbstractButton* docsLink_;
+    LinkOpener* linkOpener_;
     QLineEdit* name_;
     QLineEdit* token_;
     std::unique_ptr<TokenSheetFlow> flow_;

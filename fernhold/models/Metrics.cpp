@@ -74,20 +74,31 @@ std::vector<MetricPoint> ServerMetrics::sum(const std::vector<MetricPoint>& firs
 namespace {
 
 /// One sample: [time in seconds, "value", ...]. Absent when the value text is not one finite
-/// number; structural faults fail.
+/// number; structural faults fail, the time's type before the value's, both before the time's
+/// range.
 std::optional<MetricPoint> readSample(const JsonReader& sample) {
     sample.expectArray();
-    if (sample.size() < 2) {
-        sample.fail("Expected a sample of a time and a value but found " +
-                    std::to_string(sample.size()) + " elements");
+    const std::size_t size = sample.size();
+    if (size < 2) {
+        sample.fail("Expected a sample of a time and a value but found " + std::to_string(size) +
+                    " elements");
     }
-    JsonReader timeReader = sample.element(0);
-    double seconds = timeReader.value<double>();
-    auto text = sample.element(1).value<std::string>();
-    // A time that no instant can hold fails; clamping it would move the sample.
-    auto time = checkedInstantFromSecondsSince1970(seconds);
-    if (!time) {
-        timeReader.fail("Sample time out of range");
+    std::optional<Instant> time;
+    std::optional<JsonReader> timeOutOfRange;
+    std::string_view text;
+    sample.forEachElement([&](std::size_t index, const JsonReader& element) {
+        if (index == 0) {
+            // A time that no instant can hold fails; clamping it would move the sample.
+            time = checkedInstantFromSecondsSince1970(element.value<double>());
+            if (!time) {
+                timeOutOfRange = element;
+            }
+        } else if (index == 1) {
+            text = element.value<std::string_view>();
+        }
+    });
+    if (timeOutOfRange) {
+        timeOutOfRange->fail("Sample time out of range");
     }
     auto number = parseDouble(text);
     if (!number || !std::isfinite(*number)) {
@@ -105,14 +116,15 @@ void fromJson(const JsonReader& reader, ServerMetrics& value) {
     value.series.clear();
     reader.member("time_series")
         .forEachMember([&](const std::string& name, const JsonReader& entry) {
-            std::vector<JsonReader> samples = entry.member("values").elements();
+            JsonReader samples = entry.member("values");
             std::vector<MetricPoint> points;
+            samples.expectArray();
             points.reserve(samples.size());
-            for (const auto& sample : samples) {
+            samples.forEachElement([&](std::size_t, const JsonReader& sample) {
                 if (auto point = readSample(sample)) {
                     points.push_back(*point);
                 }
-            }
+            });
             value.series.emplace_hint(value.series.end(), name, std::move(points));
         });
 }

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -248,8 +249,23 @@ std::string preview(const Element& value) {
     return text;
 }
 
+/// A document to parse into. Each thread keeps the last one it parsed and parses into it again
+/// once no reader holds it any more: the parser keeps its buffers, sized for the largest text it
+/// has read, instead of allocating and touching new ones for every text. A document that readers
+/// still hold is left to them, and the thread starts a new one.
+std::shared_ptr<JsonDocument> freeDocument() {
+    thread_local std::shared_ptr<JsonDocument> last;
+    if (!last || last.use_count() != 1) {
+        last = std::make_shared<JsonDocument>();
+    } else {
+        // The last reader let go on any thread: what it read comes before what is parsed now.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return last;
+}
+
 std::shared_ptr<JsonDocument> parseDocument(std::string_view text) {
-    auto document = std::make_shared<JsonDocument>();
+    auto document = freeDocument();
     auto result = document->parser.parse(text.data(), text.size(), true);
     if (result.error() == simdjson::NUMBER_ERROR) {
         if (auto widened = withWideIntegersAsDoubles(text)) {
@@ -375,11 +391,24 @@ std::vector<JsonReader> JsonReader::elements() const {
     return out;
 }
 
+void JsonReader::visitElements(void* visitor, ElementVisit visit) const {
+    expectArray();
+    // One reader for every element: its place changes, its share of the document does not.
+    JsonReader child(document_, value_, dates_);
+    std::size_t index = 0;
+    for (auto element : asArray(toElement(value_))) {
+        child.value_ = toHandle(element);
+        visit(visitor, index++, child);
+    }
+}
+
 void JsonReader::visitMembers(void* visitor, MemberVisit visit) const {
     expectObject();
+    JsonReader child(document_, value_, dates_);
     for (auto field : asObject(toElement(value_))) {
         std::string key(field.key);
-        visit(visitor, key, JsonReader(document_, toHandle(field.value), dates_));
+        child.value_ = toHandle(field.value);
+        visit(visitor, key, child);
     }
 }
 
@@ -429,11 +458,15 @@ void JsonReader::failUnknown(std::string_view what, std::string_view text) const
 }
 
 std::string JsonReader::readString() const {
+    return std::string(readStringView());
+}
+
+std::string_view JsonReader::readStringView() const {
     auto text = toElement(value_).get_string();
     if (text.error()) {
         typeMismatch("a string");
     }
-    return std::string(text.value_unsafe());
+    return text.value_unsafe();
 }
 
 bool JsonReader::readBool() const {

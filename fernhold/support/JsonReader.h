@@ -84,14 +84,25 @@ public:
     JsonReader element(std::size_t index) const;
     /// Every element of this array, in order.
     std::vector<JsonReader> elements() const;
+    /// Calls f(index, reader) for each element of this array, in order. The reader is one object
+    /// moved from element to element: copy it to keep an element beyond the call.
+    template <typename F>
+    void forEachElement(F&& f) const {
+        using Visitor = std::remove_reference_t<F>;
+        visitElements(const_cast<void*>(static_cast<const void*>(std::addressof(f))),
+                      [](void* visitor, std::size_t index, const JsonReader& child) {
+                          (*static_cast<Visitor*>(visitor))(index, child);
+                      });
+    }
 
     /// Fails unless this value is an object / an array.
     void expectObject() const;
     void expectArray() const;
     std::size_t size() const;
 
-    /// This value as T. Built in: std::string, bool, std::int64_t, int, double, Instant (by the
-    /// date strategy), Decimal (from a decimal text). Other types through their fromJson.
+    /// This value as T. Built in: std::string, std::string_view (the text inside the document,
+    /// valid while a reader of the document lives), bool, std::int64_t, int, double, Instant (by
+    /// the date strategy), Decimal (from a decimal text). Other types through their fromJson.
     template <typename T>
     T value() const;
 
@@ -128,12 +139,10 @@ public:
     /// This array with every element read as T, in order; one bad element fails the whole.
     template <typename T>
     std::vector<T> array() const {
-        std::vector<JsonReader> children = elements();
         std::vector<T> out;
-        out.reserve(children.size());
-        for (const auto& child : children) {
-            out.push_back(child.value<T>());
-        }
+        out.reserve(size());
+        forEachElement(
+            [&](std::size_t, const JsonReader& child) { out.push_back(child.value<T>()); });
         return out;
     }
     /// A required member read as an array of T.
@@ -166,7 +175,8 @@ public:
         return member(key).map<T>();
     }
 
-    /// Calls f(key, reader) for each member of this object, in the document's order.
+    /// Calls f(key, reader) for each member of this object, in the document's order. The reader
+    /// is one object moved from member to member: copy it to keep a member beyond the call.
     template <typename F>
     void forEachMember(F&& f) const {
         using Visitor = std::remove_reference_t<F>;
@@ -199,8 +209,12 @@ private:
     /// forEachMember without a template: `visit(visitor, key, child)` for each member.
     using MemberVisit = void (*)(void* visitor, const std::string& key, const JsonReader& child);
     void visitMembers(void* visitor, MemberVisit visit) const;
+    /// forEachElement without a template: `visit(visitor, index, child)` for each element.
+    using ElementVisit = void (*)(void* visitor, std::size_t index, const JsonReader& child);
+    void visitElements(void* visitor, ElementVisit visit) const;
 
     std::string readString() const;
+    std::string_view readStringView() const;
     bool readBool() const;
     std::int64_t readInt64() const;
     double readDouble() const;
@@ -216,6 +230,8 @@ template <typename T>
 T JsonReader::value() const {
     if constexpr (std::is_same_v<T, std::string>) {
         return readString();
+    } else if constexpr (std::is_same_v<T, std::string_view>) {
+        return readStringView();
     } else if constexpr (std::is_same_v<T, bool>) {
         return readBool();
     } else if constexpr (std::is_same_v<T, std::int64_t>) {

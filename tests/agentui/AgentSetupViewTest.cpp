@@ -17,8 +17,10 @@
 #include <functional>
 #include <memory>
 
+#include "corvane/agentui/AgentSetupText.h"
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/AgentStore.h"
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "support/core/AgentStoreWorld.h"
@@ -43,13 +45,20 @@ struct AgentSetupWorld : AgentStoreFakes {
         return s;
     }();
     int backs = 0;
+    /// Whether the desktop takes the addresses the page opens, and the ones it was asked to open.
+    bool desktopOpens = true;
+    std::vector<QUrl> opened;
 
     AgentSetupWorld() { makeStore(); }
 
     void makeStore() {
         model.reset();
         agents = makeAgentStore();
-        model = std::make_unique<AgentStoreAgentSetupModel>(*agents, clock);
+        model = std::make_unique<AgentStoreAgentSetupModel>(*agents, clock,
+                                                            [this](const QUrl& address) {
+                                                                opened.push_back(address);
+                                                                return desktopOpens;
+                                                            });
     }
 
     std::unique_ptr<AgentSetupView> open(
@@ -431,6 +440,52 @@ TEST(AgentSetupViewTest, MaskedKeysLeaveEveryCommandOnThePageWithoutItsKey) {
         keepGrab(page->grab().toImage(),
                  QStringLiteral("agent-masked-") + QString::fromLatin1(c.code), Appearance::light);
     }
+}
+
+/// The firewalls' page in the console over a desktop without a browser: the page says so under
+/// the button with the address to copy, until the page opens.
+TEST(AgentSetupViewTest, TheFirewallsLinkTheDesktopRefusesShowsItsAddress) {
+    AgentSetupWorld world;
+    world.failPairing();
+    world.project.consoleID = "1234567";
+    auto page = world.open(std::chrono::seconds(10));
+    ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "consoleButton"); }));
+    const QUrl firewalls = AgentSetupText::firewallsURL(world.project);
+    EXPECT_FALSE(agentSetupShown(*page, "linkFailure"));
+    for (bool accepts : {false, true, false}) {
+        SCOPED_TRACE(accepts ? "a browser" : "no browser");
+        world.desktopOpens = accepts;
+        world.opened.clear();
+        agentSetupPart<QPushButton>(*page, "consoleButton")->click();
+        EXPECT_EQ(world.opened, std::vector<QUrl>{firewalls});
+        EXPECT_EQ(agentSetupShown(*page, "linkFailure"), !accepts);
+        if (!accepts) {
+            EXPECT_EQ(agentSetupLabel(*page, "linkFailureText"), LinkOpener::refusedLinkText);
+            EXPECT_EQ(agentSetupLabel(*page, "linkAddress"), firewalls.toString());
+        }
+    }
+
+    // As the user sees it, from the step's caption to the note, at the height the panel's
+    // scroll area gives the page in each appearance: every line of the note has its room.
+    QWidget* note = agentSetupPart(*page, "linkFailure");
+    auto* said = agentSetupPart<QLabel>(*page, "linkFailureText");
+    auto* shown = agentSetupPart<QLabel>(*page, "linkAddress");
+    inLightAndDark([&](Appearance appearance) {
+        page->resize(
+            360, page->hasHeightForWidth() ? page->heightForWidth(360) : page->sizeHint().height());
+        ASSERT_TRUE(spinUntil([&] {
+            return shown->height() > 0 && said->height() >= said->heightForWidth(said->width()) &&
+                   shown->height() >= shown->heightForWidth(shown->width());
+        }));
+        auto* button = agentSetupPart(*page, "consoleButton");
+        EXPECT_LT(button->mapTo(page.get(), QPoint()).y(), note->mapTo(page.get(), QPoint()).y());
+        const int top = std::max(
+            0, agentSetupPart(*page, "firewallText")->mapTo(page.get(), QPoint()).y() - 40);
+        const int bottom = note->mapTo(page.get(), QPoint(0, note->height())).y() + 12;
+        QImage image = page->grab(QRect(0, top, page->width(), bottom - top)).toImage();
+        ASSERT_FALSE(image.isNull());
+        keepGrab(image, QStringLiteral("agent-firewalls-refused"), appearance);
+    });
 }
 
 TEST(AgentSetupViewTest, RemoveForgetsTheAgentAndGoesBack) {

@@ -1,13 +1,13 @@
 // The server page's quick actions and environment menu: SSH addresses (and the ones refused),
-// copied addresses, the console address, the Alerts tile, the environment label and its entries,
-// and grabs in light and dark.
+// copied addresses, the console address, what the page says when the desktop refuses one, the
+// Alerts tile, the environment label and its entries, and grabs in light and dark.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QLabel>
 #include <QMenu>
 #include <QUrl>
 #include <QtTest/QTest>
@@ -21,6 +21,7 @@
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/EnvironmentBadge.h"
+#include "corvane/kit/LinkOpener.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
@@ -28,27 +29,6 @@
 
 namespace corvane::testing {
 namespace {
-
-/// Catches every address handed to the desktop, for the test's lifetime.
-class QuickOpenedUrls : public QObject {
-    Q_OBJECT
-
-public:
-    QuickOpenedUrls() {
-        for (const char* scheme : {"ssh", "https", "http"}) {
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-        }
-    }
-    ~QuickOpenedUrls() override {
-        for (const char* scheme : {"ssh", "https", "http"}) {
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        }
-    }
-    std::vector<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.push_back(url); }
-};
 
 fernhold::PublicNet::Address quickAddressOf(const char* ip) {
     fernhold::PublicNet::Address address;
@@ -99,7 +79,6 @@ protected:
     ServerPageWorld world;
     std::unique_ptr<ServerDetailView> page;
     ServerDetailView* view = nullptr;
-    QuickOpenedUrls opened;
 };
 
 TEST_F(QuickActionsTest, SshOpensOnlyAnIPv4LiteralWithAPlainLoginName) {
@@ -143,8 +122,85 @@ TEST_F(QuickActionsTest, SshOpensOnlyAnIPv4LiteralWithAPlainLoginName) {
     EXPECT_EQ(tile(QuickActions::Tile::ssh).help(), "ssh root@1.2.3.4");
     EXPECT_EQ(tile(QuickActions::Tile::ssh).toolTip(), "ssh root@1.2.3.4");
     QTest::mouseClick(&tile(QuickActions::Tile::ssh), Qt::LeftButton);
-    ASSERT_EQ(opened.urls.size(), 1u);
-    EXPECT_EQ(opened.urls[0], QUrl(QStringLiteral("ssh://root@1.2.3.4")));
+    ASSERT_EQ(world.model.opened.size(), 1u);
+    EXPECT_EQ(world.model.opened[0], QUrl(QStringLiteral("ssh://root@1.2.3.4")));
+}
+
+/// A desktop without a terminal for ssh addresses or without a browser: the row says so under
+/// its tiles, with the command or the address to copy, and keeps saying it until something
+/// opens. Nothing closes the page.
+TEST_F(QuickActionsTest, WhatTheDesktopRefusesIsShownUnderTheRowToCopy) {
+    world.project.sshUser = "deploy";
+    world.project.consoleID = "1234567";
+    addresses("203.0.113.7", std::nullopt);
+    world.poll();
+    open();
+    QWidget* note = findPart<QWidget>(row(), "linkFailure");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    const QString console =
+        QStringLiteral("https://console.example/projects/1234567/servers/42/overview");
+
+    struct Step {
+        const char* what;
+        QuickActions::Tile tile;
+        bool desktopOpens;
+        QUrl asked;
+        std::optional<QString> said;  // none: no note
+        QString shown;                // what the note offers to copy
+    };
+    const Step steps[] = {
+        {"no terminal", QuickActions::Tile::ssh, false, QUrl("ssh://deploy@203.0.113.7"),
+         LinkOpener::refusedCommandText, "ssh deploy@203.0.113.7"},
+        {"no browser", QuickActions::Tile::console, false, QUrl(console),
+         LinkOpener::refusedLinkText, console},
+        {"the browser opens", QuickActions::Tile::console, true, QUrl(console), std::nullopt, ""},
+        {"the terminal refuses again", QuickActions::Tile::ssh, false,
+         QUrl("ssh://deploy@203.0.113.7"), LinkOpener::refusedCommandText,
+         "ssh deploy@203.0.113.7"},
+        {"the terminal opens", QuickActions::Tile::ssh, true, QUrl("ssh://deploy@203.0.113.7"),
+         std::nullopt, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        world.model.desktopOpens = step.desktopOpens;
+        world.model.opened.clear();
+        QTest::mouseClick(&tile(step.tile), Qt::LeftButton);
+        EXPECT_EQ(world.model.opened, std::vector<QUrl>{step.asked});
+        EXPECT_EQ(note->isVisible(), step.said.has_value());
+        EXPECT_TRUE(view->isVisible());
+        if (step.said) {
+            EXPECT_EQ(findPart<QLabel>(row(), "linkFailureText")->text(), *step.said);
+            EXPECT_EQ(findPart<QLabel>(row(), "linkAddress")->text(), step.shown);
+            EXPECT_TRUE(findPart<QLabel>(row(), "linkAddress")->textInteractionFlags() &
+                        Qt::TextSelectableByMouse);
+        }
+    }
+
+    // Both notes as the user sees them under the tiles; the long address stays inside the page.
+    world.model.desktopOpens = false;
+    for (auto [tileName, grab] :
+         {std::pair{QuickActions::Tile::ssh, "quick-actions-ssh-refused"},
+          std::pair{QuickActions::Tile::console, "quick-actions-console-refused"}}) {
+        QTest::mouseClick(&tile(tileName), Qt::LeftButton);
+        auto* shown = findPart<QLabel>(row(), "linkAddress");
+        auto* said = findPart<QLabel>(row(), "linkFailureText");
+        // As tall as the panel's scroll area lets the page be at the panel's width, in each
+        // appearance: every line of the note has its room, nothing is cut or drawn over.
+        inLightAndDark([&](Appearance appearance) {
+            view->resize(390, view->hasHeightForWidth() ? view->heightForWidth(390)
+                                                        : view->sizeHint().height());
+            ASSERT_TRUE(spinUntil([&] {
+                return note->isVisible() && shown->height() > 0 &&
+                       said->height() >= said->heightForWidth(said->width()) &&
+                       shown->height() >= shown->heightForWidth(shown->width());
+            }));
+            EXPECT_LE(note->mapTo(view, QPoint(note->width(), 0)).x(), view->width());
+            QImage image = view->grab(QRect(0, 0, view->width(), 220)).toImage();
+            ASSERT_FALSE(image.isNull());
+            keepGrab(image, QString::fromLatin1(grab), appearance);
+        });
+    }
 }
 
 TEST_F(QuickActionsTest, ABadSshUserOpensNothingFromTheTile) {
@@ -153,7 +209,7 @@ TEST_F(QuickActionsTest, ABadSshUserOpensNothingFromTheTile) {
     world.poll();
     open();
     QTest::mouseClick(&tile(QuickActions::Tile::ssh), Qt::LeftButton);
-    EXPECT_TRUE(opened.urls.empty());
+    EXPECT_TRUE(world.model.opened.empty());
 }
 
 TEST_F(QuickActionsTest, IPv6NetworkBecomesItsFirstAddress) {
@@ -210,8 +266,8 @@ TEST_F(QuickActionsTest, MissingAddressesDisableTheirTilesAndSaySo) {
         QTest::mouseClick(&tile(QuickActions::Tile::ipv4), Qt::LeftButton);
         QTest::mouseClick(&tile(QuickActions::Tile::ssh), Qt::LeftButton);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), c.v4 ? QString("1.2.3.4") : "before");
-        EXPECT_EQ(opened.urls.size(), c.ssh ? 1u : 0u);
-        opened.urls.clear();
+        EXPECT_EQ(world.model.opened.size(), c.ssh ? 1u : 0u);
+        world.model.opened.clear();
         view->state().setCopied(std::nullopt);
     }
 }
@@ -236,10 +292,10 @@ TEST_F(QuickActionsTest, ConsoleAddressAndTooltipWithAndWithoutConsoleID) {
                   QUrl(c.url));
         open();
         EXPECT_EQ(tile(QuickActions::Tile::console).help(), c.help);
-        opened.urls.clear();
+        world.model.opened.clear();
         QTest::mouseClick(&tile(QuickActions::Tile::console), Qt::LeftButton);
-        ASSERT_EQ(opened.urls.size(), 1u);
-        EXPECT_EQ(opened.urls[0], QUrl(c.url));
+        ASSERT_EQ(world.model.opened.size(), 1u);
+        EXPECT_EQ(world.model.opened[0], QUrl(c.url));
     }
 }
 
@@ -368,5 +424,3 @@ TEST_F(QuickActionsTest, GrabsOfTheRowAndHeaderInLightAndDark) {
 
 }  // namespace
 }  // namespace corvane::testing
-
-#include "QuickActionsTest.moc"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corvane/kit/Format.h"
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/shell/app/Updates.h"
 #include "corvane/shell/app/UpdatesAboutModel.h"
@@ -258,15 +259,15 @@ TEST_F(AboutPageTest, ALinkTheDesktopRefusesShowsItsAddressToCopy) {
         EXPECT_EQ(model->asked.size(), asked + (step.button == 2 ? 0u : 1u));
         EXPECT_EQ(failure->isVisible(), step.address.has_value());
         if (step.address) {
-            EXPECT_EQ(findPart<FormText>(about, "linkAddress")->text(), *step.address);
+            EXPECT_EQ(findPart<QLabel>(about, "linkAddress")->text(), *step.address);
             EXPECT_EQ(findPart<QLabel>(about, "linkFailureText")->text(),
-                      AboutPage::linkFailedText);
+                      LinkOpener::refusedLinkText);
         }
     }
     // The address can be selected and copied, by mouse and by keyboard.
-    EXPECT_TRUE(findPart<FormText>(about, "linkAddress")->textInteractionFlags() &
+    EXPECT_TRUE(findPart<QLabel>(about, "linkAddress")->textInteractionFlags() &
                 Qt::TextSelectableByMouse);
-    EXPECT_TRUE(findPart<FormText>(about, "linkAddress")->textInteractionFlags() &
+    EXPECT_TRUE(findPart<QLabel>(about, "linkAddress")->textInteractionFlags() &
                 Qt::TextSelectableByKeyboard);
     EXPECT_EQ(model->asked.back(), QUrl(QStringLiteral("https://chat.example.org/room")));
 

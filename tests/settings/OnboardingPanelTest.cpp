@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -36,7 +38,13 @@ protected:
     PopoverView& open() {
         PanelPages pages;
         pages.onboarding = [this](bool canCancel, std::function<void(bool)> done) {
-            return new OnboardingView(checker, addingTo(world.store), canCancel, std::move(done));
+            return new OnboardingView(
+                checker, addingTo(world.store),
+                [this](const QUrl& address) {
+                    opened.push_back(address);
+                    return desktopOpens;
+                },
+                canCancel, std::move(done));
         };
         view = new PopoverView(world.model, world.actions, std::move(pages), world.clock, &window);
         window.setLayout(new QVBoxLayout);
@@ -62,6 +70,9 @@ protected:
     CheckToken checker = checkingThrough([this] { return transport; });
     QWidget window;
     PopoverView* view = nullptr;
+    /// Whether the desktop takes the links the page opens, and the ones it was asked to open.
+    bool desktopOpens = true;
+    std::vector<QUrl> opened;
 };
 
 TEST_F(OnboardingPanelTest, TheFirstProjectIsAddedWithoutAWayOut) {
@@ -78,6 +89,27 @@ TEST_F(OnboardingPanelTest, TheFirstProjectIsAddedWithoutAWayOut) {
     ASSERT_EQ(world.store.projects().size(), 1u);
     EXPECT_EQ(world.store.projects().front().name, "Shop");
     EXPECT_FALSE(view->state().adding);
+}
+
+/// The panel's page over a desktop without a browser: the page says so under its links and the
+/// panel stays on it; over one with a browser the note goes.
+TEST_F(OnboardingPanelTest, ARefusedLinkLeavesThePanelOnThePageWithTheAddress) {
+    open();
+    ASSERT_EQ(view->page(), PanelPage::onboarding);
+    for (bool accepts : {false, true}) {
+        SCOPED_TRACE(accepts ? "a browser" : "no browser");
+        desktopOpens = accepts;
+        opened.clear();
+        findPart<QAbstractButton>(*sheet(), "consoleLink")->click();
+        EXPECT_EQ(opened, std::vector<QUrl>{consoleProjectsAddress()});
+        EXPECT_EQ(view->page(), PanelPage::onboarding);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(findPart<QWidget>(*sheet(), "linkFailure")->isVisible(), !accepts);
+        if (!accepts) {
+            EXPECT_EQ(findPart<QLabel>(*sheet(), "linkAddress")->text(),
+                      consoleProjectsAddress().toString());
+        }
+    }
 }
 
 TEST_F(OnboardingPanelTest, WithAProjectAddingCanBeCancelledOrFinished) {

@@ -1,7 +1,6 @@
 #include "corvane/settings/OnboardingView.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +17,7 @@
 
 #include "corvane/CorvaneConfig.h"
 #include "corvane/core/Projects.h"
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "settings/TokenSheetCases.h"
 #include "support/Gate.h"
@@ -35,23 +35,12 @@ using fernhold::testing::FakeTransport;
 
 const QString keyringText = QStringLiteral("The token could not be saved to the keyring.");
 
-/// Records the addresses that links hand to the desktop instead of opening them.
-class OnboardingUrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    std::vector<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.push_back(url); }
-};
-
 class OnboardingViewTest : public ::testing::Test {
 protected:
     std::unique_ptr<OnboardingView> sheet(bool canCancel = true) {
-        auto view =
-            std::make_unique<OnboardingView>(checker, addingTo(store), canCancel,
-                                             [this](bool added) { doneCalls.push_back(added); });
+        auto view = std::make_unique<OnboardingView>(
+            checker, addingTo(store), openingOnDesktop(), canCancel,
+            [this](bool added) { doneCalls.push_back(added); });
         view->resize(390, view->sizeHint().height());
         view->show();
         return view;
@@ -77,6 +66,17 @@ protected:
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     CheckToken checker = checkingThrough([this] { return transport; });
     std::vector<bool> doneCalls;
+
+    /// A desktop that takes the links it is asked to open (`desktopOpens`) or refuses them; each
+    /// address asked for is kept in `opened`.
+    OnboardingView::OpenAddress openingOnDesktop() {
+        return [this](const QUrl& address) {
+            opened.push_back(address);
+            return desktopOpens;
+        };
+    }
+    bool desktopOpens = true;
+    std::vector<QUrl> opened;
 };
 
 TEST_F(OnboardingViewTest, EveryOutcomeOfTheTokenTest) {
@@ -299,9 +299,6 @@ TEST_F(OnboardingViewTest, AProviderCodeShowsAsPlainText) {
 }
 
 TEST_F(OnboardingViewTest, TheLinksOpenTheConsoleAndTheTokenGuide) {
-    OnboardingUrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
     auto view = sheet();
     EXPECT_EQ(findPart<QAbstractButton>(*view, "consoleLink")->text(),
               QStringLiteral("Hetzner Console"));
@@ -309,10 +306,60 @@ TEST_F(OnboardingViewTest, TheLinksOpenTheConsoleAndTheTokenGuide) {
               QStringLiteral("How to create a token"));
     findPart<QAbstractButton>(*view, "consoleLink")->click();
     findPart<QAbstractButton>(*view, "docsLink")->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    EXPECT_EQ(catcher.opened, (std::vector<QUrl>{consoleProjectsAddress(),
-                                                 QUrl(QString::fromUtf8(config::tokenDocsUrl))}));
+    EXPECT_EQ(opened, (std::vector<QUrl>{consoleProjectsAddress(),
+                                         QUrl(QString::fromUtf8(config::tokenDocsUrl))}));
+    EXPECT_FALSE(findPart<QWidget>(*view, "linkFailure")->isVisible());
+}
+
+/// A desktop without a browser: the sheet says so under the links with the address to copy, and
+/// stays as it was, fields and all, until a link opens.
+TEST_F(OnboardingViewTest, ALinkTheDesktopRefusesShowsItsAddressInTheSheet) {
+    auto view = sheet();
+    fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
+    const QUrl docs(QString::fromUtf8(config::tokenDocsUrl));
+    struct Step {
+        const char* what;
+        const char* link;
+        bool desktopOpens;
+        QUrl address;
+        bool refused;
+    };
+    const Step steps[] = {
+        {"console refused", "consoleLink", false, consoleProjectsAddress(), true},
+        {"guide refused", "docsLink", false, docs, true},
+        {"guide opens", "docsLink", true, docs, false},
+        {"console refused again", "consoleLink", false, consoleProjectsAddress(), true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        desktopOpens = step.desktopOpens;
+        opened.clear();
+        findPart<QAbstractButton>(*view, step.link)->click();
+        EXPECT_EQ(opened, std::vector<QUrl>{step.address});
+        EXPECT_EQ(findPart<QWidget>(*view, "linkFailure")->isVisible(), step.refused);
+        if (step.refused) {
+            EXPECT_EQ(findPart<QLabel>(*view, "linkFailureText")->text(),
+                      LinkOpener::refusedLinkText);
+            EXPECT_EQ(findPart<QLabel>(*view, "linkAddress")->text(), step.address.toString());
+        }
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_TRUE(doneCalls.empty());
+        EXPECT_EQ(findPart<QLineEdit>(*view, "nameField")->text(), QStringLiteral("Shop"));
+    }
+    // The sheet grows by the note, as its window does.
+    view->resize(390,
+                 view->hasHeightForWidth() ? view->heightForWidth(390) : view->sizeHint().height());
+    auto* shown = findPart<QLabel>(*view, "linkAddress");
+    auto* said = findPart<QLabel>(*view, "linkFailureText");
+    ASSERT_TRUE(spinUntil([&] { return shown->height() > 0; }));
+    EXPECT_GE(said->height(), said->heightForWidth(said->width()));
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+    view->setAutoFillBackground(true);
+    inLightAndDark([&](Appearance appearance) {
+        QImage image = view->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        keepGrab(image, QStringLiteral("onboarding-link-refused"), appearance);
+    });
 }
 
 // Writes grabs of the sheet in light and dark to CORVANE_GRAB_DIR when it is set, to look at;
@@ -348,5 +395,3 @@ TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
 
 }  // namespace
 }  // namespace corvane::testing
-
-#include "OnboardingViewTest.moc"

@@ -90,6 +90,15 @@ public:
     void update(const QUuid& id, const std::function<void(Project&)>& change) override {
         inner_.update(id, change);
     }
+
+    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them;
+    /// each address asked for is kept in `opened`.
+    bool openAddress(const QUrl& address) override {
+        opened.push_back(address);
+        return desktopOpens;
+    }
+    bool desktopOpens = true;
+    std::vector<QUrl> opened;
     /// How often the window asked for the project list.
     mutable int projectReads = 0;
 

@@ -16,6 +16,7 @@
 
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
+#include "corvane/kit/ListPlaceholders.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
 #include "corvane/settings/ReplaceTokenView.h"
@@ -68,6 +69,24 @@ TEST_F(SettingsViewTokenTest, AddingAProject) {
     EXPECT_EQ(projectRows(*view), QStringList{"Shop"});
     ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);
     EXPECT_EQ(findPart<ProjectForm>(*view, "projectForm")->project().id, shop);
+}
+
+/// The add sheet's links open through the window's model; a refusal is said in the sheet, which
+/// stays open.
+TEST_F(SettingsViewTokenTest, TheAddSheetsLinksOpenThroughTheModel) {
+    auto view = makeView();
+    findPart<QToolButton>(*view, "addButton")->click();
+    OnboardingView* sheet = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
+    ASSERT_NE(sheet, nullptr);
+    for (bool accepts : {false, true}) {
+        SCOPED_TRACE(accepts ? "a browser" : "no browser");
+        settingsModel.desktopOpens = accepts;
+        settingsModel.opened.clear();
+        findPart<QAbstractButton>(*sheet, "consoleLink")->click();
+        EXPECT_EQ(settingsModel.opened, std::vector<QUrl>{consoleProjectsAddress()});
+        EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), sheet);
+        EXPECT_EQ(findPart<QWidget>(*sheet, "linkFailure")->isVisible(), !accepts);
+    }
 }
 
 TEST_F(SettingsViewTokenTest, AReplacedTokenRebuildsThePollerWithItsAccess) {

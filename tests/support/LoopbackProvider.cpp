@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -32,8 +33,23 @@ std::string providerFileText(const std::string& path) {
     return text.str();
 }
 
-json providerServer(std::int64_t id) {
-    return serverJson(id, {.namePrefix = "node-", .priceLocations = {"fsn1", "nbg1", "hel1"}});
+json providerServer(std::int64_t id, bool lifelike) {
+    json server =
+        serverJson(id, {.namePrefix = "node-", .priceLocations = {"fsn1", "nbg1", "hel1"}});
+    if (lifelike) {
+        const std::string n = std::to_string(id);
+        server["name"] = "production-database-replica-" + n +
+                         "-<b>bold</b>&amp;\"quoted\"-'single'-%s%n%d-\u202Eevil\u202C-"
+                         "\U0001F525\U0001F680-na\u0308i\u0308ve-\u540D\u524D-" +
+                         std::string(60, 'w') + "-" + n;
+        if (id % 11 == 0 && id % 7 != 0) {
+            server["status"] = "starting";
+        }
+        if (id % 6 == 0) {
+            server["outgoing_traffic"] = 19791209299968LL + id;  // 90% of the included traffic
+        }
+    }
+    return server;
 }
 
 json providerPagination(int page, int last, int total) {
@@ -45,8 +61,9 @@ json providerPagination(int page, int last, int total) {
             {"total_entries", total}};
 }
 
-/// An hour of samples a minute apart ending now, in every series a metrics answer carries.
-std::string providerMetrics() {
+/// An hour of samples a minute apart ending now, in every series a metrics answer carries; a busy
+/// server's CPU is above 95% of its three cores.
+std::string providerMetrics(bool busy) {
     const auto end = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
@@ -57,7 +74,8 @@ std::string providerMetrics() {
           "network.0.bandwidth.in", "network.0.bandwidth.out"}) {
         json values = json::array();
         for (int i = 0; i < 60; ++i) {
-            values.push_back({end - (59 - i) * 60, std::to_string(10 + i % 7) + ".5"});
+            const int base = busy && std::string_view(name) == "cpu" ? 288 : 10;
+            values.push_back({end - (59 - i) * 60, std::to_string(base + i % 7) + ".5"});
         }
         series[name] = {{"values", values}};
     }
@@ -74,16 +92,18 @@ std::string providerMetrics() {
 
 }  // namespace
 
-LoopbackProvider::LoopbackProvider(std::map<std::string, int> serversByToken)
+LoopbackProvider::LoopbackProvider(std::map<std::string, int> serversByToken, bool lifelike)
     : serversByToken_(std::move(serversByToken)),
-      metrics_(providerMetrics()),
+      lifelike_(lifelike),
+      metrics_(providerMetrics(false)),
+      busyMetrics_(providerMetrics(true)),
       pricing_(providerFileText(std::string(CORVANE_TEST_DATA) + "/models/pricing.json")) {}
 
 std::string LoopbackProvider::serversPage(int servers, int page) const {
     const int last = std::max(1, (servers + 49) / 50);
     json list = json::array();
     for (int i = (page - 1) * 50; i < std::min(servers, page * 50); ++i) {
-        list.push_back(providerServer(i + 1));
+        list.push_back(providerServer(i + 1, lifelike_));
     }
     return json({{"servers", list},
                  {"meta", {{"pagination", providerPagination(page, last, servers)}}}})
@@ -115,7 +135,10 @@ void LoopbackProvider::install(httplib::Server& routes) {
             int page = request.has_param("page") ? std::stoi(request.get_param_value("page")) : 1;
             response.set_content(serversPage(project->second, page), "application/json");
         } else if (path.ends_with("/metrics")) {
-            response.set_content(metrics_, "application/json");
+            // "servers/<id>/metrics"
+            const long id = std::atol(path.c_str() + path.find('/') + 1);
+            response.set_content(lifelike_ && id % 5 == 0 ? busyMetrics_ : metrics_,
+                                 "application/json");
         } else if (path == "pricing") {
             response.set_content(pricing_, "application/json");
         } else {

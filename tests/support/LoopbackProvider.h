@@ -22,9 +22,14 @@ namespace fernhold::testing {
 /// ("Bearer <token>"): each token's project has the given number of servers (every seventh one
 /// off), an hour of metrics per server, no other resources, and the price list of the test data.
 /// An unknown token gets 401.
+///
+/// A lifelike fleet carries what real ones do: long names full of markup, right-to-left marks,
+/// format directives, quotes and emoji; besides the servers that are off, every eleventh one
+/// starting; every fifth server busy above 95% of its cores for the whole hour and every sixth
+/// past 90% of its included traffic.
 class LoopbackProvider {
 public:
-    explicit LoopbackProvider(std::map<std::string, int> serversByToken);
+    explicit LoopbackProvider(std::map<std::string, int> serversByToken, bool lifelike = false);
 
     /// Adds the routes under "/v1".
     void install(httplib::Server& routes);
@@ -39,7 +44,9 @@ private:
     std::string serversPage(int servers, int page) const;
 
     std::map<std::string, int> serversByToken_;
+    bool lifelike_;
     std::string metrics_;
+    std::string busyMetrics_;
     std::string pricing_;
     std::atomic<long long> delayMs_{0};
     std::atomic<int> requests_{0};

@@ -5,8 +5,10 @@
 namespace corvane {
 
 AgentStoreAgentSetupModel::AgentStoreAgentSetupModel(AgentStore& agents,
-                                                     std::shared_ptr<Clock> clock, QObject* parent)
-    : AgentSetupModel(parent), agents_(agents), clock_(std::move(clock)) {
+                                                     std::shared_ptr<Clock> clock,
+                                                     std::function<bool(const QUrl&)> open,
+                                                     QObject* parent)
+    : AgentSetupModel(parent), agents_(agents), clock_(std::move(clock)), open_(std::move(open)) {
     connect(&agents_, &AgentStore::linksChanged, this, &AgentSetupModel::changed);
     connect(&agents_, &AgentStore::statesChanged, this, &AgentSetupModel::changed);
     connect(&agents_, &AgentStore::keysChanged, this, &AgentSetupModel::changed);
@@ -76,6 +78,9 @@ QFuture<void> AgentStoreAgentSetupModel::tryRotation(const QUuid& project, std::
 }
 void AgentStoreAgentSetupModel::cancelRotation(const QUuid& project, std::int64_t server) {
     agents_.cancelRotation(project, server);
+}
+bool AgentStoreAgentSetupModel::openAddress(const QUrl& address) {
+    return open_ && open_(address);
 }
 void AgentStoreAgentSetupModel::pairAgain(const QUuid& project, std::int64_t server) {
     agents_.pairAgain(project, server);

@@ -41,6 +41,7 @@
 #include "corvane/shell/app/AgentStoreDockerPanelModel.h"
 #include "corvane/shell/app/AppSnapshotHost.h"
 #include "corvane/shell/app/DesktopCompositing.h"
+#include "corvane/shell/app/DesktopOpen.h"
 #include "corvane/shell/app/MonitorAlertsModel.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
@@ -294,7 +295,7 @@ QWidget* CorvaneApp::makePanel() {
             check,
             [store](const std::string& name, const std::string& token,
                     fernhold::TokenAccess access) { return store->add(name, token, access); },
-            canCancel, std::move(done));
+            openOnDesktop, canCancel, std::move(done));
     };
     pages.lock = [monitor] {
         return new LockView(

@@ -7,6 +7,7 @@
 #include "corvane/core/Projects.h"
 #include "corvane/core/SettingsStore.h"
 #include "corvane/core/UptimeStore.h"
+#include "corvane/shell/app/DesktopOpen.h"
 #include "fernhold/client/HetznerError.h"
 
 namespace corvane {
@@ -156,6 +157,10 @@ fernhold::CostEstimator MonitorServerPageModel::costEstimator(const QUuid& proje
 
 QString MonitorServerPageModel::consoleBase() const {
     return QString::fromUtf8(config::consoleBase);
+}
+
+bool MonitorServerPageModel::openAddress(const QUrl& address) {
+    return openOnDesktop(address);
 }
 
 }  // namespace corvane

@@ -53,6 +53,7 @@ public:
     std::optional<fernhold::CostReport> costReport(const QUuid& project) const override;
     fernhold::CostEstimator costEstimator(const QUuid& project) const override;
     QString consoleBase() const override;
+    bool openAddress(const QUrl& address) override;
 
 private:
     Monitor& monitor_;

@@ -3,6 +3,7 @@
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
+#include "corvane/shell/app/DesktopOpen.h"
 
 #include <utility>
 
@@ -55,6 +56,10 @@ QFuture<Outcome<Done>> MonitorSettingsModel::remove(const QUuid& id) {
 
 void MonitorSettingsModel::update(const QUuid& id, const std::function<void(Project&)>& change) {
     store_.update(id, change);
+}
+
+bool MonitorSettingsModel::openAddress(const QUrl& address) {
+    return openOnDesktop(address);
 }
 
 }  // namespace corvane

@@ -1,35 +1,96 @@
 #include "corvane/shell/app/Updates.h"
 
-#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/kit/LinkOpener.h"
+#include "corvane/shell/app/DesktopOpen.h"
 
 namespace corvane {
 
+namespace {
+
+/// The dialog of an available update: what is new, and "Download" and "Later". A message box
+/// closes on any of its buttons, so this one is built apart: it stays open when the desktop
+/// refuses the download page.
+QDialog* updatesAvailableDialog(const UpdateCheckResult& result,
+                                std::function<bool(const QUrl&)> open) {
+    auto* dialog = new QDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Corvane"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(16);
+    auto* icon = new QLabel(dialog);
+    const int side = dialog->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, dialog);
+    icon->setPixmap(dialog->style()
+                        ->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, dialog)
+                        .pixmap(side, side));
+    body->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(8);
+    const auto line = [dialog](const QString& text) {
+        auto* label = new QLabel(text, dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        return label;
+    };
+    texts->addWidget(line(QStringLiteral("Corvane %1 is available.").arg(result.version)));
+    texts->addWidget(
+        line(QStringLiteral("You have version %1. The download page opens in your browser.")
+                 .arg(Updates::version())));
+    auto* opener = new LinkOpener(std::move(open), ThemeColor::panel, dialog);
+    texts->addWidget(opener);
+    body->addLayout(texts, 1);
+    column->addLayout(body);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* download =
+        buttons->addButton(QStringLiteral("Download"), QDialogButtonBox::ActionRole);
+    download->setObjectName(QStringLiteral("downloadButton"));
+    download->setDefault(true);
+    QPushButton* later = buttons->addButton(QStringLiteral("Later"), QDialogButtonBox::RejectRole);
+    later->setObjectName(QStringLiteral("laterButton"));
+    column->addWidget(buttons);
+    const QUrl page = result.page;
+    QObject::connect(download, &QPushButton::clicked, dialog, [dialog, opener, page] {
+        if (opener->openLink(page)) {
+            dialog->accept();
+        }
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return dialog;
+}
+
+}  // namespace
+
 void Updates::presentInDialog(const UpdateCheckResult& result) {
+    QDialog* dialog = resultDialog(result, openOnDesktop);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+QDialog* Updates::resultDialog(const UpdateCheckResult& result,
+                               std::function<bool(const QUrl&)> open) {
+    if (result.kind == UpdateCheckResult::Kind::available) {
+        return updatesAvailableDialog(result, std::move(open));
+    }
     auto* box = new QMessageBox;
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QStringLiteral("Corvane"));
     box->setTextFormat(Qt::PlainText);
     switch (result.kind) {
-        case UpdateCheckResult::Kind::available: {
-            box->setIcon(QMessageBox::Information);
-            box->setText(QStringLiteral("Corvane %1 is available.").arg(result.version));
-            box->setInformativeText(
-                QStringLiteral("You have version %1. The download page opens in your browser.")
-                    .arg(Updates::version()));
-            QPushButton* download =
-                box->addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
-            box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
-            const QUrl page = result.page;
-            QObject::connect(download, &QPushButton::clicked, box,
-                             [page] { QDesktopServices::openUrl(page); });
+        case UpdateCheckResult::Kind::available:
             break;
-        }
         case UpdateCheckResult::Kind::upToDate:
             box->setIcon(QMessageBox::Information);
             box->setText(
@@ -43,9 +104,7 @@ void Updates::presentInDialog(const UpdateCheckResult& result) {
             box->addButton(QMessageBox::Ok);
             break;
     }
-    box->show();
-    box->raise();
-    box->activateWindow();
+    return box;
 }
 
 Updates::Updates(std::shared_ptr<DefaultsStore> defaults, QObject* parent)

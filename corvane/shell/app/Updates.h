@@ -3,10 +3,13 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "corvane/core/UpdateChecker.h"
+
+class QDialog;
 
 namespace corvane {
 
@@ -41,8 +44,14 @@ public:
     /// True when CORVANE_DEV is set, whatever its value.
     static bool isDev();
 
-    /// Shows a result in a small dialog whose "Download" button opens the page in the browser.
+    /// Shows a result in a small dialog (`resultDialog`) whose "Download" button opens the page
+    /// through the desktop.
     static void presentInDialog(const UpdateCheckResult& result);
+    /// The dialog for a result, not yet shown; it deletes itself once closed. For an available
+    /// update its "Download" button opens the page through `open` and closes the dialog; when the
+    /// desktop refuses the page, the dialog stays and says so with the page's address to copy.
+    static QDialog* resultDialog(const UpdateCheckResult& result,
+                                 std::function<bool(const QUrl&)> open);
 
     /// The checker for a feed address, presenting in the dialog, or none when the address is
     /// empty or `dev` is set.

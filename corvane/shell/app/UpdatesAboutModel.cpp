@@ -1,7 +1,6 @@
 #include "corvane/shell/app/UpdatesAboutModel.h"
 
-#include <QDesktopServices>
-
+#include "corvane/shell/app/DesktopOpen.h"
 #include "corvane/shell/app/Updates.h"
 
 namespace corvane {
@@ -45,7 +44,7 @@ void UpdatesAboutModel::refresh() {
 }
 
 bool UpdatesAboutModel::openAddress(const QUrl& address) {
-    return QDesktopServices::openUrl(address);
+    return openOnDesktop(address);
 }
 
 }  // namespace corvane

@@ -241,6 +241,61 @@ TEST(JsonReaderTest, ReadersKnowTheirPathAfterTheReadersThatMadeThem) {
     EXPECT_EQ(failure([&] { inner->get<bool>("a.b"); }).path(), "nested.key with space.a.b");
 }
 
+TEST(JsonReaderTest, VisitedElementsAndMembersKeptBeyondTheVisitKeepTheirPlace) {
+    const JsonReader list = JsonReader::parse(document).member("nested").member("list");
+    std::vector<std::size_t> indexes;
+    std::vector<JsonReader> kept;
+    list.forEachElement([&](std::size_t index, const JsonReader& row) {
+        indexes.push_back(index);
+        kept.push_back(row);
+    });
+    EXPECT_EQ(indexes, (std::vector<std::size_t>{0, 1}));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].array<std::int64_t>(), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(kept[1].path(), "nested.list[1]");
+    EXPECT_EQ(kept[1].element(1).value<std::string>(), "four");
+
+    std::vector<std::pair<std::string, JsonReader>> members;
+    JsonReader::parse(document).member("nested").forEachMember(
+        [&](const std::string& key, const JsonReader& member) {
+            members.emplace_back(key, member);
+        });
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].second.path(), "nested.list");
+    EXPECT_EQ(members[1].second.path(), "nested.key with space");
+    EXPECT_EQ(members[1].second.member("a.b").value<int>(), 5);
+
+    // What is not an array fails before any element is visited, like elements().
+    bool visited = false;
+    auto notAList = failure([&] {
+        JsonReader::parse(document).member("name").forEachElement(
+            [&](std::size_t, const JsonReader&) { visited = true; });
+    });
+    EXPECT_FALSE(visited);
+    EXPECT_EQ(notAList.description(), R"(Wrong type at "name": Expected an array but found "box")");
+}
+
+TEST(JsonReaderTest, DocumentsStillReadSurviveTheTextsParsedAfterThem) {
+    // A thread parses each text into the last document it parsed when no reader holds that any
+    // more; one that readers hold must stay as it was.
+    const JsonReader first = JsonReader::parse(R"({"name": "first", "list": [1, 2, 3]})");
+    const std::string_view firstName = first.get<std::string_view>("name");
+    std::optional<JsonReader> second = JsonReader::parse(R"({"name": "second"})");
+    EXPECT_THROW(JsonReader::parse(R"({"name": )"), DecodingError);
+    second.reset();
+    const JsonReader third = JsonReader::parse(R"({"other": [[[{"name": "third"}]]]})");
+    const JsonReader fourth = JsonReader::parse(R"([{"name": "fourth"}])");
+
+    EXPECT_EQ(firstName, "first");
+    EXPECT_EQ(first.get<std::string>("name"), "first");
+    EXPECT_EQ(first.getArray<int>("list"), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(failure([&] { first.member("list").element(1).value<bool>(); }).path(), "list[1]");
+    const JsonReader deep = third.member("other").element(0).element(0).element(0);
+    EXPECT_EQ(deep.get<std::string>("name"), "third");
+    EXPECT_EQ(deep.path(), "other[0][0][0]");
+    EXPECT_EQ(fourth.element(0).get<std::string>("name"), "fourth");
+}
+
 TEST(JsonReaderTest, IntegersBeyondSixtyFourBitsFailOnlyTheMemberThatReadsThem) {
     // A number beyond a double's range fails the whole text.
     auto bad =

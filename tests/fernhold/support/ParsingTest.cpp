@@ -3,6 +3,8 @@
 #include "support/EnvironmentSkip.h"
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "fernhold/support/Hex.h"
 #include "fernhold/support/Parsing.h"
@@ -39,13 +41,91 @@ TEST(ParsingTest, StrictIntegers) {
 }
 
 TEST(ParsingTest, WholeTextDoubles) {
-    EXPECT_EQ(parseDouble("1.5"), 1.5);
-    EXPECT_EQ(parseDouble("-2e3"), -2000.0);
-    EXPECT_EQ(parseDouble("+7"), 7.0);
-    EXPECT_TRUE(std::isinf(parseDouble("inf").value()));
-    for (const char* bad : {"", " 1", "1 ", "1,5", "abc", "1.5x"}) {
-        EXPECT_EQ(parseDouble(bad), std::nullopt) << '"' << bad << '"';
+    // What the C library's strtod reads in the C locale when the whole text is the number.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double smallest = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        const char* text;
+        std::optional<double> value;  // absent: refused; NaN: any NaN
+    };
+    const Case cases[] = {
+        {"1.5", 1.5},
+        {"-2e3", -2000.0},
+        {"+7", 7.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"-.5", -0.5},
+        {"1E+5", 100000.0},
+        {"0001", 1.0},
+        {"-0", -0.0},
+        {"9007199254740993", 9007199254740992.0},
+        {"1.00000000000000011102230246251565404236316680908203126", 1.0000000000000002},
+        // Hexadecimal, after an optional sign.
+        {"0x1p4", 16.0},
+        {"-0X1P+4", -16.0},
+        {"+0x.8", 0.5},
+        {"0x10", 16.0},
+        {"0x1p-1074", smallest},
+        // Words, in any case.
+        {"inf", inf},
+        {"-Infinity", -inf},
+        {"+INF", inf},
+        {"nan", std::numeric_limits<double>::quiet_NaN()},
+        {"-NaN(7)", std::numeric_limits<double>::quiet_NaN()},
+        // Beyond the range of a double: an infinity, zero or the smallest denormal.
+        {"1e999", inf},
+        {"-1.7976931348623159e308", -inf},
+        {"0x1p1024", inf},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"2.5e-324", smallest},
+        {"0x1p-1075", 0.0},
+        // Refused.
+        {"", std::nullopt},
+        {" 1", std::nullopt},
+        {"\t1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1,5", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.5x", std::nullopt},
+        {".", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"+-1", std::nullopt},
+        {"-+1", std::nullopt},
+        {"++1", std::nullopt},
+        {"--1", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e+", std::nullopt},
+        {"0x", std::nullopt},
+        {"0xp3", std::nullopt},
+        {"0x1p", std::nullopt},
+        {"0x-1", std::nullopt},
+        {"0xinf", std::nullopt},
+        {"0x0x1", std::nullopt},
+        {"infin", std::nullopt},
+        {"nan(", std::nullopt},
+        {"nan(a b)", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        const auto parsed = parseDouble(c.text);
+        ASSERT_EQ(parsed.has_value(), c.value.has_value());
+        if (!c.value) {
+            continue;
+        }
+        if (std::isnan(*c.value)) {
+            EXPECT_TRUE(std::isnan(*parsed));
+            EXPECT_EQ(std::signbit(*parsed), c.text[0] == '-');
+        } else {
+            EXPECT_EQ(*parsed, *c.value);
+            EXPECT_EQ(std::signbit(*parsed), std::signbit(*c.value));
+        }
     }
+    // A number may end where the view ends, inside a longer text.
+    EXPECT_EQ(parseDouble(std::string_view("2.5e1x", 5)), 25.0);
+    EXPECT_EQ(parseDouble(std::string_view("0x1p4", 4)), std::nullopt);
+    EXPECT_EQ(parseDouble(std::string_view("1\0", 2)), std::nullopt);
 }
 
 TEST(ParsingTest, DoublesIgnoreTheUserLocale) {

@@ -1,17 +1,27 @@
 #include "corvane/shell/app/Updates.h"
 
 #include <atomic>
+#include <vector>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/LinkOpener.h"
 #include "support/core/Fakes.h"
 #include "support/core/LoopbackFeed.h"
+#include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Parts.h"
 
 namespace corvane {
 namespace {
 
+using testing::findPart;
 using testing::LoopbackFeed;
 
 TEST(UpdatesTest, NoFeedOrADevelopmentRunMeansNoController) {
@@ -77,6 +87,82 @@ TEST(UpdatesTest, CheckingByHandRefreshesTheWrapperOnceAnswered) {
     EXPECT_EQ(updates.lastCheck(), clock->now());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(feed.requests, 1);
+}
+
+/// The dialog of an available update over a desktop that refuses the download page and one
+/// that opens it: refused, the dialog stays and shows the page's address to copy; opened, it
+/// closes. "Later" closes it without asking the desktop.
+TEST(UpdatesTest, TheDownloadPageTheDesktopRefusesIsShownInTheDialog) {
+    UpdateCheckResult result;
+    result.kind = UpdateCheckResult::Kind::available;
+    result.version = QStringLiteral("9.1.0");
+    result.page = QUrl(QStringLiteral("https://example.org/corvane/releases/9.1.0"));
+    bool desktopOpens = false;
+    std::vector<QUrl> asked;
+    const auto desktop = [&](const QUrl& address) {
+        asked.push_back(address);
+        return desktopOpens;
+    };
+
+    QPointer<QDialog> dialog = Updates::resultDialog(result, desktop);
+    ASSERT_TRUE(dialog);
+    dialog->show();
+    QStringList texts;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            texts << label->text();
+        }
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Corvane 9.1.0 is available.")))
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("You have version %1. The download page opens in your browser.")
+            .arg(Updates::version())));
+    EXPECT_FALSE(findPart<QWidget>(*dialog, "linkFailure")->isVisible());
+
+    auto* download = findPart<QPushButton>(*dialog, "downloadButton");
+    ASSERT_NE(download, nullptr);
+    EXPECT_EQ(download->text(), QStringLiteral("Download"));
+    download->click();
+    EXPECT_EQ(asked, std::vector<QUrl>{result.page});
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(findPart<QWidget>(*dialog, "linkFailure")->isVisible());
+    EXPECT_EQ(findPart<QLabel>(*dialog, "linkFailureText")->text(), LinkOpener::refusedLinkText);
+    EXPECT_EQ(findPart<QLabel>(*dialog, "linkAddress")->text(), result.page.toString());
+    dialog->adjustSize();
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return findPart<QLabel>(*dialog, "linkAddress")->height() > 0; }));
+    for (const char* line : {"linkFailureText", "linkAddress"}) {
+        auto* label = findPart<QLabel>(*dialog, line);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << line;
+    }
+    testing::inLightAndDark([&](Appearance appearance) {
+        const QImage image = dialog->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        testing::keepGrab(image, QStringLiteral("update-download-refused"), appearance);
+    });
+
+    desktopOpens = true;
+    download->click();
+    EXPECT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+
+    // "Later": closed, and the desktop was not asked.
+    asked.clear();
+    QPointer<QDialog> later = Updates::resultDialog(result, desktop);
+    later->show();
+    findPart<QPushButton>(*later, "laterButton")->click();
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->isVisible());
+    EXPECT_EQ(later->result(), QDialog::Rejected);
+    EXPECT_TRUE(asked.empty());
+    // Closed, each deletes itself.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(later.isNull());
 }
 
 }  // namespace

@@ -173,6 +173,15 @@ public:
     }
     QString consoleBase() const override { return QStringLiteral("https://console.example"); }
 
+    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them;
+    /// each address asked for is kept in `opened`.
+    bool openAddress(const QUrl& address) override {
+        opened.push_back(address);
+        return desktopOpens;
+    }
+    bool desktopOpens = true;
+    std::vector<QUrl> opened;
+
     /// How often the page asked for its server's polled record.
     mutable int polledReads = 0;
 

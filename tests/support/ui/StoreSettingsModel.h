@@ -48,6 +48,15 @@ public:
         store_.update(id, change);
     }
 
+    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them;
+    /// each address asked for is kept in `opened`.
+    bool openAddress(const QUrl& address) override {
+        opened.push_back(address);
+        return desktopOpens;
+    }
+    bool desktopOpens = true;
+    std::vector<QUrl> opened;
+
     /// The servers a poll of the project found.
     void setServers(const QUuid& project, std::vector<fernhold::Server> servers) {
         servers_[project] = std::move(servers);

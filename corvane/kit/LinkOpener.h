@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+#include "corvane/kit/Theme.h"
+
+class QLabel;
+
+namespace corvane {
+
+/// Opens the addresses of a place's links and commands through the desktop, and says so in that
+/// place when the desktop refuses one (no browser, no handler for ssh addresses): a short line in
+/// red and, under it, the address or the command as selectable text to copy. The piece is that
+/// note, hidden until a refusal and again once an address opens; the place puts it under what
+/// the user clicks. Main thread only.
+///
+/// Its parts are named "linkFailure" (the piece), "linkFailureText" and "linkAddress".
+class LinkOpener final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// Asks the desktop to open an address with the user's handler for it; false when the
+    /// desktop refuses it. A page reaches it through its model.
+    using Open = std::function<bool(const QUrl& address)>;
+
+    /// Said when the desktop refused a link, above its address.
+    static inline const QString refusedLinkText =
+        QStringLiteral("Your desktop could not open this link. Copy its address into a browser:");
+    /// Said when the desktop refused an address that starts a command, above the command.
+    static inline const QString refusedCommandText =
+        QStringLiteral("Your desktop could not start SSH. Run this command in a terminal:");
+
+    /// `surface` is what the note is drawn on; its red reads at 4.5:1 there.
+    explicit LinkOpener(Open open, ThemeColor surface, QWidget* parent = nullptr);
+
+    /// Opens a link; a refusal shows `refusedLinkText` over its address. True when it opened.
+    bool openLink(const QUrl& address);
+    /// Opens an address that starts `command` (an ssh address); a refusal shows
+    /// `refusedCommandText` over the command. True when it opened.
+    bool openCommand(const QUrl& address, const QString& command);
+    /// Hides an earlier refusal.
+    void clear();
+    /// How both lines sit in the note's width; left by default.
+    void setAlignment(Qt::Alignment alignment);
+
+private:
+    bool open(const QUrl& address, const QString& said, const QString& shown);
+    void applyColours();
+
+    Open open_;
+    ThemeColor surface_;
+    QLabel* message_;
+    QLabel* address_;
+};
+
+}  // namespace corvane
