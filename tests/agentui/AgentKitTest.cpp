@@ -24,8 +24,10 @@
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/Theme.h"
+#include "support/Waiting.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -113,13 +115,13 @@ TEST(AgentKit, CopyingTwiceResetsFromTheFirstClick) {
     QTimer* first = resets.front();
     first->setInterval(0);
     first->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice.copied(); }));
+    ASSERT_TRUE(spinUntil([&] { return !notice.copied(); }));
     EXPECT_EQ(copy->text(), QStringLiteral("Copy command"));
     // The second one later sets the flag that is already false.
     QPointer<QTimer> second = resets.back();
     second->setInterval(0);
     second->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }));
+    ASSERT_TRUE(spinUntil([&] { return second.isNull(); }));
     EXPECT_FALSE(notice.copied());
     EXPECT_EQ(copy->text(), QStringLiteral("Copy command"));
 }
@@ -140,7 +142,7 @@ TEST(AgentKit, InfoRowsShowDetailOnlyWhenNotEmptyAndTheListHidesTheFirstDivider)
     list.addRow(noDetail);
     list.resize(320, 200);
     list.show();
-    QApplication::processEvents();
+    waitUntilSettled(list);
     EXPECT_TRUE(withDetail->showsDetail());
     EXPECT_EQ(withDetail->detail(), QStringLiteral("nginx:1.27"));
     EXPECT_FALSE(emptyDetail->showsDetail());
@@ -153,7 +155,7 @@ TEST(AgentKit, InfoRowsShowDetailOnlyWhenNotEmptyAndTheListHidesTheFirstDivider)
 
     // Hiding the first row hands the missing divider to the next one.
     withDetail->hide();
-    QApplication::processEvents();
+    waitUntilSettled(list);
     EXPECT_FALSE(emptyDetail->showsDivider());
 
     // A long title is shortened in the middle.
@@ -162,7 +164,8 @@ TEST(AgentKit, InfoRowsShowDetailOnlyWhenNotEmptyAndTheListHidesTheFirstDivider)
         QString(200, QLatin1Char('a')) + QStringLiteral("END"), QStringLiteral("v"), std::nullopt,
         false);
     list.addRow(longRow);
-    QApplication::processEvents();
+    waitUntilSettled(list);
+
     EXPECT_EQ(longRow->title(), QString(200, QLatin1Char('a')) + QStringLiteral("END"));
     const QString shown = part<ElidedLabel>(*longRow, "infoTitle")->shownText();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();

@@ -39,6 +39,8 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
+#include "support/ui/Settle.h"
+#include "support/ui/TextInk.h"
 
 #include "agentui/AgentPanelsFixture.h"
 namespace corvane::testing {
@@ -50,7 +52,7 @@ TEST(AgentOverviewPanel, AProblemStaysAboveTheEarlierTilesOrStandsAlone) {
     const AgentProblem refused = AgentProblem::agent(fernhold::AgentError::Kind::refused);
     world.setState(agentFixture("snapshot-healthy.json"), refused);
     auto panel = world.overview();
-    QCoreApplication::processEvents();
+    waitUntilSettled(*panel);
 
     AgentNotice* problem = findPart<AgentNotice>(*panel, "agentProblemNotice");
     ASSERT_NE(problem, nullptr);
@@ -95,7 +97,7 @@ TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerSh
     world.setState(agentFixture("snapshot-every-notice.json"),
                    AgentProblem::agent(fernhold::AgentError::Kind::timedOut));
     auto panel = world.overview();
-    QCoreApplication::processEvents();
+    waitUntilSettled(*panel);
 
     ASSERT_NE(findPart<AgentNotice>(*panel, "agentProblemNotice"), nullptr);
     ASSERT_TRUE(part<AgentNotice>(*panel, "agentUpdateNotice")->isVisibleTo(panel.get()));
@@ -112,9 +114,7 @@ TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerSh
     }
 
     // Wrapped texts settle their heights over a few layout passes.
-    for (int turn = 0; turn < 4; ++turn) {
-        QCoreApplication::processEvents();
-    }
+    waitUntilSettled(*panel);
     // A one-line notice is one line high, whatever its text would need at another width.
     EXPECT_EQ(issues[3]->height(), issues[1]->height());
     EXPECT_EQ(issues[4]->height(), issues[1]->height());
@@ -129,9 +129,7 @@ TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerSh
     const int offerHeight = part<AgentNotice>(*panel, "agentUpdateNotice")->height();
     for (int width : {250, 390}) {
         panel->resize(width, 600);
-        for (int turn = 0; turn < 4; ++turn) {
-            QCoreApplication::processEvents();
-        }
+        waitUntilSettled(*panel);
     }
     EXPECT_EQ(part<AgentNotice>(*panel, "agentUpdateNotice")->height(), offerHeight);
 
@@ -158,7 +156,7 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
     world.pair();
     world.setState(agentFixture("snapshot-healthy.json"));
     auto panel = world.overview();
-    QCoreApplication::processEvents();
+    waitUntilSettled(*panel);
     EXPECT_FALSE(part<AgentNotice>(*panel, "agentUpdateNotice")
                      ->isVisibleTo(panel.get()));  // 0.2.0 is new enough
 
@@ -196,7 +194,11 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
     // A full memory turns the figure and the bar red.
     fernhold::AgentSnapshot full = agentFixture("snapshot-every-notice.json");
     world.setState(full);
-    EXPECT_EQ(panelsTextColour(part<QLabel>(*memory, "agentTileValue")), Theme::red());
+    // The figure in red as text: a shade of it that reads on the tile.
+    const QColor figure = panelsTextColour(part<QLabel>(*memory, "agentTileValue"));
+    EXPECT_TRUE(isShadeOf(figure, ThemeColor::red)) << figure.name().toStdString();
+    EXPECT_GE(Theme::contrast(figure, Theme::surfaceOf(QApplication::palette(), ThemeColor::card)),
+              4.5);
     EXPECT_EQ(panelsTileBar(memory)->color(), Theme::red());
     EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->title(), "Disk /data");
 
@@ -239,7 +241,7 @@ TEST(AgentOverviewPanel, ALongDiskTitleEndsInAnEllipsisInsideItsTile) {
     for (const int width : {390, 300}) {
         SCOPED_TRACE(width);
         panel->resize(width, 600);
-        QCoreApplication::processEvents();
+        waitUntilSettled(*panel);
         const QString shown = title->shownText();
         EXPECT_TRUE(shown.startsWith(QStringLiteral("Disk /"))) << shown.toStdString();
         EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
@@ -258,7 +260,7 @@ TEST(AgentSystemCardFacts, ALongFactIsShortenedInTheMiddleAndStaysSelectable) {
         "Debian GNU/Linux 12 (bookworm) with a rather long vendor suffix that cannot fit END";
     world.setState(snapshot);
     auto card = world.systemCard();
-    QCoreApplication::processEvents();
+    waitUntilSettled(*card);
     auto* value = part<ElidedLabel>(*card, "agentSystemRow/agentFactValue");
     EXPECT_EQ(value->text(), QString::fromStdString(snapshot.host.os));
     const QString shown = value->shownText();
@@ -392,9 +394,8 @@ TEST_F(AgentPanelsPageTest, GrabsFollowTheAppearance) {
                                       : std::nullopt);
             }
             view.showTab(shot.tab);
-            for (int turn = 0; turn < 4; ++turn) {
-                QCoreApplication::processEvents();
-            }
+            waitUntilSettled(view);
+
             const QImage image = view.grab().toImage();
             ASSERT_FALSE(image.isNull()) << shot.name;
             if (appearance == Appearance::light) {

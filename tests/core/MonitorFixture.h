@@ -53,7 +53,7 @@ protected:
         monitor.reset();
         // Let the pool finish what the monitor started before the fakes go.
         ioPool().waitForDone();
-        QCoreApplication::processEvents();
+        deliverPosted();
     }
 
     /// Stores a project with its token; its provider answers through api(id). A running monitor
@@ -119,7 +119,7 @@ protected:
         ASSERT_TRUE(spinUntil([&] {
             return !monitor->readingTokens() && (!monitor->looping() || loopTimer().isActive());
         }));
-        QCoreApplication::processEvents();
+        deliverPosted();
     }
 
     QTimer& loopTimer() { return *monitor->findChild<QTimer*>(Monitor::loopTimerName); }
@@ -141,13 +141,7 @@ protected:
         QCoreApplication::sendEvent(&timer, &event);
     }
     /// Lets whatever was started run to its end: the pool's work and what it hands back.
-    static void drain() {
-        for (int round = 0; round < 4; ++round) {
-            QCoreApplication::processEvents();
-            ioPool().waitForDone();
-        }
-        QCoreApplication::processEvents();
-    }
+    static void drain() { ASSERT_TRUE(waitUntilIdle({&ioPool()})); }
     /// Starts the loop's next cycle without waiting for it.
     void nextPassStarted() { fire(loopTimer()); }
     /// Runs the loop's next cycle and waits until it has ended.

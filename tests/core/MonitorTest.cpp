@@ -119,7 +119,7 @@ TEST_F(MonitorTest, UntilTheKeyringAnswersAProjectIsLoadingNotMissing) {
     auto withHeldKeyring = services();
     withHeldKeyring.secrets = held;
     monitor = std::make_unique<Monitor>(*store, *settings, std::move(withHeldKeyring));
-    QCoreApplication::processEvents();
+    deliverPosted();
 
     EXPECT_TRUE(monitor->readingTokens());
     EXPECT_TRUE(monitor->awaitingToken(shop));
@@ -136,7 +136,7 @@ TEST_F(MonitorTest, UntilTheKeyringAnswersAProjectIsLoadingNotMissing) {
     // A project added later loads again until its own answer came.
     held->gate.close();
     QUuid wiki = addProject("Wiki");
-    QCoreApplication::processEvents();
+    deliverPosted();
     EXPECT_TRUE(monitor->awaitingToken(wiki));
     EXPECT_FALSE(monitor->awaitingToken(blog));
     EXPECT_EQ(monitor->problem(), "Blog: " + Monitor::missingTokenProblem);
@@ -242,9 +242,7 @@ TEST_F(MonitorTest, RemovingTheLastProjectDuringAPassLeavesNoLoopBehind) {
     // The pass that was under way ends, and arms nothing.
     api(shop).release(Endpoint::servers);
     ASSERT_TRUE(spinUntil([&] { return !api(shop).waiting(Endpoint::servers); }));
-    ioPool().waitForDone();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntilIdle({&ioPool()}));
     EXPECT_TRUE(armedTimers().empty());
 }
 
@@ -276,8 +274,8 @@ TEST_F(MonitorTest, ARestartDuringAPassPollsAtOnceAndTheOldPassArmsNothingOfItsO
     EXPECT_FALSE(loopTimer().isActive());
     api(shop).release(Endpoint::servers);
     ASSERT_TRUE(spinUntil([&] { return !monitor->poller(shop)->isLoading(); }));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    deliverPosted();  // Blog's poll still waits on the pool
+
     EXPECT_TRUE(armedTimers().empty());
     api(blog).release(Endpoint::servers);
     settle();

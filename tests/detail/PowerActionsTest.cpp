@@ -25,6 +25,7 @@
 #include "fernhold/client/HetznerError.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -49,7 +50,7 @@ protected:
         server = cannedServer(powerServerID, "web-1", status);
         api(project).setServers({server});
         start();
-        model = std::make_unique<MonitorServerPageModel>(*monitor, clock);
+        model = std::make_unique<MonitorServerPageModel>(*monitor, actions, clock);
         ServerDetailView::Inputs inputs;
         for (const Project& each : store->projects()) {
             if (each.id == project) {
@@ -259,21 +260,18 @@ TEST_F(PowerActionsTest, GrabsOfTheMenuAndTheBoxAskingAndReported) {
         };
         page->state().setPowerMessage(std::nullopt);
         pick(QStringLiteral("Reset"));
-        for (int turn = 0; turn < 4; ++turn) {
-            QCoreApplication::processEvents();
-        }
+        waitUntilSettled(*page);
         save(page->grab(QRect(0, 0, page->width(), 260)).toImage(), "power-asking");
         menu().fill();
         menu().actions()->popup(page->mapToGlobal(QPoint(200, 40)));
-        QCoreApplication::processEvents();
+        waitUntilSettled(*menu().actions());
         save(menu().actions()->grab().toImage(), "power-menu");
         menu().actions()->hide();
         page->state().setConfirming(std::nullopt);
         page->state().setPowerMessage(
             QStringLiteral("Reboot sent. The status updates in a few seconds."));
-        for (int turn = 0; turn < 4; ++turn) {
-            QCoreApplication::processEvents();
-        }
+        waitUntilSettled(*page);
+
         // The box holds the message alone: no room is left for the closed question.
         EXPECT_LT(box().height(), 60);
         save(page->grab(QRect(0, 0, page->width(), 260)).toImage(), "power-reported");

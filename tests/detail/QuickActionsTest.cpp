@@ -26,6 +26,7 @@
 #include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -334,8 +335,9 @@ TEST_F(QuickActionsTest, EachCopyTileKeepsItsOwnCopiedForItsOwnWhile) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "1.2.3.4");
     EXPECT_EQ(v4.title(), "Copied");
     EXPECT_EQ(v4.icon(), "doc.on.doc");
-    QTest::qWait(150);
+    // IPv6 is copied while IPv4 still shows its word: no turn of the event loop comes between.
     QTest::mouseClick(&v6, Qt::LeftButton);
+
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "2001:db8::1");
     EXPECT_EQ(v6.title(), "Copied");
     // The page holds one label: IPv4 reads its own title again.
@@ -410,7 +412,8 @@ TEST_F(QuickActionsTest, GrabsOfTheRowAndHeaderInLightAndDark) {
     server.labels = {{"environment", "staging"}};
     world.update(server);
     open();
-    QCoreApplication::processEvents();
+    waitUntilSettled(*view);
+
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {
         QImage image = view->grab(QRect(0, 0, view->width(), 140)).toImage();

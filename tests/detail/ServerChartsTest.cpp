@@ -32,6 +32,7 @@
 #include "support/ui/ChartReadout.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -91,7 +92,7 @@ protected:
         page->show();
         if (waitForData) {
             EXPECT_TRUE(spinUntil([&] { return page->state().metrics().has_value(); }));
-            QCoreApplication::processEvents();
+            waitUntilSettled(*page);
         }
         charts = page->findChild<ServerCharts*>();
         EXPECT_NE(charts, nullptr);
@@ -131,7 +132,7 @@ protected:
         QTest::mouseMove(chart->viewport(),
                          QPoint(static_cast<int>(plot.left() + plot.width() * fraction),
                                 static_cast<int>(plot.center().y())));
-        QCoreApplication::processEvents();
+        waitUntilSettled(*chart->window());
     }
 
     ServerPageWorld world;
@@ -223,9 +224,8 @@ TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
     EXPECT_EQ(thresholdY(chart), 70);
     EXPECT_EQ(chart->annotation(), "70% alert");
     EXPECT_EQ(chart->seriesColour(0), Theme::orange());
-    EXPECT_EQ(
-        part<ThemedLabel>(*charts, "cpuBlock/chartValue")->palette().color(QPalette::WindowText),
-        Theme::orange());
+    // The figure in orange, drawn in the shade of it that reads as text.
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->colour(), ThemeColor::orange);
     EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "80% now · avg 80%");
 
     // Switched off for this server: no line, no annotation, accent colours.
@@ -264,7 +264,7 @@ TEST_F(ServerChartsTest, OnePointerMoveSetsTheHoverOfEveryChartAndLeavingClearsI
     });
     open();
     ASSERT_TRUE(spinUntil([&] { return page->state().memory().size() == 2; }));
-    QCoreApplication::processEvents();
+    waitUntilSettled(*page);
     EXPECT_TRUE(part<ChartBlock>(*charts, "memoryBlock")->isVisibleTo(page.get()));
     EXPECT_EQ(part<ThemedLabel>(*charts, "memoryBlock/chartValue")->text(), "63% now · peak 63%");
     const auto memoryPoints =
@@ -362,7 +362,7 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
         ASSERT_TRUE(spinUntil([&] {
             return view->state().metrics().has_value() && !view->state().memory().empty();
         }));
-        QCoreApplication::processEvents();
+        waitUntilSettled(panel);
         auto* shown = view->findChild<ServerCharts*>();
         ASSERT_NE(shown, nullptr);
         const int panelWidth = panel.viewport()->width();
@@ -381,7 +381,7 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
             SCOPED_TRACE(c.block->title().toStdString());
             hoverAt(c.chart, place);
             place += 0.15;  // a move to where the pointer already is sends nothing
-            QCoreApplication::processEvents();
+            waitUntilSettled(*view);
             ASSERT_TRUE(view->state().hover().has_value());
             for (const auto& other : cases) {
                 const QString text = part<ThemedLabel>(*other.block, "chartValue")->text();
@@ -478,9 +478,8 @@ TEST_F(ServerChartsTest, GrabsOfTheOverviewInLightAndDark) {
             } else {
                 page->state().setHover(std::nullopt);
             }
-            for (int turn = 0; turn < 4; ++turn) {
-                QCoreApplication::processEvents();
-            }
+            waitUntilSettled(*page);
+
             QImage image = page->grab().toImage();
             ASSERT_FALSE(image.isNull());
             grabs.push_back(image);
@@ -533,7 +532,8 @@ TEST(ChartHeaderTest, ValueAndTimeStayWholeAtAnyWidth) {
         block.setFixedWidth(c.width);
         block.setValue(QString::fromUtf8(c.value));
         block.show();
-        QCoreApplication::processEvents();
+        waitUntilSettled(block);
+
         block.layout()->activate();
         EXPECT_TRUE(chartValueInFull(block));
         EXPECT_LE(block.minimumSizeHint().width(), c.width);

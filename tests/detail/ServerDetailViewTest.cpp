@@ -18,6 +18,7 @@
 #include "corvane/detail/FactTile.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerDisksCard.h"
+#include "corvane/detail/ServerFacts.h"
 #include "corvane/detail/ServerFactsGrid.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/detail/UptimeCard.h"
@@ -28,6 +29,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -73,7 +75,7 @@ TEST(ServerDetailSpecTest, SummaryLineOfTypeCoresMemoryDiskAndPlace) {
              Case{"Dedicated, not exactly", hardwareServer(2, 4, 40, "Dedicated"),
                   "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
          }) {
-        EXPECT_EQ(ServerDetailView::hardwareLine(c.server), c.line) << c.name;
+        EXPECT_EQ(serverfacts::hardwareLine(c.server), c.line) << c.name;
     }
 }
 
@@ -164,7 +166,7 @@ TEST_F(ServerDetailViewTest, AClosedPanelsPageReadsNothingUntilShownThenReadsThe
     world.update(renamed);
     renamed.name = "web-4";
     world.update(renamed);
-    QCoreApplication::processEvents();
+    deliverPosted();
     EXPECT_EQ(world.model.polledReads, before);
     EXPECT_EQ(part<QLabel>(page, "serverName")->text(), "web-2");
 
@@ -209,7 +211,8 @@ TEST_F(ServerDetailViewTest, AServerWithoutAgentOffersOverviewAndDetailsAndInvit
 TEST_F(ServerDetailViewTest, APairedAgentShowsItsPanelsInsteadOfTheInvitation) {
     ServerDetailView& page = open();
     world.pair();
-    QCoreApplication::processEvents();
+    waitUntilSettled(page);
+
     EXPECT_TRUE(part(page, "agentOverview")->isVisibleTo(&page));
     EXPECT_FALSE(part(page, "insideCaption")->isVisibleTo(&page));
     EXPECT_FALSE(part(page, "agentInvitation")->isVisibleTo(&page));
@@ -361,9 +364,7 @@ TEST_F(ServerDetailViewTest, GrabsFollowTheAppearance) {
     inLightAndDark([&](Appearance appearance) {
         for (ServerTab tab : {ServerTab::overview, ServerTab::details}) {
             page.showTab(tab);
-            for (int turn = 0; turn < 4; ++turn) {
-                QCoreApplication::processEvents();
-            }
+            waitUntilSettled(panel);
             QImage image = panel.grab().toImage();
             ASSERT_FALSE(image.isNull());
             grabs.push_back(image);
@@ -443,9 +444,8 @@ TEST_F(ServerDetailViewTest, DetailsTabGrabsWithoutAndWithAnAgent) {
     std::vector<QImage> grabs;
     auto grabBoth = [&](const QString& name) {
         inLightAndDark([&](Appearance appearance) {
-            for (int turn = 0; turn < 4; ++turn) {
-                QCoreApplication::processEvents();
-            }
+            waitUntilSettled(panel);
+
             QImage image = panel.grab().toImage();
             ASSERT_FALSE(image.isNull());
             grabs.push_back(image);

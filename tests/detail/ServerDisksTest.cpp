@@ -23,6 +23,7 @@
 #include "corvane/kit/ThemedLabel.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -316,7 +317,8 @@ TEST_F(ServerDisksCardTest, MountsOfOneUnclaimedDeviceKeepOneRowEachAcrossReadin
                                        disksReading("/var", "sdb", 1, 9, false, "btrfs")};
     const QStringList expected{"Local disk", "/home", "/var"};
     auto shownNames = [&] {
-        QCoreApplication::processEvents();  // rows added to a shown card show on the next turn
+        waitUntilSettled(disks);  // rows added to a shown card show on a later turn
+
         std::vector<DiskRow*> shown;
         for (DiskRow* row : disks.findChildren<DiskRow*>(Qt::FindDirectChildrenOnly)) {
             if (row->isVisibleTo(&disks)) {

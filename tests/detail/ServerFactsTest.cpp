@@ -34,6 +34,8 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
+#include "support/ui/Settle.h"
+#include "support/ui/TextInk.h"
 
 namespace corvane::testing {
 namespace {
@@ -355,7 +357,7 @@ protected:
     ServerFactsGrid& make() {
         state = std::make_unique<ServerPageState>(world.model, world.actions, world.project,
                                                   world.server, MetricRange::hour);
-        grid = std::make_unique<ServerFactsGrid>(*state, world.actions);
+        grid = std::make_unique<ServerFactsGrid>(*state);
         grid->setFixedWidth(358);
         grid->show();
         return *grid;
@@ -501,7 +503,8 @@ TEST_F(ServerFactsGridTest, TheEyeStandsOutFromItsTile) {
             if (state->showsIP() != shown) {
                 QTest::mouseClick(eye, Qt::LeftButton);
             }
-            QCoreApplication::processEvents();
+            waitUntilSettled(facts);
+
             // The tile as it shows; its surface beside the symbol, inside the button's corner.
             const QImage shot = facts.grab().toImage();
             const QRect button(eye->mapTo(&facts, QPoint(0, 0)), eye->size());
@@ -518,6 +521,37 @@ TEST_F(ServerFactsGridTest, TheEyeStandsOutFromItsTile) {
                 << appearanceName(appearance).toStdString() << " " << symbol->name().toStdString();
             keepGrab(shot, QStringLiteral("facts-address-") + symbol->name(), appearance);
         }
+    });
+}
+
+/// The captions drawn in green (Status while running, Protection while locked) read at 4.5:1 on
+/// their tiles as drawn on the panel, in light and dark, and stay green.
+TEST_F(ServerFactsGridTest, GreenCaptionsReadOnTheirTiles) {
+    fernhold::Server server = world.server;
+    server.status = ServerStatus::running;
+    server.protection = {true, false};
+    world.update(server);
+    ServerFactsGrid& facts = make();
+    inLightAndDark([&](Appearance appearance) {
+        const QColor panel = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
+        for (const char* tile : {"statusFact", "protectionFact"}) {
+            SCOPED_TRACE(appearanceName(appearance).toStdString() + " " + tile);
+            auto* root = part<QWidget>(facts, tile);
+            const QString caption = tile == std::string("statusFact")
+                                        ? QStringLiteral("Status")
+                                        : QStringLiteral("Protection");
+            QLabel* label = labelShowing(*root, caption);
+            ASSERT_NE(label, nullptr);
+            const std::optional<TextReading> read = readText(facts, *label, caption, panel);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(read->surface,
+                      drawnOver(facts, panel)
+                          .pixelColor(root->mapTo(&facts, QPoint(root->width() / 2, 2)) * 2));
+            EXPECT_GE(read->contrast, 4.5)
+                << read->ink.name().toStdString() << " on " << read->surface.name().toStdString();
+            EXPECT_TRUE(isShadeOf(read->ink, ThemeColor::green)) << read->ink.name().toStdString();
+        }
+        keepGrab(drawnOver(facts, panel), QStringLiteral("status-text-facts"), appearance);
     });
 }
 

@@ -264,8 +264,10 @@ TEST_F(ServerPageStateTest, APageDestroyedWithLoadsHeldAppliesNothingAndLeavesTh
          {PageEndpoint::serverActions, PageEndpoint::firewalls, PageEndpoint::actionSearch}) {
         world.client->release(e);
     }
-    settle();
+    // Every read let go has ended and handed back what it read.
+    ASSERT_TRUE(waitUntilIdle({&ioPool()}));
     // The poller took its own part (the firewall names) and polls on.
+
     EXPECT_TRUE(world.poller->data().firewallNames.has_value());
     world.poll();
     EXPECT_FALSE(world.poller->problem().has_value());

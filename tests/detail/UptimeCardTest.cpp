@@ -20,6 +20,7 @@
 #include "fernhold/engine/UptimeHistory.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -269,9 +270,8 @@ TEST_F(UptimeCardTest, GrabsOfEveryStateFollowTheAppearance) {
             }
             EXPECT_EQ(part<QLabel>(card, "uptimeHoverLine")->isHidden(), !hovered);
             // Each nested layout follows a new text on a turn of the event loop of its own.
-            for (int turn = 0; turn < 4; ++turn) {
-                QCoreApplication::processEvents();
-            }
+            waitUntilSettled(card);
+
             QImage image = card.grab().toImage();
             grabs.push_back(image);
             keepGrab(

@@ -7,6 +7,7 @@
 #include "corvane/kit/Card.h"
 #include "corvane/kit/Theme.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Settle.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -42,7 +43,8 @@ TEST(CardTest, ClippingCutsChildrenToTheCornersAtEverySize) {
     card.setClipsChildren(true);
     card.resize(100, 40);
     card.show();
-    QApplication::processEvents();
+    waitUntilSettled(card);
+
     EXPECT_FALSE(card.mask().contains(QPoint(0, 0)));
     EXPECT_TRUE(card.mask().contains(QPoint(50, 20)));
     EXPECT_TRUE(card.mask().contains(QPoint(50, 39)));

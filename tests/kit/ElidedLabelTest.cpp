@@ -9,6 +9,8 @@
 #include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/Theme.h"
 
+#include "support/ui/Settle.h"
+
 using namespace corvane;
 
 namespace {
@@ -33,7 +35,7 @@ struct ElidedRow {
     void showAt(int width) {
         row.resize(width, 30);
         row.show();
-        QApplication::processEvents();
+        corvane::testing::waitUntilSettled(row);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "support/Waiting.h"
 #include "support/ui/AppearanceGrabs.h"
 
 namespace corvane {
@@ -16,7 +17,7 @@ namespace {
 using testing::ScopedAppearance;
 
 void settleAppearance() {
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
 }
 
 TEST(FollowAppearance, RunsOnEverySwitchForAsLongAsItsOwnerLives) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Waiting.h"
+
 namespace corvane {
 namespace {
 
@@ -60,7 +62,7 @@ TEST(RefreshWhileShown, AHiddenViewReadsOnceWhenShownAndAShownOneAtEachChange) {
     source.touch();
     value = 3;
     source.touch();
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(view.reads, 0);
 
     view.show();
@@ -121,14 +123,14 @@ TEST(PendingRefresh, FoldsABurstOnScreenAndWaitsForTheShowingWhenHidden) {
     view->scheduleRead();
     view->scheduleRead();
     EXPECT_EQ(view->reads, 0);
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(view->reads, 1);
     EXPECT_EQ(view->shown, 2);
 
     // A read that runs before the turn leaves the pending one nothing to do.
     view->scheduleRead();
     view->pending.done();
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(view->reads, 1);
 
     // Closed: nothing is scheduled, and the opening reads the latest once.
@@ -137,13 +139,13 @@ TEST(PendingRefresh, FoldsABurstOnScreenAndWaitsForTheShowingWhenHidden) {
     view->scheduleRead();
     value = 4;
     view->scheduleRead();
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(view->reads, 1);
     window.show();
     EXPECT_EQ(view->reads, 2);
     EXPECT_EQ(view->shown, 4);
     EXPECT_TRUE(view->visibleWhenRead.back());
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(view->reads, 2);
 
     // A read made by other means while closed leaves nothing stale for the opening.

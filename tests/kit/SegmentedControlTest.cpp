@@ -7,6 +7,7 @@
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "support/core/Fakes.h"
+#include "support/ui/Settle.h"
 
 using corvane::SegmentedControl;
 
@@ -47,7 +48,7 @@ protected:
     void SetUp() override {
         control_.resize(320, control_.sizeHint().height());
         control_.show();
-        QCoreApplication::processEvents();
+        corvane::testing::waitUntilSettled(control_);
     }
 
     SegmentedControl control_{ranges(), QVariant::fromValue(Range::day)};
@@ -133,7 +134,7 @@ TEST(SegmentedControlShapes, EmptyAndSingleOptionLists) {
     SegmentedControl single({{QVariant(1), "Only"}}, QVariant(1));
     single.resize(200, 28);
     single.show();
-    QCoreApplication::processEvents();
+    corvane::testing::waitUntilSettled(single);
     EXPECT_EQ(single.pillRect(), QRectF(2, 2, 196, 24));
 }
 
@@ -141,7 +142,8 @@ TEST(SegmentedControlLook, PaintsThePillOnlyUnderTheSelectedSegment) {
     SegmentedControl control(ranges(), QVariant::fromValue(Range::week));
     control.resize(320, 28);
     control.show();
-    QCoreApplication::processEvents();
+    corvane::testing::waitUntilSettled(control);
+
     QImage image = control.grab().toImage();
     auto pixelAt = [&](QRect r) {
         return image.pixelColor(r.left() + 3, r.center().y());  // left of the title text

@@ -10,6 +10,7 @@
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FakeCompositing.h"
+#include "support/ui/Settle.h"
 
 using corvane::Appearance;
 using corvane::Tip;
@@ -58,10 +59,10 @@ protected:
 TEST_F(TipTest, LeavingBeforeTheDelayShowsNothing) {
     enter(&view_);
     EXPECT_FALSE(tipShown());
-    QTest::qWait(300);
+    // No turn of the event loop comes between: the pointer leaves before the delay is up.
     leave(&view_);
-    // Whatever the timer does from here on, the pointer is gone.
-    QTest::qWait(Tip::delay.count() + 300);
+    // Whatever the entry's wait does once it ends, the pointer is gone.
+    ASSERT_TRUE(corvane::testing::waitOut(Tip::delay));
     EXPECT_FALSE(tipShown());
 }
 
@@ -82,10 +83,11 @@ TEST_F(TipTest, RestingOpensThePopoverUnderTheViewAndLeavingClosesIt) {
 }
 
 TEST_F(TipTest, ReenteringSoonStillOpens) {
+    // Out and in again before the delay is up: no turn of the event loop comes between.
     enter(&view_);
-    QTest::qWait(100);
     leave(&view_);
     enter(&view_);
+
     ASSERT_TRUE(spinUntil([] { return tipShown(); }));
 }
 
@@ -208,7 +210,7 @@ TEST(TipCompositing, OpaqueWithCutCornersWhereNoCompositorRuns) {
                 ASSERT_NE(shownPopover(), nullptr);
             }
             corvane::testing::inLightAndDark([&](Appearance appearance) {
-                QCoreApplication::processEvents();
+                corvane::testing::waitUntilSettled(popover);
                 const QImage image = popover.grab().toImage();
                 const int w = popover.width();
                 const int h = popover.height();

@@ -10,6 +10,8 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/WrappedLabel.h"
 
+#include "support/ui/Settle.h"
+
 using namespace corvane;
 
 namespace {
@@ -60,7 +62,8 @@ TEST(WrappedLabelTest, AnyTextWrapsAtTheWidthItIsGiven) {
 
         fixture.column.resize(200, 900);
         fixture.column.show();
-        QApplication::processEvents();
+        corvane::testing::waitUntilSettled(fixture.column);
+
         EXPECT_EQ(fixture.label->width(), 200);
         EXPECT_EQ(fixture.label->text(), c.text);
         // Several lines, and the label is as tall as they are.

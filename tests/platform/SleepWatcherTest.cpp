@@ -49,7 +49,7 @@ TEST(SleepWatcherTest, LogindsSignalTellsSleepAndWake) {
     prepareForSleep(impostor, false);
     prepareForSleep(logind, false);
     ASSERT_TRUE(spinUntil([&] { return wakes.count() >= 1; }));
-    QCoreApplication::processEvents();
+    deliverPosted();
     EXPECT_EQ(wakes.count(), 1);
     EXPECT_EQ(sleeps.count(), 1);
 

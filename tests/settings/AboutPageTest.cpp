@@ -20,6 +20,7 @@
 #include "support/core/LoopbackFeed.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -108,7 +109,7 @@ protected:
         model.reset();
         updates.reset();
         ioPool().waitForDone();
-        QCoreApplication::processEvents();
+        deliverPosted();
     }
 
     LoopbackFeed feed;
@@ -308,7 +309,7 @@ TEST_F(AboutPageTest, TheRefusalKeepsItsRedLegibleWhenTheDesktopsColoursChange) 
     QPalette greyer = QApplication::palette();
     greyer.setColor(QPalette::Window, QColor(0x9e, 0x9e, 0x9e));
     QApplication::setPalette(greyer);
-    QCoreApplication::processEvents();
+    deliverPosted();
     ASSERT_EQ(Theme::appearance(), Appearance::light);
     const QColor wanted = Theme::destructive(ThemeColor::card);
     ASSERT_NE(wanted, before);

@@ -26,6 +26,7 @@
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
 #include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
@@ -51,7 +52,7 @@ protected:
         window.layout()->setContentsMargins(0, 0, 0, 0);
         window.layout()->addWidget(view);
         window.show();
-        QCoreApplication::processEvents();
+        waitUntilSettled(window);
         return *view;
     }
     OnboardingView* sheet() const { return qobject_cast<OnboardingView*>(shownPage(*view)); }
@@ -121,7 +122,7 @@ TEST_F(OnboardingPanelTest, WithAProjectAddingCanBeCancelledOrFinished) {
     ASSERT_EQ(view->page(), PanelPage::onboarding);
     ASSERT_NE(sheet()->cancelButton(), nullptr);
     sheet()->cancelButton()->click();
-    QCoreApplication::processEvents();
+    waitUntilSettled(window);
     EXPECT_EQ(view->page(), PanelPage::list);
     EXPECT_FALSE(view->state().adding);
     EXPECT_EQ(world.store.projects().size(), 1u);
@@ -151,16 +152,16 @@ TEST_F(OnboardingPanelTest, TheFirstFieldHasTheKeyboardWhenThePageShows) {
         {"Ctrl+N",
          [&] {
              world.setProjects({project("Shop")});
-             QCoreApplication::processEvents();
+             waitUntilSettled(window);
              ASSERT_EQ(view->page(), PanelPage::list);
              QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
-             QCoreApplication::processEvents();
+             waitUntilSettled(window);
          }},
         {"opened again",
          [&] {
              QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
              window.hide();
-             QCoreApplication::processEvents();
+             deliverPosted();
              window.show();
              // The offscreen platform does not activate a window shown again by itself.
              QApplication::setActiveWindow(&window);
@@ -178,7 +179,7 @@ TEST_F(OnboardingPanelTest, TheFirstFieldHasTheKeyboardWhenThePageShows) {
         EXPECT_EQ(findPart<QLineEdit>(*sheet(), "nameField")->text(), QStringLiteral("Blog"));
         if (sheet()->cancelButton() != nullptr) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QCoreApplication::processEvents();
+            waitUntilSettled(window);
             EXPECT_EQ(view->page(), PanelPage::list);
         }
     }
@@ -207,7 +208,7 @@ TEST_F(OnboardingPanelTest, GrabsOfThePageWhileChecking) {
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {
         window.resize(PopoverView::width, static_cast<int>(reported));
-        QCoreApplication::processEvents();
+        waitUntilSettled(window);
         const QPixmap grab = view->grab();
         EXPECT_TRUE(grab.save(QDir(folder).filePath(QStringLiteral("onboarding-panel-") +
                                                     appearanceName(appearance) + ".png")));

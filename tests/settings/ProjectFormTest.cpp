@@ -28,6 +28,7 @@
 #include "support/ui/Parts.h"
 #include "support/ui/ServerLines.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -392,7 +393,7 @@ TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
     ASSERT_TRUE(spinUntil([&] {
         return shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet")) == nullptr;
     }));
-    QApplication::processEvents();
+    deliverPosted();
 
     EXPECT_EQ(reloads.count(), 1);
     EXPECT_EQ(stored().access, TokenAccess::readWrite);
@@ -413,7 +414,7 @@ TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
     findPart<QLineEdit>(*sheet, "tokenField")->setText(QStringLiteral("new-token"));
     findPart<QPushButton>(*sheet, "submitButton")->click();
     ASSERT_TRUE(spinUntil([&] { return !sheet->checking(); }));
-    QApplication::processEvents();
+    deliverPosted();
 
     EXPECT_EQ(shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet")), sheet);
     EXPECT_EQ(sheet->message(), QStringLiteral("The token could not be saved to the keyring."));

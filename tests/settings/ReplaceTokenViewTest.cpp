@@ -19,6 +19,7 @@
 #include "support/core/TokenChecks.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -157,11 +158,7 @@ TEST_F(ReplaceTokenViewTest, CancelDuringATestSavesNothingAndClosesOnce) {
     findPart<QPushButton>(*view, "cancelButton")->click();
     network.open();
     ASSERT_TRUE(spinUntil([&] { return transport->requestCount() == 2; }));
-    for (int round = 0; round < 3; ++round) {
-        ioPool().waitForDone();
-        keyringPool().waitForDone();
-        QCoreApplication::processEvents();
-    }
+    ASSERT_TRUE(waitUntilIdle({&ioPool(), &keyringPool()}));
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(storedToken(), "old-token");
     EXPECT_EQ(access(), TokenAccess::readOnly);
@@ -199,7 +196,7 @@ TEST_F(ReplaceTokenViewTest, GrabsFollowTheAppearance) {
                      view->heightForWidth(ReplaceTokenView::sheetWidth) > 0
                          ? view->heightForWidth(ReplaceTokenView::sheetWidth)
                          : view->sizeHint().height());
-        QCoreApplication::processEvents();
+        waitUntilSettled(*view);
         const QPixmap grab = view->grab();
         EXPECT_EQ(grab.width(), ReplaceTokenView::sheetWidth);
         EXPECT_TRUE(grab.save(QDir(folder).filePath(QStringLiteral("replace-token-") +

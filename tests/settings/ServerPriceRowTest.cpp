@@ -10,6 +10,7 @@
 #include "settings/ProjectFormCases.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -115,7 +116,7 @@ TEST_F(ServerPriceRowTest, TheClearButtonRemovesThePriceAndKeepsItsPlace) {
     settings.setPrice(projectFormDecimal("12.5"), project.id, 7);
     ServerPriceRow row(project, projectFormServer(7, "web"), settings);
     row.show();
-    QApplication::processEvents();
+    waitUntilSettled(row);
     EXPECT_EQ(findPart<DecimalField>(row, "field")->text(), QStringLiteral("12.5"));
     EXPECT_TRUE(findPart<QAbstractButton>(row, "clearButton")->isEnabled());
     EXPECT_FALSE(findPart<QAbstractButton>(row, "clearButton")->isHidden());
@@ -124,7 +125,7 @@ TEST_F(ServerPriceRowTest, TheClearButtonRemovesThePriceAndKeepsItsPlace) {
               QStringLiteral("Use the list price"));
 
     QTest::mouseClick(findPart<QAbstractButton>(row, "clearButton"), Qt::LeftButton);
-    QApplication::processEvents();
+    deliverPosted();
     EXPECT_EQ(stored(), std::nullopt);
     EXPECT_EQ(findPart<DecimalField>(row, "field")->text(), QString());
     EXPECT_FALSE(findPart<QAbstractButton>(row, "clearButton")->isEnabled());

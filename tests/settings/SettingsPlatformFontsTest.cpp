@@ -28,6 +28,7 @@
 #include "settings/SettingsViewFixture.h"
 #include "support/EnvironmentSkip.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(SettingsPlatformFontsTest, DISABLED_ControlsTakeTheLabelsFontInsideThePla
     // As the application does at its start, before the platform theme has applied its settings
     // (it does so from the event loop).
     Theme::applyControlFonts();
-    QCoreApplication::processEvents();
+    deliverPosted();
     ASSERT_EQ(QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).pixelSize(),
               platformFontsLarge)
         << "the platform theme's font is not in effect";
@@ -85,7 +86,7 @@ TEST_F(SettingsPlatformFontsTest, DISABLED_ControlsTakeTheLabelsFontInsideThePla
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
         view->setPage(page.page);
-        QCoreApplication::processEvents();
+        waitUntilSettled(*view);
         // A row's label, as the page shows it.
         const QWidget* label = nullptr;
         for (const FormRow* row : view->findChildren<FormRow*>()) {

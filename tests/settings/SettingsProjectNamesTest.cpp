@@ -46,6 +46,7 @@
 #include "support/core/Fakes.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 #include "settings/SettingsViewFixture.h"
 
@@ -76,7 +77,7 @@ TEST_F(SettingsProjectNamesTest, AnyProjectNameKeepsTheProjectPageInsideItsPane)
             SCOPED_TRACE(std::string(n.name) + " at " + std::to_string(width));
             view->resize(width, 680);
             view->setPage(SettingsPage::project(id));
-            QApplication::processEvents();
+            waitUntilSettled(*view);
             ProjectForm* form = findPart<ProjectForm>(*view, "projectForm");
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(findPart<QLabel>(*form, "headerName")->text(), n.text);

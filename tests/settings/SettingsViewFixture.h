@@ -52,6 +52,7 @@
 #include "support/core/TokenChecks.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 
@@ -175,7 +176,7 @@ protected:
         auto view = std::make_unique<SettingsView>(inputs());
         view->resize(880, 680);
         view->show();
-        QApplication::processEvents();
+        waitUntilSettled(*view);
         return view;
     }
 

@@ -46,6 +46,8 @@
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
+#include "support/ui/TextInk.h"
 
 #include "settings/SettingsViewFixture.h"
 namespace corvane::testing {
@@ -121,7 +123,7 @@ TEST_F(SettingsViewTest, AClosedWindowReadsNothingUntilShownThenShowsTheLatestPr
     const int before = settingsModel.projectReads;
     addProject("Lab");
     addProject("Web");
-    QApplication::processEvents();
+    deliverPosted();
     EXPECT_EQ(settingsModel.projectReads, before);
     EXPECT_TRUE(projectRows(*view).isEmpty());
 
@@ -165,7 +167,7 @@ TEST_F(SettingsViewTest, ARequestBeforeTheWindowExistsIsTakenAtTheFirstShow) {
     SettingsWindow window([this] { return new SettingsView(inputs()); });
     settings.setRequestedPage(SettingsPage::project(alpha));
     window.show();
-    QApplication::processEvents();
+    deliverPosted();
 
     auto* view = window.window()->findChild<SettingsView*>();
     ASSERT_NE(view, nullptr);
@@ -208,7 +210,7 @@ TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();
         QTest::keyClick(target != nullptr ? target : QApplication::activeWindow(), key, modifiers);
-        QApplication::processEvents();
+        deliverPosted();
     };
 
     struct Key {
@@ -272,7 +274,7 @@ TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
                 press(way->key, way->modifiers);
             } else {
                 open->close();
-                QApplication::processEvents();
+                deliverPosted();
             }
             ASSERT_TRUE(spinUntil([&] { return sheet.shown() == nullptr; }));
             EXPECT_TRUE(window.window()->isVisible());
@@ -386,6 +388,17 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
                              "keyring is locked."));
     EXPECT_EQ(
         grabLightAndDark(*view, QSize(880, 680), QStringLiteral("settings-token-left")).size(), 2u);
+    // The red notice reads at 4.5:1 on the window, in light and dark, and stays red.
+    auto* notice = findPart<FormText>(*view, "keyringNotice");
+    inLightAndDark([&](Appearance appearance) {
+        SCOPED_TRACE(appearanceName(appearance).toStdString());
+        const auto read = readText(*view, *notice, QStringLiteral("The token"),
+                                   QApplication::palette().color(QPalette::Window));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_GE(read->contrast, 4.5)
+            << read->ink.name().toStdString() << " on " << read->surface.name().toStdString();
+        EXPECT_TRUE(isShadeOf(read->ink, ThemeColor::red)) << read->ink.name().toStdString();
+    });
 }
 
 /// A page tall enough for a scroll bar keeps its margin between its cards and the bar, as a
@@ -432,7 +445,7 @@ TEST_F(SettingsViewTest, AScrollBarKeepsThePagesMargin) {
         SCOPED_TRACE(row.name);
         view.resize(row.window);
         view.setPage(row.page);
-        QApplication::processEvents();
+        waitUntilSettled(view);
         QWidget* shown = findPart<QStackedWidget>(view, "settingsDetail")->currentWidget();
         auto* form = qobject_cast<SettingsForm*>(shown);
         if (form == nullptr) {

@@ -24,6 +24,7 @@
 #include "support/core/Fakes.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 #include "settings/SettingsViewFixture.h"
 
@@ -130,7 +131,7 @@ TEST_F(SettingsViewTokenTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
     const QUuid shop = addProject("Shop");
     auto view = makeView();
     view->move(240, 160);
-    QApplication::processEvents();
+    waitUntilSettled(*view);
 
     struct SheetCase {
         const char* name;
@@ -187,7 +188,7 @@ TEST_F(SettingsViewTokenTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
             QWidget* sheet = sheetCase.open();
             ASSERT_NE(sheet, nullptr);
             ASSERT_TRUE(sheet->isWindow());
-            QApplication::processEvents();
+            waitUntilSettled(*sheet);
             const QPoint middle = view->geometry().center();
             EXPECT_LE((sheet->geometry().center() - middle).manhattanLength(), 1)
                 << sheet->geometry().center().x() << "," << sheet->geometry().center().y();
@@ -196,7 +197,7 @@ TEST_F(SettingsViewTokenTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
             sheetCase.token(sheet)->setText(QString::fromStdString(sheetToken));
             sheetCase.submit(sheet)->click();
             ASSERT_TRUE(spinUntil([&] { return sheetCase.submit(sheet)->isEnabled(); }));
-            QApplication::processEvents();
+            waitUntilSettled(*sheet);
             const QLabel* shown = sheetCase.message(sheet);
             EXPECT_TRUE(shown->isVisibleTo(sheet));
             EXPECT_FALSE(shown->text().isEmpty());
@@ -209,7 +210,7 @@ TEST_F(SettingsViewTokenTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
                          Theme::appearance());
             }
             sheetCase.cancel(sheet)->click();
-            QApplication::processEvents();
+            deliverPosted();
         }
     }
     secrets->failSaves = false;

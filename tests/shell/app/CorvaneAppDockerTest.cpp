@@ -104,7 +104,7 @@ TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {
     RowButton* proxy = panel->row("c07");
     ASSERT_NE(proxy, nullptr);
     proxy->click();
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     QWidget* shown = testing::shownPage(*view);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->objectName(), "containerPage");

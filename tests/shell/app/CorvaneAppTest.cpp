@@ -29,6 +29,7 @@
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
 
 namespace corvane {
 namespace {
@@ -96,7 +97,7 @@ TEST(CorvaneAppTest, WithoutATrayThePanelOpensOnceAtStart) {
         CorvaneApp app(fakePlatform(&tray, hosted));
         app.launch();
         EXPECT_FALSE(app.statusBar()->panelVisible()) << "a tray may still appear";
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(testing::waitOut(std::chrono::milliseconds(0)));  // the grace has ended
         EXPECT_EQ(app.statusBar()->panelVisible(), !hosted) << hosted;
         EXPECT_EQ(app.actions().opened(), hosted ? 0 : 1) << hosted;
         app.statusBar()->close();
@@ -108,7 +109,7 @@ TEST(CorvaneAppTest, ATrayThatAppearsInTimeKeepsThePanelClosed) {
     CorvaneApp app(fakePlatform(&tray, false));
     app.launch();
     tray->host = true;  // the panel with its tray started after us
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::waitOut(std::chrono::milliseconds(0)));  // the grace has ended
     EXPECT_FALSE(app.statusBar()->panelVisible());
     EXPECT_EQ(app.actions().opened(), 0);
 }
@@ -158,7 +159,7 @@ TEST(CorvaneAppTest, CtrlQInThePanelQuitsWithAndWithoutProjects) {
             QWidget& panel = app.statusBar()->panel();
             activate(panel);
             ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
-            QCoreApplication::processEvents();
+            testing::waitUntilSettled(panel);
             QTimer::singleShot(0, [&] { QTest::keyClick(&panel, Qt::Key_Q, Qt::ControlModifier); });
             // Should Ctrl+Q not quit, the loop ends with 1 instead of hanging the test.
             QTimer guard;
@@ -169,7 +170,7 @@ TEST(CorvaneAppTest, CtrlQInThePanelQuitsWithAndWithoutProjects) {
         }
         // What the monitor started on its pool ends before the fakes go.
         ioPool().waitForDone();
-        QCoreApplication::processEvents();
+        testing::deliverPosted();
     }
 }
 
@@ -211,7 +212,8 @@ TEST(CorvaneAppTest, AServerOpensItsPageAndEscapeGoesBackToTheList) {
     EXPECT_EQ(page->state().poller(), polled->poller);
 
     QTest::keyClick(page, Qt::Key_Escape);
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
+
     EXPECT_EQ(view->page(), PanelPage::list);
     EXPECT_TRUE(app.statusBar()->panelVisible());
 }

@@ -10,17 +10,22 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include <gtest/gtest.h>
 
 #include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/Theme.h"
+#include "support/Waiting.h"
 
 namespace corvane {
 namespace {
 
 using Report = QMap<QString, QString>;
+
+/// How long a process here is given to start, answer or end: only a fault takes this long.
+constexpr int patienceMs = static_cast<int>(std::chrono::milliseconds(testing::patience).count());
 
 /// The next line the check program prints, as its name=value pairs; empty after `ms` without.
 Report nextReport(QProcess& process, int ms) {
@@ -62,7 +67,7 @@ public:
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                        QStringLiteral("0"), QStringLiteral("1280x800x24"),
                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(patienceMs);
         while (!server_.canReadLine() && !deadline.hasExpired() &&
                server_.state() != QProcess::NotRunning) {
             server_.waitForReadyRead(100);
@@ -73,7 +78,7 @@ public:
     }
     ~XvfbDisplay() {
         server_.terminate();
-        server_.waitForFinished(5000);
+        server_.waitForFinished(patienceMs);
     }
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
@@ -112,7 +117,7 @@ TEST(DesktopCompositing, FollowsACompositorThatStartsAndStopsOnARealXServer) {
         }
         check.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         check.start(QStringLiteral(CORVANE_COMPOSITING_CHECK), arguments);
-        ASSERT_TRUE(check.waitForStarted(5000));
+        ASSERT_TRUE(check.waitForStarted(patienceMs));
 
         // The panel's fill as the screen shows it: see-through over the desktop with a
         // compositor, opaque in the window colour without one.
@@ -129,12 +134,12 @@ TEST(DesktopCompositing, FollowsACompositorThatStartsAndStopsOnARealXServer) {
             SCOPED_TRACE(running ? "with a compositor" : "without a compositor");
             if (running) {
                 compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
-                ASSERT_TRUE(compositor.waitForStarted(5000));
+                ASSERT_TRUE(compositor.waitForStarted(patienceMs));
             } else if (compositor.state() != QProcess::NotRunning) {
                 compositor.terminate();
-                ASSERT_TRUE(compositor.waitForFinished(5000));
+                ASSERT_TRUE(compositor.waitForFinished(patienceMs));
             }
-            const Report report = nextReport(check, 15000);
+            const Report report = nextReport(check, patienceMs);
             ASSERT_FALSE(report.isEmpty()) << "no report";
             ASSERT_FALSE(report.contains(QStringLiteral("no"))) << "the tip did not show";
             EXPECT_EQ(report.value(QStringLiteral("composited")),
@@ -150,7 +155,7 @@ TEST(DesktopCompositing, FollowsACompositorThatStartsAndStopsOnARealXServer) {
             EXPECT_LE(colourDistance(QColor(report.value(QStringLiteral("tip-fill"))), card), 3);
         }
         check.closeWriteChannel();
-        check.waitForFinished(5000);
+        check.waitForFinished(patienceMs);
     }
 }
 

@@ -102,12 +102,12 @@ TEST_F(GlobalShortcutTest, PressesReachTheActionOnTheNextTurn) {
     shortcut->apply(PanelShortcut::controlOptionR);
     grabber->press();
     EXPECT_EQ(presses, 0);
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(presses, 1);
 
     shortcut->action = nullptr;
     grabber->press();
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(presses, 1);
 }
 

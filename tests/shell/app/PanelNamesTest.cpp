@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "corvane/shell/panel/PopoverView.h"
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/engine/CostReport.h"
+#include "fernhold/engine/RuleKind.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/FakeDesktopNotifications.h"
 #include "support/core/FakeHetznerClient.h"
@@ -39,6 +41,7 @@
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
 
 namespace corvane {
 namespace {
@@ -124,27 +127,37 @@ public:
         container = serverName;
         app->findChild<Monitor*>()->agents().setStates({{AgentStore::serverKey(named, 2), state}});
 
-        // A stopped server's alert fires once it was seen down in a few polls.
+        // A stopped server's alert fires once it was seen down in a few polls. Each project counts
+        // its own polls, and one may be a poll behind the other: the alerts are all there once
+        // every stopped server of both projects has its own.
+        const std::size_t stopped = 1 + static_cast<std::size_t>(std::min(moreServers, 2));
         const bool alerted = spinUntil([&] {
-            if (!app->findChild<Monitor*>()->allAlerts().empty()) {
-                return true;
+            Monitor& monitor = *app->findChild<Monitor*>();
+            bool all = true;
+            for (const QUuid& project : {named, other}) {
+                const auto alerts = monitor.poller(project)->visibleAlerts();
+                all = all && std::count_if(alerts.begin(), alerts.end(), [](const auto& alert) {
+                                 return alert.kind == fernhold::RuleKind::serverDown;
+                             }) == static_cast<std::ptrdiff_t>(stopped);
             }
-            app->findChild<Monitor*>()->refreshNow();
-            return false;
+            if (!all) {
+                monitor.refreshNow();
+            }
+            return all;
         });
         EXPECT_TRUE(alerted);
 
         app->statusBar()->show();
         view = qobject_cast<PopoverView*>(app->statusBar()->panel().content());
         EXPECT_NE(view, nullptr);
-        QCoreApplication::processEvents();
+        settle();
     }
 
     ~NamesApp() {
         app.reset();
         // What the monitor started on its pool ends before the stand-ins go.
         ioPool().waitForDone();
-        QCoreApplication::processEvents();
+        deliverPosted();
     }
 
     std::shared_ptr<FakeHetznerClient> client(const QUuid& project) {
@@ -170,10 +183,21 @@ public:
         settle();
     }
 
-    static void settle() {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-        }
+    /// Waits until no poll runs and the panel's layout has taken up what the last one changed. A
+    /// change of the scope may start a poll on a later turn: both hold at once in the end.
+    void settle() {
+        Monitor& monitor = *app->findChild<Monitor*>();
+        const auto idle = [&] {
+            for (const QUuid& project : {named, other}) {
+                ProjectPoller* poller = monitor.poller(project);
+                if (poller != nullptr && poller->isLoading()) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(spinUntil([&] { return idle() && waitUntilSettled(panel()) && idle(); }))
+            << "a poll did not end";
     }
 
     std::map<QUuid, std::shared_ptr<FakeHetznerClient>> clients;
@@ -311,7 +335,7 @@ TEST(PanelNamesTest, AnyNameKeepsEveryPageInsideThePanel) {
              }
              ASSERT_NE(row, nullptr);
              row->click();
-             NamesApp::settle();
+             w.settle();
              ASSERT_NE(shownPart<QWidget>(*w.view, QStringLiteral("costsBackBar")), nullptr);
          }},
         {"costs of the named project alone",
@@ -341,7 +365,7 @@ TEST(PanelNamesTest, AnyNameKeepsEveryPageInsideThePanel) {
                  w.app->findChild<Monitor*>()->refreshNow();
                  return w.app->findChild<Monitor*>()->problem().has_value();
              }));
-             NamesApp::settle();
+             w.settle();
              ASSERT_NE(panelBanner(*w.view), nullptr);
              ASSERT_TRUE(panelBanner(*w.view)->isVisibleTo(w.view));
          }},
@@ -373,12 +397,13 @@ TEST(PanelNamesTest, AnyNameKeepsEveryPageInsideThePanel) {
             shownPart<QAbstractButton>(*world.view, QStringLiteral("switcher"));
         ASSERT_NE(switcher, nullptr);
         switcher->click();
-        NamesApp::settle();
+        world.settle();
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
+        waitUntilSettled(*menu);
         EXPECT_LE(menu->width(), PopoverView::width);
         menu->close();
-        NamesApp::settle();
+        world.settle();
     }
 }
 
@@ -420,7 +445,7 @@ TEST(PanelNamesTest, TheTopOfTheListPageStaysPutBetweenTheTabs) {
             EXPECT_NE(toggle, nullptr);
             if (toggle != nullptr) {
                 toggle->click();
-                NamesApp::settle();
+                world.settle();
             }
         }
         out.card = placeIn(view, card);

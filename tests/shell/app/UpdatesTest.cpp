@@ -83,7 +83,7 @@ TEST(UpdatesTest, CheckingByHandRefreshesTheWrapperOnceAnswered) {
 
     updates.checkForUpdates();
     ASSERT_TRUE(testing::spinUntil([&] { return presented == 1; }));
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(updates.lastCheck(), clock->now());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(feed.requests, 1);

@@ -29,6 +29,8 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
+#include "support/ui/TextInk.h"
 
 namespace corvane {
 namespace {
@@ -139,10 +141,10 @@ TEST(LockViewTest, AnswersDecideWhatThePageSaysAndTheWaitShows) {
 TEST(LockViewTest, TheButtonKeepsItsWidthAndPlaceWhileChecking) {
     LockedPage page;
     page.view.show();
-    QCoreApplication::processEvents();
+    testing::waitUntilSettled(page.view);
     const QRect before = page.button().geometry();
     page.sendHeld(QStringLiteral("guess"));
-    QCoreApplication::processEvents();
+    testing::waitUntilSettled(page.view);
     EXPECT_EQ(page.button().geometry(), before);
     EXPECT_NEAR(before.center().x(), page.view.width() / 2, 1) << "the button stays centred";
     // The spinner stands left of the button, clear of it.
@@ -168,7 +170,8 @@ TEST(LockViewTest, ReturnStartsTheUnlockLikeTheButton) {
 TEST(LockViewTest, AnEmptyFieldAsksNothingAndAttemptsDoNotOverlap) {
     LockedPage page;
     page.view.attempt();
-    QCoreApplication::processEvents();
+    ioPool().waitForDone();
+    testing::deliverPosted();
     EXPECT_TRUE(page.auth->asked().isEmpty());
 
     page.sendHeld(QStringLiteral("guess"));
@@ -183,27 +186,7 @@ TEST(LockViewTest, AnEmptyFieldAsksNothingAndAttemptsDoNotOverlap) {
 /// The widget as drawn on the panel: over the panel's opaque surface (the view alone fills no
 /// background of its own).
 QImage lockOnPanel(QWidget& widget) {
-    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(Theme::surfaceOf(QApplication::palette(), ThemeColor::panel));
-    widget.render(&image, {}, {}, QWidget::DrawChildren);
-    return image;
-}
-
-/// Of the image's pixels, the one that differs most from the surface: the ink of a text.
-QColor lockInk(const QImage& image, const QColor& surface) {
-    QColor ink = surface;
-    double best = 1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (const double c = Theme::contrast(pixel, surface); c > best) {
-                best = c;
-                ink = pixel;
-            }
-        }
-    }
-    return ink;
+    return testing::drawnOver(widget, Theme::surfaceOf(QApplication::palette(), ThemeColor::panel));
 }
 
 TEST(LockViewTest, ComplaintsAreLegibleRedAndGoneWhenThePageIsShownAnew) {
@@ -211,7 +194,7 @@ TEST(LockViewTest, ComplaintsAreLegibleRedAndGoneWhenThePageIsShownAnew) {
         SCOPED_TRACE(testing::appearanceName(appearance).toStdString());
         LockedPage page;
         page.view.show();
-        QCoreApplication::processEvents();
+        testing::waitUntilSettled(page.view);
         testing::keepGrab(lockOnPanel(page.view), QStringLiteral("lock-page"), appearance);
 
         page.sendHeld(QStringLiteral("guess"));
@@ -222,7 +205,7 @@ TEST(LockViewTest, ComplaintsAreLegibleRedAndGoneWhenThePageIsShownAnew) {
 
         // As painted on the panel: legible, and red rather than a grey.
         const QColor surface = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
-        const QColor ink = lockInk(lockOnPanel(page.message()), surface);
+        const QColor ink = testing::inkOf(lockOnPanel(page.message()), surface);
         EXPECT_GE(Theme::contrast(ink, surface), 4.5);
         EXPECT_GT(ink.red(), ink.green() + 80);
         EXPECT_GT(ink.red(), ink.blue() + 80);
@@ -239,6 +222,28 @@ TEST(LockViewTest, ComplaintsAreLegibleRedAndGoneWhenThePageIsShownAnew) {
     });
 }
 
+/// While the system checks the password, the button says so at 4.5:1 on its faded fill, in
+/// light and dark.
+TEST(LockViewTest, TheRunningCheckReadsOnItsButton) {
+    testing::inLightAndDark([](Appearance appearance) {
+        SCOPED_TRACE(testing::appearanceName(appearance).toStdString());
+        LockedPage page;
+        page.view.show();
+        testing::waitUntilSettled(page.view);
+        page.sendHeld(QStringLiteral("guess"));
+        ASSERT_EQ(page.button().text(), lockCheckingTitle);
+        const auto read =
+            testing::readText(page.view, page.button(), lockCheckingTitle,
+                              Theme::surfaceOf(QApplication::palette(), ThemeColor::panel));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_GE(read->contrast, 4.5)
+            << read->ink.name().toStdString() << " on " << read->surface.name().toStdString();
+        testing::keepGrab(lockOnPanel(page.view), QStringLiteral("status-text-lock-checking"),
+                          appearance);
+        ASSERT_TRUE(page.release());
+    });
+}
+
 TEST(LockViewTest, AComplaintFollowsASwitchBetweenLightAndDark) {
     for (const Appearance from : {Appearance::light, Appearance::dark}) {
         const Appearance to = from == Appearance::light ? Appearance::dark : Appearance::light;
@@ -247,9 +252,9 @@ TEST(LockViewTest, AComplaintFollowsASwitchBetweenLightAndDark) {
         page.view.show();
         ASSERT_TRUE(page.send(QStringLiteral("guess")));
         testing::ScopedAppearance after(to);
-        QCoreApplication::processEvents();
+        testing::waitUntilSettled(page.view);
         const QColor surface = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
-        const QColor ink = lockInk(lockOnPanel(page.message()), surface);
+        const QColor ink = testing::inkOf(lockOnPanel(page.message()), surface);
         EXPECT_GE(Theme::contrast(ink, surface), 4.5) << testing::appearanceName(to).toStdString();
     }
 }
@@ -259,7 +264,7 @@ TEST(LockViewTest, UnlockIsALargeDefaultButtonFilledWithTheAccent) {
         QApplication::setPalette(appearancePalette(appearance));
         LockedPage page;
         page.view.show();
-        QCoreApplication::processEvents();
+        testing::waitUntilSettled(page.view);
         QPushButton& button = page.button();
         EXPECT_TRUE(button.isDefault());
         EXPECT_GE(button.height(), 28);
@@ -349,7 +354,7 @@ struct LockedApp {
         app.reset();
         // What the monitor started on its pool ends before the fakes go.
         ioPool().waitForDone();
-        QCoreApplication::processEvents();
+        testing::deliverPosted();
     }
 
     QWidget& panel() { return app->statusBar()->panel(); }
@@ -359,7 +364,7 @@ struct LockedApp {
         panel().activateWindow();
         QApplication::setActiveWindow(&panel());
         const bool active = QTest::qWaitForWindowActive(&panel());
-        QCoreApplication::processEvents();
+        testing::waitUntilSettled(panel());
         return active;
     }
     QString focusName() const {

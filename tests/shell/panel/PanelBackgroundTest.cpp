@@ -48,7 +48,7 @@ TEST(PanelBackground, OneRoundedBackgroundOnEveryPage) {
         panel.setContent(view);
         panel.resize(PopoverView::width, 300);
         panel.show();
-        QCoreApplication::processEvents();
+        waitUntilSettled(panel);
         const QImage image = panel.grab().toImage();
         // Every corner is cut round: its outermost pixel is left clear.
         for (const QPoint corner :
@@ -76,7 +76,7 @@ TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
     panel.setContent(view);
     panel.resize(PopoverView::width, 300);
     panel.show();
-    QCoreApplication::processEvents();
+    waitUntilSettled(panel);
 
     auto* header = view->findChild<PanelHeader*>();
     ASSERT_NE(header, nullptr);
@@ -99,7 +99,7 @@ TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
         row->show();
     }
     inLightAndDark([&](Appearance appearance) {
-        QCoreApplication::processEvents();
+        waitUntilSettled(panel);
         const QImage image = panel.grab().toImage();
         keepGrab(image, QStringLiteral("panel-bands"), appearance);
         // The page's own background, laid over the window colour.
@@ -157,7 +157,7 @@ TEST(PanelBackground, OpaqueWithCutCornersWhereNoCompositorRuns) {
                 panel.resize(PopoverView::width, 300 + 40 * int(step));
             }
             inLightAndDark([&](Appearance appearance) {
-                QCoreApplication::processEvents();
+                waitUntilSettled(panel);
                 const QImage image = panel.grab().toImage();
                 const QPoint corners[] = {QPoint(0, 0), QPoint(panel.width() - 1, 0),
                                           QPoint(0, panel.height() - 1),

@@ -208,7 +208,10 @@ TEST_F(PanelHeaderTest, LiveTextTicksEverySecondOnlyWhileShown) {
     window.hide();
     EXPECT_FALSE(part<QTimer>(*header, "liveTimer")->isActive());
     world.clock->advance(10s);
-    QTest::qWait(50);
+    // Were the timer still running, it would tick before a wait of its interval ends (a coarse
+    // timer may be late by a twentieth of its interval).
+    ASSERT_TRUE(waitOut(
+        std::chrono::milliseconds(part<QTimer>(*header, "liveTimer")->interval() * 11 / 10)));
     EXPECT_EQ(part<QLabel>(*header, "liveText")->text(), "Updated 3 s ago");
 
     // Reopened, the text is current at once and the timer runs again.

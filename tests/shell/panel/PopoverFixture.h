@@ -28,6 +28,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 
@@ -64,7 +65,7 @@ protected:
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        QCoreApplication::processEvents();
+        waitUntilSettled(window);
         return *view;
     }
 
@@ -72,20 +73,19 @@ protected:
         for (QChar c : text) {
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
             QTest::keyClick(target, c.toLatin1());
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
+            waitUntilSettled(window);
         }
     }
 
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
         QTest::keyClick(target, k, modifiers);
-        QCoreApplication::processEvents();
+        waitUntilSettled(window);
     }
 
     void post(PanelRoute route) {
         world.actions.setRoute(route);
-        QCoreApplication::processEvents();
+        waitUntilSettled(window);
     }
 
     PanelWorld world;

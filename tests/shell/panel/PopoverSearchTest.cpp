@@ -56,7 +56,7 @@ TEST(SearchBarCount, MatchesWithPluralAndNoMatch) {
 TEST_F(PopoverSearchTest, TypingStartsASearchThatTheFieldExtends) {
     open();
     world.actions.setRoute(PanelRoute{PanelRoute::Costs{}});
-    QCoreApplication::processEvents();
+    waitUntilSettled(window);
     ASSERT_EQ(view->state().tab, PanelTab::costs);
     ASSERT_EQ(QApplication::focusWidget(), view);
 
@@ -164,7 +164,7 @@ TEST_F(PopoverSearchTest, ErasingTheLastCharacterOrTheClearButtonEndsTheSearch) 
 
     type("w");
     QTest::mouseClick(part<QAbstractButton>(*panelSearchBar(*view), "clearButton"), Qt::LeftButton);
-    QCoreApplication::processEvents();
+    waitUntilSettled(window);
     EXPECT_TRUE(view->state().query.isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), view);
 }

@@ -152,7 +152,7 @@ TEST_F(PopoverViewTest, ADetailFactoryThatBuildsNothingLeavesThePlainPlaceholder
     post(PanelRoute{PanelRoute::Container{alpha.id, 2, QStringLiteral("redis")}});
     EXPECT_EQ(shownPage(*view)->objectName(), "containerPage");
     shownPage(*view)->findChild<QPushButton*>()->click();
-    QCoreApplication::processEvents();
+    waitUntilSettled(window);
     EXPECT_EQ(shownPage(*view)->objectName(), "serverPage");
     EXPECT_EQ(asked, 3);
 }
@@ -183,7 +183,7 @@ TEST_F(PopoverViewTest, RoutesAreAppliedAndConsumed) {
     ASSERT_EQ(built.size(), 2u);
     EXPECT_EQ(built.back().target.container, QStringLiteral("redis"));
     built.back().back();
-    QCoreApplication::processEvents();
+    waitUntilSettled(window);
     ASSERT_EQ(built.size(), 3u);
     EXPECT_EQ(built.back().target.tab, ServerTab::docker);
     EXPECT_FALSE(built.back().target.container.has_value());
@@ -348,7 +348,7 @@ TEST_F(PopoverViewTest, APageThatGrewWhileClosedIsMeasuredAsThePanelOpens) {
     window.hide();
     rows = 320;
     Q_EMIT world.model.changed();
-    QCoreApplication::processEvents();
+    deliverPosted();
     reports.clear();
 
     // The height is told while the window opens, before its first paint.
@@ -392,7 +392,7 @@ TEST_F(PopoverViewTest, RowsKeepThePanelsWidthWhetherThePageScrollsOrNot) {
     world.actions.setScreenHeight(600);
     open(pages);
     window.resize(PopoverView::width, 600);
-    QCoreApplication::processEvents();
+    waitUntilSettled(window);
     ASSERT_FALSE(made.empty());
     const int unscrolled = made.back()->width();
 
@@ -401,8 +401,7 @@ TEST_F(PopoverViewTest, RowsKeepThePanelsWidthWhetherThePageScrollsOrNot) {
     world.model.setLastUpdated(world.clock->now());
     post(PanelRoute{PanelRoute::Costs{}});
     post(PanelRoute{PanelRoute::Servers{}});
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    waitUntilSettled(window);
     ASSERT_TRUE(made.back());
     auto* scroll = view->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
@@ -425,7 +424,7 @@ TEST_F(PopoverViewTest, TheTabsStayPutInEveryState) {
     world.actions.setScreenHeight(600);
     open(pages);
     window.resize(PopoverView::width, 600);
-    QCoreApplication::processEvents();
+    waitUntilSettled(window);
     auto placeOfTabs = [&] {
         SegmentedControl* tabs = panelTabs(*view);
         EXPECT_NE(tabs, nullptr);
@@ -454,15 +453,15 @@ TEST_F(PopoverViewTest, TheTabsStayPutInEveryState) {
              tall = 3000;
              post(PanelRoute{PanelRoute::Costs{}});
              post(PanelRoute{PanelRoute::Servers{}});
-             QCoreApplication::processEvents();
+             waitUntilSettled(window);
              panelScroll(*view)->verticalScrollBar()->setValue(200);
-             QCoreApplication::processEvents();
+             waitUntilSettled(window);
          }},
     };
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);
         state.change();
-        QCoreApplication::processEvents();
+        waitUntilSettled(window);
         EXPECT_EQ(placeOfTabs(), first);
     }
 }
@@ -486,9 +485,9 @@ TEST_F(PopoverViewTest, GrabsFollowTheAppearance) {
     inLightAndDark([&](Appearance appearance) {
         window.resize(PopoverView::width, static_cast<int>(reported));
 
-        QCoreApplication::processEvents();
+        waitUntilSettled(window);
         type("web");
-        QCoreApplication::processEvents();
+        waitUntilSettled(window);
         const QPixmap grab = view->grab();
         EXPECT_EQ(grab.width(), PopoverView::width);
         EXPECT_TRUE(grab.save(

@@ -44,7 +44,7 @@ TEST_F(ProjectMenuTest, ProjectMenuChoosesTheScope) {
     post(PanelRoute{PanelRoute::Agent{alpha.id, 1}});
     post(PanelRoute{PanelRoute::Servers{}});
     world.actions.setRoute(PanelRoute{PanelRoute::Server{alpha.id, 99, MetricRange::hour}});
-    QCoreApplication::processEvents();
+    waitUntilSettled(window);
     ASSERT_TRUE(view->state().detail.has_value());  // unresolved: the list shows
 
     QTest::mouseClick(part<QAbstractButton>(*panelHeader(*view), "switcher"), Qt::LeftButton);

@@ -436,14 +436,14 @@ TEST(BoundServerList, AHiddenListReadsNothingUntilShownThenReadsTheLatestOnce) {
     model.setData(a.id, loadedData({makeServer(1, "one"), makeServer(2, "two")}));
     model.setData(a.id,
                   loadedData({makeServer(1, "one"), makeServer(2, "two"), makeServer(3, "three")}));
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(model.scopeReads, before);
     EXPECT_EQ(listSection(list, a.id)->rows().size(), 1u);
 
     list.show();
     EXPECT_EQ(model.scopeReads, before + 1);
     EXPECT_EQ(listSection(list, a.id)->rows().size(), 3u);
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(model.scopeReads, before + 1);
 }
 

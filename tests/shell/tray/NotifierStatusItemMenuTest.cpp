@@ -64,7 +64,7 @@ TEST_F(NotifierStatusItemMenuTest, TheMenuOffersOpenAndQuitThroughDBusMenu) {
           QVariantList{99, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u}}) {
         host->call(item.serviceName(), path, iface, QStringLiteral("Event"), args);
     }
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(quits, 1);
 
@@ -173,7 +173,7 @@ TEST_F(NotifierStatusItemMenuTest, TheMenuAnswersEveryCallOfItsInterface) {
     }
     // Only the first batch clicked entries: each of its two once.
     ASSERT_TRUE(spinUntil([&] { return opened == 1 && quits == 1; }));
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(quits, 1);
 }

@@ -220,7 +220,7 @@ TEST_F(NotifierStatusItemTest, ActivateFromTheHostTogglesThePanelUnderThePress) 
     EXPECT_EQ(controller.panel().geometry().left() + PanelPlacement::width / 2, press.x());
 
     // The panel stands (its first paint done); a press a second later closes it.
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     clock->advance(std::chrono::seconds(1));
     host->call(item->serviceName(), NotifierStatusItem::itemPath, iface, QStringLiteral("Activate"),
                {press.x(), press.y()});
@@ -291,7 +291,7 @@ TEST_F(NotifierStatusItemTest, TheHostDecidesTheMenuThePicturesAndTheToolTip) {
         item.setContent(content(QStringLiteral("7%"), MenuBarReadout::cpu));
         ASSERT_TRUE(spinUntil([&] { return !host->signalsNamed("NewToolTip").empty(); }));
         host->itemProperty(service, QStringLiteral("Id"));
-        QCoreApplication::processEvents();
+        testing::deliverPosted();
         EXPECT_EQ(host->signalsNamed("NewIcon").size(), c.readoutInIcon ? 1u : 0u);
         EXPECT_EQ(notifierCast<SniToolTip>(*host->itemProperty(service, QStringLiteral("ToolTip")))
                       .description,
@@ -364,7 +364,7 @@ TEST_F(NotifierStatusItemTest, OnPlasmaTheInkFollowsThePanelThatHoldsTheItem) {
                    {c.press->x(), c.press->y()});
         EXPECT_EQ(item.ink(), c.after);
         host->itemProperty(item.serviceName(), QStringLiteral("Id"));
-        QCoreApplication::processEvents();
+        testing::deliverPosted();
         EXPECT_EQ(host->signalsNamed("NewIcon").size(), c.before == c.after ? 0u : 1u);
         // The pictures the host reads are drawn in that ink.
         const SniIconPixmapList pixmaps = notifierCast<SniIconPixmapList>(

@@ -79,7 +79,7 @@ TEST_F(StatusBarControllerTest, ThePictureShowsTheIconAndTheReadoutInTheAppearan
     const QImage bare = controller->picture(2);
     core.readout = QStringLiteral("12.34€");
     core.touch();
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     const QImage withText = controller->picture(2);
     // One menu bar high at twice its size; the readout widens it.
     EXPECT_EQ(bare.height(), 44);
@@ -111,24 +111,24 @@ TEST_F(StatusBarControllerTest, ABurstOfChangesRedrawsOnceAndNoChangeRedrawsNoth
     core.touch();
     core.touch();
     core.touch();
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(tray->contents.size(), before + 1);
     EXPECT_EQ(tray->content.readout, QStringLiteral("3"));
 
     core.touch();
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(tray->contents.size(), before + 1);
 
     core.dot = QColor(Qt::red);
     core.touch();
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(tray->contents.size(), before + 2);
     EXPECT_EQ(tray->content.dot, QColor(Qt::red));
 }
 
 TEST_F(StatusBarControllerTest, ALightDarkSwitchRedrawsTheItem) {
     QApplication::setPalette(appearancePalette(Appearance::light));
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     make();
     ASSERT_EQ(tray->content.appearance, Appearance::light);
     const size_t before = tray->contents.size();
@@ -203,7 +203,7 @@ TEST_F(StatusBarControllerTest, TheSecondPressOfADoubleClickLeavesThePanelOpen) 
     clock->advance(5s);
     tray->click(QPoint(400, 10));
     clock->advance(700ms);
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     clock->advance(150ms);
     tray->click(QPoint(400, 10));
     EXPECT_TRUE(controller->panelVisible());
@@ -389,7 +389,7 @@ TEST_F(StatusBarControllerTest, FitsWhileHiddenOnlyRecordTheHeight) {
     EXPECT_EQ(controller->panel().geometry(), before);
     actions.resize(0);
     actions.resize(-5);
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(controller->height(), 300);
     clock->advance(1s);
     controller->show();
@@ -411,7 +411,7 @@ TEST_F(StatusBarControllerTest, FitsAreDebounced) {
     EXPECT_EQ(controller->panel().height(), 200);
     clock->advance(50ms);
     actions.resize(260);
-    QCoreApplication::processEvents();
+    testing::deliverPosted();
     EXPECT_EQ(controller->panel().height(), 200)
         << "the first report is applied again, no later one";
     ASSERT_TRUE(testing::spinUntil([&] { return controller->height() == 260; }));

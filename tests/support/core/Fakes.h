@@ -24,6 +24,7 @@
 #include "corvane/platform/LoginItem.h"
 #include "corvane/platform/SecretStore.h"
 #include "support/Gate.h"
+#include "support/Waiting.h"
 
 namespace corvane::testing {
 
@@ -158,29 +159,14 @@ public:
     int requests = 0;
 };
 
-/// How long a test waits by default for something that is bound to happen: long enough for a
-/// machine under heavy load (only a fault waits this long), never a measure of speed.
-inline constexpr std::chrono::seconds patience{60};
-
-/// Runs the event loop until `done()` holds or `timeout` passes; true when it held. For tests
-/// only: the application never spins a nested loop.
-inline bool spinUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = patience) {
-    QDeadlineTimer deadline(timeout);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 /// Runs the event loop until `future` has finished and its continuations on the main thread ran.
 template <class T>
 bool await(const QFuture<T>& future, std::chrono::milliseconds timeout = patience) {
-    bool ok = spinUntil([&] { return future.isFinished(); }, timeout);
-    QCoreApplication::processEvents();
+    const bool ok = spinUntil([&] { return future.isFinished(); }, timeout);
+    // A future is marked finished a moment before its watchers are told, under its lock: once the
+    // lock is free again (any read that takes it will do), what tells them has been posted.
+    static_cast<void>(future.resultCount());
+    deliverPosted();
     return ok;
 }
 

@@ -17,6 +17,8 @@
 #include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/Theme.h"
 
+#include "support/Waiting.h"
+
 namespace corvane::testing {
 
 /// "light" or "dark", for the names of pictures.
@@ -39,13 +41,14 @@ private:
     QPalette saved_;
 };
 
-/// Runs `body` in the light and then in the dark palette, each after a turn of the event loop so
-/// that the widgets have taken up the new palette. Stops after a fatal failure in `body`. The
-/// application's palette is put back afterwards.
+/// Runs `body` in the light and then in the dark palette, each once everything the switch posted
+/// has been delivered, so that the widgets have taken up the new palette. Stops after a fatal
+/// failure in `body`. The application's palette is put back afterwards.
 inline void inLightAndDark(const std::function<void(Appearance)>& body) {
     for (Appearance appearance : {Appearance::light, Appearance::dark}) {
         ScopedAppearance scope(appearance);
-        QCoreApplication::processEvents();
+        deliverPosted();
+
         body(appearance);
         if (::testing::Test::HasFatalFailure()) {
             return;

@@ -18,6 +18,7 @@
 #include "fernhold/engine/CostReport.h"
 #include "support/Literals.h"
 #include "support/ui/ProjectFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 
@@ -93,7 +94,8 @@ inline QImage grabCostsPage(CostsView& view) {
     view.layout()->activate();
     view.resize(360,
                 view.hasHeightForWidth() ? view.heightForWidth(360) : view.sizeHint().height());
-    QCoreApplication::processEvents();
+    waitUntilSettled(view);
+
     return view.grab().toImage();
 }
 

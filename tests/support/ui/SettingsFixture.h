@@ -27,6 +27,7 @@
 #include "support/core/FakeDesktopNotifications.h"
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Settle.h"
 #include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
@@ -64,7 +65,8 @@ inline std::vector<QImage> grabLightAndDark(QWidget& widget, const QSize& size,
     inLightAndDark([&](Appearance appearance) {
         widget.resize(size);
         widget.show();
-        QApplication::processEvents();
+        waitUntilSettled(widget);
+
         QImage image = widget.grab().toImage();
         EXPECT_TRUE(image.save(
             QDir(folder).filePath(name + QLatin1Char('-') + appearanceName(appearance) + ".png")));
