@@ -81,6 +81,8 @@ public:
     std::optional<QString> annotation() const;
     /// The rectangle of the plot inside the widget.
     QRectF plotRect() const;
+    /// The plot's x coordinate (in the widget) of a time.
+    qreal xOf(fernhold::Instant time) const;
     /// The colour a series draws in now.
     QColor seriesColour(int series) const;
 
@@ -95,8 +97,6 @@ protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
-    /// The plot's x coordinate (in the widget) of a time.
-    qreal xOf(fernhold::Instant time) const;
     void applyColours();
     void layoutPlot();
     void refill(int series);
