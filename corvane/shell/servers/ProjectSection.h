@@ -56,14 +56,16 @@ public:
     bool setLook(const Look& look);
 
     QSize sizeHint() const override;
-    /// Where the chevron is drawn, and its rotation in degrees (0 or -90).
-    QRectF chevronRect() const;
+    /// The chevron's rotation in degrees (0 or -90).
     qreal chevronRotation() const { return look_.collapsed ? -90 : 0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Where the chevron is drawn.
+    QRectF chevronRect() const;
+
     Look look_;
 };
 

@@ -133,8 +133,6 @@ public:
     void setDesktop(const QString& desktop) { desktop_ = desktop; }
     /// The host, once `show()` has found it out; until then the one the desktop suggests.
     const TrayHost& host() const { return host_; }
-    /// Whether the item's menu offers its entries ("Open Corvane", "Quit Corvane").
-    bool menuPublished() const { return menu_ != nullptr && !host_.menuOnPrimary; }
     /// The ink of the pictures now.
     TrayInk ink() const;
 
