@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "corvane/kit/Format.h"
+#include "corvane/kit/UsageColors.h"
 
 namespace corvane {
 
@@ -40,17 +41,10 @@ QString AgentFigures::percent(double fraction) {
 }
 
 ThemeColor AgentFigures::valueColor(std::optional<double> fraction) {
-    if (!fraction || !(*fraction >= warnFraction)) {
+    if (!fraction || !(*fraction >= usage::warnFraction)) {
         return ThemeColor::text;
     }
-    return *fraction >= alarmFraction ? ThemeColor::red : ThemeColor::orange;
-}
-
-ThemeColor AgentFigures::barColor(double fraction) {
-    if (!(fraction >= warnFraction)) {
-        return ThemeColor::green;
-    }
-    return fraction >= alarmFraction ? ThemeColor::red : ThemeColor::orange;
+    return *fraction >= usage::alarmFraction ? ThemeColor::red : ThemeColor::orange;
 }
 
 QString AgentFigures::memoryValue(const fernhold::AgentSnapshot::Memory& memory) {

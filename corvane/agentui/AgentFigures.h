@@ -19,9 +19,6 @@ namespace corvane {
 /// current time. Pure: the panels call these at every redraw with the time they read then.
 class AgentFigures {
 public:
-    /// How full a usage bar or tile is before it turns orange, and red.
-    static constexpr double warnFraction = 0.85;
-    static constexpr double alarmFraction = 0.95;
     /// A disk this full (of what a user can fill) gets a notice.
     static constexpr double fullDisk = 0.9;
     /// How recent an exit must be for the overview's Docker notice to count it as a crash.
@@ -32,8 +29,6 @@ public:
     /// The figure's colour: default text below 0.85, or without a fraction, orange below 0.95,
     /// red from there.
     static ThemeColor valueColor(std::optional<double> fraction);
-    /// The bar's colour: green below 0.85, orange below 0.95, red from there.
-    static ThemeColor barColor(double fraction);
 
     /// Used of total memory: "1.9 GB of 7.5 GB".
     static QString memoryValue(const fernhold::AgentSnapshot::Memory& memory);

@@ -160,7 +160,15 @@ void AgentNotice::setCopied(bool copied) {
     copied_ = copied;
     auto* button = static_cast<AgentNoticeButton*>(copy_);
     button->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy command"));
-    button->setColor(copied ? std::function<QColor()>([] { return Theme::green(); })
+    button->setColor(copied ? std::function<QColor()>([this] {
+        // Green text on the notice's tint, on the panel or on a card.
+        QColor fill = colorOf(kind_);
+        fill.setAlphaF(0.1f);
+        const QPalette& palette = QGuiApplication::palette();
+        return Theme::statusText(ThemeColor::green,
+                                 {Theme::over(fill, Theme::surfaceOf(palette, ThemeColor::panel)),
+                                  Theme::over(fill, Theme::surfaceOf(palette, ThemeColor::card))});
+    })
                             : std::function<QColor()>([] { return Theme::accent(); }));
     button->updateGeometry();
 }

@@ -19,6 +19,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/UsageColors.h"
 
 namespace corvane {
 
@@ -48,7 +49,7 @@ AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* paren
     barPadding->setContentsMargins(0, 2, 0, 2);
     barPadding->setSpacing(0);
     bar_ = new UsageBar(
-        0, [this] { return Theme::color(AgentFigures::barColor(fraction_.value_or(0))); }, barBox_);
+        0, [this] { return Theme::color(usage::barColor(fraction_.value_or(0))); }, barBox_);
     bar_->setObjectName(QStringLiteral("agentTileBar"));
     barPadding->addWidget(bar_);
     barBox_->hide();
@@ -98,7 +99,8 @@ void AgentTile::changeEvent(QEvent* event) {
 }
 
 void AgentTile::restyle() {
-    rowpaint::setLabelColor(value_, Theme::color(AgentFigures::valueColor(fraction_)));
+    rowpaint::setLabelColor(
+        value_, Theme::statusText(AgentFigures::valueColor(fraction_), ThemeColor::card));
 }
 
 namespace {

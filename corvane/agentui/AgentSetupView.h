@@ -58,8 +58,6 @@ public:
     // ---- The fields being edited ----
 
     AgentAddress address() const { return address_; }
-    /// As if the user picked or typed it: the field changes and the link is saved.
-    void setAddress(AgentAddress address);
     void setPort(const QString& port);
     void setCustom(const QString& custom);
 
@@ -79,6 +77,8 @@ Q_SIGNALS:
     void refreshed();
 
 private:
+    /// As if the user picked or typed it: the field changes and the link is saved.
+    void setAddress(AgentAddress address);
     struct PairingKey {
         std::optional<fernhold::AgentEndpoint> endpoint;
         bool paired = false;

@@ -26,6 +26,7 @@
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/UsageColors.h"
 
 namespace corvane {
 
@@ -142,7 +143,7 @@ AgentUsageRow::AgentUsageRow(const QString& symbol, const QString& title, bool d
     row->addWidget(value_, 0, Qt::AlignVCenter);
     column->addLayout(row);
     bar_ = new UsageBar(
-        0, [this] { return Theme::color(AgentFigures::barColor(fraction_)); }, this);
+        0, [this] { return Theme::color(usage::barColor(fraction_)); }, this);
     bar_->setObjectName(QStringLiteral("agentUsageBar"));
     column->addWidget(bar_);
 }

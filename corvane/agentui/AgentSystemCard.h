@@ -92,8 +92,6 @@ public:
 
     void refresh();
 
-    /// Puts up or closes the removal question.
-    void setConfirmingRemove(bool confirming);
     /// Escape: closes the removal question when it is up and shown, and says whether it did.
     bool cancelByKey();
 
@@ -102,6 +100,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /// Puts up or closes the removal question.
+    void setConfirmingRemove(bool confirming);
     QWidget* buildHeader();
     QWidget* buildConfirmation();
     QWidget* buildUsage();

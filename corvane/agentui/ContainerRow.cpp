@@ -1,6 +1,7 @@
 #include "corvane/agentui/ContainerRow.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -50,6 +51,13 @@ QColor containerRowTertiary() {
     QColor color = Theme::text();
     color.setAlphaF(color.alphaF() * 0.3f);
     return color;
+}
+
+/// The subtitle's colour: a status colour in the shade that reads as text on the Docker card,
+/// under the row's highlight too.
+QColor containerSubtitleInk(ThemeColor colour) {
+    const QColor card = Theme::surfaceOf(QGuiApplication::palette(), ThemeColor::card);
+    return Theme::statusText(colour, {card, Theme::over(Theme::card(), card)});
 }
 
 }  // namespace
@@ -189,8 +197,8 @@ void ContainerRow::paintEvent(QPaintEvent*) {
                          Qt::ElideMiddle);
     rowpaint::drawElided(painter,
                          QRectF(g.textLeft, g.subtitleTop, g.textRight - g.textLeft, subtitleLine),
-                         look_.subtitle, containerSubtitleFont(), Theme::color(look_.subtitleColor),
-                         Qt::AlignLeft, Qt::ElideMiddle);
+                         look_.subtitle, containerSubtitleFont(),
+                         containerSubtitleInk(look_.subtitleColor), Qt::AlignLeft, Qt::ElideMiddle);
 
     if (look_.running) {
         const qreal memoryLine = rowpaint::lineHeight(containerMemoryFont());

@@ -1,6 +1,7 @@
 #include "corvane/agentui/HealthBadge.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -56,7 +57,14 @@ void HealthBadge::paintEvent(QPaintEvent*) {
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.fillPath(capsule, fill);
-    painter.setPen(color);
+    // The text in the shade of the colour that reads on the tinted capsule, wherever it stands:
+    // on the panel, on a card, or on a highlighted row of a card.
+    const QPalette& palette = QGuiApplication::palette();
+    const QColor panel = Theme::surfaceOf(palette, ThemeColor::panel);
+    const QColor card = Theme::surfaceOf(palette, ThemeColor::card);
+    painter.setPen(
+        Theme::statusText(colorOf(health_), {Theme::over(fill, panel), Theme::over(fill, card),
+                                             Theme::over(fill, Theme::over(Theme::card(), card))}));
     painter.setFont(badgeFont());
     painter.drawText(box.adjusted(5, 1, -5, -1), Qt::AlignCenter, text());
 }

@@ -41,13 +41,13 @@ public:
 
     void setTitle(const QString& title);
     void setValue(const QString& value);
-    void setDetail(const std::optional<QString>& detail);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void setDetail(const std::optional<QString>& detail);
     void restyle();
 
     IconTile* tile_;

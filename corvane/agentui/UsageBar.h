@@ -18,8 +18,6 @@ public:
     static constexpr int height = 4;
     static constexpr double stub = 3.0;
 
-    /// The fraction clamped to 0...1; below 0 and not a number give 0.
-    static double clamped(double fraction);
     /// The fill's width in a bar `width` points wide.
     static double fillWidth(double fraction, double width);
 
@@ -35,6 +33,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// The fraction clamped to 0...1; below 0 and not a number give 0.
+    static double clamped(double fraction);
     double fraction_;
     std::function<QColor()> color_;
 };

@@ -164,6 +164,12 @@ private:
     void forgetKey(const QString& account);
     void clientFor(const QString& key,
                    std::function<void(ClientLookup, std::shared_ptr<AgentConnection>)> done);
+    /// One history read through the server's agent off the main thread (`history`,
+    /// `containerHistory`); none without a link or client, and on any failure.
+    template <typename History>
+    QFuture<std::optional<History>> readHistory(
+        const QUuid& project, std::int64_t server,
+        std::function<History(const AgentConnection&)> read);
 
     void applyPrepare(const QString& key, AgentAddress address, const QString& host,
                       std::int64_t port);

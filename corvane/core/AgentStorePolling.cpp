@@ -231,10 +231,11 @@ void AgentStore::clientFor(
     });
 }
 
-QFuture<std::optional<fernhold::AgentHistory>> AgentStore::history(const QUuid& project,
-                                                                   std::int64_t server,
-                                                                   Instant since) {
-    using Result = std::optional<fernhold::AgentHistory>;
+template <typename History>
+QFuture<std::optional<History>> AgentStore::readHistory(
+    const QUuid& project, std::int64_t server,
+    std::function<History(const AgentConnection&)> read) {
+    using Result = std::optional<History>;
     auto promise = std::make_shared<QPromise<Result>>();
     promise->start();
     auto future = promise->future();
@@ -244,15 +245,15 @@ QFuture<std::optional<fernhold::AgentHistory>> AgentStore::history(const QUuid& 
         promise->finish();
         return future;
     }
-    clientFor(key, [this, since, promise](ClientLookup lookup,
-                                          std::shared_ptr<AgentConnection> ready) {
+    clientFor(key, [this, read = std::move(read), promise](ClientLookup lookup,
+                                                           std::shared_ptr<AgentConnection> ready) {
         if (lookup != ClientLookup::ready) {
             promise->addResult(Result());
             promise->finish();
             return;
         }
-        thenOn(this, runBlocking([ready, since] { return ready->history(since); }),
-               [promise](Outcome<fernhold::AgentHistory> outcome) {
+        thenOn(this, runBlocking([ready, read] { return read(*ready); }),
+               [promise](Outcome<History> outcome) {
                    promise->addResult(outcome.ok() ? Result(std::move(outcome).take()) : Result());
                    promise->finish();
                });
@@ -260,33 +261,19 @@ QFuture<std::optional<fernhold::AgentHistory>> AgentStore::history(const QUuid& 
     return future;
 }
 
+QFuture<std::optional<fernhold::AgentHistory>> AgentStore::history(const QUuid& project,
+                                                                   std::int64_t server,
+                                                                   Instant since) {
+    return readHistory<fernhold::AgentHistory>(
+        project, server, [since](const AgentConnection& agent) { return agent.history(since); });
+}
+
 QFuture<std::optional<fernhold::ContainerHistory>> AgentStore::containerHistory(
     const QUuid& project, std::int64_t server, const QString& name, Instant since) {
-    using Result = std::optional<fernhold::ContainerHistory>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    promise->start();
-    auto future = promise->future();
-    const QString key = serverKey(project, server);
-    if (links_.find(key) == links_.end()) {
-        promise->addResult(Result());
-        promise->finish();
-        return future;
-    }
-    clientFor(key, [this, name = name.toStdString(), since, promise](
-                       ClientLookup lookup, std::shared_ptr<AgentConnection> ready) {
-        if (lookup != ClientLookup::ready) {
-            promise->addResult(Result());
-            promise->finish();
-            return;
-        }
-        thenOn(this,
-               runBlocking([ready, name, since] { return ready->containerHistory(name, since); }),
-               [promise](Outcome<fernhold::ContainerHistory> outcome) {
-                   promise->addResult(outcome.ok() ? Result(std::move(outcome).take()) : Result());
-                   promise->finish();
-               });
-    });
-    return future;
+    return readHistory<fernhold::ContainerHistory>(
+        project, server, [name = name.toStdString(), since](const AgentConnection& agent) {
+            return agent.containerHistory(name, since);
+        });
 }
 
 void AgentStore::fail(const QString& key, const AgentProblem& problem) {

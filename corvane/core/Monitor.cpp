@@ -127,11 +127,8 @@ Monitor::Monitor(ProjectStore& store, SettingsStore& settings, Services services
     };
     notifier_->setUp();
 
-    connect(&store_, &ProjectStore::changed, this, &Monitor::changed);
     connect(&store_, &ProjectStore::projectRemoved, this,
             [this](QUuid project) { agents_->removeProject(project); });
-    connect(&settings_, &SettingsStore::changed, this, &Monitor::changed);
-    connect(lock_.get(), &PanelLock::changed, this, &Monitor::changed);
     // The pollers and the loop follow the stores by themselves: whoever writes asks for nothing
     // more.
     connect(&store_, &ProjectStore::projectsChanged, this, &Monitor::followProjects);
@@ -298,16 +295,13 @@ void Monitor::setPollers(std::map<QUuid, std::shared_ptr<ProjectPoller>> pollers
         auto found = pollers_.find(id);
         if (found == pollers_.end() || found->second != fresh) {
             const QUuid project = id;
-            connect(fresh.get(), &ProjectPoller::changed, this, [this, project] {
-                Q_EMIT pollerChanged(project);
-                Q_EMIT changed();
-            });
+            connect(fresh.get(), &ProjectPoller::changed, this,
+                    [this, project] { Q_EMIT pollerChanged(project); });
             connect(fresh.get(), &ProjectPoller::loadingChanged, this, &Monitor::pollingChanged);
         }
     }
     pollers_ = std::move(pollers);
     Q_EMIT pollersChanged();
-    Q_EMIT changed();
 }
 
 void Monitor::reload(const QUuid& project) {
@@ -356,7 +350,6 @@ void Monitor::retryUnreadableTokens() {
             projectChanged();
         } else if (reasonChanged) {
             Q_EMIT pollersChanged();
-            Q_EMIT changed();
         }
     });
 }
@@ -413,7 +406,6 @@ void Monitor::pollAll(std::function<void()> done) {
                 if (pricing_ != outcome->value()) {
                     pricing_ = outcome->value();
                     Q_EMIT pricingChanged();
-                    Q_EMIT changed();
                 }
             }
             pollProjects(now, done);

@@ -118,7 +118,8 @@ public:
     UptimeStore& uptime() const { return *uptime_; }
     AgentStore& agents() const { return *agents_; }
 
-    // ---- Observed state (changed() after each change) ----
+    // ---- Observed state (each piece announces its changes: the signals below, the stores'
+    // and the lock's own) ----
 
     /// The project's poller, or null when it has none.
     ProjectPoller* poller(const QUuid& project) const;
@@ -193,10 +194,6 @@ public:
     fernhold::CostEstimator costEstimator(const QUuid& project) const;
 
 Q_SIGNALS:
-    /// Any input of the values above changed: the projects or their scope, the settings, the
-    /// pollers or one poller's state, the price list, the lock or the lock problem. A poller's
-    /// loading alone is not a change here (pollingChanged()).
-    void changed();
     /// The set of pollers changed, or which projects wait for their token or why the keyring
     /// could not give it.
     void pollersChanged();

@@ -28,11 +28,10 @@ public:
     /// never hold the token: a provider or transport text that repeats it has it blanked out.
     QFuture<fernhold::TokenCheck> check(const std::string& token) const;
 
+private:
     /// `check` with every appearance of `token` in its texts replaced by a mask.
     static fernhold::TokenCheck withoutToken(const fernhold::TokenCheck& check,
                                              const std::string& token);
-
-private:
     TransportFactory factory_;
 };
 

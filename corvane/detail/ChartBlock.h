@@ -27,10 +27,6 @@ public:
     ChartBlock(const QString& title, const std::optional<QString>& detail, int plotHeight,
                QWidget* parent = nullptr);
 
-    /// The symbol shown beside a chart title: "cpu", "memorychip", "internaldrive", "network",
-    /// and "chart.xyaxis.line" for any other title.
-    static QString symbolFor(const QString& title);
-
     /// Puts the plot into the plot area; the block owns it.
     void setPlot(QWidget* plot);
     /// Shows the text in place of the plot, or the plot again.
@@ -50,6 +46,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// The symbol shown beside a chart title: "cpu", "memorychip", "internaldrive", "network",
+    /// and "chart.xyaxis.line" for any other title.
+    static QString symbolFor(const QString& title);
     void fitValue();
 
     SymbolView* symbol_ = nullptr;

@@ -167,6 +167,7 @@ void ContainerCharts::update(ContainerRange range,
     };
     fill(cpu_, cpuChart_, cpuPoints_);
     fill(memory_, memoryChart_, memoryPoints_);
+    alignPlotEdges(*this, {cpuChart_, memoryChart_});
     updateHeaders();
 }
 

@@ -47,7 +47,8 @@ QString memoryValue(std::optional<double> value);
 }  // namespace containercharts
 
 /// The container page's "CPU" and "Memory" history charts, one under the other, over the page's
-/// range and loaded history. Both share the hovered time. Refilled in place on each update.
+/// range and loaded history. Both share the hovered time, and their plots start at one x while
+/// both show. Refilled in place on each update.
 /// Its parts by object name: "cpuHistory" and "memoryHistory", each holding its chart
 /// ("cpuHistoryChart", "memoryHistoryChart").
 class ContainerCharts final : public QWidget {

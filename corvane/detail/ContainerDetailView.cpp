@@ -27,6 +27,7 @@
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/UsageColors.h"
 
 namespace corvane {
 
@@ -58,7 +59,7 @@ struct ContainerMeters::Row {
         value->setValue(valueText);
         detail->setText(detailText);
         if (fraction) {
-            color = ContainerDetailView::meterColor(*fraction);
+            color = usage::barColor(*fraction);
             bar->setFraction(*fraction);
         }
         bar->setVisible(fraction.has_value());
@@ -244,16 +245,6 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
 }
 
 ContainerDetailView::~ContainerDetailView() = default;
-
-ThemeColor ContainerDetailView::meterColor(double fraction) {
-    if (fraction >= 0.95) {
-        return ThemeColor::red;
-    }
-    if (fraction >= 0.85) {
-        return ThemeColor::orange;
-    }
-    return ThemeColor::green;
-}
 
 std::optional<fernhold::Docker::Container> ContainerDetailView::container() const {
     const auto state = model_.agentState(inputs_.project, inputs_.server.id);

@@ -69,9 +69,6 @@ public:
     /// Fetches the history for the current range.
     void load();
 
-    /// The meter colour of an unclamped fraction: red from 0.95, orange from 0.85, else green.
-    static ThemeColor meterColor(double fraction);
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -283,13 +283,23 @@ void MetricChart::updateValueAxis() {
         }
         scale_ = chartmath::niceScale(low, high, 2);
     }
-    yAxis_->setRange(scale_.lower, scale_.upper);
     if (fixedScale_) {
-        // A fixed scale need not end on a mark: grid lines go at the marks' step from zero.
+        // A fixed scale need not end on a mark: grid lines go at the marks' step from zero. The
+        // axis lays out its lines after each change: a larger step goes in before the range and a
+        // smaller one after it, so that it never holds more lines than the old or the new scale
+        // (the old step over the new range can be billions).
+        const bool stepGrows = scale_.step >= yAxis_->tickInterval();
         yAxis_->setTickType(QValueAxis::TicksDynamic);
         yAxis_->setTickAnchor(0);
-        yAxis_->setTickInterval(scale_.step);
+        if (stepGrows) {
+            yAxis_->setTickInterval(scale_.step);
+        }
+        yAxis_->setRange(scale_.lower, scale_.upper);
+        if (!stepGrows) {
+            yAxis_->setTickInterval(scale_.step);
+        }
     } else {
+        yAxis_->setRange(scale_.lower, scale_.upper);
         yAxis_->setTickCount(static_cast<int>(scale_.marks.size()));
     }
     layoutPlot();
@@ -327,13 +337,25 @@ QColor MetricChart::seriesColour(int series) const {
     return chartColour(colours_[static_cast<std::size_t>(series)]);
 }
 
-QRectF MetricChart::plotRect() const {
+qreal MetricChart::labelRoom() const {
     const QFontMetricsF metrics(chartLabelFont());
     qreal labelWidth = 0;
     for (const QString& label : valueLabels()) {
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
     }
-    const qreal left = std::ceil(labelWidth) + 4;
+    return std::ceil(labelWidth) + 4;
+}
+
+void MetricChart::setMinimumLabelRoom(qreal room) {
+    if (room != minimumLabelRoom_) {
+        minimumLabelRoom_ = room;
+        layoutPlot();
+        viewport()->update();
+    }
+}
+
+QRectF MetricChart::plotRect() const {
+    const qreal left = std::max(labelRoom(), minimumLabelRoom_);
     const qreal top = style_ == Style::pair ? chartLegendTop : chartPercentTop;
     return QRectF(left, top, std::max<qreal>(width() - left, 1),
                   std::max<qreal>(height() - top - chartTimeLabelRoom, 1));
@@ -470,6 +492,18 @@ void MetricChart::drawForeground(QPainter* painter, const QRectF& rect) {
         }
     }
     painter->restore();
+}
+
+void alignPlotEdges(const QWidget& page, std::initializer_list<MetricChart*> charts) {
+    qreal room = 0;
+    for (const MetricChart* chart : charts) {
+        if (chart->isVisibleTo(&page)) {
+            room = std::max(room, chart->labelRoom());
+        }
+    }
+    for (MetricChart* chart : charts) {
+        chart->setMinimumLabelRoom(room);
+    }
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,11 @@ public:
     /// the value format.
     void setValueScale(const chartmath::NiceScale& scale);
 
+    /// The room left of the plot that the chart's own value labels take.
+    qreal labelRoom() const;
+    /// Widens the room left of the plot to at least this; none below the labels' own room.
+    void setMinimumLabelRoom(qreal room);
+
     /// The vertical rule at the hovered time, and the point marked there (percent style).
     void setHover(std::optional<fernhold::Instant> rule,
                   std::optional<fernhold::MetricPoint> point = std::nullopt);
@@ -73,10 +79,10 @@ public:
     QStringList timeLabels() const;
     QStringList valueLabels() const;
     std::optional<QString> annotation() const;
-    /// The plot's x coordinate (in the widget) of a time.
-    qreal xOf(fernhold::Instant time) const;
     /// The rectangle of the plot inside the widget.
     QRectF plotRect() const;
+    /// The plot's x coordinate (in the widget) of a time.
+    qreal xOf(fernhold::Instant time) const;
     /// The colour a series draws in now.
     QColor seriesColour(int series) const;
 
@@ -112,6 +118,7 @@ private:
     chartmath::NiceScale scale_;
     /// The owner fixed the value scale.
     bool fixedScale_ = false;
+    qreal minimumLabelRoom_ = 0;
     std::optional<fernhold::Instant> ruleAt_;
     std::optional<double> thresholdAt_;
 
@@ -125,5 +132,10 @@ private:
     QValueAxis* xAxis_ = nullptr;
     QValueAxis* yAxis_ = nullptr;
 };
+
+/// Gives the charts stacked on one page one left edge for their plots, so that a time sits at the
+/// same x in each: the widest value labels among the charts shown within `page` set it, for all
+/// of them. Call it again whenever their value labels change or one of them shows or hides.
+void alignPlotEdges(const QWidget& page, std::initializer_list<MetricChart*> charts);
 
 }  // namespace corvane

@@ -32,8 +32,6 @@ public:
     /// success (no error), else "Hetzner refused: <code>." for a refusal of the API, "Could not
     /// send reboot." for any other provider error, "Could not reach Hetzner." for the rest.
     static QString message(fernhold::PowerAction action, const std::exception_ptr& error);
-    /// "Starting…": the status's raw value with a capital first letter and an ellipsis.
-    static QString transitionText(fernhold::ServerStatus status);
 
     /// Sends the action and leaves its outcome in the page's state.
     void run(fernhold::PowerAction action);
@@ -44,6 +42,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// "Starting…": the status's raw value with a capital first letter and an ellipsis.
+    static QString transitionText(fernhold::ServerStatus status);
     void refresh();
 
     ServerPageState& state_;

@@ -14,7 +14,6 @@
 #include "corvane/core/SettingsPage.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
-#include "corvane/kit/AppActions.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Symbols.h"
@@ -110,10 +109,9 @@ void QuickActionTile::paintEvent(QPaintEvent*) {
 
 // ---- QuickActions ----
 
-QuickActions::QuickActions(ServerPageState& state, AppActions& actions, QWidget* parent)
+QuickActions::QuickActions(ServerPageState& state, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      actions_(actions),
       opener_(new LinkOpener([this](const QUrl& url) { return state_.model().openAddress(url); },
                              ThemeColor::panel, this)) {
     setObjectName(QStringLiteral("quickActionRow"));
@@ -297,8 +295,7 @@ void QuickActions::openSSH() {
 }
 
 void QuickActions::openAlerts() {
-    state_.model().requestSettingsPage(SettingsPage::project(state_.project().id));
-    actions_.showSettings();
+    state_.model().openSettings(SettingsPage::project(state_.project().id));
 }
 
 void QuickActions::openConsole() {

@@ -110,6 +110,7 @@ void ServerCharts::reload() {
     memory_->setEmpty(memoryPoints_.empty(), placeholder);
     disk_->setEmpty(readPoints_.empty() && writePoints_.empty(), placeholder);
     network_->setEmpty(inPoints_.empty() && outPoints_.empty(), placeholder);
+    alignPlots();
 
     const std::optional<QString> note = chartmath::newerThanRangeNote(metrics, server.created, now);
     note_->setText(note.value_or(QString()));
@@ -157,6 +158,11 @@ void ServerCharts::updateHover() {
 
 void ServerCharts::updateAgent() {
     memory_->setVisible(state_.paired());
+    alignPlots();
+}
+
+void ServerCharts::alignPlots() {
+    alignPlotEdges(*this, {cpuChart_, memoryChart_, diskChart_, networkChart_});
 }
 
 }  // namespace corvane

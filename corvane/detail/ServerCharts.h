@@ -19,7 +19,8 @@ class ServerPageState;
 /// is paired), "Disk IOPS" and "Network", over the page's range and loaded data. All share one
 /// time span and the page's hovered time: the pointer over any of them moves the rule in all,
 /// and each header shows its own nearest sample. The CPU chart carries the Sustained CPU alert
-/// line of the server's settings and turns orange above it. Also keeps the page's note on a
+/// line of the server's settings and turns orange above it. The plots of the charts shown start
+/// at one x, so that a time lies at the same place in each. Also keeps the page's note on a
 /// server younger than the range.
 ///
 /// Follows the page's state and the settings in place: a reload refills the series, it never
@@ -44,6 +45,8 @@ private:
     /// The header texts and the hover marks.
     void updateHover();
     void updateAgent();
+    /// One left edge for the plots of the charts shown.
+    void alignPlots();
 
     ServerPageState& state_;
     QLabel* note_;

@@ -22,6 +22,7 @@
 #include "corvane/detail/QuickActions.h"
 #include "corvane/detail/ServerCharts.h"
 #include "corvane/detail/ServerDisksCard.h"
+#include "corvane/detail/ServerFacts.h"
 #include "corvane/detail/ServerFactsGrid.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
@@ -61,13 +62,6 @@ QWidget* serverPageSlot(const char* name, QWidget* parent) {
     return slot;
 }
 
-QString serverPageWholeNumber(double value) {
-    if (!std::isfinite(value)) {
-        return QStringLiteral("0");
-    }
-    return QString::number(static_cast<qint64>(std::trunc(std::clamp(value, -1e15, 1e15))));
-}
-
 QVariant serverPageTabValue(ServerTab tab) {
     return QString::fromLatin1(rawValue(tab).data(), static_cast<qsizetype>(rawValue(tab).size()));
 }
@@ -101,7 +95,7 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
 
     // 2. Quick actions, always shown.
     quickActions_ = serverPageSlot("quickActions", this);
-    quickActions_->layout()->addWidget(new QuickActions(*state_, actions, quickActions_));
+    quickActions_->layout()->addWidget(new QuickActions(*state_, quickActions_));
     stack_->addWidget(new Inset(quickActions_, 16, 12, 16, 0));
 
     // 3. Power box, by its rule.
@@ -131,7 +125,7 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
     overview_ = buildOverview();
     docker_ = buildDocker();
     details_ = buildDetails();
-    facts_->layout()->addWidget(new ServerFactsGrid(*state_, actions, facts_));
+    facts_->layout()->addWidget(new ServerFactsGrid(*state_, facts_));
     disks_->layout()->addWidget(new ServerDisksCard(*state_, disks_));
     stack_->addWidget(overview_);
     stack_->addWidget(docker_);
@@ -272,19 +266,6 @@ QWidget* ServerDetailView::buildDetails() {
     return tab;
 }
 
-QString ServerDetailView::hardwareLine(const fernhold::Server& server) {
-    const fernhold::ServerType& type = server.serverType;
-    const bool dedicated = type.cpuType == std::optional<std::string>("dedicated");
-    return Format::joined({
-        QString::fromStdString(type.name).toUpper(),
-        serverPageWholeNumber(type.cores) +
-            (dedicated ? QStringLiteral(" dedicated vCPU") : QStringLiteral(" vCPU")),
-        serverPageWholeNumber(type.memory) + QStringLiteral(" GB"),
-        serverPageWholeNumber(type.disk) + QStringLiteral(" GB"),
-        Format::place(server.location),
-    });
-}
-
 void ServerDetailView::showTab(ServerTab tab) {
     if (tab == tab_) {
         return;
@@ -316,7 +297,7 @@ void ServerDetailView::updateServer() {
     const fernhold::Server& server = state_->server();
     dot_->setColor(rowfacts::statusColor(server.status, nullptr));
     name_->setText(QString::fromStdString(server.name));
-    hardwareLine_->setText(hardwareLine(server));
+    hardwareLine_->setText(serverfacts::hardwareLine(server));
     updatePowerBox();
 }
 

@@ -84,10 +84,6 @@ public:
 
     ServerPageState& state() const { return *state_; }
 
-    /// The hardware line under the name: type name in upper case, cores ("dedicated vCPU" for
-    /// dedicated cores), memory, disk and place, joined with " · ". Numbers lose their fraction.
-    static QString hardwareLine(const fernhold::Server& server);
-
     /// Selects a tab (the tab picker, the agent overview's Docker shortcut) and tells the panel.
     void showTab(ServerTab tab);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corvane/kit/Format.h"
+#include "corvane/kit/UsageColors.h"
 
 namespace corvane::serverdisks {
 
@@ -152,14 +153,7 @@ double fill(const Disk& disk) {
 }
 
 ThemeColor barColor(const Disk& disk) {
-    const double share = fill(disk);
-    if (disk.readOnly || share >= 0.95) {
-        return ThemeColor::red;
-    }
-    if (share >= 0.85) {
-        return ThemeColor::orange;
-    }
-    return ThemeColor::green;
+    return disk.readOnly ? ThemeColor::red : usage::barColor(fill(disk));
 }
 
 ThemeColor usageColor(const Disk& disk) {

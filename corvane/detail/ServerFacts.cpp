@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/Format.h"
@@ -20,7 +21,27 @@ bool factsCommandIn(const std::array<std::string_view, N>& commands, const std::
 
 const QChar factsBullet(0x2022);
 
+QString factsWholeNumber(double value) {
+    if (!std::isfinite(value)) {
+        return QStringLiteral("0");
+    }
+    return QString::number(static_cast<qint64>(std::trunc(std::clamp(value, -1e15, 1e15))));
+}
+
 }  // namespace
+
+QString hardwareLine(const fernhold::Server& server) {
+    const fernhold::ServerType& type = server.serverType;
+    const bool dedicated = type.cpuType == std::optional<std::string>("dedicated");
+    return Format::joined({
+        QString::fromStdString(type.name).toUpper(),
+        factsWholeNumber(type.cores) +
+            (dedicated ? QStringLiteral(" dedicated vCPU") : QStringLiteral(" vCPU")),
+        factsWholeNumber(type.memory) + QStringLiteral(" GB"),
+        factsWholeNumber(type.disk) + QStringLiteral(" GB"),
+        Format::place(server.location),
+    });
+}
 
 std::optional<Since> stateSince(const fernhold::Server& server,
                                 const std::vector<fernhold::ServerAction>& actions,

@@ -18,9 +18,14 @@
 
 namespace corvane {
 
-/// The texts of a server page's fact tiles, derived from the server, its recent actions (newest
-/// first), the project's firewall names, the alert override and the project's costs.
+/// The texts of a server page's facts (the hardware line under its name and the fact tiles),
+/// derived from the server, its recent actions (newest first), the project's firewall names, the
+/// alert override and the project's costs.
 namespace serverfacts {
+
+/// The hardware line under the name: type name in upper case, cores ("dedicated vCPU" for
+/// dedicated cores), memory, disk and place, joined with " · ". Numbers lose their fraction.
+QString hardwareLine(const fernhold::Server& server);
 
 /// Since when the server has been in its present state.
 struct Since {

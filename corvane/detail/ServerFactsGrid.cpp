@@ -8,12 +8,11 @@
 #include "corvane/detail/ServerFacts.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
-#include "corvane/kit/AppActions.h"
 
 namespace corvane {
 
-ServerFactsGrid::ServerFactsGrid(ServerPageState& state, AppActions& actions, QWidget* parent)
-    : QWidget(parent), state_(state), actions_(actions) {
+ServerFactsGrid::ServerFactsGrid(ServerPageState& state, QWidget* parent)
+    : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("factsGrid"));
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(0, 0, 0, 0);
@@ -123,8 +122,7 @@ void ServerFactsGrid::refresh() {
 }
 
 void ServerFactsGrid::openProjectSettings() {
-    state_.model().requestSettingsPage(SettingsPage::project(state_.project().id));
-    actions_.showSettings();
+    state_.model().openSettings(SettingsPage::project(state_.project().id));
 }
 
 }  // namespace corvane

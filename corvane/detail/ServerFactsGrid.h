@@ -9,7 +9,6 @@ class QGridLayout;
 namespace corvane {
 
 class AddressTile;
-class AppActions;
 class FactTile;
 class ServerPageState;
 
@@ -23,7 +22,7 @@ class ServerFactsGrid final : public QWidget {
     Q_OBJECT
 
 public:
-    ServerFactsGrid(ServerPageState& state, AppActions& actions, QWidget* parent = nullptr);
+    explicit ServerFactsGrid(ServerPageState& state, QWidget* parent = nullptr);
 
     /// Every tile in order, the facts and then the price and the cost (also while hidden).
     std::vector<QWidget*> tiles() const;
@@ -37,7 +36,6 @@ private:
     void openProjectSettings();
 
     ServerPageState& state_;
-    AppActions& actions_;
     QGridLayout* grid_;
     FactTile* status_;
     FactTile* traffic_;

@@ -124,8 +124,8 @@ public:
     /// Stores the user's environment choice for the server; none: automatic.
     virtual void setEnvironment(const std::optional<ServerEnvironment>& environment,
                                 const QUuid& project, std::int64_t server) = 0;
-    /// The settings page the settings window opens on next.
-    virtual void requestSettingsPage(const SettingsPage& page) = 0;
+    /// Opens the settings window on the page.
+    virtual void openSettings(const SettingsPage& page) = 0;
 
     // ---- Costs ----
 

@@ -49,8 +49,6 @@ public:
     void refresh();
 
     Span span() const { return span_; }
-    /// Shows the span; clears the hovered bar.
-    void setSpan(Span span);
     std::optional<int> hovered() const;
 
     // ---- Parts ----
@@ -62,13 +60,6 @@ public:
 
     /// "24h", "30d".
     static QString rawValue(Span span);
-    /// 24 hourly bars, 30 daily bars.
-    static int bucketCount(Span span);
-    /// 2 between hourly bars, 2.5 between daily ones.
-    static qreal barGap(Span span);
-    /// The span's buckets ending with the period that holds `now`, oldest first.
-    static Entries buckets(const fernhold::UptimeTimeline& timeline, Span span,
-                           fernhold::Instant now, const fernhold::Calendar& calendar);
     static UptimeStrip::States states(const Entries& entries);
     /// Share of recorded periods that ran (alert periods count): "100%", "95.8%", "0%"; absent
     /// without any recorded period.
@@ -90,6 +81,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// Shows the span; clears the hovered bar.
+    void setSpan(Span span);
+    /// The span's buckets ending with the period that holds `now`, oldest first.
+    static Entries buckets(const fernhold::UptimeTimeline& timeline, Span span,
+                           fernhold::Instant now, const fernhold::Calendar& calendar);
+    /// 24 hourly bars, 30 daily bars.
+    static int bucketCount(Span span);
+    /// 2 between hourly bars, 2.5 between daily ones.
+    static qreal barGap(Span span);
     void restyle();
     void updateLines();
 

@@ -23,9 +23,6 @@ public:
     /// `label` is the accessible name and the tooltip ("Back to all projects").
     explicit BackButton(const QString& label = QString(), QWidget* parent = nullptr);
 
-    /// Sets the accessible name and the tooltip.
-    void setLabel(const QString& label);
-
     /// Something on the page that Escape closes before it goes back (an open question): Escape
     /// first calls the handler and emits `back` only when the handler did not take the key.
     /// Two shortcuts of one window on the same key would be ambiguous; this is the one that
@@ -40,6 +37,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Sets the accessible name and the tooltip.
+    void setLabel(const QString& label);
     std::function<bool()> escapeHandler_;
 };
 

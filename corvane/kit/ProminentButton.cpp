@@ -1,5 +1,6 @@
 #include "corvane/kit/ProminentButton.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -62,7 +63,12 @@ ProminentButton::Colours ProminentButton::colours() const {
     Colours out = coloursFor(base);
     if (!isEnabled()) {
         out.fill.setAlphaF(0.45f);
-        out.title.setAlphaF(0.8f);
+        // A disabled button may say what runs meanwhile ("Checking…"): its title reads at 4.5:1
+        // on the faded fill as laid over the surface.
+        const QColor face =
+            Theme::over(out.fill, Theme::surfaceOf(QGuiApplication::palette(), surface_));
+        const QColor white(Qt::white);
+        out.title = Theme::contrast(white, face) >= 4.5 ? white : QColor(Qt::black);
     }
     return out;
 }

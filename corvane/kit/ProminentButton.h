@@ -11,7 +11,8 @@ namespace corvane {
 /// The main button of a sheet, a question or a locked page: filled with the accent colour (or
 /// red for an action that destroys or ends something), its title in white as on the desktops' own
 /// accent buttons, or in black on a fill too light for white to reach 3:1 (a pale accent). Darker
-/// while pressed, faded while disabled, and a ring inside its edge while it has the keyboard focus.
+/// while pressed, faded while disabled (its title, which may tell what runs meanwhile, still reads
+/// at 4.5:1 on the faded fill), and a ring inside its edge while it has the keyboard focus.
 /// It takes focus by Tab and is pressed with Space, as any push button.
 class ProminentButton final : public QPushButton {
     Q_OBJECT

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <vector>
 
+#include "corvane/kit/ControlFonts.h"
+
 namespace corvane {
 
 namespace {
@@ -134,6 +136,12 @@ QColor Theme::surfaceOf(const QPalette& palette, ThemeColor surface) {
     return themeOver(color(surface, appearance), panel);
 }
 
+QColor Theme::over(const QColor& top, const QColor& below) {
+    QColor opaque = below;
+    opaque.setAlphaF(1.0f);
+    return themeOver(top, opaque);
+}
+
 double Theme::contrast(const QColor& foreground, const QColor& background) {
     QColor below = background;
     below.setAlphaF(1.0f);
@@ -154,17 +162,41 @@ QColor Theme::accentOf(const QPalette& palette, AccentUse use, ThemeColor surfac
 }
 
 QColor Theme::destructive(ThemeColor surface) {
-    return destructiveOn(surfaceOf(QGuiApplication::palette(), surface));
+    return statusText(ThemeColor::red, surface);
 }
 
 QColor Theme::destructiveOn(const QColor& surface) {
-    return destructiveOn(std::vector<QColor>{surface});
+    return statusText(ThemeColor::red, surface);
 }
 
 QColor Theme::destructiveOn(const std::vector<QColor>& surfaces) {
-    constexpr double needed = 4.5;
+    return statusText(ThemeColor::red, surfaces);
+}
+
+QColor Theme::statusText(ThemeColor status, ThemeColor surface) {
+    return statusText(status, surfaceOf(QGuiApplication::palette(), surface));
+}
+
+QColor Theme::statusText(ThemeColor status, const QColor& surface) {
+    return statusText(status, std::vector<QColor>{surface});
+}
+
+QColor Theme::statusText(ThemeColor status, const std::vector<QColor>& surfaces) {
+    switch (status) {
+        case ThemeColor::green:
+        case ThemeColor::orange:
+        case ThemeColor::red:
+        case ThemeColor::off:
+        case ThemeColor::info:
+            break;
+        default:
+            return color(status);
+    }
+    // A little above 4.5:1, so that the rounding of surfaces laid over one another as they are
+    // drawn cannot take the text below it.
+    constexpr double needed = 4.6;
     if (surfaces.empty()) {
-        return red();
+        return color(status);
     }
     std::vector<QColor> below;
     below.reserve(surfaces.size());
@@ -175,7 +207,7 @@ QColor Theme::destructiveOn(const std::vector<QColor>& surfaces) {
         below.push_back(surface);
     }
     const bool lightSurface = luminance / static_cast<double>(below.size()) > 0.18;
-    const QColor red = color(ThemeColor::red, lightSurface ? Appearance::light : Appearance::dark);
+    const QColor shade = color(status, lightSurface ? Appearance::light : Appearance::dark);
     const QColor toward = lightSurface ? QColor(Qt::black) : QColor(Qt::white);
     const auto legible = [&below](const QColor& candidate) {
         return std::all_of(below.begin(), below.end(), [&candidate](const QColor& surface) {
@@ -183,12 +215,12 @@ QColor Theme::destructiveOn(const std::vector<QColor>& surfaces) {
         });
     };
     // Mixed toward black or white in small steps: the first mix that is legible keeps as much
-    // of the red as it can.
+    // of the colour as it can.
     constexpr int steps = 64;
     for (int step = 0; step <= steps; ++step) {
         QColor mixed = toward;
         mixed.setAlphaF(static_cast<float>(step) / steps);
-        const QColor candidate = themeOver(mixed, red);
+        const QColor candidate = themeOver(mixed, shade);
         if (legible(candidate)) {
             return candidate;
         }
@@ -279,57 +311,6 @@ QString themeMonoFamily() {
     return QFontInfo(generic).family();
 }
 
-bool themeApplyingControlFonts = false;
-bool themeControlFontsWanted = false;
-bool themeControlFontsQueued = false;
-
-/// The widget classes a platform theme can give a font of their own (the menus', the buttons', the
-/// item views' and so on): QApplication keeps those fonts by class name, and they beat the
-/// application font.
-const char* const themePlatformFontClasses[] = {
-    "QMenu",
-    "QMenuBar",
-    "QMenuItem",
-    "QMessageBox",
-    "QLabel",
-    "QTipLabel",
-    "QTitleBar",
-    "QStatusBar",
-    "QTabButton",
-    "QMdiSubWindowTitleBar",
-    "QDockWidgetTitle",
-    "QPushButton",
-    "QCheckBox",
-    "QRadioButton",
-    "QToolButton",
-    "QAbstractItemView",
-    "QListView",
-    "QHeaderView",
-    "QListBox",
-    "QComboMenuItem",
-    "QComboLineEdit",
-    "QSmallFont",
-    "QMiniFont",
-};
-
-/// Whether every widget that sets no font of its own shows `controls`.
-bool themeControlFontsHeld(const QFont& controls) {
-    if (QApplication::font() != controls) {
-        return false;
-    }
-    return std::all_of(
-        std::begin(themePlatformFontClasses), std::end(themePlatformFontClasses),
-        [&controls](const char* kind) { return QApplication::font(kind) == controls; });
-}
-
-/// Makes `controls` the application font. Set without a class name, it also drops every font
-/// kept by widget class, a platform theme's too, and reaches the widgets that exist.
-void themeHoldControlFonts(const QFont& controls) {
-    themeApplyingControlFonts = true;
-    QApplication::setFont(controls);
-    themeApplyingControlFonts = false;
-}
-
 }  // namespace
 
 QFont Theme::font(qreal size, QFont::Weight weight) {
@@ -349,39 +330,10 @@ QFont Theme::monoFont(qreal size, QFont::Weight weight) {
 }
 
 void Theme::applyControlFonts() {
-    instance();  // watches what can take the fonts back from now on
-    themeControlFontsWanted = true;
-    themeControlFontsQueued = false;
-    if (themeApplyingControlFonts) {
-        return;
-    }
-    const QFont controls = font(controlTextSize);
-    if (!themeControlFontsHeld(controls)) {
-        themeHoldControlFonts(controls);
-    }
+    ControlFonts::instance()->apply();
 }
 
 bool Theme::eventFilter(QObject* watched, QEvent* event) {
-    if (themeControlFontsWanted && !themeApplyingControlFonts) {
-        const QEvent::Type type = event->type();
-        // A platform theme sets the application font (to its own, or to the same again, which
-        // also drops the fonts by class); a new style or desktop theme puts the platform theme's
-        // fonts by class back. Each is sent to many objects at once: the fonts are set again once,
-        // after the change is through.
-        if ((type == QEvent::ApplicationFontChange && watched == QCoreApplication::instance()) ||
-            type == QEvent::ThemeChange || type == QEvent::StyleChange) {
-            if (!themeControlFontsQueued) {
-                themeControlFontsQueued = true;
-                QMetaObject::invokeMethod(
-                    this, [] { applyControlFonts(); }, Qt::QueuedConnection);
-            }
-        } else if (type == QEvent::Polish && watched->isWidgetType() &&
-                   QApplication::font(static_cast<QWidget*>(watched)) != QApplication::font()) {
-            // A font by class came back unannounced (a style set before any widget existed):
-            // dropped before this widget shows.
-            themeHoldControlFonts(font(controlTextSize));
-        }
-    }
     if (watched == QCoreApplication::instance() &&
         event->type() == QEvent::ApplicationPaletteChange) {
         Appearance now = appearance();

@@ -92,6 +92,8 @@ public:
     /// The opaque colour a surface shows in a palette: the panel over the window colour, a
     /// card, tab or divider over that.
     static QColor surfaceOf(const QPalette& palette, ThemeColor surface);
+    /// The opaque colour `top` shows laid over `below` (its alpha taken as its opacity).
+    static QColor over(const QColor& top, const QColor& below);
     /// The contrast ratio of two colours by their relative luminance, from 1 to 21; a colour
     /// that is not opaque is first laid over the other.
     static double contrast(const QColor& foreground, const QColor& background);
@@ -105,6 +107,16 @@ public:
     /// The same for several surfaces of one kind (all light or all dark) at once, such as the
     /// shades of a push button's face, top to bottom, at rest, under the pointer and pressed.
     static QColor destructiveOn(const std::vector<QColor>& surfaces);
+    /// The shade of a status colour (green, orange, red, off, info) for text, which like accent
+    /// text needs 4.5:1 against the surface below it: the colour itself where it reaches that,
+    /// else the colour darkened (on a light surface) or lightened (on a dark one) just enough.
+    /// Dots, bars, glyphs and fills keep the colour itself. Any other colour comes back as it is.
+    static QColor statusText(ThemeColor status, ThemeColor surface = ThemeColor::card);
+    /// The same for any opaque surface, such as a tinted fill laid over a card.
+    static QColor statusText(ThemeColor status, const QColor& surface);
+    /// The same for several surfaces of one kind (all light or all dark) at once: legible on
+    /// each of them.
+    static QColor statusText(ThemeColor status, const std::vector<QColor>& surfaces);
     static QColor green() { return color(ThemeColor::green); }
     static QColor orange() { return color(ThemeColor::orange); }
     static QColor red() { return color(ThemeColor::red); }
@@ -123,7 +135,7 @@ public:
     /// Makes `font(controlTextSize)` the font of every widget that sets none of its own (text
     /// fields, combo boxes and their lists, spin boxes, push buttons, menus, item views), as the
     /// views give their labels theme fonts, whatever fonts a platform theme gives the application
-    /// or its widget classes. The instance holds it from then on: it applies it again after the
+    /// or its widget classes. `ControlFonts` holds it from then on: it applies it again after the
     /// application font, the style or the desktop theme changes.
     static void applyControlFonts();
 

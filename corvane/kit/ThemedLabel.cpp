@@ -1,8 +1,11 @@
 #include "corvane/kit/ThemedLabel.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
+
+#include <vector>
 
 #include "corvane/kit/FollowAppearance.h"
 
@@ -56,8 +59,22 @@ void ThemedLabel::paintEvent(QPaintEvent* event) {
                           shownText(), foregroundRole());
 }
 
+namespace {
+
+/// The surfaces a label stands on: the window, the panel over it, and a card over either.
+std::vector<QColor> themedLabelSurfaces() {
+    const QPalette& palette = QGuiApplication::palette();
+    const QColor window = Theme::over(palette.color(QPalette::Active, QPalette::Window), Qt::black);
+    return {window, Theme::over(Theme::card(), window),
+            Theme::surfaceOf(palette, ThemeColor::panel),
+            Theme::surfaceOf(palette, ThemeColor::card)};
+}
+
+}  // namespace
+
 void ThemedLabel::applyColour() {
-    QColor wanted = Theme::color(colour_);
+    // A status colour as text takes the shade that reads on every surface a label stands on.
+    QColor wanted = Theme::statusText(colour_, themedLabelSurfaces());
     if (palette().color(QPalette::WindowText) != wanted) {
         QPalette p = palette();
         p.setColor(QPalette::WindowText, wanted);

@@ -8,7 +8,8 @@
 
 namespace corvane {
 
-/// A plain-text label whose colour comes from the theme and follows light and dark.
+/// A plain-text label whose colour comes from the theme and follows light and dark. In a status
+/// colour (green, orange, red, off, info) it shows the shade of it that reads as text.
 class ThemedLabel : public QLabel {
     Q_OBJECT
 

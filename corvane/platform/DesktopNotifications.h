@@ -98,15 +98,14 @@ public:
     /// capabilities.
     bool busy() const;
 
-    /// &, < and > as entities.
-    static QString escapeMarkup(const QString& text);
-
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString& action);
     void onNotificationClosed(uint id, uint reason);
     void onOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
 private:
+    /// &, < and > as entities.
+    static QString escapeMarkup(const QString& text);
     struct Shown {
         QString identifier;
         QVariantMap userInfo;

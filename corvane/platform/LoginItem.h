@@ -29,8 +29,6 @@ public:
     bool isEnabled() const override;
     bool setEnabled(bool enabled) override;
 
-    /// The desktop entry that starts `executable`.
-    static QByteArray desktopEntry(const QString& executable);
     /// `argument` as one argument of an Exec key: quoted, with the characters that quoting
     /// reserves escaped, "%" doubled, and then escaped as a desktop-entry string value.
     static QString quotedExecArgument(const QString& argument);
@@ -38,6 +36,9 @@ public:
     QString path() const { return path_; }
 
 private:
+    /// The desktop entry that starts `executable`.
+    static QByteArray desktopEntry(const QString& executable);
+
     QString path_;
     QString executable_;
 };

@@ -52,14 +52,14 @@ public:
     static std::vector<AboutPageLink> configuredLinks();
     /// The application's icon, drawn at any size.
     static QIcon applicationIcon();
-    /// The address a link opens: an https address with a host; else none (an empty URL).
-    static QUrl linkUrl(const QString& address);
     // The link buttons are named "aboutLink", in the order of the links.
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// The address a link opens: an https address with a host; else none (an empty URL).
+    static QUrl linkUrl(const QString& address);
     void buildUpdates();
     void refresh();
     /// Opens a link's address, or says that the desktop would not.

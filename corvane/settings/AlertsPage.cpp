@@ -10,6 +10,7 @@
 #include "corvane/settings/AlertsModel.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
+#include "corvane/settings/QuietMinutes.h"
 #include "corvane/settings/RuleEditor.h"
 
 namespace corvane {
@@ -19,11 +20,11 @@ using fernhold::RuleKind;
 
 namespace {
 
-constexpr int alertsMinutesPerDay = 24 * 60;
-
 QTimeEdit* alertsTimeEdit() {
     auto* edit = new QTimeEdit;
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    // Hours and minutes as the locale writes a time elsewhere in the application: "11:00 PM" in
+    // en_US, "23:00" in de_DE.
+    edit->setDisplayFormat(edit->locale().timeFormat(QLocale::ShortFormat));
     // Only hours and minutes: the edit's own date-time is kept in UTC, so no time zone and no
     // change of the clocks can move a stored minute.
     edit->setTimeSpec(Qt::UTC);
@@ -145,12 +146,6 @@ std::vector<RuleKind> AlertsPage::previewKinds() {
     return out;
 }
 
-QTime AlertsPage::timeOfMinute(int minute) {
-    const int wrapped =
-        ((minute % alertsMinutesPerDay) + alertsMinutesPerDay) % alertsMinutesPerDay;
-    return QTime(wrapped / 60, wrapped % 60);
-}
-
 QString AlertsPage::sectionName(RuleKind kind) {
     const std::string_view raw = fernhold::rawValue(kind);
     return QStringLiteral("rule:") +
@@ -200,8 +195,8 @@ void AlertsPage::refresh() {
     formsync::setShown(fromRow_, quiet.has_value());
     formsync::setShown(toRow_, quiet.has_value());
     if (quiet) {
-        formsync::setTime(from_, timeOfMinute(quiet->startMinute));
-        formsync::setTime(to_, timeOfMinute(quiet->endMinute));
+        formsync::setTime(from_, quietminutes::timeOfMinute(quiet->startMinute));
+        formsync::setTime(to_, quietminutes::timeOfMinute(quiet->endMinute));
     }
 }
 

@@ -54,20 +54,17 @@ public:
     /// The kinds with a section of their own, whether or not that section is shown: the global
     /// kinds (budget among them) then the agent kinds.
     static std::vector<fernhold::RuleKind> ruleKinds();
-    /// The kinds the test notification offers: every kind but the storage box.
-    static std::vector<fernhold::RuleKind> previewKinds();
-    /// The time of day a stored minute stands for; minutes outside one day wrap around it.
-    static QTime timeOfMinute(int minute);
 
     /// The object name of a kind's section ("rule:" and the kind's raw value), which holds the
     /// kind's one editor.
     static QString sectionName(fernhold::RuleKind kind);
 
+private:
     /// Sends the test notification of the chosen kind for the first project in view, or for a
     /// stand-in project named "Production" that is stored nowhere.
     void sendTest();
-
-private:
+    /// The kinds the test notification offers: every kind but the storage box.
+    static std::vector<fernhold::RuleKind> previewKinds();
     void refresh();
     void writeMinute(bool start, const QTime& time);
 

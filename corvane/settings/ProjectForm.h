@@ -49,6 +49,8 @@ class ProjectForm final : public SettingsForm {
     Q_OBJECT
 
 public:
+    /// The name a colour choice shows in its tip: "Black or white", "Red", ...
+    static QString colorName(ProjectColor color);
     using Action = std::function<void()>;
 
     static inline const QString costsFooter = QStringLiteral(
@@ -78,11 +80,6 @@ public:
                 std::vector<fernhold::Server> servers, Action remove, QWidget* parent = nullptr);
     ~ProjectForm() override;
 
-    /// The name a colour choice shows in its tip: "Black or white", "Red", ...
-    static QString colorName(ProjectColor color);
-    /// The text the console field shows for a stored console number; empty for none.
-    static QString consoleText(const std::optional<std::string>& consoleID);
-
     /// The servers of a newer poll; the settings window hands them in.
     void setServers(std::vector<fernhold::Server> servers);
     /// The project as last read from the model.
@@ -95,6 +92,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The text the console field shows for a stored console number; empty for none.
+    static QString consoleText(const std::optional<std::string>& consoleID);
     void buildIdentity();
     void buildCosts();
     void buildQuickAccess();

@@ -55,12 +55,12 @@ public:
     static std::optional<Range> range(fernhold::RuleKind kind);
     /// The text the stepper of a kind shows for a threshold ("After 2 polls", "Above 86% used").
     static QString stepperText(fernhold::RuleKind kind, double threshold);
+
+private:
     /// Whether the kind has the "For at least" picker.
     static bool hasDuration(fernhold::RuleKind kind);
     /// "5 minutes" for 300.
     static QString durationText(int seconds);
-
-private:
     void change(const std::function<void(fernhold::RuleConfig&)>& edit);
 
     fernhold::RuleKind kind_;

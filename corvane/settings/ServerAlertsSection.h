@@ -45,22 +45,21 @@ public:
     /// or went add or drop their lines.
     void setServers(std::vector<fernhold::Server> servers);
 
-    /// The title of a mode's entry: "Global rules", "Custom", "Off".
-    static QString modeTitle(fernhold::ServerAlertOverride::Mode mode);
-
     // A server's line is the row "server<id>" (its name "serverName", its picker "alertMode")
     // and below it the box "serverRules<id>" of its editors, shown while the mode is custom.
 
     /// What a server's editor reads: its own rule of the kind, else the global rule.
     fernhold::RuleConfig rule(fernhold::RuleKind kind, std::int64_t server) const;
-    /// What a server's editor writes: the rule replaces every rule of its kind in the server's
-    /// list, at the end.
-    void storeRule(const fernhold::RuleConfig& rule, std::int64_t server);
     /// What the mode picker does: a first custom choice copies the global rules of the moment;
     /// off keeps the server's rules; global removes the server's entry.
     void choose(fernhold::ServerAlertOverride::Mode mode, std::int64_t server);
 
 private:
+    /// What a server's editor writes: the rule replaces every rule of its kind in the server's
+    /// list, at the end.
+    void storeRule(const fernhold::RuleConfig& rule, std::int64_t server);
+    /// The title of a mode's entry: "Global rules", "Custom", "Off".
+    static QString modeTitle(fernhold::ServerAlertOverride::Mode mode);
     struct Line;
 
     void refresh();

@@ -159,7 +159,9 @@ void FormText::changeEvent(QEvent* event) {
 }
 
 void FormText::applyColor() {
-    rowpaint::setLabelColor(this, Theme::color(role_));
+    // In a status colour, the shade that reads as text on the window below.
+    rowpaint::setLabelColor(
+        this, Theme::statusText(role_, Theme::over(palette().color(QPalette::Window), Qt::black)));
 }
 
 // ---- FormRow ----
@@ -269,6 +271,9 @@ SettingsForm::SettingsForm(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page is no control of its own: Tab goes from one of its controls to the next, and the
+    // page scrolls to show the one with the focus.
+    setFocusPolicy(Qt::NoFocus);
 
     // The column keeps a readable width and stays centred in wider windows.
     auto* page = new QWidget;

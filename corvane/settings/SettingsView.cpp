@@ -30,6 +30,7 @@
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
 #include "corvane/settings/SettingsForm.h"
+#include "corvane/settings/SettingsKeyboard.h"
 #include "corvane/settings/SettingsModel.h"
 #include "corvane/settings/TokenSheetFlow.h"
 
@@ -122,6 +123,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sidebar_->setSpacing(1);
     sidebar_->setContentsMargins(6, 0, 6, 0);
+    sidebar_->setItemDelegate(new SettingsRowDelegate(sidebar_));
     columnLayout->addWidget(sidebar_, 1);
 
     auto* bar = new QWidget(column);
@@ -129,7 +131,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     barLayout->setContentsMargins(8, 8, 8, 8);
     barLayout->setSpacing(2);
     const auto makeButton = [bar](const QString& tip) {
-        auto* button = new QToolButton(bar);
+        auto* button = new SettingsBarButton(bar);
         button->setAutoRaise(true);
         button->setFixedSize(20, 20);
         button->setIconSize(QSize(14, 14));
@@ -198,7 +200,14 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     auto* closing = new QShortcut(this);
     closing->setKeys(closeKeys);
     closing->setContext(Qt::WindowShortcut);
-    connect(closing, &QShortcut::activated, this, [this] { window()->close(); });
+    // A key pressed while a list or a menu was open is that popup's, even when the popup already
+    // closed on it before the window's keys were looked at.
+    auto* popupKeys = new PopupKeys(this);
+    connect(closing, &QShortcut::activated, this, [this, popupKeys] {
+        if (!popupKeys->takePopupsKey()) {
+            window()->close();
+        }
+    });
 
     refreshWhileShown(this, in_.model, &SettingsModel::changed, [this] { followModel(); });
     connect(in_.settings, &SettingsStore::requestedPageChanged, this,

@@ -49,7 +49,8 @@ class SettingsStore;
 /// and the removal question "removeDialog" are windows of their own under the settings window
 /// while open; each is hidden as it closes and deleted later.
 ///
-/// Ctrl+W and Escape close the window; Escape in an open sheet or question cancels that first.
+/// Ctrl+W and Escape close the window; Escape in an open sheet or question cancels that first, and
+/// Escape on an open list or menu closes only that.
 class SettingsView final : public QWidget {
     Q_OBJECT
 
@@ -91,16 +92,9 @@ public:
     std::optional<Project> selectedProject() const;
     /// The window title: the page's name, the project's name, else "Settings".
     QString title() const;
-    /// "Remove <name>?", or "Remove project?" without a project.
-    static QString removeTitle(const std::optional<Project>& project);
-    /// The line the General page shows when a removed project's token stayed in the keyring, with
-    /// the keyring's own reason.
-    static QString tokenLeftText(const QString& name, const QString& reason);
 
     /// Opens the add-project sheet (or raises the open one).
     void addProject();
-    /// Asks to confirm the removal of the project (or raises the open question).
-    void confirmRemoval(const Project& project);
 
     /// The sidebar's row of a page; null when there is none.
     QListWidgetItem* row(const SettingsPage& page) const;
@@ -111,6 +105,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The line the General page shows when a removed project's token stayed in the keyring, with
+    /// the keyring's own reason.
+    static QString tokenLeftText(const QString& name, const QString& reason);
+    /// "Remove <name>?", or "Remove project?" without a project.
+    static QString removeTitle(const std::optional<Project>& project);
+    /// Asks to confirm the removal of the project (or raises the open question).
+    void confirmRemoval(const Project& project);
     void buildSidebar();
     /// The model changed: the project rows and the page follow new projects, the form new servers.
     void followModel();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/SettingsForm.h"
@@ -74,6 +75,10 @@ protected:
         painter.drawRoundedRect(box, 5, 5);
         painter.drawLine(QPointF(box.left() + 3, box.center().y()),
                          QPointF(box.right() - 3, box.center().y()));
+        // The stepper's keys move the value: its ring goes round the arrows they press.
+        if (focusring::shown(parentWidget())) {
+            focusring::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 4);
+        }
     }
 };
 
@@ -93,6 +98,7 @@ Stepper::Stepper(double minimum, double maximum, double step, Label label, QWidg
       value_(minimum),
       label_(new FormText({}, ThemeColor::text, 13, this)) {
     auto* frame = new StepperFrame(this);
+    frame_ = frame;
     up_ = new StepperArrow(true, frame);
     up_->setObjectName(QStringLiteral("upButton"));
     down_ = new StepperArrow(false, frame);
@@ -160,6 +166,16 @@ void Stepper::move(double next) {
     }
     show(next);
     Q_EMIT valueChanged(value_);
+}
+
+void Stepper::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    frame_->update();
+}
+
+void Stepper::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    frame_->update();
 }
 
 void Stepper::keyPressEvent(QKeyEvent* event) {

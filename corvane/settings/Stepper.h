@@ -32,28 +32,28 @@ public:
     double maximum() const { return maximum_; }
     double step() const { return step_; }
 
-    /// The value one press up or down gives from `value`, within the range.
-    double steppedUp(double value) const;
-    double steppedDown(double value) const;
-
-    bool canStepUp() const { return steppedUp(value_) > value_; }
-    bool canStepDown() const { return steppedDown(value_) < value_; }
-    /// The presses of the buttons: move the value and tell valueChanged.
-    void stepUp();
-    void stepDown();
-
     QString text() const;
     FormText* label() const { return label_; }
 
 protected:
     /// Up and down arrow keys press the buttons.
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 Q_SIGNALS:
     /// The user moved the value; `value()` already holds it.
     void valueChanged(double value);
 
 private:
+    /// The presses of the buttons: move the value and tell valueChanged.
+    void stepUp();
+    void stepDown();
+    /// The value one press up or down gives from `value`, within the range.
+    double steppedUp(double value) const;
+    double steppedDown(double value) const;
+    bool canStepUp() const { return steppedUp(value_) > value_; }
+    bool canStepDown() const { return steppedDown(value_) < value_; }
     void show(double value);
     void move(double next);
 
@@ -63,6 +63,8 @@ private:
     Label format_;
     double value_;
     FormText* label_;
+    /// The frame round the arrows, which shows the focus.
+    QWidget* frame_;
     QAbstractButton* up_;
     QAbstractButton* down_;
 };

@@ -61,11 +61,11 @@ public:
     /// Shows a sheet that is a window of its own: as tall as its content needs at its width,
     /// centred on its parent's window (where no window manager places it), raised and active.
     static void present(QWidget* sheet);
+
+private:
     /// Gives a sheet that is a window of its own the height its content needs at its width;
     /// leaves a sheet inside another view alone, which its container sizes.
     static void fitHeight(QWidget* sheet);
-
-private:
     void setMessage(const std::optional<QString>& text);
 
     QWidget* sheet_;

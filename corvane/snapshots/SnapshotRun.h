@@ -152,13 +152,13 @@ public:
     static std::optional<QString> chosenContainer(const fernhold::Docker& docker);
     /// The most recently created server; the earliest in the list on a tie.
     static std::optional<SnapshotServer> newestServer(const std::vector<SnapshotServer>& servers);
-    /// General, alerts and about, and the selected project's page when there is one.
-    static std::vector<SnapshotSettingsPage> settingsPageList(const std::optional<QUuid>& project);
 
     /// The frame lines recorded so far.
     const QStringList& frameLines() const { return frameLines_; }
 
 private:
+    /// General, alerts and about, and the selected project's page when there is one.
+    static std::vector<SnapshotSettingsPage> settingsPageList(const std::optional<QUuid>& project);
     using Step = std::function<void()>;
 
     /// Runs `next` after `delay`, from the event loop.

@@ -211,6 +211,7 @@ public:
         if (handle == nullptr) {
             throw TransportError(TransportError::Kind::other, "Could not start an HTTP request");
         }
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         return handle;
     }
 
@@ -218,6 +219,9 @@ public:
     /// stays (nor any pointer to the request's buffers).
     void release(CURL* handle) {
         curl_easy_reset(handle);
+        // The reset brings back libcurl's signal handling, which would install and restore a
+        // SIGPIPE handler around every cleanup of the handle.
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         {
             std::lock_guard guard(mutex_);
             if (idle_.size() < keptIdleHandles) {
@@ -506,44 +510,52 @@ TransportResult CurlTransport::send(const HttpRequest& request) {
 
 std::vector<TransportOutcome> CurlTransport::sendAll(const std::vector<HttpRequest>& requests) {
     std::vector<TransportOutcome> outcomes(requests.size());
-    if (cancelled_) {
-        for (auto& outcome : outcomes) {
-            outcome.error = std::make_exception_ptr(
-                TransportError(TransportError::Kind::cancelled, "The request was cancelled"));
-        }
-        return outcomes;
-    }
-    std::vector<std::unique_ptr<Transfer>> transfers;
-    transfers.reserve(requests.size());
-    // Every handle goes back to the pool however this ends.
-    struct Handback {
-        Session& session;
-        std::vector<std::unique_ptr<Transfer>>& transfers;
-        ~Handback() {
-            for (auto& transfer : transfers) {
-                session.release(transfer->handle);
+    // A few requests at a time, as many as the transport keeps idle handles for: each later group
+    // reuses the handles of the one before (and their buffers) instead of making new ones, and a
+    // large batch does not hold a receive buffer per request at once. Over HTTP/1.1 a host's few
+    // connections carry no more at a time anyway.
+    const std::size_t group = Session::keptIdleHandles;
+    for (std::size_t first = 0; first < requests.size(); first += group) {
+        const std::size_t end = std::min(requests.size(), first + group);
+        if (cancelled_) {
+            for (std::size_t i = first; i < requests.size(); ++i) {
+                outcomes[i].error = std::make_exception_ptr(
+                    TransportError(TransportError::Kind::cancelled, "The request was cancelled"));
             }
+            break;
         }
-    } handback{*session_, transfers};
-    for (const HttpRequest& request : requests) {
-        auto transfer = std::make_unique<Transfer>();
-        transfer->handle = session_->acquire();
-        transfers.push_back(std::move(transfer));
-        session_->applyCommon(transfers.back()->handle);
-        curlPrepare(*transfers.back(), request, cancelled_);
-    }
-    std::vector<CURL*> handles;
-    handles.reserve(transfers.size());
-    for (auto& transfer : transfers) {
-        handles.push_back(transfer->handle);
-    }
-    auto codes = session_->perform(handles);
-    for (std::size_t i = 0; i < transfers.size(); ++i) {
-        transfers[i]->code = codes[i];
-        try {
-            outcomes[i].result = curlResult(*transfers[i]);
-        } catch (...) {
-            outcomes[i].error = std::current_exception();
+        std::vector<std::unique_ptr<Transfer>> transfers;
+        transfers.reserve(end - first);
+        // Every handle goes back to the pool however this ends.
+        struct Handback {
+            Session& session;
+            std::vector<std::unique_ptr<Transfer>>& transfers;
+            ~Handback() {
+                for (auto& transfer : transfers) {
+                    session.release(transfer->handle);
+                }
+            }
+        } handback{*session_, transfers};
+        for (std::size_t i = first; i < end; ++i) {
+            auto transfer = std::make_unique<Transfer>();
+            transfer->handle = session_->acquire();
+            transfers.push_back(std::move(transfer));
+            session_->applyCommon(transfers.back()->handle);
+            curlPrepare(*transfers.back(), requests[i], cancelled_);
+        }
+        std::vector<CURL*> handles;
+        handles.reserve(transfers.size());
+        for (auto& transfer : transfers) {
+            handles.push_back(transfer->handle);
+        }
+        auto codes = session_->perform(handles);
+        for (std::size_t k = 0; k < transfers.size(); ++k) {
+            transfers[k]->code = codes[k];
+            try {
+                outcomes[first + k].result = curlResult(*transfers[k]);
+            } catch (...) {
+                outcomes[first + k].error = std::current_exception();
+            }
         }
     }
     return outcomes;

@@ -15,6 +15,7 @@
 
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/core/AgentStore.h"
+#include "corvane/kit/UsageColors.h"
 #include "support/ui/AgentSnapshots.h"
 
 namespace corvane::testing {
@@ -140,7 +141,7 @@ TEST(AgentFigures, ColoursChangeAtTheThresholds) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AgentFigures::valueColor(c.fraction), c.value) << *c.fraction;
-        EXPECT_EQ(AgentFigures::barColor(*c.fraction), c.bar) << *c.fraction;
+        EXPECT_EQ(usage::barColor(*c.fraction), c.bar) << *c.fraction;
     }
     EXPECT_EQ(AgentFigures::valueColor(std::nullopt), ThemeColor::text);
     EXPECT_EQ(AgentFigures::percent(0.871), "87%");
@@ -179,7 +180,7 @@ TEST(AgentFigures, SwapShowsFromOneByteAndAFullSwapIsRed) {
     memory.swapFree = 0;
     EXPECT_TRUE(AgentFigures::showsSwap(memory));
     EXPECT_DOUBLE_EQ(memory.swapFraction(), 1.0);
-    EXPECT_EQ(AgentFigures::barColor(memory.swapFraction()), ThemeColor::red);
+    EXPECT_EQ(usage::barColor(memory.swapFraction()), ThemeColor::red);
 }
 
 TEST(AgentFigures, AgentLineLeavesAMissingVersionOut) {

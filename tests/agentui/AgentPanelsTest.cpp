@@ -40,6 +40,7 @@
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 #include "support/ui/Settle.h"
+#include "support/ui/TextInk.h"
 
 #include "agentui/AgentPanelsFixture.h"
 namespace corvane::testing {
@@ -193,7 +194,11 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
     // A full memory turns the figure and the bar red.
     fernhold::AgentSnapshot full = agentFixture("snapshot-every-notice.json");
     world.setState(full);
-    EXPECT_EQ(panelsTextColour(part<QLabel>(*memory, "agentTileValue")), Theme::red());
+    // The figure in red as text: a shade of it that reads on the tile.
+    const QColor figure = panelsTextColour(part<QLabel>(*memory, "agentTileValue"));
+    EXPECT_TRUE(isShadeOf(figure, ThemeColor::red)) << figure.name().toStdString();
+    EXPECT_GE(Theme::contrast(figure, Theme::surfaceOf(QApplication::palette(), ThemeColor::card)),
+              4.5);
     EXPECT_EQ(panelsTileBar(memory)->color(), Theme::red());
     EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->title(), "Disk /data");
 

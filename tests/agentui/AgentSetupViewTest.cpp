@@ -15,7 +15,9 @@
 #include <QPushButton>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/agentui/AgentSetupView.h"
@@ -25,6 +27,7 @@
 #include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/TextInk.h"
 
 namespace corvane::testing {
 namespace {
@@ -499,6 +502,53 @@ TEST(AgentSetupViewTest, RemoveForgetsTheAgentAndGoesBack) {
 
 /// Grabs of both layouts and the rotation block in light and dark; written to CORVANE_GRAB_DIR
 /// when set.
+/// The texts drawn in orange (the missing address, a connected agent's problem on the status
+/// card) read at 4.5:1 where they are drawn on the panel, in light and dark, and stay orange.
+TEST(AgentSetupViewTest, OrangeTextsReadWhereTheyAreDrawn) {
+    struct Case {
+        const char* name;
+        const char* label;
+    };
+    const Case cases[] = {{"no address", "noAddress"}, {"problem", "statusProblem"}};
+    for (const Case& c : cases) {
+        AgentSetupWorld world;
+        const bool problem = std::string(c.label) == "statusProblem";
+        if (problem) {
+            world.pairDirectly();
+        } else {
+            world.failPairing();
+            world.server.publicNet.ipv4.reset();
+            world.server.publicNet.ipv6.reset();
+        }
+        auto page = world.open(std::chrono::seconds(10));
+        if (problem) {
+            std::map<QString, AgentState> states = world.agents->states();
+            states[AgentStore::serverKey(world.project.id, setupServerID)].problem =
+                AgentProblem::agent(fernhold::AgentError::Kind::refused);
+            world.agents->setStates(states);
+        }
+        ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, c.label); })) << c.name;
+        page->resize(
+            360, page->hasHeightForWidth() ? page->heightForWidth(360) : page->sizeHint().height());
+        inLightAndDark([&](Appearance appearance) {
+            SCOPED_TRACE(appearanceName(appearance).toStdString() + " " + c.name);
+            auto* label = agentSetupPart<QLabel>(*page, c.label);
+            const QString firstWords = label->text().section(QLatin1Char(' '), 0, 1);
+            const QColor panel = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
+            const auto read = readText(*page, *label, firstWords, panel);
+            ASSERT_TRUE(read.has_value()) << firstWords.toStdString();
+            EXPECT_GE(read->contrast, 4.5)
+                << read->ink.name().toStdString() << " on " << read->surface.name().toStdString();
+            EXPECT_TRUE(isShadeOf(read->ink, ThemeColor::orange)) << read->ink.name().toStdString();
+            const QRect box = *drawnTextBox(*label, firstWords, *page);
+            keepGrab(drawnOver(*page, panel)
+                         .copy(QRect(0, box.top() * 2 - 40, 720, box.height() * 2 + 80)),
+                     QStringLiteral("status-text-agent-") + QString::fromLatin1(c.label),
+                     appearance);
+        });
+    }
+}
+
 TEST(AgentSetupViewTest, GrabsFollowTheAppearance) {
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "corvane/agentui/AgentNotice.h"
 #include "corvane/agentui/ContainerJudging.h"
@@ -22,6 +23,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DockerFixtures.h"
 #include "support/ui/Parts.h"
+#include "support/ui/TextInk.h"
 
 namespace corvane::testing {
 namespace {
@@ -331,6 +333,69 @@ TEST_F(DockerPanelTest, GrabsInLightAndDark) {
     });
     ASSERT_EQ(grabs.size(), 2u);
     EXPECT_NE(grabs[0], grabs[1]);
+}
+
+/// The texts drawn in a status colour (a container's status line in orange or red, the red
+/// health badge, a group's orange "need attention") read at 4.5:1 where they are drawn, on the
+/// card and on a pressed row, in light and dark, each in a shade of its colour.
+TEST_F(DockerPanelTest, StatusColouredTextsReadOnTheirCards) {
+    fernhold::Docker docker;
+    docker.containers.push_back(dockerContainer("a", "loop", "restarting", "web"));
+    fernhold::Docker::Container sick = dockerContainer("b", "sick", "running", "web");
+    sick.health = "unhealthy";
+    docker.containers.push_back(sick);
+    DockerPanel& panel = show(docker);
+    DockerGroupCard* card = groupCard(panel, "project:web");
+    ASSERT_NE(card, nullptr);
+    struct Case {
+        const char* name;
+        QString text;
+        ThemeColor colour;
+    };
+    const Case cases[] = {
+        {"loop", QStringLiteral("Restarted"), ThemeColor::orange},
+        {"sick", QStringLiteral("Unhealthy"), ThemeColor::red},
+        {"badge", QStringLiteral("Unhealthy"), ThemeColor::red},
+        {"header", QStringLiteral("need attention"), ThemeColor::orange},
+    };
+    inLightAndDark([&](Appearance appearance) {
+        const QColor surface = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
+        keepGrab(drawnOver(panel, surface), QStringLiteral("status-text-docker"), appearance);
+        for (const Case& c : cases) {
+            for (const bool pressed : {false, true}) {
+                SCOPED_TRACE(appearanceName(appearance).toStdString() + " " + c.name +
+                             (pressed ? " pressed" : ""));
+                QWidget* painter = card->header();
+                RowButton* pressedRow = nullptr;
+                for (RowButton* row : card->rows()) {
+                    ContainerRow* container = DockerGroupCard::containerOf(row);
+                    if (container->shown().name == QLatin1String(c.name)) {
+                        painter = container;
+                        pressedRow = row;
+                    } else if (std::string(c.name) == "badge" &&
+                               container->shown().name == QLatin1String("sick")) {
+                        painter = container->findChild<HealthBadge*>();
+                        pressedRow = row;
+                    }
+                }
+                ASSERT_NE(painter, nullptr);
+                if (pressed && pressedRow == nullptr) {
+                    continue;
+                }
+                if (pressedRow != nullptr) {
+                    pressedRow->setDown(pressed);
+                }
+                const auto read = readText(panel, *painter, c.text, surface);
+                if (pressedRow != nullptr) {
+                    pressedRow->setDown(false);
+                }
+                ASSERT_TRUE(read.has_value());
+                EXPECT_GE(read->contrast, 4.5) << read->ink.name().toStdString() << " on "
+                                               << read->surface.name().toStdString();
+                EXPECT_TRUE(isShadeOf(read->ink, c.colour)) << read->ink.name().toStdString();
+            }
+        }
+    });
 }
 
 }  // namespace

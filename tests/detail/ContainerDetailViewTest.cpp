@@ -24,11 +24,13 @@
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/UsageColors.h"
 #include "fernhold/agent/AgentError.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/ChartReadout.h"
 #include "support/ui/Parts.h"
+#include "support/ui/PlotEdges.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
 
@@ -168,7 +170,7 @@ TEST_F(ContainerPage, MeterColoursComeFromTheUnclampedFraction) {
                                                    {0.95, ThemeColor::red},
                                                    {1.7, ThemeColor::red}};
     for (const auto& [fraction, color] : cases) {
-        EXPECT_EQ(ContainerDetailView::meterColor(fraction), color) << fraction;
+        EXPECT_EQ(usage::barColor(fraction), color) << fraction;
     }
     running.memoryLimit = gib;
     running.memory = static_cast<std::int64_t>(0.95 * static_cast<double>(gib)) + 1;
@@ -468,6 +470,73 @@ TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
     EXPECT_FALSE(labels[0].contains(':'));
     charts.setHover(now - 2 * 24h);
     EXPECT_TRUE(part<ThemedLabel>(charts, "cpuHistory/chartValue")->text().contains(':'));
+}
+
+/// A chart on screen whose scale changes by many orders of magnitude between two updates, both
+/// ways: a container's memory from nothing to a terabyte and back. The grid follows the marks of
+/// each scale (a step kept from the other scale would ask for billions of grid lines).
+TEST(ContainerChartsView, AScaleThatJumpsByOrdersOfMagnitudeKeepsItsMarks) {
+    const auto now = fernhold::instantFromSecondsSince1970(1765706400);
+    ContainerCharts charts;
+    charts.resize(348, 220);
+    charts.show();
+    const auto* memory = part<MetricChart>(charts, "memoryHistoryChart");
+    const auto* axis = part<QValueAxis>(*memory->chart(), "chartValueAxis");
+    for (std::int64_t bytes : {std::int64_t{0}, 987 * gib, std::int64_t{0}}) {
+        SCOPED_TRACE(bytes);
+        fernhold::ContainerHistory history;
+        history.samples = {{now - 10min, 1.0, bytes}};
+        charts.update(ContainerRange::hour, history, false, now);
+        ASSERT_TRUE(memory->isVisibleTo(&charts));
+        const auto scale = containercharts::scale({{now, static_cast<double>(bytes)}});
+        EXPECT_EQ(axis->max(), scale.upper);
+        EXPECT_EQ(axis->tickInterval(), scale.step);
+        EXPECT_EQ(memory->valueLabels().size(), static_cast<qsizetype>(scale.marks.size()));
+    }
+}
+
+/// The two charts line up whichever has the wider value labels, in every range: their plots start
+/// at the x the wider labels need, so a time lies at the same x in both. A chart without data
+/// leaves the edge to the other. Grabs of both charts in light and dark.
+TEST(ContainerChartsView, ThePlotsStartAtOneXInEveryRange) {
+    const auto now = fernhold::instantFromSecondsSince1970(1765706400);
+    struct Case {
+        const char* name;
+        double cpu;
+        std::optional<std::int64_t> memory;
+    };
+    const Case cases[] = {
+        {"CPU wider", 9876.5, 100},
+        {"memory wider", 5.0, 987 * gib},
+        {"no memory", 5.0, std::nullopt},
+    };
+    ContainerCharts charts;
+    charts.resize(348, 220);
+    charts.show();
+    const auto* cpu = part<MetricChart>(charts, "cpuHistoryChart");
+    const auto* memory = part<MetricChart>(charts, "memoryHistoryChart");
+    for (const Case& c : cases) {
+        fernhold::ContainerHistory history;
+        for (int i = 0; i < 3; ++i) {
+            history.samples.push_back({now - 50min + i * 10min, c.cpu / (i + 1), c.memory});
+        }
+        for (ContainerRange range : allContainerRanges) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::string(rawValue(range)));
+            charts.update(range, history, false, now);
+            if (c.memory) {
+                EXPECT_TRUE(plotsLineUp(charts, {cpu, memory}));
+            } else {
+                ASSERT_FALSE(memory->isVisibleTo(&charts));
+                EXPECT_EQ(cpu->plotRect().left(), cpu->labelRoom());
+            }
+            if (range == ContainerRange::hour && &c == &cases[1]) {
+                inLightAndDark([&](Appearance appearance) {
+                    keepGrab(charts.grab().toImage(), QStringLiteral("container-charts-lined-up"),
+                             appearance);
+                });
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ protected:
         server = cannedServer(powerServerID, "web-1", status);
         api(project).setServers({server});
         start();
-        model = std::make_unique<MonitorServerPageModel>(*monitor, clock);
+        model = std::make_unique<MonitorServerPageModel>(*monitor, actions, clock);
         ServerDetailView::Inputs inputs;
         for (const Project& each : store->projects()) {
             if (each.id == project) {

@@ -224,9 +224,8 @@ TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
     EXPECT_EQ(thresholdY(chart), 70);
     EXPECT_EQ(chart->annotation(), "70% alert");
     EXPECT_EQ(chart->seriesColour(0), Theme::orange());
-    EXPECT_EQ(
-        part<ThemedLabel>(*charts, "cpuBlock/chartValue")->palette().color(QPalette::WindowText),
-        Theme::orange());
+    // The figure in orange, drawn in the shade of it that reads as text.
+    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->colour(), ThemeColor::orange);
     EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "80% now · avg 80%");
 
     // Switched off for this server: no line, no annotation, accent colours.

@@ -18,6 +18,7 @@
 #include "corvane/detail/FactTile.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerDisksCard.h"
+#include "corvane/detail/ServerFacts.h"
 #include "corvane/detail/ServerFactsGrid.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/detail/UptimeCard.h"
@@ -74,7 +75,7 @@ TEST(ServerDetailSpecTest, SummaryLineOfTypeCoresMemoryDiskAndPlace) {
              Case{"Dedicated, not exactly", hardwareServer(2, 4, 40, "Dedicated"),
                   "CX22 · 2 vCPU · 4 GB · 40 GB · 🇩🇪 Falkenstein"},
          }) {
-        EXPECT_EQ(ServerDetailView::hardwareLine(c.server), c.line) << c.name;
+        EXPECT_EQ(serverfacts::hardwareLine(c.server), c.line) << c.name;
     }
 }
 

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "corvane/kit/Theme.h"
@@ -238,6 +241,63 @@ TEST_F(ThemeTest, DestructiveTextStaysRedAndLegibleOnEverySurface) {
                 << window.name().toStdString() << " " << static_cast<int>(surface);
         }
     }
+}
+
+/// Text in a status colour reads at 4.5:1 on the surface below it and keeps the colour's hue;
+/// it is the colour itself where that reads already, and no darker (or lighter) than needed.
+TEST_F(ThemeTest, StatusTextIsAShadeOfItsColourThatReads) {
+    struct Status {
+        ThemeColor colour;
+        int hue;  // of the light shade, in degrees
+    };
+    const Status statuses[] = {
+        {ThemeColor::green, 128}, {ThemeColor::orange, 35}, {ThemeColor::red, 3},
+        {ThemeColor::info, 211},  {ThemeColor::off, -1},
+    };
+    for (const QColor window : {QColor(239, 239, 239), QColor(30, 30, 30)}) {
+        QApplication::setPalette(windowPalette(window));
+        const Appearance appearance = Theme::appearance();
+        for (ThemeColor surface : {ThemeColor::panel, ThemeColor::card}) {
+            const QColor below = Theme::surfaceOf(QApplication::palette(), surface);
+            for (const Status& status : statuses) {
+                SCOPED_TRACE(window.name().toStdString() + " surface " +
+                             std::to_string(static_cast<int>(surface)) + " colour " +
+                             std::to_string(static_cast<int>(status.colour)));
+                const QColor own = Theme::color(status.colour, appearance);
+                const QColor text = Theme::statusText(status.colour, surface);
+                EXPECT_EQ(text, Theme::statusText(status.colour, below));
+                EXPECT_GE(Theme::contrast(text, below), 4.5) << text.name().toStdString();
+                EXPECT_EQ(text.alpha(), 255);
+                // (With a small margin over 4.5 kept against the rounding of drawn surfaces.)
+                if (Theme::contrast(own, below) >= 4.6) {
+                    EXPECT_EQ(text, own);
+                } else {
+                    // Darkened (or lightened) just enough, not to black or white.
+                    EXPECT_LT(Theme::contrast(text, below), 5.0);
+                }
+                if (status.hue >= 0) {
+                    int apart = std::abs(text.hsvHue() - status.hue);
+                    apart = std::min(apart, 360 - apart);
+                    EXPECT_LE(apart, 12) << text.hsvHue();
+                    EXPECT_GT(text.hsvSaturationF(), 0.4);
+                }
+            }
+            // Other colours are no status: they come back as they are.
+            for (ThemeColor other : {ThemeColor::text, ThemeColor::secondary}) {
+                EXPECT_EQ(Theme::statusText(other, surface), Theme::color(other));
+            }
+        }
+    }
+    // Several surfaces at once: legible on each, and as dark as the worst of them asks.
+    const std::vector<QColor> light = {QColor(252, 252, 252), QColor(239, 239, 239),
+                                       QColor(227, 227, 227)};
+    const QColor green = Theme::statusText(ThemeColor::green, light);
+    for (const QColor& surface : light) {
+        EXPECT_GE(Theme::contrast(green, surface), 4.5) << surface.name().toStdString();
+    }
+    EXPECT_EQ(green, Theme::statusText(ThemeColor::green, light.back()));
+    // The destructive red is the status text of red.
+    EXPECT_EQ(Theme::destructiveOn(light), Theme::statusText(ThemeColor::red, light));
 }
 
 TEST_F(ThemeTest, ContrastFollowsRelativeLuminance) {

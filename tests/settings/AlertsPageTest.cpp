@@ -8,12 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/Format.h"
 #include "corvane/settings/FormSwitch.h"
+#include "corvane/settings/QuietMinutes.h"
 #include "corvane/settings/RuleEditor.h"
 #include "corvane/settings/Stepper.h"
+#include "support/core/Fakes.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
+#include "support/ui/Settle.h"
 
 namespace corvane {
 namespace {
@@ -164,7 +169,7 @@ TEST_F(AlertsPageTest, QuietHoursSwitchOnAtElevenToSevenAndTheTimesWriteTheirMin
     EXPECT_EQ(stored()["quietHours"]["endMinute"], 420);
     EXPECT_EQ(findPart<QTimeEdit>(page, "fromEdit")->time(), QTime(23, 0));
     EXPECT_EQ(findPart<QTimeEdit>(page, "toEdit")->time(), QTime(7, 0));
-    EXPECT_EQ(findPart<QTimeEdit>(page, "fromEdit")->text(), QStringLiteral("23:00"));
+    EXPECT_EQ(findPart<QTimeEdit>(page, "fromEdit")->text(), QStringLiteral("11:00 PM"));
     EXPECT_FALSE(findPart<QTimeEdit>(page, "fromEdit")->parentWidget()->isHidden());
 
     findPart<QTimeEdit>(page, "fromEdit")->setTime(QTime(22, 30));
@@ -190,7 +195,7 @@ TEST_F(AlertsPageTest, TimesAreHoursAndMinutesOfTheStoredMinuteWhateverTheDay) {
         {1439, QTime(23, 59)}, {1440, QTime(0, 0)},  {-60, QTime(23, 0)},
     };
     for (const auto& [minute, time] : cases) {
-        EXPECT_EQ(AlertsPage::timeOfMinute(minute), time) << minute;
+        EXPECT_EQ(quietminutes::timeOfMinute(minute), time) << minute;
     }
 
     // A zone whose clocks change: the page shows the stored minute, not a clock reading.
@@ -200,11 +205,94 @@ TEST_F(AlertsPageTest, TimesAreHoursAndMinutesOfTheStoredMinuteWhateverTheDay) {
         value.alerts.quietHours = fernhold::QuietHours{1380, 120};
     });
     AlertsPage page(model, settings);
-    EXPECT_EQ(findPart<QTimeEdit>(page, "fromEdit")->text(), QStringLiteral("23:00"));
-    EXPECT_EQ(findPart<QTimeEdit>(page, "toEdit")->text(), QStringLiteral("02:00"));
+    EXPECT_EQ(findPart<QTimeEdit>(page, "fromEdit")->text(), QStringLiteral("11:00 PM"));
+    EXPECT_EQ(findPart<QTimeEdit>(page, "toEdit")->text(), QStringLiteral("2:00 AM"));
     findPart<QTimeEdit>(page, "toEdit")->setTime(QTime(2, 30));
     EXPECT_EQ(settings.value().alerts.quietHours->endMinute, 150);
     qputenv("TZ", zone);
+}
+
+/// The quiet hours read as every other time of the application does, in the locale's short
+/// form: 12 hours with AM and PM in en_US, 24 hours in de_DE. What the user steps is stored as
+/// the same minutes of the day in either.
+TEST_F(AlertsPageTest, QuietHoursReadAsTheLocaleWritesATimeAndStoreTheSameMinutes) {
+    struct Case {
+        const char* name;
+        QLocale locale;
+        const char* from;
+        const char* to;
+        /// Whether the locale writes AM and PM.
+        bool meridiem;
+    };
+    const Case cases[] = {
+        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates), "11:00 PM", "7:00 AM", true},
+        {"de_DE", QLocale(QLocale::German, QLocale::Germany), "23:00", "07:00", false},
+    };
+    // Qt writes a narrow space before AM and PM in some versions of the locale data.
+    const auto plain = [](QString text) {
+        return text.replace(QChar(0x202F), QLatin1Char(' ')).toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The locale as the user's for this case; the usual one again afterwards.
+        const std::unique_ptr<const QLocale, void (*)(const QLocale*)> saved(
+            new QLocale(), [](const QLocale* locale) {
+                QLocale::setDefault(*locale);
+                delete locale;
+            });
+        QLocale::setDefault(c.locale);
+        settings.modify([](AppSettings& value) {
+            value.alerts.quietHours = fernhold::QuietHours{1380, 420};
+        });
+        {
+            AlertsPage page(model, settings);
+            auto* from = findPart<QTimeEdit>(page, "fromEdit");
+            auto* to = findPart<QTimeEdit>(page, "toEdit");
+            ASSERT_NE(from, nullptr);
+            ASSERT_NE(to, nullptr);
+            EXPECT_EQ(plain(from->text()), c.from);
+            EXPECT_EQ(plain(to->text()), c.to);
+            EXPECT_EQ(from->text(), Format::shortTime(QTime(23, 0)));
+            EXPECT_EQ(to->text(), Format::shortTime(QTime(7, 0)));
+            page.resize(640, 900);
+            page.show();
+            auto* quiet = part<FormSection>(page, "quietSection");
+            ASSERT_NE(quiet, nullptr);
+            // Laid out: the To field sits inside its section.
+            ASSERT_TRUE(testing::spinUntil([&] {
+                return to->isVisible() && to->height() > 0 &&
+                       to->mapTo(quiet, QPoint(0, to->height())).y() <= quiet->height();
+            }));
+            testing::inLightAndDark([&](Appearance appearance) {
+                page.ensureWidgetVisible(quiet);
+                testing::waitUntilSettled(page);
+                testing::keepGrab(
+                    page.grab(QRect(quiet->mapTo(&page, QPoint(0, 0)), quiet->size())).toImage(),
+                    QStringLiteral("quiet-hours-%1").arg(QString::fromLatin1(c.name)), appearance);
+            });
+
+            page.show();
+            QApplication::setActiveWindow(&page);
+            // Up on the hours of the To field: an hour later.
+            to->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(testing::spinUntil([&] { return to->hasFocus(); }));
+            to->setCurrentSection(QDateTimeEdit::HourSection);
+            QTest::keyClick(to, Qt::Key_Up);
+            EXPECT_EQ(settings.value().alerts.quietHours->endMinute, 480);
+            EXPECT_EQ(to->text(), Format::shortTime(QTime(8, 0)));
+            // The half of the day is a part of its own where the locale writes one: flipping it
+            // moves the From time by twelve hours.
+            EXPECT_EQ(from->sectionCount(), c.meridiem ? 3 : 2);
+            if (c.meridiem) {
+                from->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(testing::spinUntil([&] { return from->hasFocus(); }));
+                from->setCurrentSection(QDateTimeEdit::AmPmSection);
+                QTest::keyClick(from, Qt::Key_Down);
+                EXPECT_EQ(settings.value().alerts.quietHours->startMinute, 11 * 60);
+                EXPECT_EQ(from->text(), Format::shortTime(QTime(11, 0)));
+            }
+        }
+    }
 }
 
 TEST_F(AlertsPageTest, TimesWriteNothingWhileQuietHoursAreOff) {
@@ -266,7 +354,7 @@ TEST_F(AlertsPageTest, WithNothingInViewTheTestNamesAProductionProjectThatIsNotS
             ASSERT_TRUE(projects.scope().empty());
         }
         const auto before = projects.projects();
-        page.sendTest();
+        findPart<QPushButton>(page, "sendButton")->click();
         ASSERT_FALSE(notifications->posted.empty());
         EXPECT_EQ(notifications->posted.back().subtitle, QStringLiteral("Production"));
         EXPECT_EQ(notifications->posted.back().title,

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "corvane/CorvaneConfig.h"
@@ -27,6 +29,7 @@
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
 #include "support/ui/StoreSettingsModel.h"
+#include "support/ui/TextInk.h"
 
 namespace corvane::testing {
 namespace {
@@ -361,6 +364,61 @@ TEST_F(OnboardingViewTest, ALinkTheDesktopRefusesShowsItsAddressInTheSheet) {
 
 // Writes grabs of the sheet in light and dark to CORVANE_GRAB_DIR when it is set, to look at;
 // else to a temporary folder.
+/// What the sheet says in a status colour, or while a check runs, reads at 4.5:1 where it is
+/// drawn, on the window and on the panel, in light and dark: the red refusal (still red) and the
+/// main button's "Checking token…" on its faded fill.
+TEST_F(OnboardingViewTest, TheRefusalAndTheRunningCheckRead) {
+    fernhold::testing::Gate gate;
+    gate.close();
+    transport->setHandler([&gate](const fernhold::HttpRequest&) {
+        gate.pass();
+        return sheetReply(401, "unauthorized");
+    });
+    auto view = sheet();
+    fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
+    auto* submit = findPart<QPushButton>(*view, "submitButton");
+    struct Case {
+        const char* name;
+        QWidget* painter;
+        QString text;
+        std::optional<ThemeColor> colour;
+    };
+    auto measure = [&](const Case& c) {
+        inLightAndDark([&](Appearance appearance) {
+            const QPalette palette = QApplication::palette();
+            // The sheet on the panel, or in the settings window on its window colour.
+            for (const bool onPanel : {true, false}) {
+                const QColor surface = onPanel ? Theme::surfaceOf(palette, ThemeColor::panel)
+                                               : palette.color(QPalette::Window);
+                SCOPED_TRACE(std::string(c.name) + " " + appearanceName(appearance).toStdString() +
+                             (onPanel ? " on the panel" : " on the window"));
+                const auto read = readText(*view, *c.painter, c.text, surface);
+                ASSERT_TRUE(read.has_value());
+                EXPECT_GE(read->contrast, 4.5) << read->ink.name().toStdString() << " on "
+                                               << read->surface.name().toStdString();
+                if (c.colour) {
+                    EXPECT_TRUE(isShadeOf(read->ink, *c.colour)) << read->ink.name().toStdString();
+                }
+                if (onPanel) {
+                    keepGrab(
+                        drawnOver(*view, surface),
+                        QStringLiteral("status-text-onboarding-") + QString::fromLatin1(c.name),
+                        appearance);
+                }
+            }
+        });
+    };
+    submit->click();
+    ASSERT_TRUE(spinUntil([&] { return gate.waiting() == 1; }));
+    ASSERT_FALSE(submit->isEnabled());
+    measure({"checking", submit, QStringLiteral("Checking token…"), std::nullopt});
+    gate.open();
+    ASSERT_TRUE(settle(*view));
+    ASSERT_TRUE(view->message().has_value());
+    measure({"refused", findPart<QLabel>(*view, "messageLabel"),
+             view->message()->section(QLatin1Char(' '), 0, 1), ThemeColor::red});
+}
+
 TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
     QTemporaryDir temporary;
     QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");

@@ -86,7 +86,7 @@ TEST(RuleEditorTest, SteppersStopAtTheirBoundsAndWriteEachStep) {
 
     RuleEditorHarness disk(RuleKind::diskSpace);
     for (int i = 0; i < 20; ++i) {
-        findPart<Stepper>(*disk.editor, "stepper")->stepUp();
+        QTest::keyClick(findPart<Stepper>(*disk.editor, "stepper"), Qt::Key_Up);
     }
     EXPECT_EQ(disk.rule.threshold, 0.99);
 
@@ -94,7 +94,7 @@ TEST(RuleEditorTest, SteppersStopAtTheirBoundsAndWriteEachStep) {
     traffic.rule.threshold = 0.5;
     traffic.editor->refresh();
     for (int i = 0; i < 10; ++i) {
-        findPart<Stepper>(*traffic.editor, "stepper")->stepUp();
+        QTest::keyClick(findPart<Stepper>(*traffic.editor, "stepper"), Qt::Key_Up);
     }
     EXPECT_EQ(traffic.rule.threshold, 1.0);
     EXPECT_EQ(findPart<Stepper>(*traffic.editor, "stepper")->text(),

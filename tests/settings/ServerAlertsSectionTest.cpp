@@ -164,7 +164,8 @@ TEST_F(ServerAlertsSectionTest, TheFirstCustomCopiesTheGlobalRulesOfThatMoment) 
 TEST_F(ServerAlertsSectionTest, OffKeepsTheRulesAndGlobalDropsThem) {
     ServerAlertsSection section(project, servers, settings);
     pick(section, 11, ServerAlertMode::custom);
-    findPart<Stepper>(*serverEditors(section, 11)[0], "stepper")->stepUp();  // server down: 2 to 3
+    QTest::keyClick(findPart<Stepper>(*serverEditors(section, 11)[0], "stepper"),
+                    Qt::Key_Up);  // server down: 2 to 3
     const auto custom = stored(11)["rules"];
 
     pick(section, 11, ServerAlertMode::off);
@@ -194,7 +195,7 @@ TEST_F(ServerAlertsSectionTest, AnEditMovesThatRuleToTheEnd) {
     pick(section, 12, ServerAlertMode::custom);
     RuleEditor* memory = serverEditors(section, 12)[5];
     ASSERT_EQ(memory->kind(), RuleKind::memory);
-    findPart<Stepper>(*memory, "stepper")->stepDown();
+    QTest::keyClick(findPart<Stepper>(*memory, "stepper"), Qt::Key_Down);
 
     const auto kinds = storedKinds(12);
     ASSERT_EQ(kinds.size(), 10u);
@@ -216,7 +217,7 @@ TEST_F(ServerAlertsSectionTest, AKindMissingFromTheServersRulesReadsGloballyUnti
     ASSERT_EQ(container->kind(), RuleKind::container);
     EXPECT_EQ(findPart<Stepper>(*container, "stepper")->text(),
               QStringLiteral("Restart loop after 9 restarts in an hour"));
-    findPart<Stepper>(*container, "stepper")->stepUp();
+    QTest::keyClick(findPart<Stepper>(*container, "stepper"), Qt::Key_Up);
     EXPECT_EQ(storedKinds(11), (std::vector<std::string>{"serverDown", "container"}));
     EXPECT_EQ(stored(11)["rules"][1]["threshold"], 10.0);
     EXPECT_EQ(settings.rule(RuleKind::container).threshold, 9);

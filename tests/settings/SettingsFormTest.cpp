@@ -161,7 +161,7 @@ TEST(StepperTest, PressesStayInTheRangeAndFractionStepsFollowTheirGrid) {
         Stepper stepper(c.minimum, c.maximum, c.step, {});
         stepper.setValue(c.from);
         for (int i = 0; i < std::abs(c.presses); ++i) {
-            c.presses > 0 ? stepper.stepUp() : stepper.stepDown();
+            QTest::keyClick(&stepper, c.presses > 0 ? Qt::Key_Up : Qt::Key_Down);
         }
         EXPECT_EQ(stepper.value(), c.expected) << c.from << " pressed " << c.presses;
     }
@@ -182,7 +182,7 @@ TEST(StepperTest, ButtonsAreDisabledAtTheEndsAndPressesReportTheNewValue) {
     EXPECT_FALSE(findPart<QAbstractButton>(stepper, "upButton")->isEnabled());
     EXPECT_TRUE(findPart<QAbstractButton>(stepper, "downButton")->isEnabled());
 
-    stepper.stepUp();  // nothing to do at the top
+    QTest::keyClick(&stepper, Qt::Key_Up);  // nothing to do at the top
     EXPECT_EQ(changed.count(), 1);
 
     stepper.setValue(1);

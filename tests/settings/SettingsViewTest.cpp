@@ -47,6 +47,7 @@
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
+#include "support/ui/TextInk.h"
 
 #include "settings/SettingsViewFixture.h"
 namespace corvane::testing {
@@ -387,6 +388,17 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
                              "keyring is locked."));
     EXPECT_EQ(
         grabLightAndDark(*view, QSize(880, 680), QStringLiteral("settings-token-left")).size(), 2u);
+    // The red notice reads at 4.5:1 on the window, in light and dark, and stays red.
+    auto* notice = findPart<FormText>(*view, "keyringNotice");
+    inLightAndDark([&](Appearance appearance) {
+        SCOPED_TRACE(appearanceName(appearance).toStdString());
+        const auto read = readText(*view, *notice, QStringLiteral("The token"),
+                                   QApplication::palette().color(QPalette::Window));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_GE(read->contrast, 4.5)
+            << read->ink.name().toStdString() << " on " << read->surface.name().toStdString();
+        EXPECT_TRUE(isShadeOf(read->ink, ThemeColor::red)) << read->ink.name().toStdString();
+    });
 }
 
 /// A page tall enough for a scroll bar keeps its margin between its cards and the bar, as a

@@ -190,7 +190,8 @@ void CorvaneApp::startMonitor() {
         monitor_->agents(), clock ? clock : SystemClock::shared());
     containerPageModel_ = std::make_unique<AgentStoreContainerPageModel>(monitor_->agents(), clock);
     dockerModel_ = std::make_unique<AgentStoreDockerPanelModel>(monitor_->agents(), clock);
-    serverPageModel_ = std::make_unique<MonitorServerPageModel>(*monitor_, std::move(clock));
+    serverPageModel_ =
+        std::make_unique<MonitorServerPageModel>(*monitor_, *actions_, std::move(clock));
     headlineModel_ = std::make_unique<MonitorFleetHeadlineModel>(*monitor_);
     serverListModel_ = std::make_unique<MonitorServerListModel>(*monitor_);
     costsModel_ = std::make_unique<MonitorCostsModel>(*monitor_, SystemClock::shared());

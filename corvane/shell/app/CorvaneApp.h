@@ -78,10 +78,6 @@ public:
         static Platform system();
     };
 
-    /// The platform of a launch: the given one, except that a screenshot run checks for no
-    /// updates (nothing may open a dialog over the pictures or reach the network for it).
-    static Platform launchPlatform(Platform platform, bool snapshots);
-
     /// Creates, in this order, the desktop's compositing (made the process's instance), the
     /// project store, the settings store, the update wrapper, the action hub and the global
     /// shortcut (without a registered hot key).
@@ -107,15 +103,17 @@ public:
     /// The same on other platform services, made once the application object exists.
     static int main(int argc, char** argv, const std::function<Platform()>& platform);
 
-    /// Screenshot mode's folder: `value` appended to the Downloads folder as one path component.
-    /// None when the value holds "/" or is "." or "..", so the folder cannot lie outside Downloads.
-    static std::optional<QString> snapshotFolder(const QString& downloads, const QString& value);
     /// What the process says when it refuses such a value.
     static constexpr const char* snapshotFolderRefusal =
         "CORVANE_SNAPSHOTS must name one folder inside Downloads: a value that holds \"/\" or is "
         "\".\" or \"..\" is refused.";
-    /// Whether the command line asks to toggle the panel (`--toggle`).
-    static bool hasToggleArgument(int argc, char** argv);
+
+    /// The platform of a launch: the given one, except that a screenshot run checks for no
+    /// updates (nothing may open a dialog over the pictures or reach the network for it).
+    static Platform launchPlatform(Platform platform, bool snapshots);
+    /// Screenshot mode's folder: `value` appended to the Downloads folder as one path component.
+    /// None when the value holds "/" or is "." or "..", so the folder cannot lie outside Downloads.
+    static std::optional<QString> snapshotFolder(const QString& downloads, const QString& value);
 
     ProjectStore& store() { return *store_; }
     SettingsStore& settings() { return *settings_; }
@@ -126,6 +124,8 @@ public:
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
 
 private:
+    /// Whether the command line asks to toggle the panel (`--toggle`).
+    static bool hasToggleArgument(int argc, char** argv);
     /// The monitor and the read models of the views over it.
     void startMonitor();
     /// The tray controller with its panel.

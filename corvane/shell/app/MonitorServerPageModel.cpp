@@ -7,14 +7,15 @@
 #include "corvane/core/Projects.h"
 #include "corvane/core/SettingsStore.h"
 #include "corvane/core/UptimeStore.h"
+#include "corvane/kit/AppActions.h"
 #include "corvane/shell/app/DesktopOpen.h"
 #include "fernhold/client/HetznerError.h"
 
 namespace corvane {
 
-MonitorServerPageModel::MonitorServerPageModel(Monitor& monitor, std::shared_ptr<Clock> clock,
-                                               QObject* parent)
-    : ServerPageModel(parent), monitor_(monitor), clock_(std::move(clock)) {
+MonitorServerPageModel::MonitorServerPageModel(Monitor& monitor, AppActions& actions,
+                                               std::shared_ptr<Clock> clock, QObject* parent)
+    : ServerPageModel(parent), monitor_(monitor), actions_(actions), clock_(std::move(clock)) {
     // The pollers and their data; the inputs of the monitor's cost estimates besides: the
     // projects, the settings and the price list.
     connect(&monitor_, &Monitor::pollersChanged, this, &ServerPageModel::changed);
@@ -141,8 +142,10 @@ void MonitorServerPageModel::setEnvironment(const std::optional<ServerEnvironmen
     monitor_.settings().setEnvironment(environment, project, server);
 }
 
-void MonitorServerPageModel::requestSettingsPage(const SettingsPage& page) {
+void MonitorServerPageModel::openSettings(const SettingsPage& page) {
+    // The window reads the request when it shows.
     monitor_.settings().setRequestedPage(page);
+    actions_.showSettings();
 }
 
 // ---- Costs ----

@@ -7,6 +7,7 @@
 
 namespace corvane {
 
+class AppActions;
 class Monitor;
 class ProjectPoller;
 
@@ -17,7 +18,9 @@ class MonitorServerPageModel final : public ServerPageModel {
     Q_OBJECT
 
 public:
-    MonitorServerPageModel(Monitor& monitor, std::shared_ptr<Clock> clock = SystemClock::shared(),
+    /// `actions` shows the settings window that openSettings() asks for.
+    MonitorServerPageModel(Monitor& monitor, AppActions& actions,
+                           std::shared_ptr<Clock> clock = SystemClock::shared(),
                            QObject* parent = nullptr);
 
     std::optional<PolledServer> polled(const QUuid& project, std::int64_t server) const override;
@@ -48,7 +51,7 @@ public:
                                                        std::int64_t server) const override;
     void setEnvironment(const std::optional<ServerEnvironment>& environment, const QUuid& project,
                         std::int64_t server) override;
-    void requestSettingsPage(const SettingsPage& page) override;
+    void openSettings(const SettingsPage& page) override;
 
     std::optional<fernhold::CostReport> costReport(const QUuid& project) const override;
     fernhold::CostEstimator costEstimator(const QUuid& project) const override;
@@ -57,6 +60,7 @@ public:
 
 private:
     Monitor& monitor_;
+    AppActions& actions_;
     std::shared_ptr<Clock> clock_;
 };
 

@@ -66,14 +66,14 @@ public:
 
     /// The result line for the server's state and link as they are now.
     static QString result(const AgentStore& agents, const QUuid& project, std::int64_t server);
-    /// A developer's rendering of a state's problem: "agent(refused)", "otherServer(123)",
-    /// "noKey", or "none".
-    static QString problemText(const std::optional<AgentState>& state);
 
 Q_SIGNALS:
     void finished();
 
 private:
+    /// A developer's rendering of a state's problem: "agent(refused)", "otherServer(123)",
+    /// "noKey", or "none".
+    static QString problemText(const std::optional<AgentState>& state);
     void writeCommand();
     void attempt();
     void conclude(const QString& result);

@@ -35,9 +35,6 @@ public:
     void setBarLayout(const CostsBarLayout& layout);
     const CostsBarLayout& barLayout() const { return layout_; }
 
-    QRectF trackRect() const;
-    QRectF forecastRect() const;
-    QRectF spentRect() const;
     /// The budget mark: 2 wide and the strip's height, centred on the budget's fraction.
     std::optional<QRectF> budgetRect() const;
 
@@ -47,6 +44,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRectF trackRect() const;
+    QRectF spentRect() const;
+    QRectF forecastRect() const;
     CostsBarLayout layout_;
 };
 

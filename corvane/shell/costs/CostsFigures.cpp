@@ -56,7 +56,8 @@ void CostsFigures::paintEvent(QPaintEvent*) {
     painter.setPen(Theme::text());
     painter.drawText(QPointF(0, baseline), amount_);
     painter.setFont(costsForecastFont());
-    painter.setPen(overBudget_ ? Theme::red() : Theme::secondary());
+    painter.setPen(overBudget_ ? Theme::statusText(ThemeColor::red, ThemeColor::card)
+                               : Theme::secondary());
     qreal x = big.horizontalAdvance(amount_) + 10;
     QFontMetricsF small(costsForecastFont());
     painter.drawText(QPointF(x, baseline),

@@ -29,10 +29,7 @@ public:
     /// The amount as shown.
     QString amountText() const;
 
-    /// Where the parts are painted, in the row's coordinates.
-    QRectF shareTrackRect() const;
     QRectF shareFillRect() const;
-    QRectF amountRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,6 +39,9 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    /// Where the parts are painted, in the row's coordinates.
+    QRectF shareTrackRect() const;
+    QRectF amountRect() const;
     static constexpr qreal padding = 16;
     static constexpr qreal spacing = 10;
     static constexpr qreal iconFrame = 18;

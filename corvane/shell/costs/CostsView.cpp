@@ -100,58 +100,6 @@ std::optional<CostsContent> CostsView::allProjects(const CostsSource& source) {
                         false};
 }
 
-// --- Texts ---
-
-QString CostsView::disclaimer(const CostsSummary& summary) {
-    QString text = QStringLiteral(
-        "Estimated from list prices \u00D7 hours each resource existed "
-        "this month, ");
-    text += summary.priceKind == fernhold::PriceKind::gross ? QStringLiteral("with VAT")
-                                                            : QStringLiteral("without VAT");
-    text += QStringLiteral(
-        ". Hetzner has no billing API, so credits and traffic overage are not included.");
-    if (summary.hasUserPrices) {
-        text += QStringLiteral(" Servers marked your price use the monthly price you entered.");
-    }
-    if (!summary.missing.empty()) {
-        QStringList names(summary.missing.begin(), summary.missing.end());
-        text += QStringLiteral(" No price found for: ") + names.join(QStringLiteral(", ")) +
-                QStringLiteral(".");
-    }
-    return text;
-}
-
-std::optional<QString> CostsView::idleNote(const CostsSummary& summary) {
-    if (summary.idle.empty()) {
-        return std::nullopt;
-    }
-    fernhold::Decimal total;
-    for (const fernhold::CostLine& line : summary.idle) {
-        total += line.monthToDate;
-    }
-    QStringList written;
-    for (std::size_t i = 0; i < summary.idle.size() && i < 3; ++i) {
-        const fernhold::CostLine& line = summary.idle[i];
-        // Names come from the provider and must never be read as markup.
-        written << QString::fromStdString(line.name).toHtmlEscaped() + QStringLiteral(" (") +
-                       QString::fromStdString(line.idleReason.value_or(std::string()))
-                           .toLower()
-                           .toHtmlEscaped() +
-                       QStringLiteral(", ") +
-                       coststext::money(line.monthToDate, summary.currency).toHtmlEscaped() +
-                       QStringLiteral(")");
-    }
-    QString tail;
-    if (summary.idle.size() > 3) {
-        tail = QStringLiteral(" and ") + QString::number(summary.idle.size() - 3) +
-               QStringLiteral(" more");
-    }
-    return QStringLiteral("<b>Idle spend ") +
-           coststext::money(total, summary.currency).toHtmlEscaped() +
-           QStringLiteral(" this month:</b> ") + written.join(QStringLiteral(", ")) + tail +
-           QStringLiteral(".");
-}
-
 std::vector<double> CostsView::shares(const std::vector<CostsRow>& rows) {
     std::vector<double> out(rows.size(), 0.0);
     if (rows.empty()) {
@@ -272,12 +220,12 @@ void CostsView::showContent(const CostsContent& content) {
     empty_->setContent(content.empty, std::nullopt);
     empty_->setVisible(content.rows.empty());
     updateRows(content);
-    std::optional<QString> note = idleNote(content.summary);
+    std::optional<QString> note = coststext::idleNote(content.summary);
     if (note) {
         idleNote_->setText(*note);
     }
     idleNote_->setVisible(note.has_value());
-    disclaimer_->setText(disclaimer(content.summary));
+    disclaimer_->setText(coststext::disclaimer(content.summary));
 }
 
 void CostsView::updateRows(const CostsContent& content) {

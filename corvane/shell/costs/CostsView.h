@@ -83,19 +83,8 @@ public:
     /// The page choice: a drill-down (focus on an existing project while two or more are in
     /// view), the all-projects page, the page of the one project in view, or the placeholder.
     static CostsPageState compose(const CostsSource& source, const std::optional<QUuid>& focus);
-    /// One project's page body; absent without its report or its data.
-    static std::optional<CostsContent> projectCosts(const CostsSource& source,
-                                                    const Project& project);
     /// The all-projects body; absent while any project lacks a report.
     static std::optional<CostsContent> allProjects(const CostsSource& source);
-
-    /// How the estimate is made, with the price kind, user prices and missing prices.
-    static QString disclaimer(const CostsSummary& summary);
-    /// The idle note as rich text (resource names escaped), absent when nothing is idle.
-    static std::optional<QString> idleNote(const CostsSummary& summary);
-    /// The share bar of each row: its amount over the largest, limited to 0...1; all zero when
-    /// the largest is not above zero.
-    static std::vector<double> shares(const std::vector<CostsRow>& rows);
 
 Q_SIGNALS:
     void focusedProjectChanged(std::optional<QUuid> project);
@@ -108,6 +97,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// The share bar of each row: its amount over the largest, limited to 0...1; all zero when
+    /// the largest is not above zero.
+    static std::vector<double> shares(const std::vector<CostsRow>& rows);
+    /// One project's page body; absent without its report or its data.
+    static std::optional<CostsContent> projectCosts(const CostsSource& source,
+                                                    const Project& project);
     void recompose();
     void showContent(const CostsContent& content);
     void updateRows(const CostsContent& content);

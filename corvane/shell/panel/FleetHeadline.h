@@ -109,7 +109,6 @@ public:
     void refresh();
 
     bool isExpanded() const { return expanded_; }
-    void setExpanded(bool expanded);
 
 Q_SIGNALS:
     /// The user clicked an alert's text: the panel opens its server.
@@ -122,6 +121,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setExpanded(bool expanded);
     void apply(const Look& look, bool force = false);
     void rebuildRows();
     void scheduleRefresh();

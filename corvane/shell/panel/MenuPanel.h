@@ -30,9 +30,6 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
 
-    /// Sets the content widget's frame to the panel's size when it differs.
-    void layoutContent();
-
     /// The colour of the panel's background; a hook so that the theme can decide it.
     static std::function<QColor(const QPalette&)> background;
 
@@ -40,9 +37,6 @@ public:
     /// the rounded outline of the window the band is in, so that nothing drawn before it (rows
     /// scrolling below) shows through. For the rows that stay put: the footer, the header.
     static void paintBackground(QWidget& band, QPainter& painter);
-    /// The panel's background laid over the window colour of the palette: what the panel shows
-    /// where it is opaque.
-    static QColor opaqueBackground(const QPalette& palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +47,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// The panel's background laid over the window colour of the palette: what the panel shows
+    /// where it is opaque.
+    static QColor opaqueBackground(const QPalette& palette);
+    /// Sets the content widget's frame to the panel's size when it differs.
+    void layoutContent();
     void cancel();
     void takeKeyboard();
     /// Takes up whether windows are composited: the shape and the fill follow.

@@ -24,9 +24,6 @@ public:
     /// Lays itself over `area`, which must outlive it or be its parent.
     explicit OverlayScrollBar(QAbstractScrollArea* area);
 
-    /// The thumb in this widget's coordinates; empty when nothing scrolls.
-    QRectF thumb() const;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +34,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    /// The thumb in this widget's coordinates; empty when nothing scrolls.
+    QRectF thumb() const;
     void place();
     void follow();
     int valueAt(qreal thumbTop) const;

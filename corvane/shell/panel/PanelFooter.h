@@ -29,9 +29,6 @@ public:
     /// The API text with its hover help; none hides both.
     void setApi(const std::optional<QString>& text, const QString& help);
 
-    /// Every shortcut the footer carries.
-    QList<QShortcut*> shortcuts() const { return shortcuts_; }
-
 Q_SIGNALS:
     void refreshRequested();     ///< Ctrl+R
     void addProjectRequested();  ///< Ctrl+N
@@ -44,6 +41,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Every shortcut the footer carries.
+    QList<QShortcut*> shortcuts() const { return shortcuts_; }
     template <class Signal>
     void addShortcut(const QKeySequence& keys, Signal signal);
 

@@ -49,8 +49,8 @@ class RefreshIcon final : public QWidget {
 public:
     explicit RefreshIcon(QWidget* parent = nullptr);
 
-    void setSpinning(bool spinning);
     void setProblem(bool problem);
+    void setSpinning(bool spinning);
     bool problem() const { return problem_; }
     /// The symbol shown: "exclamationmark.arrow.circlepath" or "arrow.clockwise".
     QString symbol() const;

@@ -11,6 +11,7 @@
 #include "corvane/kit/EnvironmentBadge.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/UsageColors.h"
 
 namespace corvane {
 
@@ -21,7 +22,7 @@ ThemeColor CompactServerRow::barColor(std::optional<double> cpu, std::optional<d
     if (!cpu) {
         return ThemeColor::green;
     }
-    const double limit = threshold.value_or(85);
+    const double limit = threshold.value_or(usage::busyCPU);
     if (*cpu > limit) {
         return ThemeColor::red;
     }
@@ -33,17 +34,13 @@ ThemeColor CompactServerRow::barColor(std::optional<double> cpu, std::optional<d
 
 std::optional<std::pair<QString, ThemeColor>> CompactServerRow::traffic(
     const fernhold::Server& server) {
-    if (!server.outgoingTraffic || !server.includedTraffic || *server.includedTraffic < 1) {
+    const std::optional<double> used = server.trafficFraction();
+    if (!used || *used < 0.5) {
         return std::nullopt;
     }
-    const double used =
-        static_cast<double>(*server.outgoingTraffic) / static_cast<double>(*server.includedTraffic);
-    if (used < 0.5) {
-        return std::nullopt;
-    }
-    const auto whole = static_cast<long long>(std::trunc(used * 100));
+    const auto whole = static_cast<long long>(std::trunc(*used * 100));
     return std::make_pair(QStringLiteral("· %1% traffic").arg(whole),
-                          used > 0.8 ? ThemeColor::orange : ThemeColor::secondary);
+                          *used > 0.8 ? ThemeColor::orange : ThemeColor::secondary);
 }
 
 CompactServerRow::Look CompactServerRow::look(const ServerRowInput& input) {
@@ -215,7 +212,8 @@ void CompactServerRow::place() {
 }
 
 void CompactServerRow::applyColors() {
-    setLabelColor(figure_, Theme::color(look_.figureColor));
+    // Figures in a status colour take its shade for text on the row, hovered or not.
+    setLabelColor(figure_, Theme::statusText(look_.figureColor, ThemeColor::card));
     setLabelColor(rate_, Theme::secondary());
 }
 
@@ -236,7 +234,7 @@ void CompactServerRow::paintEvent(QPaintEvent* event) {
     drawPlain(painter, g.detail, look_.detail, detailFont(), Theme::secondary(), Qt::AlignLeft);
     if (look_.traffic) {
         drawPlain(painter, g.traffic, *look_.traffic, detailFont(),
-                  Theme::color(look_.trafficColor), Qt::AlignRight);
+                  Theme::statusText(look_.trafficColor, ThemeColor::card), Qt::AlignRight);
     }
     if (look_.showsDivider) {
         drawDivider(painter, rect());

@@ -128,8 +128,9 @@ void ProjectHeader::paintEvent(QPaintEvent*) {
             ? 0
             : QFontMetricsF(headerSummaryFont()).horizontalAdvance(look_.summary) + 1;
     const QRectF summary(chevron.left() - 6 - summaryWidth, headerTop, summaryWidth, line);
+    // In an alert's colour, the shade of it that reads as text on the header, hovered or not.
     drawPlain(painter, summary, look_.summary, headerSummaryFont(),
-              Theme::color(look_.summaryColor), Qt::AlignLeft);
+              Theme::statusText(look_.summaryColor, ThemeColor::card), Qt::AlignLeft);
     const qreal nameStart = icon.right() + 6;
     const qreal nameEnd = (look_.summary.isEmpty() ? chevron.left() : summary.left()) - 8;
     drawPlain(painter, QRectF(nameStart, headerTop, std::max<qreal>(nameEnd - nameStart, 0), line),

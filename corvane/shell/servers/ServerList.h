@@ -87,8 +87,6 @@ public:
 
     /// Follows the model from now on, and shows its state at once.
     void bind(ServerListModel& model);
-    /// The state the bound model gives now (with the current query and highlight).
-    State currentState() const;
     /// Recomputes from the bound model now; returns what changed.
     ProjectSection::Changes refresh();
 
@@ -114,6 +112,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// The state the bound model gives now (with the current query and highlight).
+    State currentState() const;
     void scheduleRefresh();
     void toggle(const QUuid& project);
     void relayout();

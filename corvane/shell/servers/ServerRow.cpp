@@ -15,6 +15,7 @@
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Symbols.h"
+#include "corvane/kit/UsageColors.h"
 #include "corvane/shell/servers/Sparkline.h"
 
 namespace corvane {
@@ -128,14 +129,14 @@ ThemeColor ServerRow::cpuColor(ServerStatus status, std::optional<double> cpu) {
     if (status != ServerStatus::running) {
         return ThemeColor::off;
     }
-    return cpu && *cpu > 85 ? ThemeColor::orange : ThemeColor::text;
+    return cpu && *cpu > usage::busyCPU ? ThemeColor::orange : ThemeColor::text;
 }
 
 std::optional<ThemeColor> ServerRow::sparkColor(ServerStatus status, std::optional<double> cpu) {
     if (status != ServerStatus::running) {
         return ThemeColor::off;
     }
-    if (cpu && *cpu > 85) {
+    if (cpu && *cpu > usage::busyCPU) {
         return ThemeColor::orange;
     }
     return std::nullopt;
@@ -183,8 +184,8 @@ std::optional<ServerRow::Traffic> ServerRow::traffic(const fernhold::Server& ser
     }
     const std::int64_t outgoing = server.outgoingTraffic.value_or(0);
     const std::int64_t allowance = *server.includedTraffic;
-    const double fraction =
-        std::min(static_cast<double>(outgoing) / static_cast<double>(allowance), 1.0);
+    // Without a reading of the outgoing traffic nothing is used yet.
+    const double fraction = std::min(server.trafficFraction().value_or(0), 1.0);
     return Traffic{Format::size(outgoing) + QStringLiteral(" / ") + Format::size(allowance),
                    fraction, fraction > 0.8 ? ThemeColor::orange : ThemeColor::green};
 }
@@ -434,11 +435,14 @@ void ServerRow::place() {
 }
 
 void ServerRow::applyColors() {
-    rowpaint::setLabelColor(cpu_, Theme::color(look_.cpuColor));
+    // Figures in a status colour take its shade for text on the row, hovered or not.
+    rowpaint::setLabelColor(cpu_, Theme::statusText(look_.cpuColor, ThemeColor::card));
     rowpaint::setLabelColor(
-        second_, Theme::color(look_.second.warn ? ThemeColor::orange : ThemeColor::text));
-    rowpaint::setLabelColor(third_,
-                            Theme::color(look_.third.warn ? ThemeColor::orange : ThemeColor::text));
+        second_, Theme::statusText(look_.second.warn ? ThemeColor::orange : ThemeColor::text,
+                                   ThemeColor::card));
+    rowpaint::setLabelColor(
+        third_, Theme::statusText(look_.third.warn ? ThemeColor::orange : ThemeColor::text,
+                                  ThemeColor::card));
 }
 
 void ServerRow::paintEvent(QPaintEvent* event) {

@@ -161,13 +161,9 @@ public:
     static Look look(const ServerRowInput& input);
     static QString statusLabel(fernhold::ServerStatus status, bool alerting);
     static QString meta(const fernhold::Server& server, bool alerting);
-    static MetaParts metaParts(const fernhold::Server& server, bool alerting);
     /// The meta line that fits `width`: the whole line; else the city shortened, then dropped
     /// with its country; then the type shortened; the status stays to the last.
     static QString fitMeta(const MetaParts& parts, const QFontMetricsF& metrics, qreal width);
-    static ThemeColor cpuColor(fernhold::ServerStatus status, std::optional<double> cpu);
-    static std::optional<ThemeColor> sparkColor(fernhold::ServerStatus status,
-                                                std::optional<double> cpu);
     static std::pair<Figure, Figure> figures(const ServerRowInput& input);
     static std::optional<Traffic> traffic(const fernhold::Server& server);
 
@@ -185,6 +181,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static std::optional<ThemeColor> sparkColor(fernhold::ServerStatus status,
+                                                std::optional<double> cpu);
+    static ThemeColor cpuColor(fernhold::ServerStatus status, std::optional<double> cpu);
+    static MetaParts metaParts(const fernhold::Server& server, bool alerting);
     /// Where everything lies for the current width and look.
     struct Geometry {
         QRectF dot;

@@ -19,8 +19,6 @@ class Sparkline {
 public:
     /// Values averaged into 24 buckets when there are 25 or more; fewer are returned as given.
     static std::vector<double> smooth(const std::vector<double>& values);
-    /// The top of the scale for already smoothed values: 1.25 × the largest value, at least 5.
-    static double scaleTop(const std::vector<double>& smoothed);
     /// Where the smoothed values are drawn in a box of the given size, y down from its top. Fewer
     /// than two values give the flat line one point above the bottom edge.
     static std::vector<QPointF> points(const std::vector<double>& smoothed, QSizeF size);
@@ -31,6 +29,10 @@ public:
 
     static constexpr int maximumPoints = 24;
     static constexpr qreal lineWidth = 1.5;
+
+private:
+    /// The top of the scale for already smoothed values: 1.25 × the largest value, at least 5.
+    static double scaleTop(const std::vector<double>& smoothed);
 };
 
 }  // namespace corvane

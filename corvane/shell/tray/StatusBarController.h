@@ -66,8 +66,6 @@ public:
     void setWorkAreaFinder(std::function<std::optional<QRect>(QRect)> find) {
         findWorkArea_ = std::move(find);
     }
-    /// Takes the measured height of the panel's content and fits the panel to it, debounced.
-    void requestFit(double reported);
     /// The panel's geometry as text, for diagnostics.
     QString frames() const;
 
@@ -87,10 +85,11 @@ public:
     /// and transparent around them. For pictures of the item.
     QImage picture(qreal scale) const;
 
+private:
     /// Draws the icon from the model now (a no-op when nothing it shows has changed).
     void trackIcon();
-
-private:
+    /// Takes the measured height of the panel's content and fits the panel to it, debounced.
+    void requestFit(double reported);
     void scheduleTrack();
     void applyHeight(double height);
 

@@ -423,6 +423,7 @@ protected:
                   res.set_content("item " + req.get_param_value("n"), "text/plain");
               });
               routes.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+                  ++stallsSeen;
                   std::unique_lock lock(stallMutex);
                   stallChanged.wait(lock, [this] { return ended; });
                   res.set_content("late", "text/plain");
@@ -454,6 +455,7 @@ protected:
 
     std::atomic<int> inFlight{0};
     std::atomic<int> mostAtOnce{0};
+    std::atomic<int> stallsSeen{0};
     std::mutex stallMutex;
     std::condition_variable stallChanged;
     bool ended = false;
@@ -499,6 +501,37 @@ TEST_F(CurlTransportLoadTest, AStalledAnswerTimesOutAloneAfterItsTimeOut) {
     }
     outcomes.erase(outcomes.begin() + 1);
     expectEveryItem(outcomes);
+}
+
+TEST_F(CurlTransportLoadTest, ALargeBatchCancelledWhileItsFirstRequestsHangEndsWhole) {
+    CurlTransport transport(server.certificateFile());
+    std::vector<HttpRequest> requests(40);
+    for (auto& request : requests) {
+        request.url = server.url("/stall");
+        request.timeout = std::chrono::seconds(60);
+    }
+    std::thread canceller([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (stallsSeen.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        transport.cancel();
+    });
+    const auto outcomes = transport.sendAll(requests);
+    canceller.join();
+    ASSERT_EQ(outcomes.size(), requests.size());
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(outcomes[i].result);
+        ASSERT_TRUE(outcomes[i].error);
+        try {
+            std::rethrow_exception(outcomes[i].error);
+        } catch (const TransportError& error) {
+            EXPECT_EQ(error.kind(), TransportError::Kind::cancelled) << error.what();
+        }
+    }
+    // Nothing was sent once the batch was cancelled: the host saw only its few connections' worth.
+    EXPECT_LE(stallsSeen.load(), 4);
 }
 
 TEST_F(CurlTransportLoadTest, AConnectionIdleForTooLongIsNotReused) {

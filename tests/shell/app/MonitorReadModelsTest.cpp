@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/MonitorFixture.h"
+#include "corvane/kit/AppActions.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
 #include "corvane/shell/app/MonitorPanelModel.h"
@@ -34,7 +35,7 @@ protected:
         costs = std::make_unique<MonitorCostsModel>(*monitor, clock);
         headline = std::make_unique<MonitorFleetHeadlineModel>(*monitor);
         list = std::make_unique<MonitorServerListModel>(*monitor);
-        page = std::make_unique<MonitorServerPageModel>(*monitor, clock);
+        page = std::make_unique<MonitorServerPageModel>(*monitor, actions, clock);
         tray = std::make_unique<MonitorTrayModel>(*store, *monitor);
         servers = std::make_unique<MonitorSettingsModel>(*monitor, CheckToken());
         panel = std::make_unique<MonitorPanelModel>(*monitor);
@@ -92,6 +93,7 @@ protected:
     std::unique_ptr<MonitorCostsModel> costs;
     std::unique_ptr<MonitorFleetHeadlineModel> headline;
     std::unique_ptr<MonitorServerListModel> list;
+    AppActions actions;
     std::unique_ptr<MonitorServerPageModel> page;
     std::unique_ptr<MonitorTrayModel> tray;
     std::unique_ptr<MonitorSettingsModel> servers;

@@ -89,13 +89,14 @@ TEST(CostsViewLook, DrawsAnExceededBudgetInTheGrab) {
         << at(100 / 129.6).name().toStdString();
     EXPECT_FALSE(costsNear(at(0.97), forecast));  // the bare track past the forecast
 
-    // The forecast text is red.
+    // The forecast text is red, in the shade of it that reads as text.
     QRect figures(part<CostsFigures>(*header, "costsFigures")->mapTo(&view, QPoint(0, 0)),
                   part<CostsFigures>(*header, "costsFigures")->size());
     bool red = false;
     for (int x = figures.left(); x <= figures.right() && !red; ++x) {
         for (int yy = figures.top(); yy <= figures.bottom() && !red; ++yy) {
-            red = costsNear(image.pixelColor(x, yy), Theme::red(), 30);
+            red = costsNear(image.pixelColor(x, yy),
+                            Theme::statusText(ThemeColor::red, ThemeColor::card), 30);
         }
     }
     EXPECT_TRUE(red);

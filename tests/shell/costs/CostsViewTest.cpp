@@ -179,7 +179,7 @@ TEST(CostsViewTest, WritesMoneyDatesAndTheDisclaimer) {
         summary.priceKind = c.kind;
         summary.hasUserPrices = c.userPrices;
         summary.missing = c.missing;
-        EXPECT_EQ(CostsView::disclaimer(summary), c.expected);
+        EXPECT_EQ(coststext::disclaimer(summary), c.expected);
     }
 }
 
@@ -192,11 +192,11 @@ TEST(CostsViewTest, IdleNoteNamesThreeLinesAndCountsTheRest) {
         }
         return CostsSummary({report(lines)}, std::nullopt, at("2025-01-10T00:00:00Z"));
     };
-    EXPECT_EQ(CostsView::idleNote(idle(0)), std::nullopt);
-    EXPECT_EQ(CostsView::idleNote(idle(3)),
+    EXPECT_EQ(coststext::idleNote(idle(0)), std::nullopt);
+    EXPECT_EQ(coststext::idleNote(idle(3)),
               QString::fromUtf8("<b>Idle spend €4.50 this month:</b> vol1 (not attached, €1.50), "
                                 "vol2 (not attached, €1.50), vol3 (not attached, €1.50)."));
-    EXPECT_EQ(CostsView::idleNote(idle(5)),
+    EXPECT_EQ(coststext::idleNote(idle(5)),
               QString::fromUtf8("<b>Idle spend €7.50 this month:</b> vol1 (not attached, €1.50), "
                                 "vol2 (not attached, €1.50), vol3 (not attached, €1.50) and 2 "
                                 "more."));

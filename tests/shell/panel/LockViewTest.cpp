@@ -30,6 +30,7 @@
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
+#include "support/ui/TextInk.h"
 
 namespace corvane {
 namespace {
@@ -185,27 +186,7 @@ TEST(LockViewTest, AnEmptyFieldAsksNothingAndAttemptsDoNotOverlap) {
 /// The widget as drawn on the panel: over the panel's opaque surface (the view alone fills no
 /// background of its own).
 QImage lockOnPanel(QWidget& widget) {
-    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(Theme::surfaceOf(QApplication::palette(), ThemeColor::panel));
-    widget.render(&image, {}, {}, QWidget::DrawChildren);
-    return image;
-}
-
-/// Of the image's pixels, the one that differs most from the surface: the ink of a text.
-QColor lockInk(const QImage& image, const QColor& surface) {
-    QColor ink = surface;
-    double best = 1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (const double c = Theme::contrast(pixel, surface); c > best) {
-                best = c;
-                ink = pixel;
-            }
-        }
-    }
-    return ink;
+    return testing::drawnOver(widget, Theme::surfaceOf(QApplication::palette(), ThemeColor::panel));
 }
 
 TEST(LockViewTest, ComplaintsAreLegibleRedAndGoneWhenThePageIsShownAnew) {
@@ -224,7 +205,7 @@ TEST(LockViewTest, ComplaintsAreLegibleRedAndGoneWhenThePageIsShownAnew) {
 
         // As painted on the panel: legible, and red rather than a grey.
         const QColor surface = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
-        const QColor ink = lockInk(lockOnPanel(page.message()), surface);
+        const QColor ink = testing::inkOf(lockOnPanel(page.message()), surface);
         EXPECT_GE(Theme::contrast(ink, surface), 4.5);
         EXPECT_GT(ink.red(), ink.green() + 80);
         EXPECT_GT(ink.red(), ink.blue() + 80);
@@ -241,6 +222,28 @@ TEST(LockViewTest, ComplaintsAreLegibleRedAndGoneWhenThePageIsShownAnew) {
     });
 }
 
+/// While the system checks the password, the button says so at 4.5:1 on its faded fill, in
+/// light and dark.
+TEST(LockViewTest, TheRunningCheckReadsOnItsButton) {
+    testing::inLightAndDark([](Appearance appearance) {
+        SCOPED_TRACE(testing::appearanceName(appearance).toStdString());
+        LockedPage page;
+        page.view.show();
+        testing::waitUntilSettled(page.view);
+        page.sendHeld(QStringLiteral("guess"));
+        ASSERT_EQ(page.button().text(), lockCheckingTitle);
+        const auto read =
+            testing::readText(page.view, page.button(), lockCheckingTitle,
+                              Theme::surfaceOf(QApplication::palette(), ThemeColor::panel));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_GE(read->contrast, 4.5)
+            << read->ink.name().toStdString() << " on " << read->surface.name().toStdString();
+        testing::keepGrab(lockOnPanel(page.view), QStringLiteral("status-text-lock-checking"),
+                          appearance);
+        ASSERT_TRUE(page.release());
+    });
+}
+
 TEST(LockViewTest, AComplaintFollowsASwitchBetweenLightAndDark) {
     for (const Appearance from : {Appearance::light, Appearance::dark}) {
         const Appearance to = from == Appearance::light ? Appearance::dark : Appearance::light;
@@ -251,7 +254,7 @@ TEST(LockViewTest, AComplaintFollowsASwitchBetweenLightAndDark) {
         testing::ScopedAppearance after(to);
         testing::waitUntilSettled(page.view);
         const QColor surface = Theme::surfaceOf(QApplication::palette(), ThemeColor::panel);
-        const QColor ink = lockInk(lockOnPanel(page.message()), surface);
+        const QColor ink = testing::inkOf(lockOnPanel(page.message()), surface);
         EXPECT_GE(Theme::contrast(ink, surface), 4.5) << testing::appearanceName(to).toStdString();
     }
 }

@@ -1,13 +1,18 @@
 #include "corvane/shell/servers/ProjectSection.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "corvane/kit/ListPlaceholders.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
+#include "support/ui/TextInk.h"
 
 namespace corvane {
 namespace {
@@ -89,6 +94,42 @@ TEST(ProjectHeader, ChevronAndTooltipFollowTheCollapsedState) {
     // The click target is the whole width.
     EXPECT_EQ(header->width(), 360);
     EXPECT_EQ(section.sizeHint().height(), header->sizeHint().height());
+}
+
+/// The alert summary in the worst alert's colour reads at 4.5:1 on the header as drawn on the
+/// panel, in light and dark, in a shade of that colour.
+TEST(ProjectHeader, TheAlertSummaryReadsInItsColour) {
+    Project project;
+    project.id = QUuid::createUuid();
+    project.name = "Shop";
+    const ProjectData data = loadedData({makeServer(1, "a")});
+    const struct {
+        Severity severity;
+        ThemeColor colour;
+    } cases[] = {{Severity::info, ThemeColor::info},
+                 {Severity::warning, ThemeColor::orange},
+                 {Severity::critical, ThemeColor::red}};
+    for (const auto& c : cases) {
+        ProjectSection section(project.id);
+        section.resize(360, 10);
+        SectionPlan plan;
+        plan.project = project.id;
+        plan.header = ProjectHeader::look(project, true, &data, {firing("a:1", c.severity)}, false);
+        section.apply(plan, true);
+        ProjectHeader* header = testing::shownNamed<ProjectHeader>(section, "projectHeader");
+        ASSERT_NE(header, nullptr);
+        testing::inLightAndDark([&](Appearance appearance) {
+            SCOPED_TRACE(testing::appearanceName(appearance).toStdString() + " " +
+                         std::to_string(static_cast<int>(c.colour)));
+            const auto read =
+                testing::readText(*header, *header, QStringLiteral("1 alert"),
+                                  Theme::surfaceOf(QApplication::palette(), ThemeColor::panel));
+            ASSERT_TRUE(read.has_value());
+            EXPECT_GE(read->contrast, 4.5)
+                << read->ink.name().toStdString() << " on " << read->surface.name().toStdString();
+            EXPECT_TRUE(testing::isShadeOf(read->ink, c.colour)) << read->ink.name().toStdString();
+        });
+    }
 }
 
 TEST(EmptyLine, TextIsPlainAndTheLinkOptional) {

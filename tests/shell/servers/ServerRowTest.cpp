@@ -4,11 +4,13 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "corvane/kit/Format.h"
@@ -16,6 +18,7 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/shell/servers/Sparkline.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"

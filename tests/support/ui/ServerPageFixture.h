@@ -41,8 +41,12 @@ namespace corvane::testing {
 class StoresServerPageModel final : public ServerPageModel {
 public:
     StoresServerPageModel(AgentStore& agents, UptimeStore& uptime, SettingsStore& settings,
-                          std::shared_ptr<Clock> clock)
-        : agents_(agents), uptime_(uptime), settings_(settings), clock_(std::move(clock)) {
+                          AppActions& actions, std::shared_ptr<Clock> clock)
+        : agents_(agents),
+          uptime_(uptime),
+          settings_(settings),
+          actions_(actions),
+          clock_(std::move(clock)) {
         connect(&agents_, &AgentStore::linksChanged, this, &ServerPageModel::changed);
         connect(&agents_, &AgentStore::statesChanged, this, &ServerPageModel::changed);
         connect(&agents_, &AgentStore::uptimeChanged, this, &ServerPageModel::changed);
@@ -160,8 +164,9 @@ public:
                         std::int64_t server) override {
         settings_.setEnvironment(environment, project, server);
     }
-    void requestSettingsPage(const SettingsPage& page) override {
+    void openSettings(const SettingsPage& page) override {
         settings_.setRequestedPage(page);
+        actions_.showSettings();
     }
 
     std::optional<fernhold::CostReport> costReport(const QUuid& project) const override {
@@ -199,6 +204,7 @@ private:
     AgentStore& agents_;
     UptimeStore& uptime_;
     SettingsStore& settings_;
+    AppActions& actions_;
     std::shared_ptr<Clock> clock_;
     std::map<QUuid, Attached> pollers_;
     std::uint64_t lastNumber_ = 0;
@@ -304,7 +310,7 @@ struct ServerPageWorld : AgentStoreWorld {
     UptimeStore uptime{folder};
     SettingsStore settings{defaults};
     AppActions actions;
-    StoresServerPageModel model{agents, uptime, settings, clock};
+    StoresServerPageModel model{agents, uptime, settings, actions, clock};
     Project project = agentWorldProject();
     fernhold::Server server = cannedServer(serverID, "web-1", fernhold::ServerStatus::off);
     std::shared_ptr<FakeHetznerClient> client = std::make_shared<FakeHetznerClient>();
