@@ -22,7 +22,7 @@ QThreadPool& ioPool() {
 }
 
 QThreadPool& keyringPool() {
-    // Never destroyed, like the I/O pool: a keyring call still waiting at exit holds up nothing.
+    // Never destroyed, like the I/O pool; the application waits for its calls at its end.
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool();
         p->setObjectName(QStringLiteral("corvane-keyring"));
@@ -31,6 +31,13 @@ QThreadPool& keyringPool() {
         return p;
     }();
     return *pool;
+}
+
+void finishPoolWork() {
+    // The keyring pool is asked last: a task of the I/O pool may still hand it a call. The keyring
+    // thread runs until the application object goes, so its calls can end meanwhile.
+    ioPool().waitForDone();
+    keyringPool().waitForDone();
 }
 
 }  // namespace corvane

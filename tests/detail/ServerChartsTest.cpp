@@ -234,7 +234,7 @@ TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
     EXPECT_TRUE(part<QLineSeries>(*chart->chart(), "chartThreshold")->points().isEmpty());
     EXPECT_EQ(chart->annotation(), std::nullopt);
     EXPECT_EQ(chart->seriesColour(0), Theme::accent());
-    settle();
+    ASSERT_TRUE(settle(world));
     EXPECT_EQ(reads, before);
 }
 

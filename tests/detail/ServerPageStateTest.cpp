@@ -93,7 +93,7 @@ TEST(ServerPageStateLoadOrderTest, ActionsThenFirewallsThenPowerHistoryWhateverO
             if (due > 0) {
                 ASSERT_TRUE(spinUntil([&] { return applied.size() >= due; }));
             }
-            settle();
+            ASSERT_TRUE(settle(world));
             EXPECT_EQ(applied, expected) << "after " << released.size() << " arrivals";
         }
         EXPECT_EQ(page.actions(), std::vector<fernhold::ServerAction>{pageAction("start_server")});
@@ -122,7 +122,7 @@ TEST_F(ServerPageStateTest, ARestartedRoundOfServerLoadsDropsTheAnswersOfTheOneB
     ASSERT_TRUE(spinUntil([&] { return world.client->waiting(PageEndpoint::serverActions) == 1; }));
     state.stop();
     world.client->release(PageEndpoint::serverActions);
-    settle();
+    ASSERT_TRUE(settle(world));
     EXPECT_EQ(actions.count(), 0);
     EXPECT_FALSE(state.actionsLoaded());
 
@@ -145,7 +145,7 @@ TEST_F(ServerPageStateTest, ARangeKeyedLoadSupersededByAnotherChangesNothing) {
     world.metrics.open(1);
     ASSERT_TRUE(waitForTag(1));
     world.metrics.open(0);
-    settle();
+    ASSERT_TRUE(settle(world));
     EXPECT_EQ(shownTag(), 1);
     EXPECT_EQ(world.metrics.window(1), std::chrono::seconds(604'800));
 
@@ -153,7 +153,7 @@ TEST_F(ServerPageStateTest, ARangeKeyedLoadSupersededByAnotherChangesNothing) {
     ask(MetricRange::day, 3);    // read 2
     ask(MetricRange::month, 4);  // read 3
     world.metrics.open(2);
-    settle();
+    ASSERT_TRUE(settle(world));
     EXPECT_EQ(shownTag(), 1);  // the previous range's charts stay until the new answer
     world.metrics.open(3);
     ASSERT_TRUE(waitForTag(3));
@@ -171,7 +171,7 @@ TEST_F(ServerPageStateTest, APollLoadOfTheHourEndingAfterASwitchToSevenDaysIsDro
     world.metrics.open(2);
     ASSERT_TRUE(waitForTag(2));
     world.metrics.open(1);
-    settle();
+    ASSERT_TRUE(settle(world));
     EXPECT_EQ(shownTag(), 2);
     EXPECT_FALSE(state.failed());
 }
@@ -202,7 +202,7 @@ TEST_F(ServerPageStateTest, TheHourReloadsOnEveryCompletedPollAndLongerRangesDoN
     ASSERT_TRUE(spinUntil([&] { return loaded.count() == 3; }));
     world.poll();
     world.poll();
-    settle();
+    ASSERT_TRUE(settle(world));
     EXPECT_EQ(world.metrics.started(), 3);
     EXPECT_EQ(loaded.count(), 3);
 
@@ -298,7 +298,7 @@ TEST_F(ServerPageStateTest, APollerReplacedUnderThePageIsFollowedAndTheOldOnesAn
     ASSERT_TRUE(waitForTag(100));
 
     world.metrics.open(0);  // the old poller's answer
-    settle();
+    ASSERT_TRUE(settle(world));
     EXPECT_EQ(shownTag(), 100);
 
     // The page follows the new poller's polls.
@@ -374,7 +374,7 @@ TEST_F(ServerPageStateTest, APollerDestroyedUnderThePageLeavesItsStateAlone) {
     world.model.setPoller(world.project.id, nullptr);
     world.poller.reset();
     world.metrics.openAll();
-    settle();
+    ASSERT_TRUE(settle(world));
     EXPECT_EQ(state.poller(), std::nullopt);
     EXPECT_FALSE(state.metrics().has_value());
     EXPECT_EQ(state.server().name, "web-1");
@@ -413,7 +413,7 @@ TEST_F(ServerPageStateTest, MemoryOfAPairedAgentFollowsTheRangeItWasAskedFor) {
     ASSERT_TRUE(spinUntil([&] { return world.agent->histories().size() == asked + 2; }));
     world.agent->historyGate.open();
     ASSERT_TRUE(spinUntil([&] { return memory.count() == 2; }));
-    settle();
+    ASSERT_TRUE(settle(world));
     EXPECT_EQ(memory.count(), 2);
     EXPECT_EQ(state.memory().size(), 3u);  // 30 h, 2 h and now: 200 h lies outside 7 days
 }
@@ -421,7 +421,7 @@ TEST_F(ServerPageStateTest, MemoryOfAPairedAgentFollowsTheRangeItWasAskedFor) {
 TEST_F(ServerPageStateTest, AnUnpairedServerLoadsNoMemory) {
     ServerPageState& state = make();
     state.start();
-    settle();
+    ASSERT_TRUE(settle(world));
     EXPECT_TRUE(world.agent->histories().empty());
     EXPECT_TRUE(state.memory().empty());
 }

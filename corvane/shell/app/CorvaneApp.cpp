@@ -28,6 +28,7 @@
 #include "corvane/platform/DataFolder.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/DesktopNotifications.h"
+#include "corvane/platform/IoPool.h"
 #include "corvane/platform/LoginItem.h"
 #include "corvane/platform/NotificationSettings.h"
 #include "corvane/platform/OwnerAuth.h"
@@ -471,16 +472,23 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
         Motion::setEnabled(false);
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
-    CorvaneApp corvane(launchPlatform(platform(), snapshots));
-    corvane.launch();
-    StatusBarController* statusBar = corvane.statusBar();
-    instance.setPanel([statusBar] { statusBar->show(); }, [statusBar] { statusBar->toggle(); },
-                      [statusBar] { return statusBar->panelVisible(); });
-    // Started by the toggle command with none running: the user asked to see the panel.
-    if (toggle && !snapshots) {
-        statusBar->show();
+    int code = 0;
+    {
+        CorvaneApp corvane(launchPlatform(platform(), snapshots));
+        corvane.launch();
+        StatusBarController* statusBar = corvane.statusBar();
+        instance.setPanel([statusBar] { statusBar->show(); }, [statusBar] { statusBar->toggle(); },
+                          [statusBar] { return statusBar->panelVisible(); });
+        // Started by the toggle command with none running: the user asked to see the panel.
+        if (toggle && !snapshots) {
+            statusBar->show();
+        }
+        code = QApplication::exec();
     }
-    return QApplication::exec();
+    // What the application left running on the pools (a poll, an agent read, a keyring call)
+    // ends before the application object, whose event dispatcher those tasks report to.
+    finishPoolWork();
+    return code;
 }
 
 }  // namespace corvane

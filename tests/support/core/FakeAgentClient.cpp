@@ -21,7 +21,14 @@ void Gate::open() {
 
 void Gate::pass() {
     std::unique_lock lock(mutex_);
+    ++waiting_;
     opened_.wait(lock, [&] { return !closed_; });
+    --waiting_;
+}
+
+int Gate::held() const {
+    std::lock_guard lock(mutex_);
+    return closed_ ? waiting_ : 0;
 }
 
 namespace {

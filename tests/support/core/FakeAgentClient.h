@@ -24,11 +24,15 @@ public:
     void open();
     /// Blocks while closed.
     void pass();
+    /// How many calls wait at the gate while it is closed (none once it is opened, also before
+    /// they have woken).
+    int held() const;
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable opened_;
     bool closed_ = false;
+    int waiting_ = 0;
 };
 
 class FakeAgentClient final : public AgentConnector {

@@ -182,6 +182,17 @@ int FakeHetznerClient::waiting(Endpoint endpoint) const {
     return it == waiting_.end() ? 0 : it->second;
 }
 
+int FakeHetznerClient::held() const {
+    std::lock_guard lock(mutex_);
+    int calls = 0;
+    for (const auto& [endpoint, count] : waiting_) {
+        if (held_.count(endpoint) != 0) {
+            calls += count;
+        }
+    }
+    return calls;
+}
+
 void FakeHetznerClient::setDelay(Endpoint endpoint, std::chrono::microseconds delay) {
     std::lock_guard lock(mutex_);
     delays_[endpoint] = delay;

@@ -102,6 +102,8 @@ public:
     void release(Endpoint endpoint);
     /// How many calls of the endpoint wait at a hold right now.
     int waiting(Endpoint endpoint) const;
+    /// How many calls of any endpoint wait at a hold not yet released.
+    int held() const;
     /// Every later call of the endpoint sleeps this long before it answers.
     void setDelay(Endpoint endpoint, std::chrono::microseconds delay);
 

@@ -3,9 +3,12 @@
 // a manual clock and the action hub.
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -23,8 +26,10 @@
 #include "corvane/core/UptimeStore.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/platform/IoPool.h"
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/HetznerError.h"
+#include "support/Waiting.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/core/FakeAgentClient.h"
 #include "support/core/FakeHetznerClient.h"
@@ -259,6 +264,14 @@ public:
         std::lock_guard lock(state_->mutex);
         state_->failing.insert(n);
     }
+    /// How many reads wait at a gate still closed.
+    int held() const {
+        int reads = 0;
+        for (const Gate& gate : state_->gates) {
+            reads += gate.held();
+        }
+        return reads;
+    }
     /// How many reads have begun.
     int started() const {
         std::lock_guard lock(state_->mutex);
@@ -344,6 +357,13 @@ struct ServerPageWorld : AgentStoreWorld {
         poll();
     }
 
+    /// The calls of the page's reads that the fakes hold back now: each keeps an I/O thread busy.
+    int held() const {
+        return client->held() + metrics.held() + agent->pairGate.held() +
+               agent->snapshotGate.held() + agent->historyGate.held() +
+               agent->containerHistoryGate.held();
+    }
+
     /// Pairs the server's agent through the scripted client.
     void pair() {
         ASSERT_TRUE(await(agents.prepare(project.id, serverID, AgentAddress::publicIPv4,
@@ -353,9 +373,26 @@ struct ServerPageWorld : AgentStoreWorld {
     }
 };
 
-/// Runs the event loop for a short while, for answers that are expected to change nothing.
-inline void settle() {
-    spinUntil([] { return false; }, std::chrono::milliseconds(60));
+/// Waits until every task left on the I/O pool is a read `world` holds back and everything posted
+/// to this thread has been delivered: by then each answer let through has been applied, and one
+/// expected to change nothing has had its chance to. False when that took longer than `timeout`.
+inline bool settle(const ServerPageWorld& world, std::chrono::milliseconds timeout = patience) {
+    QDeadlineTimer deadline(timeout);
+    detail::DeliveryCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    const auto onlyHeld = [&] { return ioPool().activeThreadCount() <= world.held(); };
+    bool idle = false;
+    while (!idle && !deadline.hasExpired()) {
+        if (!spinUntil(onlyHeld,
+                       std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)))) {
+            break;
+        }
+        counter.delivered = 0;
+        QCoreApplication::sendPostedEvents();
+        idle = counter.delivered == 0 && onlyHeld();
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    return idle;
 }
 
 }  // namespace corvane::testing
