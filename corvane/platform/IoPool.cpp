@@ -1,5 +1,7 @@
 #include "corvane/platform/IoPool.h"
 
+#include <algorithm>
+
 #include <malloc.h>
 
 namespace corvane {
@@ -33,11 +35,16 @@ QThreadPool& keyringPool() {
     return *pool;
 }
 
-void finishPoolWork() {
+bool finishPoolWork(std::chrono::milliseconds bound) {
     // The keyring pool is asked last: a task of the I/O pool may still hand it a call. The keyring
     // thread runs until the application object goes, so its calls can end meanwhile.
-    ioPool().waitForDone();
-    keyringPool().waitForDone();
+    const auto end = std::chrono::steady_clock::now() + bound;
+    const auto left = [&] {
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(rest.count(), 0));
+    };
+    return ioPool().waitForDone(left()) && keyringPool().waitForDone(left());
 }
 
 }  // namespace corvane

@@ -30,7 +30,7 @@ TEST(PoolWorkTest, FinishingWaitsForHeldWorkAndTheKeyringCallItHandsOn) {
     ASSERT_TRUE(spinUntil([&] { return gate.held() == 1; }));
     std::thread letThrough([&] { gate.open(); });
 
-    finishPoolWork();
+    EXPECT_TRUE(finishPoolWork(patience));
     EXPECT_TRUE(polled);
     EXPECT_TRUE(keyringAsked);
     EXPECT_EQ(ioPool().activeThreadCount(), 0);
@@ -38,8 +38,24 @@ TEST(PoolWorkTest, FinishingWaitsForHeldWorkAndTheKeyringCallItHandsOn) {
     letThrough.join();
 }
 
+TEST(PoolWorkTest, AHeldTaskHoldsTheEndOnlyAsLongAsTheBound) {
+    Gate gate;
+    gate.close();
+    std::atomic<bool> polled = false;
+    ioPool().start([&] {
+        gate.pass();
+        polled = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return gate.held() == 1; }));
+    EXPECT_FALSE(finishPoolWork(std::chrono::milliseconds(50)));
+    EXPECT_FALSE(polled);
+    gate.open();
+    EXPECT_TRUE(finishPoolWork(patience));
+    EXPECT_TRUE(polled);
+}
+
 TEST(PoolWorkTest, ThePoolsRunNewWorkAfterwards) {
-    finishPoolWork();
+    EXPECT_TRUE(finishPoolWork(patience));
     EXPECT_EQ(resultOf(runBlocking([] { return 7; })), 7);
     EXPECT_EQ(resultOf(runOnKeyring([] { return 8; })), 8);
 }

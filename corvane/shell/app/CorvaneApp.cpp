@@ -6,7 +6,9 @@
 #include <QStandardPaths>
 #include <QStyleFactory>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "corvane/CorvaneConfig.h"
@@ -486,8 +488,15 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
         code = QApplication::exec();
     }
     // What the application left running on the pools (a poll, an agent read, a keyring call)
-    // ends before the application object, whose event dispatcher those tasks report to.
-    finishPoolWork();
+    // ends before the application object, whose event dispatcher those tasks report to. A request
+    // that takes longer (a slow host, a keyring waiting for its password) does not hold up the
+    // quit: the process then ends without tearing the application object down. Nothing is lost,
+    // as every setting and file was written when it changed.
+    constexpr std::chrono::seconds quitPatience{5};
+    if (!finishPoolWork(quitPatience)) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }
 
