@@ -24,6 +24,7 @@
 
 #include "settings/SettingsViewFixture.h"
 #include "support/EnvironmentSkip.h"
+#include "support/XvfbDisplay.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Settle.h"
 
@@ -288,37 +289,6 @@ TEST_F(SettingsKeyboardTest, DISABLED_EscapeClosesOnlyTheOpenPopupOnThisDisplay)
     }
 }
 
-/// Starts Xvfb on a free display for as long as it lives; the name is empty when it did not start.
-class KeyboardDisplay {
-public:
-    KeyboardDisplay() {
-        server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1280x900x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        // The server writes its display's number once it accepts clients.
-        while (server_.waitForReadyRead(10'000)) {
-            const QByteArray number = server_.readAllStandardOutput().trimmed();
-            if (!number.isEmpty()) {
-                name_ = QStringLiteral(":") + QString::fromLatin1(number);
-                return;
-            }
-        }
-    }
-    ~KeyboardDisplay() {
-        server_.terminate();
-        server_.waitForFinished(5'000);
-    }
-    KeyboardDisplay(const KeyboardDisplay&) = delete;
-    KeyboardDisplay& operator=(const KeyboardDisplay&) = delete;
-
-    const QString& name() const { return name_; }
-
-private:
-    QProcess server_;
-    QString name_;
-};
-
 /// Whether a window manager has taken over the display: it names its check window on the root.
 bool keyboardManaged(const QProcessEnvironment& environment) {
     QProcess xprop;
@@ -350,7 +320,7 @@ TEST_F(SettingsKeyboardTest, EscapeOnAnOpenPopupUnderARealWindowManagerAndWithou
     };
     for (const Desktop& desktop : desktops) {
         SCOPED_TRACE(desktop.name);
-        KeyboardDisplay display;
+        XvfbDisplay display;
         ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
         QTemporaryDir config;
         ASSERT_TRUE(config.isValid());

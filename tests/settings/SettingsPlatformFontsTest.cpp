@@ -27,6 +27,7 @@
 #include "corvane/kit/Theme.h"
 #include "settings/SettingsViewFixture.h"
 #include "support/EnvironmentSkip.h"
+#include "support/XvfbDisplay.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Settle.h"
 
@@ -125,41 +126,6 @@ TEST_F(SettingsPlatformFontsTest, DISABLED_ControlsTakeTheLabelsFontInsideThePla
     }
 }
 
-/// Starts Xvfb on a free display for as long as it lives; the display's name is empty when it
-/// could not be started.
-class PlatformFontsDisplay {
-public:
-    PlatformFontsDisplay() {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-            return;
-        }
-        server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1280x900x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        // The server writes its display's number once it accepts clients.
-        while (server_.waitForReadyRead(10'000)) {
-            const QByteArray number = server_.readAllStandardOutput().trimmed();
-            if (!number.isEmpty()) {
-                name_ = QStringLiteral(":") + QString::fromLatin1(number);
-                return;
-            }
-        }
-    }
-    ~PlatformFontsDisplay() {
-        server_.terminate();
-        server_.waitForFinished(5'000);
-    }
-    PlatformFontsDisplay(const PlatformFontsDisplay&) = delete;
-    PlatformFontsDisplay& operator=(const PlatformFontsDisplay&) = delete;
-
-    const QString& name() const { return name_; }
-
-private:
-    QProcess server_;
-    QString name_;
-};
-
 bool platformFontsWrite(const QString& path, const QByteArray& text) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
@@ -212,9 +178,9 @@ TEST_F(SettingsPlatformFontsTest, ControlsTakeTheLabelsFontUnderAPlatformThemesL
         for (const auto& [name, value] : c.variables) {
             environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
         }
-        std::unique_ptr<PlatformFontsDisplay> display;
+        std::unique_ptr<XvfbDisplay> display;
         if (QString::fromLatin1(c.platform) == QLatin1String("xcb")) {
-            display = std::make_unique<PlatformFontsDisplay>();
+            display = std::make_unique<XvfbDisplay>();
             if (display->name().isEmpty()) {
                 CORVANE_SKIP_WITHOUT("Xvfb is not installed (Debian package xvfb)");
             }

@@ -18,6 +18,7 @@
 #include "corvane/kit/AppearancePalette.h"
 #include "corvane/kit/Theme.h"
 #include "support/Waiting.h"
+#include "support/XvfbDisplay.h"
 
 namespace corvane {
 namespace {
@@ -60,43 +61,13 @@ QColor laidOver(const QColor& top, const QColor& below) {
     return out;
 }
 
-class XvfbDisplay {
-public:
-    XvfbDisplay() {
-        server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QDeadlineTimer deadline(patienceMs);
-        while (!server_.canReadLine() && !deadline.hasExpired() &&
-               server_.state() != QProcess::NotRunning) {
-            server_.waitForReadyRead(100);
-        }
-        if (server_.canReadLine()) {
-            name_ = QStringLiteral(":") + QString::fromUtf8(server_.readLine()).trimmed();
-        }
-    }
-    ~XvfbDisplay() {
-        server_.terminate();
-        server_.waitForFinished(patienceMs);
-    }
-    XvfbDisplay(const XvfbDisplay&) = delete;
-    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
-
-    QString name() const { return name_; }
-
-private:
-    QProcess server_;
-    QString name_;
-};
-
 TEST(DesktopCompositing, FollowsACompositorThatStartsAndStopsOnARealXServer) {
     for (const char* tool : {"Xvfb", "xcompmgr"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
         }
     }
-    XvfbDisplay display;
+    testing::XvfbDisplay display(QStringLiteral("1280x800x24"));
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display.name());
