@@ -53,6 +53,14 @@ protected:
         findPart<QLineEdit>(view, "nameField")->setText(name);
         findPart<QLineEdit>(view, "tokenField")->setText(token);
     }
+    /// The provider refuses every token, each answer held at `gate` (closed here) until it opens.
+    void refuseHeldAt(fernhold::testing::Gate& gate) {
+        gate.close();
+        transport->setHandler([&gate](const fernhold::HttpRequest&) {
+            gate.pass();
+            return sheetReply(401, "unauthorized");
+        });
+    }
     static bool settle(OnboardingView& view) {
         return spinUntil([&] { return !view.checking(); });
     }
@@ -182,11 +190,7 @@ TEST_F(OnboardingViewTest, TheMainButtonNeedsANameAndATokenAndNoCheckUnderWay) {
 
 TEST_F(OnboardingViewTest, WhileCheckingTheSheetShowsItAndTakesNoSecondPress) {
     fernhold::testing::Gate gate;
-    gate.close();
-    transport->setHandler([&gate](const fernhold::HttpRequest&) {
-        gate.pass();
-        return sheetReply(401, "unauthorized");
-    });
+    refuseHeldAt(gate);
     auto view = sheet();
     fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
     QTest::keyClick(findPart<QLineEdit>(*view, "tokenField"), Qt::Key_Return);
@@ -362,18 +366,12 @@ TEST_F(OnboardingViewTest, ALinkTheDesktopRefusesShowsItsAddressInTheSheet) {
     });
 }
 
-// Writes grabs of the sheet in light and dark to CORVANE_GRAB_DIR when it is set, to look at;
-// else to a temporary folder.
 /// What the sheet says in a status colour, or while a check runs, reads at 4.5:1 where it is
 /// drawn, on the window and on the panel, in light and dark: the red refusal (still red) and the
 /// main button's "Checking token…" on its faded fill.
 TEST_F(OnboardingViewTest, TheRefusalAndTheRunningCheckRead) {
     fernhold::testing::Gate gate;
-    gate.close();
-    transport->setHandler([&gate](const fernhold::HttpRequest&) {
-        gate.pass();
-        return sheetReply(401, "unauthorized");
-    });
+    refuseHeldAt(gate);
     auto view = sheet();
     fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
     auto* submit = findPart<QPushButton>(*view, "submitButton");
@@ -419,6 +417,8 @@ TEST_F(OnboardingViewTest, TheRefusalAndTheRunningCheckRead) {
              view->message()->section(QLatin1Char(' '), 0, 1), ThemeColor::red});
 }
 
+// Writes grabs of the sheet in light and dark to CORVANE_GRAB_DIR when it is set, to look at;
+// else to a temporary folder.
 TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
     QTemporaryDir temporary;
     QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
