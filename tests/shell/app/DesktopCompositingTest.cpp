@@ -52,15 +52,6 @@ int colourDistance(const QColor& a, const QColor& b) {
            std::abs(a.blue() - b.blue());
 }
 
-QColor laidOver(const QColor& top, const QColor& below) {
-    const float a = top.alphaF();
-    QColor out;
-    out.setRgbF(top.redF() * a + below.redF() * (1 - a),
-                top.greenF() * a + below.greenF() * (1 - a),
-                top.blueF() * a + below.blueF() * (1 - a));
-    return out;
-}
-
 TEST(DesktopCompositing, FollowsACompositorThatStartsAndStopsOnARealXServer) {
     for (const char* tool : {"Xvfb", "xcompmgr"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
@@ -93,7 +84,7 @@ TEST(DesktopCompositing, FollowsACompositorThatStartsAndStopsOnARealXServer) {
         // The panel's fill as the screen shows it: see-through over the desktop with a
         // compositor, opaque in the window colour without one.
         const QColor panel = Theme::color(ThemeColor::panel, appearance);
-        const QColor composited = laidOver(panel, desktop);
+        const QColor composited = Theme::over(panel, desktop);
         const QColor opaque = Theme::surfaceOf(appearancePalette(appearance), ThemeColor::panel);
         const QColor card =
             appearance == Appearance::dark ? QColor(44, 44, 46) : QColor(250, 250, 250);

@@ -16,6 +16,7 @@
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Theme.h"
 #include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/shell/servers/Sparkline.h"
 #include "support/ui/AppearanceGrabs.h"
@@ -365,13 +366,6 @@ TEST(Sparkline, PointsTable) {
 
 // ---- Widgets ----
 
-QColor blend(const QColor& under, const QColor& over) {
-    const double a = over.alphaF();
-    return QColor::fromRgbF(static_cast<float>(under.redF() * (1 - a) + over.redF() * a),
-                            static_cast<float>(under.greenF() * (1 - a) + over.greenF() * a),
-                            static_cast<float>(under.blueF() * (1 - a) + over.blueF() * a));
-}
-
 void expectColorNear(const QColor& actual, const QColor& expected) {
     EXPECT_NEAR(actual.red(), expected.red(), 2) << actual.name().toStdString();
     EXPECT_NEAR(actual.green(), expected.green(), 2) << actual.name().toStdString();
@@ -401,10 +395,10 @@ TEST(RowButton, PressedAndHoveredBackgrounds) {
     QApplication::sendEvent(&row, &enter);
     QColor faint = Theme::card();
     faint.setAlphaF(faint.alphaF() * 0.6f);
-    expectColorNear(row.grab().toImage().pixelColor(probe), blend(window, faint));
+    expectColorNear(row.grab().toImage().pixelColor(probe), Theme::over(faint, window));
 
     row.setDown(true);
-    expectColorNear(row.grab().toImage().pixelColor(probe), blend(window, Theme::card()));
+    expectColorNear(row.grab().toImage().pixelColor(probe), Theme::over(Theme::card(), window));
 
     row.setDown(false);
     QEvent leave(QEvent::Leave);
@@ -413,7 +407,7 @@ TEST(RowButton, PressedAndHoveredBackgrounds) {
 
     // The search highlight fills the row without hover.
     row.setHighlighted(true);
-    expectColorNear(row.grab().toImage().pixelColor(probe), blend(window, Theme::card()));
+    expectColorNear(row.grab().toImage().pixelColor(probe), Theme::over(Theme::card(), window));
 }
 
 TEST(RowButton, OpacityTable) {
@@ -436,7 +430,7 @@ TEST(CompactServerRow, DividerTakesNoRoom) {
     const QImage a = plain.grab().toImage();
     const QImage b = divided.grab().toImage();
     EXPECT_EQ(a.pixelColor(outside), b.pixelColor(outside));
-    expectColorNear(b.pixelColor(bottom), blend(a.pixelColor(bottom), Theme::divider()));
+    expectColorNear(b.pixelColor(bottom), Theme::over(Theme::divider(), a.pixelColor(bottom)));
 }
 
 TEST(CompactServerRow, IdleServerShowsAFourPointStub) {
