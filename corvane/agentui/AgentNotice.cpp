@@ -59,23 +59,6 @@ private:
 
 }  // namespace
 
-QString AgentNotice::symbolOf(Kind kind) {
-    return kind == Kind::info ? QStringLiteral("info.circle.fill")
-                              : QStringLiteral("exclamationmark.triangle.fill");
-}
-
-QColor AgentNotice::colorOf(Kind kind) {
-    switch (kind) {
-        case Kind::problem:
-            return Theme::red();
-        case Kind::warning:
-            return Theme::orange();
-        case Kind::info:
-            break;
-    }
-    return Theme::info();
-}
-
 AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> action,
                          std::optional<QString> copy, QWidget* parent)
     : QWidget(parent), kind_(kind), command_(std::move(copy)) {
@@ -84,7 +67,7 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
     symbol_ = new SymbolView(
-        symbolOf(kind), 13, [this] { return colorOf(kind_); }, this);
+        noticekinds::symbolOf(kind), 13, [this] { return noticekinds::colorOf(kind_); }, this);
     row->addWidget(symbol_, 0, Qt::AlignTop);
     text_ = new QLabel(text, this);
     text_->setObjectName(QStringLiteral("noticeText"));
@@ -162,7 +145,7 @@ void AgentNotice::setCopied(bool copied) {
     button->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy command"));
     button->setColor(copied ? std::function<QColor()>([this] {
         // Green text on the notice's tint, on the panel or on a card.
-        QColor fill = colorOf(kind_);
+        QColor fill = noticekinds::colorOf(kind_);
         fill.setAlphaF(0.1f);
         const QPalette& palette = QGuiApplication::palette();
         return Theme::statusText(ThemeColor::green,
@@ -177,7 +160,7 @@ void AgentNotice::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    QColor fill = colorOf(kind_);
+    QColor fill = noticekinds::colorOf(kind_);
     fill.setAlphaF(0.1f);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 8, 8);

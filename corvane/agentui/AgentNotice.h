@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "corvane/agentui/NoticeKinds.h"
+
 class QLabel;
 
 namespace corvane {
@@ -22,7 +24,7 @@ class AgentNotice final : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Kind { problem, warning, info };
+    using Kind = NoticeKind;
 
     struct Action {
         QString title;
@@ -33,8 +35,6 @@ public:
                 std::optional<QString> copy, QWidget* parent = nullptr);
 
     static constexpr int copiedMilliseconds = 1500;
-    static QString symbolOf(Kind kind);
-    static QColor colorOf(Kind kind);
 
     Kind kind() const { return kind_; }
     bool copied() const { return copied_; }

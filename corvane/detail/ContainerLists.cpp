@@ -11,6 +11,7 @@
 #include "corvane/agentui/AgentNotice.h"
 #include "corvane/agentui/ContainerJudging.h"
 #include "corvane/agentui/InfoList.h"
+#include "corvane/detail/ContainerListFacts.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Inset.h"
@@ -58,33 +59,6 @@ ContainerLists::ContainerLists(const fernhold::Docker::Container& container,
         addStorage(container, volumes);
     }
     addHealth(container);
-}
-
-PortReach ContainerLists::reach(const fernhold::Docker::Container::Port& port) {
-    if (!port.publicPort) {
-        return {QStringLiteral("shippingbox"), SystemColor::gray, QStringLiteral("Inside Docker")};
-    }
-    if (port.ip && (port.ip->rfind("127.", 0) == 0 || *port.ip == "::1")) {
-        return {QStringLiteral("lock"), SystemColor::green, QStringLiteral("This server only")};
-    }
-    return {QStringLiteral("globe"), SystemColor::orange, QStringLiteral("Open to the network")};
-}
-
-QString ContainerLists::kind(const fernhold::Docker::Container::Mount& mount) {
-    if (mount.type == "bind") {
-        return QStringLiteral("Bind mount");
-    }
-    if (mount.type == "tmpfs") {
-        return QStringLiteral("In memory");
-    }
-    if (mount.type == "volume") {
-        return QStringLiteral("Volume");
-    }
-    return containerjudging::capitalizedWords(listText(mount.type));
-}
-
-bool ContainerLists::cleanExit(const fernhold::Docker::Container& container) {
-    return fernhold::Docker::Container::stopSignals.count(container.exitCode) > 0;
 }
 
 std::vector<InfoRow*> ContainerLists::rows() const {
@@ -146,7 +120,7 @@ void ContainerLists::addContainer(const fernhold::Docker::Container& container,
                             QStringLiteral(" in the last hour"))
             : std::nullopt);
     if (!container.isRunning() && container.finishedAt) {
-        const bool clean = cleanExit(container);
+        const bool clean = containerlistfacts::cleanExit(container);
         add(QStringLiteral("xmark.octagon"), clean ? SystemColor::gray : SystemColor::red,
             QStringLiteral("Exit code"), QString::number(container.exitCode),
             clean ? QStringLiteral("Stopped normally") : QStringLiteral("Stopped with an error"));
@@ -183,7 +157,7 @@ void ContainerLists::addNetwork(const fernhold::Docker::Container& container) {
         const QString title = port.publicPort ? QString::number(*port.publicPort) +
                                                     QStringLiteral(" \u2192 ") + inside
                                               : inside;
-        const PortReach how = reach(port);
+        const PortReach how = containerlistfacts::reach(port);
         std::optional<QString> detail;
         if (port.ip && *port.ip != "0.0.0.0" && *port.ip != "::") {
             detail = QStringLiteral("Bound to ") + listText(*port.ip);
@@ -223,7 +197,7 @@ void ContainerLists::addStorage(const fernhold::Docker::Container& container,
             symbol = QStringLiteral("memorychip");
             tint = SystemColor::purple;
         }
-        QString value = kind(mount);
+        QString value = containerlistfacts::kind(mount);
         if (mount.name) {
             if (auto it = sizes.find(*mount.name); it != sizes.end()) {
                 value = it->second < 0 ? QStringLiteral("Size unknown") : Format::size(it->second);

@@ -6,22 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "corvane/kit/Theme.h"
+#include "corvane/detail/ContainerListFacts.h"
 #include "fernhold/agent/Docker.h"
 #include "fernhold/support/Instant.h"
 
 namespace corvane {
 
 class InfoRow;
-
-/// How one port binding reaches out: its symbol, tint and text.
-struct PortReach {
-    QString symbol;
-    SystemColor tint = SystemColor::gray;
-    QString text;
-
-    friend bool operator==(const PortReach&, const PortReach&) = default;
-};
 
 /// The container page's lists under its charts: "Container" (status, health, restarts, exit,
 /// image, compose project, age), then "Network" and "Storage" (or the agent upgrade notice when
@@ -34,13 +25,6 @@ public:
     ContainerLists(const fernhold::Docker::Container& container,
                    const std::vector<fernhold::Docker::Volume>& volumes, fernhold::Instant now,
                    QWidget* parent = nullptr);
-
-    /// Inside Docker, this server only, or open to the network.
-    static PortReach reach(const fernhold::Docker::Container::Port& port);
-    /// "Bind mount", "In memory", "Volume", or the type capitalised.
-    static QString kind(const fernhold::Docker::Container::Mount& mount);
-    /// The exit code is an ordinary stop.
-    static bool cleanExit(const fernhold::Docker::Container& container);
 
     /// The rows by title, in order, of every list.
     std::vector<InfoRow*> rows() const;

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "corvane/agentui/AgentSetupText.h"
 #include "corvane/core/SettingsPage.h"
+#include "corvane/detail/QuickAddresses.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/FollowAppearance.h"
@@ -35,10 +35,6 @@ QString quickTileToolTip(const QString& help) {
     }
     return QStringLiteral("<p style='white-space:pre'>") + help.toHtmlEscaped() +
            QStringLiteral("</p>");
-}
-
-QString quickAddress(const std::optional<fernhold::PublicNet::Address>& address) {
-    return address ? QString::fromStdString(address->ip) : QString();
 }
 
 }  // namespace
@@ -133,9 +129,9 @@ QuickActions::QuickActions(ServerPageState& state, QWidget* parent)
 
     connect(tile(Tile::ssh), &QAbstractButton::clicked, this, &QuickActions::openSSH);
     connect(tile(Tile::ipv4), &QAbstractButton::clicked, this,
-            [this] { copy(ipv4Text(state_.server()), QStringLiteral("IPv4")); });
+            [this] { copy(quickaddresses::ipv4Text(state_.server()), QStringLiteral("IPv4")); });
     connect(tile(Tile::ipv6), &QAbstractButton::clicked, this,
-            [this] { copy(ipv6Text(state_.server()), QStringLiteral("IPv6")); });
+            [this] { copy(quickaddresses::ipv6Text(state_.server()), QStringLiteral("IPv6")); });
     connect(tile(Tile::alerts), &QAbstractButton::clicked, this, &QuickActions::openAlerts);
     connect(tile(Tile::console), &QAbstractButton::clicked, this, &QuickActions::openConsole);
 
@@ -148,85 +144,6 @@ QuickActions::QuickActions(ServerPageState& state, QWidget* parent)
         }
     });
     refresh();
-}
-
-QString QuickActions::sshUser(const Project& project) {
-    return project.sshUser.empty() ? QStringLiteral("root")
-                                   : QString::fromStdString(project.sshUser);
-}
-
-std::optional<QString> QuickActions::ipv4Text(const fernhold::Server& server) {
-    if (!server.publicNet.ipv4) {
-        return std::nullopt;
-    }
-    return quickAddress(server.publicNet.ipv4);
-}
-
-std::optional<QString> QuickActions::ipv6Text(const fernhold::Server& server) {
-    if (!server.publicNet.ipv6) {
-        return std::nullopt;
-    }
-    return AgentSetupText::firstHost(quickAddress(server.publicNet.ipv6));
-}
-
-bool QuickActions::isIPv4Literal(const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4) {
-        return false;
-    }
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part.front() == u'0')) {
-            return false;
-        }
-        for (QChar c : part) {
-            if (c < u'0' || c > u'9') {
-                return false;
-            }
-        }
-        if (part.toInt() > 255) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool QuickActions::isLoginName(const QString& text) {
-    if (text.isEmpty() || text.front() == u'-') {
-        return false;
-    }
-    for (QChar c : text) {
-        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-        const bool digit = c >= u'0' && c <= u'9';
-        if (!letter && !digit && c != u'.' && c != u'_' && c != u'-') {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::optional<QUrl> QuickActions::sshURL(const Project& project, const fernhold::Server& server) {
-    const std::optional<QString> host = ipv4Text(server);
-    const QString user = sshUser(project);
-    if (!host || !isIPv4Literal(*host) || !isLoginName(user)) {
-        return std::nullopt;
-    }
-    QUrl url;
-    url.setScheme(QStringLiteral("ssh"));
-    url.setUserName(user);
-    url.setHost(*host);
-    if (!url.isValid()) {
-        return std::nullopt;
-    }
-    return url;
-}
-
-QUrl QuickActions::consoleURL(const QString& base, const Project& project, std::int64_t server) {
-    if (project.consoleID) {
-        return QUrl(base + QStringLiteral("/projects/") +
-                    QString::fromStdString(*project.consoleID) + QStringLiteral("/servers/") +
-                    QString::number(server) + QStringLiteral("/overview"));
-    }
-    return QUrl(base + QStringLiteral("/projects"));
 }
 
 void QuickActions::copy(const std::optional<QString>& text, const QString& label) {
@@ -246,6 +163,9 @@ void QuickActions::copy(const std::optional<QString>& text, const QString& label
 }
 
 void QuickActions::refresh() {
+    using quickaddresses::ipv4Text;
+    using quickaddresses::ipv6Text;
+    using quickaddresses::sshUser;
     const fernhold::Server& server = state_.server();
     const Project& project = state_.project();
     const std::optional<QString> ipv4 = ipv4Text(server);
@@ -287,7 +207,7 @@ void QuickActions::refresh() {
 }
 
 void QuickActions::openSSH() {
-    if (std::optional<QUrl> url = sshURL(state_.project(), state_.server())) {
+    if (std::optional<QUrl> url = quickaddresses::sshURL(state_.project(), state_.server())) {
         // Refused, the same connection as a command to type.
         opener_->openCommand(
             *url, QStringLiteral("ssh ") + url->userName() + QLatin1Char('@') + url->host());
@@ -299,8 +219,8 @@ void QuickActions::openAlerts() {
 }
 
 void QuickActions::openConsole() {
-    opener_->openLink(
-        consoleURL(state_.model().consoleBase(), state_.project(), state_.server().id));
+    opener_->openLink(quickaddresses::consoleURL(state_.model().consoleBase(), state_.project(),
+                                                 state_.server().id));
 }
 
 }  // namespace corvane

@@ -63,19 +63,6 @@ public:
 
     QuickActionTile* tile(Tile which) const { return tiles_[static_cast<std::size_t>(which)]; }
 
-    /// The project's SSH user, "root" when it is empty.
-    static QString sshUser(const Project& project);
-    /// "ssh://user@address", only for a dotted IPv4 literal and a plain login name (letters,
-    /// digits, ".", "_", "-", not starting with "-"): anything else could reach the ssh handler
-    /// as an option or as another host.
-    static std::optional<QUrl> sshURL(const Project& project, const fernhold::Server& server);
-    /// The server's page in the console when the project has a console ID, else the console's
-    /// project list.
-    static QUrl consoleURL(const QString& base, const Project& project, std::int64_t server);
-    /// The server's IPv6 network as an address: a text ending in "::/64" has each "::/64"
-    /// replaced by "::1"; any other text is kept.
-    static std::optional<QString> ipv6Text(const fernhold::Server& server);
-
     /// Puts the text on the clipboard as plain text and lets the tile of that label read
     /// "Copied" for a while; nothing for an absent text.
     void copy(const std::optional<QString>& text, const QString& label);
@@ -83,9 +70,6 @@ public:
     void setCopiedDuration(std::chrono::milliseconds duration) { copiedDuration_ = duration; }
 
 private:
-    static bool isLoginName(const QString& text);
-    static bool isIPv4Literal(const QString& text);
-    static std::optional<QString> ipv4Text(const fernhold::Server& server);
     void refresh();
     void openSSH();
     void openAlerts();

@@ -18,15 +18,6 @@ constexpr int prominentPadding = 14;
 
 }  // namespace
 
-ProminentButton::Colours ProminentButton::coloursFor(const QColor& base) {
-    QColor fill = base;
-    fill.setAlphaF(1.0f);
-    const QColor white(Qt::white);
-    const QColor black(Qt::black);
-    // White where it is legible; on a fill too light for it black, which then reaches 7:1 or more.
-    return {fill, Theme::contrast(white, fill) >= titleContrast ? white : black};
-}
-
 ProminentButton::ProminentButton(const QString& title, QWidget* parent)
     : QPushButton(title, parent) {
     setFont(Theme::font(13, QFont::Medium));
@@ -60,7 +51,7 @@ ProminentButton::Colours ProminentButton::colours() const {
     if (isEnabled() && isDown()) {
         base = base.darker(115);
     }
-    Colours out = coloursFor(base);
+    Colours out = prominentcolours::coloursFor(base);
     if (!isEnabled()) {
         out.fill.setAlphaF(0.45f);
         // A disabled button may say what runs meanwhile ("Checking…"): its title reads at 4.5:1

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "corvane/kit/ProminentColours.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
@@ -18,22 +19,15 @@ class ProminentButton final : public QPushButton {
     Q_OBJECT
 
 public:
-    /// The contrast the title keeps against the fill: that of a medium-weight title on a filled
-    /// control, which white keeps on the accent blues and red of every appearance.
-    static constexpr double titleContrast = 3.0;
+    /// The contrast the title keeps against the fill (`prominentcolours::titleContrast`).
+    static constexpr double titleContrast = prominentcolours::titleContrast;
     /// The corner radius of the fill.
     static constexpr qreal cornerRadius = 6;
     /// The least height of the button.
     static constexpr int controlHeight = 28;
 
     /// The colours of one state: the fill and the title on it.
-    struct Colours {
-        QColor fill;
-        QColor title;
-    };
-    /// The fill and title for a base colour: the base, with a white title where white reaches
-    /// `titleContrast` on it and a black one otherwise.
-    static Colours coloursFor(const QColor& base);
+    using Colours = prominentcolours::Colours;
 
     explicit ProminentButton(const QString& title = QString(), QWidget* parent = nullptr);
 

@@ -7,6 +7,7 @@
 
 #include "corvane/core/RuleKindTexts.h"
 #include "corvane/core/SettingsStore.h"
+#include "corvane/settings/AlertSections.h"
 #include "corvane/settings/AlertsModel.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
@@ -60,10 +61,10 @@ AlertsPage::AlertsPage(AlertsModel& model, SettingsStore& settings, QWidget* par
 
     // One section per rule kind; the agent kinds' first carries the header and their last the
     // footer.
-    const auto kinds = ruleKinds();
+    const auto kinds = alertsections::ruleKinds();
     for (RuleKind kind : kinds) {
         FormSection* section = addSection();
-        section->setObjectName(sectionName(kind));
+        section->setObjectName(alertsections::sectionName(kind));
         if (kind == fernhold::agentKinds.front()) {
             section->setHeader(agentHeader);
         }
@@ -125,17 +126,6 @@ AlertsPage::AlertsPage(AlertsModel& model, SettingsStore& settings, QWidget* par
     refresh();
 }
 
-std::vector<RuleKind> AlertsPage::ruleKinds() {
-    std::vector<RuleKind> out;
-    for (RuleKind kind : fernhold::allRuleKinds) {
-        if (kind != RuleKind::storageBox && !fernhold::needsAgent(kind)) {
-            out.push_back(kind);
-        }
-    }
-    out.insert(out.end(), fernhold::agentKinds.begin(), fernhold::agentKinds.end());
-    return out;
-}
-
 std::vector<RuleKind> AlertsPage::previewKinds() {
     std::vector<RuleKind> out;
     for (RuleKind kind : fernhold::allRuleKinds) {
@@ -144,12 +134,6 @@ std::vector<RuleKind> AlertsPage::previewKinds() {
         }
     }
     return out;
-}
-
-QString AlertsPage::sectionName(RuleKind kind) {
-    const std::string_view raw = fernhold::rawValue(kind);
-    return QStringLiteral("rule:") +
-           QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
 }
 
 void AlertsPage::sendTest() {

@@ -51,14 +51,6 @@ public:
 
     AlertsPage(AlertsModel& model, SettingsStore& settings, QWidget* parent = nullptr);
 
-    /// The kinds with a section of their own, whether or not that section is shown: the global
-    /// kinds (budget among them) then the agent kinds.
-    static std::vector<fernhold::RuleKind> ruleKinds();
-
-    /// The object name of a kind's section ("rule:" and the kind's raw value), which holds the
-    /// kind's one editor.
-    static QString sectionName(fernhold::RuleKind kind);
-
 private:
     /// Sends the test notification of the chosen kind for the first project in view, or for a
     /// stand-in project named "Production" that is stored nowhere.

@@ -15,6 +15,7 @@
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/GeneralModel.h"
+#include "corvane/settings/GeneralTexts.h"
 #include "fernhold/models/Price.h"
 
 namespace corvane {
@@ -26,14 +27,6 @@ QComboBox* generalPicker(const QString& name) {
     combo->setAccessibleName(name);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
-}
-
-/// The whole number of polls an hour at an interval; an interval below one second counts as one.
-int generalPollsPerHour(double interval) {
-    if (!std::isfinite(interval) || interval < 1) {
-        return 3600;
-    }
-    return static_cast<int>(std::floor(3600 / interval));
 }
 
 }  // namespace
@@ -67,7 +60,7 @@ GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppAction
     notifications_->setObjectName(QStringLiteral("notificationsButton"));
     // Polling.
     for (double seconds : AppSettings::intervals) {
-        interval_->addItem(label(seconds), seconds);
+        interval_->addItem(generaltexts::label(seconds), seconds);
     }
     polling_->addRow(QStringLiteral("Check every"), interval_);
     polling_->footerLabel()->setWordWrap(true);
@@ -170,42 +163,6 @@ GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppAction
     readLoginItem();
 }
 
-QString GeneralPage::label(double seconds) {
-    if (seconds < 60) {
-        return QStringLiteral("%1 seconds").arg(static_cast<long long>(std::trunc(seconds)));
-    }
-    if (seconds == 60) {
-        return QStringLiteral("1 minute");
-    }
-    return QStringLiteral("%1 minutes").arg(static_cast<long long>(std::trunc(seconds / 60)));
-}
-
-QString GeneralPage::label(MenuBarReadout readout) {
-    switch (readout) {
-        case MenuBarReadout::none:
-            return QStringLiteral("Nothing");
-        case MenuBarReadout::cpu:
-            return QStringLiteral("Busiest server's CPU");
-        case MenuBarReadout::cost:
-            return QStringLiteral("Cost this month");
-        case MenuBarReadout::alerts:
-            return QStringLiteral("Number of alerts");
-    }
-    return {};
-}
-
-QString GeneralPage::budgetText(int servers, double interval) {
-    const long long n = std::max(servers, 0);
-    const long long requests = (n + 1) * generalPollsPerHour(interval) + 96;
-    return QStringLiteral(
-               "Each poll costs one request plus one per running server. With %1 server%2, that "
-               "is about %3 of the 3,600 requests per hour each project's token allows. Volumes, "
-               "IPs and firewalls refresh every 5 minutes.")
-        .arg(n)
-        .arg(n == 1 ? QString() : QStringLiteral("s"))
-        .arg(requests);
-}
-
 void GeneralPage::showEvent(QShowEvent* event) {
     SettingsForm::showEvent(event);
     if (!event->spontaneous()) {
@@ -228,7 +185,7 @@ void GeneralPage::refresh() {
         readout_->clear();
         for (MenuBarReadout readout : allMenuBarReadouts) {
             if (readout != MenuBarReadout::cost || value.showsCosts) {
-                readout_->addItem(label(readout), static_cast<int>(readout));
+                readout_->addItem(generaltexts::label(readout), static_cast<int>(readout));
             }
         }
         readout_->setCurrentIndex(-1);
@@ -248,7 +205,8 @@ void GeneralPage::refreshBudget() {
     if (!settings_ || !model_) {
         return;
     }
-    const QString text = budgetText(model_->largestServerCount(), settings_->value().pollInterval);
+    const QString text =
+        generaltexts::budgetText(model_->largestServerCount(), settings_->value().pollInterval);
     if (polling_->footer() != text) {
         polling_->setFooter(text);
     }

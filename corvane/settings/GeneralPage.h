@@ -44,13 +44,6 @@ public:
     GeneralPage(GeneralModel& model, SettingsStore& settings, AppActions& actions,
                 QWidget* parent = nullptr);
 
-    /// The text of a poll interval: "30 seconds", "1 minute", "2 minutes", "5 minutes".
-    static QString label(double seconds);
-    /// The text of a readout choice.
-    static QString label(MenuBarReadout readout);
-    /// The request estimate for the largest project's servers at a poll interval.
-    static QString budgetText(int servers, double interval);
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -32,6 +32,7 @@
 #include "corvane/settings/DecimalField.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/ProjectChoices.h"
+#include "corvane/settings/ProjectColorNames.h"
 #include "corvane/settings/ReplaceTokenView.h"
 #include "corvane/settings/ServerAlertsSection.h"
 #include "corvane/settings/ServerEnvironmentsSection.h"
@@ -150,17 +151,6 @@ ProjectForm::ProjectForm(SettingsModel& model, SettingsStore& settings, Project 
 
 ProjectForm::~ProjectForm() = default;
 
-QString ProjectForm::colorName(ProjectColor color) {
-    if (color == ProjectColor::primary) {
-        return QStringLiteral("Black or white");
-    }
-    QString name = QString::fromUtf8(rawValue(color));
-    if (!name.isEmpty()) {
-        name[0] = name[0].toUpper();
-    }
-    return name;
-}
-
 QString ProjectForm::consoleText(const std::optional<std::string>& consoleID) {
     if (!consoleID) {
         return {};
@@ -209,8 +199,8 @@ void ProjectForm::buildIdentity() {
     for (ProjectColor color : allProjectColors) {
         auto* choice = new ProjectColorChoice(color, colors);
         choice->setObjectName(QStringLiteral("colorChoice"));
-        choice->setAccessibleName(colorName(color));
-        Tip::attach(choice, colorName(color));
+        choice->setAccessibleName(projectcolornames::colorName(color));
+        Tip::attach(choice, projectcolornames::colorName(color));
         connect(choice, &QAbstractButton::clicked, this,
                 [this, color] { write([color](Project& p) { p.color = color; }); });
         colorLine->addWidget(choice, 0, Qt::AlignVCenter);

@@ -49,8 +49,6 @@ class ProjectForm final : public SettingsForm {
     Q_OBJECT
 
 public:
-    /// The name a colour choice shows in its tip: "Black or white", "Red", ...
-    static QString colorName(ProjectColor color);
     using Action = std::function<void()>;
 
     static inline const QString costsFooter = QStringLiteral(

@@ -8,6 +8,7 @@
 #include "corvane/core/RuleKindTexts.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
+#include "corvane/settings/RuleSteps.h"
 #include "corvane/settings/Stepper.h"
 #include "fernhold/engine/Delivery.h"
 
@@ -16,25 +17,6 @@ namespace corvane {
 using fernhold::Delivery;
 using fernhold::RuleConfig;
 using fernhold::RuleKind;
-
-namespace {
-
-/// n: the value with its fraction dropped.
-QString ruleWhole(double value) {
-    return QString::asprintf("%lld", static_cast<long long>(std::trunc(value)));
-}
-
-/// p: the value in percent, to the nearest whole number, halves away from zero.
-QString rulePercent(double value) {
-    return QString::asprintf("%lld", static_cast<long long>(std::llround(value * 100)));
-}
-
-QString rulePolls(double value) {
-    return QStringLiteral("After ") + ruleWhole(value) + QStringLiteral(" poll") +
-           (value == 1 ? QString() : QStringLiteral("s"));
-}
-
-}  // namespace
 
 RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWidget* parent)
     : FormStack(false, parent),
@@ -66,9 +48,10 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
             [this](bool on) { change([on](RuleConfig& rule) { rule.enabled = on; }); });
 
     // The controls of the kind.
-    if (auto steps = range(kind)) {
-        stepper_ = new Stepper(steps->minimum, steps->maximum, steps->step,
-                               [kind](double value) { return stepperText(kind, value); });
+    if (auto steps = rulesteps::range(kind)) {
+        stepper_ = new Stepper(steps->minimum, steps->maximum, steps->step, [kind](double value) {
+            return rulesteps::stepperText(kind, value);
+        });
         stepper_->setObjectName(QStringLiteral("stepper"));
         onLines_ << addWidget(stepper_);
         connect(stepper_, &Stepper::valueChanged, this, [this](double value) {
@@ -103,62 +86,6 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
     });
 
     refresh();
-}
-
-std::optional<RuleEditor::Range> RuleEditor::range(RuleKind kind) {
-    switch (kind) {
-        case RuleKind::serverDown:
-            return Range{1, 5, 1};
-        case RuleKind::sustainedCPU:
-            return Range{10, 100, 5};
-        case RuleKind::trafficQuota:
-            return Range{0.5, 1.0, 0.05};
-        case RuleKind::diskIO:
-            return Range{2, 10, 1};
-        case RuleKind::diskSpace:
-        case RuleKind::memory:
-            return Range{0.5, 0.99, 0.01};
-        case RuleKind::container:
-            return Range{1, 20, 1};
-        case RuleKind::agentUnreachable:
-            return Range{1, 10, 1};
-        case RuleKind::storageBox:
-        case RuleKind::budget:
-        case RuleKind::unexpectedChange:
-        case RuleKind::failedService:
-        case RuleKind::rebootRequired:
-            return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-QString RuleEditor::stepperText(RuleKind kind, double threshold) {
-    switch (kind) {
-        case RuleKind::serverDown:
-        case RuleKind::agentUnreachable:
-            return rulePolls(threshold);
-        case RuleKind::sustainedCPU:
-            return QStringLiteral("Above ") + ruleWhole(threshold) + QStringLiteral("%");
-        case RuleKind::trafficQuota:
-            return QStringLiteral("Above ") + rulePercent(threshold) +
-                   QStringLiteral("% of included traffic");
-        case RuleKind::diskIO:
-            return QStringLiteral("Above ") + ruleWhole(threshold) +
-                   QStringLiteral("\u00d7 the 7-day median");
-        case RuleKind::diskSpace:
-        case RuleKind::memory:
-            return QStringLiteral("Above ") + rulePercent(threshold) + QStringLiteral("% used");
-        case RuleKind::container:
-            return QStringLiteral("Restart loop after ") + ruleWhole(threshold) +
-                   QStringLiteral(" restarts in an hour");
-        case RuleKind::storageBox:
-        case RuleKind::budget:
-        case RuleKind::unexpectedChange:
-        case RuleKind::failedService:
-        case RuleKind::rebootRequired:
-            break;
-    }
-    return {};
 }
 
 bool RuleEditor::hasDuration(RuleKind kind) {

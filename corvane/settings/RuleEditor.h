@@ -31,13 +31,6 @@ public:
     using Read = std::function<fernhold::RuleConfig()>;
     using Write = std::function<void(const fernhold::RuleConfig&)>;
 
-    /// The closed range and step of a kind's stepper.
-    struct Range {
-        double minimum;
-        double maximum;
-        double step;
-    };
-
     /// The durations the "For at least" picker offers, in seconds.
     static constexpr std::array<int, 4> durations{300, 600, 900, 1800};
 
@@ -50,11 +43,6 @@ public:
 
     /// Shows the rule as it reads now.
     void refresh();
-
-    /// The stepper of a kind; none for kinds without a threshold to set.
-    static std::optional<Range> range(fernhold::RuleKind kind);
-    /// The text the stepper of a kind shows for a threshold ("After 2 polls", "Above 86% used").
-    static QString stepperText(fernhold::RuleKind kind, double threshold);
 
 private:
     /// Whether the kind has the "For at least" picker.

@@ -258,32 +258,6 @@ void SnapshotRun::finish() {
     host_.quit(0);
 }
 
-std::optional<QString> SnapshotRun::chosenContainer(const fernhold::Docker& docker) {
-    if (docker.containers.empty()) {
-        return std::nullopt;
-    }
-    for (const auto& container : docker.containers) {
-        if (container.ports && !container.ports->empty()) {
-            return QString::fromStdString(container.name);
-        }
-    }
-    return QString::fromStdString(docker.containers.front().name);
-}
-
-std::optional<SnapshotServer> SnapshotRun::newestServer(
-    const std::vector<SnapshotServer>& servers) {
-    if (servers.empty()) {
-        return std::nullopt;
-    }
-    const SnapshotServer* kept = &servers.front();
-    for (const SnapshotServer& entry : servers) {
-        if (entry.server.created > kept->server.created) {
-            kept = &entry;
-        }
-    }
-    return *kept;
-}
-
 std::vector<SnapshotPage> SnapshotRun::pageList(const std::optional<SnapshotServer>& target,
                                                 const std::optional<AgentState>& targetState,
                                                 const std::vector<SnapshotServer>& servers) {
@@ -305,14 +279,14 @@ std::vector<SnapshotPage> SnapshotRun::pageList(const std::optional<SnapshotServ
                 {QStringLiteral("server-docker"),
                  PanelRoute{PanelRoute::ServerTab{project, server, ServerTab::docker}}});
             if (const std::optional<QString> name =
-                    chosenContainer(*targetState->snapshot->docker)) {
+                    snapshotchoices::chosenContainer(*targetState->snapshot->docker)) {
                 pages.push_back({QStringLiteral("container"),
                                  PanelRoute{PanelRoute::Container{project, server, *name}}});
             }
         }
         pages.push_back({QStringLiteral("back"), serversRoute()});
     }
-    if (const std::optional<SnapshotServer> newest = newestServer(servers)) {
+    if (const std::optional<SnapshotServer> newest = snapshotchoices::newestServer(servers)) {
         pages.push_back({QStringLiteral("newest-7d"),
                          PanelRoute{PanelRoute::Server{newest->project, newest->server.id,
                                                        MetricRange::week}}});

@@ -21,6 +21,7 @@
 #include "corvane/core/PanelRoute.h"
 #include "corvane/core/SettingsPage.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/snapshots/SnapshotChoices.h"
 #include "corvane/snapshots/Snapshots.h"
 #include "fernhold/models/Server.h"
 
@@ -30,12 +31,6 @@ namespace corvane {
 
 class AppActions;
 class SettingsStore;
-
-/// One server of one project, as a screenshot run lists them.
-struct SnapshotServer {
-    QUuid project;
-    fernhold::Server server;
-};
 
 /// One panel page of a screenshot run: its name in file names and frame lines, and its route.
 struct SnapshotPage {
@@ -148,10 +143,6 @@ public:
     static std::vector<SnapshotPage> pageList(const std::optional<SnapshotServer>& target,
                                               const std::optional<AgentState>& targetState,
                                               const std::vector<SnapshotServer>& servers);
-    /// The first container with ports, else the first; none without containers.
-    static std::optional<QString> chosenContainer(const fernhold::Docker& docker);
-    /// The most recently created server; the earliest in the list on a tie.
-    static std::optional<SnapshotServer> newestServer(const std::vector<SnapshotServer>& servers);
 
     /// The frame lines recorded so far.
     const QStringList& frameLines() const { return frameLines_; }

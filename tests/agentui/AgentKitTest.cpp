@@ -20,6 +20,7 @@
 #include "corvane/agentui/CompactLabelStyle.h"
 #include "corvane/agentui/IconTile.h"
 #include "corvane/agentui/InfoList.h"
+#include "corvane/agentui/NoticeKinds.h"
 #include "corvane/agentui/SectionTitle.h"
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/kit/ElidedLabel.h"
@@ -85,10 +86,10 @@ TEST(AgentKit, NoticeButtonsComeActionFirstAndOnlyWhenGiven) {
     AgentNotice bare(AgentNotice::Kind::info, QStringLiteral("Text"), std::nullopt, std::nullopt);
     EXPECT_EQ(findPart<QAbstractButton>(bare, "noticeAction"), nullptr);
     EXPECT_EQ(findPart<QAbstractButton>(bare, "noticeCopy"), nullptr);
-    EXPECT_EQ(AgentNotice::symbolOf(AgentNotice::Kind::info), QStringLiteral("info.circle.fill"));
-    EXPECT_EQ(AgentNotice::symbolOf(AgentNotice::Kind::warning),
+    EXPECT_EQ(noticekinds::symbolOf(AgentNotice::Kind::info), QStringLiteral("info.circle.fill"));
+    EXPECT_EQ(noticekinds::symbolOf(AgentNotice::Kind::warning),
               QStringLiteral("exclamationmark.triangle.fill"));
-    EXPECT_EQ(AgentNotice::colorOf(AgentNotice::Kind::warning), Theme::orange());
+    EXPECT_EQ(noticekinds::colorOf(AgentNotice::Kind::warning), Theme::orange());
 }
 
 TEST(AgentKit, CopyingTwiceResetsFromTheFirstClick) {

@@ -8,6 +8,7 @@
 #include "corvane/agentui/AgentNotice.h"
 #include "corvane/agentui/IconTile.h"
 #include "corvane/agentui/InfoList.h"
+#include "corvane/detail/ContainerListFacts.h"
 #include "corvane/kit/Format.h"
 #include "support/ui/Parts.h"
 
@@ -46,7 +47,7 @@ TEST(ContainerLists, ReachOfAPortBinding) {
     };
     for (const auto& [name, port, text, tint] : cases) {
         SCOPED_TRACE(name);
-        const PortReach how = ContainerLists::reach(port);
+        const PortReach how = containerlistfacts::reach(port);
         EXPECT_EQ(how.text, text);
         EXPECT_EQ(how.tint, tint);
     }
@@ -58,7 +59,7 @@ TEST(ContainerLists, KindAndCleanExit) {
     for (const auto& [type, text] : kinds) {
         Mount mount;
         mount.type = type;
-        EXPECT_EQ(ContainerLists::kind(mount), text);
+        EXPECT_EQ(containerlistfacts::kind(mount), text);
     }
     auto stopped = listedContainer();
     stopped.state = "exited";
@@ -67,7 +68,7 @@ TEST(ContainerLists, KindAndCleanExit) {
          {std::tuple{137, true, SystemColor::gray, "Stopped normally"},
           std::tuple{1, false, SystemColor::red, "Stopped with an error"}}) {
         stopped.exitCode = code;
-        EXPECT_EQ(ContainerLists::cleanExit(stopped), clean);
+        EXPECT_EQ(containerlistfacts::cleanExit(stopped), clean);
         ContainerLists lists(stopped, {}, listsNow);
         InfoRow* row = lists.row("Exit code");
         ASSERT_TRUE(row);

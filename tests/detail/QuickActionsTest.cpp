@@ -18,6 +18,7 @@
 #include "corvane/core/SettingsPage.h"
 #include "corvane/detail/EnvironmentMenu.h"
 #include "corvane/detail/QuickActions.h"
+#include "corvane/detail/QuickAddresses.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/EnvironmentBadge.h"
@@ -111,7 +112,7 @@ TEST_F(QuickActionsTest, SshOpensOnlyAnIPv4LiteralWithAPlainLoginName) {
         world.project.sshUser = c.user;
         fernhold::Server server = world.server;
         server.publicNet.ipv4 = quickAddressOf(c.ipv4);
-        const std::optional<QUrl> url = QuickActions::sshURL(world.project, server);
+        const std::optional<QUrl> url = quickaddresses::sshURL(world.project, server);
         EXPECT_EQ(url ? url->toString() : QString(), c.opened);
     }
 
@@ -224,11 +225,11 @@ TEST_F(QuickActionsTest, IPv6NetworkBecomesItsFirstAddress) {
         SCOPED_TRACE(c.ip);
         fernhold::Server server = world.server;
         server.publicNet.ipv6 = quickAddressOf(c.ip);
-        EXPECT_EQ(QuickActions::ipv6Text(server), c.shown);
+        EXPECT_EQ(quickaddresses::ipv6Text(server), c.shown);
     }
     fernhold::Server none = world.server;
     none.publicNet.ipv6.reset();
-    EXPECT_EQ(QuickActions::ipv6Text(none), std::nullopt);
+    EXPECT_EQ(quickaddresses::ipv6Text(none), std::nullopt);
 }
 
 TEST_F(QuickActionsTest, MissingAddressesDisableTheirTilesAndSaySo) {
@@ -288,8 +289,8 @@ TEST_F(QuickActionsTest, ConsoleAddressAndTooltipWithAndWithoutConsoleID) {
          }) {
         SCOPED_TRACE(c.url.toStdString());
         world.project.consoleID = c.consoleID;
-        EXPECT_EQ(QuickActions::consoleURL(QStringLiteral("https://console.example"), world.project,
-                                           ServerPageWorld::serverID),
+        EXPECT_EQ(quickaddresses::consoleURL(QStringLiteral("https://console.example"),
+                                             world.project, ServerPageWorld::serverID),
                   QUrl(c.url));
         open();
         EXPECT_EQ(tile(QuickActions::Tile::console).help(), c.help);

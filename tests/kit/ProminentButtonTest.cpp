@@ -1,4 +1,5 @@
 #include "corvane/kit/ProminentButton.h"
+#include "corvane/kit/ProminentColours.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -49,17 +50,17 @@ TEST(ProminentButtonTest, TheTitleReadsOnEveryFill) {
         QColor(Qt::white),        QColor(0x3d, 0xae, 0xe9), QColor(0x8e, 0x44, 0xad)};
     for (const QColor& base : fills) {
         SCOPED_TRACE(base.name().toStdString());
-        const ProminentButton::Colours colours = ProminentButton::coloursFor(base);
+        const ProminentButton::Colours colours = prominentcolours::coloursFor(base);
         EXPECT_EQ(colours.fill, base);
         EXPECT_GE(Theme::contrast(colours.title, colours.fill), ProminentButton::titleContrast);
     }
     // White on the accent blues and the red, as on the desktops' own buttons; black on a pale fill.
     for (const QColor& base : {QColor(0x1d, 0x1d, 0x1f), QColor(0x00, 0x7a, 0xff),
                                QColor(0x0a, 0x84, 0xff), QColor(0xff, 0x3b, 0x30)}) {
-        EXPECT_EQ(ProminentButton::coloursFor(base).title, QColor(Qt::white))
+        EXPECT_EQ(prominentcolours::coloursFor(base).title, QColor(Qt::white))
             << base.name().toStdString();
     }
-    EXPECT_EQ(ProminentButton::coloursFor(QColor(0xff, 0xcc, 0x00)).title, QColor(Qt::black));
+    EXPECT_EQ(prominentcolours::coloursFor(QColor(0xff, 0xcc, 0x00)).title, QColor(Qt::black));
 }
 
 TEST(ProminentButtonTest, PaintsTheAccentOrRedWithALegibleTitleInLightAndDark) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/Format.h"
+#include "corvane/settings/AlertSections.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/QuietMinutes.h"
 #include "corvane/settings/RuleEditor.h"
@@ -31,7 +32,7 @@ using testing::part;
 
 // A rule kind's section on the page, and the one editor in it.
 FormSection* ruleSection(const AlertsPage& page, RuleKind kind) {
-    return part<FormSection>(page, AlertsPage::sectionName(kind));
+    return part<FormSection>(page, alertsections::sectionName(kind));
 }
 
 RuleEditor* ruleEditor(const AlertsPage& page, RuleKind kind) {
@@ -43,8 +44,8 @@ RuleEditor* ruleEditor(const AlertsPage& page, RuleKind kind) {
 std::vector<RuleKind> shownKinds(const AlertsPage& page) {
     std::vector<RuleKind> out;
     for (const FormSection* section : testing::shownSections(page)) {
-        for (RuleKind kind : AlertsPage::ruleKinds()) {
-            if (section->objectName() == AlertsPage::sectionName(kind)) {
+        for (RuleKind kind : alertsections::ruleKinds()) {
+            if (section->objectName() == alertsections::sectionName(kind)) {
                 out.push_back(kind);
             }
         }
@@ -108,7 +109,7 @@ TEST_F(AlertsPageTest, ListsTheGlobalRulesWithBudgetOnlyWhileCostsAreShown) {
 
 TEST_F(AlertsPageTest, OnlyTheFirstAgentSectionHasTheHeaderAndOnlyTheLastTheFooter) {
     AlertsPage page(model, settings);
-    for (RuleKind kind : AlertsPage::ruleKinds()) {
+    for (RuleKind kind : alertsections::ruleKinds()) {
         FormSection* section = ruleSection(page, kind);
         EXPECT_EQ(section->header(),
                   kind == RuleKind::diskSpace ? AlertsPage::agentHeader : QString())

@@ -1,4 +1,5 @@
 #include "corvane/settings/GeneralPage.h"
+#include "corvane/settings/GeneralTexts.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -103,12 +104,12 @@ TEST(GeneralPageTextTest, TheEstimateCountsTheLargestProjectAndThePollsPerHour) 
         {0, 0, "With 0 servers, that is about 3696 of"},  // a broken interval never divides by 0
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(GeneralPage::budgetText(c.servers, c.interval)
+        EXPECT_TRUE(generaltexts::budgetText(c.servers, c.interval)
                         .contains(QString::fromLatin1(c.sentence)))
             << c.servers << " at " << c.interval << ": "
-            << GeneralPage::budgetText(c.servers, c.interval).toStdString();
+            << generaltexts::budgetText(c.servers, c.interval).toStdString();
     }
-    EXPECT_EQ(GeneralPage::budgetText(4, 60),
+    EXPECT_EQ(generaltexts::budgetText(4, 60),
               QStringLiteral("Each poll costs one request plus one per running server. With 4 "
                              "servers, that is about 396 of the 3,600 requests per hour each "
                              "project's token allows. Volumes, IPs and firewalls refresh every 5 "
@@ -123,7 +124,7 @@ TEST(GeneralPageTextTest, IntervalLabels) {
     const Case cases[] = {{30, "30 seconds"}, {60, "1 minute"},     {120, "2 minutes"},
                           {300, "5 minutes"}, {45.9, "45 seconds"}, {150, "2 minutes"}};
     for (const Case& c : cases) {
-        EXPECT_EQ(GeneralPage::label(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+        EXPECT_EQ(generaltexts::label(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
     }
 }
 

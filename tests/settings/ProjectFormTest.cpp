@@ -17,6 +17,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Tip.h"
 #include "corvane/settings/DecimalField.h"
+#include "corvane/settings/ProjectColorNames.h"
 #include "corvane/settings/ReplaceTokenView.h"
 #include "corvane/settings/ServerAlertsSection.h"
 #include "corvane/settings/ServerEnvironmentsSection.h"
@@ -350,8 +351,9 @@ TEST_F(ProjectFormTest, WithCostsOffOnlyTheNoticeShowsAndNothingStoredIsLost) {
 
 TEST_F(ProjectFormTest, ColoursAndIconsAreStoredAndTheCurrentOneSavesAgain) {
     auto form = page();
-    EXPECT_EQ(ProjectForm::colorName(ProjectColor::primary), QStringLiteral("Black or white"));
-    EXPECT_EQ(ProjectForm::colorName(ProjectColor::indigo), QStringLiteral("Indigo"));
+    EXPECT_EQ(projectcolornames::colorName(ProjectColor::primary),
+              QStringLiteral("Black or white"));
+    EXPECT_EQ(projectcolornames::colorName(ProjectColor::indigo), QStringLiteral("Indigo"));
     ASSERT_NE(Tip::of(formColorChoice(*form, ProjectColor::gray)), nullptr);
     EXPECT_EQ(Tip::of(formColorChoice(*form, ProjectColor::gray))->text(), QStringLiteral("Gray"));
     EXPECT_EQ(formColorChoice(*form, ProjectColor::gray)->accessibleName(), QStringLiteral("Gray"));

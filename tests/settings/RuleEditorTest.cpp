@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/settings/FormSwitch.h"
+#include "corvane/settings/RuleSteps.h"
 #include "corvane/settings/Stepper.h"
 #include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
@@ -61,7 +62,7 @@ TEST(RuleEditorTest, StepperLabelsShowWholeNumbersAndRoundedPercentages) {
         {RuleKind::agentUnreachable, 1, "After 1 poll"},
     };
     for (const auto& [kind, threshold, expected] : cases) {
-        EXPECT_EQ(RuleEditor::stepperText(kind, threshold), QString::fromUtf8(expected))
+        EXPECT_EQ(rulesteps::stepperText(kind, threshold), QString::fromUtf8(expected))
             << fernhold::rawValue(kind) << " " << threshold;
     }
 

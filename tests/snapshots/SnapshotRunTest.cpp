@@ -14,6 +14,7 @@
 
 #include "corvane/core/SettingsStore.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/snapshots/SnapshotChoices.h"
 #include "support/core/Fakes.h"
 
 namespace corvane {
@@ -458,17 +459,17 @@ TEST(SnapshotPageListTest, ChoosesTheContainerWithPortsAndTheEarliestOfTheNewest
         SCOPED_TRACE(c.name);
         fernhold::Docker docker;
         docker.containers = c.containers;
-        EXPECT_EQ(SnapshotRun::chosenContainer(docker), c.chosen);
+        EXPECT_EQ(snapshotchoices::chosenContainer(docker), c.chosen);
     }
 
     const std::vector<SnapshotServer> servers = {
         runServer(runProject, 1, 100), runServer(runOther, 2, 500), runServer(runProject, 3, 500),
         runServer(runProject, 4, 200)};
-    const auto newest = SnapshotRun::newestServer(servers);
+    const auto newest = snapshotchoices::newestServer(servers);
     ASSERT_TRUE(newest);
     EXPECT_EQ(newest->server.id, 2);
     EXPECT_EQ(newest->project, runOther);
-    EXPECT_FALSE(SnapshotRun::newestServer({}));
+    EXPECT_FALSE(snapshotchoices::newestServer({}));
     const auto pages = SnapshotRun::pageList(std::nullopt, std::nullopt, servers);
     EXPECT_EQ(pages.at(3).route, (PanelRoute{PanelRoute::Server{runOther, 2, MetricRange::week}}));
 }

@@ -25,6 +25,7 @@
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/WrappedLabel.h"
+#include "corvane/shell/panel/FleetCPU.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "fernhold/support/Decimal.h"
 
@@ -56,28 +57,6 @@ ThemeColor FleetHeadline::tint(bool calm, std::optional<Severity> worst) {
         return calm ? ThemeColor::green : ThemeColor::orange;
     }
     return severityColor(*worst);
-}
-
-std::optional<double> FleetHeadline::averageCPU(const std::vector<const ProjectData*>& reporting) {
-    double sum = 0;
-    int count = 0;
-    for (const ProjectData* data : reporting) {
-        for (const auto& server : data->servers) {
-            auto found = data->metrics.find(server.id);
-            if (found == data->metrics.end()) {
-                continue;
-            }
-            const auto points = found->second.cpuPercent(server.serverType.cores);
-            if (!points.empty()) {
-                sum += points.back().value;
-                ++count;
-            }
-        }
-    }
-    if (count == 0) {
-        return std::nullopt;
-    }
-    return sum / count;
 }
 
 namespace {
@@ -131,7 +110,7 @@ FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
                          : QStringLiteral("exclamationmark.circle.fill");
     out.glyphColor = out.calm ? ThemeColor::green : out.tint;
     out.title = headline(servers, down, counted);
-    if (auto cpu = averageCPU(state.reporting)) {
+    if (auto cpu = fleetcpu::averageCPU(state.reporting)) {
         out.cpu = rowfacts::percent(*cpu);
     }
     out.cost = state.cost;

@@ -90,8 +90,6 @@ public:
     static QString headline(std::size_t servers, std::size_t down, std::size_t alerts);
     /// The card's colour from its calm state and the worst severity of all alerts.
     static ThemeColor tint(bool calm, std::optional<fernhold::Severity> worst);
-    /// The mean of the newest CPU value of every server with metrics; none without any.
-    static std::optional<double> averageCPU(const std::vector<const ProjectData*>& reporting);
     /// "Started 3:04 PM", after the project's name and " · " unless the one project in view is
     /// the selected one and the alert's own.
     static QString subtitle(const ProjectAlert& alert, std::size_t scopeCount,

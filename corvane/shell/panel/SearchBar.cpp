@@ -10,6 +10,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/shell/panel/SearchCount.h"
 
 namespace corvane {
 
@@ -53,15 +54,6 @@ SearchBar::SearchBar(QWidget* parent)
     followAppearance(this, [this] { update(); });
 }
 
-QString SearchBar::countText(std::size_t matches) {
-    if (matches == 0) {
-        return QStringLiteral("No match");
-    }
-    return QStringLiteral("%1 match%2 · ↩ opens")
-        .arg(matches)
-        .arg(matches == 1 ? QString() : QStringLiteral("es"));
-}
-
 void SearchBar::setQuery(const QString& query) {
     if (field_->text() != query) {
         field_->setText(query);
@@ -73,7 +65,7 @@ QString SearchBar::query() const {
 }
 
 void SearchBar::setCount(std::size_t matches) {
-    count_->setText(countText(matches));
+    count_->setText(searchcount::countText(matches));
 }
 
 QString SearchBar::count() const {

@@ -19,9 +19,6 @@ class SearchBar final : public QWidget {
 public:
     explicit SearchBar(QWidget* parent = nullptr);
 
-    /// "3 matches · ↩ opens", "1 match · ↩ opens", "No match".
-    static QString countText(std::size_t matches);
-
     /// Shows the query without reporting it as an edit.
     void setQuery(const QString& query);
     QString query() const;

@@ -13,6 +13,7 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/shell/servers/CompactServerRow.h"
+#include "corvane/shell/servers/ServerRowNames.h"
 
 namespace corvane {
 
@@ -152,10 +153,6 @@ ProjectSection::ProjectSection(const QUuid& project, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QString ProjectSection::rowName(std::int64_t server) {
-    return QStringLiteral("server%1").arg(server);
-}
-
 namespace {
 
 /// Takes a child out of view at once and deletes it once control returns to the event loop, so
@@ -258,7 +255,7 @@ ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>&
             widget = compact ? static_cast<RowButton*>(new CompactServerRow(this))
                              : static_cast<RowButton*>(new ServerRow(this));
             connect(widget, &QAbstractButton::clicked, this, [this, id] { Q_EMIT rowClicked(id); });
-            widget->setObjectName(rowName(id));
+            widget->setObjectName(serverrownames::rowName(id));
             byServer_.emplace(id, widget);
             fresh = true;
         }

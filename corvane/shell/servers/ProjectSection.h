@@ -97,7 +97,7 @@ struct SectionPlan {
 /// an empty line under it. Rows are kept by server number and updated in place; a row is only
 /// created, moved or repainted when the plan asks for something new. Object names:
 /// "projectSection"; its parts "projectHeader", "rowPlaceholder", "emptyLine", and each row
-/// `rowName(server)`. A part it drops is hidden at once and deleted later.
+/// `serverrownames::rowName(server)`. A part it drops is hidden at once and deleted later.
 class ProjectSection : public QWidget {
     Q_OBJECT
 
@@ -117,8 +117,6 @@ public:
 
     /// The row widgets in list order (ServerRow or CompactServerRow).
     const std::vector<RowButton*>& rows() const { return order_; }
-    /// The object name of a server's row.
-    static QString rowName(std::int64_t server);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,12 +1,11 @@
 #include "corvane/shell/tray/SwayWorkArea.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocalSocket>
 #include <QtEndian>
 
 #include <cstring>
+
+#include "corvane/shell/tray/SwayWorkspaces.h"
 
 namespace corvane {
 
@@ -85,27 +84,10 @@ void SwayWorkArea::read() {
         buffer_.remove(0, swayHeaderSize + length);
         if (type == swayGetWorkspaces) {
             asking_ = false;
-            areas_ = parseWorkspaces(payload);
+            areas_ = swayworkspaces::parseWorkspaces(payload);
             Q_EMIT changed();
         }
     }
-}
-
-std::vector<QRect> SwayWorkArea::parseWorkspaces(const QByteArray& json) {
-    std::vector<QRect> areas;
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    for (const QJsonValue& value : document.array()) {
-        const QJsonObject workspace = value.toObject();
-        const QJsonObject rect = workspace.value(QLatin1String("rect")).toObject();
-        const QRect area(rect.value(QLatin1String("x")).toInt(),
-                         rect.value(QLatin1String("y")).toInt(),
-                         rect.value(QLatin1String("width")).toInt(),
-                         rect.value(QLatin1String("height")).toInt());
-        if (workspace.value(QLatin1String("visible")).toBool() && area.isValid()) {
-            areas.push_back(area);
-        }
-    }
-    return areas;
 }
 
 std::optional<QRect> SwayWorkArea::areaIn(const QRect& screen) const {

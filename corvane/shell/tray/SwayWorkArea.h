@@ -34,17 +34,13 @@ public:
     /// shows no workspace there.
     std::optional<QRect> areaIn(const QRect& screen) const;
 
-    /// The rectangles of the visible workspaces in a GET_WORKSPACES answer; none for anything
-    /// that is not such an answer.
-    static std::vector<QRect> parseWorkspaces(const QByteArray& json);
-    /// A request of the protocol: the magic string, the payload's length and the type.
-    static QByteArray request(quint32 type);
-
 Q_SIGNALS:
     /// A new answer arrived.
     void changed();
 
 private:
+    /// A request of the protocol: the magic string, the payload's length and the type.
+    static QByteArray request(quint32 type);
     void read();
 
     QString path_;

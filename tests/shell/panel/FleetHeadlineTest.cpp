@@ -9,6 +9,7 @@
 
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
+#include "corvane/shell/panel/FleetCPU.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "support/core/Fakes.h"
 #include "support/ui/Parts.h"
@@ -174,8 +175,8 @@ TEST(FleetHeadline, AverageCPUUsesServersWithMetricsOnly) {
     a.metrics[3] = cpuMetrics({20});      // a stopped server with a point counts
     ProjectData b = loadedData({makeServer(4, "c")});
     b.metrics[4] = cpuMetrics({});  // no points: not counted
-    EXPECT_DOUBLE_EQ(*FleetHeadline::averageCPU({&a, &b}), 30.0);
-    EXPECT_EQ(FleetHeadline::averageCPU({&b}), std::nullopt);
+    EXPECT_DOUBLE_EQ(*fleetcpu::averageCPU({&a, &b}), 30.0);
+    EXPECT_EQ(fleetcpu::averageCPU({&b}), std::nullopt);
 
     FleetHeadline::State state;
     state.reporting = {&a, &b};

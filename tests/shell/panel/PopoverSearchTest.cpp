@@ -23,6 +23,7 @@
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
+#include "corvane/shell/panel/SearchCount.h"
 #include "shell/panel/PopoverFixture.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/PanelFixture.h"
@@ -48,9 +49,9 @@ TEST(SearchCharacters, KeepsLettersDigitsAndThreeMarks) {
 }
 
 TEST(SearchBarCount, MatchesWithPluralAndNoMatch) {
-    EXPECT_EQ(SearchBar::countText(0), "No match");
-    EXPECT_EQ(SearchBar::countText(1), "1 match · ↩ opens");
-    EXPECT_EQ(SearchBar::countText(3), "3 matches · ↩ opens");
+    EXPECT_EQ(searchcount::countText(0), "No match");
+    EXPECT_EQ(searchcount::countText(1), "1 match · ↩ opens");
+    EXPECT_EQ(searchcount::countText(3), "3 matches · ↩ opens");
 }
 
 TEST_F(PopoverSearchTest, TypingStartsASearchThatTheFieldExtends) {

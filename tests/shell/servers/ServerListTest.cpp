@@ -9,6 +9,7 @@
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/shell/servers/CompactServerRow.h"
+#include "corvane/shell/servers/ServerRowNames.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeServerListModel.h"
 #include "support/ui/Parts.h"
@@ -53,7 +54,7 @@ ProjectSection* listSection(const ServerList& list, const QUuid& project) {
 }
 
 RowButton* sectionRow(const ProjectSection& section, std::int64_t server) {
-    return shownNamed<RowButton>(section, ProjectSection::rowName(server));
+    return shownNamed<RowButton>(section, serverrownames::rowName(server));
 }
 
 std::vector<std::int64_t> ids(const SectionPlan& section) {

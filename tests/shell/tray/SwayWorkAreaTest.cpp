@@ -2,6 +2,7 @@
 // local socket the way sway does.
 
 #include "corvane/shell/tray/SwayWorkArea.h"
+#include "corvane/shell/tray/SwayWorkspaces.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -51,7 +52,7 @@ TEST(SwayWorkAreaTest, TheVisibleWorkspacesAreTheWorkAreas) {
         {"a workspace without a size", R"([{"visible": true, "rect": {"x": 0, "y": 0}}])", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SwayWorkArea::parseWorkspaces(c.json), c.areas) << c.name;
+        EXPECT_EQ(swayworkspaces::parseWorkspaces(c.json), c.areas) << c.name;
     }
 }
 
