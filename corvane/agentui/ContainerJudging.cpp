@@ -91,6 +91,16 @@ QString capitalizedWords(const QString& text) {
     return result;
 }
 
+ThemeColor healthColor(const QString& health) {
+    if (health == QLatin1String("healthy")) {
+        return ThemeColor::green;
+    }
+    if (health == QLatin1String("unhealthy")) {
+        return ThemeColor::red;
+    }
+    return ThemeColor::orange;
+}
+
 }  // namespace containerjudging
 
 }  // namespace corvane

@@ -48,6 +48,8 @@ std::optional<MemoryShare> memoryShare(const fernhold::Docker::Container& contai
 QString shortImage(const QString& image);
 /// Each word with its first letter upper-case and the rest lower-case.
 QString capitalizedWords(const QString& text);
+/// The colour role of a health text: green for "healthy", red for "unhealthy", else orange.
+ThemeColor healthColor(const QString& health);
 
 }  // namespace containerjudging
 

@@ -14,16 +14,6 @@ HealthBadge::HealthBadge(const QString& health, QWidget* parent) : QWidget(paren
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-ThemeColor HealthBadge::colorOf(const QString& health) {
-    if (health == QLatin1String("healthy")) {
-        return ThemeColor::green;
-    }
-    if (health == QLatin1String("unhealthy")) {
-        return ThemeColor::red;
-    }
-    return ThemeColor::orange;
-}
-
 void HealthBadge::setHealth(const QString& health) {
     if (health == health_ && !health.isNull()) {
         return;
@@ -50,7 +40,7 @@ QSize HealthBadge::sizeHint() const {
 void HealthBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = Theme::color(colorOf(health_));
+    QColor color = Theme::color(containerjudging::healthColor(health_));
     QColor fill = color;
     fill.setAlphaF(0.12);
     const QRectF box = QRectF(rect());
@@ -62,9 +52,9 @@ void HealthBadge::paintEvent(QPaintEvent*) {
     const QPalette& palette = QGuiApplication::palette();
     const QColor panel = Theme::surfaceOf(palette, ThemeColor::panel);
     const QColor card = Theme::surfaceOf(palette, ThemeColor::card);
-    painter.setPen(
-        Theme::statusText(colorOf(health_), {Theme::over(fill, panel), Theme::over(fill, card),
-                                             Theme::over(fill, Theme::over(Theme::card(), card))}));
+    painter.setPen(Theme::statusText(containerjudging::healthColor(health_),
+                                     {Theme::over(fill, panel), Theme::over(fill, card),
+                                      Theme::over(fill, Theme::over(Theme::card(), card))}));
     painter.setFont(badgeFont());
     painter.drawText(box.adjusted(5, 1, -5, -1), Qt::AlignCenter, text());
 }

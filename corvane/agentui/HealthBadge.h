@@ -16,9 +16,6 @@ class HealthBadge : public QWidget {
 public:
     explicit HealthBadge(const QString& health = QString(), QWidget* parent = nullptr);
 
-    /// The colour role of a health text.
-    static ThemeColor colorOf(const QString& health);
-
     void setHealth(const QString& health);
     /// The shown text.
     QString text() const;

@@ -123,7 +123,7 @@ TEST(HealthBadge, ColourAndCapitalisedText) {
     };
     for (const auto& [health, color, text] : cases) {
         HealthBadge badge(QString::fromUtf8(health));
-        EXPECT_EQ(HealthBadge::colorOf(QString::fromUtf8(health)), color) << health;
+        EXPECT_EQ(containerjudging::healthColor(QString::fromUtf8(health)), color) << health;
         EXPECT_EQ(badge.text(), QString::fromUtf8(text));
         EXPECT_GT(badge.sizeHint().width(), 10);
     }

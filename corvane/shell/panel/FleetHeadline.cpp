@@ -25,7 +25,7 @@
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/WrappedLabel.h"
-#include "corvane/shell/panel/FleetCPU.h"
+#include "corvane/shell/panel/FleetCard.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "fernhold/support/Decimal.h"
 
@@ -34,51 +34,6 @@ namespace corvane {
 using fernhold::Severity;
 
 // ---- The look ----
-
-QString FleetHeadline::headline(std::size_t servers, std::size_t down, std::size_t alerts) {
-    if (down == 0 && alerts == 0) {
-        if (servers == 1) {
-            return QStringLiteral("1 server running");
-        }
-        return QStringLiteral("All %1 servers running").arg(servers);
-    }
-    QStringList parts;
-    if (down >= 1) {
-        parts << QStringLiteral("%1 not running").arg(down);
-    }
-    if (alerts >= 1) {
-        parts << Format::counted(static_cast<std::int64_t>(alerts), QStringLiteral("alert"));
-    }
-    return Format::joined(parts);
-}
-
-ThemeColor FleetHeadline::tint(bool calm, std::optional<Severity> worst) {
-    if (!worst) {
-        return calm ? ThemeColor::green : ThemeColor::orange;
-    }
-    return severityColor(*worst);
-}
-
-namespace {
-
-/// Whether an alert's subtitle starts with its project's name: unless the one project in view is
-/// the selected one and the alert's own.
-bool subtitleNamesProject(const ProjectAlert& alert, std::size_t scopeCount,
-                          const std::optional<QUuid>& selectedID) {
-    return !(scopeCount == 1 && selectedID == alert.project.id);
-}
-
-}  // namespace
-
-QString FleetHeadline::subtitle(const ProjectAlert& alert, std::size_t scopeCount,
-                                const std::optional<QUuid>& selectedID) {
-    const QString started = QStringLiteral("Started ") +
-                            Format::shortTime(Format::localDateTime(alert.alert.since).time());
-    if (!subtitleNamesProject(alert, scopeCount, selectedID)) {
-        return started;
-    }
-    return Format::joined({QString::fromStdString(alert.project.name), started});
-}
 
 FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
     Look out;
@@ -105,12 +60,12 @@ FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
         }
     }
     out.calm = down == 0 && counted == 0;
-    out.tint = tint(out.calm, worst);
+    out.tint = fleetcard::tint(out.calm, worst);
     out.glyph = out.calm ? QStringLiteral("checkmark.circle.fill")
                          : QStringLiteral("exclamationmark.circle.fill");
     out.glyphColor = out.calm ? ThemeColor::green : out.tint;
-    out.title = headline(servers, down, counted);
-    if (auto cpu = fleetcpu::averageCPU(state.reporting)) {
+    out.title = fleetcard::headline(servers, down, counted);
+    if (auto cpu = fleetcard::averageCPU(state.reporting)) {
         out.cpu = rowfacts::percent(*cpu);
     }
     out.cost = state.cost;
@@ -128,8 +83,8 @@ FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
             severityColor(alert.alert.severity),
             QString::fromStdString(alert.alert.title),
             !info,
-            subtitle(alert, state.scopeCount, state.selectedID),
-            subtitleNamesProject(alert, state.scopeCount, state.selectedID)
+            fleetcard::subtitle(alert, state.scopeCount, state.selectedID),
+            fleetcard::subtitleNamesProject(alert, state.scopeCount, state.selectedID)
                 ? QString::fromStdString(alert.project.name)
                 : QString(),
             alert.serverID() ? QStringLiteral("Open the server") : QString(),

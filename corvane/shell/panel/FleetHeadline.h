@@ -86,14 +86,6 @@ public:
         friend bool operator==(const Look&, const Look&) = default;
     };
 
-    /// "1 server running", "All 3 servers running", or the down and alert parts joined by " · ".
-    static QString headline(std::size_t servers, std::size_t down, std::size_t alerts);
-    /// The card's colour from its calm state and the worst severity of all alerts.
-    static ThemeColor tint(bool calm, std::optional<fernhold::Severity> worst);
-    /// "Started 3:04 PM", after the project's name and " · " unless the one project in view is
-    /// the selected one and the alert's own.
-    static QString subtitle(const ProjectAlert& alert, std::size_t scopeCount,
-                            const std::optional<QUuid>& selectedID);
     static Look look(const State& state, bool expanded);
 
     explicit FleetHeadline(QWidget* parent = nullptr);

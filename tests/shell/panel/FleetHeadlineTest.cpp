@@ -9,7 +9,7 @@
 
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
-#include "corvane/shell/panel/FleetCPU.h"
+#include "corvane/shell/panel/FleetCard.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "support/core/Fakes.h"
 #include "support/ui/Parts.h"
@@ -55,18 +55,18 @@ TEST(FleetHeadline, HeadlineTable) {
         {3, 1, 2, "1 not running · 2 alerts"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FleetHeadline::headline(c.servers, c.down, c.alerts), c.text)
+        EXPECT_EQ(fleetcard::headline(c.servers, c.down, c.alerts), c.text)
             << c.servers << " " << c.down << " " << c.alerts;
     }
 }
 
 TEST(FleetHeadline, TintTable) {
-    EXPECT_EQ(FleetHeadline::tint(true, std::nullopt), ThemeColor::green);
-    EXPECT_EQ(FleetHeadline::tint(true, Severity::info), ThemeColor::info);
-    EXPECT_EQ(FleetHeadline::tint(false, Severity::critical), ThemeColor::red);
-    EXPECT_EQ(FleetHeadline::tint(false, Severity::warning), ThemeColor::orange);
-    EXPECT_EQ(FleetHeadline::tint(false, Severity::info), ThemeColor::info);
-    EXPECT_EQ(FleetHeadline::tint(false, std::nullopt), ThemeColor::orange);
+    EXPECT_EQ(fleetcard::tint(true, std::nullopt), ThemeColor::green);
+    EXPECT_EQ(fleetcard::tint(true, Severity::info), ThemeColor::info);
+    EXPECT_EQ(fleetcard::tint(false, Severity::critical), ThemeColor::red);
+    EXPECT_EQ(fleetcard::tint(false, Severity::warning), ThemeColor::orange);
+    EXPECT_EQ(fleetcard::tint(false, Severity::info), ThemeColor::info);
+    EXPECT_EQ(fleetcard::tint(false, std::nullopt), ThemeColor::orange);
 }
 
 TEST(FleetHeadline, SummaryTable) {
@@ -175,8 +175,8 @@ TEST(FleetHeadline, AverageCPUUsesServersWithMetricsOnly) {
     a.metrics[3] = cpuMetrics({20});      // a stopped server with a point counts
     ProjectData b = loadedData({makeServer(4, "c")});
     b.metrics[4] = cpuMetrics({});  // no points: not counted
-    EXPECT_DOUBLE_EQ(*fleetcpu::averageCPU({&a, &b}), 30.0);
-    EXPECT_EQ(fleetcpu::averageCPU({&b}), std::nullopt);
+    EXPECT_DOUBLE_EQ(*fleetcard::averageCPU({&a, &b}), 30.0);
+    EXPECT_EQ(fleetcard::averageCPU({&b}), std::nullopt);
 
     FleetHeadline::State state;
     state.reporting = {&a, &b};
@@ -191,10 +191,10 @@ TEST(FleetHeadline, SubtitleNamesTheProjectUnlessItIsTheOneSelected) {
     const ProjectAlert alert{shop, firing("cpu:1", Severity::warning, "CPU", 0)};
     const QString started =
         "Started " + Format::shortTime(Format::localDateTime(testing::at(0)).time());
-    EXPECT_EQ(FleetHeadline::subtitle(alert, 1, shop.id), started);
-    EXPECT_EQ(FleetHeadline::subtitle(alert, 1, other.id), "Shop · " + started);
-    EXPECT_EQ(FleetHeadline::subtitle(alert, 2, shop.id), "Shop · " + started);
-    EXPECT_EQ(FleetHeadline::subtitle(alert, 1, std::nullopt), "Shop · " + started);
+    EXPECT_EQ(fleetcard::subtitle(alert, 1, shop.id), started);
+    EXPECT_EQ(fleetcard::subtitle(alert, 1, other.id), "Shop · " + started);
+    EXPECT_EQ(fleetcard::subtitle(alert, 2, shop.id), "Shop · " + started);
+    EXPECT_EQ(fleetcard::subtitle(alert, 1, std::nullopt), "Shop · " + started);
     EXPECT_TRUE(started.endsWith("M"));  // en_US short time
 }
 
@@ -368,7 +368,7 @@ TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
     card.bind(model);
     card.show();
     EXPECT_TRUE(part(card, "headlineCard")->isVisibleTo(&card));
-    EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), FleetHeadline::headline(2, 0, 1));
+    EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), fleetcard::headline(2, 0, 1));
     EXPECT_TRUE(part(card, "costFigure")->isVisibleTo(&card));
     EXPECT_EQ(part<RollingLabel>(card, "costValue")->value(),
               Format::currency(fernhold::Decimal(12), "EUR", 0));
@@ -392,7 +392,7 @@ TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
     Q_EMIT model.changed();
     EXPECT_TRUE(testing::spinUntil([&] { return alertRows(card).empty(); }));
     EXPECT_FALSE(part(card, "costFigure")->isVisibleTo(&card));
-    EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), FleetHeadline::headline(2, 0, 0));
+    EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), fleetcard::headline(2, 0, 0));
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "corvane/core/ProjectAlert.h"
+#include "corvane/core/ProjectData.h"
+#include "corvane/kit/Theme.h"
+#include "fernhold/engine/Severity.h"
+
+namespace corvane {
+
+/// The fleet card's texts, colour and CPU figure, from the projects in view and their alerts.
+namespace fleetcard {
+
+/// "1 server running", "All 3 servers running", or the down and alert parts joined by " · ".
+QString headline(std::size_t servers, std::size_t down, std::size_t alerts);
+/// The card's colour from its calm state and the worst severity of all alerts.
+ThemeColor tint(bool calm, std::optional<fernhold::Severity> worst);
+/// Whether an alert's subtitle starts with its project's name: unless the one project in view is
+/// the selected one and the alert's own.
+bool subtitleNamesProject(const ProjectAlert& alert, std::size_t scopeCount,
+                          const std::optional<QUuid>& selectedID);
+/// "Started 3:04 PM", after the project's name and " · " unless the one project in view is the
+/// selected one and the alert's own.
+QString subtitle(const ProjectAlert& alert, std::size_t scopeCount,
+                 const std::optional<QUuid>& selectedID);
+/// The mean of the newest CPU value of every server with metrics; none without any.
+std::optional<double> averageCPU(const std::vector<const ProjectData*>& reporting);
+
+}  // namespace fleetcard
+
+}  // namespace corvane
