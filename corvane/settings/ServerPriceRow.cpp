@@ -12,6 +12,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
 #include "corvane/settings/DecimalField.h"
+#include "corvane/settings/ListPrices.h"
 #include "fernhold/models/Price.h"
 
 namespace corvane {
@@ -150,7 +151,7 @@ ServerPriceRow::ServerPriceRow(const Project& project, const fernhold::Server& s
     field_->setFixedWidth(fieldWidth);
     field_->setAlignment(Qt::AlignRight);
     field_->setAccessibleName(QStringLiteral("Monthly price"));
-    field_->setPlaceholderText(listPrice(server_));
+    field_->setPlaceholderText(listprices::listPrice(server_));
 
     connect(field_, &DecimalField::valueEdited, this, &ServerPriceRow::store);
     connect(clear_, &QAbstractButton::clicked, this, [this] {
@@ -162,23 +163,13 @@ ServerPriceRow::ServerPriceRow(const Project& project, const fernhold::Server& s
     refresh();
 }
 
-QString ServerPriceRow::listPrice(const fernhold::Server& server) {
-    // The prices the server's own type carries, never the provider's price list: they are there
-    // with every read of the server.
-    const auto entry = fernhold::price(server.serverType.prices, server.location.name);
-    if (!entry) {
-        return QStringLiteral("List price");
-    }
-    return DecimalField::format(entry->priceMonthly.net, 2);
-}
-
 void ServerPriceRow::setServer(const fernhold::Server& server) {
     const QString name = QString::fromStdString(server.name);
     if (name_->text() != name) {
         name_->setText(name);
     }
     server_ = server;
-    const QString placeholder = listPrice(server_);
+    const QString placeholder = listprices::listPrice(server_);
     if (field_->placeholderText() != placeholder) {
         field_->setPlaceholderText(placeholder);
     }

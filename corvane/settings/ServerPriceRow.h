@@ -57,11 +57,6 @@ public:
     ServerPriceRow(const Project& project, const fernhold::Server& server, SettingsStore& settings,
                    QWidget* parent = nullptr);
 
-    /// The placeholder of the price field: the net monthly list price that the server's own type
-    /// carries for its location, with two fraction digits in the default locale; "List price"
-    /// when the type lists no price there.
-    static QString listPrice(const fernhold::Server& server);
-
     /// A newer read of the server: its name and list price.
     void setServer(const fernhold::Server& server);
     /// Shows the stored price again (the settings changed).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/settings/DecimalField.h"
+#include "corvane/settings/ListPrices.h"
 #include "settings/ProjectFormCases.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
@@ -44,11 +45,11 @@ protected:
 TEST_F(ServerPriceRowTest, ListPriceIsTheNetMonthlyPriceOfTheServersOwnTypeHere) {
     {
         ProjectFormLocale locale(projectFormUS());
-        EXPECT_EQ(ServerPriceRow::listPrice(projectFormServer(7, "web")), QStringLiteral("4.50"));
-        EXPECT_EQ(ServerPriceRow::listPrice(projectFormServer(7, "web", "1234.5", "1469.06")),
+        EXPECT_EQ(listprices::listPrice(projectFormServer(7, "web")), QStringLiteral("4.50"));
+        EXPECT_EQ(listprices::listPrice(projectFormServer(7, "web", "1234.5", "1469.06")),
                   QStringLiteral("1,234.50"));
         // No entry for the server's location: not the other location's price.
-        EXPECT_EQ(ServerPriceRow::listPrice(projectFormServer(7, "web", "")),
+        EXPECT_EQ(listprices::listPrice(projectFormServer(7, "web", "")),
                   QStringLiteral("List price"));
         // Gross prices in the settings change nothing.
         settings.modify([](AppSettings& s) { s.priceKind = fernhold::PriceKind::gross; });
@@ -56,7 +57,7 @@ TEST_F(ServerPriceRowTest, ListPriceIsTheNetMonthlyPriceOfTheServersOwnTypeHere)
         EXPECT_EQ(findPart<DecimalField>(row, "field")->placeholderText(), QStringLiteral("4.50"));
     }
     ProjectFormLocale locale(projectFormGerman());
-    EXPECT_EQ(ServerPriceRow::listPrice(projectFormServer(7, "web")), QStringLiteral("4,50"));
+    EXPECT_EQ(listprices::listPrice(projectFormServer(7, "web")), QStringLiteral("4,50"));
 }
 
 TEST_F(ServerPriceRowTest, TypedPricesAreStoredAboveZeroOnlyInEitherLocale) {
@@ -106,7 +107,7 @@ TEST_F(ServerPriceRowTest, TypedPricesAreStoredAboveZeroOnlyInEitherLocale) {
         EXPECT_EQ(findPart<DecimalField>(*line, "field")->text(),
                   has ? DecimalField::format(*stored()) : QString());
         EXPECT_EQ(findPart<DecimalField>(*line, "field")->placeholderText(),
-                  ServerPriceRow::listPrice(projectFormServer(7, "web")));
+                  listprices::listPrice(projectFormServer(7, "web")));
         EXPECT_EQ(findPart<QAbstractButton>(*line, "clearButton")->isEnabled(), has);
         EXPECT_EQ(findPart<QAbstractButton>(*line, "clearButton")->isHidden(), !has);
     }

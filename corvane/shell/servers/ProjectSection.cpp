@@ -13,6 +13,7 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/shell/servers/CompactServerRow.h"
+#include "corvane/shell/servers/ProjectSummary.h"
 #include "corvane/shell/servers/ServerRowNames.h"
 
 namespace corvane {
@@ -21,44 +22,16 @@ using namespace rowpaint;
 
 // ---- ProjectHeader ----
 
-QString ProjectHeader::summary(bool hasPoller, const ProjectData* data,
-                               const std::vector<fernhold::FiringAlert>& visibleAlerts) {
-    if (!hasPoller || data == nullptr || !data->lastUpdated) {
-        return {};
-    }
-    if (!visibleAlerts.empty()) {
-        return Format::counted(static_cast<std::int64_t>(visibleAlerts.size()),
-                               QStringLiteral("alert"));
-    }
-    const auto down = std::count_if(data->servers.begin(), data->servers.end(), [](const auto& s) {
-        return s.status != fernhold::ServerStatus::running;
-    });
-    QString out =
-        Format::counted(static_cast<std::int64_t>(data->servers.size()), QStringLiteral("server"));
-    if (down > 0) {
-        out = Format::joined({out, QStringLiteral("%1 not running").arg(down)});
-    }
-    return out;
-}
-
-ThemeColor ProjectHeader::summaryColor(bool hasPoller,
-                                       const std::vector<fernhold::FiringAlert>& visibleAlerts) {
-    if (!hasPoller || visibleAlerts.empty()) {
-        return ThemeColor::secondary;
-    }
-    auto worst =
-        std::max_element(visibleAlerts.begin(), visibleAlerts.end(),
-                         [](const auto& a, const auto& b) { return a.severity < b.severity; });
-    return severityColor(worst->severity);
-}
-
 ProjectHeader::Look ProjectHeader::look(const Project& project, bool hasPoller,
                                         const ProjectData* data,
                                         const std::vector<fernhold::FiringAlert>& visibleAlerts,
                                         bool collapsed) {
-    return Look{QString::fromStdString(project.icon),   project.color,
-                QString::fromStdString(project.name),   summary(hasPoller, data, visibleAlerts),
-                summaryColor(hasPoller, visibleAlerts), collapsed};
+    return Look{QString::fromStdString(project.icon),
+                project.color,
+                QString::fromStdString(project.name),
+                projectsummary::summary(hasPoller, data, visibleAlerts),
+                projectsummary::summaryColor(hasPoller, visibleAlerts),
+                collapsed};
 }
 
 namespace {

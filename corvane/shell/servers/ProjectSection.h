@@ -41,13 +41,6 @@ public:
         friend bool operator==(const Look&, const Look&) = default;
     };
 
-    /// Empty without a poller or before its first completed poll; "n alert(s)" while alerts are
-    /// visible; else "n server(s)", with " · m not running" when some are not running.
-    static QString summary(bool hasPoller, const ProjectData* data,
-                           const std::vector<fernhold::FiringAlert>& visibleAlerts);
-    /// Secondary without a poller or without alerts, else the colour of the worst alert.
-    static ThemeColor summaryColor(bool hasPoller,
-                                   const std::vector<fernhold::FiringAlert>& visibleAlerts);
     static Look look(const Project& project, bool hasPoller, const ProjectData* data,
                      const std::vector<fernhold::FiringAlert>& visibleAlerts, bool collapsed);
 

@@ -68,16 +68,6 @@ public:
 
     /// The sections to show, in order; a section left out by the search is not in the plan.
     static std::vector<SectionPlan> plan(const State& state);
-    /// The alert the list gives a server: the first alert whose id ends with ":" and its number.
-    static const fernhold::FiringAlert* alertFor(std::int64_t server,
-                                                 const std::vector<fernhold::FiringAlert>& alerts);
-    /// The sort key: 0 with a critical alert, 1 with a warning, else 3 running and 2 otherwise.
-    static int rank(const fernhold::Server& server,
-                    const std::vector<fernhold::FiringAlert>& alerts);
-    /// The servers in list order: by rank, then by lower-case name, else as given.
-    static std::vector<const fernhold::Server*> sorted(
-        const std::vector<fernhold::Server>& servers,
-        const std::vector<fernhold::FiringAlert>& alerts);
 
     explicit ServerList(QWidget* parent = nullptr);
     ~ServerList() override;

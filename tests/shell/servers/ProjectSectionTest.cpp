@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corvane/kit/ListPlaceholders.h"
+#include "corvane/shell/servers/ProjectSummary.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
@@ -63,8 +64,8 @@ TEST(ProjectHeader, SummaryAndColourTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ProjectHeader::summary(c.hasPoller, c.data, c.alerts), c.summary);
-        EXPECT_EQ(ProjectHeader::summaryColor(c.hasPoller, c.alerts), c.color);
+        EXPECT_EQ(projectsummary::summary(c.hasPoller, c.data, c.alerts), c.summary);
+        EXPECT_EQ(projectsummary::summaryColor(c.hasPoller, c.alerts), c.color);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/shell/servers/CompactServerRow.h"
+#include "corvane/shell/servers/ServerOrder.h"
 #include "corvane/shell/servers/ServerRowNames.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeServerListModel.h"
@@ -84,20 +85,20 @@ TEST(ServerList, SortsByAlertThenStateThenName) {
         firing("rebootRequired:8", Severity::info),
     };
     std::vector<std::int64_t> order;
-    for (const auto* server : ServerList::sorted(servers, alerts)) {
+    for (const auto* server : serverorder::sorted(servers, alerts)) {
         order.push_back(server->id);
     }
     // Critical, warning, not running by name, running by name; info never lifts a server.
     EXPECT_EQ(order, (std::vector<std::int64_t>{5, 6, 7, 4, 3, 2, 1, 8}));
-    EXPECT_EQ(ServerList::rank(servers[7], alerts), 3);
-    EXPECT_EQ(ServerList::rank(servers[3], alerts), 2);
+    EXPECT_EQ(serverorder::rank(servers[7], alerts), 3);
+    EXPECT_EQ(serverorder::rank(servers[3], alerts), 2);
 }
 
 TEST(ServerList, NamesEqualButForCaseKeepThePollersOrder) {
     const std::vector<fernhold::Server> servers = {makeServer(1, "Web"), makeServer(2, "web"),
                                                    makeServer(3, "WEB")};
     std::vector<std::int64_t> order;
-    for (const auto* server : ServerList::sorted(servers, {})) {
+    for (const auto* server : serverorder::sorted(servers, {})) {
         order.push_back(server->id);
     }
     EXPECT_EQ(order, (std::vector<std::int64_t>{1, 2, 3}));
@@ -110,11 +111,11 @@ TEST(ServerList, AnAlertBelongsToTheServerItsIdEndsWith) {
         firing("disk:12", Severity::warning),
         firing("memory:12", Severity::critical),
     };
-    const auto* alert = ServerList::alertFor(12, alerts);
+    const auto* alert = serverorder::alertFor(12, alerts);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->id, "disk:12");  // the first one, in the poller's order
-    EXPECT_EQ(ServerList::alertFor(1, alerts), nullptr);
-    EXPECT_EQ(ServerList::rank(makeServer(12, "a"), alerts), 0);
+    EXPECT_EQ(serverorder::alertFor(1, alerts), nullptr);
+    EXPECT_EQ(serverorder::rank(makeServer(12, "a"), alerts), 0);
 }
 
 // ---- Plans ----
