@@ -11,6 +11,7 @@
 
 #include "corvane/core/Outcome.h"
 #include "corvane/core/ThenOn.h"
+#include "corvane/detail/PowerTexts.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/Card.h"
@@ -21,17 +22,8 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
-#include "fernhold/client/HetznerError.h"
 
 namespace corvane {
-
-namespace {
-
-QString powerBoxText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 PowerBox::PowerBox(ServerPageState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("powerBox"));
@@ -105,33 +97,6 @@ PowerBox::PowerBox(ServerPageState& state, QWidget* parent) : QWidget(parent), s
     refresh();
 }
 
-QString PowerBox::message(fernhold::PowerAction action, const std::exception_ptr& error) {
-    const QString title = powerBoxText(fernhold::title(action));
-    if (!error) {
-        return title + QStringLiteral(" sent. The status updates in a few seconds.");
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const fernhold::HetznerError& refused) {
-        if (refused.kind() == fernhold::HetznerError::Kind::api) {
-            return QStringLiteral("Hetzner refused: ") +
-                   QString::fromStdString(refused.code().value_or(std::string())) +
-                   QLatin1Char('.');
-        }
-        return QStringLiteral("Could not send ") + title.toLower() + QLatin1Char('.');
-    } catch (...) {
-        return QStringLiteral("Could not reach Hetzner.");
-    }
-}
-
-QString PowerBox::transitionText(fernhold::ServerStatus status) {
-    QString raw = powerBoxText(fernhold::rawValue(status));
-    if (!raw.isEmpty()) {
-        raw[0] = raw[0].toUpper();
-    }
-    return raw + QChar(0x2026);
-}
-
 void PowerBox::run(fernhold::PowerAction action) {
     state_.setPowering(true);
     QPointer<ServerPageState> state(&state_);
@@ -140,7 +105,7 @@ void PowerBox::run(fernhold::PowerAction action) {
                if (!state) {
                    return;
                }
-               state->setPowerMessage(message(action, outcome.error()));
+               state->setPowerMessage(powertexts::message(action, outcome.error()));
                state->setPowering(false);
                state->setConfirming(std::nullopt);
            });
@@ -158,10 +123,10 @@ void PowerBox::refresh() {
     const std::optional<fernhold::PowerAction>& confirming = state_.confirming();
     asking_->setVisible(confirming.has_value());
     if (confirming) {
-        const QString title = powerBoxText(fernhold::title(*confirming));
+        const QString title = powertexts::title(*confirming);
         question_->setText(title + QLatin1Char(' ') + QString::fromStdString(state_.server().name) +
                            QLatin1Char('?'));
-        detail_->setText(powerBoxText(fernhold::detail(*confirming)));
+        detail_->setText(powertexts::detail(*confirming));
         confirm_->setText(title);
         static_cast<ProminentButton*>(confirm_)->setDestructive(
             fernhold::isDestructive(*confirming));
@@ -172,7 +137,7 @@ void PowerBox::refresh() {
     const bool transitional = fernhold::available(status).empty();
     transitionRow_->setVisible(!confirming && transitional);
     if (transitional) {
-        transition_->setText(transitionText(status));
+        transition_->setText(powertexts::transitionText(status));
     }
     message_->setVisible(state_.powerMessage().has_value());
     message_->setText(state_.powerMessage().value_or(QString()));

@@ -28,11 +28,6 @@ class PowerBox final : public QWidget {
 public:
     explicit PowerBox(ServerPageState& state, QWidget* parent = nullptr);
 
-    /// The outcome text of a request: "Reboot sent. The status updates in a few seconds." for a
-    /// success (no error), else "Hetzner refused: <code>." for a refusal of the API, "Could not
-    /// send reboot." for any other provider error, "Could not reach Hetzner." for the rest.
-    static QString message(fernhold::PowerAction action, const std::exception_ptr& error);
-
     /// Sends the action and leaves its outcome in the page's state.
     void run(fernhold::PowerAction action);
     /// Escape: closes the question when one is up, and says whether it did.
@@ -42,8 +37,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    /// "Starting…": the status's raw value with a capital first letter and an ellipsis.
-    static QString transitionText(fernhold::ServerStatus status);
     void refresh();
 
     ServerPageState& state_;

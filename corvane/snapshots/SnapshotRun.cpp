@@ -188,7 +188,7 @@ void SnapshotRun::startAppearance(std::size_t index) {
     if (target_) {
         targetState = host_.agentState(target_->project, target_->server.id);
     }
-    pages_ = pageList(target_, targetState, host_.servers());
+    pages_ = snapshotchoices::pageList(target_, targetState, host_.servers());
     captureAlternate();
 }
 
@@ -256,43 +256,6 @@ void SnapshotRun::finish() {
     (void)folder_.write(QString::fromLatin1(framesFile),
                         frameLines_.join(QLatin1Char('\n')).toUtf8());
     host_.quit(0);
-}
-
-std::vector<SnapshotPage> SnapshotRun::pageList(const std::optional<SnapshotServer>& target,
-                                                const std::optional<AgentState>& targetState,
-                                                const std::vector<SnapshotServer>& servers) {
-    std::vector<SnapshotPage> pages = {
-        {QStringLiteral("servers"), serversRoute()},
-        {QStringLiteral("costs"), PanelRoute{PanelRoute::Costs{}}},
-        {QStringLiteral("onboarding"), PanelRoute{PanelRoute::AddProject{}}},
-    };
-    if (target) {
-        const QUuid project = target->project;
-        const std::int64_t server = target->server.id;
-        pages.push_back({QStringLiteral("server"),
-                         PanelRoute{PanelRoute::Server{project, server, MetricRange::hour}}});
-        pages.push_back({QStringLiteral("agent"), PanelRoute{PanelRoute::Agent{project, server}}});
-        pages.push_back({QStringLiteral("server-details"),
-                         PanelRoute{PanelRoute::ServerTab{project, server, ServerTab::details}}});
-        if (targetState && targetState->snapshot && targetState->snapshot->docker) {
-            pages.push_back(
-                {QStringLiteral("server-docker"),
-                 PanelRoute{PanelRoute::ServerTab{project, server, ServerTab::docker}}});
-            if (const std::optional<QString> name =
-                    snapshotchoices::chosenContainer(*targetState->snapshot->docker)) {
-                pages.push_back({QStringLiteral("container"),
-                                 PanelRoute{PanelRoute::Container{project, server, *name}}});
-            }
-        }
-        pages.push_back({QStringLiteral("back"), serversRoute()});
-    }
-    if (const std::optional<SnapshotServer> newest = snapshotchoices::newestServer(servers)) {
-        pages.push_back({QStringLiteral("newest-7d"),
-                         PanelRoute{PanelRoute::Server{newest->project, newest->server.id,
-                                                       MetricRange::week}}});
-        pages.push_back({QStringLiteral("back2"), serversRoute()});
-    }
-    return pages;
 }
 
 std::vector<SnapshotSettingsPage> SnapshotRun::settingsPageList(

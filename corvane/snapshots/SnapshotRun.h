@@ -32,14 +32,6 @@ namespace corvane {
 class AppActions;
 class SettingsStore;
 
-/// One panel page of a screenshot run: its name in file names and frame lines, and its route.
-struct SnapshotPage {
-    QString name;
-    PanelRoute route;
-
-    friend bool operator==(const SnapshotPage&, const SnapshotPage&) = default;
-};
-
 /// One settings page of a screenshot run.
 struct SnapshotSettingsPage {
     QString name;
@@ -136,13 +128,6 @@ public:
 
     /// Starts the run; it goes on from the event loop and ends with `SnapshotHost::quit(0)`.
     void start();
-
-    /// The panel pages of one appearance in their order: the list, costs and onboarding always;
-    /// the target's pages when there is one (its Docker tab and a container only as its agent
-    /// state reports them); the newest server's week when there are servers.
-    static std::vector<SnapshotPage> pageList(const std::optional<SnapshotServer>& target,
-                                              const std::optional<AgentState>& targetState,
-                                              const std::vector<SnapshotServer>& servers);
 
     /// The frame lines recorded so far.
     const QStringList& frameLines() const { return frameLines_; }

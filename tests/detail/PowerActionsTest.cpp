@@ -16,6 +16,7 @@
 #include "core/MonitorFixture.h"
 #include "corvane/detail/PowerBox.h"
 #include "corvane/detail/PowerMenu.h"
+#include "corvane/detail/PowerTexts.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/AppActions.h"
@@ -199,9 +200,10 @@ TEST_F(PowerActionsTest, TheOutcomeSaysWhatHappened) {
         EXPECT_FALSE(part<QLabel>(box(), "powerMessage")->isVisible());
     }
     // Without a poller the monitor answers "invalid response": a provider error.
-    EXPECT_EQ(PowerBox::message(PowerAction::powerOff,
-                                std::make_exception_ptr(fernhold::HetznerError::invalidResponse())),
-              "Could not send power off.");
+    EXPECT_EQ(
+        powertexts::message(PowerAction::powerOff,
+                            std::make_exception_ptr(fernhold::HetznerError::invalidResponse())),
+        "Could not send power off.");
 }
 
 TEST_F(PowerActionsTest, CancelWhileSendingStillGetsTheMessage) {

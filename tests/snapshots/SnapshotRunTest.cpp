@@ -264,13 +264,13 @@ TEST_F(SnapshotRunTest, CapturesReadoutsAndEveryPageInLightThenDarkAndRestoresTh
     QStringList lines;
     for (const char* appearance : {"light", "dark"}) {
         for (const QString& page : pages) {
-            lines.append(
-                page + QLatin1Char('-') + QLatin1String(appearance) +
-                QStringLiteral(": panel (0.0, 0.0, 390.0, 300.0) ") +
-                runRouteText(SnapshotRun::pageList(host.serverList.front(),
-                                                   host.states[{runProject, 1}], host.serverList)
-                                 .at(static_cast<std::size_t>(pages.indexOf(page)))
-                                 .route));
+            lines.append(page + QLatin1Char('-') + QLatin1String(appearance) +
+                         QStringLiteral(": panel (0.0, 0.0, 390.0, 300.0) ") +
+                         runRouteText(snapshotchoices::pageList(host.serverList.front(),
+                                                                host.states[{runProject, 1}],
+                                                                host.serverList)
+                                          .at(static_cast<std::size_t>(pages.indexOf(page)))
+                                          .route));
         }
     }
     EXPECT_EQ(frames(), lines.join(QLatin1Char('\n')).toUtf8());
@@ -429,7 +429,7 @@ TEST(SnapshotPageListTest, ChoosesPagesByTargetSnapshotDockerAndContainers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList names;
-        for (const SnapshotPage& page : SnapshotRun::pageList(
+        for (const SnapshotPage& page : snapshotchoices::pageList(
                  c.target ? std::optional(target) : std::nullopt, c.state, c.servers)) {
             names.append(page.name);
         }
@@ -470,7 +470,7 @@ TEST(SnapshotPageListTest, ChoosesTheContainerWithPortsAndTheEarliestOfTheNewest
     EXPECT_EQ(newest->server.id, 2);
     EXPECT_EQ(newest->project, runOther);
     EXPECT_FALSE(snapshotchoices::newestServer({}));
-    const auto pages = SnapshotRun::pageList(std::nullopt, std::nullopt, servers);
+    const auto pages = snapshotchoices::pageList(std::nullopt, std::nullopt, servers);
     EXPECT_EQ(pages.at(3).route, (PanelRoute{PanelRoute::Server{runOther, 2, MetricRange::week}}));
 }
 
