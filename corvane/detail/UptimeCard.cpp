@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/detail/UptimeTexts.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
@@ -99,7 +100,7 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
         0, static_cast<int>(std::lround(std::max(0.0, titleBaseline - switchBaseline))), 0, 0);
     buttons->setSpacing(2);
     for (Span span : allSpans) {
-        auto* button = new UptimeSpanButton(rawValue(span), toggle);
+        auto* button = new UptimeSpanButton(uptimetexts::rawValue(span), toggle);
         button->setChecked(span == span_);
         connect(button, &QAbstractButton::clicked, this, [this, span] { setSpan(span); });
         buttons->addWidget(button, 0, Qt::AlignVCenter);
@@ -177,7 +178,7 @@ void UptimeCard::refresh() {
     const UptimeStrip::States shown = states(entries_);
     strip_->setSpacing(barGap(span_));
     strip_->setStates(shown);
-    percent_->setValue(percent(shown).value_or(QStringLiteral("-")));
+    percent_->setValue(uptimetexts::percent(shown).value_or(QStringLiteral("-")));
     updateLines();
 }
 
@@ -200,14 +201,15 @@ std::optional<int> UptimeCard::hovered() const {
 void UptimeCard::updateLines() {
     const std::optional<int> index = strip_->hovered();
     if (index && *index < static_cast<int>(entries_.size())) {
-        hoverLine_->setText(label(span_, *index, evaluatedAt_) + QStringLiteral(" · ") +
-                            describe(entries_[static_cast<std::size_t>(*index)]));
+        hoverLine_->setText(uptimetexts::label(span_, *index, evaluatedAt_) +
+                            QStringLiteral(" · ") +
+                            uptimetexts::describe(entries_[static_cast<std::size_t>(*index)]));
         idleLine_->hide();
         hoverLine_->show();
         return;
     }
-    idleText_->setText(trackedSince(timeline_));
-    const QString tip = note(states(entries_), span_, hasAgent_);
+    idleText_->setText(uptimetexts::trackedSince(timeline_));
+    const QString tip = uptimetexts::note(states(entries_), span_, hasAgent_);
     const Tip* existing = Tip::of(idleLine_);
     if (!existing || existing->text() != tip) {
         Tip::attach(idleLine_, tip);
@@ -235,22 +237,14 @@ void UptimeCard::paintEvent(QPaintEvent*) {
 
 // ---- Texts ----
 
-QString UptimeCard::rawValue(Span span) {
-    return span == Span::day ? QStringLiteral("24h") : QStringLiteral("30d");
-}
-
-int UptimeCard::bucketCount(Span span) {
-    return span == Span::day ? 24 : 30;
-}
-
 qreal UptimeCard::barGap(Span span) {
     return span == Span::day ? 2.0 : 2.5;
 }
 
 UptimeCard::Entries UptimeCard::buckets(const fernhold::UptimeTimeline& timeline, Span span,
                                         fernhold::Instant now, const fernhold::Calendar& calendar) {
-    return span == Span::day ? timeline.hourly(now, bucketCount(span))
-                             : timeline.daily(now, bucketCount(span), calendar);
+    return span == Span::day ? timeline.hourly(now, uptimetexts::bucketCount(span))
+                             : timeline.daily(now, uptimetexts::bucketCount(span), calendar);
 }
 
 UptimeStrip::States UptimeCard::states(const Entries& entries) {
@@ -260,103 +254,6 @@ UptimeStrip::States UptimeCard::states(const Entries& entries) {
         out.push_back(entry ? std::optional<UptimeState>(entry->state) : std::nullopt);
     }
     return out;
-}
-
-std::optional<QString> UptimeCard::percent(const UptimeStrip::States& states) {
-    int recorded = 0;
-    int running = 0;
-    for (const auto& state : states) {
-        if (state) {
-            ++recorded;
-            running += *state == UptimeState::up || *state == UptimeState::alert ? 1 : 0;
-        }
-    }
-    if (recorded == 0) {
-        return std::nullopt;
-    }
-    if (running == 0 || running == recorded) {
-        return running == 0 ? QStringLiteral("0%") : QStringLiteral("100%");
-    }
-    const double share = static_cast<double>(running) / recorded * 100;
-    return QString::asprintf("%.1f%%", share);
-}
-
-QString UptimeCard::label(Span span, int index, fernhold::Instant now) {
-    const QDateTime local = Format::localDateTime(now);
-    if (span == Span::day) {
-        const qint64 hours = static_cast<qint64>(index) - (bucketCount(span) - 1);
-        return Format::shortTime(local.addSecs(hours * 3600).time());
-    }
-    return Format::monthDay(
-        local.date().addDays(static_cast<qint64>(index) - (bucketCount(span) - 1)));
-}
-
-QString UptimeCard::describe(const std::optional<UptimeEntry>& entry) {
-    if (!entry) {
-        return QStringLiteral("No data");
-    }
-    QString word;
-    switch (entry->state) {
-        case UptimeState::up:
-            word = QStringLiteral("Running");
-            break;
-        case UptimeState::off:
-            word = QStringLiteral("Stopped");
-            break;
-        case UptimeState::alert:
-            word = QStringLiteral("Running with an alert");
-            break;
-        case UptimeState::down:
-            word = QStringLiteral("Down");
-            break;
-    }
-    switch (entry->source) {
-        case UptimeSource::hetzner:
-            return word + (entry->state == UptimeState::off ? QStringLiteral(" through Hetzner")
-                                                            : QStringLiteral(", per Hetzner"));
-        case UptimeSource::corvane:
-            return word + QStringLiteral(", seen by Corvane");
-        case UptimeSource::agent:
-            if (entry->minutes && entry->minutes->running < entry->minutes->expected) {
-                return word + QStringLiteral(" · ran %1 of %2 min")
-                                  .arg(entry->minutes->running)
-                                  .arg(entry->minutes->expected);
-            }
-            return word + QStringLiteral(", from the agent");
-    }
-    return word;
-}
-
-QString UptimeCard::note(const UptimeStrip::States& states, Span span, bool hasAgent) {
-    QString text;
-    const auto present = std::count_if(states.begin(), states.end(),
-                                       [](const auto& state) { return state.has_value(); });
-    const auto total = static_cast<qsizetype>(states.size());
-    if (present < total) {
-        text = QStringLiteral("%1 of %2 %3 have data. ")
-                   .arg(present)
-                   .arg(total)
-                   .arg(span == Span::day ? QStringLiteral("hours") : QStringLiteral("days"));
-    }
-    text += hasAgent ? QStringLiteral(
-                           "From the agent on the server, which records every minute the server "
-                           "runs.")
-                     : QStringLiteral(
-                           "From Hetzner's start and stop history and Corvane's own checks. A "
-                           "crash inside the server is not visible to Hetzner; the Corvane agent "
-                           "records it.");
-    text += QStringLiteral(
-        " Stops you made through Hetzner show in grey, and an orange mark means the server was "
-        "running but had an alert. Hover the bars for details.");
-    return text;
-}
-
-QString UptimeCard::trackedSince(const fernhold::UptimeTimeline& timeline) {
-    if (timeline.hours.empty()) {
-        return QStringLiteral("No history yet");
-    }
-    const fernhold::Instant first = fernhold::hourStart(timeline.hours.begin()->first);
-    return QStringLiteral("Tracked since ") + Format::monthDay(Format::localDateTime(first).date());
 }
 
 }  // namespace corvane

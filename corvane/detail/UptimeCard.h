@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "corvane/detail/UptimeStrip.h"
+#include "corvane/detail/UptimeTexts.h"
 #include "fernhold/engine/UptimeTimeline.h"
 #include "fernhold/support/Calendar.h"
 #include "fernhold/support/Instant.h"
@@ -32,7 +33,7 @@ class UptimeCard final : public QWidget {
 
 public:
     /// The period shown; its raw value is its button's title.
-    enum class Span { day, month };
+    using Span = UptimeSpan;
     static constexpr std::array<Span, 2> allSpans{Span::day, Span::month};
 
     using Entries = std::vector<std::optional<fernhold::UptimeEntry>>;
@@ -56,38 +57,18 @@ public:
     // "30d"; "uptimeStrip", "uptimePercent", "uptimeHoverLine", and "uptimeIdleLine" (its text
     // "uptimeIdleText" and the info symbol), which carries the tip.
 
-    // ---- Texts ----
-
-    /// "24h", "30d".
-    static QString rawValue(Span span);
-    static UptimeStrip::States states(const Entries& entries);
-    /// Share of recorded periods that ran (alert periods count): "100%", "95.8%", "0%"; absent
-    /// without any recorded period.
-    static std::optional<QString> percent(const UptimeStrip::States& states);
-    /// When bucket `index` was: now moved by whole hours (keeping its minutes) as a clock time,
-    /// or by whole days as month and day.
-    static QString label(Span span, int index, fernhold::Instant now);
-    /// "No data", or the state and where it was seen: "Stopped through Hetzner", "Running, per
-    /// Hetzner", "Down, seen by Corvane", "Running · ran 42 of 60 min", "Running, from the agent".
-    static QString describe(const std::optional<fernhold::UptimeEntry>& entry);
-    /// The tip of the idle line: how many buckets have data when not all, where the data comes
-    /// from, and what the colours mean.
-    static QString note(const UptimeStrip::States& states, Span span, bool hasAgent);
-    /// "No history yet", or "Tracked since " and the month and day of the timeline's first hour.
-    static QString trackedSince(const fernhold::UptimeTimeline& timeline);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    /// The state of each bucket; none for a bucket without data.
+    static UptimeStrip::States states(const Entries& entries);
     /// Shows the span; clears the hovered bar.
     void setSpan(Span span);
     /// The span's buckets ending with the period that holds `now`, oldest first.
     static Entries buckets(const fernhold::UptimeTimeline& timeline, Span span,
                            fernhold::Instant now, const fernhold::Calendar& calendar);
-    /// 24 hourly bars, 30 daily bars.
-    static int bucketCount(Span span);
     /// 2 between hourly bars, 2.5 between daily ones.
     static qreal barGap(Span span);
     void restyle();

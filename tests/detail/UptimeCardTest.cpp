@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "corvane/detail/UptimeCard.h"
+#include "corvane/detail/UptimeTexts.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Tip.h"
 #include "fernhold/engine/UptimeHistory.h"
@@ -71,7 +72,7 @@ TEST(UptimeCardTextTest, PercentCountsRunningAndAlertPeriodsOfTheRecordedOnes) {
              Case{"none recorded", cardStates(0, 24, std::nullopt), std::nullopt},
              Case{"no buckets", {}, std::nullopt},
          }) {
-        EXPECT_EQ(UptimeCard::percent(c.states), c.percent) << c.name;
+        EXPECT_EQ(uptimetexts::percent(c.states), c.percent) << c.name;
     }
 }
 
@@ -97,7 +98,7 @@ TEST(UptimeCardTextTest, DescribeNamesTheStateAndWhereItWasSeen) {
                   "Down · ran 0 of 60 min"},
              Case{UptimeEntry(UptimeState::up, UptimeSource::agent), "Running, from the agent"},
          }) {
-        EXPECT_EQ(UptimeCard::describe(c.entry), c.text);
+        EXPECT_EQ(uptimetexts::describe(c.entry), c.text);
     }
 }
 
@@ -110,11 +111,11 @@ TEST(UptimeCardTextTest, NoteSaysHowManyBucketsHaveDataOnlyWhenNotAll) {
     const QString own =
         "From Hetzner's start and stop history and Corvane's own checks. A crash inside the "
         "server is not visible to Hetzner; the Corvane agent records it.";
-    EXPECT_EQ(UptimeCard::note(cardStates(12, 12, std::nullopt), CardSpan::day, false),
+    EXPECT_EQ(uptimetexts::note(cardStates(12, 12, std::nullopt), CardSpan::day, false),
               "12 of 24 hours have data. " + own + colours);
-    EXPECT_EQ(UptimeCard::note(cardStates(24, 0, std::nullopt), CardSpan::day, true),
+    EXPECT_EQ(uptimetexts::note(cardStates(24, 0, std::nullopt), CardSpan::day, true),
               agent + colours);
-    EXPECT_EQ(UptimeCard::note(cardStates(0, 30, std::nullopt), CardSpan::month, true),
+    EXPECT_EQ(uptimetexts::note(cardStates(0, 30, std::nullopt), CardSpan::month, true),
               "0 of 30 days have data. " + agent + colours);
 }
 
@@ -131,18 +132,18 @@ TEST(UptimeCardTextTest, LabelsKeepNowsMinutesAndCountBackFromTheLastBar) {
              Case{CardSpan::month, 29, "Jan 15"},
              Case{CardSpan::month, 0, "Dec 17"},
          }) {
-        EXPECT_EQ(UptimeCard::label(c.span, c.index, cardNow), c.label)
-            << UptimeCard::rawValue(c.span).toStdString() << " " << c.index;
+        EXPECT_EQ(uptimetexts::label(c.span, c.index, cardNow), c.label)
+            << uptimetexts::rawValue(c.span).toStdString() << " " << c.index;
     }
 }
 
 TEST(UptimeCardTextTest, TrackedSinceTheTimelinesFirstHour) {
     fernhold::UptimeTimeline timeline;
-    EXPECT_EQ(UptimeCard::trackedSince(timeline), "No history yet");
+    EXPECT_EQ(uptimetexts::trackedSince(timeline), "No history yet");
     const std::int64_t hour = fernhold::hourIndex(cardNow);
     timeline.hours[hour] = UptimeEntry(UptimeState::up, UptimeSource::corvane);
     timeline.hours[hour - 24 * 20] = UptimeEntry(UptimeState::up, UptimeSource::hetzner);
-    EXPECT_EQ(UptimeCard::trackedSince(timeline), "Tracked since Dec 26");
+    EXPECT_EQ(uptimetexts::trackedSince(timeline), "Tracked since Dec 26");
 }
 
 class UptimeCardTest : public ::testing::Test {
