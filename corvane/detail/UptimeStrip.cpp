@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/detail/UptimeTexts.h"
 #include "corvane/kit/FollowAppearance.h"
 
 namespace corvane {
@@ -18,7 +19,7 @@ UptimeStrip::UptimeStrip(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(std::ceil(barHeight_)));
-    setAccessibleName(summary(states_));
+    setAccessibleName(uptimetexts::summary(states_));
     followAppearance(this, [this] { update(); });
 }
 
@@ -27,7 +28,7 @@ void UptimeStrip::setStates(States states) {
         return;
     }
     states_ = std::move(states);
-    setAccessibleName(summary(states_));
+    setAccessibleName(uptimetexts::summary(states_));
     if (states_.empty() || (hovered_ && *hovered_ >= static_cast<int>(states_.size()))) {
         setHovered(std::nullopt);
     }
@@ -78,21 +79,6 @@ std::optional<int> UptimeStrip::hoverIndex(qreal x, qreal width, int count) {
     // Clamped before the conversion, so that no position overflows the integer.
     const double index = std::clamp(std::trunc(share), 0.0, static_cast<double>(count - 1));
     return static_cast<int>(index);
-}
-
-QString UptimeStrip::summary(const States& states) {
-    int recorded = 0;
-    int up = 0;
-    for (const auto& state : states) {
-        if (state) {
-            ++recorded;
-            up += *state == UptimeState::up ? 1 : 0;
-        }
-    }
-    if (recorded == 0) {
-        return QStringLiteral("No history yet");
-    }
-    return QStringLiteral("Running in %1 of %2 recorded periods").arg(up).arg(recorded);
 }
 
 QColor UptimeStrip::fill(std::optional<UptimeState> state, Appearance appearance) {

@@ -55,9 +55,6 @@ public:
     /// The bar at x by its share of the width, so that gaps never leave it absent: below 0 the
     /// first, at or beyond the width the last; absent without bars.
     static std::optional<int> hoverIndex(qreal x, qreal width, int count);
-    /// "No history yet", or "Running in <up> of <recorded> recorded periods" (alert periods are
-    /// recorded but not counted as running). The strip's accessible name.
-    static QString summary(const States& states);
     /// The fill of a bar in that state, its opacity in the alpha.
     static QColor fill(std::optional<fernhold::UptimeState> state, Appearance appearance);
     /// The opacity a bar is drawn at while `hovered` is the hovered bar.

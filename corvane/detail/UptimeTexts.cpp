@@ -117,4 +117,19 @@ QString trackedSince(const fernhold::UptimeTimeline& timeline) {
     return QStringLiteral("Tracked since ") + Format::monthDay(Format::localDateTime(first).date());
 }
 
+QString summary(const States& states) {
+    int recorded = 0;
+    int up = 0;
+    for (const auto& state : states) {
+        if (state) {
+            ++recorded;
+            up += *state == UptimeState::up ? 1 : 0;
+        }
+    }
+    if (recorded == 0) {
+        return QStringLiteral("No history yet");
+    }
+    return QStringLiteral("Running in %1 of %2 recorded periods").arg(up).arg(recorded);
+}
+
 }  // namespace corvane::uptimetexts

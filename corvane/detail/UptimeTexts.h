@@ -13,7 +13,8 @@ namespace corvane {
 /// The period the uptime card shows; its raw value is its button's title.
 enum class UptimeSpan { day, month };
 
-/// The uptime card's periods and texts, worked out from its buckets, the timeline and the time.
+/// The uptime card's periods and texts (its strip's among them), worked out from its buckets, the
+/// timeline and the time.
 namespace uptimetexts {
 
 /// The state of each bucket, oldest first; none for a bucket without data.
@@ -35,6 +36,9 @@ QString describe(const std::optional<fernhold::UptimeEntry>& entry);
 /// The tip of the idle line: how many buckets have data when not all, where the data comes from,
 /// and what the colours mean.
 QString note(const States& states, UptimeSpan span, bool hasAgent);
+/// The strip's accessible name: "No history yet", or "Running in <up> of <recorded> recorded
+/// periods" (alert periods are recorded but not counted as running).
+QString summary(const States& states);
 /// "No history yet", or "Tracked since " and the month and day of the timeline's first hour.
 QString trackedSince(const fernhold::UptimeTimeline& timeline);
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "corvane/detail/UptimeStrip.h"
+#include "corvane/detail/UptimeTexts.h"
 #include "support/ui/AppearanceGrabs.h"
 
 namespace corvane::testing {
@@ -71,7 +72,7 @@ TEST(UptimeStripTest, SummaryCountsOnlyRunningPeriodsAmongTheRecordedOnes) {
              Case{"all off", StripStates(3, UptimeState::off),
                   "Running in 0 of 3 recorded periods"},
          }) {
-        EXPECT_EQ(UptimeStrip::summary(c.states), c.summary) << c.name;
+        EXPECT_EQ(uptimetexts::summary(c.states), c.summary) << c.name;
     }
 }
 
