@@ -91,6 +91,31 @@ QString capitalizedWords(const QString& text) {
     return result;
 }
 
+ContainerRowLook rowLook(const fernhold::Docker::Container& container, fernhold::Instant now) {
+    const ContainerStatus status = describe(container, now);
+    ContainerRowLook look;
+    look.tint = status.color;
+    look.name = QString::fromStdString(container.name);
+    if (container.health && *container.health != "healthy") {
+        look.badge = QString::fromStdString(*container.health);
+    }
+    look.subtitle = shortImage(QString::fromStdString(container.image)) +
+                    QStringLiteral(" \u00B7 ") + status.text;
+    look.subtitleColor = status.color == ThemeColor::red || status.color == ThemeColor::orange
+                             ? status.color
+                             : ThemeColor::secondary;
+    look.running = container.isRunning();
+    if (look.running) {
+        if (container.memory) {
+            look.memory = Format::memory(*container.memory);
+        }
+        if (container.cpu) {
+            look.cpu = Format::cpu(container.cpu) + QStringLiteral(" CPU");
+        }
+    }
+    return look;
+}
+
 ThemeColor healthColor(const QString& health) {
     if (health == QLatin1String("healthy")) {
         return ThemeColor::green;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The one place that judges and words a container, shared by the Docker panel's lines, its
-// grouping and the container page: its rank, its status colour and text, and its memory share.
-// Those that look at time take it as `now`.
+// grouping and the container page: its rank, its status colour and text, its memory share, what
+// its line in the panel shows, and the colour of its health. Those that look at time take it as
+// `now`.
 
 #include <QString>
 
@@ -32,6 +33,27 @@ struct MemoryShare {
     friend bool operator==(const MemoryShare&, const MemoryShare&) = default;
 };
 
+/// What one container line shows, worked out from the container and the time.
+struct ContainerRowLook {
+    /// The icon tile's tint: the status colour.
+    ThemeColor tint = ThemeColor::off;
+    QString name;
+    /// The health text for the badge; none when the health is absent or "healthy".
+    std::optional<QString> badge;
+    /// The short image name, " · " and the status text.
+    QString subtitle;
+    /// The status colour when it is red or orange, else secondary.
+    ThemeColor subtitleColor = ThemeColor::secondary;
+    /// Memory and CPU show only while the container runs.
+    bool running = false;
+    /// The memory; empty without a reading.
+    QString memory;
+    /// "1.2% CPU"; none without a reading.
+    std::optional<QString> cpu;
+
+    friend bool operator==(const ContainerRowLook&, const ContainerRowLook&) = default;
+};
+
 namespace containerjudging {
 
 /// The sort rank inside a group: 0 troubled, 1 running, 2 anything else.
@@ -48,6 +70,8 @@ std::optional<MemoryShare> memoryShare(const fernhold::Docker::Container& contai
 QString shortImage(const QString& image);
 /// Each word with its first letter upper-case and the rest lower-case.
 QString capitalizedWords(const QString& text);
+/// What a line of the Docker panel shows for the container at that time.
+ContainerRowLook rowLook(const fernhold::Docker::Container& container, fernhold::Instant now);
 /// The colour role of a health text: green for "healthy", red for "unhealthy", else orange.
 ThemeColor healthColor(const QString& health);
 

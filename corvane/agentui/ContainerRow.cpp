@@ -69,35 +69,9 @@ ContainerRow::ContainerRow(const fernhold::Docker::Container& container, fernhol
     setContainer(container, now);
 }
 
-ContainerRowLook ContainerRow::look(const fernhold::Docker::Container& container,
-                                    fernhold::Instant now) {
-    const ContainerStatus status = containerjudging::describe(container, now);
-    ContainerRowLook look;
-    look.tint = status.color;
-    look.name = QString::fromStdString(container.name);
-    if (container.health && *container.health != "healthy") {
-        look.badge = QString::fromStdString(*container.health);
-    }
-    look.subtitle = containerjudging::shortImage(QString::fromStdString(container.image)) +
-                    QStringLiteral(" \u00B7 ") + status.text;
-    look.subtitleColor = status.color == ThemeColor::red || status.color == ThemeColor::orange
-                             ? status.color
-                             : ThemeColor::secondary;
-    look.running = container.isRunning();
-    if (look.running) {
-        if (container.memory) {
-            look.memory = Format::memory(*container.memory);
-        }
-        if (container.cpu) {
-            look.cpu = Format::cpu(container.cpu) + QStringLiteral(" CPU");
-        }
-    }
-    return look;
-}
-
 void ContainerRow::setContainer(const fernhold::Docker::Container& container,
                                 fernhold::Instant now) {
-    ContainerRowLook next = look(container, now);
+    ContainerRowLook next = containerjudging::rowLook(container, now);
     if (next == look_ && !look_.name.isNull()) {
         return;
     }

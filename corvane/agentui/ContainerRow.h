@@ -15,27 +15,6 @@ namespace corvane {
 
 class HealthBadge;
 
-/// What one container line shows, worked out from the container and the time.
-struct ContainerRowLook {
-    /// The icon tile's tint: the status colour.
-    ThemeColor tint = ThemeColor::off;
-    QString name;
-    /// The health text for the badge; none when the health is absent or "healthy".
-    std::optional<QString> badge;
-    /// The short image name, " · " and the status text.
-    QString subtitle;
-    /// The status colour when it is red or orange, else secondary.
-    ThemeColor subtitleColor = ThemeColor::secondary;
-    /// Memory and CPU show only while the container runs.
-    bool running = false;
-    /// The memory; empty without a reading.
-    QString memory;
-    /// "1.2% CPU"; none without a reading.
-    std::optional<QString> cpu;
-
-    friend bool operator==(const ContainerRowLook&, const ContainerRowLook&) = default;
-};
-
 /// One container line of the Docker panel: the status-tinted tile, the name (with a health badge
 /// while the health is not good), the short image and status, memory and CPU while running, and
 /// a chevron. A divider lies over its top edge, past the tile. The line has no action of its own;
@@ -47,10 +26,6 @@ class ContainerRow final : public QWidget {
 public:
     ContainerRow(const fernhold::Docker::Container& container, fernhold::Instant now,
                  QWidget* parent = nullptr);
-
-    /// What a line shows for the container at that time.
-    static ContainerRowLook look(const fernhold::Docker::Container& container,
-                                 fernhold::Instant now);
 
     /// Shows another reading of the container (or another container); repaints only on change.
     void setContainer(const fernhold::Docker::Container& container, fernhold::Instant now);

@@ -291,7 +291,7 @@ TEST(ContainerRowTest, TextsAndColoursOfRunningUnhealthyCrashedAndStoppedContain
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ContainerRow::look(c.container, dockerNow), c.look);
+        EXPECT_EQ(containerjudging::rowLook(c.container, dockerNow), c.look);
         ContainerRow row(c.container, dockerNow);
         EXPECT_EQ(row.shown(), c.look);
         EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge") != nullptr,

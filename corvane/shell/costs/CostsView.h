@@ -11,6 +11,7 @@
 
 #include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
+#include "corvane/shell/costs/CostsPages.h"
 #include "corvane/shell/costs/CostsRow.h"
 #include "corvane/shell/costs/CostsSource.h"
 #include "corvane/shell/costs/CostsSummary.h"
@@ -31,27 +32,6 @@ class CostsPlaceholder;
 class EmptyLine;
 class CostsIdleNote;
 class SectionCaption;
-
-/// The body of a page with figures: totals, rows, and how the list is captioned.
-struct CostsContent {
-    CostsSummary summary;
-    std::vector<CostsRow> rows;
-    /// "By resource" or "By project".
-    QString title;
-    /// Shown under the caption when there is no row.
-    QString empty;
-    /// Whether the header may offer "Set a budget" when there is no budget.
-    bool canSetBudget = false;
-};
-
-/// The page to show: optionally the bar back to all projects over a drilled-down project, then
-/// either the figures or, while a report is missing, the loading placeholder.
-struct CostsPageState {
-    /// The drilled-down project, named in the back bar.
-    std::optional<Project> drilledInto;
-    /// Absent while the reports the page needs are not there.
-    std::optional<CostsContent> content;
-};
 
 /// The costs tab of the panel: what this month has cost so far, what the month will cost, how
 /// that compares with the budget, by project or by resource, with the idle resources that still
@@ -80,12 +60,6 @@ public:
     /// What the page shows now.
     const CostsPageState& state() const { return state_; }
 
-    /// The page choice: a drill-down (focus on an existing project while two or more are in
-    /// view), the all-projects page, the page of the one project in view, or the placeholder.
-    static CostsPageState compose(const CostsSource& source, const std::optional<QUuid>& focus);
-    /// The all-projects body; absent while any project lacks a report.
-    static std::optional<CostsContent> allProjects(const CostsSource& source);
-
 Q_SIGNALS:
     void focusedProjectChanged(std::optional<QUuid> project);
     /// "Set a budget" was pressed.
@@ -100,9 +74,6 @@ private:
     /// The share bar of each row: its amount over the largest, limited to 0...1; all zero when
     /// the largest is not above zero.
     static std::vector<double> shares(const std::vector<CostsRow>& rows);
-    /// One project's page body; absent without its report or its data.
-    static std::optional<CostsContent> projectCosts(const CostsSource& source,
-                                                    const Project& project);
     void recompose();
     void showContent(const CostsContent& content);
     void updateRows(const CostsContent& content);

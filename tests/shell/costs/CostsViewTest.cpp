@@ -23,6 +23,7 @@
 #include "corvane/shell/costs/CostsHeader.h"
 #include "corvane/shell/costs/CostsIdleNote.h"
 #include "corvane/shell/costs/CostsModel.h"
+#include "corvane/shell/costs/CostsPages.h"
 #include "corvane/shell/costs/CostsPlaceholder.h"
 #include "corvane/shell/costs/CostsRowView.h"
 #include "corvane/shell/costs/CostsText.h"
@@ -114,14 +115,14 @@ TEST(CostsViewTest, ChoosesThePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CostsPageState state = CostsView::compose(c.source, c.focus);
+        CostsPageState state = costspages::compose(c.source, c.focus);
         EXPECT_EQ(state.drilledInto ? std::optional(state.drilledInto->name) : std::nullopt,
                   c.drilledInto);
         EXPECT_EQ(state.content ? std::optional(state.content->title) : std::nullopt, c.title);
     }
 
     // The one project in view is Lab, whatever the focus says.
-    CostsPageState lab = CostsView::compose(single, two.shop.id);
+    CostsPageState lab = costspages::compose(single, two.shop.id);
     ASSERT_TRUE(lab.content);
     EXPECT_EQ(lab.content->rows.front().id, "server2");
     EXPECT_EQ(lab.content->summary.budget, dec("50"));
@@ -130,7 +131,7 @@ TEST(CostsViewTest, ChoosesThePage) {
 
 TEST(CostsViewTest, AllProjectsSumBudgetsOnlyWhenEveryProjectHasOne) {
     TwoProjects two;
-    std::optional<CostsContent> all = CostsView::allProjects(two.source);
+    std::optional<CostsContent> all = costspages::allProjects(two.source);
     ASSERT_TRUE(all);
     EXPECT_EQ(all->summary.budget, dec("150"));
     EXPECT_EQ(all->summary.monthToDate, dec("39"));
@@ -143,9 +144,9 @@ TEST(CostsViewTest, AllProjectsSumBudgetsOnlyWhenEveryProjectHasOne) {
     EXPECT_EQ(all->rows[1].monthToDate, dec("9"));
 
     two.source.projects[1].budget.reset();
-    EXPECT_EQ(CostsView::allProjects(two.source)->summary.budget, std::nullopt);
+    EXPECT_EQ(costspages::allProjects(two.source)->summary.budget, std::nullopt);
     two.source.projects[1].budget = dec("0");  // zero counts as set
-    EXPECT_EQ(CostsView::allProjects(two.source)->summary.budget, dec("100"));
+    EXPECT_EQ(costspages::allProjects(two.source)->summary.budget, dec("100"));
 }
 
 TEST(CostsViewTest, WritesMoneyDatesAndTheDisclaimer) {
