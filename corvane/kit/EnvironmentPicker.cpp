@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 
 #include "corvane/core/SettingsStore.h"
+#include "corvane/kit/EnvironmentTitles.h"
 
 namespace corvane {
 
@@ -47,16 +48,9 @@ EnvironmentPicker::EnvironmentPicker(SettingsStore& settings, const QUuid& proje
     connect(&settings, &SettingsStore::changed, this, &EnvironmentPicker::showChoice);
 }
 
-QString EnvironmentPicker::automatic(const fernhold::Server& server) {
-    if (auto environment = environmentFromLabels(server.labels)) {
-        return QStringLiteral("Automatic (") + QString::fromUtf8(name(*environment)) +
-               QStringLiteral(", from label)");
-    }
-    return QStringLiteral("Automatic");
-}
-
 std::vector<EnvironmentPicker::Entry> EnvironmentPicker::entries(const fernhold::Server& server) {
-    std::vector<Entry> out{{automatic(server), std::nullopt, false}, {{}, std::nullopt, true}};
+    std::vector<Entry> out{{environmenttitles::automatic(server), std::nullopt, false},
+                           {{}, std::nullopt, true}};
     for (auto environment : allServerEnvironments) {
         out.push_back({QString::fromUtf8(name(environment)), environment, false});
     }
@@ -83,7 +77,8 @@ void EnvironmentPicker::addTo(QMenu* menu, const fernhold::Server& server,
 }
 
 void EnvironmentPicker::setServer(const fernhold::Server& server) {
-    const bool sameEntries = server.id == server_.id && automatic(server) == automatic(server_);
+    const bool sameEntries = server.id == server_.id && environmenttitles::automatic(server) ==
+                                                            environmenttitles::automatic(server_);
     server_ = server;
     if (sameEntries) {
         showChoice();

@@ -43,9 +43,6 @@ public:
     EnvironmentPicker(SettingsStore& settings, const QUuid& project, const fernhold::Server& server,
                       QWidget* label = nullptr, QWidget* parent = nullptr);
 
-    /// "Automatic (Production, from label)" when the server's labels name an environment, else
-    /// "Automatic".
-    static QString automatic(const fernhold::Server& server);
     /// The entries in order: automatic, a divider, then one per environment.
     static std::vector<Entry> entries(const fernhold::Server& server);
 

@@ -1,4 +1,5 @@
 #include "corvane/kit/EnvironmentPicker.h"
+#include "corvane/kit/EnvironmentTitles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -52,7 +53,7 @@ TEST_F(EnvironmentPickerTest, TheAutomaticEntryNamesTheEnvironmentOfTheLabels) {
         {{{"tier", "production"}}, "Automatic"},
     };
     for (const auto& [labels, expected] : rows) {
-        EXPECT_EQ(EnvironmentPicker::automatic(server(1, labels)), QString::fromLatin1(expected));
+        EXPECT_EQ(environmenttitles::automatic(server(1, labels)), QString::fromLatin1(expected));
     }
 }
 

@@ -26,6 +26,7 @@
 #include "corvane/platform/SecretStore.h"
 #include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "corvane/shell/app/SettingsWindow.h"
+#include "corvane/shell/app/SettingsWindowSize.h"
 #include "support/EnvironmentSkip.h"
 #include "support/LoopbackProvider.h"
 #include "support/LoopbackServer.h"
@@ -238,8 +239,8 @@ TEST_F(SnapshotAppTest, WritesEveryPictureAndTheFramesAndLeavesTheSettingsFileAs
     for (const char* readout : {"cpu", "cost", "alerts"}) {
         expected.insert(QStringLiteral("menubar-%1.png").arg(QLatin1String(readout)));
     }
-    const QSize settingsSize =
-        SettingsWindow::contentSize(QGuiApplication::primaryScreen()->availableGeometry().size());
+    const QSize settingsSize = settingswindowsize::contentSize(
+        QGuiApplication::primaryScreen()->availableGeometry().size());
     for (const char* appearance : {"light", "dark"}) {
         const QString suffix = QLatin1Char('-') + QLatin1String(appearance) + ".png";
         expected.insert(QStringLiteral("panel-servers-alternate") + suffix);

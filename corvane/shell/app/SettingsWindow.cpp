@@ -7,18 +7,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "corvane/shell/app/SettingsWindowSize.h"
+
 namespace corvane {
 
 SettingsWindow::SettingsWindow(ViewFactory makeView) : makeView_(std::move(makeView)) {}
 
 SettingsWindow::~SettingsWindow() = default;
-
-QSize SettingsWindow::contentSize(std::optional<QSize> available) {
-    if (!available) {
-        return QSize(880, 680);
-    }
-    return QSize(std::min(available->width() - 80, 880), std::min(available->height() - 80, 680));
-}
 
 void SettingsWindow::show() {
     if (!window_) {
@@ -33,7 +28,7 @@ void SettingsWindow::show() {
         window->setWindowTitle(QStringLiteral("Corvane Settings"));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize size = contentSize(
+        const QSize size = settingswindowsize::contentSize(
             screen ? std::optional<QSize>(screen->availableGeometry().size()) : std::nullopt);
         window->resize(size);
         window_ = std::move(window);

@@ -25,10 +25,6 @@ public:
     /// The window; null before the first `show()`.
     QWidget* window() const { return window_.get(); }
 
-    /// The size of the window's content on a screen whose usable area has this size (none: no
-    /// screen known).
-    static QSize contentSize(std::optional<QSize> available);
-
 private:
     ViewFactory makeView_;
     std::unique_ptr<QWidget> window_;

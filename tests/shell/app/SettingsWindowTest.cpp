@@ -1,4 +1,5 @@
 #include "corvane/shell/app/SettingsWindow.h"
+#include "corvane/shell/app/SettingsWindowSize.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,7 +22,7 @@ TEST(SettingsWindowTest, ContentSizeFollowsTheScreen) {
         {std::nullopt, QSize(880, 680)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SettingsWindow::contentSize(c.available), c.content);
+        EXPECT_EQ(settingswindowsize::contentSize(c.available), c.content);
     }
 }
 
@@ -41,7 +42,7 @@ TEST(SettingsWindowTest, MadeOnceFromTheFactoryAndBroughtBack) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Settings"));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(window->size(), SettingsWindow::contentSize(available.size()));
+    EXPECT_EQ(window->size(), settingswindowsize::contentSize(available.size()));
     EXPECT_EQ(window->frameGeometry().center(), available.center());
 
     window->move(window->pos() + QPoint(7, 9));
