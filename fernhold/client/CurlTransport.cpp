@@ -360,8 +360,12 @@ private:
                 continue;
             }
             lock.unlock();
-            // Returns at activity, at libcurl's next timer, at a wakeup, or after a second.
-            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            // Returns at activity, at libcurl's next timer or at a wakeup. Not later than 50 ms
+            // while transfers run: libcurl may hold what a transfer needs next without the socket
+            // showing activity or a timer of its own being due (seen with answers that arrive
+            // back to back on the host's few connections), and only the next perform moves it on.
+            // Without the bound such a transfer sat out a whole second.
+            curl_multi_poll(multi_, nullptr, 0, running > 0 ? 50 : 1000, nullptr);
             lock.lock();
         }
     }
