@@ -16,7 +16,7 @@ load=${1:-build}/bench/PollLoad
 status=0
 run() {
   echo "== PollLoad $*"
-  "$load" "$@" | tail -n 8 || status=1
+  "$load" "$@" | tail -n 9 || status=1
   echo
 }
 steady=(--projects=60,5,0 --polls=30 --step=60 --pause=0.5 --max-cpu-ms=12 --max-wall-ms=500
