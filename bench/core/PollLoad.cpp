@@ -35,6 +35,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,6 +180,13 @@ int threadCount() {
         ::closedir(tasks);
     }
     return count;
+}
+
+/// What the allocator's heaps hold: the bytes in use, and those free but kept.
+std::pair<double, double> heapMb() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return {static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0,
+            static_cast<double>(info.fordblks) / 1048576.0};
 }
 
 double residentMb() {
@@ -434,7 +442,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const double startCpu = processCpuMs();
     LoadRig rig(options, base, certificate);
-    std::printf("pass  cpu_ms  wall_ms  threads  open_conns  new_conns  rss_mb  problem\n");
+    std::printf(
+        "pass  cpu_ms  wall_ms  threads  open_conns  new_conns  rss_mb  used_mb  free_mb  "
+        "problem\n");
     std::set<int> seen;
     std::vector<double> cpu;
     std::vector<double> rss;
@@ -469,9 +479,11 @@ int main(int argc, char** argv) {
         }
         const int threads = threadCount();
         const double mb = residentMb();
+        const auto [used, kept] = heapMb();
         const auto problem = rig.monitor->problem();
-        std::printf("%4d  %6.1f  %7.1f  %7d  %10zu  %9d  %6.1f  %s\n", pass, cpuMs, wallMs, threads,
-                    open.size(), opened, mb, problem ? problem->toStdString().c_str() : "-");
+        std::printf("%4d  %6.1f  %7.1f  %7d  %10zu  %9d  %6.1f  %7.1f  %7.1f  %s\n", pass, cpuMs,
+                    wallMs, threads, open.size(), opened, mb, used, kept,
+                    problem ? problem->toStdString().c_str() : "-");
         std::fflush(stdout);
         cpu.push_back(cpuMs);
         rss.push_back(mb);
