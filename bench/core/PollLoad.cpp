@@ -14,8 +14,9 @@
 // --step      seconds the core's clock moves between passes (the poll interval it sees)
 // --pause     real seconds to wait between passes (connections age in real time)
 // --http2     put nghttpx before the server, so that HTTP/2 is offered
-// --max-cpu-ms, --max-threads, --max-open, --max-new, --max-rss-mb, --max-growth-mb
-//             figures to hold (mean CPU of the passes after the first, threads and open
+// --max-cpu-ms, --max-wall-ms, --max-threads, --max-open, --max-new, --max-rss-mb, --max-growth-mb
+//             figures to hold (mean CPU of the passes after the first, the longest of those
+//             passes in real time, threads and open
 //             connections after any pass, connections opened after the first pass, resident
 //             memory after the last pass, growth per pass from pass 10); the exit status is 1
 //             when one does not
@@ -34,6 +35,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +180,13 @@ int threadCount() {
         ::closedir(tasks);
     }
     return count;
+}
+
+/// What the allocator's heaps hold: the bytes in use, and those free but kept.
+std::pair<double, double> heapMb() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return {static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0,
+            static_cast<double>(info.fordblks) / 1048576.0};
 }
 
 double residentMb() {
@@ -433,11 +442,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const double startCpu = processCpuMs();
     LoadRig rig(options, base, certificate);
-    std::printf("pass  cpu_ms  wall_ms  threads  open_conns  new_conns  rss_mb  problem\n");
+    std::printf(
+        "pass  cpu_ms  wall_ms  threads  open_conns  new_conns  rss_mb  used_mb  free_mb  "
+        "problem\n");
     std::set<int> seen;
     std::vector<double> cpu;
     std::vector<double> rss;
     int mostThreads = 0;
+    double longestWall = 0;
     int mostOpen = 0;
     int openedAfterFirst = 0;
     int status = 0;
@@ -467,13 +479,16 @@ int main(int argc, char** argv) {
         }
         const int threads = threadCount();
         const double mb = residentMb();
+        const auto [used, kept] = heapMb();
         const auto problem = rig.monitor->problem();
-        std::printf("%4d  %6.1f  %7.1f  %7d  %10zu  %9d  %6.1f  %s\n", pass, cpuMs, wallMs, threads,
-                    open.size(), opened, mb, problem ? problem->toStdString().c_str() : "-");
+        std::printf("%4d  %6.1f  %7.1f  %7d  %10zu  %9d  %6.1f  %7.1f  %7.1f  %s\n", pass, cpuMs,
+                    wallMs, threads, open.size(), opened, mb, used, kept,
+                    problem ? problem->toStdString().c_str() : "-");
         std::fflush(stdout);
         cpu.push_back(cpuMs);
         rss.push_back(mb);
         mostThreads = std::max(mostThreads, threads);
+        longestWall = pass > 1 ? std::max(longestWall, wallMs) : longestWall;
         mostOpen = std::max(mostOpen, static_cast<int>(open.size()));
         openedAfterFirst += pass > 1 ? opened : 0;
         waitReal(options.pause);
@@ -488,6 +503,7 @@ int main(int argc, char** argv) {
         std::printf("\nfirst pass (launch included): %.1f ms CPU\n", cpu.front());
         std::printf("later passes: mean %.1f ms, median %.1f ms, max %.1f ms CPU\n", mean,
                     steady[steady.size() / 2], steady.back());
+        std::printf("longest of the later passes: %.1f ms\n", longestWall);
         std::printf("threads between passes: at most %d\n", mostThreads);
         std::printf("connections: at most %d open, %d opened after the first pass\n", mostOpen,
                     openedAfterFirst);
@@ -499,6 +515,7 @@ int main(int argc, char** argv) {
         std::printf("resident: %.1f MB after pass %zu, %.1f MB after pass %zu (%+.2f MB/pass)\n",
                     rss[tenth], tenth + 1, rss.back(), rss.size(), growth);
         bool held = holds(options, "max-cpu-ms", mean);
+        held = holds(options, "max-wall-ms", longestWall) && held;
         held = holds(options, "max-threads", mostThreads) && held;
         held = holds(options, "max-open", mostOpen) && held;
         held = holds(options, "max-new", openedAfterFirst) && held;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -30,6 +32,27 @@ struct Exchange {
     HttpHeaders headers;
     const std::atomic<bool>* cancelled = nullptr;
 };
+
+bool isContentLength(std::string_view name) {
+    constexpr std::string_view field = "content-length";
+    return name.size() == field.size() &&
+           std::equal(name.begin(), name.end(), field.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+/// Room for the announced body at once, so that it is not copied each time it outgrows its
+/// buffer. An announcement past what any answer of the API comes near is not taken at its word.
+void reserveForBody(std::string& body, std::string_view announced) {
+    constexpr std::size_t largestReserved = std::size_t{32} << 20;
+    std::size_t length = 0;
+    const auto [end, error] =
+        std::from_chars(announced.data(), announced.data() + announced.size(), length);
+    if (error == std::errc() && end == announced.data() + announced.size() &&
+        length <= largestReserved) {
+        body.reserve(length);
+    }
+}
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
@@ -54,6 +77,9 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
         }
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
             value.remove_suffix(1);
+        }
+        if (isContentLength(name)) {
+            reserveForBody(exchange->body, value);
         }
         exchange->headers.emplace_back(std::string(name), std::string(value));
     }
@@ -334,8 +360,12 @@ private:
                 continue;
             }
             lock.unlock();
-            // Returns at activity, at libcurl's next timer, at a wakeup, or after a second.
-            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            // Returns at activity, at libcurl's next timer or at a wakeup. Not later than 50 ms
+            // while transfers run: libcurl may hold what a transfer needs next without the socket
+            // showing activity or a timer of its own being due (seen with answers that arrive
+            // back to back on the host's few connections), and only the next perform moves it on.
+            // Without the bound such a transfer sat out a whole second.
+            curl_multi_poll(multi_, nullptr, 0, running > 0 ? 50 : 1000, nullptr);
             lock.lock();
         }
     }

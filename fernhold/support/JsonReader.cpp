@@ -405,8 +405,10 @@ void JsonReader::visitElements(void* visitor, ElementVisit visit) const {
 void JsonReader::visitMembers(void* visitor, MemberVisit visit) const {
     expectObject();
     JsonReader child(document_, value_, dates_);
+    // One key for every member too: a long key is not a new allocation each time.
+    std::string key;
     for (auto field : asObject(toElement(value_))) {
-        std::string key(field.key);
+        key.assign(field.key);
         child.value_ = toHandle(field.value);
         visit(visitor, key, child);
     }
