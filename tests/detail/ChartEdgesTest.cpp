@@ -18,22 +18,13 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/PlotEdges.h"
+#include "support/ui/ServerFixtures.h"
 #include "support/ui/ServerPageFixture.h"
 
 namespace corvane::testing {
 namespace {
 
 using std::chrono::minutes;
-
-/// Values a minute apart ending at `end`.
-std::vector<fernhold::MetricPoint> edgesSeries(const std::vector<double>& values,
-                                               fernhold::Instant end) {
-    std::vector<fernhold::MetricPoint> out;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        out.push_back({end - minutes(static_cast<int>(values.size() - 1 - i)), values[i]});
-    }
-    return out;
-}
 
 /// A running 8-core server of weeks, its page at the panel's width.
 class ChartEdgesTest : public ::testing::Test {
@@ -85,15 +76,15 @@ TEST_F(ChartEdgesTest, ThePlotsOfTheChartsShownStartAtOneXInEveryRange) {
         metrics.start = call.start;
         metrics.end = call.end;
         metrics.step = 60;
-        metrics.series["cpu"] = edgesSeries({400, 200, 600}, call.end);
+        metrics.series["cpu"] = seriesEndingAt({400, 200, 600}, call.end);
         metrics.series[std::string(fernhold::MetricSeries::diskIOPSRead)] =
-            edgesSeries(c.diskRead, call.end);
+            seriesEndingAt(c.diskRead, call.end);
         metrics.series[std::string(fernhold::MetricSeries::diskIOPSWrite)] =
-            edgesSeries(c.diskWrite, call.end);
+            seriesEndingAt(c.diskWrite, call.end);
         metrics.series[std::string(fernhold::MetricSeries::networkBandwidthIn)] =
-            edgesSeries(c.networkIn, call.end);
+            seriesEndingAt(c.networkIn, call.end);
         metrics.series[std::string(fernhold::MetricSeries::networkBandwidthOut)] =
-            edgesSeries(c.networkOut, call.end);
+            seriesEndingAt(c.networkOut, call.end);
         return metrics;
     });
     world.agent->onHistory([](const FakeAgentClient::ReadCall& call) {

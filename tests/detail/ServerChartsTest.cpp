@@ -31,6 +31,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/ChartReadout.h"
 #include "support/ui/Parts.h"
+#include "support/ui/ServerFixtures.h"
 #include "support/ui/ServerPageFixture.h"
 #include "support/ui/Settle.h"
 
@@ -38,16 +39,6 @@ namespace corvane::testing {
 namespace {
 
 using std::chrono::minutes;
-
-/// Values a minute apart ending at `end`.
-std::vector<fernhold::MetricPoint> chartsSeries(const std::vector<double>& values,
-                                                fernhold::Instant end) {
-    std::vector<fernhold::MetricPoint> out;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        out.push_back({end - minutes(static_cast<int>(values.size() - 1 - i)), values[i]});
-    }
-    return out;
-}
 
 class ServerChartsTest : public ::testing::Test {
 protected:
@@ -68,13 +59,13 @@ protected:
             metrics.start = call.start;
             metrics.end = call.end;
             metrics.step = 60;
-            metrics.series["cpu"] = chartsSeries(cpu, call.end);
+            metrics.series["cpu"] = seriesEndingAt(cpu, call.end);
             metrics.series[std::string(fernhold::MetricSeries::diskIOPSRead)] =
-                chartsSeries({100, 1200, 120}, call.end);
+                seriesEndingAt({100, 1200, 120}, call.end);
             metrics.series[std::string(fernhold::MetricSeries::diskIOPSWrite)] =
-                chartsSeries({2, 40, 3}, call.end);
+                seriesEndingAt({2, 40, 3}, call.end);
             metrics.series[std::string(fernhold::MetricSeries::networkBandwidthOut)] =
-                chartsSeries({9000, 12000}, call.end);
+                seriesEndingAt({9000, 12000}, call.end);
             return metrics;
         });
         world.update(world.server);
@@ -334,7 +325,7 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
                                  fernhold::MetricSeries::diskIOPSWrite.data(),
                                  fernhold::MetricSeries::networkBandwidthIn.data(),
                                  fernhold::MetricSeries::networkBandwidthOut.data()}) {
-            metrics.series[name] = chartsSeries(big, call.end);
+            metrics.series[name] = seriesEndingAt(big, call.end);
         }
         return metrics;
     });

@@ -47,6 +47,17 @@ inline std::vector<fernhold::MetricPoint> series(const std::vector<double>& valu
     return out;
 }
 
+/// One point per value, a minute apart, the last at `end`.
+inline std::vector<fernhold::MetricPoint> seriesEndingAt(const std::vector<double>& values,
+                                                         fernhold::Instant end) {
+    std::vector<fernhold::MetricPoint> out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out.push_back(
+            {end - std::chrono::minutes(static_cast<int>(values.size() - 1 - i)), values[i]});
+    }
+    return out;
+}
+
 inline fernhold::ServerMetrics metricsWith(
     const std::map<std::string_view, std::vector<double>>& values) {
     fernhold::ServerMetrics metrics;
