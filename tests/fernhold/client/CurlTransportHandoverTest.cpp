@@ -1,66 +1,30 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fernhold/client/CurlTransport.h"
-#include "support/LoopbackServer.h"
+#include "fernhold/client/ItemServerFixture.h"
 
 namespace {
 
 using fernhold::CurlTransport;
 using fernhold::HttpRequest;
 using fernhold::TransportError;
-using fernhold::testing::LoopbackServer;
 
 /// "/item" answers after a short while; "/stall" is answered only when the test ends.
-class CurlTransportHandoverTest : public ::testing::Test {
-protected:
-    CurlTransportHandoverTest()
-        : server({LoopbackServer::Scheme::https}, [this](httplib::Server& routes) {
-              routes.Get("/item", [this](const httplib::Request& req, httplib::Response& res) {
-                  ++itemsSeen;
-                  std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                  res.set_content("item " + req.get_param_value("n"), "text/plain");
-              });
-              routes.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-                  std::unique_lock lock(mutex);
-                  changed.wait(lock, [this] { return ended; });
-                  res.set_content("late", "text/plain");
-              });
-          }) {}
-
-    ~CurlTransportHandoverTest() override {
-        {
-            std::lock_guard lock(mutex);
-            ended = true;
-        }
-        changed.notify_all();
-    }
-
-    std::atomic<int> itemsSeen{0};
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool ended = false;
-    LoopbackServer server;
-};
+class CurlTransportHandoverTest : public fernhold::testing::ItemServerFixture {};
 
 // One thread drives the shared transfers while the others wait. When it has what it came for and
 // leaves, a thread whose transfer still runs must take over, or that transfer is never driven on.
 TEST_F(CurlTransportHandoverTest, ATransferThatOutlastsTheDrivingThreadStillEnds) {
     CurlTransport transport(server.certificateFile());
-    std::vector<HttpRequest> items(24);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        items[i].url = server.url("/item?n=" + std::to_string(i));
-    }
+    const std::vector<HttpRequest> batchItems = items(server.url(""), 24);
     // The batch starts first, so that its thread drives while the stalled request joins it.
-    auto batch = std::async(std::launch::async, [&] { return transport.sendAll(items); });
+    auto batch = std::async(std::launch::async, [&] { return transport.sendAll(batchItems); });
     const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (itemsSeen.load() == 0 && std::chrono::steady_clock::now() < patience) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "fernhold/client/ItemServerFixture.h"
 #include "support/LoopbackProvider.h"
 #include "support/LoopbackServer.h"
 
@@ -407,59 +407,11 @@ TEST_F(CurlTransportPatienceTest, ARequestWaitsForItsOwnTimeOutWithoutProgressAn
     }
 }
 
-/// A server that answers "/item?n=N" with "item N" after a pause, noting how many requests it
-/// answered at once, and "/stall" only when the test ends.
-class CurlTransportLoadTest : public ::testing::Test {
+/// Many requests at once, against the item server.
+class CurlTransportLoadTest : public testing::ItemServerFixture {
 protected:
     explicit CurlTransportLoadTest(LoopbackServer::Scheme scheme = LoopbackServer::Scheme::https)
-        : server({scheme}, [this](httplib::Server& routes) {
-              routes.Get("/item", [this](const httplib::Request& req, httplib::Response& res) {
-                  const int now = ++inFlight;
-                  int most = mostAtOnce.load();
-                  while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                  --inFlight;
-                  res.set_content("item " + req.get_param_value("n"), "text/plain");
-              });
-              routes.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-                  ++stallsSeen;
-                  std::unique_lock lock(stallMutex);
-                  stallChanged.wait(lock, [this] { return ended; });
-                  res.set_content("late", "text/plain");
-              });
-          }) {}
-
-    ~CurlTransportLoadTest() override {
-        {
-            std::lock_guard lock(stallMutex);
-            ended = true;
-        }
-        stallChanged.notify_all();
-    }
-
-    std::vector<HttpRequest> items(const std::string& base, int count) const {
-        std::vector<HttpRequest> requests(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            requests[static_cast<std::size_t>(i)].url = base + "/item?n=" + std::to_string(i);
-        }
-        return requests;
-    }
-
-    static void expectEveryItem(const std::vector<TransportOutcome>& outcomes) {
-        for (std::size_t i = 0; i < outcomes.size(); ++i) {
-            ASSERT_TRUE(outcomes[i].result) << "request " << i;
-            EXPECT_EQ(outcomes[i].result->body, "item " + std::to_string(i));
-        }
-    }
-
-    std::atomic<int> inFlight{0};
-    std::atomic<int> mostAtOnce{0};
-    std::atomic<int> stallsSeen{0};
-    std::mutex stallMutex;
-    std::condition_variable stallChanged;
-    bool ended = false;
-    LoopbackServer server;
+        : ItemServerFixture(scheme) {}
 };
 
 TEST_F(CurlTransportLoadTest, OverHTTP1AtMostFourConnectionsCarryEveryRequest) {
