@@ -53,14 +53,12 @@ QColor containerRowTertiary() {
     return color;
 }
 
-/// The subtitle's colour: a status colour in the shade that reads as text on the Docker card,
-/// under the row's highlight too.
-QColor containerSubtitleInk(ThemeColor colour) {
+}  // namespace
+
+QColor dockerCardInk(ThemeColor colour) {
     const QColor card = Theme::surfaceOf(QGuiApplication::palette(), ThemeColor::card);
     return Theme::statusText(colour, {card, Theme::over(Theme::card(), card)});
 }
-
-}  // namespace
 
 ContainerRow::ContainerRow(const fernhold::Docker::Container& container, fernhold::Instant now,
                            QWidget* parent)
@@ -172,7 +170,7 @@ void ContainerRow::paintEvent(QPaintEvent*) {
     rowpaint::drawElided(painter,
                          QRectF(g.textLeft, g.subtitleTop, g.textRight - g.textLeft, subtitleLine),
                          look_.subtitle, containerSubtitleFont(),
-                         containerSubtitleInk(look_.subtitleColor), Qt::AlignLeft, Qt::ElideMiddle);
+                         dockerCardInk(look_.subtitleColor), Qt::AlignLeft, Qt::ElideMiddle);
 
     if (look_.running) {
         const qreal memoryLine = rowpaint::lineHeight(containerMemoryFont());

@@ -15,6 +15,10 @@ namespace corvane {
 
 class HealthBadge;
 
+/// A status colour in the shade that reads as text on the Docker card, under a row's highlight
+/// too: the container lines' subtitles and the group headers' attention text.
+QColor dockerCardInk(ThemeColor colour);
+
 /// One container line of the Docker panel: the status-tinted tile, the name (with a health badge
 /// while the health is not good), the short image and status, memory and CPU while running, and
 /// a chevron. A divider lies over its top edge, past the tile. The line has no action of its own;

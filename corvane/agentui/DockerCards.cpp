@@ -1,7 +1,6 @@
 #include "corvane/agentui/DockerCards.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,13 +33,6 @@ void dockerBottomDivider(QPainter& painter, const QRectF& row) {
 
 const QFont& dockerFont(qreal size, QFont::Weight weight = QFont::Normal) {
     return rowpaint::rowFont(size, weight);
-}
-
-/// The orange of a group's attention text, in the shade that reads on the card, under the
-/// row's highlight too.
-QColor dockerAttentionInk() {
-    const QColor card = Theme::surfaceOf(QGuiApplication::palette(), ThemeColor::card);
-    return Theme::statusText(ThemeColor::orange, {card, Theme::over(Theme::card(), card)});
 }
 
 }  // namespace
@@ -125,7 +117,8 @@ void DockerGroupHeader::paintEvent(QPaintEvent*) {
         const qreal attention = dockerAdvance(small, look_.attention);
         right -= 6;
         rowpaint::drawPlain(painter, QRectF(right - attention, 0, attention, height),
-                            look_.attention, small, dockerAttentionInk(), Qt::AlignRight);
+                            look_.attention, small, dockerCardInk(ThemeColor::orange),
+                            Qt::AlignRight);
         right -= attention;
     }
     right -= 6;  // the flexible space's least width

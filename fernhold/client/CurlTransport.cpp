@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <condition_variable>
 #include <map>
@@ -32,14 +31,6 @@ struct Exchange {
     HttpHeaders headers;
     const std::atomic<bool>* cancelled = nullptr;
 };
-
-bool isContentLength(std::string_view name) {
-    constexpr std::string_view field = "content-length";
-    return name.size() == field.size() &&
-           std::equal(name.begin(), name.end(), field.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-}
 
 /// Room for the announced body at once, so that it is not copied each time it outgrows its
 /// buffer. An announcement past what any answer of the API comes near is not taken at its word.
@@ -78,7 +69,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
             value.remove_suffix(1);
         }
-        if (isContentLength(name)) {
+        if (equalsIgnoringCase(name, "Content-Length")) {
             reserveForBody(exchange->body, value);
         }
         exchange->headers.emplace_back(std::string(name), std::string(value));
@@ -237,7 +228,6 @@ public:
         if (handle == nullptr) {
             throw TransportError(TransportError::Kind::other, "Could not start an HTTP request");
         }
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         return handle;
     }
 

@@ -14,6 +14,8 @@ namespace fernhold {
 /// Header fields in the order they were set or received.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+/// Whether two field names are the same one, as HTTP compares them: without regard to case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
 /// The value of the first field with this name, compared without regard to case.
 std::optional<std::string> headerValue(const HttpHeaders& headers, std::string_view name);
 
