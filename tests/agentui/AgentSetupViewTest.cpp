@@ -27,6 +27,7 @@
 #include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Settle.h"
 #include "support/ui/TextInk.h"
 
 namespace corvane::testing {
@@ -241,7 +242,7 @@ TEST(AgentSetupViewTest, AnEmptyOtherAddressShowsNoProbeResult) {
         if (agentSetupPart<QLineEdit>(*page, "customField")->text().isEmpty() &&
             page->address() == AgentAddress::custom) {
             inLightAndDark([&](Appearance appearance) {
-                page->resize(360, page->heightForWidth(360));
+                ASSERT_TRUE(fitToWidth(*page, 360));
                 keepGrab(page->grab().toImage(), QStringLiteral("agent-other-address-empty"),
                          appearance);
             });
@@ -438,8 +439,11 @@ TEST(AgentSetupViewTest, MaskedKeysLeaveEveryCommandOnThePageWithoutItsKey) {
             return !world.agent->pairs().empty() &&
                    QString::fromStdString(world.agent->pairs().back().token) == key;
         }));
-        page->resize(
-            360, page->hasHeightForWidth() ? page->heightForWidth(360) : page->sizeHint().height());
+        // The attempt that carried the key has ended and the page shows what came of it.
+        if (!c.rotating) {
+            ASSERT_TRUE(spinUntil([&] { return page->tries() >= 1; }));
+        }
+        ASSERT_TRUE(fitToWidth(*page, 360));
         keepGrab(page->grab().toImage(),
                  QStringLiteral("agent-masked-") + QString::fromLatin1(c.code), Appearance::light);
     }
@@ -474,8 +478,7 @@ TEST(AgentSetupViewTest, TheFirewallsLinkTheDesktopRefusesShowsItsAddress) {
     auto* said = agentSetupPart<QLabel>(*page, "linkFailureText");
     auto* shown = agentSetupPart<QLabel>(*page, "linkAddress");
     inLightAndDark([&](Appearance appearance) {
-        page->resize(
-            360, page->hasHeightForWidth() ? page->heightForWidth(360) : page->sizeHint().height());
+        ASSERT_TRUE(fitToWidth(*page, 360));
         ASSERT_TRUE(spinUntil([&] {
             return shown->height() > 0 && said->height() >= said->heightForWidth(said->width()) &&
                    shown->height() >= shown->heightForWidth(shown->width());
@@ -528,8 +531,7 @@ TEST(AgentSetupViewTest, OrangeTextsReadWhereTheyAreDrawn) {
             world.agents->setStates(states);
         }
         ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, c.label); })) << c.name;
-        page->resize(
-            360, page->hasHeightForWidth() ? page->heightForWidth(360) : page->sizeHint().height());
+        ASSERT_TRUE(fitToWidth(*page, 360));
         inLightAndDark([&](Appearance appearance) {
             SCOPED_TRACE(appearanceName(appearance).toStdString() + " " + c.name);
             auto* label = agentSetupPart<QLabel>(*page, c.label);
@@ -563,11 +565,13 @@ TEST(AgentSetupViewTest, GrabsFollowTheAppearance) {
                 agentSetupPart<QPushButton>(*page, "changeKey")->click();
                 ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "rotationBlock"); }));
             }
-            spinUntil([] { return false; }, std::chrono::milliseconds(50));
+            // A page that pairs has had its first attempt's answer.
+            if (std::string(which) == "setup") {
+                ASSERT_TRUE(spinUntil([&] { return page->tries() >= 1; }));
+            }
             // Wrapped texts need the height for the panel's width, as the panel's scroll area gives
             // it.
-            page->resize(360, page->hasHeightForWidth() ? page->heightForWidth(360)
-                                                        : page->sizeHint().height());
+            ASSERT_TRUE(fitToWidth(*page, 360));
             QImage image = page->grab().toImage();
             ASSERT_FALSE(image.isNull());
             grabs.push_back(image);

@@ -190,8 +190,7 @@ TEST_F(QuickActionsTest, WhatTheDesktopRefusesIsShownUnderTheRowToCopy) {
         // As tall as the panel's scroll area lets the page be at the panel's width, in each
         // appearance: every line of the note has its room, nothing is cut or drawn over.
         inLightAndDark([&](Appearance appearance) {
-            view->resize(390, view->hasHeightForWidth() ? view->heightForWidth(390)
-                                                        : view->sizeHint().height());
+            ASSERT_TRUE(fitToWidth(*view, 390));
             ASSERT_TRUE(spinUntil([&] {
                 return note->isVisible() && shown->height() > 0 &&
                        said->height() >= said->heightForWidth(said->width()) &&

@@ -61,6 +61,7 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
       actions_(actions),
       model_(model),
       clock_(std::move(clock)),
+      pendingFit_(this),
       findBar_(&TrayPanelReader::dockAt),
       sway_(SwayWorkArea::fromEnvironment(this)) {
     if (sway_ != nullptr) {
@@ -72,6 +73,7 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
     quit->setContext(Qt::ApplicationShortcut);
     connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
 
+    pendingFit_.setObjectName(fitTimerName);
     pendingFit_.setSingleShot(true);
     pendingFit_.setInterval(fitDebounceMs);
     connect(&pendingFit_, &QTimer::timeout, this, [this] { applyHeight(pendingHeight_); });

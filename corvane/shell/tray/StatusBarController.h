@@ -34,6 +34,8 @@ class StatusBarController final : public QObject {
 public:
     static constexpr double reopenGuardSeconds = 0.3;
     static constexpr int fitDebounceMs = 120;
+    /// The object name of the timer that holds a fit back for `fitDebounceMs`.
+    static inline const QString fitTimerName = QStringLiteral("panelFit");
 
     StatusBarController(std::unique_ptr<StatusItem> item, AppActions& actions, TrayModel& model,
                         std::shared_ptr<Clock> clock = SystemClock::shared(),

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/shell/panel/FleetHeadline.h"
 #include "corvane/shell/panel/PopoverView.h"
+#include "corvane/shell/tray/StatusBarController.h"
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/engine/CostReport.h"
 #include "fernhold/engine/RuleKind.h"
@@ -75,6 +77,7 @@ public:
             services.sleepWatcher = std::make_shared<FakeSleepWatcher>();
             services.ownerAuth = std::make_shared<FakeOwnerAuth>();
             services.agentConnector = std::make_shared<FakeAgentClient>();
+            services.clock = clock;
             services.makePoller = [this](const QUuid& project, const std::string&,
                                          fernhold::TokenAccess access) {
                 return std::make_shared<ProjectPoller>(project, access, client(project), nullptr);
@@ -183,10 +186,14 @@ public:
         settle();
     }
 
-    /// Waits until no poll runs and the panel's layout has taken up what the last one changed. A
-    /// change of the scope may start a poll on a later turn: both hold at once in the end.
+    /// Waits until no poll runs, the panel's layout has taken up what the last one changed and the
+    /// panel has the height its content last asked for (a fit held back by the debounce has
+    /// landed). A change of the scope may start a poll on a later turn: all hold at once in the
+    /// end.
     void settle() {
         Monitor& monitor = *app->findChild<Monitor*>();
+        const auto* fit = app->statusBar()->findChild<QTimer*>(StatusBarController::fitTimerName);
+        EXPECT_NE(fit, nullptr);
         const auto idle = [&] {
             for (const QUuid& project : {named, other}) {
                 ProjectPoller* poller = monitor.poller(project);
@@ -194,13 +201,15 @@ public:
                     return false;
                 }
             }
-            return true;
+            return fit == nullptr || !fit->isActive();
         };
         EXPECT_TRUE(spinUntil([&] { return idle() && waitUntilSettled(panel()) && idle(); }))
             << "a poll did not end";
     }
 
     std::map<QUuid, std::shared_ptr<FakeHetznerClient>> clients;
+    /// Stands still: the alerts' start times and the month's costs read the same in every run.
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<CorvaneApp> app;
     QUuid named;
     QUuid other;

@@ -1,6 +1,7 @@
 #include "support/core/FakeAgentClient.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "fernhold/agent/AgentError.h"
 
@@ -35,8 +36,8 @@ namespace {
 
 class FakeConnection final : public AgentConnection {
 public:
-    FakeConnection(FakeAgentClient* owner, FakeAgentClient::ReadCall call)
-        : owner_(owner), call_(std::move(call)) {}
+    FakeConnection(std::shared_ptr<FakeAgentClient> owner, FakeAgentClient::ReadCall call)
+        : owner_(std::move(owner)), call_(std::move(call)) {}
 
     const fernhold::AgentEndpoint& endpoint() const override { return call_.endpoint; }
     fernhold::AgentSnapshot snapshot() const override { return owner_->readSnapshot(call_); }
@@ -54,7 +55,7 @@ public:
     }
 
 private:
-    FakeAgentClient* owner_;
+    std::shared_ptr<FakeAgentClient> owner_;
     FakeAgentClient::ReadCall call_;
 };
 
@@ -149,7 +150,8 @@ fernhold::AgentPairing FakeAgentClient::pair(const fernhold::AgentEndpoint& endp
 std::shared_ptr<AgentConnection> FakeAgentClient::connect(const fernhold::AgentEndpoint& endpoint,
                                                           const std::string& token,
                                                           const std::string& fingerprint) {
-    return std::make_shared<FakeConnection>(this, ReadCall{endpoint, token, fingerprint, {}, {}});
+    return std::make_shared<FakeConnection>(shared_from_this(),
+                                            ReadCall{endpoint, token, fingerprint, {}, {}});
 }
 
 fernhold::AgentSnapshot FakeAgentClient::readSnapshot(const ReadCall& call) {

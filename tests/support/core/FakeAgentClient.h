@@ -35,7 +35,10 @@ private:
     int waiting_ = 0;
 };
 
-class FakeAgentClient final : public AgentConnector {
+/// Made shared: a connection it hands out keeps it, as a read on the pool may outlast the test
+/// that started it.
+class FakeAgentClient final : public AgentConnector,
+                              public std::enable_shared_from_this<FakeAgentClient> {
 public:
     struct PairCall {
         fernhold::AgentEndpoint endpoint;

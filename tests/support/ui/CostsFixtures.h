@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QLayout>
 #include <QUuid>
 
 #include <cstdint>
@@ -91,10 +90,7 @@ inline Project costsProject(const std::string& name,
 inline QImage grabCostsPage(CostsView& view) {
     view.resize(360, 100);
     view.show();
-    view.layout()->activate();
-    view.resize(360,
-                view.hasHeightForWidth() ? view.heightForWidth(360) : view.sizeHint().height());
-    waitUntilSettled(view);
+    fitToWidth(view, 360);
 
     return view.grab().toImage();
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <tuple>
 #include <vector>
@@ -47,6 +48,32 @@ inline bool waitUntilSettled(const QWidget& widget, std::chrono::milliseconds ti
             return false;
         }
         before = std::move(after);
+    }
+}
+
+/// Gives `widget` the width `width` and the height it asks for at that width, as a scroll area
+/// gives a page the panel's width, and waits until its layout has settled there. A wrapped text
+/// may ask for another height once it is laid out at the new width: it is measured again until
+/// the size and the height asked for agree. Fails the test and gives false when they do not
+/// within `timeout`.
+inline bool fitToWidth(QWidget& widget, int width, std::chrono::milliseconds timeout = patience) {
+    QDeadlineTimer deadline(timeout);
+    for (;;) {
+        const auto left = std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
+        if (!waitUntilSettled(widget, left)) {
+            return false;
+        }
+        const int height =
+            widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+        if (widget.width() == width && widget.height() == height) {
+            return true;
+        }
+        if (deadline.hasExpired()) {
+            ADD_FAILURE() << widget.metaObject()->className() << " asks for another height at "
+                          << width << " px after each fit";
+            return false;
+        }
+        widget.resize(width, height);
     }
 }
 
