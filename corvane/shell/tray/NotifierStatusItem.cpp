@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <atomic>
 
 #include "corvane/shell/tray/DBusMenuExporter.h"
@@ -85,6 +86,8 @@ NotifierStatusItem::NotifierStatusItem(QDBusConnection bus, QObject* parent)
                        .arg(++counter);
     object_ = std::make_unique<StatusNotifierObject>(*this);
     host_ = TrayHost::identify(desktop_, QString());
+    reregister_.setSingleShot(true);
+    connect(&reregister_, &QTimer::timeout, this, &NotifierStatusItem::show);
 }
 
 NotifierStatusItem::~NotifierStatusItem() {
@@ -158,6 +161,9 @@ void NotifierStatusItem::show() {
         if (!published_) {
             return;
         }
+        bus_.connect(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
+                     QStringLiteral("StatusNotifierItemUnregistered"), this,
+                     SLOT(itemUnregistered(QString)));
         // A panel that comes, goes or moves changes the work area (under a window manager that
         // keeps one): the item may have been registered before its panel was there.
         for (QScreen* screen : QGuiApplication::screens()) {
@@ -217,6 +223,23 @@ void NotifierStatusItem::registerItem(qint64 watcherPid) {
                     readPanel();
                 }
             });
+}
+
+void NotifierStatusItem::itemUnregistered(const QString& item) {
+    // Hosts name an item by its bus name, or by its bus name and object path. GNOME's AppIndicator
+    // extension drops an item whose set-up failed (seen when items come and go at once) and says
+    // so here; the item would otherwise stay out of the panel for the rest of the session. The
+    // pause grows with each drop, so a host that keeps dropping it is not asked without end.
+    const bool ours = item == serviceName_ || item.startsWith(serviceName_ + QLatin1Char('/'));
+    if (!ours || !published_ || reregister_.isActive()) {
+        return;
+    }
+    if (registered_) {
+        registered_ = false;
+        Q_EMIT hostedChanged(false);
+    }
+    reregister_.start(reregisterPause_);
+    reregisterPause_ = std::min(reregisterPause_ * 2, longestReregisterPause);
 }
 
 void NotifierStatusItem::readPanel() {

@@ -4,7 +4,9 @@
 #include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QPointer>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -105,6 +107,10 @@ public:
     static inline const QString menuPath = QStringLiteral("/MenuBar");
     /// The picture sizes offered to hosts.
     static const std::initializer_list<int> iconSizes;
+    /// How long a dropped item waits before it registers again; each further drop doubles the
+    /// wait, up to the longest.
+    static constexpr std::chrono::milliseconds firstReregisterPause{1000};
+    static constexpr std::chrono::milliseconds longestReregisterPause{60'000};
 
     explicit NotifierStatusItem(QDBusConnection bus = QDBusConnection::sessionBus(),
                                 QObject* parent = nullptr);
@@ -142,6 +148,11 @@ public:
         qint64 watcherPid, std::optional<QPoint> itemPoint)>;
     void setPanelReader(PanelReader read) { readPanel_ = std::move(read); }
 
+private Q_SLOTS:
+    /// The watcher says an item left its panel: ours, while it is still published, registers
+    /// again after a pause.
+    void itemUnregistered(const QString& item);
+
 private:
     friend class StatusNotifierObject;
     void activate(int x, int y);
@@ -168,6 +179,8 @@ private:
     std::optional<QPoint> itemPoint_;
     bool published_ = false;
     bool registered_ = false;
+    QTimer reregister_;
+    std::chrono::milliseconds reregisterPause_ = firstReregisterPause;
 };
 
 }  // namespace corvane

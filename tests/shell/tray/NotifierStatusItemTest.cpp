@@ -411,6 +411,33 @@ TEST_F(NotifierStatusItemTest, TheSessionItemFollowsTheWatcherAwayAndBack) {
               QVariant(QStringLiteral("93%")));
 }
 
+/// A host that drops the item while it runs (GNOME's extension gives up on an item whose set-up
+/// failed) gets it registered again, whichever way it names the item; another program's item
+/// leaving changes nothing.
+TEST_F(NotifierStatusItemTest, AnItemTheHostDropsRegistersAgain) {
+    NotifierStatusItem item;
+    item.setContextMenu(&menu);
+    item.show();
+    ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
+    const QString service = item.serviceName();
+
+    // The signal reaches the item before an answer to a later call from the same host does.
+    host->drop(QStringLiteral("org.kde.StatusNotifierItem-1-1"));
+    ASSERT_TRUE(host->itemProperty(service, QStringLiteral("Id")).has_value());
+    EXPECT_TRUE(item.hosted());
+    EXPECT_EQ(host->registrations().size(), 1u);
+
+    std::size_t registered = 1;
+    for (const QString& named : {service, service + NotifierStatusItem::itemPath}) {
+        SCOPED_TRACE(named.toStdString());
+        host->drop(named);
+        ASSERT_TRUE(spinUntil([&] { return !item.hosted(); }));
+        ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
+        ASSERT_EQ(host->registrations().size(), ++registered);
+        EXPECT_EQ(host->registrations().back().first, service);
+    }
+}
+
 TEST_F(NotifierStatusItemTest, WithoutAWatcherTheSessionStartsWithXEmbed) {
     host->stop();
     ASSERT_TRUE(spinUntil([&] {

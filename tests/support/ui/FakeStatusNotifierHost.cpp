@@ -28,6 +28,11 @@ void FakeStatusNotifierWatcherObject::RegisterStatusNotifierItem(const QString& 
     Q_EMIT StatusNotifierItemRegistered(service);
 }
 
+void FakeStatusNotifierWatcherObject::drop(const QString& item) {
+    items_.removeAll(item);
+    Q_EMIT StatusNotifierItemUnregistered(item);
+}
+
 void FakeStatusNotifierWatcherObject::RegisterStatusNotifierHost(const QString&) {
     Q_EMIT StatusNotifierHostRegistered();
 }

@@ -34,6 +34,10 @@ public:
     /// Every registration as (argument, sender).
     std::vector<std::pair<QString, QString>> registrations;
 
+    /// Takes an item out of the panel and says so, as a host does when the item's program quits
+    /// or (GNOME's extension) when it gives up on setting the item up.
+    void drop(const QString& item);
+
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString& service);
     void RegisterStatusNotifierHost(const QString& service);
@@ -62,6 +66,8 @@ public:
     const std::vector<std::pair<QString, QString>>& registrations() const {
         return watcher_.registrations;
     }
+    /// Takes the item out of the panel, with the watcher's signal.
+    void drop(const QString& item) { watcher_.drop(item); }
 
     /// A property of the item `service` at /StatusNotifierItem; none when the call failed.
     std::optional<QVariant> itemProperty(const QString& service, const QString& name);
