@@ -196,15 +196,16 @@ void DockerPanel::updateCards(fernhold::Instant now) {
         kept.emplace(group.id, card);
         order.push_back(card);
     }
+    // The cards of groups that are gone; a deleted widget leaves its layout by itself.
     for (auto& [id, card] : cards_) {
         delete card;
     }
     cards_ = std::move(kept);
     if (order != cardOrder_) {
-        for (DockerGroupCard* card : cardOrder_) {
-            if (cards_.find(card->id()) != cards_.end()) {
-                cardsLayout_->removeWidget(card);
-            }
+        // The cards that stay leave the layout (a new one is not in it yet) and all come back in
+        // the new order. The old order may name cards deleted above: it is not read.
+        for (DockerGroupCard* card : order) {
+            cardsLayout_->removeWidget(card);
         }
         for (DockerGroupCard* card : order) {
             cardsLayout_->addWidget(card);

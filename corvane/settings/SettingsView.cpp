@@ -519,8 +519,10 @@ void SettingsView::addProject() {
 }
 
 bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
-    // Closing the sheet through its window's frame cancels it, as its Cancel button does.
-    if (watched == sheet_.data() && event->type() == QEvent::Close) {
+    // Closing the sheet through its window's frame cancels it, as its Cancel button does. The
+    // event's type comes first: the sheet also sends events while it is being destroyed, when
+    // it is no longer an OnboardingView to compare with.
+    if (event->type() == QEvent::Close && watched == sheet_.data()) {
         if (QPushButton* cancel = sheet_->cancelButton()) {
             event->ignore();
             cancel->click();

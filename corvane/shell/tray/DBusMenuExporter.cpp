@@ -59,9 +59,11 @@ void DBusMenuExporter::setMenu(QMenu* menu) {
 }
 
 bool DBusMenuExporter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == menu_ &&
-        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved ||
-         event->type() == QEvent::ActionChanged)) {
+    // The event's type comes first: the menu also sends events while it is being destroyed, when
+    // it is no longer a QMenu to compare with.
+    if ((event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved ||
+         event->type() == QEvent::ActionChanged) &&
+        watched == menu_) {
         Q_EMIT LayoutUpdated(++revision_, 0);
     }
     return QObject::eventFilter(watched, event);
