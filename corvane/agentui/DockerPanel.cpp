@@ -178,6 +178,7 @@ void DockerPanel::updateCards(fernhold::Instant now) {
     const std::map<QString, bool> stored = store_.dockerGroups();
     std::map<QString, DockerGroupCard*> kept;
     std::vector<DockerGroupCard*> order;
+    bool cardsChanged = false;
     order.reserve(groups_.size());
     for (const DockerGroup& group : groups_) {
         DockerGroupCard* card = nullptr;
@@ -185,6 +186,7 @@ void DockerPanel::updateCards(fernhold::Instant now) {
             card = found->second;
             cards_.erase(found);
         } else {
+            cardsChanged = true;
             card = new DockerGroupCard(open_, cardsBox_);
             card->setObjectName(QStringLiteral("dockerGroup:") + group.id);
             const QString id = group.id;
@@ -198,12 +200,15 @@ void DockerPanel::updateCards(fernhold::Instant now) {
     }
     // The cards of groups that are gone; a deleted widget leaves its layout by itself.
     for (auto& [id, card] : cards_) {
+        cardsChanged = true;
         delete card;
     }
     cards_ = std::move(kept);
-    if (order != cardOrder_) {
+    // The old order may name cards deleted above (and a new card may have taken the address of
+    // one): it is compared only when no card came or went, and never read.
+    if (cardsChanged || order != cardOrder_) {
         // The cards that stay leave the layout (a new one is not in it yet) and all come back in
-        // the new order. The old order may name cards deleted above: it is not read.
+        // the new order.
         for (DockerGroupCard* card : order) {
             cardsLayout_->removeWidget(card);
         }
