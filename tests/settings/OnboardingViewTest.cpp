@@ -351,8 +351,7 @@ TEST_F(OnboardingViewTest, ALinkTheDesktopRefusesShowsItsAddressInTheSheet) {
         EXPECT_EQ(findPart<QLineEdit>(*view, "nameField")->text(), QStringLiteral("Shop"));
     }
     // The sheet grows by the note, as its window does.
-    view->resize(390,
-                 view->hasHeightForWidth() ? view->heightForWidth(390) : view->sizeHint().height());
+    ASSERT_TRUE(fitToWidth(*view, 390));
     auto* shown = findPart<QLabel>(*view, "linkAddress");
     auto* said = findPart<QLabel>(*view, "linkFailureText");
     ASSERT_TRUE(spinUntil([&] { return shown->height() > 0; }));
@@ -434,9 +433,7 @@ TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
     ASSERT_TRUE(settle(*view));
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {
-        view->resize(390, view->heightForWidth(390) > 0 ? view->heightForWidth(390)
-                                                        : view->sizeHint().height());
-        waitUntilSettled(*view);
+        ASSERT_TRUE(fitToWidth(*view, 390));
         const QPixmap grab = view->grab();
         EXPECT_TRUE(grab.save(QDir(folder).filePath(QStringLiteral("onboarding-") +
                                                     appearanceName(appearance) + ".png")));
