@@ -4,13 +4,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -21,9 +19,7 @@
 #include "corvane/core/ThenOn.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
-#include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
-#include "corvane/kit/Tip.h"
 #include "corvane/settings/AboutPage.h"
 #include "corvane/settings/AlertsPage.h"
 #include "corvane/settings/GeneralPage.h"
@@ -32,16 +28,12 @@
 #include "corvane/settings/SettingsForm.h"
 #include "corvane/settings/SettingsKeyboard.h"
 #include "corvane/settings/SettingsModel.h"
+#include "corvane/settings/SettingsSidebar.h"
 #include "corvane/settings/TokenSheetFlow.h"
 
 namespace corvane {
 
 namespace {
-
-// The sidebar rows carry their page: the case's position, and the project's identity.
-constexpr int settingsViewKindRole = Qt::UserRole;
-constexpr int settingsViewProjectRole = Qt::UserRole + 1;
-constexpr int settingsViewHeadingKind = -1;
 
 /// What a failed outcome says: the keyring's reason, or nothing when it gives none.
 QString settingsViewFailureText(const Outcome<Done>& outcome) {
@@ -56,39 +48,9 @@ QString settingsViewFailureText(const Outcome<Done>& outcome) {
         return QString();
     }
 }
-constexpr int settingsViewRowHeight = 26;
-
-int settingsViewKind(const SettingsPage& page) {
-    return static_cast<int>(page.page.index());
-}
 
 bool settingsViewIsProject(const std::optional<SettingsPage>& page) {
     return page && std::holds_alternative<SettingsPage::Project>(page->page);
-}
-
-std::optional<SettingsPage> settingsViewPageOf(const QListWidgetItem* item) {
-    if (item == nullptr) {
-        return std::nullopt;
-    }
-    switch (item->data(settingsViewKindRole).toInt()) {
-        case 0:
-            return SettingsPage::general();
-        case 1:
-            return SettingsPage::alerts();
-        case 2:
-            return SettingsPage::about();
-        case 3:
-            return SettingsPage::project(item->data(settingsViewProjectRole).toUuid());
-        default:
-            return std::nullopt;
-    }
-}
-
-QListWidgetItem* settingsViewFixedRow(const QString& text, const SettingsPage& page) {
-    auto* item = new QListWidgetItem(text);
-    item->setData(settingsViewKindRole, settingsViewKind(page));
-    item->setSizeHint(QSize(0, settingsViewRowHeight));
-    return item;
 }
 
 }  // namespace
@@ -104,49 +66,8 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     layout->addWidget(splitter);
 
     // The sidebar: the list of pages, and below it the add and remove buttons.
-    auto* column = new QWidget(splitter);
-    column->setObjectName(QStringLiteral("settingsSidebar"));
-    column->setMinimumWidth(sidebarMinimum);
-    column->setMaximumWidth(sidebarMaximum);
-    // The list and the bar below it read as one column.
-    column->setBackgroundRole(QPalette::Base);
-    column->setAutoFillBackground(true);
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 6, 0, 0);
-    columnLayout->setSpacing(0);
-    sidebar_ = new QListWidget(column);
-    sidebar_->setObjectName(QStringLiteral("sidebar"));
-    sidebar_->setFrameShape(QFrame::NoFrame);
-    sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
-    sidebar_->setIconSize(QSize(16, 16));
-    sidebar_->setTextElideMode(Qt::ElideRight);
-    sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sidebar_->setSpacing(1);
-    sidebar_->setContentsMargins(6, 0, 6, 0);
-    sidebar_->setItemDelegate(new SettingsRowDelegate(sidebar_));
-    columnLayout->addWidget(sidebar_, 1);
-
-    auto* bar = new QWidget(column);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 8, 8, 8);
-    barLayout->setSpacing(2);
-    const auto makeButton = [bar](const QString& tip) {
-        auto* button = new SettingsBarButton(bar);
-        button->setAutoRaise(true);
-        button->setFixedSize(20, 20);
-        button->setIconSize(QSize(14, 14));
-        button->setAccessibleName(tip);
-        Tip::attach(button, tip);
-        return button;
-    };
-    add_ = makeButton(addTip);
-    add_->setObjectName(QStringLiteral("addButton"));
-    remove_ = makeButton(removeTip);
-    remove_->setObjectName(QStringLiteral("removeProjectButton"));
-    barLayout->addWidget(add_);
-    barLayout->addWidget(remove_);
-    barLayout->addStretch(1);
-    columnLayout->addWidget(bar);
+    projects_ = in_.model->projects();
+    sidebar_ = new SettingsSidebar(projects_, splitter);
 
     // The detail column.
     stack_ = new QStackedWidget(splitter);
@@ -167,24 +88,15 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     placeholderLayout->addStretch(1);
     stack_->addWidget(placeholder_);
 
-    splitter->addWidget(column);
+    splitter->addWidget(sidebar_);
     splitter->addWidget(stack_);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({sidebarIdeal, 10'000});
 
-    projects_ = in_.model->projects();
-    buildSidebar();
-    paintIcons();
-
-    connect(sidebar_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (selecting_ || item == nullptr) {
-            return;
-        }
-        setPage(settingsViewPageOf(item));
-    });
-    connect(add_, &QToolButton::clicked, this, &SettingsView::addProject);
-    connect(remove_, &QToolButton::clicked, this, [this] {
+    connect(sidebar_, &SettingsSidebar::pagePicked, this, &SettingsView::setPage);
+    connect(sidebar_, &SettingsSidebar::addClicked, this, &SettingsView::addProject);
+    connect(sidebar_, &SettingsSidebar::removeClicked, this, [this] {
         if (std::optional<Project> project = selectedProject()) {
             confirmRemoval(*project);
         }
@@ -222,25 +134,11 @@ SettingsView::~SettingsView() {
     delete dialog_.data();
 }
 
-void SettingsView::buildSidebar() {
-    sidebar_->addItem(settingsViewFixedRow(QStringLiteral("General"), SettingsPage::general()));
-    sidebar_->addItem(settingsViewFixedRow(QStringLiteral("Alerts"), SettingsPage::alerts()));
-    sidebar_->addItem(settingsViewFixedRow(QStringLiteral("About"), SettingsPage::about()));
-    heading_ = new QListWidgetItem(projectsHeading);
-    heading_->setFlags(Qt::NoItemFlags);
-    heading_->setData(settingsViewKindRole, settingsViewHeadingKind);
-    heading_->setFont(Theme::font(11, QFont::DemiBold));
-    heading_->setSizeHint(QSize(0, 30));
-    heading_->setTextAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    sidebar_->addItem(heading_);
-    syncProjectRows();
-}
-
 void SettingsView::followModel() {
     // Each poll changes the model; the rows and the page are touched only for new projects.
     if (std::vector<Project> projects = in_.model->projects(); projects != projects_) {
         projects_ = std::move(projects);
-        syncProjectRows();
+        sidebar_->setProjects(projects_);
         showPage();
     }
     if (form_) {
@@ -248,77 +146,8 @@ void SettingsView::followModel() {
     }
 }
 
-void SettingsView::syncProjectRows() {
-    const std::vector<Project>& projects = projects_;
-    const int first = sidebar_->row(heading_) + 1;
-    bool sameOrder = sidebar_->count() - first == static_cast<int>(projects.size());
-    for (std::size_t i = 0; sameOrder && i < projects.size(); ++i) {
-        sameOrder =
-            sidebar_->item(first + static_cast<int>(i))->data(settingsViewProjectRole).toUuid() ==
-            projects[i].id;
-    }
-    if (!sameOrder) {
-        const bool was = std::exchange(selecting_, true);
-        while (sidebar_->count() > first) {
-            delete sidebar_->takeItem(first);
-        }
-        for (const Project& project : projects) {
-            auto* item = new QListWidgetItem;
-            item->setData(settingsViewKindRole,
-                          settingsViewKind(SettingsPage::project(project.id)));
-            item->setData(settingsViewProjectRole, project.id);
-            item->setSizeHint(QSize(0, settingsViewRowHeight));
-            sidebar_->addItem(item);
-        }
-        selecting_ = was;
-    }
-    // Names and icons are brought up to date in place: typing a name changes only the row's text.
-    for (std::size_t i = 0; i < projects.size(); ++i) {
-        QListWidgetItem* item = sidebar_->item(first + static_cast<int>(i));
-        const QString name = QString::fromStdString(projects[i].name);
-        if (item->text() != name) {
-            item->setText(name);
-            item->setToolTip(name.toHtmlEscaped());
-        }
-    }
-    paintIcons();
-}
-
-void SettingsView::paintIcons() {
-    const QColor tint = Theme::secondary();
-    // The fixed pages' symbols take the accent colour, the projects' their own colour; the
-    // selected row shows them in the selection's text colour, where theirs could vanish.
-    const QColor selected = sidebar_->palette().color(QPalette::HighlightedText);
-    const qreal ratio = devicePixelRatioF();
-    const auto rowIcon = [&](const QString& name, const QColor& color) {
-        QIcon icon = Symbols::icon(name, color);
-        icon.addPixmap(Symbols::pixmap(name, 16, selected, ratio), QIcon::Selected);
-        return icon;
-    };
-    sidebar_->item(0)->setIcon(rowIcon(QStringLiteral("gearshape"), Theme::accent()));
-    sidebar_->item(1)->setIcon(rowIcon(QStringLiteral("bell.badge"), Theme::accent()));
-    sidebar_->item(2)->setIcon(rowIcon(QStringLiteral("info.circle"), Theme::accent()));
-    heading_->setForeground(tint);
-    const std::vector<Project>& projects = projects_;
-    const int first = sidebar_->row(heading_) + 1;
-    for (std::size_t i = 0; i < projects.size() && first + static_cast<int>(i) < sidebar_->count();
-         ++i) {
-        sidebar_->item(first + static_cast<int>(i))
-            ->setIcon(
-                rowIcon(QString::fromStdString(projects[i].icon), projectColor(projects[i].color)));
-    }
-    add_->setIcon(Symbols::icon(QStringLiteral("plus"), Theme::text()));
-    remove_->setIcon(Symbols::icon(QStringLiteral("minus"), Theme::text()));
-}
-
 QListWidgetItem* SettingsView::row(const SettingsPage& page) const {
-    for (int i = 0; i < sidebar_->count(); ++i) {
-        QListWidgetItem* item = sidebar_->item(i);
-        if (item != heading_ && settingsViewPageOf(item) == page) {
-            return item;
-        }
-    }
-    return nullptr;
+    return sidebar_->row(page);
 }
 
 void SettingsView::setPage(const std::optional<SettingsPage>& page) {
@@ -444,19 +273,7 @@ void SettingsView::showPage() {
 }
 
 void SettingsView::showSelection() {
-    QListWidgetItem* item = page_ ? row(*page_) : nullptr;
-    selectRow(item);
-}
-
-void SettingsView::selectRow(QListWidgetItem* item) {
-    const bool was = std::exchange(selecting_, true);
-    if (item == nullptr) {
-        sidebar_->setCurrentItem(nullptr);
-        sidebar_->clearSelection();
-    } else if (sidebar_->currentItem() != item || !item->isSelected()) {
-        sidebar_->setCurrentItem(item);
-    }
-    selecting_ = was;
+    sidebar_->select(page_);
 }
 
 void SettingsView::showTitle() {
@@ -467,7 +284,7 @@ void SettingsView::showTitle() {
 
 void SettingsView::showRemoveState() {
     const std::optional<Project> project = selectedProject();
-    remove_->setEnabled(project.has_value() && !removing_.contains(project->id));
+    sidebar_->setRemoveEnabled(project.has_value() && !removing_.contains(project->id));
 }
 
 void SettingsView::showEvent(QShowEvent* event) {
@@ -475,13 +292,6 @@ void SettingsView::showEvent(QShowEvent* event) {
     // The window's frame gives itself a first title; the page's replaces it.
     showTitle();
     showRequestedPage();
-}
-
-void SettingsView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        paintIcons();
-    }
 }
 
 void SettingsView::showRequestedPage() {
@@ -512,7 +322,7 @@ void SettingsView::addProject() {
     sheet_->setObjectName(QStringLiteral("addSheet"));
     sheet_->setWindowFlags(Qt::Sheet | Qt::Dialog);
     sheet_->setWindowModality(Qt::WindowModal);
-    sheet_->setWindowTitle(addTip);
+    sheet_->setWindowTitle(SettingsSidebar::addTip);
     sheet_->setFixedWidth(sheetWidth);
     sheet_->installEventFilter(this);
     TokenSheetFlow::present(sheet_);

@@ -15,10 +15,8 @@
 #include "corvane/settings/ProjectForm.h"
 
 class QLabel;
-class QListWidget;
 class QListWidgetItem;
 class QStackedWidget;
-class QToolButton;
 
 namespace corvane {
 
@@ -31,6 +29,7 @@ class FormText;
 class GeneralModel;
 class GeneralPage;
 class SettingsModel;
+class SettingsSidebar;
 class SettingsStore;
 
 /// The whole content of the settings window: a sidebar of pages (General, Alerts, About and one
@@ -42,8 +41,8 @@ class SettingsStore;
 /// the window; the view takes each request once, when it is shown and whenever the request
 /// changes, and clears it.
 ///
-/// Its parts by object name: "settingsSplit" with "settingsSidebar" ("sidebar", "addButton",
-/// "removeProjectButton") and "settingsDetail", the stack whose current widget is what the detail
+/// Its parts by object name: "settingsSplit" with the sidebar "settingsSidebar" (SettingsSidebar)
+/// and "settingsDetail", the stack whose current widget is what the detail
 /// column shows: "placeholder" (with "placeholderTitle"), the box of "keyringNotice" over
 /// "generalPage", the Alerts page, "aboutPage" or "projectForm". The add-project sheet "addSheet"
 /// and the removal question "removeDialog" are windows of their own under the settings window
@@ -65,18 +64,13 @@ public:
         AppActions* actions = nullptr;
     };
 
-    static inline const QString projectsHeading = QStringLiteral("Projects");
     static inline const QString nothingSelected = QStringLiteral("Nothing Selected");
     static inline const QString noProjectSelected = QStringLiteral("No Project Selected");
-    static inline const QString addTip = QStringLiteral("Add a project");
-    static inline const QString removeTip = QStringLiteral("Remove the selected project");
     static inline const QString removeMessage = QStringLiteral(
         "Corvane stops watching this project and deletes its token from your keyring. The project "
         "on Hetzner is not changed.");
-    /// The sidebar's widths and the content's smallest size, in points.
-    static constexpr int sidebarMinimum = 200;
+    /// The sidebar's first width and the content's smallest size, in points.
     static constexpr int sidebarIdeal = 220;
-    static constexpr int sidebarMaximum = 280;
     static constexpr int contentMinimumWidth = 680;
     static constexpr int contentMinimumHeight = 500;
     /// The width of the add-project sheet.
@@ -101,7 +95,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -112,12 +105,8 @@ private:
     static QString removeTitle(const std::optional<Project>& project);
     /// Asks to confirm the removal of the project (or raises the open question).
     void confirmRemoval(const Project& project);
-    void buildSidebar();
     /// The model changed: the project rows and the page follow new projects, the form new servers.
     void followModel();
-    /// Brings the project rows in line with the model, in place where the list kept its order.
-    void syncProjectRows();
-    void paintIcons();
     void showRequestedPage();
     void finishAdding(bool added);
     void remove(const QUuid& id, const QString& name);
@@ -126,17 +115,13 @@ private:
     void showSelection();
     void showTitle();
     void showRemoveState();
-    void selectRow(QListWidgetItem* item);
 
     Inputs in_;
     std::optional<SettingsPage> page_ = SettingsPage::general();
     /// The projects as the sidebar shows them.
     std::vector<Project> projects_;
 
-    QListWidget* sidebar_;
-    QListWidgetItem* heading_ = nullptr;
-    QToolButton* add_;
-    QToolButton* remove_;
+    SettingsSidebar* sidebar_;
     QStackedWidget* stack_;
     QWidget* generalBox_ = nullptr;
     GeneralPage* general_ = nullptr;
@@ -151,7 +136,6 @@ private:
     QPointer<QMessageBox> dialog_;
     /// Projects whose removal waits for the keyring.
     std::set<QUuid> removing_;
-    bool selecting_ = false;
 };
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 // The settings window over a real monitor and stores, each project polled through a fake provider
 // of its own: the fixture of the settings window's tests.
 
+#include "corvane/settings/SettingsSidebar.h"
 #include "corvane/settings/SettingsView.h"
 
 #include <QApplication>
@@ -189,7 +190,7 @@ protected:
             if (inProjects) {
                 out << item->text();
             }
-            inProjects = inProjects || item->text() == SettingsView::projectsHeading;
+            inProjects = inProjects || item->text() == SettingsSidebar::projectsHeading;
         }
         return out;
     }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "corvane/core/Project.h"
+#include "corvane/core/SettingsPage.h"
+
+class QListWidget;
+class QListWidgetItem;
+class QToolButton;
+
+namespace corvane {
+
+/// The settings window's sidebar: the list of pages (General, Alerts, About, the "Projects"
+/// heading and one row per watched project, each with its symbol) and below it the buttons that
+/// add and remove a project. It shows what the window tells it and says which page the user
+/// picked; it keeps only the projects as it shows them.
+///
+/// Its parts by object name: "settingsSidebar" itself, with "sidebar" (the list), "addButton" and
+/// "removeProjectButton".
+class SettingsSidebar final : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString projectsHeading = QStringLiteral("Projects");
+    static inline const QString addTip = QStringLiteral("Add a project");
+    static inline const QString removeTip = QStringLiteral("Remove the selected project");
+    /// The sidebar's narrowest and widest width, in points.
+    static constexpr int narrowest = 200;
+    static constexpr int widest = 280;
+
+    explicit SettingsSidebar(std::vector<Project> projects, QWidget* parent = nullptr);
+
+    /// Brings the project rows in line with `projects`, in place where the list kept its order:
+    /// a rename changes only its row's text.
+    void setProjects(std::vector<Project> projects);
+    /// Marks the page's row as the current one, or none; says nothing of it.
+    void select(const std::optional<SettingsPage>& page);
+    /// The row of a page; null when there is none.
+    QListWidgetItem* row(const SettingsPage& page) const;
+    void setRemoveEnabled(bool enabled);
+
+Q_SIGNALS:
+    /// The user moved to the row of a page.
+    void pagePicked(const std::optional<SettingsPage>& page);
+    void addClicked();
+    void removeClicked();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void syncProjectRows();
+    void paintIcons();
+    void selectRow(QListWidgetItem* item);
+
+    std::vector<Project> projects_;
+    QListWidget* list_ = nullptr;
+    /// Made once the list and the buttons are: the icons are painted from then on.
+    QListWidgetItem* heading_ = nullptr;
+    QToolButton* add_ = nullptr;
+    QToolButton* remove_ = nullptr;
+    bool selecting_ = false;
+};
+
+}  // namespace corvane
