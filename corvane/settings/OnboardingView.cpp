@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@
 
 #include "corvane/CorvaneConfig.h"
 #include "corvane/core/ThenOn.h"
+#include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PlainButton.h"
@@ -183,6 +185,18 @@ bool OnboardingView::canSubmit() const {
 
 QPushButton* OnboardingView::cancelButton() const {
     return flow_->buttons().cancel;
+}
+
+void OnboardingView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown on a scrolling page (the panel's), the page keeps the control with the keyboard in
+    // view.
+    for (QWidget* at = parentWidget(); at != nullptr; at = at->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(at);
+            area != nullptr && area->widget() != nullptr && area->widget()->isAncestorOf(this)) {
+            followFocus(area);
+        }
+    }
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/RowButtonStyle.h"
 
 namespace corvane {
@@ -272,8 +273,9 @@ SettingsForm::SettingsForm(QWidget* parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The page is no control of its own: Tab goes from one of its controls to the next, and the
-    // page scrolls to show the one with the focus.
+    // page scrolls to show the one with the focus, however it came there.
     setFocusPolicy(Qt::NoFocus);
+    followFocus(this);
 
     // The column keeps a readable width and stays centred in wider windows.
     auto* page = new QWidget;

@@ -118,7 +118,7 @@ private:
 };
 
 /// A settings page: a scrolling column of form sections on the window's background, each as wide
-/// as the page.
+/// as the page. The page scrolls to show the control the keyboard goes to.
 class SettingsForm : public QScrollArea {
     Q_OBJECT
 

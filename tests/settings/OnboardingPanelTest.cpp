@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +25,7 @@
 #include "support/Gate.h"
 #include "support/core/TokenChecks.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FocusChain.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
@@ -183,6 +186,64 @@ TEST_F(OnboardingPanelTest, TheFirstFieldHasTheKeyboardWhenThePageShows) {
             EXPECT_EQ(view->page(), PanelPage::list);
         }
     }
+}
+
+/// On a screen too short for the whole sheet the panel scrolls it: round its chain of Tab both
+/// ways from "Project name", with the page scrolled to its top and to its end, each control the
+/// keyboard goes to shows whole in the panel, the wrap included, light and dark.
+TEST_F(OnboardingPanelTest, EveryStopOfTheSheetIsInViewOnAShortScreen) {
+    double reported = 0;
+    world.actions.setResize([&](double h) { reported = h; });
+    world.actions.setScreenHeight(360);
+    open();
+    window.resize(PopoverView::width, static_cast<int>(reported));
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(waitUntilSettled(window));
+    ASSERT_NE(sheet(), nullptr);
+    auto* scroller = part<QScrollArea>(*view, PopoverView::scrollName);
+    ASSERT_NE(scroller, nullptr);
+    QScrollBar* bar = scroller->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the sheet fits the panel";
+    auto* name = findPart<QLineEdit>(*sheet(), "nameField");
+    ASSERT_NE(name, nullptr);
+
+    inLightAndDark([&](Appearance appearance) {
+        // Stops where the page had to move to show the control.
+        int moved = 0;
+        for (const bool backwards : {false, true}) {
+            for (const bool atEnd : {false, true}) {
+                SCOPED_TRACE(std::string(backwards ? "Shift+Tab " : "Tab ") +
+                             (atEnd ? "from the end " : "from the top ") +
+                             appearanceName(appearance).toStdString());
+                name->setFocus(Qt::TabFocusReason);
+                bar->setValue(atEnd ? bar->maximum() : 0);
+                int before = bar->value();
+                int onSheet = 0;
+                const std::vector<QWidget*> stops = walkFocusChain(backwards, [&](QWidget* now) {
+                    moved += bar->value() != before ? 1 : 0;
+                    before = bar->value();
+                    if (!sheet()->isAncestorOf(now)) {
+                        return;
+                    }
+                    ++onSheet;
+                    const std::optional<QString> out = outOfView(now);
+                    EXPECT_FALSE(out.has_value()) << out.value_or(QString()).toStdString();
+                    keepGrab(window.grab().toImage(),
+                             QStringLiteral("onboarding-focus-%1-%2-%3")
+                                 .arg(backwards ? QStringLiteral("back") : QStringLiteral("forth"),
+                                      atEnd ? QStringLiteral("end") : QStringLiteral("top"))
+                                 .arg(onSheet),
+                             appearance);
+                });
+                ASSERT_FALSE(stops.empty()) << "the chain never came round";
+                EXPECT_EQ(stops.back(), name) << focusChainName(stops.back()).toStdString();
+                EXPECT_GE(onSheet, 2);
+            }
+        }
+        EXPECT_GT(moved, 0) << "no stop was out of view: the case shows nothing";
+    });
 }
 
 // Writes grabs of the panel's onboarding page, checking, in light and dark to CORVANE_GRAB_DIR

@@ -1,0 +1,188 @@
+// The settings window from the keyboard: the control the keyboard goes to is always in view on
+// its page.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "corvane/settings/ServerAlertsSection.h"
+#include "settings/SettingsViewFixture.h"
+#include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FocusChain.h"
+#include "support/ui/ServerFixtures.h"
+#include "support/ui/ServerLines.h"
+#include "support/ui/Settle.h"
+
+namespace corvane::testing {
+namespace {
+
+using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
+
+/// A project's servers, numbered from 11.
+std::vector<fernhold::Server> focusServers(int count) {
+    std::vector<fernhold::Server> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(makeServer(11 + i, "server-" + std::to_string(i + 1)));
+    }
+    return out;
+}
+
+/// The window activated, as the desktop does when the user comes to it (the offscreen platform
+/// does not by itself, and a window made meanwhile may have taken it).
+bool focusActivate(QWidget& window) {
+    if (QWindow* handle = window.windowHandle()) {
+        handle->requestActivate();
+    }
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
+}
+
+class SettingsFocusTest : public SettingsViewFixture {
+protected:
+    /// The settings window, short enough that every page but About scrolls, and active.
+    std::unique_ptr<SettingsView> openShort() {
+        auto view = makeView();
+        view->resize(880, SettingsView::contentMinimumHeight);
+        EXPECT_TRUE(waitUntilSettled(*view));
+        return view;
+    }
+
+    /// A project whose poll gave it `servers`.
+    QUuid polledProject(const std::string& name, std::vector<fernhold::Server> servers) {
+        const QUuid id = addProject(name);
+        EXPECT_TRUE(monitorWaits());
+        polled(id, std::move(servers));
+        return id;
+    }
+    /// Lets the project's next poll bring `servers`, and waits until the monitor has it.
+    void polled(const QUuid& project, std::vector<fernhold::Server> servers) {
+        apis.at(project)->setServers(std::move(servers));
+        const int before = serverReads(project);
+        auto* loop = monitor.findChild<QTimer*>(Monitor::loopTimerName);
+        ASSERT_NE(loop, nullptr);
+        QTimerEvent event(loop->timerId());
+        QCoreApplication::sendEvent(loop, &event);
+        ASSERT_TRUE(spinUntil([&] { return serverReads(project) > before && monitorWaits(); }));
+    }
+
+    /// The page shown, when it is a scrolling one.
+    static QScrollArea* shownPage(SettingsView& view) {
+        QWidget* shown = findPart<QStackedWidget>(view, "settingsDetail")->currentWidget();
+        auto* page = qobject_cast<QScrollArea*>(shown);
+        return page != nullptr ? page : shown->findChild<QScrollArea*>();
+    }
+};
+
+/// Round each page's whole chain of Tab, from the sidebar and back, forwards with the page
+/// scrolled to its end (so that the stop after the sidebar's buttons is out of sight when the
+/// keyboard comes to it) and backwards with it at its top: at each stop the control with the
+/// keyboard lies in the part of its page that shows, light and dark.
+TEST_F(SettingsFocusTest, EveryStopOfEveryPageIsInViewBothWaysWrapIncluded) {
+    const QUuid shop = polledProject("Shop", focusServers(4));
+    settings.setOverride({ServerAlertMode::custom, {}}, shop, 12);
+    auto view = openShort();
+    auto* sidebar = findPart<QListWidget>(*view, "sidebar");
+    ASSERT_NE(sidebar, nullptr);
+
+    struct Page {
+        const char* name;
+        SettingsPage page;
+    };
+    const Page pages[] = {
+        {"general", SettingsPage::general()},
+        {"alerts", SettingsPage::alerts()},
+        {"about", SettingsPage::about()},
+        {"project", SettingsPage::project(shop)},
+    };
+    inLightAndDark([&](Appearance appearance) {
+        for (const Page& page : pages) {
+            for (const bool backwards : {false, true}) {
+                SCOPED_TRACE(std::string(page.name) + (backwards ? " Shift+Tab " : " Tab ") +
+                             appearanceName(appearance).toStdString());
+                view->setPage(page.page);
+                ASSERT_TRUE(waitUntilSettled(*view));
+                QScrollArea* scroller = shownPage(*view);
+                ASSERT_NE(scroller, nullptr);
+                QScrollBar* bar = scroller->verticalScrollBar();
+                if (std::string(page.name) != "about") {
+                    EXPECT_GT(bar->maximum(), 0) << "the page does not scroll";
+                }
+                ASSERT_TRUE(focusActivate(*view));
+                sidebar->setFocus(Qt::TabFocusReason);
+                bar->setValue(backwards ? 0 : bar->maximum());
+
+                int onPage = 0;
+                int stop = 0;
+                const std::vector<QWidget*> stops = walkFocusChain(backwards, [&](QWidget* now) {
+                    ++stop;
+                    if (!scroller->isAncestorOf(now)) {
+                        return;
+                    }
+                    ++onPage;
+                    const std::optional<QString> out = outOfView(now);
+                    EXPECT_FALSE(out.has_value())
+                        << "stop " << stop << ": " << out.value_or(QString()).toStdString();
+                    // The first stops on the page, where it had to move, for a look.
+                    if (onPage <= 2) {
+                        keepGrab(
+                            view->grab().toImage(),
+                            QStringLiteral("focus-in-view-%1-%2-%3")
+                                .arg(QString::fromLatin1(page.name),
+                                     backwards ? QStringLiteral("back") : QStringLiteral("forth"))
+                                .arg(onPage),
+                            appearance);
+                    }
+                });
+                ASSERT_FALSE(stops.empty()) << "the chain never came round";
+                EXPECT_EQ(stops.back(), sidebar) << focusChainName(stops.back()).toStdString();
+                EXPECT_GT(onPage, 0);
+            }
+        }
+    });
+}
+
+/// A page that shows with the keyboard in it shows the control that has it: the General page,
+/// left scrolled to its end with the keyboard last on its first control, comes back with the
+/// keyboard there when the keyboard was on the Alerts page as the window switched to General.
+TEST_F(SettingsFocusTest, APageSwitchShowsTheControlThatTakesTheKeyboard) {
+    auto view = openShort();
+    view->setPage(SettingsPage::general());
+    ASSERT_TRUE(waitUntilSettled(*view));
+    ASSERT_TRUE(focusActivate(*view));
+    auto* interval = findPart<QComboBox>(*view, "intervalPicker");
+    ASSERT_NE(interval, nullptr);
+    interval->setFocus(Qt::TabFocusReason);
+    QScrollArea* general = shownPage(*view);
+    ASSERT_NE(general, nullptr);
+    general->verticalScrollBar()->setValue(general->verticalScrollBar()->maximum());
+    ASSERT_TRUE(outOfView(interval).has_value());
+
+    view->setPage(SettingsPage::alerts());
+    ASSERT_TRUE(waitUntilSettled(*view));
+    auto* preview = findPart<QComboBox>(*view, "previewPicker");
+    ASSERT_NE(preview, nullptr);
+    preview->setFocus(Qt::TabFocusReason);
+
+    // Another part asks for the General page, as the tray menu's entry does.
+    settings.setRequestedPage(SettingsPage::general());
+    ASSERT_TRUE(waitUntilSettled(*view));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_TRUE(general->isAncestorOf(focus)) << focusChainName(focus).toStdString();
+    EXPECT_FALSE(outOfView(focus).has_value())
+        << outOfView(focus).value_or(QString()).toStdString();
+}
+
+}  // namespace
+}  // namespace corvane::testing
