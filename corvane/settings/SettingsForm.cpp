@@ -5,13 +5,17 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/settings/FormTabOrder.h"
 
 namespace corvane {
 
@@ -83,6 +87,7 @@ QWidget* FormStack::insertWidget(int index, QWidget* widget) {
     }
     column_->insertWidget(index, widget);
     update();
+    SettingsForm::rowsChanged(this);
     return widget;
 }
 
@@ -94,6 +99,7 @@ void FormStack::removeWidget(QWidget* widget) {
     widget->hide();
     widget->deleteLater();
     update();
+    SettingsForm::rowsChanged(this);
 }
 
 QList<QWidget*> FormStack::widgets() const {
@@ -310,6 +316,7 @@ FormSection* SettingsForm::insertSection(int index, FormSection* section) {
         index = count;
     }
     sections_->insertWidget(index, section);
+    followRows();
     return section;
 }
 
@@ -320,6 +327,32 @@ void SettingsForm::removeSection(FormSection* section) {
     sections_->removeWidget(section);
     section->hide();
     section->deleteLater();
+    followRows();
+}
+
+void SettingsForm::rowsChanged(QWidget* inside) {
+    for (QWidget* at = inside; at != nullptr; at = at->parentWidget()) {
+        if (auto* form = qobject_cast<SettingsForm*>(at)) {
+            form->followRows();
+            return;
+        }
+    }
+}
+
+void SettingsForm::followRows() {
+    // Widgets made later join the focus chain at its end, wherever they show: a server's rules
+    // that appear under it would be reached after the page's last button. Once per turn of
+    // changes, however many rows they touched.
+    if (std::exchange(rowsDue_, true)) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            rowsDue_ = false;
+            formtaborder::follow(widget());
+        },
+        Qt::QueuedConnection);
 }
 
 QList<FormSection*> SettingsForm::sections() const {

@@ -118,7 +118,8 @@ private:
 };
 
 /// A settings page: a scrolling column of form sections on the window's background, each as wide
-/// as the page. The page scrolls to show the control the keyboard goes to.
+/// as the page. The page scrolls to show the control the keyboard goes to, and Tab goes through
+/// its controls in the order they show, also after rows came, went or moved.
 class SettingsForm : public QScrollArea {
     Q_OBJECT
 
@@ -134,14 +135,23 @@ public:
     /// The sections in order, shown or not.
     QList<FormSection*> sections() const;
 
+    /// Rows came, went or moved at `inside` (a widget of a form or one not placed yet): the Tab
+    /// order of the form around it follows the page again once the change is done.
+    static void rowsChanged(QWidget* inside);
+
     /// The width the form's column keeps at most; wider windows centre it.
     static constexpr int columnWidth = 620;
     /// The space around the column, to the window's edges or to the scroll bar.
     static constexpr int pageMargin = 20;
 
 private:
+    /// Links the controls into the focus chain in the order the page shows them, once the
+    /// changes under way are done.
+    void followRows();
+
     QWidget* column_;
     QVBoxLayout* sections_;
+    bool rowsDue_ = false;
 };
 
 }  // namespace corvane

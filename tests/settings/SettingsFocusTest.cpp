@@ -1,5 +1,6 @@
 // The settings window from the keyboard: the control the keyboard goes to is always in view on
-// its page.
+// its page, and Tab goes through a page in the order it shows, also after rows came, went or
+// moved.
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -182,6 +183,140 @@ TEST_F(SettingsFocusTest, APageSwitchShowsTheControlThatTakesTheKeyboard) {
     ASSERT_TRUE(general->isAncestorOf(focus)) << focusChainName(focus).toStdString();
     EXPECT_FALSE(outOfView(focus).has_value())
         << outOfView(focus).value_or(QString()).toStdString();
+}
+
+/// The stops of the window's chain of Tab on the page, walked forwards from the sidebar round to
+/// it; fails the test when the chain does not come round there.
+std::vector<QWidget*> focusPageStops(SettingsView& view, QScrollArea* page,
+                                     const std::function<void(QWidget*)>& atEachStop = {}) {
+    auto* sidebar = findPart<QListWidget>(view, "sidebar");
+    EXPECT_TRUE(focusActivate(view));
+    sidebar->setFocus(Qt::TabFocusReason);
+    const std::vector<QWidget*> stops = walkFocusChain(false, [&](QWidget* now) {
+        if (atEachStop) {
+            atEachStop(now);
+        }
+    });
+    EXPECT_FALSE(stops.empty()) << "the chain never came round";
+    if (!stops.empty()) {
+        EXPECT_EQ(stops.back(), sidebar) << focusChainName(stops.back()).toStdString();
+    }
+    std::vector<QWidget*> out;
+    for (QWidget* stop : stops) {
+        if (page->isAncestorOf(stop)) {
+            out.push_back(stop);
+        }
+    }
+    return out;
+}
+
+/// A project's page after each change of its rows: a server's alerts set to "Custom" by the
+/// keyboard (its rules appear under it), a server that came, one that went, servers that moved,
+/// the rules that go again, and a project added beside it. After each, Tab goes through the
+/// page's controls from top to bottom, and reaches the rows that came where they show.
+TEST_F(SettingsFocusTest, TabFollowsThePageAfterItsRowsCameWentOrMoved) {
+    const QUuid shop = polledProject("Shop", focusServers(3));
+    auto view = openShort();
+    view->setPage(SettingsPage::project(shop));
+    ASSERT_TRUE(waitUntilSettled(*view));
+    QScrollArea* page = shownPage(*view);
+    ASSERT_NE(page, nullptr);
+    const auto* alerts = findPart<ServerAlertsSection>(*view, "alertsSection");
+    ASSERT_NE(alerts, nullptr);
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        /// A control the chain must pass at its place once the change is done.
+        std::function<QWidget*()> passes;
+    };
+    const auto modePicker = [&view](std::int64_t server) -> QWidget* {
+        return inServerLine<QComboBox>(*findPart<ServerAlertsSection>(*view, "alertsSection"),
+                                       server, "alertMode");
+    };
+    const auto firstRule = [&view](std::int64_t server) -> QWidget* {
+        const auto editors =
+            serverEditors(*findPart<ServerAlertsSection>(*view, "alertsSection"), server);
+        if (editors.empty()) {
+            return nullptr;
+        }
+        const QList<QAbstractButton*> buttons = editors.front()->findChildren<QAbstractButton*>();
+        return buttons.isEmpty() ? nullptr : buttons.front();
+    };
+    const Change changes[] = {
+        {"as built", [] {}, [&] { return modePicker(13); }},
+        {"Custom chosen by the keyboard",
+         [&] {
+             auto* mode = static_cast<QComboBox*>(modePicker(12));
+             ASSERT_NE(mode, nullptr);
+             mode->setFocus(Qt::TabFocusReason);
+             // Down moves a closed list's choice to the next entry, "Custom".
+             QTest::keyClick(mode, Qt::Key_Down);
+             ASSERT_EQ(settings.override(shop, 12).mode, ServerAlertMode::custom);
+         },
+         [&] { return firstRule(12); }},
+        {"a server that came",
+         [&] {
+             std::vector<fernhold::Server> servers = focusServers(3);
+             servers.insert(servers.begin() + 1, makeServer(20, "server-new"));
+             polled(shop, servers);
+         },
+         [&] { return modePicker(20); }},
+        {"a server that went",
+         [&] {
+             std::vector<fernhold::Server> servers = focusServers(3);
+             servers.erase(servers.begin());
+             servers.insert(servers.begin(), makeServer(20, "server-new"));
+             polled(shop, servers);
+         },
+         [&] { return firstRule(12); }},
+        {"servers that moved",
+         [&] {
+             std::vector<fernhold::Server> servers = {makeServer(13, "server-3"),
+                                                      makeServer(12, "server-2"),
+                                                      makeServer(20, "server-new")};
+             polled(shop, servers);
+         },
+         [&] { return modePicker(20); }},
+        {"a project added beside it", [&] { addProject("Blog"); }, [&] { return firstRule(12); }},
+        {"the rules that go again",
+         [&] {
+             auto* mode = static_cast<QComboBox*>(modePicker(12));
+             ASSERT_NE(mode, nullptr);
+             mode->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(mode, Qt::Key_Up);
+             ASSERT_EQ(settings.override(shop, 12).mode, ServerAlertMode::global);
+         },
+         [&] { return modePicker(12); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitUntilSettled(*view));
+        ASSERT_EQ(shownPage(*view), page) << "the page was built anew";
+        QWidget* passes = change.passes();
+        ASSERT_NE(passes, nullptr);
+        const std::vector<QWidget*> stops = focusPageStops(*view, page, [&](QWidget* now) {
+            // The window as the keyboard comes to the row, light and dark, for a look.
+            if (now == passes && !qEnvironmentVariableIsEmpty("CORVANE_GRAB_DIR")) {
+                for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+                    ScopedAppearance scope(appearance);
+                    deliverPosted();
+                    keepGrab(view->grab().toImage(),
+                             QStringLiteral("tab-order-%1").arg(&change - changes), appearance);
+                }
+            }
+        });
+        ASSERT_GT(stops.size(), 10U);
+        for (std::size_t i = 1; i < stops.size(); ++i) {
+            EXPECT_TRUE(readsAfter(stops[i - 1], stops[i], page->widget()))
+                << focusChainName(stops[i]).toStdString() << " follows "
+                << focusChainName(stops[i - 1]).toStdString();
+        }
+        EXPECT_NE(std::ranges::find(stops, passes), stops.end())
+            << focusChainName(passes).toStdString();
+    }
 }
 
 }  // namespace

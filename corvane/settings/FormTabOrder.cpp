@@ -1,0 +1,124 @@
+#include "corvane/settings/FormTabOrder.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace corvane::formtaborder {
+
+namespace {
+
+/// The widgets of a layout and of the layouts inside it, in the order they show.
+void formTabLayoutWidgets(QLayout* layout, QList<QWidget*>& out) {
+    // Each item with its place: a grid's row and column, else its position in the layout.
+    std::vector<std::tuple<int, int, QLayoutItem*>> items;
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        int row = i;
+        int column = 0;
+        if (grid != nullptr) {
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        }
+        items.emplace_back(row, column, item);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    // A box laid out from its end shows its last item first.
+    if (auto* box = qobject_cast<QBoxLayout*>(layout);
+        box != nullptr && (box->direction() == QBoxLayout::BottomToTop ||
+                           box->direction() == QBoxLayout::RightToLeft)) {
+        std::reverse(items.begin(), items.end());
+    }
+    for (const auto& [row, column, item] : items) {
+        if (QWidget* widget = item->widget()) {
+            out << widget;
+        } else if (QLayout* inner = item->layout()) {
+            formTabLayoutWidgets(inner, out);
+        }
+    }
+}
+
+void formTabVisit(QWidget* widget, QList<QWidget*>& out) {
+    QList<QWidget*> children;
+    if (QLayout* layout = widget->layout()) {
+        formTabLayoutWidgets(layout, children);
+    }
+    children.removeIf([widget](QWidget* child) { return child->parentWidget() != widget; });
+    for (QObject* object : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child != nullptr && !children.contains(child)) {
+            children << child;
+        }
+    }
+    for (QWidget* child : children) {
+        if (child->isWindow()) {
+            continue;
+        }
+        QWidget* proxy = child->focusProxy();
+        if ((child->focusPolicy() & Qt::TabFocus) == Qt::TabFocus ||
+            (proxy != nullptr && child->isAncestorOf(proxy))) {
+            out << child;
+        } else {
+            formTabVisit(child, out);
+        }
+    }
+}
+
+/// Qt links into the chain only widgets that take the focus. A widget that hands its focus on to
+/// a part of its own (a picker to its list) takes none itself, yet Tab stops at it for its part:
+/// it is linked with its part's policy for the moment. (Setting a widget's policy sets its
+/// part's too: the part's own is put back.)
+class FormTabLinkable {
+public:
+    explicit FormTabLinkable(QWidget* widget)
+        : widget_(widget),
+          part_(widget->focusPolicy() == Qt::NoFocus ? widget->focusProxy() : nullptr) {
+        if (part_ != nullptr) {
+            partPolicy_ = part_->focusPolicy();
+            widget_->setFocusPolicy(partPolicy_);
+        }
+    }
+    ~FormTabLinkable() {
+        if (part_ != nullptr) {
+            widget_->setFocusPolicy(Qt::NoFocus);
+            part_->setFocusPolicy(partPolicy_);
+        }
+    }
+    FormTabLinkable(const FormTabLinkable&) = delete;
+    FormTabLinkable& operator=(const FormTabLinkable&) = delete;
+
+private:
+    QWidget* widget_;
+    QWidget* part_;
+    Qt::FocusPolicy partPolicy_ = Qt::NoFocus;
+};
+
+}  // namespace
+
+QList<QWidget*> stops(QWidget* root) {
+    QList<QWidget*> out;
+    if (root != nullptr) {
+        formTabVisit(root, out);
+    }
+    return out;
+}
+
+void follow(QWidget* root) {
+    const QList<QWidget*> order = stops(root);
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        const FormTabLinkable first(order.at(i - 1));
+        const FormTabLinkable second(order.at(i));
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    }
+}
+
+}  // namespace corvane::formtaborder
