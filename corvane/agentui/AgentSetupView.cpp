@@ -308,8 +308,7 @@ QWidget* AgentSetupView::buildSetup() {
     consoleButton_ = agentSetupSmallButton(QString());
     consoleButton_->setObjectName(QStringLiteral("consoleButton"));
     firewallColumn->addWidget(consoleButton_);
-    consoleOpener_ = new LinkOpener([this](const QUrl& url) { return model_.openAddress(url); },
-                                    ThemeColor::panel);
+    consoleOpener_ = new LinkOpener([this](const QUrl& url) { return model_.openAddress(url); });
     connect(consoleButton_, &QPushButton::clicked, this,
             [this] { consoleOpener_->openLink(AgentSetupText::firewallsURL(inputs_.project)); });
     firewallColumn->addWidget(consoleOpener_);

@@ -11,6 +11,7 @@
 
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Surface.h"
 
 namespace corvane {
 
@@ -68,6 +69,7 @@ FormStack::FormStack(bool card, QWidget* parent)
     column_->setSpacing(spacing);
     if (card_) {
         column_->setContentsMargins(formCardInset, 8, formCardInset, 8);
+        surface::declareCard(this);
     } else {
         column_->setContentsMargins(0, 0, 0, 0);
     }
@@ -159,9 +161,8 @@ void FormText::changeEvent(QEvent* event) {
 }
 
 void FormText::applyColor() {
-    // In a status colour, the shade that reads as text on the window below.
-    rowpaint::setLabelColor(
-        this, Theme::statusText(role_, Theme::over(palette().color(QPalette::Window), Qt::black)));
+    // In a status colour, the shade that reads as text on what lies behind it.
+    rowpaint::setLabelColor(this, surface::statusText(role_, this));
 }
 
 // ---- FormRow ----
