@@ -17,6 +17,7 @@
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Motion.h"
@@ -260,6 +261,7 @@ QWidget* AgentSetupView::buildSetup() {
     picker_ = new QComboBox;
     picker_->setObjectName(QStringLiteral("addressPicker"));
     picker_->setAccessibleName(QStringLiteral("Address"));
+    focusring::attach(picker_);
     offered_ = AgentSetupText::addresses(inputs_.server);
     for (AgentAddress offered : offered_) {
         picker_->addItem(AgentSetupText::label(offered));

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Surface.h"
@@ -56,6 +57,7 @@ void formGuardWheel(QWidget* control) {
             qobject_cast<QAbstractSpinBox*>(target) != nullptr) {
             target->setFocusPolicy(Qt::StrongFocus);
             target->installEventFilter(FormWheelGuard::shared());
+            focusring::attach(target);
         }
     }
 }
