@@ -10,16 +10,21 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
 
 namespace {
+
+/// The opacity of the kind's colour on the notice.
+constexpr float noticeTint = 0.1f;
 
 /// A borderless text button, 12 medium, in a colour asked for at paint time.
 class AgentNoticeButton final : public QAbstractButton {
@@ -63,6 +68,11 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
                          std::optional<QString> copy, QWidget* parent)
     : QWidget(parent), kind_(kind), command_(std::move(copy)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    surface::declare(this, [this] {
+        QColor fill = noticekinds::colorOf(kind_);
+        fill.setAlphaF(noticeTint);
+        return std::vector<QColor>{fill};
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
@@ -144,13 +154,8 @@ void AgentNotice::setCopied(bool copied) {
     auto* button = static_cast<AgentNoticeButton*>(copy_);
     button->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy command"));
     button->setColor(copied ? std::function<QColor()>([this] {
-        // Green text on the notice's tint, on the panel or on a card.
-        QColor fill = noticekinds::colorOf(kind_);
-        fill.setAlphaF(0.1f);
-        const QPalette& palette = QGuiApplication::palette();
-        return Theme::statusText(ThemeColor::green,
-                                 {Theme::over(fill, Theme::surfaceOf(palette, ThemeColor::panel)),
-                                  Theme::over(fill, Theme::surfaceOf(palette, ThemeColor::card))});
+        // Green text on the notice's tint, over whatever the notice stands on.
+        return surface::statusText(ThemeColor::green, copy_);
     })
                             : std::function<QColor()>([] { return Theme::accent(); }));
     button->updateGeometry();
@@ -161,7 +166,7 @@ void AgentNotice::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     QColor fill = noticekinds::colorOf(kind_);
-    fill.setAlphaF(0.1f);
+    fill.setAlphaF(noticeTint);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
 }

@@ -16,6 +16,7 @@
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Spinner.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
@@ -25,8 +26,9 @@ namespace corvane {
 
 AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* parent)
     : Card(9, parent) {
-    // The tiles of a row share its width whatever their texts.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The tiles of a row share its width whatever their texts, and its height whether they
+    // carry a bar or not.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 9, 10, 9);
     column->setSpacing(3);
@@ -60,6 +62,8 @@ AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* paren
     // An empty detail keeps its line, so that tiles with and without one stay level.
     detail_->setFixedHeight(QFontMetrics(detail_->font()).height());
     column->addWidget(detail_);
+    // A tile without a bar, stretched to the row's height, keeps its parts at the top.
+    column->addStretch(1);
 
     followAppearance(this, [this] { restyle(); });
     restyle();
@@ -99,8 +103,8 @@ void AgentTile::changeEvent(QEvent* event) {
 }
 
 void AgentTile::restyle() {
-    rowpaint::setLabelColor(
-        value_, Theme::statusText(AgentFigures::valueColor(fraction_), ThemeColor::card));
+    rowpaint::setLabelColor(value_,
+                            surface::statusText(AgentFigures::valueColor(fraction_), value_));
 }
 
 namespace {
@@ -143,7 +147,7 @@ AgentOverview::AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* par
     up_ = new AgentTile(QStringLiteral("power"), QStringLiteral("Up"), tiles_);
     up_->setObjectName(QStringLiteral("agentUpTile"));
     for (AgentTile* tile : {memory_, disk_, up_}) {
-        row->addWidget(tile, 1, Qt::AlignVCenter);
+        row->addWidget(tile, 1);
     }
     column_->addWidget(tiles_);
 

@@ -17,6 +17,7 @@
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Motion.h"
@@ -260,6 +261,7 @@ QWidget* AgentSetupView::buildSetup() {
     picker_ = new QComboBox;
     picker_->setObjectName(QStringLiteral("addressPicker"));
     picker_->setAccessibleName(QStringLiteral("Address"));
+    focusring::attach(picker_);
     offered_ = AgentSetupText::addresses(inputs_.server);
     for (AgentAddress offered : offered_) {
         picker_->addItem(AgentSetupText::label(offered));
@@ -308,8 +310,7 @@ QWidget* AgentSetupView::buildSetup() {
     consoleButton_ = agentSetupSmallButton(QString());
     consoleButton_->setObjectName(QStringLiteral("consoleButton"));
     firewallColumn->addWidget(consoleButton_);
-    consoleOpener_ = new LinkOpener([this](const QUrl& url) { return model_.openAddress(url); },
-                                    ThemeColor::panel);
+    consoleOpener_ = new LinkOpener([this](const QUrl& url) { return model_.openAddress(url); });
     connect(consoleButton_, &QPushButton::clicked, this,
             [this] { consoleOpener_->openLink(AgentSetupText::firewallsURL(inputs_.project)); });
     firewallColumn->addWidget(consoleOpener_);

@@ -11,6 +11,7 @@
 #include "corvane/agentui/IconTile.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 
 namespace corvane {
@@ -55,9 +56,8 @@ QColor containerRowTertiary() {
 
 }  // namespace
 
-QColor dockerCardInk(ThemeColor colour) {
-    const QColor card = Theme::surfaceOf(QGuiApplication::palette(), ThemeColor::card);
-    return Theme::statusText(colour, {card, Theme::over(Theme::card(), card)});
+QColor dockerCardInk(ThemeColor colour, const QWidget* drawnOn) {
+    return surface::statusText(colour, drawnOn);
 }
 
 ContainerRow::ContainerRow(const fernhold::Docker::Container& container, fernhold::Instant now,
@@ -170,7 +170,7 @@ void ContainerRow::paintEvent(QPaintEvent*) {
     rowpaint::drawElided(painter,
                          QRectF(g.textLeft, g.subtitleTop, g.textRight - g.textLeft, subtitleLine),
                          look_.subtitle, containerSubtitleFont(),
-                         dockerCardInk(look_.subtitleColor), Qt::AlignLeft, Qt::ElideMiddle);
+                         dockerCardInk(look_.subtitleColor, this), Qt::AlignLeft, Qt::ElideMiddle);
 
     if (look_.running) {
         const qreal memoryLine = rowpaint::lineHeight(containerMemoryFont());

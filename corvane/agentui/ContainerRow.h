@@ -15,9 +15,9 @@ namespace corvane {
 
 class HealthBadge;
 
-/// A status colour in the shade that reads as text on the Docker card, under a row's highlight
-/// too: the container lines' subtitles and the group headers' attention text.
-QColor dockerCardInk(ThemeColor colour);
+/// A status colour in the shade that reads as text where `drawnOn` is drawn (the Docker card, under
+/// a row's highlight too): the container lines' subtitles and the group headers' attention text.
+QColor dockerCardInk(ThemeColor colour, const QWidget* drawnOn);
 
 /// One container line of the Docker panel: the status-tinted tile, the name (with a health badge
 /// while the health is not good), the short image and status, memory and CPU while running, and

@@ -117,7 +117,7 @@ void DockerGroupHeader::paintEvent(QPaintEvent*) {
         const qreal attention = dockerAdvance(small, look_.attention);
         right -= 6;
         rowpaint::drawPlain(painter, QRectF(right - attention, 0, attention, height),
-                            look_.attention, small, dockerCardInk(ThemeColor::orange),
+                            look_.attention, small, dockerCardInk(ThemeColor::orange, this),
                             Qt::AlignRight);
         right -= attention;
     }

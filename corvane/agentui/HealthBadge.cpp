@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <vector>
+
 #include "corvane/agentui/ContainerJudging.h"
+#include "corvane/kit/Surface.h"
 
 namespace corvane {
 
@@ -47,14 +50,13 @@ void HealthBadge::paintEvent(QPaintEvent*) {
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.fillPath(capsule, fill);
-    // The text in the shade of the colour that reads on the tinted capsule, wherever it stands:
-    // on the panel, on a card, or on a highlighted row of a card.
-    const QPalette& palette = QGuiApplication::palette();
-    const QColor panel = Theme::surfaceOf(palette, ThemeColor::panel);
-    const QColor card = Theme::surfaceOf(palette, ThemeColor::card);
-    painter.setPen(Theme::statusText(containerjudging::healthColor(health_),
-                                     {Theme::over(fill, panel), Theme::over(fill, card),
-                                      Theme::over(fill, Theme::over(Theme::card(), card))}));
+    // The text in the shade of the colour that reads on the tinted capsule, as the capsule shows
+    // over whatever lies behind it (a row hovered or not).
+    std::vector<QColor> capsules;
+    for (const QColor& below : surface::behind(this)) {
+        capsules.push_back(Theme::over(fill, below));
+    }
+    painter.setPen(Theme::statusText(containerjudging::healthColor(health_), capsules));
     painter.setFont(badgeFont());
     painter.drawText(box.adjusted(5, 1, -5, -1), Qt::AlignCenter, text());
 }

@@ -14,7 +14,8 @@
 namespace corvane {
 
 FactTile::FactTile(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // As tall as the tallest tile of its row, its parts at the top.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 9, 10, 9);
     column->setSpacing(2);
@@ -25,6 +26,7 @@ FactTile::FactTile(QWidget* parent) : QWidget(parent) {
     column->addLayout(labelRow(symbol_, title_));
     value_ = new FactLine(ThemeColor::text, Theme::font(13, QFont::DemiBold), this);
     column->addWidget(value_);
+    column->addStretch(1);
     // The tile takes the pointer as a whole: for its tip and, when clickable, for the click.
     for (QWidget* child : findChildren<QWidget*>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);

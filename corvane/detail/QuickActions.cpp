@@ -109,7 +109,7 @@ QuickActions::QuickActions(ServerPageState& state, QWidget* parent)
     : QWidget(parent),
       state_(state),
       opener_(new LinkOpener([this](const QUrl& url) { return state_.model().openAddress(url); },
-                             ThemeColor::panel, this)) {
+                             this)) {
     setObjectName(QStringLiteral("quickActionRow"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -5,11 +5,13 @@
 #include <QRegion>
 
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
 
 Card::Card(qreal radius, QWidget* parent) : QWidget(parent), radius_(radius) {
+    surface::declareCard(this);
     followAppearance(this, [this] { update(); });
 }
 
@@ -19,6 +21,10 @@ void Card::setClipsChildren(bool clips) {
 }
 
 void Card::paintSurface(QPainter& painter, const QRectF& rect, qreal radius) {
+    // A widget that paints the card behind its texts says so to them.
+    if (auto* widget = dynamic_cast<QWidget*>(painter.device())) {
+        surface::declareCard(widget);
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;

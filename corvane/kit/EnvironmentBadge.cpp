@@ -1,5 +1,6 @@
 #include "corvane/kit/EnvironmentBadge.h"
 
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
 
 #include <QFontMetricsF>
@@ -7,12 +8,16 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <vector>
+
 namespace corvane {
 
 namespace {
 
 constexpr qreal badgeHorizontalInset = 5;
 constexpr qreal badgeVerticalInset = 2;
+/// The opacity of the tag's colour on its capsule.
+constexpr float badgeTint = 0.15f;
 
 SystemColor tagSystemColor(ServerEnvironment environment) {
     switch (environment) {
@@ -75,6 +80,19 @@ QSize EnvironmentBadge::sizeHint() const {
                  qCeil(metrics.height() + 2 * badgeVerticalInset));
 }
 
+QColor EnvironmentBadge::textColor() const {
+    const QColor color = tagColor(environment_, palette());
+    QColor fill = color;
+    fill.setAlphaF(badgeTint);
+    // The capsule as it shows over each look of what lies behind it (a row at rest or hovered).
+    std::vector<QColor> capsules;
+    for (const QColor& below : surface::behind(this)) {
+        capsules.push_back(Theme::over(fill, below));
+    }
+    // A little above 4.5:1, as the status colours' texts are.
+    return Theme::legibleShade(color, capsules, 4.6);
+}
+
 void EnvironmentBadge::paintEvent(QPaintEvent*) {
     if (environment_ == ServerEnvironment::none) {
         return;
@@ -85,14 +103,14 @@ void EnvironmentBadge::paintEvent(QPaintEvent*) {
     const QRectF bounds = QRectF(rect());
 
     QColor fill = color;
-    fill.setAlphaF(0.15f);
+    fill.setAlphaF(badgeTint);
     const qreal radius = bounds.height() / 2;
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(bounds, radius, radius);
 
     painter.setFont(tagFont());
-    painter.setPen(color);
+    painter.setPen(textColor());
     painter.drawText(bounds.adjusted(badgeHorizontalInset, badgeVerticalInset,
                                      -badgeHorizontalInset, -badgeVerticalInset),
                      Qt::AlignCenter, QString::fromUtf8(tag(environment_)));

@@ -13,7 +13,8 @@ namespace corvane {
 QColor tagColor(ServerEnvironment environment, const QPalette& palette);
 
 /// A server's environment as a small tag ("PROD", "STAGING", "DEV") on a pale capsule of its
-/// colour. For no environment it is hidden and takes no space.
+/// colour, its text in a shade of that colour that reads there. For no environment it is hidden
+/// and takes no space.
 class EnvironmentBadge : public QWidget {
     Q_OBJECT
 
@@ -25,6 +26,9 @@ public:
 
     /// The tag's font: bold 9 of the theme's scale, tracked by 0.4.
     QFont tagFont() const;
+    /// The tag's text colour: the shade of its colour that reads at 4.5:1 on its capsule, as the
+    /// capsule shows over each look of the surface behind it.
+    QColor textColor() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -8,6 +8,7 @@
 
 #include "corvane/core/SettingsStore.h"
 #include "corvane/kit/EnvironmentTitles.h"
+#include "corvane/kit/FocusRing.h"
 
 namespace corvane {
 
@@ -42,6 +43,7 @@ EnvironmentPicker::EnvironmentPicker(SettingsStore& settings, const QUuid& proje
     }
     layout->addWidget(combo_, 1);
     setFocusProxy(combo_);
+    focusring::attach(combo_);
 
     rebuild();
     connect(combo_, &QComboBox::activated, this, &EnvironmentPicker::choose);

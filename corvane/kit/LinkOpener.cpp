@@ -5,16 +5,14 @@
 
 #include <utility>
 
-#include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/ThemedLabel.h"
 
 namespace corvane {
 
-LinkOpener::LinkOpener(Open open, ThemeColor surface, QWidget* parent)
+LinkOpener::LinkOpener(Open open, QWidget* parent)
     : QWidget(parent),
       open_(std::move(open)),
-      surface_(surface),
       message_(new QLabel(this)),
       address_(new ThemedLabel(QString(), ThemeColor::text, Theme::font(12), this)) {
     setObjectName(QStringLiteral("linkFailure"));
@@ -35,9 +33,7 @@ LinkOpener::LinkOpener(Open open, ThemeColor surface, QWidget* parent)
     address_->setCursor(Qt::IBeamCursor);
     column->addWidget(address_);
 
-    applyColours();
-    followAppearance(
-        this, [this] { applyColours(); }, alsoOnPaletteChange);
+    surface::colourText(message_, ThemeColor::red);
     hide();
 }
 
@@ -68,10 +64,6 @@ bool LinkOpener::open(const QUrl& address, const QString& said, const QString& s
     address_->setText(shown);
     show();
     return false;
-}
-
-void LinkOpener::applyColours() {
-    rowpaint::setLabelColor(message_, Theme::destructive(surface_));
 }
 
 }  // namespace corvane

@@ -34,8 +34,8 @@ public:
     static inline const QString refusedCommandText =
         QStringLiteral("Your desktop could not start SSH. Run this command in a terminal:");
 
-    /// `surface` is what the note is drawn on; its red reads at 4.5:1 there.
-    explicit LinkOpener(Open open, ThemeColor surface, QWidget* parent = nullptr);
+    /// The note's red reads at 4.5:1 on whatever it is drawn on.
+    explicit LinkOpener(Open open, QWidget* parent = nullptr);
 
     /// Opens a link; a refusal shows `refusedLinkText` over its address. True when it opened.
     bool openLink(const QUrl& address);
@@ -49,10 +49,8 @@ public:
 
 private:
     bool open(const QUrl& address, const QString& said, const QString& shown);
-    void applyColours();
 
     Open open_;
-    ThemeColor surface_;
     QLabel* message_;
     QLabel* address_;
 };

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
@@ -86,6 +88,25 @@ RowButton::RowButton(QWidget* parent) : QAbstractButton(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover, false);
+    // Its texts read on every look the row can take, so that none changes colour under the
+    // pointer: at rest, hovered and pressed, over the search highlight while it has it.
+    surface::declare(this, [this] {
+        const QColor card = Theme::card();
+        std::vector<QColor> looks;
+        for (const qreal below : {0.0, highlighted_ ? card.alphaF() : 0.0}) {
+            for (const qreal opacity : {0.0, RowButtonStyle::highlightOpacity(false, true),
+                                        RowButtonStyle::highlightOpacity(true, true)}) {
+                // The same colour laid twice shows as that colour at the combined opacity.
+                const qreal above = card.alphaF() * opacity;
+                QColor look = card;
+                look.setAlphaF(static_cast<float>(1.0 - (1.0 - below) * (1.0 - above)));
+                if (std::find(looks.begin(), looks.end(), look) == looks.end()) {
+                    looks.push_back(look);
+                }
+            }
+        }
+        return looks;
+    });
 }
 
 void RowButton::setContent(QWidget* content) {

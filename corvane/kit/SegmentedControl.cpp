@@ -2,12 +2,15 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <chrono>
 
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/Theme.h"
 
@@ -63,6 +66,8 @@ SegmentedControl::SegmentedControl(QWidget* parent)
     row_->setContentsMargins(inset, inset, inset, inset);
     row_->setSpacing(spacing);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The keyboard reaches the control as one stop; the arrows move its choice.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 SegmentedControl::SegmentedControl(QList<Option> options, QVariant selection, QWidget* parent)
@@ -109,6 +114,48 @@ int SegmentedControl::selectedIndex() const {
         }
     }
     return -1;
+}
+
+void SegmentedControl::keyPressEvent(QKeyEvent* event) {
+    int step = 0;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    if (layoutDirection() == Qt::RightToLeft &&
+        (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        step = -step;
+    }
+    event->accept();
+    if (options_.isEmpty()) {
+        return;
+    }
+    const int from = selectedIndex();
+    const int last = static_cast<int>(options_.size()) - 1;
+    // With nothing chosen, the first arrow chooses the nearest end.
+    const int to = from < 0 ? (step > 0 ? 0 : last) : std::clamp(from + step, 0, last);
+    if (to != from) {
+        pick(options_[to].first);
+    }
+}
+
+void SegmentedControl::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SegmentedControl::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void SegmentedControl::pick(const QVariant& value) {
@@ -184,8 +231,17 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     backing.addRoundedRect(QRectF(rect()), backingRadius, backingRadius);
     painter.fillPath(backing, Theme::card());
 
+    // The ring of the keyboard's focus along the backing's edge, over the pill's shadow.
+    const auto ring = [this, &painter] {
+        if (focusring::shown(this)) {
+            focusring::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), backingRadius - 1,
+                             focusring::colour(this, {Theme::card()}));
+        }
+    };
+
     QRectF pill = pillRect();
     if (pill.isEmpty()) {
+        ring();
         return;
     }
     // A soft shadow one point below the pill: black at 14 percent, spread over a few rings to
@@ -208,6 +264,7 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
         painter.fillPath(shape, QColor(58, 58, 60));
     }
     painter.fillPath(shape, fill);
+    ring();
 }
 
 }  // namespace corvane

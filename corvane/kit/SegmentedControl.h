@@ -20,7 +20,9 @@ namespace corvane {
 /// to the segment with a short spring while the selection itself changes at once; a selection
 /// set from outside moves the pill without animation. Values are compared as QVariants (enums,
 /// integers, texts...); a selection that is none of the options selects no segment. The segments
-/// are buttons named "segment0", "segment1"... left to right.
+/// are buttons named "segment0", "segment1"... left to right. The keyboard reaches the control as
+/// one Tab stop, which then shows the focus ring; the arrow keys pick the segment beside the
+/// selected one, as a click on it does.
 class SegmentedControl final : public QWidget {
     Q_OBJECT
 
@@ -48,11 +50,14 @@ public:
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
-    /// A click picked a different value; `selection()` already holds it.
+    /// A click or an arrow key picked a different value; `selection()` already holds it.
     void selectionChanged(const QVariant& value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void pick(const QVariant& value);

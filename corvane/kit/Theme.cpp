@@ -198,6 +198,21 @@ QColor Theme::statusText(ThemeColor status, const std::vector<QColor>& surfaces)
     if (surfaces.empty()) {
         return color(status);
     }
+    double luminance = 0;
+    for (QColor surface : surfaces) {
+        surface.setAlphaF(1.0f);
+        luminance += themeLuminance(surface);
+    }
+    const bool lightSurface = luminance / static_cast<double>(surfaces.size()) > 0.18;
+    return legibleShade(color(status, lightSurface ? Appearance::light : Appearance::dark),
+                        surfaces, needed);
+}
+
+QColor Theme::legibleShade(const QColor& colour, const std::vector<QColor>& surfaces,
+                           double needed) {
+    if (surfaces.empty()) {
+        return colour;
+    }
     std::vector<QColor> below;
     below.reserve(surfaces.size());
     double luminance = 0;
@@ -207,10 +222,10 @@ QColor Theme::statusText(ThemeColor status, const std::vector<QColor>& surfaces)
         below.push_back(surface);
     }
     const bool lightSurface = luminance / static_cast<double>(below.size()) > 0.18;
-    const QColor shade = color(status, lightSurface ? Appearance::light : Appearance::dark);
+    const QColor shade = Theme::over(colour, below.front());
     const QColor toward = lightSurface ? QColor(Qt::black) : QColor(Qt::white);
-    const auto legible = [&below](const QColor& candidate) {
-        return std::all_of(below.begin(), below.end(), [&candidate](const QColor& surface) {
+    const auto legible = [&below, needed](const QColor& candidate) {
+        return std::all_of(below.begin(), below.end(), [&candidate, needed](const QColor& surface) {
             return contrast(candidate, surface) >= needed;
         });
     };

@@ -117,6 +117,11 @@ public:
     /// The same for several surfaces of one kind (all light or all dark) at once: legible on
     /// each of them.
     static QColor statusText(ThemeColor status, const std::vector<QColor>& surfaces);
+    /// The shade of any colour that reaches `needed` (4.5 for text, 3 for a mark) against each of
+    /// several surfaces of one kind: the colour itself where it does, else the colour darkened
+    /// (on light surfaces) or lightened (on dark ones) just enough.
+    static QColor legibleShade(const QColor& colour, const std::vector<QColor>& surfaces,
+                               double needed);
     static QColor green() { return color(ThemeColor::green); }
     static QColor orange() { return color(ThemeColor::orange); }
     static QColor red() { return color(ThemeColor::red); }

@@ -1,13 +1,10 @@
 #include "corvane/kit/ThemedLabel.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
 
-#include <vector>
-
-#include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/Surface.h"
 
 namespace corvane {
 
@@ -19,7 +16,6 @@ ThemedLabel::ThemedLabel(const QString& text, ThemeColor colour, const QFont& fo
     setFont(font);
     setText(text);
     applyColour();
-    followAppearance(this, [this] { applyColour(); });
 }
 
 void ThemedLabel::setColour(ThemeColor colour) {
@@ -59,28 +55,9 @@ void ThemedLabel::paintEvent(QPaintEvent* event) {
                           shownText(), foregroundRole());
 }
 
-namespace {
-
-/// The surfaces a label stands on: the window, the panel over it, and a card over either.
-std::vector<QColor> themedLabelSurfaces() {
-    const QPalette& palette = QGuiApplication::palette();
-    const QColor window = Theme::over(palette.color(QPalette::Active, QPalette::Window), Qt::black);
-    return {window, Theme::over(Theme::card(), window),
-            Theme::surfaceOf(palette, ThemeColor::panel),
-            Theme::surfaceOf(palette, ThemeColor::card)};
-}
-
-}  // namespace
-
 void ThemedLabel::applyColour() {
-    // A status colour as text takes the shade that reads on every surface a label stands on.
-    QColor wanted = Theme::statusText(colour_, themedLabelSurfaces());
-    if (palette().color(QPalette::WindowText) != wanted) {
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, wanted);
-        p.setColor(QPalette::Text, wanted);
-        setPalette(p);
-    }
+    // A status colour as text takes the shade that reads on what the label stands on.
+    surface::colourText(this, colour_);
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/Theme.h"
@@ -96,12 +97,9 @@ void FormSwitch::paintEvent(QPaintEvent*) {
     painter.drawEllipse(knob);
 
     // The ring only for focus that came from the keyboard, as the desktop's own controls do.
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = Theme::accent();
-        ring.setAlphaF(0.5f);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(ring, 2));
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+    if (focusring::shown(this)) {
+        focusring::paint(painter, track.adjusted(-1, -1, 1, 1), radius + 1,
+                         focusring::colour(this));
     }
 }
 

@@ -121,7 +121,7 @@ OnboardingView::OnboardingView(CheckToken check, Add add, OpenAddress open, bool
     auto* linksLayout = new QHBoxLayout(links);
     linksLayout->setContentsMargins(0, 0, 0, 0);
     linksLayout->setSpacing(16);
-    linkOpener_ = new LinkOpener(std::move(open), ThemeColor::panel, header);
+    linkOpener_ = new LinkOpener(std::move(open), header);
     consoleLink_ =
         onboardingLink(QStringLiteral("Hetzner Console"), QStringLiteral("arrow.up.right.square"),
                        consoleProjectsAddress(), *linkOpener_, *colours_, links);

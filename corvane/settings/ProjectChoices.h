@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "corvane/core/ProjectColor.h"
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
@@ -15,8 +16,9 @@
 namespace corvane {
 
 constexpr int projectCircle = 18;
-/// The selected circle's outer ring lies 2 points outside it.
-constexpr int projectCircleBox = projectCircle + 4;
+/// The selected circle's outer ring lies 2 points outside it, the focus ring 2 points wide
+/// outside that.
+constexpr int projectCircleBox = projectCircle + 8;
 constexpr int projectTile = 28;
 
 /// One colour choice: a filled circle; the current colour carries a ring in the window's
@@ -37,6 +39,7 @@ public:
             update();
         }
     }
+    bool isSelected() const { return selected_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -55,10 +58,12 @@ protected:
             painter.setPen(QPen(fill, 1));
             painter.drawEllipse(centre, radius + 1.5, radius + 1.5);
         }
-        if (hasFocus()) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(Theme::accent(), 1, Qt::DotLine));
-            painter.drawEllipse(centre, radius + 1.5, radius + 1.5);
+        if (focusring::shown(this)) {
+            // Outside the selection's ring, on the surface only.
+            const qreal ring = radius + 3;
+            focusring::paint(painter,
+                             QRectF(centre.x() - ring, centre.y() - ring, 2 * ring, 2 * ring), ring,
+                             focusring::colour(this));
         }
     }
 
@@ -110,9 +115,10 @@ protected:
         QPainterPath tile;
         tile.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(tile, fill);
-        if (hasFocus()) {
-            painter.setPen(QPen(Theme::accent(), 1.5));
-            painter.drawPath(tile);
+        if (focusring::shown(this)) {
+            // Inside the tile's edge, standing out against its fill as well.
+            focusring::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 5,
+                             focusring::colour(this, {fill}));
         }
         Symbols::paint(painter, QRectF(7, 7, 14, 14), symbol_, tint);
     }

@@ -195,7 +195,7 @@ void ProjectForm::buildIdentity() {
     auto* colorLine = new QHBoxLayout(colors);
     colorLine->setContentsMargins(0, 0, 0, 0);
     // 6 points between the circles, whose boxes reach 2 points beyond them.
-    colorLine->setSpacing(6 - (projectCircleBox - projectCircle));
+    colorLine->setSpacing(std::max(0, 6 - (projectCircleBox - projectCircle)));
     for (ProjectColor color : allProjectColors) {
         auto* choice = new ProjectColorChoice(color, colors);
         choice->setObjectName(QStringLiteral("colorChoice"));

@@ -12,9 +12,11 @@
 
 #include <utility>
 
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/settings/FormTabOrder.h"
 
 namespace corvane {
@@ -60,6 +62,7 @@ void formGuardWheel(QWidget* control) {
             qobject_cast<QAbstractSpinBox*>(target) != nullptr) {
             target->setFocusPolicy(Qt::StrongFocus);
             target->installEventFilter(FormWheelGuard::shared());
+            focusring::attach(target);
         }
     }
 }
@@ -73,6 +76,7 @@ FormStack::FormStack(bool card, QWidget* parent)
     column_->setSpacing(spacing);
     if (card_) {
         column_->setContentsMargins(formCardInset, 8, formCardInset, 8);
+        surface::declareCard(this);
     } else {
         column_->setContentsMargins(0, 0, 0, 0);
     }
@@ -166,9 +170,8 @@ void FormText::changeEvent(QEvent* event) {
 }
 
 void FormText::applyColor() {
-    // In a status colour, the shade that reads as text on the window below.
-    rowpaint::setLabelColor(
-        this, Theme::statusText(role_, Theme::over(palette().color(QPalette::Window), Qt::black)));
+    // In a status colour, the shade that reads as text on what lies behind it.
+    rowpaint::setLabelColor(this, surface::statusText(role_, this));
 }
 
 // ---- FormRow ----

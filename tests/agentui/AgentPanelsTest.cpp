@@ -251,6 +251,60 @@ TEST(AgentOverviewPanel, ALongDiskTitleEndsInAnEllipsisInsideItsTile) {
     }
 }
 
+/// The tiles of the overview's row share their top and their height, whether a tile carries a
+/// usage bar or not (Up never does), with and without swap, Docker figures and a disk.
+TEST(AgentOverviewPanel, TilesOfTheRowShareTheirTopAndHeight) {
+    struct Case {
+        const char* name;
+        const char* fixture;
+        bool swap;
+        bool docker;
+    };
+    const Case cases[] = {
+        {"healthy, swap, Docker", "snapshot-docker-troubled.json", true, true},
+        {"healthy, no swap, no Docker", "snapshot-healthy.json", false, false},
+        {"every notice, swap, no Docker", "snapshot-every-notice.json", true, false},
+        {"nothing to report: no disk", "snapshot-no-memory-no-load.json", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentPanelsWorld world;
+        world.pair();
+        fernhold::AgentSnapshot snapshot = agentFixture(c.fixture);
+        if (c.swap) {
+            snapshot.memory.swapTotal = 2147483648;
+            snapshot.memory.swapFree = 1073741824;
+        } else {
+            snapshot.memory.swapTotal = 0;
+            snapshot.memory.swapFree = 0;
+        }
+        if (!c.docker) {
+            snapshot.docker.reset();
+        }
+        ASSERT_EQ(snapshot.docker.has_value(), c.docker);
+        world.setState(snapshot);
+        auto panel = world.overview();
+        panel->resize(390, 600);
+        waitUntilSettled(*panel);
+        AgentTile* up = part<AgentTile>(*panel, "agentUpTile");
+        ASSERT_TRUE(up->isVisibleTo(panel.get()));
+        for (const char* name : {"agentMemoryTile", "agentDiskTile"}) {
+            SCOPED_TRACE(name);
+            AgentTile* tile = part<AgentTile>(*panel, name);
+            if (!tile->isVisibleTo(panel.get())) {
+                continue;
+            }
+            EXPECT_NE(panelsTileBar(tile), nullptr);
+            EXPECT_EQ(tile->y(), up->y());
+            EXPECT_EQ(tile->height(), up->height());
+        }
+        // The parts of the tile without a bar start where those of the others do.
+        AgentTile* memory = part<AgentTile>(*panel, "agentMemoryTile");
+        EXPECT_EQ(part<QWidget>(*up, "agentTileValue")->y(),
+                  part<QWidget>(*memory, "agentTileValue")->y());
+    }
+}
+
 /// The system card's facts: a long one is shortened in the middle, its line still selectable.
 TEST(AgentSystemCardFacts, ALongFactIsShortenedInTheMiddleAndStaysSelectable) {
     AgentPanelsWorld world;

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +115,59 @@ TEST_F(ServerFactsGridTest, ThePriceAndTheCostShareTheRowBelowEveryFact) {
     for (QWidget* tile : facts.tiles()) {
         if (tile != price && tile != cost) {
             EXPECT_GT(price->y(), tile->y()) << tile->objectName().toStdString();
+        }
+    }
+}
+
+/// The tiles of one row share their top and their height: with and without the address's eye,
+/// with and without the price row.
+TEST(ServerFactsGridRows, TilesOfOneRowShareTheirTopAndHeight) {
+    for (const bool address : {false, true}) {
+        for (const bool report : {false, true}) {
+            SCOPED_TRACE(std::string(address ? "an address" : "no address") +
+                         (report ? ", a cost report" : ", no cost report"));
+            ServerPageWorld world;
+            if (address) {
+                fernhold::Server server = world.server;
+                server.publicNet.ipv4 = fernhold::PublicNet::Address{1, "123.4.5.67", false};
+                world.update(server);
+            }
+            ServerPageState state(world.model, world.actions, world.project, world.server,
+                                  MetricRange::hour);
+            ServerFactsGrid grid(state);
+            grid.setFixedWidth(358);
+            grid.show();
+            if (report) {
+                fernhold::CostReport costs;
+                costs.currency = "EUR";
+                world.model.setCosts(world.project.id, costs,
+                                     fernhold::CostEstimator(std::nullopt, fernhold::PriceKind::net,
+                                                             {{ServerPageWorld::serverID,
+                                                               *fernhold::Decimal::parse("7")}}));
+            }
+            waitUntilSettled(grid);
+            auto* layout = static_cast<QGridLayout*>(grid.layout());
+            std::map<int, std::vector<QWidget*>> rows;
+            for (QWidget* tile : grid.tiles()) {
+                if (tile->isVisibleTo(&grid)) {
+                    int row = 0;
+                    int column = 0;
+                    int rowSpan = 0;
+                    int columnSpan = 0;
+                    layout->getItemPosition(layout->indexOf(tile), &row, &column, &rowSpan,
+                                            &columnSpan);
+                    rows[row].push_back(tile);
+                }
+            }
+            EXPECT_EQ(part<QWidget>(grid, "addressFact/addressEye")->isVisibleTo(&grid), address);
+            EXPECT_EQ(rows.size(), report ? 5u : 4u);
+            for (const auto& [row, tiles] : rows) {
+                ASSERT_EQ(tiles.size(), 2u) << "row " << row;
+                EXPECT_EQ(tiles[0]->y(), tiles[1]->y()) << tiles[0]->objectName().toStdString();
+                EXPECT_EQ(tiles[0]->height(), tiles[1]->height())
+                    << tiles[0]->objectName().toStdString() << " beside "
+                    << tiles[1]->objectName().toStdString();
+            }
         }
     }
 }

@@ -50,7 +50,7 @@ TEST(EnvironmentBadge, NoEnvironmentTakesNoSpace) {
     EXPECT_FALSE(badge->isVisible());
 }
 
-TEST(EnvironmentBadge, StagingDrawsOrangeTextOnAPaleOrangeCapsule) {
+TEST(EnvironmentBadge, StagingDrawsDarkOrangeTextOnAPaleOrangeCapsule) {
     EnvironmentBadge badge(ServerEnvironment::staging);
     badge.setPalette(paletteWithWindow(Qt::white));
     badge.resize(badge.sizeHint());
@@ -74,18 +74,19 @@ TEST(EnvironmentBadge, StagingDrawsOrangeTextOnAPaleOrangeCapsule) {
     EXPECT_NEAR(fill.green(), 255 - qRound(0.15 * (255 - 0x95)), 3);
     EXPECT_NEAR(fill.blue(), 255 - qRound(0.15 * 255), 3);
 
-    // Some text pixel is (nearly) the full orange.
-    bool strongOrange = false;
-    for (int y = 0; y < image.height() && !strongOrange; ++y) {
+    // The text in a darker orange, the shade that reads on the pale capsule.
+    QColor ink = fill;
+    for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            QColor c = image.pixelColor(x, y);
-            if (c.red() > 240 && c.green() > 130 && c.green() < 175 && c.blue() < 60) {
-                strongOrange = true;
-                break;
+            const QColor c = image.pixelColor(x, y);
+            if (Theme::contrast(c, fill) > Theme::contrast(ink, fill)) {
+                ink = c;
             }
         }
     }
-    EXPECT_TRUE(strongOrange);
+    EXPECT_GE(Theme::contrast(ink, fill), 4.5) << ink.name().toStdString();
+    EXPECT_NEAR(ink.hsvHue(), QColor(0xFF, 0x95, 0x00).hsvHue(), 8) << ink.name().toStdString();
+    EXPECT_LT(ink.value(), 0xFF) << ink.name().toStdString();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corvane/kit/LinkOpener.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
@@ -26,6 +27,10 @@ namespace {
 /// a desktop that takes or refuses what it is asked to open.
 struct LinkOpenerPlace {
     explicit LinkOpenerPlace(ThemeColor surface = ThemeColor::panel, int width = 390) {
+        // The column stands for the panel or a card of it: the opaque colour that shows there.
+        surface::declare(&column, [surface] {
+            return std::vector<QColor>{Theme::surfaceOf(QApplication::palette(), surface)};
+        });
         auto* layout = new QVBoxLayout(&column);
         layout->setContentsMargins(16, 12, 16, 12);
         layout->addWidget(new QLabel(QStringLiteral("Above the note"), &column));
@@ -34,7 +39,7 @@ struct LinkOpenerPlace {
                 asked.push_back(address);
                 return desktopOpens;
             },
-            surface, &column);
+            &column);
         layout->addWidget(opener);
         layout->addStretch(1);
         column.resize(width, 200);

@@ -21,6 +21,7 @@
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
+#include "support/ui/TextInk.h"
 
 namespace corvane::testing {
 namespace {
@@ -272,14 +273,22 @@ TEST_F(AboutPageTest, ALinkTheDesktopRefusesShowsItsAddressToCopy) {
                 Qt::TextSelectableByKeyboard);
     EXPECT_EQ(model->asked.back(), QUrl(QStringLiteral("https://chat.example.org/room")));
 
-    // Red that reads as well as any text on the card, in either appearance.
+    // Red that reads as well as any text on the card, as drawn there, in either appearance.
     inLightAndDark([&](Appearance appearance) {
         SCOPED_TRACE(appearanceName(appearance).toStdString());
-        const QColor ink =
-            findPart<QLabel>(about, "linkFailureText")->palette().color(QPalette::WindowText);
-        EXPECT_GE(Theme::contrast(ink, Theme::surfaceOf(QApplication::palette(), ThemeColor::card)),
-                  4.5);
-        EXPECT_TRUE(ink.hslHue() <= 12 || ink.hslHue() >= 348) << ink.hslHue();
+        auto* said = findPart<QLabel>(about, "linkFailureText");
+        const auto reading =
+            readText(about, *said, QStringLiteral("Your desktop could not"),
+                     QApplication::palette().color(QPalette::Active, QPalette::Window));
+        ASSERT_TRUE(reading.has_value());
+        EXPECT_GE(reading->contrast, 4.5)
+            << reading->ink.name().toStdString() << " on " << reading->surface.name().toStdString();
+        // On the card, not on the window around it.
+        EXPECT_GT(
+            Theme::contrast(reading->surface, QApplication::palette().color(QPalette::Window)),
+            1.05);
+        EXPECT_TRUE(reading->ink.hslHue() <= 12 || reading->ink.hslHue() >= 348)
+            << reading->ink.hslHue();
     });
     const auto refused =
         grabLightAndDark(about, QSize(620, 640), QStringLiteral("about-page-link-refused"));
@@ -311,9 +320,12 @@ TEST_F(AboutPageTest, TheRefusalKeepsItsRedLegibleWhenTheDesktopsColoursChange) 
     QApplication::setPalette(greyer);
     deliverPosted();
     ASSERT_EQ(Theme::appearance(), Appearance::light);
-    const QColor wanted = Theme::destructive(ThemeColor::card);
-    ASSERT_NE(wanted, before);
-    EXPECT_EQ(line->palette().color(QPalette::WindowText), wanted);
+    EXPECT_NE(line->palette().color(QPalette::WindowText), before);
+    const auto reading = readText(about, *line, QStringLiteral("Your desktop could not"),
+                                  greyer.color(QPalette::Window));
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_GE(reading->contrast, 4.5)
+        << reading->ink.name().toStdString() << " on " << reading->surface.name().toStdString();
 }
 
 TEST_F(AboutPageTest, TheConfiguredLinksAreThree) {

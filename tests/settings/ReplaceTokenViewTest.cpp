@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include "corvane/core/Keychain.h"
+#include "corvane/core/Projects.h"
 #include "settings/TokenSheetCases.h"
 #include "support/core/Fakes.h"
 #include "support/core/TokenChecks.h"

@@ -48,7 +48,7 @@ QDialog* updatesAvailableDialog(const UpdateCheckResult& result,
     texts->addWidget(
         line(QStringLiteral("You have version %1. The download page opens in your browser.")
                  .arg(Updates::version())));
-    auto* opener = new LinkOpener(std::move(open), ThemeColor::panel, dialog);
+    auto* opener = new LinkOpener(std::move(open), dialog);
     texts->addWidget(opener);
     body->addLayout(texts, 1);
     column->addLayout(body);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
@@ -56,8 +57,7 @@ void CostsFigures::paintEvent(QPaintEvent*) {
     painter.setPen(Theme::text());
     painter.drawText(QPointF(0, baseline), amount_);
     painter.setFont(costsForecastFont());
-    painter.setPen(overBudget_ ? Theme::statusText(ThemeColor::red, ThemeColor::card)
-                               : Theme::secondary());
+    painter.setPen(overBudget_ ? surface::statusText(ThemeColor::red, this) : Theme::secondary());
     qreal x = big.horizontalAdvance(amount_) + 10;
     QFontMetricsF small(costsForecastFont());
     painter.drawText(QPointF(x, baseline),

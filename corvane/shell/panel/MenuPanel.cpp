@@ -8,7 +8,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <vector>
+
 #include "corvane/kit/Compositing.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
@@ -37,6 +40,7 @@ MenuPanel::MenuPanel() : bypassing_(bypassesCompositor()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
+    surface::declare(this, [this] { return std::vector<QColor>{background(palette())}; });
     setWindowTitle(QStringLiteral("Corvane"));
     // The window keeps its alpha channel either way, so that a compositor that starts later finds
     // a see-through window; without one every pixel inside the shape is drawn opaque.

@@ -24,6 +24,7 @@
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/ServerMatch.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
@@ -85,6 +86,9 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
       contentLayout_(new QVBoxLayout(content_)),
       footer_(new PanelFooter(this)) {
     setFocusPolicy(Qt::StrongFocus);
+    surface::declare(this, [this] {
+        return isWindow() ? std::vector<QColor>{Theme::panel()} : std::vector<QColor>{};
+    });
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setMinimumWidth(width);
     scroll_->setObjectName(scrollName);

@@ -11,6 +11,7 @@
 #include "corvane/kit/EnvironmentBadge.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/UsageColors.h"
 
 namespace corvane {
@@ -213,7 +214,7 @@ void CompactServerRow::place() {
 
 void CompactServerRow::applyColors() {
     // Figures in a status colour take its shade for text on the row, hovered or not.
-    setLabelColor(figure_, Theme::statusText(look_.figureColor, ThemeColor::card));
+    setLabelColor(figure_, surface::statusText(look_.figureColor, figure_));
     setLabelColor(rate_, Theme::secondary());
 }
 
@@ -234,7 +235,7 @@ void CompactServerRow::paintEvent(QPaintEvent* event) {
     drawPlain(painter, g.detail, look_.detail, detailFont(), Theme::secondary(), Qt::AlignLeft);
     if (look_.traffic) {
         drawPlain(painter, g.traffic, *look_.traffic, detailFont(),
-                  Theme::statusText(look_.trafficColor, ThemeColor::card), Qt::AlignRight);
+                  surface::statusText(look_.trafficColor, this), Qt::AlignRight);
     }
     if (look_.showsDivider) {
         drawDivider(painter, rect());

@@ -11,6 +11,7 @@
 #include "corvane/kit/Format.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/shell/servers/ProjectSummary.h"
@@ -104,7 +105,7 @@ void ProjectHeader::paintEvent(QPaintEvent*) {
     const QRectF summary(chevron.left() - 6 - summaryWidth, headerTop, summaryWidth, line);
     // In an alert's colour, the shade of it that reads as text on the header, hovered or not.
     drawPlain(painter, summary, look_.summary, headerSummaryFont(),
-              Theme::statusText(look_.summaryColor, ThemeColor::card), Qt::AlignLeft);
+              surface::statusText(look_.summaryColor, this), Qt::AlignLeft);
     const qreal nameStart = icon.right() + 6;
     const qreal nameEnd = (look_.summary.isEmpty() ? chevron.left() : summary.left()) - 8;
     drawPlain(painter, QRectF(nameStart, headerTop, std::max<qreal>(nameEnd - nameStart, 0), line),

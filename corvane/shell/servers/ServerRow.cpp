@@ -14,6 +14,7 @@
 #include "corvane/kit/EnvironmentBadge.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/UsageColors.h"
 #include "corvane/shell/servers/Sparkline.h"
@@ -436,13 +437,13 @@ void ServerRow::place() {
 
 void ServerRow::applyColors() {
     // Figures in a status colour take its shade for text on the row, hovered or not.
-    rowpaint::setLabelColor(cpu_, Theme::statusText(look_.cpuColor, ThemeColor::card));
+    rowpaint::setLabelColor(cpu_, surface::statusText(look_.cpuColor, cpu_));
     rowpaint::setLabelColor(
-        second_, Theme::statusText(look_.second.warn ? ThemeColor::orange : ThemeColor::text,
-                                   ThemeColor::card));
+        second_,
+        surface::statusText(look_.second.warn ? ThemeColor::orange : ThemeColor::text, second_));
     rowpaint::setLabelColor(
-        third_, Theme::statusText(look_.third.warn ? ThemeColor::orange : ThemeColor::text,
-                                  ThemeColor::card));
+        third_,
+        surface::statusText(look_.third.warn ? ThemeColor::orange : ThemeColor::text, third_));
 }
 
 void ServerRow::paintEvent(QPaintEvent* event) {

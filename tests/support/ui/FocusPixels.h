@@ -1,0 +1,113 @@
+#pragma once
+
+// A focus indication read off the pixels: a control drawn with the keyboard's focus and without
+// it, over the same area with a little of its surroundings; the ring is what changed, its
+// contrast taken against the same pixels without the focus and against the surface beside.
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QMap>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest/QTest>
+
+#include <algorithm>
+
+#include "corvane/kit/Theme.h"
+#include "support/Waiting.h"
+#include "support/ui/AppearanceGrabs.h"
+
+namespace corvane::testing {
+
+/// What a focus indication shows.
+struct FocusReading {
+    /// Pixels that stand out at 3:1 or more from the same pixels without the focus.
+    int strong = 0;
+    /// The colour most of those pixels show: the ring.
+    QColor ring;
+    /// The colour most pixels along the edge of the area show without the focus: the surface
+    /// beside the control.
+    QColor beside;
+    /// The ring's contrast with that surface.
+    double againstBeside = 1;
+    /// The area read, in the window's pixels.
+    QImage focused;
+    QImage unfocused;
+};
+
+/// Activates the window, as the desktop does when it is shown (the offscreen platform does not
+/// by itself).
+inline bool focusActivate(QWidget& window) {
+    if (QWindow* handle = window.windowHandle()) {
+        handle->requestActivate();
+    }
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
+}
+
+/// Reads `control`'s focus indication: the keyboard's focus given to it as Tab gives it, then
+/// taken away. The window must be shown and active.
+inline FocusReading readFocus(QWidget& control, int margin = 4) {
+    QWidget& window = *control.window();
+    const QRect area = QRect(control.mapTo(&window, QPoint(0, 0)), control.size())
+                           .adjusted(-margin, -margin, margin, margin) &
+                       window.rect();
+    FocusReading out;
+    // As a press of Tab marks it: the focus came from the keyboard.
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
+    control.setFocus(Qt::TabFocusReason);
+    spinUntil([&] { return control.hasFocus(); });
+    deliverPosted();
+    out.focused = window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    control.clearFocus();
+    spinUntil([&] { return !control.hasFocus(); });
+    deliverPosted();
+    out.unfocused = window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+
+    QMap<QRgb, int> rings;
+    for (int y = 0; y < out.focused.height(); ++y) {
+        for (int x = 0; x < out.focused.width(); ++x) {
+            const QColor now = out.focused.pixelColor(x, y);
+            if (Theme::contrast(now, out.unfocused.pixelColor(x, y)) >= 3.0) {
+                ++out.strong;
+                ++rings[now.rgb()];
+            }
+        }
+    }
+    int most = 0;
+    for (auto it = rings.cbegin(); it != rings.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            out.ring = QColor::fromRgb(it.key());
+        }
+    }
+    QMap<QRgb, int> edge;
+    const int w = out.unfocused.width();
+    const int h = out.unfocused.height();
+    for (int x = 0; x < w; ++x) {
+        ++edge[out.unfocused.pixel(x, 0)];
+        ++edge[out.unfocused.pixel(x, h - 1)];
+    }
+    for (int y = 0; y < h; ++y) {
+        ++edge[out.unfocused.pixel(0, y)];
+        ++edge[out.unfocused.pixel(w - 1, y)];
+    }
+    most = 0;
+    for (auto it = edge.cbegin(); it != edge.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            out.beside = QColor::fromRgb(it.key());
+        }
+    }
+    out.againstBeside = out.strong > 0 ? Theme::contrast(out.ring, out.beside) : 1;
+    return out;
+}
+
+/// The pixels a ring two pixels wide along the control's edge covers, at the least: its
+/// perimeter, the corners not counted.
+inline int ringPixels(const QWidget& control) {
+    return 2 * (control.width() + control.height()) - 16;
+}
+
+}  // namespace corvane::testing
