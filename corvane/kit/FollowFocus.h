@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QScrollArea;
+class QWidget;
+
+namespace corvane {
+
+namespace followfocus {
+
+/// Scrolls its scroll area to each widget of the area's content that takes the keyboard's focus.
+/// The area owns it.
+class FocusWatch final : public QObject {
+public:
+    explicit FocusWatch(QScrollArea* area);
+
+    /// Scrolls the area just far enough to show `widget` whole (its top when it is taller than
+    /// the view), with `margin` pixels around it where the area has room.
+    static void reveal(QScrollArea* area, QWidget* widget);
+
+    /// The room kept between a revealed control and the edge of the view, for its focus ring.
+    static constexpr int margin = 4;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void focusChanged(QWidget* now);
+    /// The widget with the focus, when it sits in the area's content.
+    QWidget* focusInside() const;
+
+    QScrollArea* area_;
+    /// The widget revealed last, looked at once more when the layouts it was placed by are done.
+    QPointer<QWidget> again_;
+};
+
+}  // namespace followfocus
+
+/// Keeps the control with the keyboard in view: whenever a widget inside `area` takes the focus
+/// (Tab, Shift+Tab, the wrap from the window's last stop to its first, a shortcut, a page that
+/// shows with the focus in it), the area scrolls just far enough to show it whole, and nothing
+/// else. A focus taken by a mouse press scrolls nothing: the page stays under the pointer.
+void followFocus(QScrollArea* area);
+
+}  // namespace corvane
