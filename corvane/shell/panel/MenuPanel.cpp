@@ -36,7 +36,8 @@ MenuPanel::MenuPanel() : bypassing_(bypassesCompositor()) {
                               : Qt::Tool | frame);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setFocusPolicy(Qt::StrongFocus);
+    // Holds the keyboard when nothing inside does, but is no stop of the Tab chain.
+    setFocusPolicy(Qt::ClickFocus);
     setWindowTitle(QStringLiteral("Corvane"));
     // The window keeps its alpha channel either way, so that a compositor that starts later finds
     // a see-through window; without one every pixel inside the shape is drawn opaque.

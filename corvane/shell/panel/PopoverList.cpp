@@ -70,7 +70,6 @@ void PopoverView::buildListTop(QVBoxLayout& column) {
     tabs_ = new SegmentedControl({{serversTab, serversTab}, {costsTab, costsTab}},
                                  state_.tab == PanelTab::costs ? costsTab : serversTab);
     tabs_->setObjectName(tabsName);
-    tabs_->setFocusPolicy(Qt::NoFocus);
     connect(tabs_, &SegmentedControl::selectionChanged, this, [this](const QVariant& value) {
         setTab(value.toString() == costsTab ? PanelTab::costs : PanelTab::servers);
         refresh();
