@@ -199,7 +199,6 @@ ContainerDetailView::ContainerDetailView(ContainerPageModel& model, Inputs input
     body->addWidget(new SectionCaption(QStringLiteral("Activity"), body_, QMargins(16, 18, 16, 4)));
     rangePicker_ = new SegmentedControl(body_);
     rangePicker_->setObjectName(QStringLiteral("rangePicker"));
-    rangePicker_->setFocusPolicy(Qt::NoFocus);
     QList<SegmentedControl::Option> ranges;
     for (ContainerRange range : allContainerRanges) {
         const auto raw = rawValue(range);

@@ -113,7 +113,6 @@ ServerDetailView::ServerDetailView(ServerPageModel& model, AppActions& actions, 
     // 4. Tab picker.
     tabControl_ = new SegmentedControl(this);
     tabControl_->setObjectName(QStringLiteral("tabPicker"));
-    tabControl_->setFocusPolicy(Qt::NoFocus);
     connect(tabControl_, &SegmentedControl::selectionChanged, this, [this](const QVariant& value) {
         if (auto tab = parseServerTab(value.toString().toStdString())) {
             showTab(*tab);
@@ -196,7 +195,6 @@ QWidget* ServerDetailView::buildOverview() {
 
     rangeControl_ = new SegmentedControl(tab);
     rangeControl_->setObjectName(QStringLiteral("rangePicker"));
-    rangeControl_->setFocusPolicy(Qt::NoFocus);
     QList<SegmentedControl::Option> ranges;
     for (MetricRange range : allMetricRanges) {
         ranges.append({serverPageRangeValue(range),
