@@ -320,6 +320,17 @@ TEST(PanelKeyboardTest, TabWalksTheListAServerPageAndAContainerPage) {
         }
         EXPECT_TRUE(hasStopNamed(stops, serverrownames::rowName(KeysApp::stopped)));
         EXPECT_TRUE(hasStopNamed(stops, serverrownames::rowName(25))) << "the last row";
+        // Shift+Tab from the first stop wraps to the last, the footer's Quit, past the list...
+        ASSERT_GE(stops.size(), 3u);
+        ASSERT_EQ(QApplication::focusWidget(), stops.front());
+        world.press(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), stops.back());
+        EXPECT_EQ(stops.back()->objectName(), "quitButton");
+        // ...and goes on up through Settings to the list's last stop, which the list shows.
+        world.press(Qt::Key_Backtab);
+        world.press(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), stops[stops.size() - 3]);
+        EXPECT_TRUE(liesInView(*QApplication::focusWidget(), world.panel()));
 
         // The server page with its agent, on the overview and on the Docker tab.
         world.post(PanelRoute{PanelRoute::Server{world.project, KeysApp::stopped}});
