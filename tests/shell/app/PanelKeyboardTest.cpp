@@ -271,6 +271,7 @@ std::vector<QPointer<QWidget>> walkFocusChain(KeysApp& world, const QString& nam
         const std::string where = name.toStdString() + " stop " + std::to_string(stops.size() + 1) +
                                   ", " + keysDescribed(at);
         EXPECT_TRUE(at->focusPolicy() & Qt::TabFocus) << where << " is no Tab stop";
+        EXPECT_TRUE(stops.empty() || at != stops.back()) << where << " took Tab twice";
         EXPECT_TRUE(liesInView(*at, panel)) << where << " lies out of view";
         // Tab reads the page: a stop never lies above the line of the one before.
         if (!stops.empty() && stops.back() && scroll->widget()->isAncestorOf(stops.back()) &&
