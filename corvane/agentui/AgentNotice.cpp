@@ -14,6 +14,7 @@
 
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/SymbolView.h"
@@ -34,7 +35,7 @@ public:
         setText(title);
         setFont(Theme::font(12, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
+        makeKeyboardStop(this, 4);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     void setColor(std::function<QColor()> color) {

@@ -20,6 +20,7 @@
 #include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Inset.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SymbolView.h"
@@ -73,7 +74,7 @@ class AgentSystemMenuButton final : public QToolButton {
 public:
     explicit AgentSystemMenuButton(QWidget* parent) : QToolButton(parent) {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        makeKeyboardStop(this);
         setAutoRaise(true);
         setPopupMode(QToolButton::InstantPopup);
         followAppearance(this, [this] { update(); });

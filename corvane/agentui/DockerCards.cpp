@@ -11,6 +11,7 @@
 #include "corvane/agentui/ContainerRow.h"
 #include "corvane/agentui/IconTile.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -61,7 +62,7 @@ DockerGroupHeaderLook DockerGroupHeaderLook::of(const DockerGroup& group, bool e
 
 DockerGroupHeader::DockerGroupHeader(QWidget* parent) : QAbstractButton(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardStop(this);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -164,6 +165,7 @@ void DockerGroupCard::setGroup(const DockerGroup& group, bool expanded, fernhold
                 row = new RowButton(this);
                 row->setContent(new ContainerRow(container, now));
                 row->setAccessibleName(QString::fromStdString(container.name));
+                makeKeyboardStop(row);
                 connect(row, &QAbstractButton::clicked, this, [this, row] {
                     if (open_) {
                         open_(containerOf(row)->shown().name);

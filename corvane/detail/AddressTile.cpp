@@ -9,6 +9,7 @@
 #include "corvane/detail/FactLine.h"
 #include "corvane/detail/FactTile.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
@@ -40,6 +41,7 @@ AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
     auto* eye = new PlainButton(this);
     eye->setObjectName(QStringLiteral("addressEye"));
     eye->setFixedSize(22, 22);
+    makeKeyboardStop(eye);
     eyeSymbol_ = new AddressEyeSymbol(11, eye);
     eyeSymbol_->setObjectName(QStringLiteral("addressEyeSymbol"));
     eyeSymbol_->setName(QStringLiteral("eye"));

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "corvane/kit/BackButton.h"
+#include "corvane/kit/KeyboardStop.h"
 
 namespace corvane {
 
@@ -41,6 +42,7 @@ DetailHeader buildDetailHeader(QWidget* owner, const QString& backText,
 
     parts.back = new BackButton(backText, parts.widget);
     parts.back->setObjectName(QStringLiteral("backButton"));
+    makeKeyboardStop(parts.back, 7);
     QObject::connect(parts.back, &BackButton::back, owner, std::move(onBack));
     parts.row->addWidget(parts.back, 0, Qt::AlignVCenter);
 

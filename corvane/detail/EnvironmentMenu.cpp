@@ -9,6 +9,7 @@
 #include "corvane/kit/EnvironmentBadge.h"
 #include "corvane/kit/EnvironmentPicker.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 
@@ -24,7 +25,7 @@ EnvironmentMenu::EnvironmentMenu(ServerPageState& state, QWidget* parent)
     setToolTip(QStringLiteral("Environment"));
     setAccessibleName(QStringLiteral("Environment"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardStop(this);
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setMenu(menu_);

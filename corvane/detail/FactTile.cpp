@@ -8,6 +8,7 @@
 #include "corvane/detail/FactLine.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Tip.h"
 
@@ -60,6 +61,9 @@ void FactTile::set(const QString& title, const QString& value, const QString& sy
 }
 
 void FactTile::setClickable(bool clickable) {
+    if (clickable && !clickable_) {
+        makeKeyboardStop(this, 10, [this] { Q_EMIT clicked(); });
+    }
     clickable_ = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

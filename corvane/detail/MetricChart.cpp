@@ -77,6 +77,8 @@ MetricChart::MetricChart(Style style, QWidget* parent) : QChartView(parent), sty
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRubberBand(QChartView::NoRubberBand);
+    // Read by the pointer only: no stop of the Tab chain.
+    setFocusPolicy(Qt::NoFocus);
     // The pointer is read here; the scene's own hover tests against long series only cost time.
     setInteractive(false);
 

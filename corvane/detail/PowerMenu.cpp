@@ -10,6 +10,7 @@
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 
@@ -22,7 +23,7 @@ PowerMenu::PowerMenu(ServerPageState& state, QWidget* parent)
     setToolTip(QStringLiteral("Power"));
     setAccessibleName(QStringLiteral("Power"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardStop(this);
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setMenu(menu_);

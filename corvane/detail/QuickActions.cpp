@@ -15,6 +15,7 @@
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -43,7 +44,7 @@ QString quickTileToolTip(const QString& help) {
 
 QuickActionTile::QuickActionTile(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardStop(this, 10);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 

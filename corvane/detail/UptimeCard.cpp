@@ -17,6 +17,7 @@
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/SymbolView.h"
@@ -40,7 +41,7 @@ public:
         setText(title);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        makeKeyboardStop(this, 5);
         setAccessibleName(title);
     }
 

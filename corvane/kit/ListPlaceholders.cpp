@@ -1,5 +1,6 @@
 #include "corvane/kit/ListPlaceholders.h"
 
+#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include "corvane/CorvaneConfig.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
@@ -34,8 +36,13 @@ EmptyLine::EmptyLine(const QString& text, std::optional<Link> link, QWidget* par
     text_->setTextFormat(Qt::PlainText);
     link_label_->setTextFormat(Qt::RichText);
     link_label_->setOpenExternalLinks(true);
-    link_label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                         Qt::LinksAccessibleByKeyboard);
+    // The keyboard takes the link as a whole, with the kit's ring, and opens it as a click does.
+    link_label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    makeKeyboardStop(link_label_, 4, [this] {
+        if (link_) {
+            QDesktopServices::openUrl(link_->second);
+        }
+    });
     const QFont& font = rowpaint::rowFont(12);
     text_->setFont(font);
     link_label_->setFont(font);

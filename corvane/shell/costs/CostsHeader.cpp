@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/costs/CostsBar.h"
@@ -100,7 +101,7 @@ CostsHeader::CostsHeader(QWidget* parent) : QWidget(parent) {
     setBudget_->setFlat(true);
     setBudget_->setFont(Theme::font(11));
     setBudget_->setCursor(Qt::PointingHandCursor);
-    setBudget_->setFocusPolicy(Qt::NoFocus);
+    makeKeyboardStop(setBudget_, 4);
     setBudget_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
     connect(setBudget_, &QPushButton::clicked, this, &CostsHeader::setBudgetClicked);
     legendRow->addWidget(setBudget_);

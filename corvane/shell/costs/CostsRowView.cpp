@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "corvane/kit/Format.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/costs/CostsText.h"
@@ -32,11 +33,14 @@ QColor tertiary() {
 
 CostsRowView::CostsRowView(QWidget* parent) : RowButton(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    makeKeyboardStop(this);
 }
 
 void CostsRowView::setRow(const CostsRow& row, double share, const QString& currency,
                           bool showsDivider) {
     row_ = row;
+    // Only a row that leads somewhere is a stop of the Tab chain.
+    setFocusPolicy(row_.project || (row_.serverID && row_.projectID) ? Qt::TabFocus : Qt::NoFocus);
     share_ = std::clamp(std::isnan(share) ? 0.0 : share, 0.0, 1.0);
     currency_ = currency;
     showsDivider_ = showsDivider;

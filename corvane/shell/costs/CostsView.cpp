@@ -1,5 +1,6 @@
 #include "corvane/shell/costs/CostsView.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
 #include <QStringList>
@@ -11,6 +12,7 @@
 
 #include "corvane/kit/BackBar.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/RowButtonStyle.h"
@@ -68,6 +70,9 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
 
     backBar_ = new BackBar(QStringLiteral("Back to all projects"), this);
     backBar_->setObjectName(QStringLiteral("costsBackBar"));
+    if (auto* button = backBar_->findChild<QAbstractButton*>()) {
+        makeKeyboardStop(button, 7);
+    }
     backBar_->setNote(QStringLiteral("Costs of this project. All projects stay selected."));
     connect(backBar_, &BackBar::back, this, [this] { setFocusedProject(std::nullopt); });
     page->addWidget(backBar_);

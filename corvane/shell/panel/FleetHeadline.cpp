@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "corvane/kit/Format.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
@@ -196,6 +197,7 @@ public:
     explicit ClickBlock(std::function<void()> action, QWidget* parent)
         : QWidget(parent), action_(std::move(action)) {
         setCursor(Qt::PointingHandCursor);
+        makeKeyboardStop(this, 4, action_);
     }
 
 protected:
@@ -269,7 +271,7 @@ QPushButton* plainButton(const QString& text, const QFont& font, QWidget* parent
     button->setFlat(true);
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    makeKeyboardStop(button, 4);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
     rowpaint::setLabelColor(button, Theme::accent());
     return button;

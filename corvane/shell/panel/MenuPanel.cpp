@@ -39,7 +39,8 @@ MenuPanel::MenuPanel() : bypassing_(bypassesCompositor()) {
                               : Qt::Tool | frame);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setFocusPolicy(Qt::StrongFocus);
+    // Holds the keyboard when nothing inside does, but is no stop of the Tab chain.
+    setFocusPolicy(Qt::ClickFocus);
     surface::declare(this, [this] { return std::vector<QColor>{background(palette())}; });
     setWindowTitle(QStringLiteral("Corvane"));
     // The window keeps its alpha channel either way, so that a compositor that starts later finds

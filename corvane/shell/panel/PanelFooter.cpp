@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
@@ -61,6 +62,7 @@ QAbstractButton* footerButton(const QString& title, const QString& icon, const Q
     button->addContent(new ThemedLabel(title, ThemeColor::secondary, Theme::font(12), button));
     button->addContent(new KeyCap(key, button));
     button->setAccessibleName(title);
+    makeKeyboardStop(button);
     return button;
 }
 

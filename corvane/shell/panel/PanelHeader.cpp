@@ -9,6 +9,7 @@
 #include "corvane/core/AppSettings.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/Symbols.h"
@@ -140,6 +141,7 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     title->setForegroundRole(QPalette::Highlight);
     static_cast<PlainButton*>(retry_)->addContent(title);
     row->addWidget(retry_, 0, Qt::AlignTop);
+    makeKeyboardStop(retry_);
     connect(retry_, &QAbstractButton::clicked, this, &ProblemBanner::retry);
     followAppearance(this, [this] { update(); });
 }
@@ -226,6 +228,10 @@ PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidge
     refresh_->addContent(live_);
     refresh_->setToolTip(QStringLiteral("Refresh now (Ctrl+R)"));
     row->addWidget(refresh_, 0, Qt::AlignVCenter);
+
+    makeKeyboardStop(switcher_);
+    makeKeyboardStop(compact_);
+    makeKeyboardStop(refresh_);
 
     connect(switcher_, &QAbstractButton::clicked, this, &PanelHeader::switcherClicked);
     connect(compact_, &QAbstractButton::clicked, this, [this] {

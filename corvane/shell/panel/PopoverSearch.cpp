@@ -1,14 +1,19 @@
 // The panel's search and keyboard: what the query matches, the highlighted row, and the keys
 // that move, open and clear.
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QRect>
 #include <QTimer>
 
 #include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/kit/ServerMatch.h"
+#include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelModel.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
@@ -120,6 +125,76 @@ void PopoverView::openHighlighted() {
     state_.setHighlight(0);
     returnKeyboard();
     refresh();
+}
+
+namespace {
+
+/// The page's stops as the page is read: line by line from the top, each line from the left.
+std::vector<QWidget*> readingOrder(const QWidget& page, std::vector<QWidget*> stops) {
+    std::vector<std::pair<QRect, QWidget*>> placed;
+    placed.reserve(stops.size());
+    for (QWidget* stop : stops) {
+        placed.emplace_back(QRect(stop->mapTo(&page, QPoint()), stop->size()), stop);
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first.top() < b.first.top(); });
+    // A stop whose middle lies beside the first stop of a line shares that line.
+    auto line = placed.begin();
+    while (line != placed.end()) {
+        const int bottom = line->first.bottom();
+        auto end = std::find_if(line, placed.end(),
+                                [bottom](const auto& p) { return p.first.center().y() > bottom; });
+        std::stable_sort(line, end, [](const auto& a, const auto& b) {
+            return a.first.left() < b.first.left();
+        });
+        line = end;
+    }
+    std::vector<QWidget*> out;
+    out.reserve(placed.size());
+    for (const auto& [rect, stop] : placed) {
+        out.push_back(stop);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool PopoverView::focusNextPrevChild(bool next) {
+    // Widgets join the window's focus chain as they are made: a page made after the footer, or
+    // rows that came later, would be reached out of turn. Tab follows the page as it is drawn,
+    // line by line, then the footer.
+    std::vector<QWidget*> pageStops;
+    std::vector<QWidget*> stops;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isVisibleTo(this) ||
+            !w->isEnabled() || w->focusProxy() != nullptr) {
+            continue;
+        }
+        if (page_ && page_->isAncestorOf(w)) {
+            pageStops.push_back(w);
+        } else if (footer_->isAncestorOf(w)) {
+            stops.push_back(w);
+        }
+    }
+    if (page_) {
+        pageStops = readingOrder(*page_, std::move(pageStops));
+    }
+    stops.insert(stops.begin(), pageStops.begin(), pageStops.end());
+    if (stops.empty()) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    const auto at = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+    QWidget* target = nullptr;
+    if (at == stops.end()) {
+        target = next ? stops.front() : stops.back();
+    } else {
+        const std::size_t count = stops.size();
+        const auto index = static_cast<std::size_t>(at - stops.begin());
+        target = stops[(index + (next ? 1 : count - 1)) % count];
+    }
+    // The page area shows it (followFocus).
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 }  // namespace corvane

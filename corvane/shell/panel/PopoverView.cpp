@@ -21,6 +21,7 @@
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/ServerMatch.h"
@@ -71,7 +72,19 @@ QString searchCharacters(const QString& typed) {
     return kept;
 }
 
-namespace {}  // namespace
+namespace {
+
+/// The panel's page area: the panel's own Tab order decides the next stop, and followFocus shows
+/// it, by as little as it takes (the plain scroll area would also scroll by a margin of its own).
+class PopoverScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+}  // namespace
 
 PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages pages,
                          std::shared_ptr<Clock> clock, QWidget* parent)
@@ -81,11 +94,12 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
       pages_(std::move(pages)),
       clock_(std::move(clock)),
       showsAll_(model_.showsAll()),
-      scroll_(new QScrollArea(this)),
+      scroll_(new PopoverScrollArea(this)),
       content_(new QWidget),
       contentLayout_(new QVBoxLayout(content_)),
       footer_(new PanelFooter(this)) {
-    setFocusPolicy(Qt::StrongFocus);
+    // The root holds the keyboard for type-to-search but is no stop of the Tab chain.
+    setFocusPolicy(Qt::ClickFocus);
     surface::declare(this, [this] {
         return isWindow() ? std::vector<QColor>{Theme::panel()} : std::vector<QColor>{};
     });
@@ -104,6 +118,7 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setWidget(content_);
+    followFocus(scroll_);
     // The scroll area turns the page's background fill on when it takes the page: off again, so
     // the panel's one rounded background shows behind every page.
     content_->setAutoFillBackground(false);

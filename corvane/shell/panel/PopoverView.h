@@ -161,6 +161,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Tab and Shift+Tab go through the shown page's stops, then the footer's, round again.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Shown {

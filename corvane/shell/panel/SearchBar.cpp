@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
@@ -46,6 +47,7 @@ SearchBar::SearchBar(QWidget* parent)
         QStringLiteral("xmark.circle.fill"), 13, [] { return Theme::secondary(); }, clear));
     clear->setToolTip(QStringLiteral("Clear (Esc)"));
     clear->setObjectName(QStringLiteral("clearButton"));
+    makeKeyboardStop(clear);
     clear_ = clear;
     row->addWidget(clear_, 0, Qt::AlignVCenter);
 

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "corvane/kit/Format.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Surface.h"
@@ -56,7 +57,7 @@ qreal headerLine() {
 
 ProjectHeader::ProjectHeader(QWidget* parent) : QAbstractButton(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardStop(this);
     setToolTip(QStringLiteral("Hide servers"));
 }
 

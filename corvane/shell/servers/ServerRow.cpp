@@ -13,6 +13,7 @@
 
 #include "corvane/kit/EnvironmentBadge.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
@@ -224,7 +225,9 @@ ServerRow::Look ServerRow::look(const ServerRowInput& input) {
 
 // ---- ServerRowBase ----
 
-ServerRowBase::ServerRowBase(QWidget* parent) : RowButton(parent) {}
+ServerRowBase::ServerRowBase(QWidget* parent) : RowButton(parent) {
+    makeKeyboardStop(this);
+}
 
 QSize ServerRowBase::sizeHint() const {
     return QSize(320, height_);

@@ -1,0 +1,428 @@
+// The panel by keyboard, as the user meets it: Tab walks the controls a mouse user clicks on the
+// list, a server page and a container page; each stop draws its focus and lies in view, and the
+// keys that press a control do what a click does.
+
+#include "corvane/shell/app/CorvaneApp.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvane/core/AgentStore.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/detail/ServerDetailView.h"
+#include "corvane/kit/FollowFocus.h"
+#include "corvane/shell/panel/PopoverView.h"
+#include "corvane/shell/servers/ProjectSection.h"
+#include "corvane/shell/servers/ServerRowNames.h"
+#include "corvane/shell/tray/StatusBarController.h"
+#include "fernhold/engine/RuleKind.h"
+#include "support/core/FakeAgentClient.h"
+#include "support/core/FakeDesktopNotifications.h"
+#include "support/core/FakeHetznerClient.h"
+#include "support/core/FakeOwnerAuth.h"
+#include "support/core/FakeSleepWatcher.h"
+#include "support/core/Fakes.h"
+#include "support/ui/AppearanceGrabs.h"
+#include "support/ui/DockerFixtures.h"
+#include "support/ui/FakeStatusItem.h"
+#include "support/ui/PanelParts.h"
+#include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
+
+namespace corvane {
+namespace {
+
+using namespace corvane::testing;
+
+struct KeysNoHotKey final : HotKeyGrabber {
+    bool available() const override { return false; }
+    bool grab(KeyChord) override { return false; }
+    void release(KeyChord) override {}
+};
+
+/// The application over stand-in clients: a project "Shop" with more servers than the panel shows
+/// at once, server 2 stopped with its alert firing and an agent on it that reports containers, and
+/// a project "Blog" without servers. The panel is shown and active.
+class KeysApp {
+public:
+    static constexpr std::int64_t stopped = 2;
+
+    KeysApp() {
+        CorvaneApp::Platform platform;
+        platform.defaults = std::make_shared<MemoryDefaults>();
+        platform.secrets = std::make_shared<MemorySecretStore>();
+        platform.makeStatusItem = [] { return std::make_unique<FakeStatusItem>(); };
+        platform.makeHotKeyGrabber = [] { return std::make_unique<KeysNoHotKey>(); };
+        platform.trayGrace = std::chrono::milliseconds(0);
+        platform.folder = std::make_shared<MemoryDataFolder>();
+        platform.loginItem = std::make_shared<FakeLoginItem>();
+        platform.monitorServices = [this] {
+            Monitor::Services services;
+            services.notifications = std::make_shared<FakeDesktopNotifications>();
+            services.sleepWatcher = std::make_shared<FakeSleepWatcher>();
+            services.ownerAuth = std::make_shared<FakeOwnerAuth>();
+            services.agentConnector = std::make_shared<FakeAgentClient>();
+            services.clock = clock;
+            services.makePoller = [this](const QUuid& project, const std::string&,
+                                         fernhold::TokenAccess access) {
+                return std::make_shared<ProjectPoller>(
+                    project, access, project == empty ? emptyClient : client, nullptr);
+            };
+            return services;
+        };
+        std::vector<fernhold::Server> servers{
+            cannedServer(1, "web-1"), cannedServer(stopped, "db-1", fernhold::ServerStatus::off)};
+        for (int i = 0; i < 16; ++i) {
+            servers.push_back(cannedServer(10 + i, "app-" + std::to_string(i)));
+        }
+        client->setServers(std::move(servers));
+        app = std::make_unique<CorvaneApp>(std::move(platform));
+        project = resultOf(app->store().add("Shop", "token", fernhold::TokenAccess::readOnly));
+        empty = resultOf(app->store().add("Blog", "token-blog", fernhold::TokenAccess::readOnly));
+        app->launch();
+        Monitor& monitor = *app->findChild<Monitor*>();
+        // The stopped server's alert fires once it was seen down in a few polls.
+        EXPECT_TRUE(spinUntil([&] {
+            ProjectPoller* poller = monitor.poller(project);
+            ProjectPoller* other = monitor.poller(empty);
+            if (poller == nullptr || !poller->data().lastUpdated || poller->isLoading() ||
+                other == nullptr || !other->data().lastUpdated) {
+                return false;
+            }
+            const auto alerts = poller->visibleAlerts();
+            if (std::none_of(alerts.begin(), alerts.end(), [](const auto& alert) {
+                    return alert.kind == fernhold::RuleKind::serverDown;
+                })) {
+                monitor.refreshNow();
+                return false;
+            }
+            return true;
+        }));
+
+        AgentState state;
+        state.snapshot = fernhold::AgentSnapshot{};
+        state.snapshot->docker = dockerFixture("docker-groups-mixed.json");
+        container = QString::fromStdString(state.snapshot->docker->containers.front().name);
+        monitor.agents().setStates({{AgentStore::serverKey(project, stopped), state}});
+
+        app->statusBar()->show();
+        view = qobject_cast<PopoverView*>(app->statusBar()->panel().content());
+        EXPECT_NE(view, nullptr);
+        panel().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel()));
+        settle();
+    }
+
+    ~KeysApp() {
+        app.reset();
+        // What the monitor started on its pool ends before the stand-ins go.
+        ioPool().waitForDone();
+        deliverPosted();
+    }
+
+    QWidget& panel() { return app->statusBar()->panel(); }
+
+    void post(PanelRoute route) {
+        app->actions().setRoute(route);
+        settle();
+        // A page takes the keyboard as the user meets it: on the panel's root.
+        view->setFocus(Qt::OtherFocusReason);
+    }
+
+    /// A key pressed where the keyboard is.
+    void press(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : view, key);
+        settle();
+    }
+
+    /// Waits until no poll runs and the panel's layout and height have settled.
+    void settle() {
+        Monitor& monitor = *app->findChild<Monitor*>();
+        const auto* fit = app->statusBar()->findChild<QTimer*>(StatusBarController::fitTimerName);
+        const auto idle = [&] {
+            for (const QUuid& id : {project, empty}) {
+                if (ProjectPoller* poller = monitor.poller(id); poller && poller->isLoading()) {
+                    return false;
+                }
+            }
+            return fit == nullptr || !fit->isActive();
+        };
+        EXPECT_TRUE(spinUntil([&] { return idle() && waitUntilSettled(panel()) && idle(); }));
+    }
+
+    std::shared_ptr<FakeHetznerClient> client = std::make_shared<FakeHetznerClient>();
+    std::shared_ptr<FakeHetznerClient> emptyClient = std::make_shared<FakeHetznerClient>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<CorvaneApp> app;
+    QUuid project;
+    QUuid empty;
+    QString container;
+    PopoverView* view = nullptr;
+};
+
+/// What a widget is, for a failure's message.
+std::string keysDescribed(const QWidget* widget) {
+    if (widget == nullptr) {
+        return "nothing";
+    }
+    std::string out = widget->metaObject()->className();
+    if (!widget->objectName().isEmpty()) {
+        out += " \"" + widget->objectName().toStdString() + "\"";
+    }
+    for (const QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (!up->objectName().isEmpty()) {
+            out += " in \"" + up->objectName().toStdString() + "\"";
+            break;
+        }
+    }
+    return out;
+}
+
+/// The scroll areas between the widget and the panel, innermost first.
+std::vector<QAbstractScrollArea*> scrollAreasAround(const QWidget& widget, const QWidget& panel) {
+    std::vector<QAbstractScrollArea*> out;
+    for (QWidget* up = widget.parentWidget(); up != nullptr && up != &panel;
+         up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+            if (area->viewport()->isAncestorOf(&widget)) {
+                out.push_back(area);
+            }
+        }
+    }
+    return out;
+}
+
+/// Whether the whole widget can be seen: inside the panel and inside each scroll area's view.
+bool liesInView(const QWidget& widget, const QWidget& panel) {
+    if (!widget.isVisible()) {
+        return false;
+    }
+    if (!panel.rect().contains(QRect(widget.mapTo(&panel, QPoint()), widget.size()))) {
+        return false;
+    }
+    for (const QAbstractScrollArea* area : scrollAreasAround(widget, panel)) {
+        if (!area->viewport()->rect().contains(
+                QRect(widget.mapTo(area->viewport(), QPoint()), widget.size()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// How far past a stop the list may move to show it: room for its focus ring.
+constexpr int stopMargin = followfocus::FocusWatch::margin;
+
+/// Walks the panel's focus chain with Tab from where the keyboard is until it comes round to the
+/// first stop again. At each stop the focused widget takes Tab focus by its policy, lies in view
+/// and not above the stop before (the footer comes last),
+/// and the list moved no further than it takes to show it; it draws
+/// otherwise than it does once the keyboard went on. Keeps a picture of the panel at each stop.
+/// Gives the stops in order.
+std::vector<QPointer<QWidget>> walkFocusChain(KeysApp& world, const QString& name,
+                                              Appearance appearance) {
+    QWidget& panel = world.panel();
+    QScrollArea* scroll = panelScroll(*world.view);
+    EXPECT_NE(scroll, nullptr);
+    if (scroll == nullptr) {
+        return {};
+    }
+    std::vector<QPointer<QWidget>> stops;
+    std::vector<QImage> focusedLooks;
+    auto compareWithUnfocused = [&](std::size_t index) {
+        QWidget* stop = stops[index];
+        if (stop == nullptr) {
+            ADD_FAILURE() << name.toStdString() << " stop " << index + 1 << " went away";
+            return;
+        }
+        EXPECT_NE(stop->grab().toImage(), focusedLooks[index])
+            << name.toStdString() << " stop " << index + 1 << ", " << keysDescribed(stop)
+            << ", draws the same with and without the keyboard";
+    };
+    for (int press = 0; press < 80; ++press) {
+        const int before = scroll->verticalScrollBar()->value();
+        world.press(Qt::Key_Tab);
+        QWidget* at = QApplication::focusWidget();
+        if (at == nullptr) {
+            ADD_FAILURE() << name.toStdString() << ": Tab left no widget with the keyboard";
+            break;
+        }
+        if (!stops.empty()) {
+            compareWithUnfocused(stops.size() - 1);
+        }
+        if (!stops.empty() && at == stops.front()) {
+            return stops;
+        }
+        const std::string where = name.toStdString() + " stop " + std::to_string(stops.size() + 1) +
+                                  ", " + keysDescribed(at);
+        EXPECT_TRUE(at->focusPolicy() & Qt::TabFocus) << where << " is no Tab stop";
+        EXPECT_TRUE(stops.empty() || at != stops.back()) << where << " took Tab twice";
+        EXPECT_TRUE(liesInView(*at, panel)) << where << " lies out of view";
+        // Tab reads the page: a stop never lies above the line of the one before.
+        if (!stops.empty() && stops.back() && scroll->widget()->isAncestorOf(stops.back()) &&
+            scroll->widget()->isAncestorOf(at)) {
+            const int previousTop = stops.back()->mapTo(scroll->widget(), QPoint()).y();
+            const int middle = at->mapTo(scroll->widget(), QPoint()).y() + at->height() / 2;
+            EXPECT_GE(middle, previousTop)
+                << where << " lies above " << keysDescribed(stops.back());
+        }
+        // The list moves no further than it takes to show the stop with a margin.
+        int needed = 0;
+        if (scroll->widget()->isAncestorOf(at)) {
+            const int top = at->mapTo(scroll->widget(), QPoint()).y();
+            const int bottom = top + at->height();
+            const int seen = scroll->viewport()->height();
+            needed = top < before ? before - top : std::max(0, bottom - (before + seen));
+        }
+        EXPECT_LE(std::abs(scroll->verticalScrollBar()->value() - before), needed + stopMargin)
+            << where << " moved the list by " << scroll->verticalScrollBar()->value() - before;
+        keepGrab(panel.grab().toImage(),
+                 QStringLiteral("panel-keys-%1-%2")
+                     .arg(name)
+                     .arg(stops.size() + 1, 2, 10, QLatin1Char('0')),
+                 appearance);
+        stops.emplace_back(at);
+        focusedLooks.push_back(at->grab().toImage());
+    }
+    ADD_FAILURE() << name.toStdString() << ": Tab did not come round in 80 presses";
+    return stops;
+}
+
+bool hasStopNamed(const std::vector<QPointer<QWidget>>& stops, const QString& name) {
+    return std::any_of(stops.begin(), stops.end(), [&](const QPointer<QWidget>& stop) {
+        return stop && stop->objectName() == name;
+    });
+}
+
+TEST(PanelKeyboardTest, TabWalksTheListAServerPageAndAContainerPage) {
+    KeysApp world;
+    inLightAndDark([&](Appearance appearance) {
+        // The list.
+        world.post(PanelRoute{PanelRoute::Servers{}});
+        std::vector<QPointer<QWidget>> stops = walkFocusChain(world, "list", appearance);
+        for (const char* name :
+             {"switcher", "refreshButton", "projectHeader", "settingsButton", "quitButton"}) {
+            EXPECT_TRUE(hasStopNamed(stops, QString::fromLatin1(name))) << name;
+        }
+        EXPECT_TRUE(hasStopNamed(stops, serverrownames::rowName(KeysApp::stopped)));
+        EXPECT_TRUE(hasStopNamed(stops, serverrownames::rowName(25))) << "the last row";
+        // Shift+Tab from the first stop wraps to the last, the footer's Quit, past the list...
+        ASSERT_GE(stops.size(), 3u);
+        ASSERT_EQ(QApplication::focusWidget(), stops.front());
+        world.press(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), stops.back());
+        EXPECT_EQ(stops.back()->objectName(), "quitButton");
+        // ...and goes on up through Settings to the list's last stop, which the list shows.
+        world.press(Qt::Key_Backtab);
+        world.press(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), stops[stops.size() - 3]);
+        EXPECT_TRUE(liesInView(*QApplication::focusWidget(), world.panel()));
+
+        // The server page with its agent, on the overview and on the Docker tab.
+        world.post(PanelRoute{PanelRoute::Server{world.project, KeysApp::stopped}});
+        stops = walkFocusChain(world, "server", appearance);
+        world.post(
+            PanelRoute{PanelRoute::ServerTab{world.project, KeysApp::stopped, ServerTab::docker}});
+        stops = walkFocusChain(world, "docker", appearance);
+
+        // A container page.
+        world.post(
+            PanelRoute{PanelRoute::Container{world.project, KeysApp::stopped, world.container}});
+        ASSERT_EQ(shownPage(*world.view)->objectName(), "containerPage");
+        stops = walkFocusChain(world, "container", appearance);
+    });
+}
+
+/// Presses Tab until the keyboard is on the shown widget of that name; false when Tab came round
+/// without reaching it.
+bool tabTo(KeysApp& world, const QString& name) {
+    for (int press = 0; press < 80; ++press) {
+        world.press(Qt::Key_Tab);
+        const QWidget* at = QApplication::focusWidget();
+        if (at != nullptr && at->objectName() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(PanelKeyboardTest, ReturnAndSpaceDoWhatAClickDoes) {
+    struct Case {
+        const char* what;
+        PanelRoute from;
+        QString control;
+        Qt::Key key;
+        std::function<bool(KeysApp&)> done;
+    };
+    const auto showsServerPage = [](KeysApp& world) {
+        return world.view->page() == PanelPage::detail && world.view->state().detail &&
+               world.view->state().detail->server == KeysApp::stopped &&
+               !world.view->state().detail->container;
+    };
+    const std::vector<Case> cases{
+        {"Return on a server row opens its page", PanelRoute{PanelRoute::Servers{}},
+         serverrownames::rowName(KeysApp::stopped), Qt::Key_Return, showsServerPage},
+        {"Return on an alert opens its server's page", PanelRoute{PanelRoute::Servers{}},
+         QStringLiteral("alertText"), Qt::Key_Return, showsServerPage},
+        {"Space on a section header folds the section", PanelRoute{PanelRoute::Servers{}},
+         QStringLiteral("projectHeader"), Qt::Key_Space,
+         [](KeysApp& world) {
+             const QWidget* row = shownPart<QWidget>(*world.view, serverrownames::rowName(1));
+             return row == nullptr || !row->isVisible();
+         }},
+        {"Space on the back button goes back to the list", PanelRoute{PanelRoute::Server{}},
+         QStringLiteral("backButton"), Qt::Key_Space,
+         [](KeysApp& world) { return world.view->page() == PanelPage::list; }},
+        {"Return on a container row opens the container's page",
+         PanelRoute{PanelRoute::ServerTab{}}, QString(), Qt::Key_Return,
+         [](KeysApp& world) {
+             const QWidget* page = shownPage(*world.view);
+             return page != nullptr && page->objectName() == "containerPage";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeysApp world;
+        PanelRoute from = c.from;
+        if (auto* server = std::get_if<PanelRoute::Server>(&from.route)) {
+            *server = PanelRoute::Server{world.project, KeysApp::stopped};
+        } else if (auto* tab = std::get_if<PanelRoute::ServerTab>(&from.route)) {
+            *tab = PanelRoute::ServerTab{world.project, KeysApp::stopped, ServerTab::docker};
+        }
+        world.post(from);
+        // A container row is named by what it shows.
+        const QString control = c.control.isEmpty() ? world.container : c.control;
+        if (c.control.isEmpty()) {
+            bool reached = false;
+            for (int press = 0; press < 80 && !reached; ++press) {
+                world.press(Qt::Key_Tab);
+                const QWidget* at = QApplication::focusWidget();
+                reached = at != nullptr && at->accessibleName() == control;
+            }
+            ASSERT_TRUE(reached) << "Tab never reached the row of " << control.toStdString();
+        } else {
+            ASSERT_TRUE(tabTo(world, control)) << "Tab never reached " << control.toStdString();
+        }
+        EXPECT_FALSE(c.done(world));
+        world.press(c.key);
+        EXPECT_TRUE(spinUntil([&] { return c.done(world); }));
+    }
+}
+
+}  // namespace
+}  // namespace corvane
