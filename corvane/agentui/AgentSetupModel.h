@@ -18,6 +18,7 @@ namespace corvane {
 /// What the agent setup page reads of the core and the operations it calls: one server's agent
 /// link, state and commands, and the clock. The application hands the page one over its agent
 /// store (AgentStoreAgentSetupModel); tests may hand it a model of their own. Main thread only.
+/// Pages read the core this way (the read pattern): docs/architecture.md.
 class AgentSetupModel : public AgentPanelModel {
     Q_OBJECT
 

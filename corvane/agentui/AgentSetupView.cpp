@@ -21,6 +21,7 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Motion.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/Spinner.h"
@@ -107,10 +108,10 @@ AgentSetupView::AgentSetupView(AgentSetupModel& model, Inputs inputs, QWidget* p
     connect(&rotationTimer_, &QTimer::timeout, this,
             [this] { rotationAttempt(rotationGeneration_); });
     build();
-    connect(&model_, &AgentSetupModel::changed, this, [this] {
-        refresh();
-        reconcileLoops();
-    });
+    // A hidden page (the panel closed on it) reads nothing but what keeps its attempts going.
+    shownRefresh_ =
+        refreshWhileShown(this, &model_, &AgentSetupModel::changed, [this] { refresh(); });
+    connect(&model_, &AgentSetupModel::changed, this, &AgentSetupView::reconcileLoops);
     load();
     refresh();
     reconcileLoops();

@@ -29,6 +29,7 @@ class AgentSetupCode;
 class AgentSetupModel;
 class BackButton;
 class LinkOpener;
+class ShownRefresh;
 class SymbolView;
 class ThemedLabel;
 
@@ -117,6 +118,8 @@ private:
     int tries_ = 0;
     bool loading_ = false;
 
+    /// Refreshes while the page is on screen; a hidden page is marked stale instead.
+    ShownRefresh* shownRefresh_ = nullptr;
     QTimer pairTimer_;
     QTimer rotationTimer_;
     std::uint64_t pairGeneration_ = 0;

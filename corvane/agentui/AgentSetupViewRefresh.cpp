@@ -11,6 +11,7 @@
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/ThenOn.h"
 #include "corvane/kit/LinkOpener.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -148,7 +149,7 @@ void AgentSetupView::pairAttempt(std::uint64_t generation) {
         if (generation != pairGeneration_) {
             return;
         }
-        refresh();
+        shownRefresh_->request();
         pairTimer_.start(inputs_.retry);
     });
 }

@@ -110,7 +110,7 @@ Monitor::Monitor(ProjectStore& store, SettingsStore& settings, Services services
     loopTimer_->setObjectName(loopTimerName);
     loopTimer_->setSingleShot(true);
     loopTimer_->setTimerType(Qt::PreciseTimer);
-    connect(loopTimer_, &QTimer::timeout, this, [this] { cycle(loopGeneration_); });
+    connect(loopTimer_, &QTimer::timeout, this, [this] { cycle(armedGeneration_); });
 
     if (auto* watcher = services_.sleepWatcher.get()) {
         connect(watcher, &SleepWatcher::willSleep, this, &Monitor::sleeping);
@@ -376,6 +376,7 @@ void Monitor::cycle(std::uint64_t generation) {
         if (generation != loopGeneration_) {
             return;  // restarted or stopped meanwhile: this loop ends here
         }
+        armedGeneration_ = generation;
         loopTimer_->start(loopDelay(settings_.value().pollInterval));
     };
     if (asleep_) {

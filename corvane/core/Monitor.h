@@ -271,6 +271,9 @@ private:
     std::uint64_t tokenGeneration_ = 0;
     /// Bumped by every restart(): a pass of an earlier loop finishes but arms nothing.
     std::uint64_t loopGeneration_ = 0;
+    /// The generation of the loop that armed the timer last: its expiry runs that loop's cycle,
+    /// which a restart since has made stale.
+    std::uint64_t armedGeneration_ = 0;
     bool looping_ = false;
     QTimer* loopTimer_;
 };

@@ -134,7 +134,12 @@ AboutPage::AboutPage(AboutModel& model, std::vector<AboutPageLink> links, QWidge
 
     buildUpdates();
     if (model_) {
-        connect(model_, &AboutModel::changed, this, &AboutPage::refresh);
+        // A hidden page reads nothing: it reads on each showing (showEvent).
+        connect(model_, &AboutModel::changed, this, [this] {
+            if (isVisible()) {
+                refresh();
+            }
+        });
     }
     refresh();
 }

@@ -262,10 +262,11 @@ TEST(IncludeLayersTest, ViewsReadTheCoreThroughTheirModels) {
 
 TEST(IncludeLayersTest, PagesStandApart) {
     // A page builds on the kit and the core; the shell composes pages, pages do not reach into
-    // one another. The server page shows the agent's pages inside its own.
+    // one another. The server page shows the agent's pages inside its own. The screenshot run
+    // drives the pages through the shell and stands apart from them too.
     const std::vector<std::string> pages = {"corvane/shell/servers", "corvane/shell/costs",
-                                            "corvane/detail", "corvane/agentui",
-                                            "corvane/settings"};
+                                            "corvane/detail",        "corvane/agentui",
+                                            "corvane/settings",      "corvane/snapshots"};
     for (const std::string& page : pages) {
         for (const LayersInclude& include : layersIncludes(page)) {
             for (const std::string& other : pages) {

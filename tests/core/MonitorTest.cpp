@@ -283,6 +283,28 @@ TEST_F(MonitorTest, ARestartDuringAPassPollsAtOnceAndTheOldPassArmsNothingOfItsO
     EXPECT_EQ(armedTimers().size(), 1u);
 }
 
+TEST_F(MonitorTest, AnExpiryOfTheTimerArmedBeforeARestartStartsNoPass) {
+    QUuid shop = addProject("Shop");
+    start();
+    // The new loop's pass waits for Shop; the timer the old loop armed was stopped.
+    api(shop).hold(Endpoint::servers);
+    settings->modify([](AppSettings& s) { s.pollInterval = 120; });
+    ASSERT_TRUE(spinUntil([&] { return api(shop).waiting(Endpoint::servers) == 1; }));
+    ASSERT_FALSE(loopTimer().isActive());
+
+    // An expiry of the old loop's timer that comes all the same carries the old loop's
+    // generation: it starts no pass, and so arms no wait before the new loop's pass has ended.
+    QMetaObject::invokeMethod(&loopTimer(), "timeout", Qt::DirectConnection);
+    deliverPosted();
+    EXPECT_FALSE(loopTimer().isActive());
+
+    api(shop).release(Endpoint::servers);
+    settle();
+    EXPECT_EQ(loopTimer().interval(), 120'000);
+    EXPECT_EQ(armedTimers().size(), 1u);
+    EXPECT_EQ(api(shop).count(Endpoint::servers), 2);
+}
+
 TEST_F(MonitorTest, TheIntervalIsReadAgainInEveryCycle) {
     QUuid shop = addProject("Shop");
     start();

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,10 @@ public:
     QString version() const override { return inner_.version(); }
     bool updatesOn() const override { return inner_.updatesOn(); }
     bool checksAutomatically() const override { return inner_.checksAutomatically(); }
-    std::optional<fernhold::Instant> lastCheck() const override { return inner_.lastCheck(); }
+    std::optional<fernhold::Instant> lastCheck() const override {
+        ++lastCheckReads;
+        return inner_.lastCheck();
+    }
     void setChecksAutomatically(bool on) override { inner_.setChecksAutomatically(on); }
     void checkForUpdates() override { inner_.checkForUpdates(); }
     void refresh() override {
@@ -64,6 +68,8 @@ public:
     }
 
     int refreshes = 0;
+    /// How often the page read the last check: once in each of its refreshes.
+    mutable int lastCheckReads = 0;
     std::optional<bool> desktopOpens;
     std::vector<QUrl> asked;
 
@@ -198,6 +204,27 @@ TEST_F(AboutPageTest, TheButtonChecksThenRefreshesAndTheLastCheckShows) {
     EXPECT_EQ(findPart<FormText>(about, "lastCheckedLabel")->text(),
               Format::dateTime(Format::localDateTime(*checker->lastCheckDate())));
     EXPECT_NE(findPart<FormText>(about, "lastCheckedLabel")->text(), QStringLiteral("Never"));
+}
+
+TEST_F(AboutPageTest, AHiddenPageReadsNothingOfACheckAndShowsItWhenShown) {
+    withChecker();
+    AboutPage& about = page();
+    about.show();
+    about.hide();
+    const int reads = model->lastCheckReads;
+
+    // A check ends while the settings window is shut: the page is told and reads nothing.
+    QSignalSpy changes(model.get(), &AboutModel::changed);
+    updates->checkForUpdates();
+    ASSERT_TRUE(spinUntil([&] { return !presented.empty() && updates->lastCheck(); }));
+    deliverPosted();
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(model->lastCheckReads, reads);
+
+    about.show();
+    EXPECT_EQ(model->lastCheckReads, reads + 1);
+    EXPECT_EQ(findPart<FormText>(about, "lastCheckedLabel")->text(),
+              Format::dateTime(Format::localDateTime(*updates->lastCheck())));
 }
 
 TEST_F(AboutPageTest, LinksOpenOnlyValidHttpsAddresses) {

@@ -363,6 +363,12 @@ void FleetHeadline::setExpanded(bool expanded) {
         return;
     }
     expanded_ = expanded;
+    if (model_ != nullptr) {
+        // The data the last read pointed to may be gone by now: a poll frees it before the card's
+        // folded refresh runs. Read the model again.
+        refresh();
+        return;
+    }
     apply(look(state_, expanded_));
 }
 

@@ -26,7 +26,10 @@ public:
     /// The projects in view, in order.
     virtual std::vector<Project> scope() const = 0;
     virtual std::optional<QUuid> selectedID() const = 0;
-    /// What the project's poller holds; null when it has no poller. Valid until the next change.
+    /// What the project's poller holds; null when it has no poller. A pointer into the poller's
+    /// live state, good only until control returns to the event loop: the next poll frees it,
+    /// before the `changed()` that tells of it reaches a folded refresh. Read through it only in
+    /// the refresh that got it.
     virtual const ProjectData* data(const QUuid& project) const = 0;
     /// The visible alerts of every project, most severe first, then newest first.
     virtual std::vector<ProjectAlert> alerts() const = 0;

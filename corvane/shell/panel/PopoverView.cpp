@@ -23,6 +23,7 @@
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/Inset.h"
+#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/ServerMatch.h"
 #include "corvane/kit/Surface.h"
@@ -160,7 +161,8 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
         }
     });
 
-    connect(&model_, &PanelModel::changed, this, &PopoverView::modelChanged);
+    // A closed panel reads nothing on a poll: it is marked stale and reads once as it opens.
+    refreshWhileShown(this, &model_, &PanelModel::changed, [this] { modelChanged(); });
     connect(&actions_, &AppActions::routeChanged, this, &PopoverView::applyRoute);
     connect(&actions_, &AppActions::openedChanged, this, [this] { setCostProject(std::nullopt); });
     connect(&actions_, &AppActions::screenHeightChanged, this, &PopoverView::scheduleMeasure);

@@ -30,8 +30,10 @@ public:
     virtual std::set<QUuid> collapsed() const = 0;
     virtual void setCollapsed(std::set<QUuid> collapsed) = 0;
     virtual AppSettings settings() const = 0;
-    /// What the project's poller holds; null when the project has no poller. Valid until the
-    /// next change.
+    /// What the project's poller holds; null when the project has no poller. A pointer into the
+    /// poller's live state, good only until control returns to the event loop: the next poll
+    /// frees it, before the `changed()` that tells of it reaches a folded refresh. Read through it
+    /// only in the refresh that got it.
     virtual const ProjectData* data(const QUuid& project) const = 0;
     /// The project's poller reports a problem.
     virtual bool hasProblem(const QUuid& project) const = 0;
@@ -39,8 +41,9 @@ public:
     virtual bool awaitingToken(const QUuid& project) const = 0;
     /// The project's firing alerts that are not snoozed, most severe first.
     virtual std::vector<fernhold::FiringAlert> visibleAlerts(const QUuid& project) const = 0;
-    /// The latest agent snapshot of a server; null when there is none. Valid until the next
-    /// change.
+    /// The latest agent snapshot of a server; null when there is none. A pointer into the agent
+    /// store's live state, good only until control returns to the event loop (the agent's next
+    /// report replaces it), as `data` is.
     virtual const fernhold::AgentSnapshot* agent(const QUuid& project,
                                                  std::int64_t server) const = 0;
 

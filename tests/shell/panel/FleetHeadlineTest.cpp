@@ -395,5 +395,29 @@ TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
     EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), fleetcard::headline(2, 0, 0));
 }
 
+/// The data pointers a card read last belong to that read: a poll since may have freed them, and
+/// showing more alerts reads the model again instead.
+TEST(FleetHeadline, ShowingMoreReadsTheModelAgainNotTheDataItReadBefore) {
+    const Project shop = makeProject("Shop");
+    HeadlineFakeModel model;
+    model.scope_ = {shop};
+    model.data_[shop.id] = loadedData({makeServer(1, "a"), makeServer(2, "b")});
+    model.alerts_ = alerts(shop, 3);
+    FleetHeadline card;
+    card.bind(model);
+    card.show();
+    EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), fleetcard::headline(2, 0, 3));
+
+    // A poll swaps in new data and the card is told; before its refresh runs the user shows
+    // more. (The old data stays alive here, so that reading it would show, not crash.)
+    auto previous = model.data_.extract(shop.id);
+    model.data_[shop.id] = loadedData(
+        {makeServer(1, "a"), makeServer(2, "b"), makeServer(3, "c", fernhold::ServerStatus::off)});
+    Q_EMIT model.changed();
+    part<QPushButton>(card, "alertToggle")->click();
+    EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), fleetcard::headline(3, 1, 3));
+    EXPECT_TRUE(spinUntil([&] { return alertRows(card).size() == 3; }));
+}
+
 }  // namespace
 }  // namespace corvane

@@ -374,6 +374,27 @@ TEST_F(PopoverViewTest, ProblemBannerAndApiTextFollowTheMonitor) {
     EXPECT_EQ(part<QLabel>(*panelFooter(*view), "apiText")->text(), "API 42 / 3,600 /h");
 }
 
+TEST_F(PopoverViewTest, AClosedPanelReadsNothingOnAPollAndReadsOnceAsItOpens) {
+    open();
+    window.hide();
+    const int reads = world.model.rateLimitReads;
+
+    // While the panel is closed a poll ends, another project's poller arrives and the rate limit
+    // moves: each is a change of the model.
+    QSignalSpy changes(&world.model, &PanelModel::changed);
+    world.poll(beta, {cannedServer(7, "web-9"), cannedServer(8, "web-10")});
+    world.model.setRateLimit(fernhold::RateLimit{3600, 3558, world.clock->now()});
+    deliverPosted();
+    ASSERT_GE(changes.size(), 2);
+    EXPECT_EQ(world.model.rateLimitReads, reads);
+
+    // Opening it reads once, and it shows what changed meanwhile.
+    window.show();
+    waitUntilSettled(window);
+    EXPECT_EQ(world.model.rateLimitReads, reads + 1);
+    EXPECT_EQ(part<QLabel>(*panelFooter(*view), "apiText")->text(), "API 42 / 3,600 /h");
+}
+
 /// A page of a given height that reports the width it was given.
 class TallPage final : public QWidget {
 public:

@@ -46,7 +46,10 @@ public:
     bool showsAll() const override { return store_.showsAll(); }
     std::optional<QString> problem() const override { return problem_; }
     std::optional<fernhold::Instant> lastUpdated() const override { return lastUpdated_; }
-    std::optional<fernhold::RateLimit> rateLimit() const override { return rateLimit_; }
+    std::optional<fernhold::RateLimit> rateLimit() const override {
+        ++rateLimitReads;
+        return rateLimit_;
+    }
     bool polling() const override {
         for (const Project& p : store_.scope()) {
             if (const ProjectPoller* poller = this->poller(p.id); poller && poller->isLoading()) {
@@ -113,6 +116,8 @@ public:
 
     int refreshNowCalls = 0;
     int refreshIfStaleCalls = 0;
+    /// How often the rate limit was read: the panel reads it once in every refresh.
+    mutable int rateLimitReads = 0;
 
 private:
     void announce() {
