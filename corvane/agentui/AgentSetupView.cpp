@@ -546,9 +546,6 @@ void AgentSetupView::setPort(const QString& port) {
         return;
     }
     port_ = port;
-    if (portField_->text() != port) {
-        portField_->setText(port);
-    }
     save();
     refresh();
 }
@@ -558,9 +555,6 @@ void AgentSetupView::setCustom(const QString& custom) {
         return;
     }
     custom_ = custom;
-    if (customField_->text() != custom) {
-        customField_->setText(custom);
-    }
     save();
     refresh();
 }
