@@ -393,11 +393,7 @@ void PopoverView::applyRoute() {
     // The tab is not part of a server page's identity, and the page takes it when it is built:
     // a route to another tab of the page on show builds it anew on that tab.
     if (state_.detail && next.detail && !state_.adding && !next.adding &&
-        state_.detail->project == next.detail->project &&
-        state_.detail->server == next.detail->server &&
-        state_.detail->agent == next.detail->agent &&
-        state_.detail->container == next.detail->container &&
-        state_.detail->tab != next.detail->tab) {
+        isOtherTabOf(*next.detail, *state_.detail)) {
         shown_.reset();
     }
     state_.detail = next.detail;
