@@ -38,6 +38,7 @@
 #include "support/ui/AgentSnapshots.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Segments.h"
 #include "support/ui/ServerPageFixture.h"
 #include "support/ui/Settle.h"
 #include "support/ui/TextInk.h"
@@ -311,7 +312,7 @@ TEST_F(AgentPanelsPageTest, EscapeClosesTheRemovalQuestionBeforeItLeavesThePage)
     ServerDetailView& view = open();
     world.pair();
     setState(agentFixture("snapshot-healthy.json"));
-    view.showTab(ServerTab::details);
+    ASSERT_TRUE(pressServerTab(view, ServerTab::details));
     ASSERT_NE(card(), nullptr);
     ASSERT_TRUE(card()->isVisible());
     panelsAction(part<QMenu>(*card(), "agentMenu"), "Remove agent from Corvane…")->trigger();
@@ -343,9 +344,9 @@ TEST_F(AgentPanelsPageTest, PairingAgainSwapsThePanelsForTheInvitationInPlace) {
     QTest::mouseClick(panelsNoticeAction(issues[3]), Qt::LeftButton);
     EXPECT_TRUE(part(view, "dockerTab")->isVisibleTo(&view));
 
-    view.showTab(ServerTab::details);
+    ASSERT_TRUE(pressServerTab(view, ServerTab::details));
     panelsAction(part<QMenu>(*card(), "agentMenu"), "Pair again")->trigger();
-    view.showTab(ServerTab::overview);
+    ASSERT_TRUE(pressServerTab(view, ServerTab::overview));
     EXPECT_FALSE(overview->isVisible());
     EXPECT_TRUE(part(view, "insideCaption")->isVisible());
     EXPECT_TRUE(invitation->isVisible());
@@ -393,7 +394,7 @@ TEST_F(AgentPanelsPageTest, GrabsFollowTheAppearance) {
                                             fernhold::AgentError::Kind::timedOut))
                                       : std::nullopt);
             }
-            view.showTab(shot.tab);
+            ASSERT_TRUE(pressServerTab(view, shot.tab));
             waitUntilSettled(view);
 
             const QImage image = view.grab().toImage();
