@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTest>
 
 #include <functional>
 #include <map>
@@ -30,6 +29,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Settle.h"
 #include "support/ui/TextInk.h"
+#include "support/ui/Typing.h"
 
 namespace corvane::testing {
 namespace {
@@ -116,19 +116,6 @@ bool agentSetupShown(const QWidget& page, const char* name) {
     return widget != nullptr && widget->isVisibleTo(const_cast<QWidget*>(&page));
 }
 
-/// Replaces a field's text as the user does: the field focused, its text selected and replaced.
-void agentSetupRetype(const QWidget& page, const char* name, const QString& text) {
-    auto* field = agentSetupPart<QLineEdit>(page, name);
-    ASSERT_NE(field, nullptr);
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty()) {
-        QTest::keyClick(field, Qt::Key_Backspace);
-    } else {
-        field->insert(text);
-    }
-}
-
 QString agentSetupLabel(const QWidget& page, const char* name) {
     auto* label = agentSetupPart<QLabel>(page, name);
     return label ? label->text() : QString();
@@ -162,7 +149,7 @@ TEST(AgentSetupViewTest, AnExistingLinkAtTheDefaultsKeepsItsStoredHost) {
     spinUntil([] { return false; }, std::chrono::milliseconds(80));
     EXPECT_EQ(world.link()->endpoint.host, "198.51.100.9");
     // A field the user changes is saved.
-    agentSetupRetype(*page, "portField", QStringLiteral("9000"));
+    retypeField(agentSetupPart<QLineEdit>(*page, "portField"), QStringLiteral("9000"));
     ASSERT_TRUE(spinUntil([&] { return world.link()->endpoint.port == 9000; }));
     EXPECT_EQ(world.link()->endpoint.host, "203.0.113.7");
     EXPECT_EQ(agentSetupLabel(*page, "statusTitle"),
@@ -186,7 +173,7 @@ TEST(AgentSetupViewTest, WithoutAnAddressNothingIsSavedUntilTextIsTyped) {
     EXPECT_FALSE(agentSetupShown(*page, "consoleButton"));
     EXPECT_EQ(world.agent->pairs().size(), 0u);
 
-    agentSetupRetype(*page, "customField", QStringLiteral(" \t100.64.0.5  "));
+    retypeField(agentSetupPart<QLineEdit>(*page, "customField"), QStringLiteral(" \t100.64.0.5  "));
     ASSERT_TRUE(spinUntil([&] { return world.link().has_value(); }));
     EXPECT_EQ(world.link()->endpoint.host, "100.64.0.5");
     EXPECT_EQ(world.link()->address, AgentAddress::custom);
@@ -238,10 +225,18 @@ TEST(AgentSetupViewTest, AnEmptyOtherAddressShowsNoProbeResult) {
     } steps[] = {
         {"other address, empty", [] {}, false},
         {"only blanks typed",
-         [&] { agentSetupRetype(*page, "customField", QStringLiteral("  \t ")); }, false},
+         [&] {
+             retypeField(agentSetupPart<QLineEdit>(*page, "customField"), QStringLiteral("  \t "));
+         },
+         false},
         {"an address typed",
-         [&] { agentSetupRetype(*page, "customField", QStringLiteral("100.64.0.5")); }, true},
-        {"emptied again", [&] { agentSetupRetype(*page, "customField", QString()); }, false},
+         [&] {
+             retypeField(agentSetupPart<QLineEdit>(*page, "customField"),
+                         QStringLiteral("100.64.0.5"));
+         },
+         true},
+        {"emptied again",
+         [&] { retypeField(agentSetupPart<QLineEdit>(*page, "customField"), QString()); }, false},
         {"public IPv4 again",
          [&] { picker->setCurrentIndex(picker->findText(QStringLiteral("Public IPv4"))); }, true},
     };
