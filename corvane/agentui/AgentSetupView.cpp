@@ -548,9 +548,6 @@ void AgentSetupView::setPort(const QString& port) {
         return;
     }
     port_ = port;
-    if (portField_->text() != port) {
-        portField_->setText(port);
-    }
     save();
     refresh();
 }
@@ -560,9 +557,6 @@ void AgentSetupView::setCustom(const QString& custom) {
         return;
     }
     custom_ = custom;
-    if (customField_->text() != custom) {
-        customField_->setText(custom);
-    }
     save();
     refresh();
 }

@@ -59,8 +59,6 @@ public:
     // ---- The fields being edited ----
 
     AgentAddress address() const { return address_; }
-    void setPort(const QString& port);
-    void setCustom(const QString& custom);
 
     /// The command a code block copied last, while its check mark shows.
     std::optional<QString> copied() const { return copied_; }
@@ -80,6 +78,9 @@ Q_SIGNALS:
 private:
     /// As if the user picked or typed it: the field changes and the link is saved.
     void setAddress(AgentAddress address);
+    /// What the user typed into the port or the address field: kept and saved.
+    void setPort(const QString& port);
+    void setCustom(const QString& custom);
     struct PairingKey {
         std::optional<fernhold::AgentEndpoint> endpoint;
         bool paired = false;

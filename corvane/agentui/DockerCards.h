@@ -73,7 +73,6 @@ public:
     const std::vector<RowButton*>& rows() const { return order_; }
     /// The row of a container id; null when none shows.
     RowButton* row(const QString& containerId) const;
-    static ContainerRow* containerOf(const RowButton* row);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -83,6 +82,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// The container row a member row holds.
+    static ContainerRow* containerOf(const RowButton* row);
     void place();
 
     std::function<void(const QString& name)> open_;

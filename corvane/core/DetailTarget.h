@@ -36,6 +36,10 @@ struct DetailTarget {
     friend bool operator==(const DetailTarget&, const DetailTarget&) = default;
 };
 
+/// Whether `asked` is the page `shown` is, on another tab: the tabs differ and the targets are
+/// equal as a whole but for the tab and the chart range (a page on show keeps its range).
+bool isOtherTabOf(const DetailTarget& asked, const DetailTarget& shown);
+
 /// The list page's tab; its raw text is also its identity and its title.
 enum class PanelTab { servers, costs };
 

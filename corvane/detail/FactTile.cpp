@@ -76,10 +76,6 @@ QString FactTile::value() const {
     return value_->text();
 }
 
-QString FactTile::symbol() const {
-    return symbol_->name();
-}
-
 QString FactTile::help() const {
     const Tip* tip = Tip::of(this);
     return tip != nullptr ? tip->text() : QString();

@@ -30,10 +30,7 @@ public:
 
     QString title() const;
     QString value() const;
-    QString symbol() const;
     std::optional<ThemeColor> accent() const { return accent_; }
-    /// The tip's text; empty without help.
-    QString help() const;
 
     /// Paints the rounded card a fact tile stands on; the address tile stands on the same.
     static void paintCard(QWidget* tile);
@@ -49,6 +46,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    /// The tip's text; empty without help.
+    QString help() const;
+
     SymbolView* symbol_;
     FactLine* title_;
     FactLine* value_;

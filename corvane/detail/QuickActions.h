@@ -31,8 +31,6 @@ public:
 
     QString title() const { return text(); }
     QString icon() const { return icon_; }
-    /// The tooltip as written (the widget's own tooltip escapes it when it could read as markup).
-    QString help() const { return help_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

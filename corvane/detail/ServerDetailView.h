@@ -84,9 +84,6 @@ public:
 
     ServerPageState& state() const { return *state_; }
 
-    /// Selects a tab (the tab picker, the agent overview's Docker shortcut) and tells the panel.
-    void showTab(ServerTab tab);
-
     /// Fills the agent overview, invitation and system card places with the panels, reading
     /// the server's agent through `agents` (which must outlive the page).
     void installAgentPanels(AgentPanelModel& agents);
@@ -96,6 +93,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /// Selects a tab (the tab picker, the agent overview's Docker shortcut) and tells the panel.
+    void showTab(ServerTab tab);
     QWidget* buildHeader();
     QWidget* buildOverview();
     QWidget* buildDocker();

@@ -69,13 +69,6 @@ std::vector<QWidget*> ServerFactsGrid::facts() const {
     return {status_, traffic_, address_, alerts_, backups_, firewall_, lastAction_, protection_};
 }
 
-std::vector<QWidget*> ServerFactsGrid::tiles() const {
-    std::vector<QWidget*> all = facts();
-    all.push_back(price_);
-    all.push_back(cost_);
-    return all;
-}
-
 void ServerFactsGrid::refresh() {
     using fernhold::ServerStatus;
     ServerPageModel& model = state_.model();

@@ -24,9 +24,6 @@ class ServerFactsGrid final : public QWidget {
 public:
     explicit ServerFactsGrid(ServerPageState& state, QWidget* parent = nullptr);
 
-    /// Every tile in order, the facts and then the price and the cost (also while hidden).
-    std::vector<QWidget*> tiles() const;
-
     /// Reads everything anew; the page's signals call it.
     void refresh();
 

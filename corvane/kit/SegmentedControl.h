@@ -39,10 +39,6 @@ public:
     QVariant selection() const { return selection_; }
     void setSelection(const QVariant& value);
 
-    /// The value under the pill: the last one picked or set, the selection at first.
-    QVariant shownValue() const;
-    /// Index of the selected segment, or -1 when no option equals the shown value.
-    int selectedIndex() const;
     /// The pill's rectangle as it is drawn now; empty when no segment is selected.
     QRectF pillRect() const;
 
@@ -60,6 +56,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    /// The value under the pill: the last one picked or set, the selection at first.
+    QVariant shownValue() const;
+    /// Index of the selected segment, or -1 when no option equals the shown value.
+    int selectedIndex() const;
     void pick(const QVariant& value);
     void movePill(const QVariant& value, bool animated);
     void syncSegments();

@@ -305,32 +305,13 @@ SettingsForm::SettingsForm(QWidget* parent)
 }
 
 FormSection* SettingsForm::addSection(FormSection* section) {
-    return insertSection(-1, section);
+    // The last item of the column is the stretch that keeps the sections at the top.
+    sections_->insertWidget(sections_->count() - 1, section);
+    return section;
 }
 
 FormSection* SettingsForm::addSection(const QString& header, const QString& footer) {
     return addSection(new FormSection(header, footer));
-}
-
-FormSection* SettingsForm::insertSection(int index, FormSection* section) {
-    // The last item of the column is the stretch that keeps the sections at the top.
-    const int count = sections_->count() - 1;
-    if (index < 0 || index > count) {
-        index = count;
-    }
-    sections_->insertWidget(index, section);
-    followRows();
-    return section;
-}
-
-void SettingsForm::removeSection(FormSection* section) {
-    if (section == nullptr || sections_->indexOf(section) < 0) {
-        return;
-    }
-    sections_->removeWidget(section);
-    section->hide();
-    section->deleteLater();
-    followRows();
 }
 
 void SettingsForm::rowsChanged(QWidget* inside) {

@@ -129,9 +129,6 @@ public:
     /// Adds a section at the end (the form takes it over) and returns it.
     FormSection* addSection(FormSection* section);
     FormSection* addSection(const QString& header = {}, const QString& footer = {});
-    FormSection* insertSection(int index, FormSection* section);
-    /// Takes a section out of the form and deletes it.
-    void removeSection(FormSection* section);
     /// The sections in order, shown or not.
     QList<FormSection*> sections() const;
 

@@ -81,7 +81,6 @@ public:
 
     /// The page shown; none when nothing is selected.
     const std::optional<SettingsPage>& page() const { return page_; }
-    void setPage(const std::optional<SettingsPage>& page);
     /// The project of the page shown, when it is a project page and the project is watched.
     std::optional<Project> selectedProject() const;
     /// The window title: the page's name, the project's name, else "Settings".
@@ -98,6 +97,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Shows a page: the sidebar's choice, a request taken, the page after adding or removing.
+    void setPage(const std::optional<SettingsPage>& page);
     /// The line the General page shows when a removed project's token stayed in the keyring, with
     /// the keyring's own reason.
     static QString tokenLeftText(const QString& name, const QString& reason);

@@ -129,9 +129,6 @@ public:
     /// Starts the run; it goes on from the event loop and ends with `SnapshotHost::quit(0)`.
     void start();
 
-    /// The frame lines recorded so far.
-    const QStringList& frameLines() const { return frameLines_; }
-
 private:
     /// General, alerts and about, and the selected project's page when there is one.
     static std::vector<SnapshotSettingsPage> settingsPageList(const std::optional<QUuid>& project);

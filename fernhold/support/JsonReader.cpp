@@ -6,9 +6,11 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "fernhold/support/Iso8601.h"
 #include "fernhold/support/Quoting.h"
@@ -52,26 +54,13 @@ JsonReader::Handle toHandle(const Element& value) {
     return std::bit_cast<JsonReader::Handle>(value);
 }
 
-// An element is its place on the parser's tape and nothing else: the tape index orders the values
-// of a document, and a container's entries run up to its closing entry.
-using TapeRef = simdjson::internal::tape_ref;
-static_assert(sizeof(Element) == sizeof(TapeRef));
-static_assert(std::is_trivially_copyable_v<TapeRef>);
+// An element is a small handle of one value of its document, copied freely: copies of it are
+// equal byte for byte, and handles of two values differ. That is how a reader's value is found
+// again in its document when its path is asked for.
+static_assert(std::has_unique_object_representations_v<Element>);
 
-/// The tape entries of a value: from its own entry up to, not including, the next value's.
-struct TapeSpan {
-    std::size_t first;
-    std::size_t end;
-};
-
-TapeSpan tapeSpan(const Element& value) {
-    auto tape = std::bit_cast<TapeRef>(value);
-    return {tape.json_index, tape.after_element()};
-}
-
-bool tapeSpanHolds(const Element& value, std::size_t index) {
-    TapeSpan span = tapeSpan(value);
-    return span.first <= index && index < span.end;
+bool sameElement(const Element& a, const Element& b) {
+    return std::memcmp(&a, &b, sizeof(Element)) == 0;
 }
 
 /// Adds a member's key to a path: "a.b", or just "b" after an empty path.
@@ -88,40 +77,42 @@ void jsonReaderAppendIndex(std::string& path, std::size_t index) {
     path.push_back(']');
 }
 
-/// The path from root down to target, a value of the same document: at each level the one member
-/// or element whose tape entries hold target's, skipping the others whole. Every value has one
-/// place in the tree, so this names the members and indexes a reader went through to reach it
-/// (with repeated keys a member lookup takes the first, which is the one holding its value).
+/// Extends path to target, a value inside node, in the order of the document: true when found,
+/// else path is left as it was. Nesting is at most maxDepth deep, which bounds the recursion.
+bool extendPathTo(const Element& node, const Element& target, std::string& path) {
+    if (sameElement(node, target)) {
+        return true;
+    }
+    const std::size_t kept = path.size();
+    if (node.type() == element_type::OBJECT) {
+        for (auto field : asObject(node)) {
+            jsonReaderAppendKey(path, field.key);
+            if (extendPathTo(field.value, target, path)) {
+                return true;
+            }
+            path.resize(kept);
+        }
+    } else if (node.type() == element_type::ARRAY) {
+        std::size_t index = 0;
+        for (auto child : asArray(node)) {
+            jsonReaderAppendIndex(path, index++);
+            if (extendPathTo(child, target, path)) {
+                return true;
+            }
+            path.resize(kept);
+        }
+    }
+    return false;
+}
+
+/// The path from root down to target, a value of the same document: the members and indexes a
+/// reader went through to reach it. Every value has one place in the tree (with repeated keys a
+/// member lookup takes the first, which is the one met first here too). Found by a walk through
+/// the document, so it costs a failure, not a read.
 std::string pathWithin(const Element& root, const Element& target) {
-    const std::size_t goal = tapeSpan(target).first;
     std::string path;
-    Element node = root;
-    while (tapeSpan(node).first != goal) {
-        bool descended = false;
-        if (node.type() == element_type::OBJECT) {
-            for (auto field : asObject(node)) {
-                if (tapeSpanHolds(field.value, goal)) {
-                    jsonReaderAppendKey(path, field.key);
-                    node = field.value;
-                    descended = true;
-                    break;
-                }
-            }
-        } else if (node.type() == element_type::ARRAY) {
-            std::size_t index = 0;
-            for (auto child : asArray(node)) {
-                if (tapeSpanHolds(child, goal)) {
-                    jsonReaderAppendIndex(path, index);
-                    node = child;
-                    descended = true;
-                    break;
-                }
-                ++index;
-            }
-        }
-        if (!descended) {
-            break;  // Not inside root: cannot happen for a reader's own document.
-        }
+    if (!extendPathTo(root, target, path)) {
+        path.clear();  // Not inside root: cannot happen for a reader's own document.
     }
     return path;
 }

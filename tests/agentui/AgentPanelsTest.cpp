@@ -38,6 +38,7 @@
 #include "support/ui/AgentSnapshots.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Segments.h"
 #include "support/ui/ServerPageFixture.h"
 #include "support/ui/Settle.h"
 #include "support/ui/TextInk.h"
@@ -365,7 +366,7 @@ TEST_F(AgentPanelsPageTest, EscapeClosesTheRemovalQuestionBeforeItLeavesThePage)
     ServerDetailView& view = open();
     world.pair();
     setState(agentFixture("snapshot-healthy.json"));
-    view.showTab(ServerTab::details);
+    ASSERT_TRUE(pressServerTab(view, ServerTab::details));
     ASSERT_NE(card(), nullptr);
     ASSERT_TRUE(card()->isVisible());
     panelsAction(part<QMenu>(*card(), "agentMenu"), "Remove agent from Corvane…")->trigger();
@@ -397,9 +398,9 @@ TEST_F(AgentPanelsPageTest, PairingAgainSwapsThePanelsForTheInvitationInPlace) {
     QTest::mouseClick(panelsNoticeAction(issues[3]), Qt::LeftButton);
     EXPECT_TRUE(part(view, "dockerTab")->isVisibleTo(&view));
 
-    view.showTab(ServerTab::details);
+    ASSERT_TRUE(pressServerTab(view, ServerTab::details));
     panelsAction(part<QMenu>(*card(), "agentMenu"), "Pair again")->trigger();
-    view.showTab(ServerTab::overview);
+    ASSERT_TRUE(pressServerTab(view, ServerTab::overview));
     EXPECT_FALSE(overview->isVisible());
     EXPECT_TRUE(part(view, "insideCaption")->isVisible());
     EXPECT_TRUE(invitation->isVisible());
@@ -447,7 +448,7 @@ TEST_F(AgentPanelsPageTest, GrabsFollowTheAppearance) {
                                             fernhold::AgentError::Kind::timedOut))
                                       : std::nullopt);
             }
-            view.showTab(shot.tab);
+            ASSERT_TRUE(pressServerTab(view, shot.tab));
             waitUntilSettled(view);
 
             const QImage image = view.grab().toImage();

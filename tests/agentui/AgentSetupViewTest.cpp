@@ -30,6 +30,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Settle.h"
 #include "support/ui/TextInk.h"
+#include "support/ui/Typing.h"
 
 namespace corvane::testing {
 namespace {
@@ -62,7 +63,7 @@ TEST(AgentSetupViewTest, AnExistingLinkAtTheDefaultsKeepsItsStoredHost) {
     spinUntil([] { return false; }, std::chrono::milliseconds(80));
     EXPECT_EQ(world.link()->endpoint.host, "198.51.100.9");
     // A field the user changes is saved.
-    page->setPort("9000");
+    retypeField(agentSetupPart<QLineEdit>(*page, "portField"), QStringLiteral("9000"));
     ASSERT_TRUE(spinUntil([&] { return world.link()->endpoint.port == 9000; }));
     EXPECT_EQ(world.link()->endpoint.host, "203.0.113.7");
     EXPECT_EQ(agentSetupLabel(*page, "statusTitle"),
@@ -86,7 +87,7 @@ TEST(AgentSetupViewTest, WithoutAnAddressNothingIsSavedUntilTextIsTyped) {
     EXPECT_FALSE(agentSetupShown(*page, "consoleButton"));
     EXPECT_EQ(world.agent->pairs().size(), 0u);
 
-    page->setCustom(" \t100.64.0.5  ");
+    retypeField(agentSetupPart<QLineEdit>(*page, "customField"), QStringLiteral(" \t100.64.0.5  "));
     ASSERT_TRUE(spinUntil([&] { return world.link().has_value(); }));
     EXPECT_EQ(world.link()->endpoint.host, "100.64.0.5");
     EXPECT_EQ(world.link()->address, AgentAddress::custom);
@@ -137,9 +138,19 @@ TEST(AgentSetupViewTest, AnEmptyOtherAddressShowsNoProbeResult) {
         bool problemShown;
     } steps[] = {
         {"other address, empty", [] {}, false},
-        {"only blanks typed", [&] { page->setCustom(QStringLiteral("  \t ")); }, false},
-        {"an address typed", [&] { page->setCustom(QStringLiteral("100.64.0.5")); }, true},
-        {"emptied again", [&] { page->setCustom(QString()); }, false},
+        {"only blanks typed",
+         [&] {
+             retypeField(agentSetupPart<QLineEdit>(*page, "customField"), QStringLiteral("  \t "));
+         },
+         false},
+        {"an address typed",
+         [&] {
+             retypeField(agentSetupPart<QLineEdit>(*page, "customField"),
+                         QStringLiteral("100.64.0.5"));
+         },
+         true},
+        {"emptied again",
+         [&] { retypeField(agentSetupPart<QLineEdit>(*page, "customField"), QString()); }, false},
         {"public IPv4 again",
          [&] { picker->setCurrentIndex(picker->findText(QStringLiteral("Public IPv4"))); }, true},
     };

@@ -45,7 +45,7 @@ protected:
     static QStringList rowNames(const DockerGroupCard& card) {
         QStringList names;
         for (const RowButton* row : card.rows()) {
-            names << DockerGroupCard::containerOf(row)->shown().name;
+            names << row->findChild<ContainerRow*>()->shown().name;
         }
         return names;
     }
@@ -172,7 +172,7 @@ TEST_F(DockerPanelTest, ANewReadingUpdatesRowsAndCardsInPlace) {
     DockerGroupCard* webCard = groupCard(panel, "project:web");
     DockerGroupCard* standalone = groupCard(panel, "project:");
     ASSERT_NE(web2, nullptr);
-    EXPECT_EQ(DockerGroupCard::containerOf(web2)->shown().memory, "100 MB");
+    EXPECT_EQ(web2->findChild<ContainerRow*>()->shown().memory, "100 MB");
 
     docker.containers[0].memory = 209715200;                 // web-2 grows
     docker.containers.erase(docker.containers.begin() + 2);  // api goes, and its project
@@ -180,7 +180,7 @@ TEST_F(DockerPanelTest, ANewReadingUpdatesRowsAndCardsInPlace) {
     panel.setDocker(docker);
 
     EXPECT_EQ(panel.row("c01"), web2);
-    EXPECT_EQ(DockerGroupCard::containerOf(web2)->shown().memory, "200 MB");
+    EXPECT_EQ(web2->findChild<ContainerRow*>()->shown().memory, "200 MB");
     EXPECT_EQ(groupCard(panel, "project:web"), webCard);
     EXPECT_EQ(groupCard(panel, "project:"), standalone);
     EXPECT_EQ(groupCard(panel, "project:Api"), nullptr);
@@ -368,7 +368,7 @@ TEST_F(DockerPanelTest, StatusColouredTextsReadOnTheirCards) {
                 QWidget* painter = card->header();
                 RowButton* pressedRow = nullptr;
                 for (RowButton* row : card->rows()) {
-                    ContainerRow* container = DockerGroupCard::containerOf(row);
+                    ContainerRow* container = row->findChild<ContainerRow*>();
                     if (container->shown().name == QLatin1String(c.name)) {
                         painter = container;
                         pressedRow = row;

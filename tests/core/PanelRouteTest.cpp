@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace corvane {
 namespace {
 
@@ -85,6 +87,59 @@ TEST(DetailTarget, PlainTargetDiffersFromOneWithARange) {
     EXPECT_NE(plain, ranged);
     EXPECT_EQ(rawValue(PanelTab::servers), "Servers");
     EXPECT_EQ(rawValue(PanelTab::costs), "Costs");
+}
+
+/// A route to the page on show, on another tab, builds that page anew; a target that differs in
+/// anything else is another page (or, for the range alone, the same page kept as it is).
+TEST(DetailTarget, AnotherTabOfThePageOnShowIsToldFromAnotherPage) {
+    const DetailTarget shown{routedProject,      3,           MetricRange::week, false,
+                             ServerTab::details, std::nullopt};
+    struct Row {
+        const char* name;
+        std::function<void(DetailTarget&)> change;
+        bool otherTab;
+    };
+    const Row rows[] = {
+        {"the same target", [](DetailTarget&) {}, false},
+        {"another tab", [](DetailTarget& t) { t.tab = ServerTab::docker; }, true},
+        {"another tab and range",
+         [](DetailTarget& t) {
+             t.tab = ServerTab::overview;
+             t.range = std::nullopt;
+         },
+         true},
+        {"another range alone", [](DetailTarget& t) { t.range = MetricRange::hour; }, false},
+        {"another project",
+         [](DetailTarget& t) {
+             t.tab = ServerTab::docker;
+             t.project = QUuid();
+         },
+         false},
+        {"another server",
+         [](DetailTarget& t) {
+             t.tab = ServerTab::docker;
+             t.server = 4;
+         },
+         false},
+        {"the agent page",
+         [](DetailTarget& t) {
+             t.tab = ServerTab::docker;
+             t.agent = true;
+         },
+         false},
+        {"a container",
+         [](DetailTarget& t) {
+             t.tab = ServerTab::docker;
+             t.container = QStringLiteral("cache");
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DetailTarget asked = shown;
+        row.change(asked);
+        EXPECT_EQ(isOtherTabOf(asked, shown), row.otherTab);
+    }
 }
 
 }  // namespace

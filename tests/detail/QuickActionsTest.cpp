@@ -121,7 +121,7 @@ TEST_F(QuickActionsTest, SshOpensOnlyAnIPv4LiteralWithAPlainLoginName) {
     addresses("1.2.3.4", std::nullopt);
     world.poll();
     open();
-    EXPECT_EQ(tile(QuickActions::Tile::ssh).help(), "ssh root@1.2.3.4");
+    EXPECT_EQ(tile(QuickActions::Tile::ssh).accessibleDescription(), "ssh root@1.2.3.4");
     EXPECT_EQ(tile(QuickActions::Tile::ssh).toolTip(), "ssh root@1.2.3.4");
     QTest::mouseClick(&tile(QuickActions::Tile::ssh), Qt::LeftButton);
     ASSERT_EQ(world.model.opened.size(), 1u);
@@ -253,13 +253,13 @@ TEST_F(QuickActionsTest, MissingAddressesDisableTheirTilesAndSaySo) {
             open();
         }
         ASSERT_TRUE(spinUntil([&] {
-            return tile(QuickActions::Tile::ipv4).help() == c.v4Help &&
-                   tile(QuickActions::Tile::ipv6).help() == c.v6Help;
+            return tile(QuickActions::Tile::ipv4).accessibleDescription() == c.v4Help &&
+                   tile(QuickActions::Tile::ipv6).accessibleDescription() == c.v6Help;
         }));
         EXPECT_EQ(tile(QuickActions::Tile::ssh).isEnabled(), c.ssh);
         EXPECT_EQ(tile(QuickActions::Tile::ipv4).isEnabled(), c.v4);
         EXPECT_EQ(tile(QuickActions::Tile::ipv6).isEnabled(), c.v6);
-        EXPECT_EQ(tile(QuickActions::Tile::ssh).help(), c.sshHelp);
+        EXPECT_EQ(tile(QuickActions::Tile::ssh).accessibleDescription(), c.sshHelp);
         EXPECT_TRUE(tile(QuickActions::Tile::alerts).isEnabled());
         EXPECT_TRUE(tile(QuickActions::Tile::console).isEnabled());
         // A disabled tile takes no click: nothing copied, nothing opened.
@@ -292,7 +292,7 @@ TEST_F(QuickActionsTest, ConsoleAddressAndTooltipWithAndWithoutConsoleID) {
                                              world.project, ServerPageWorld::serverID),
                   QUrl(c.url));
         open();
-        EXPECT_EQ(tile(QuickActions::Tile::console).help(), c.help);
+        EXPECT_EQ(tile(QuickActions::Tile::console).accessibleDescription(), c.help);
         world.model.opened.clear();
         QTest::mouseClick(&tile(QuickActions::Tile::console), Qt::LeftButton);
         ASSERT_EQ(world.model.opened.size(), 1u);
@@ -317,7 +317,8 @@ TEST_F(QuickActionsTest, AlertsTileShowsTheOverrideAndAsksForTheProjectsSettings
         world.settings.setOverride(value, world.project.id, ServerPageWorld::serverID);
         EXPECT_EQ(tile(QuickActions::Tile::alerts).icon(), QString::fromLatin1(icon));
     }
-    EXPECT_EQ(tile(QuickActions::Tile::alerts).help(), "Alert settings for this server");
+    EXPECT_EQ(tile(QuickActions::Tile::alerts).accessibleDescription(),
+              "Alert settings for this server");
     QTest::mouseClick(&tile(QuickActions::Tile::alerts), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(world.settings.requestedPage(), SettingsPage::project(world.project.id));

@@ -28,6 +28,7 @@
 #include "corvane/shell/panel/MenuPanel.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Segments.h"
 #include "support/ui/ServerPageFixture.h"
 #include "support/ui/Settle.h"
 
@@ -248,11 +249,11 @@ TEST_F(ServerDetailViewTest, PickingATabShowsItAtOnceAndWritesItBack) {
     ServerDetailView& page = open();
     QAbstractButton* details = part<QAbstractButton>(page, "tabPicker/segment1");
     QTest::mouseClick(details, Qt::LeftButton);
-    EXPECT_EQ(part<SegmentedControl>(page, "tabPicker")->selectedIndex(), 1);
+    EXPECT_EQ(checkedSegment(*part<SegmentedControl>(page, "tabPicker")), 1);
     EXPECT_EQ(tabsWritten, std::vector<ServerTab>{ServerTab::details});
     EXPECT_TRUE(part(page, "detailsTab")->isVisibleTo(&page));
     EXPECT_FALSE(part(page, "overviewTab")->isVisibleTo(&page));
-    page.showTab(ServerTab::details);
+    ASSERT_TRUE(pressServerTab(page, ServerTab::details));
     EXPECT_EQ(tabsWritten.size(), 1u);
 }
 
@@ -363,7 +364,7 @@ TEST_F(ServerDetailViewTest, GrabsFollowTheAppearance) {
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {
         for (ServerTab tab : {ServerTab::overview, ServerTab::details}) {
-            page.showTab(tab);
+            ASSERT_TRUE(pressServerTab(page, tab));
             waitUntilSettled(panel);
             QImage image = panel.grab().toImage();
             ASSERT_FALSE(image.isNull());

@@ -29,6 +29,7 @@
 #include "corvane/detail/FactTile.h"
 #include "corvane/detail/ServerFacts.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
@@ -44,6 +45,30 @@ namespace {
 using namespace std::chrono_literals;
 using fernhold::ServerStatus;
 
+/// Every tile of the grid (the facts, the price and the cost, also while hidden), found by the
+/// object names they carry.
+std::vector<QWidget*> factsGridTiles(const ServerFactsGrid& grid) {
+    std::vector<QWidget*> tiles;
+    for (QWidget* child : grid.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->objectName().endsWith(QLatin1String("Fact"))) {
+            tiles.push_back(child);
+        }
+    }
+    return tiles;
+}
+
+/// The symbol a fact tile draws beside its title.
+QString factTileSymbol(const FactTile& tile) {
+    const auto* symbol = tile.findChild<SymbolView*>();
+    return symbol != nullptr ? symbol->name() : QString();
+}
+
+/// The tile's hover tip; empty without one.
+QString factTileHelp(const FactTile& tile) {
+    const Tip* tip = Tip::of(&tile);
+    return tip != nullptr ? tip->text() : QString();
+}
+
 class ServerFactsGridTest : public ::testing::Test {
 protected:
     ServerFactsGrid& make() {
@@ -56,7 +81,7 @@ protected:
     }
     int shownTiles() const {
         int shown = 0;
-        for (QWidget* tile : grid->tiles()) {
+        for (QWidget* tile : factsGridTiles(*grid)) {
             shown += tile->isVisibleTo(grid.get()) ? 1 : 0;
         }
         return shown;
@@ -91,7 +116,7 @@ TEST_F(ServerFactsGridTest, EightTilesWithoutACostReportTenWithOne) {
     EXPECT_EQ(part<FactTile>(facts, "priceFact")->value(), "€7.00 a month");
     EXPECT_EQ(part<FactTile>(facts, "costFact")->title(), "Cost this month");
     EXPECT_EQ(part<FactTile>(facts, "costFact")->value(), "€0.00");
-    EXPECT_EQ(part<FactTile>(facts, "costFact")->help(), serverfacts::costHelp);
+    EXPECT_EQ(factTileHelp(*part<FactTile>(facts, "costFact")), serverfacts::costHelp);
     // The two price tiles fill the fifth row.
     facts.layout()->activate();
     EXPECT_EQ(part<FactTile>(facts, "priceFact")->y(), part<FactTile>(facts, "costFact")->y());
@@ -112,7 +137,7 @@ TEST_F(ServerFactsGridTest, ThePriceAndTheCostShareTheRowBelowEveryFact) {
     EXPECT_EQ(price->y(), cost->y());
     EXPECT_LT(price->x(), cost->x());
     EXPECT_EQ(price->x(), part<FactTile>(facts, "statusFact")->x());
-    for (QWidget* tile : facts.tiles()) {
+    for (QWidget* tile : factsGridTiles(facts)) {
         if (tile != price && tile != cost) {
             EXPECT_GT(price->y(), tile->y()) << tile->objectName().toStdString();
         }
@@ -176,10 +201,10 @@ TEST_F(ServerFactsGridTest, EveryTileDrawsASymbolOfItsOwn) {
     // A name without a drawing would show the dashed square of an unknown symbol.
     ServerFactsGrid& facts = make();
     withReport();
-    for (QWidget* tile : facts.tiles()) {
+    for (QWidget* tile : factsGridTiles(facts)) {
         if (auto* fact = qobject_cast<FactTile*>(tile)) {
-            EXPECT_TRUE(Symbols::has(fact->symbol()))
-                << tile->objectName().toStdString() << " " << fact->symbol().toStdString();
+            EXPECT_TRUE(Symbols::has(factTileSymbol(*fact)))
+                << tile->objectName().toStdString() << " " << factTileSymbol(*fact).toStdString();
         }
     }
 }
@@ -321,7 +346,7 @@ TEST_F(ServerFactsGridTest, TilesFollowTheLoadsTheServerAndTheSettings) {
     ServerFactsGrid& facts = make();
     // Before the loads: the name alone, no help, the last action unknown, firewalls by id.
     EXPECT_EQ(part<FactTile>(facts, "statusFact")->value(), "Running");
-    EXPECT_EQ(part<FactTile>(facts, "statusFact")->help(), "");
+    EXPECT_EQ(factTileHelp(*part<FactTile>(facts, "statusFact")), "");
     EXPECT_EQ(part<FactTile>(facts, "statusFact")->accent(), ThemeColor::green);
     EXPECT_EQ(part<FactTile>(facts, "lastActionFact")->title(), "Last action");
     EXPECT_EQ(part<FactTile>(facts, "lastActionFact")->value(), "None in 90 days");
@@ -333,7 +358,8 @@ TEST_F(ServerFactsGridTest, TilesFollowTheLoadsTheServerAndTheSettings) {
     state->start();
     ASSERT_TRUE(spinUntil([&] { return firewalls.count() == 1; }));
     EXPECT_EQ(part<FactTile>(facts, "statusFact")->value(), "Running · 2 h");
-    EXPECT_TRUE(part<FactTile>(facts, "statusFact")->help().startsWith("Running for 2h. Since "));
+    EXPECT_TRUE(
+        factTileHelp(*part<FactTile>(facts, "statusFact")).startsWith("Running for 2h. Since "));
     EXPECT_EQ(part<FactTile>(facts, "lastActionFact")->title(), "Last action · 2 h ago");
     EXPECT_EQ(part<FactTile>(facts, "lastActionFact")->value(), "Reboot");
     EXPECT_EQ(part<FactTile>(facts, "firewallFact")->value(), "web");
@@ -347,12 +373,12 @@ TEST_F(ServerFactsGridTest, TilesFollowTheLoadsTheServerAndTheSettings) {
     EXPECT_TRUE(part<FactTile>(facts, "statusFact")->accessibleDescription().isEmpty());
 
     EXPECT_EQ(part<FactTile>(facts, "alertsFact")->value(), "Global rules");
-    EXPECT_EQ(part<FactTile>(facts, "alertsFact")->symbol(), "bell");
+    EXPECT_EQ(factTileSymbol(*part<FactTile>(facts, "alertsFact")), "bell");
     fernhold::ServerAlertOverride off;
     off.mode = fernhold::ServerAlertOverride::Mode::off;
     world.settings.setOverride(off, world.project.id, ServerPageWorld::serverID);
     EXPECT_EQ(part<FactTile>(facts, "alertsFact")->value(), "Off");
-    EXPECT_EQ(part<FactTile>(facts, "alertsFact")->symbol(), "bell.slash");
+    EXPECT_EQ(factTileSymbol(*part<FactTile>(facts, "alertsFact")), "bell.slash");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@ namespace {
 TEST(AppActionsTest, OperationsStartAsNoOpsAndEveryInstallNotifies) {
     AppActions actions;
     actions.showSettings();
-    actions.openPanel();
     actions.resize(300);
     actions.shortcutChanged();
 

@@ -7,6 +7,7 @@
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "support/core/Fakes.h"
+#include "support/ui/Segments.h"
 #include "support/ui/Settle.h"
 
 using corvane::SegmentedControl;
@@ -55,7 +56,7 @@ protected:
 };
 
 TEST_F(SegmentedControlTest, ShowsTheBoundValueOnEquallyWideSegments) {
-    EXPECT_EQ(control_.selectedIndex(), 1);
+    EXPECT_EQ(corvane::testing::checkedSegment(control_), 1);
     EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, true, false, false}));
     EXPECT_EQ(control_.height(), 28);
     QList<QAbstractButton*> segments = segmentsOf(control_);
@@ -103,7 +104,8 @@ TEST_F(SegmentedControlTest, QuickClicksEndOnTheLastOne) {
     QTest::mouseClick(segmentsOf(control_)[0], Qt::LeftButton);
     QTest::mouseClick(segmentsOf(control_)[2], Qt::LeftButton);
     EXPECT_EQ(control_.selection().value<Range>(), Range::week);
-    EXPECT_EQ(control_.shownValue().value<Range>(), Range::week);
+    EXPECT_EQ(control_.options()[corvane::testing::checkedSegment(control_)].first.value<Range>(),
+              Range::week);
     EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, true, false}));
 }
 
@@ -113,14 +115,14 @@ TEST_F(SegmentedControlTest, ASelectionFromOutsideMovesThePillWithoutReporting) 
     control_.setSelection(QVariant::fromValue(Range::hour));
     corvane::Motion::setEnabled(false);
     EXPECT_EQ(picked.count(), 0);
-    EXPECT_EQ(control_.selectedIndex(), 0);
+    EXPECT_EQ(corvane::testing::checkedSegment(control_), 0);
     // No spring of its own: the pill is already there.
     EXPECT_EQ(control_.pillRect(), QRectF(segmentsOf(control_)[0]->geometry()));
 }
 
 TEST_F(SegmentedControlTest, AValueOutsideTheOptionsSelectsNothing) {
     control_.setSelection(QVariant::fromValue(42));
-    EXPECT_EQ(control_.selectedIndex(), -1);
+    EXPECT_EQ(corvane::testing::checkedSegment(control_), -1);
     EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, false, false}));
     EXPECT_TRUE(control_.pillRect().isEmpty());
 }
@@ -129,7 +131,7 @@ TEST(SegmentedControlShapes, EmptyAndSingleOptionLists) {
     SegmentedControl empty({}, QVariant(1));
     EXPECT_TRUE(segmentsOf(empty).isEmpty());
     EXPECT_EQ(empty.sizeHint(), QSize(4, 28));
-    EXPECT_EQ(empty.selectedIndex(), -1);
+    EXPECT_EQ(corvane::testing::checkedSegment(empty), -1);
 
     SegmentedControl single({{QVariant(1), "Only"}}, QVariant(1));
     single.resize(200, 28);

@@ -28,6 +28,7 @@
 #include "support/ui/FocusChain.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
+#include "support/ui/PanelStandIns.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
 #include "support/ui/StoreSettingsModel.h"
@@ -50,7 +51,8 @@ protected:
                 },
                 canCancel, std::move(done));
         };
-        view = new PopoverView(world.model, world.actions, std::move(pages), world.clock, &window);
+        view = new PopoverView(world.model, world.actions, withStandIns(std::move(pages)),
+                               world.clock, &window);
         window.setLayout(new QVBoxLayout);
         window.layout()->setContentsMargins(0, 0, 0, 0);
         window.layout()->addWidget(view);

@@ -27,8 +27,8 @@ using testing::part;
 TEST(SettingsFormTest, SectionsKeepTheirOrderAndShowOnlyTheTextsTheyHave) {
     SettingsForm form;
     FormSection* first = form.addSection();
+    FormSection* middle = form.addSection(new FormSection(QStringLiteral("Middle")));
     FormSection* last = form.addSection(QStringLiteral("Test"), QStringLiteral("A footer."));
-    FormSection* middle = form.insertSection(1, new FormSection(QStringLiteral("Middle")));
     EXPECT_EQ(form.sections(), (QList<FormSection*>{first, middle, last}));
 
     EXPECT_TRUE(part<FormText>(*first, "sectionHeader")->isHidden());
@@ -41,11 +41,9 @@ TEST(SettingsFormTest, SectionsKeepTheirOrderAndShowOnlyTheTextsTheyHave) {
     last->setFooter({});
     EXPECT_TRUE(last->footerLabel()->isHidden());
 
-    // A hidden section keeps its place; only removing takes it out.
+    // A hidden section keeps its place.
     middle->hide();
     EXPECT_EQ(form.sections(), (QList<FormSection*>{first, middle, last}));
-    form.removeSection(middle);
-    EXPECT_EQ(form.sections(), (QList<FormSection*>{first, last}));
 }
 
 TEST(SettingsFormTest, RowsPairALabelWithAControlAndCanBeInsertedAndRemoved) {

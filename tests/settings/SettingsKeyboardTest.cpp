@@ -110,7 +110,7 @@ TEST_F(SettingsKeyboardTest, EveryTabStopOfEveryPageShowsWhereTheKeyboardIs) {
     inLightAndDark([&](Appearance appearance) {
         for (const Page& page : pages) {
             SCOPED_TRACE(std::string(page.name) + " " + appearanceName(appearance).toStdString());
-            view->setPage(page.page);
+            chooseSettingsPage(*view, page.page);
             waitUntilSettled(*view);
             sidebar->setFocus(Qt::TabFocusReason);
             ASSERT_EQ(QApplication::focusWidget(), sidebar);
@@ -181,7 +181,7 @@ std::vector<KeyboardPopup> keyboardPopups() {
     return {
         {"the list of a combo box",
          [](SettingsView& view, const QUuid&) {
-             view.setPage(SettingsPage::general());
+             chooseSettingsPage(view, SettingsPage::general());
              auto* combo = findPart<QComboBox>(view, "intervalPicker");
              ASSERT_NE(combo, nullptr);
              combo->setFocus(Qt::TabFocusReason);
@@ -189,7 +189,7 @@ std::vector<KeyboardPopup> keyboardPopups() {
          }},
         {"the menu of a text field",
          [](SettingsView& view, const QUuid& project) {
-             view.setPage(SettingsPage::project(project));
+             chooseSettingsPage(view, SettingsPage::project(project));
              auto* field = findPart<QLineEdit>(view, "nameField");
              ASSERT_NE(field, nullptr);
              field->setFocus(Qt::TabFocusReason);

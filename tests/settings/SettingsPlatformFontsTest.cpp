@@ -86,7 +86,7 @@ TEST_F(SettingsPlatformFontsTest, DISABLED_ControlsTakeTheLabelsFontInsideThePla
                           {"project", SettingsPage::project(shop)}};
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
-        view->setPage(page.page);
+        chooseSettingsPage(*view, page.page);
         waitUntilSettled(*view);
         // A row's label, as the page shows it.
         const QWidget* label = nullptr;

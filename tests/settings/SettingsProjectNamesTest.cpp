@@ -76,7 +76,7 @@ TEST_F(SettingsProjectNamesTest, AnyProjectNameKeepsTheProjectPageInsideItsPane)
         for (int width : {720, 880}) {
             SCOPED_TRACE(std::string(n.name) + " at " + std::to_string(width));
             view->resize(width, 680);
-            view->setPage(SettingsPage::project(id));
+            chooseSettingsPage(*view, SettingsPage::project(id));
             waitUntilSettled(*view);
             ProjectForm* form = findPart<ProjectForm>(*view, "projectForm");
             ASSERT_NE(form, nullptr);
@@ -113,7 +113,7 @@ TEST_F(SettingsProjectNamesTest, EachProjectGetsAFormOfItsOwn) {
     const QUuid alpha = addProject("Alpha");
     const QUuid beta = addProject("Beta");
     auto view = makeView();
-    view->setPage(SettingsPage::project(alpha));
+    chooseSettingsPage(*view, SettingsPage::project(alpha));
     QPointer<ProjectForm> first = findPart<ProjectForm>(*view, "projectForm");
     ASSERT_NE(first, nullptr);
     findPart<QLineEdit>(*first, "nameField")->setText(QStringLiteral("Typed on Alpha"));
@@ -131,7 +131,7 @@ TEST_F(SettingsProjectNamesTest, EachProjectGetsAFormOfItsOwn) {
 TEST_F(SettingsProjectNamesTest, TypingANameRenamesTheRowAndTitleInPlace) {
     const QUuid alpha = addProject("Alpha");
     auto view = makeView();
-    view->setPage(SettingsPage::project(alpha));
+    chooseSettingsPage(*view, SettingsPage::project(alpha));
     ProjectForm* form = findPart<ProjectForm>(*view, "projectForm");
     ASSERT_NE(form, nullptr);
     QLineEdit* field = findPart<QLineEdit>(*form, "nameField");
@@ -155,7 +155,7 @@ TEST_F(SettingsProjectNamesTest, NamesAreShownAsTyped) {
     const QString name = QStringLiteral("<i>x</i> & co");
     const QUuid id = addProject(name.toStdString());
     auto view = makeView();
-    view->setPage(SettingsPage::project(id));
+    chooseSettingsPage(*view, SettingsPage::project(id));
     EXPECT_EQ(view->row(SettingsPage::project(id))->text(), name);
     EXPECT_EQ(view->windowTitle(), name);
     findPart<QToolButton>(*view, "removeProjectButton")->click();

@@ -60,6 +60,13 @@ namespace corvane::testing {
 using fernhold::TokenAccess;
 using fernhold::testing::FakeTransport;
 
+/// Shows a page of the window as the user does: by choosing its row in the sidebar.
+inline void chooseSettingsPage(SettingsView& view, const SettingsPage& page) {
+    QListWidgetItem* row = view.row(page);
+    ASSERT_NE(row, nullptr) << "no row for the page";
+    findPart<QListWidget>(view, "sidebar")->setCurrentItem(row);
+}
+
 /// The monitor's settings model, counting how often the window reads the project list.
 class SettingsViewCountingModel final : public SettingsModel {
 public:

@@ -105,16 +105,6 @@ TEST_F(SettingsViewTest, WithoutProjectsThereIsNothingToRemove) {
     auto view = makeView();
     EXPECT_TRUE(projectRows(*view).isEmpty());
     EXPECT_FALSE(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled());
-
-    // No page at all: the placeholder, the plain title, nothing to remove.
-    view->setPage(std::nullopt);
-    EXPECT_EQ(findPart<QStackedWidget>(*view, "settingsDetail")->currentWidget(),
-              findPart<QWidget>(*view, "placeholder"));
-    EXPECT_EQ(findPart<QLabel>(*view, "placeholderTitle")->text(),
-              QStringLiteral("Nothing Selected"));
-    EXPECT_EQ(view->windowTitle(), QStringLiteral("Settings"));
-    EXPECT_EQ(findPart<QListWidget>(*view, "sidebar")->selectedItems().size(), 0);
-    EXPECT_FALSE(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled());
 }
 
 TEST_F(SettingsViewTest, AClosedWindowReadsNothingUntilShownThenShowsTheLatestProjects) {
@@ -138,7 +128,7 @@ TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        view->setPage(SettingsPage::general());
+        chooseSettingsPage(*view, SettingsPage::general());
         settings.setRequestedPage(SettingsPage::project(alpha));
         EXPECT_EQ(view->page(), SettingsPage::project(alpha));
         EXPECT_EQ(settings.requestedPage(), std::nullopt);
@@ -224,7 +214,8 @@ TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
         for (bool inField : {false, true}) {
             SCOPED_TRACE(std::string(key.name) + (inField ? " in the name field" : ""));
             ASSERT_TRUE(bringBack());
-            view->setPage(inField ? SettingsPage::project(shop) : SettingsPage::general());
+            chooseSettingsPage(*view,
+                               inField ? SettingsPage::project(shop) : SettingsPage::general());
             if (inField) {
                 QLineEdit* name = findPart<QLineEdit>(*view, "nameField");
                 ASSERT_NE(name, nullptr);
@@ -246,7 +237,7 @@ TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
          [&] { return shownNamed<OnboardingView>(*window.window(), QStringLiteral("addSheet")); }},
         {"token sheet",
          [&] {
-             view->setPage(SettingsPage::project(shop));
+             chooseSettingsPage(*view, SettingsPage::project(shop));
              findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")
                  ->click();
          },
@@ -255,7 +246,7 @@ TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
          }},
         {"removal question",
          [&] {
-             view->setPage(SettingsPage::project(shop));
+             chooseSettingsPage(*view, SettingsPage::project(shop));
              findPart<QToolButton>(*view, "removeProjectButton")->click();
          },
          [&] { return shownNamed<QMessageBox>(*window.window(), QStringLiteral("removeDialog")); }},
@@ -317,7 +308,7 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
             ASSERT_TRUE(monitor.agents().link(alpha, 7).has_value());
 
             auto view = makeView();
-            view->setPage(SettingsPage::project(alpha));
+            chooseSettingsPage(*view, SettingsPage::project(alpha));
             ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);
             if (fromPage) {
                 findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "removeButton")
@@ -370,7 +361,7 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
 TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     const QUuid alpha = addProject("Alpha");
     auto view = makeView();
-    view->setPage(SettingsPage::project(alpha));
+    chooseSettingsPage(*view, SettingsPage::project(alpha));
     findPart<QToolButton>(*view, "removeProjectButton")->click();
     secrets->unavailable = true;
     dialogButton(*shownNamed<QMessageBox>(*view, QStringLiteral("removeDialog")),
@@ -444,7 +435,7 @@ TEST_F(SettingsViewTest, AScrollBarKeepsThePagesMargin) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         view.resize(row.window);
-        view.setPage(row.page);
+        chooseSettingsPage(view, row.page);
         waitUntilSettled(view);
         QWidget* shown = findPart<QStackedWidget>(view, "settingsDetail")->currentWidget();
         auto* form = qobject_cast<SettingsForm*>(shown);
@@ -483,16 +474,17 @@ TEST_F(SettingsViewTest, EveryPageRendersInBothAppearances) {
     projects.update(alpha, [](Project& project) { project.color = ProjectColor::green; });
     auto view = makeView();
     struct Case {
-        std::optional<SettingsPage> page;
+        SettingsPage page;
         QString name;
     };
+    // Each page asked for as the application asks for one (a project's page that is not
+    // watched among them).
     for (const Case& row :
          {Case{SettingsPage::general(), "general"}, Case{SettingsPage::alerts(), "alerts"},
           Case{SettingsPage::about(), "about"}, Case{SettingsPage::project(alpha), "project"},
-          Case{SettingsPage::project(QUuid::createUuid()), "no-project"},
-          Case{std::nullopt, "nothing"}}) {
+          Case{SettingsPage::project(QUuid::createUuid()), "no-project"}}) {
         SCOPED_TRACE(row.name.toStdString());
-        view->setPage(row.page);
+        settings.setRequestedPage(row.page);
         const std::vector<QImage> images =
             grabLightAndDark(*view, QSize(880, 680), QStringLiteral("settings-") + row.name);
         ASSERT_EQ(images.size(), 2u);

@@ -35,7 +35,7 @@ class SettingsViewTokenTest : public SettingsViewFixture {};
 
 TEST_F(SettingsViewTokenTest, AddingAProject) {
     auto view = makeView();
-    view->setPage(SettingsPage::alerts());
+    chooseSettingsPage(*view, SettingsPage::alerts());
 
     // Cancelled: nothing changes.
     findPart<QToolButton>(*view, "addButton")->click();
@@ -96,7 +96,7 @@ TEST_F(SettingsViewTokenTest, AReplacedTokenRebuildsThePollerWithItsAccess) {
     const ProjectPoller* before = monitor.poller(shop);
     ASSERT_NE(before, nullptr);
     auto view = makeView();
-    view->setPage(SettingsPage::project(shop));
+    chooseSettingsPage(*view, SettingsPage::project(shop));
     findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")->click();
     auto* sheet = shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),
                                                QStringLiteral("tokenSheet"));
@@ -157,7 +157,7 @@ TEST_F(SettingsViewTokenTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
          [](QWidget* w) { return findPart<QLabel>(*w, "messageLabel"); }},
         {"replace",
          [&]() -> QWidget* {
-             view->setPage(SettingsPage::project(shop));
+             chooseSettingsPage(*view, SettingsPage::project(shop));
              findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")
                  ->click();
              return shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),

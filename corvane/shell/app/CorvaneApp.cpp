@@ -1,7 +1,6 @@
 #include "corvane/shell/app/CorvaneApp.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStyleFactory>
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "corvane/CorvaneConfig.h"
 #include "corvane/agentui/AgentPanelModel.h"
@@ -54,6 +54,7 @@
 #include "corvane/shell/app/MonitorSettingsModel.h"
 #include "corvane/shell/app/MonitorTrayModel.h"
 #include "corvane/shell/app/SingleInstance.h"
+#include "corvane/shell/app/SnapshotFolder.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/FleetHeadline.h"
 #include "corvane/shell/panel/LockView.h"
@@ -239,9 +240,9 @@ void CorvaneApp::startSnapshots() {
     }
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const std::optional<QString> folder =
-        snapshotFolder(downloads, qEnvironmentVariable("CORVANE_SNAPSHOTS"));
+        snapshotfolder::folder(downloads, qEnvironmentVariable("CORVANE_SNAPSHOTS"));
     if (!folder) {
-        std::fprintf(stderr, "corvane: %s Screenshot mode is off.\n", snapshotFolderRefusal);
+        std::fprintf(stderr, "corvane: %s Screenshot mode is off.\n", snapshotfolder::refusal);
         return;
     }
     std::optional<QString> agentTest;
@@ -399,18 +400,6 @@ QWidget* CorvaneApp::makePanel() {
     return new PopoverView(*panelModel_, *actions_, std::move(pages));
 }
 
-std::optional<QString> CorvaneApp::snapshotFolder(const QString& downloads, const QString& value) {
-    // One path component: "shots..old" is an ordinary name, "." and ".." are not names at all.
-    if (value.contains(QLatin1Char('/')) || value == QLatin1String(".") ||
-        value == QLatin1String("..")) {
-        return std::nullopt;
-    }
-    if (value.isEmpty()) {
-        return downloads;
-    }
-    return QDir(downloads).filePath(value);
-}
-
 bool CorvaneApp::hasToggleArgument(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--toggle") == 0) {
@@ -428,8 +417,9 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
     // A screenshot folder outside Downloads is refused before anything is built or written: the
     // run would otherwise go on with the user's own data and write wherever the value points.
     const bool snapshots = qEnvironmentVariableIsSet("CORVANE_SNAPSHOTS");
-    if (snapshots && !snapshotFolder(QString(), qEnvironmentVariable("CORVANE_SNAPSHOTS"))) {
-        std::fprintf(stderr, "corvane: %s\n", snapshotFolderRefusal);
+    if (snapshots &&
+        !snapshotfolder::folder(QString(), qEnvironmentVariable("CORVANE_SNAPSHOTS"))) {
+        std::fprintf(stderr, "corvane: %s\n", snapshotfolder::refusal);
         return exitBadSnapshots;
     }
     const bool toggle = hasToggleArgument(argc, argv);

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "corvane/core/CheckToken.h"
 #include "corvane/core/Monitor.h"
@@ -103,17 +102,9 @@ public:
     /// The same on other platform services, made once the application object exists.
     static int main(int argc, char** argv, const std::function<Platform()>& platform);
 
-    /// What the process says when it refuses such a value.
-    static constexpr const char* snapshotFolderRefusal =
-        "CORVANE_SNAPSHOTS must name one folder inside Downloads: a value that holds \"/\" or is "
-        "\".\" or \"..\" is refused.";
-
     /// The platform of a launch: the given one, except that a screenshot run checks for no
     /// updates (nothing may open a dialog over the pictures or reach the network for it).
     static Platform launchPlatform(Platform platform, bool snapshots);
-    /// Screenshot mode's folder: `value` appended to the Downloads folder as one path component.
-    /// None when the value holds "/" or is "." or "..", so the folder cannot lie outside Downloads.
-    static std::optional<QString> snapshotFolder(const QString& downloads, const QString& value);
 
     ProjectStore& store() { return *store_; }
     SettingsStore& settings() { return *settings_; }

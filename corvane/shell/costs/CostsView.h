@@ -47,8 +47,6 @@ public:
     explicit CostsView(QWidget* parent = nullptr);
     ~CostsView() override;
 
-    /// New state of the core; the page is recomposed.
-    void setSource(CostsSource source);
     /// Follows the model from now on, and shows its state at once.
     void bind(CostsModel& model);
     const CostsSource& source() const { return source_; }
@@ -71,6 +69,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// New state of the core; the page is recomposed.
+    void setSource(CostsSource source);
     /// The share bar of each row: its amount over the largest, limited to 0...1; all zero when
     /// the largest is not above zero.
     static std::vector<double> shares(const std::vector<CostsRow>& rows);

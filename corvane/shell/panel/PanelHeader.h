@@ -111,8 +111,6 @@ public:
     /// Redraws the live text for the clock's time.
     void tick();
 
-    QString compactSymbol() const;
-
 Q_SIGNALS:
     /// The switcher was clicked: the project menu is due.
     void switcherClicked();
@@ -125,6 +123,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The compact toggle's symbol for the setting now.
+    QString compactSymbol() const;
     PanelModel& model_;
     std::shared_ptr<Clock> clock_;
     PanelTab tab_ = PanelTab::servers;

@@ -121,8 +121,7 @@ void PopoverView::buildCostsTab(QVBoxLayout& column) {
         }
     };
     inputs.openServer = openServer();
-    costs_ = pages_.costs ? pages_.costs(inputs)
-                          : CostsPage{placeholder(QStringLiteral("Costs"), QString()), {}};
+    costs_ = pages_.costs(inputs);
     column.addWidget(costs_.widget);
 }
 
@@ -137,9 +136,7 @@ void PopoverView::buildServersTab(QVBoxLayout& column) {
     column.addWidget(searchBox_);
 
     ServerListInputs inputs{state_.query, highlightedTarget(), openServer()};
-    list_ = pages_.serverList
-                ? pages_.serverList(inputs)
-                : ServerListPage{placeholder(QStringLiteral("Servers"), QString()), {}};
+    list_ = pages_.serverList(inputs);
     listShows_ = std::make_pair(inputs.query, inputs.highlighted);
     column.addWidget(list_.widget);
 }

@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -271,8 +270,7 @@ void PopoverView::build(const Shown& shown) {
 
     switch (shown.page) {
         case PanelPage::lock:
-            page_ = pages_.lock ? pages_.lock()
-                                : placeholder(QStringLiteral("Corvane is locked"), QString());
+            page_ = pages_.lock();
             break;
         case PanelPage::onboarding: {
             bool canCancel = !model_.projects().empty();
@@ -284,12 +282,7 @@ void PopoverView::build(const Shown& shown) {
                 self->state_.adding = false;
                 self->refresh();
             };
-            page_ = pages_.onboarding
-                        ? pages_.onboarding(canCancel, done)
-                        : placeholder(QStringLiteral("Add a project"),
-                                      QStringLiteral("Projects are added in the next version."),
-                                      canCancel ? std::function<void()>([done] { done(false); })
-                                                : std::function<void()>());
+            page_ = pages_.onboarding(canCancel, done);
             break;
         }
         case PanelPage::detail:
@@ -310,32 +303,6 @@ void PopoverView::build(const Shown& shown) {
     } else if (hadFocusInside || !QApplication::focusWidget()) {
         returnKeyboard();
     }
-}
-
-QWidget* PopoverView::placeholder(const QString& title, const QString& line,
-                                  const std::function<void()>& back) {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 32, 24, 32);
-    column->setSpacing(12);
-    if (back) {
-        auto* button = new QPushButton(QStringLiteral("Back"), page);
-        button->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(button, &QPushButton::clicked, page, [back] { back(); });
-        column->addWidget(button, 0, Qt::AlignLeft);
-    }
-    auto* heading =
-        new ThemedLabel(title, ThemeColor::text, Theme::font(15, QFont::DemiBold), page);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setWordWrap(true);
-    column->addWidget(heading);
-    if (!line.isEmpty()) {
-        auto* text = new ThemedLabel(line, ThemeColor::secondary, Theme::font(12), page);
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        column->addWidget(text);
-    }
-    return page;
 }
 
 QWidget* PopoverView::buildDetail(const Resolved& resolved) {
@@ -366,20 +333,7 @@ QWidget* PopoverView::buildDetail(const Resolved& resolved) {
             state_.detail->tab = tab;  // not part of the page's identity: nothing is rebuilt
         }
     };
-    if (pages_.detail) {
-        if (QWidget* built = pages_.detail(page)) {
-            return built;
-        }
-    }
-    QString kind = page.target.agent       ? QStringLiteral("Agent setup")
-                   : page.target.container ? QStringLiteral("Container ") + *page.target.container
-                                           : QStringLiteral("Server page");
-    QWidget* shown = placeholder(QString::fromStdString(resolved.server.name), kind, page.back);
-    // Named after the page it stands for.
-    shown->setObjectName(page.target.agent       ? QStringLiteral("agentSetupPage")
-                         : page.target.container ? QStringLiteral("containerPage")
-                                                 : QStringLiteral("serverPage"));
-    return shown;
+    return pages_.detail(page);
 }
 
 void PopoverView::changeDetail(const std::function<void(DetailTarget&)>& change) {
@@ -414,11 +368,7 @@ void PopoverView::applyRoute() {
     // The tab is not part of a server page's identity, and the page takes it when it is built:
     // a route to another tab of the page on show builds it anew on that tab.
     if (state_.detail && next.detail && !state_.adding && !next.adding &&
-        state_.detail->project == next.detail->project &&
-        state_.detail->server == next.detail->server &&
-        state_.detail->agent == next.detail->agent &&
-        state_.detail->container == next.detail->container &&
-        state_.detail->tab != next.detail->tab) {
+        isOtherTabOf(*next.detail, *state_.detail)) {
         shown_.reset();
     }
     state_.detail = next.detail;

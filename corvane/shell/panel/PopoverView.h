@@ -82,13 +82,14 @@ struct CostsPage {
     std::function<void(std::optional<QUuid> focus)> setFocus;
 };
 
-/// The pages the panel places, each made when it is shown. Every factory left empty shows a
-/// plain placeholder.
+/// The pages the panel places, each made when it is shown. Every page's factory must be given
+/// (the application gives them all); only the headline, the update check and quitting may be left
+/// empty.
 struct PanelPages {
     std::function<QWidget*()> lock;
     /// Onboarding; `done` receives whether a project was added.
     std::function<QWidget*(bool canCancel, std::function<void(bool added)> done)> onboarding;
-    /// A detail page; null (or no factory) shows a plain placeholder for that page.
+    /// A detail page: the agent setup page, a container's page or the server page.
     std::function<QWidget*(const DetailPage& page)> detail;
     /// The fleet headline; `openAlert` opens the alert's server (none: back to the list).
     std::function<QWidget*(
@@ -126,13 +127,12 @@ class PopoverView final : public QWidget {
 public:
     static constexpr int width = PanelPlacement::width;
 
-    PopoverView(PanelModel& model, AppActions& actions, PanelPages pages = {},
+    PopoverView(PanelModel& model, AppActions& actions, PanelPages pages,
                 std::shared_ptr<Clock> clock = SystemClock::shared(), QWidget* parent = nullptr);
     ~PopoverView() override;
 
     const PanelState& state() const { return state_; }
     PanelPage page() const;
-    QString pageKey() const { return corvane::pageKey(state_); }
     /// True when the footer is due: not locked, some project, not adding one.
     bool showsFooter() const;
 
@@ -165,6 +165,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    QString pageKey() const { return corvane::pageKey(state_); }
     struct Shown {
         PanelPage page = PanelPage::list;
         QString key;
@@ -186,9 +187,6 @@ private:
     /// The model changed: a change of the projects in view ends the costs drill-down.
     void modelChanged();
     void build(const Shown& shown);
-    /// A plain page: a title and a short line, with a back action when given.
-    static QWidget* placeholder(const QString& title, const QString& line,
-                                const std::function<void()>& back = {});
     QWidget* buildList(const Shown& shown);
     /// The list page's header, tabs, problem banner and headline.
     void buildListTop(QVBoxLayout& column);

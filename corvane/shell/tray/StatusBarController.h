@@ -50,14 +50,6 @@ public:
     /// click); otherwise opens it, unless it closed 0.3 s ago or less.
     void toggle();
 
-    /// The panel's frame for a content height, or none when no screen is known. Updates
-    /// `AppActions::screenHeight`. The anchor is the item's place where the tray tells it, else
-    /// the position of the last press where the host gave one (a hand-over or the hot key opens
-    /// where that press did), else the tray end of the desktop panel that holds the item where
-    /// that is known, else the right end of the screen edge the desktop keeps for a panel (the
-    /// top right when it keeps none or both); the panel keeps clear of the desktop panel that
-    /// holds the anchor.
-    std::optional<QRect> placement(double height);
     /// How the desktop panel (bar) holding a point is found; the screen's dock windows unless
     /// set. For tests.
     void setBarFinder(std::function<std::optional<QRect>(QPoint)> find) {
@@ -88,6 +80,14 @@ public:
     QImage picture(qreal scale) const;
 
 private:
+    /// The panel's frame for a content height, or none when no screen is known. Updates
+    /// `AppActions::screenHeight`. The anchor is the item's place where the tray tells it, else
+    /// the position of the last press where the host gave one (a hand-over or the hot key opens
+    /// where that press did), else the tray end of the desktop panel that holds the item where
+    /// that is known, else the right end of the screen edge the desktop keeps for a panel (the
+    /// top right when it keeps none or both); the panel keeps clear of the desktop panel that
+    /// holds the anchor.
+    std::optional<QRect> placement(double height);
     /// Draws the icon from the model now (a no-op when nothing it shows has changed).
     void trackIcon();
     /// Takes the measured height of the panel's content and fits the panel to it, debounced.

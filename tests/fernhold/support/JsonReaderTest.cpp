@@ -241,6 +241,43 @@ TEST(JsonReaderTest, ReadersKnowTheirPathAfterTheReadersThatMadeThem) {
     EXPECT_EQ(failure([&] { inner->get<bool>("a.b"); }).path(), "nested.key with space.a.b");
 }
 
+/// Equal values, repeated keys and empty containers at several places: each reader names its own.
+TEST(JsonReaderTest, EqualValuesAreToldApartByTheirPlace) {
+    const std::string text =
+        R"({"a": [true, true, {}, []], "b": {"c": true, "c": true, "d": {}, "e": []}, "f": true})";
+    struct Case {
+        const char* name;
+        std::function<JsonReader(const JsonReader&)> reach;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"second equal element", [](const JsonReader& r) { return r.member("a").element(1); },
+         "a[1]"},
+        {"empty object in an array", [](const JsonReader& r) { return r.member("a").element(2); },
+         "a[2]"},
+        {"empty array in an array", [](const JsonReader& r) { return r.member("a").element(3); },
+         "a[3]"},
+        {"first of a repeated key", [](const JsonReader& r) { return r.member("b").member("c"); },
+         "b.c"},
+        {"empty object in an object", [](const JsonReader& r) { return r.member("b").member("d"); },
+         "b.d"},
+        {"empty array in an object", [](const JsonReader& r) { return r.member("b").member("e"); },
+         "b.e"},
+        {"last member", [](const JsonReader& r) { return r.member("f"); }, "f"},
+    };
+    const JsonReader root = JsonReader::parse(text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonReader reader = c.reach(root);
+        EXPECT_EQ(reader.path(), c.path);
+        EXPECT_EQ(failure([&] { reader.value<std::string>(); }).path(), c.path);
+    }
+    std::vector<std::string> visited;
+    root.member("b").forEachMember(
+        [&](const std::string&, const JsonReader& child) { visited.push_back(child.path()); });
+    EXPECT_EQ(visited, (std::vector<std::string>{"b.c", "b.c", "b.d", "b.e"}));
+}
+
 TEST(JsonReaderTest, VisitedElementsAndMembersKeptBeyondTheVisitKeepTheirPlace) {
     const JsonReader list = JsonReader::parse(document).member("nested").member("list");
     std::vector<std::size_t> indexes;

@@ -37,6 +37,7 @@
 #include "corvane/shell/servers/ServerList.h"
 #include "support/ui/FakeServerListModel.h"
 #include "support/ui/PanelFixture.h"
+#include "support/ui/PanelStandIns.h"
 
 namespace {
 
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
         panel.setGeometry(100, 100, PopoverView::width, int(std::ceil(height)));
     });
     panel.setGeometry(100, 100, PopoverView::width, 420);
-    panel.setContent(new PopoverView(world.model, world.actions, pages, world.clock));
+    panel.setContent(new PopoverView(world.model, world.actions,
+                                     corvane::testing::withStandIns(pages), world.clock));
     panel.show();
 
     Tip::attach(figure, QStringLiteral("Share of the hours the server was running."));

@@ -25,6 +25,7 @@
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Segments.h"
 
 namespace corvane {
 namespace {
@@ -82,7 +83,7 @@ TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {
     view->open(project, 42);
     auto* page = qobject_cast<ServerDetailView*>(testing::shownPage(*view));
     ASSERT_NE(page, nullptr);
-    page->showTab(ServerTab::docker);
+    ASSERT_TRUE(testing::pressServerTab(*page, ServerTab::docker));
     auto* panel = testing::part(*page, "dockerPanel")->findChild<DockerPanel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisibleTo(page));

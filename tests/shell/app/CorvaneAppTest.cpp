@@ -236,31 +236,5 @@ TEST(CorvaneAppTest, AScreenshotRunGetsNoUpdateWrapper) {
     EXPECT_EQ(plain.updates().controller(), nullptr);
 }
 
-TEST(CorvaneAppTest, SnapshotFolderStaysInsideDownloads) {
-    struct Case {
-        const char* value;
-        std::optional<QString> folder;
-    };
-    const Case cases[] = {
-        {"", QStringLiteral("/home/u/Downloads")},
-        {"shots", QStringLiteral("/home/u/Downloads/shots")},
-        {"shots..old", QStringLiteral("/home/u/Downloads/shots..old")},
-        {"..shots", QStringLiteral("/home/u/Downloads/..shots")},
-        {"...", QStringLiteral("/home/u/Downloads/...")},
-        {".", std::nullopt},
-        {"..", std::nullopt},
-        {"../..", std::nullopt},
-        {"a/b", std::nullopt},
-        {"shots/", std::nullopt},
-        {"/tmp", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(CorvaneApp::snapshotFolder(QStringLiteral("/home/u/Downloads"),
-                                             QString::fromLatin1(c.value)),
-                  c.folder)
-            << c.value;
-    }
-}
-
 }  // namespace
 }  // namespace corvane

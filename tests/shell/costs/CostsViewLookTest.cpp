@@ -53,12 +53,14 @@ TEST(CostsViewLook, DrawsAnExceededBudgetInTheGrab) {
                 line(Kind::volume, 3, "data", "2.00", "8.00", "not attached")},
                "EUR", fernhold::PriceKind::net, at("2025-02-01T00:00:00Z"), {"cx99"});
 
+    CostsFakeModel model;
+    model.set(source);
     CostsView view;
     view.setAutoFillBackground(true);
     QPalette palette = view.palette();
     palette.setColor(QPalette::Window, Qt::white);
     view.setPalette(palette);
-    view.setSource(source);
+    view.bind(model);
     QImage image = grabCostsPage(view);
     if (QByteArray dir = qgetenv("CORVANE_GRAB_DIR"); !dir.isEmpty()) {
         image.save(QString::fromLocal8Bit(dir) + "/costs-light.png");

@@ -211,8 +211,10 @@ TEST(CostsViewTest, IdleNoteShowsResourceNamesLiterally) {
     source.reports[one.id] =
         report({line(Kind::volume, 1, "<img src=x>", "2.00", "4.00", "not attached"),
                 line(Kind::floatingIP, 2, "a&b</b><i>", "1.00", "2.00", "unassigned")});
+    CostsFakeModel model;
+    model.set(source);
     CostsView view;
-    view.setSource(source);
+    view.bind(model);
     ASSERT_TRUE(part<CostsIdleNote>(view, "costsIdleNote")->isVisibleTo(&view));
     QLabel* label = part<QLabel>(*part<CostsIdleNote>(view, "costsIdleNote"), "idleNoteText");
     EXPECT_EQ(label->textFormat(), Qt::RichText);
@@ -262,9 +264,11 @@ TEST(CostsViewTest, RowTooltipsShowNamesLiterally) {
 
 TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
     TwoProjects two;
+    CostsFakeModel model;
+    model.set(two.source);
     CostsView view;
     view.resize(360, 600);
-    view.setSource(two.source);
+    view.bind(model);
     view.show();
     QApplication::setActiveWindow(&view);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
@@ -327,9 +331,11 @@ TEST(CostsViewTest, HighlightsOnlyRowsThatOpenSomething) {
     TwoProjects two;
     CostsSource source = two.source;
     source.scope = {two.shop};
+    CostsFakeModel model;
+    model.set(source);
     CostsView view;
     view.resize(360, 600);
-    view.setSource(source);
+    view.bind(model);
     view.show();
     view.layout()->activate();
     ASSERT_EQ(rowIDs(view), (QStringList{"server1", "volumes"}));
@@ -356,7 +362,9 @@ TEST(CostsViewTest, HighlightsOnlyRowsThatOpenSomething) {
 
 TEST(CostsViewTest, OffersABudgetOnlyOnAProjectPageWithoutOne) {
     TwoProjects two;
+    CostsFakeModel model;
     CostsView view;
+    view.bind(model);
     view.resize(360, 600);
     view.show();
     QSignalSpy settings(&view, &CostsView::openSettings);
@@ -381,7 +389,7 @@ TEST(CostsViewTest, OffersABudgetOnlyOnAProjectPageWithoutOne) {
             source.projects[0].budget = dec(*c.budget);
         }
         source.scope = c.single ? std::vector<Project>{source.projects[0]} : source.projects;
-        view.setSource(source);
+        model.set(source);
         CostsHeader* header = part<CostsHeader>(view, "costsHeader");
         EXPECT_EQ(part<QLabel>(*header, "budgetLabel")->isVisible(), c.budgetText);
         EXPECT_EQ(part<QPushButton>(*header, "setBudgetButton")->isVisible(), c.setBudget);
@@ -391,7 +399,7 @@ TEST(CostsViewTest, OffersABudgetOnlyOnAProjectPageWithoutOne) {
                       QString::fromUtf8("Budget €100.00"));
         }
     }
-    view.setSource([&] {
+    model.set([&] {
         CostsSource source = two.source;
         source.projects[0].budget.reset();
         source.scope = {source.projects[0]};
@@ -406,9 +414,11 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     CostsSource waiting = two.source;
     waiting.scope = {two.shop};
     waiting.reports.clear();
+    CostsFakeModel model;
+    model.set(waiting);
     CostsView view;
     view.resize(360, 600);
-    view.setSource(waiting);
+    view.bind(model);
     view.show();
     EXPECT_TRUE(part<CostsPlaceholder>(view, "costsPlaceholder")->isVisible());
     EXPECT_FALSE(part<CostsPlaceholder>(view, "costsPlaceholder")
@@ -418,7 +428,7 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
 
     CostsSource ready = waiting;
     ready.reports = two.source.reports;
-    view.setSource(ready);
+    model.set(ready);
     EXPECT_FALSE(part<CostsPlaceholder>(view, "costsPlaceholder")->isVisible());
     EXPECT_TRUE(part<CostsHeader>(view, "costsHeader")->isVisible());
     std::vector<CostsRowView*> before = costRowViews(view);
@@ -430,7 +440,7 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
 
     // The volume now costs more than the server: same widgets, new order and figures.
     ready.reports[two.shop.id].lines[1].monthToDate = dec("16.00");
-    view.setSource(ready);
+    model.set(ready);
     ASSERT_EQ(costRowViews(view).size(), 2u);
     EXPECT_EQ(costRowViews(view)[0], before[1]);
     EXPECT_EQ(costRowViews(view)[1], before[0]);
@@ -440,7 +450,7 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
 
     // Nothing billed: the empty line under the caption, zero figures, no filled bar.
     ready.reports[two.shop.id].lines.clear();
-    view.setSource(ready);
+    model.set(ready);
     EXPECT_TRUE(costRowViews(view).empty());
     EXPECT_TRUE(part<QLabel>(view, "costsEmpty/emptyText")->isVisible());
     EXPECT_EQ(part<QLabel>(view, "costsEmpty/emptyText")->text(),
@@ -450,23 +460,6 @@ TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) 
     EXPECT_EQ(figures.front().text, QString::fromUtf8("€0.00"));
     EXPECT_EQ(part<CostsBar>(view, "costsBar")->barLayout().forecast, 0.0);
 }
-
-class CostsFakeModel final : public CostsModel {
-public:
-    CostsSource source() const override {
-        ++reads;
-        return source_;
-    }
-    void set(CostsSource source) {
-        source_ = std::move(source);
-        Q_EMIT changed();
-    }
-
-    mutable int reads = 0;
-
-private:
-    CostsSource source_;
-};
 
 /// Both projects, the second one's report not read yet.
 CostsSource waitingForLab(const TwoProjects& two) {
@@ -522,9 +515,11 @@ TEST(CostsViewTest, RendersInDarkAppearance) {
 
     TwoProjects two;
     two.source.reports[two.shop.id].lines[1].idleReason = "not attached";
+    CostsFakeModel model;
+    model.set(two.source);
     CostsView view;
     view.setAutoFillBackground(true);
-    view.setSource(two.source);
+    view.bind(model);
     view.setFocusedProject(two.shop.id);
     QImage image = grabCostsPage(view);
     if (QByteArray dir = qgetenv("CORVANE_GRAB_DIR"); !dir.isEmpty()) {

@@ -234,16 +234,37 @@ TEST(FleetHeadline, AlertRowsAndShowMore) {
     }
 }
 
+class HeadlineFakeModel final : public FleetHeadlineModel {
+public:
+    std::vector<Project> scope() const override { return scope_; }
+    std::optional<QUuid> selectedID() const override { return std::nullopt; }
+    const ProjectData* data(const QUuid& project) const override {
+        auto found = data_.find(project);
+        return found == data_.end() ? nullptr : &found->second;
+    }
+    std::vector<ProjectAlert> alerts() const override { return alerts_; }
+    std::optional<fernhold::Decimal> monthToDate() const override { return monthToDate_; }
+    QString currency() const override { return QStringLiteral("EUR"); }
+    void snooze(const ProjectAlert& alert) override { snoozed.push_back(alert.alert.id); }
+
+    std::vector<Project> scope_;
+    std::map<QUuid, ProjectData> data_;
+    std::vector<ProjectAlert> alerts_;
+    std::optional<fernhold::Decimal> monthToDate_;
+    std::vector<std::string> snoozed;
+};
+
 TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
     const Project p = makeProject("Shop");
-    const ProjectData data = loadedData({makeServer(1, "a")});
+    HeadlineFakeModel model;
+    model.scope_ = {p};
+    model.data_[p.id] = loadedData({makeServer(1, "a")});
+    model.alerts_ = alerts(p, 5);
+    model.alerts_[0].alert.title = "<b>x</b>";
     FleetHeadline card;
-    FleetHeadline::State state;
-    state.reporting = {&data};
-    state.alerts = alerts(p, 5);
-    state.alerts[0].alert.title = "<b>x</b>";
-    card.setState(state);
+    card.bind(model);
     card.resize(360, card.sizeHint().height());
+    card.show();
     EXPECT_EQ(alertRows(card).size(), 2);
     ASSERT_TRUE(part<QPushButton>(card, "alertToggle")->isVisibleTo(&card));
     EXPECT_EQ(part<QPushButton>(card, "alertToggle")->text(), "Show 3 more");
@@ -259,31 +280,32 @@ TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
     }
     EXPECT_TRUE(found);
 
+    // Rows added to a card on screen show once the event loop turns.
     part<QPushButton>(card, "alertToggle")->click();
-    EXPECT_EQ(alertRows(card).size(), 5);
+    ASSERT_TRUE(testing::spinUntil([&] { return alertRows(card).size() == 5; }));
     EXPECT_EQ(part<QPushButton>(card, "alertToggle")->text(), "Show less");
 
     // Fewer than three: every row, no button, whatever was expanded.
-    state.alerts.resize(2);
-    card.setState(state);
-    EXPECT_EQ(alertRows(card).size(), 2);
+    model.alerts_.resize(2);
+    Q_EMIT model.changed();
+    ASSERT_TRUE(testing::spinUntil([&] { return alertRows(card).size() == 2; }));
     EXPECT_FALSE(part<QPushButton>(card, "alertToggle")->isVisibleTo(&card));
     // Three again: the list opens as it was left.
-    state.alerts = alerts(p, 3);
-    card.setState(state);
-    EXPECT_EQ(alertRows(card).size(), 3);
+    model.alerts_ = alerts(p, 3);
+    Q_EMIT model.changed();
+    EXPECT_TRUE(testing::spinUntil([&] { return alertRows(card).size() == 3; }));
 }
 
 TEST(FleetHeadline, ClicksOpenAndSnooze) {
     const Project p = makeProject("Shop");
-    const ProjectData data = loadedData({makeServer(1, "a")});
+    HeadlineFakeModel model;
+    model.scope_ = {p};
+    model.data_[p.id] = loadedData({makeServer(1, "a")});
+    model.alerts_ = alerts(p, 1);
+    model.alerts_.push_back(ProjectAlert{p, firing("budget", Severity::warning, "Budget")});
+    model.alerts_.back().alert.kind = fernhold::RuleKind::budget;
     FleetHeadline card;
-    FleetHeadline::State state;
-    state.reporting = {&data};
-    state.alerts = alerts(p, 1);
-    state.alerts.push_back(ProjectAlert{p, firing("budget", Severity::warning, "Budget")});
-    state.alerts.back().alert.kind = fernhold::RuleKind::budget;
-    card.setState(state);
+    card.bind(model);
     card.resize(360, card.sizeHint().height());
     QSignalSpy opened(&card, &FleetHeadline::open);
     QSignalSpy snoozed(&card, &FleetHeadline::snoozeRequested);
@@ -319,38 +341,22 @@ TEST(FleetHeadline, ClicksOpenAndSnooze) {
 }
 
 TEST(FleetHeadline, NothingReportedTakesNoRoom) {
+    HeadlineFakeModel model;
     FleetHeadline card;
-    card.setState(FleetHeadline::State{});
+    card.bind(model);
+    card.show();
     EXPECT_EQ(card.sizeHint().height(), 0);
-    const ProjectData data = loadedData({makeServer(1, "a")});
-    FleetHeadline::State state;
-    state.reporting = {&data};
-    state.cost = QString("€12");
-    card.setState(state);
+    const Project p = makeProject("Shop");
+    model.scope_ = {p};
+    model.data_[p.id] = loadedData({makeServer(1, "a")});
+    model.monthToDate_ = fernhold::Decimal(12);
+    Q_EMIT model.changed();
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return part<QLabel>(card, "headlineTitle")->text() == "1 server running"; }));
     EXPECT_GT(card.sizeHint().height(), 20);
     EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), "1 server running");
     EXPECT_EQ(part<RollingLabel>(card, "costValue")->value(), QString("€12"));
 }
-
-class HeadlineFakeModel final : public FleetHeadlineModel {
-public:
-    std::vector<Project> scope() const override { return scope_; }
-    std::optional<QUuid> selectedID() const override { return std::nullopt; }
-    const ProjectData* data(const QUuid& project) const override {
-        auto found = data_.find(project);
-        return found == data_.end() ? nullptr : &found->second;
-    }
-    std::vector<ProjectAlert> alerts() const override { return alerts_; }
-    std::optional<fernhold::Decimal> monthToDate() const override { return monthToDate_; }
-    QString currency() const override { return QStringLiteral("EUR"); }
-    void snooze(const ProjectAlert& alert) override { snoozed.push_back(alert.alert.id); }
-
-    std::vector<Project> scope_;
-    std::map<QUuid, ProjectData> data_;
-    std::vector<ProjectAlert> alerts_;
-    std::optional<fernhold::Decimal> monthToDate_;
-    std::vector<std::string> snoozed;
-};
 
 TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
     const Project shop = makeProject("Shop");

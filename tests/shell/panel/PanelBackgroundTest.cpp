@@ -28,6 +28,7 @@
 #include "support/ui/FakeCompositing.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
+#include "support/ui/PanelStandIns.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -44,7 +45,7 @@ TEST(PanelBackground, OneRoundedBackgroundOnEveryPage) {
         SCOPED_TRACE(locked ? "lock page" : "servers page");
         world.model.setLocked(locked);
         MenuPanel panel;
-        auto* view = new PopoverView(world.model, world.actions, PanelPages{}, world.clock);
+        auto* view = new PopoverView(world.model, world.actions, withStandIns({}), world.clock);
         panel.setContent(view);
         panel.resize(PopoverView::width, 300);
         panel.show();
@@ -72,7 +73,7 @@ TEST(PanelBackground, TheFooterAndTheHeaderHideWhatPassesBelowThem) {
     world.setProjects({alpha});
     world.poll(alpha, {cannedServer(1, "web-1")});
     MenuPanel panel;
-    auto* view = new PopoverView(world.model, world.actions, PanelPages{}, world.clock);
+    auto* view = new PopoverView(world.model, world.actions, withStandIns({}), world.clock);
     panel.setContent(view);
     panel.resize(PopoverView::width, 300);
     panel.show();
@@ -145,7 +146,8 @@ TEST(PanelBackground, OpaqueWithCutCornersWhereNoCompositorRuns) {
         world.setProjects({alpha});
         world.poll(alpha, {cannedServer(1, "web-1")});
         MenuPanel panel;
-        panel.setContent(new PopoverView(world.model, world.actions, PanelPages{}, world.clock));
+        panel.setContent(
+            new PopoverView(world.model, world.actions, withStandIns({}), world.clock));
         panel.resize(PopoverView::width, 300);
         panel.show();
         for (std::size_t step = 0; step < run.size(); ++step) {

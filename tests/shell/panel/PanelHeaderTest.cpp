@@ -99,12 +99,14 @@ TEST_F(PanelHeaderTest, CompactToggleFlipsTheSettingAndShowsOnlyOnTheServersTab)
     PanelHeader header(world.model, world.clock);
     header.show();
     ASSERT_TRUE(world.settings.value().compactList);
-    EXPECT_EQ(header.compactSymbol(), "rectangle.expand.vertical");
+    EXPECT_EQ(part<QAbstractButton>(header, "compactToggle")->findChild<SymbolView*>()->name(),
+              "rectangle.expand.vertical");
     EXPECT_EQ(part(header, "compactToggle")->toolTip(), "Show detailed rows");
 
     QTest::mouseClick(part<QAbstractButton>(header, "compactToggle"), Qt::LeftButton);
     EXPECT_FALSE(world.settings.value().compactList);
-    EXPECT_EQ(header.compactSymbol(), "rectangle.compress.vertical");
+    EXPECT_EQ(part<QAbstractButton>(header, "compactToggle")->findChild<SymbolView*>()->name(),
+              "rectangle.compress.vertical");
     EXPECT_EQ(part(header, "compactToggle")->toolTip(), "Show compact rows");
 
     header.setTab(PanelTab::costs);

@@ -28,6 +28,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
+#include "support/ui/PanelStandIns.h"
 #include "support/ui/Settle.h"
 
 namespace corvane::testing {
@@ -55,12 +56,14 @@ protected:
         world.poll(beta, {cannedServer(7, "web-9")});
     }
 
-    /// A panel in a window that stands in for the panel window, shown and active.
+    /// A panel in a window that stands in for the panel window, shown and active; a page the
+    /// test leaves out is a stand-in.
     PopoverView& open(PanelPages pages = {}) {
         if (!pages.quit) {
             pages.quit = [this] { ++quits; };
         }
-        view = new PopoverView(world.model, world.actions, std::move(pages), world.clock, &window);
+        view = new PopoverView(world.model, world.actions, withStandIns(std::move(pages)),
+                               world.clock, &window);
         window.layout()->addWidget(view);
         window.show();
         window.activateWindow();

@@ -27,6 +27,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
+#include "support/ui/PanelStandIns.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -105,7 +106,7 @@ TEST_F(PopoverViewTest, PageChoice) {
             costsPage = true;
             return CostsPage{new QWidget, {}};
         };
-        PopoverView v(w.model, w.actions, pages, w.clock);
+        PopoverView v(w.model, w.actions, withStandIns(pages), w.clock);
         // Reach the state through the panel's own doors: routes.
         if (c.tab == PanelTab::costs) {
             w.actions.setRoute(PanelRoute{PanelRoute::Costs{}});
@@ -135,12 +136,12 @@ TEST_F(PopoverViewTest, DetailReturnsWhenAPollBringsTheServerBack) {
     EXPECT_EQ(view->page(), PanelPage::detail);
 }
 
-TEST_F(PopoverViewTest, ADetailFactoryThatBuildsNothingLeavesThePlainPlaceholder) {
+TEST_F(PopoverViewTest, EachDetailPageIsBuiltForItsTargetAndGoesBack) {
     int asked = 0;
     PanelPages pages;
-    pages.detail = [&](const DetailPage&) -> QWidget* {
+    pages.detail = [&](const DetailPage& page) {
         ++asked;
-        return nullptr;
+        return standInDetail(page);
     };
     open(pages);
     view->open(alpha.id, 2);

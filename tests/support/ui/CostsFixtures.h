@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
+#include "corvane/shell/costs/CostsModel.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "fernhold/engine/CostLine.h"
 #include "fernhold/engine/CostReport.h"
@@ -87,6 +89,24 @@ inline Project costsProject(const std::string& name,
 }
 
 /// The costs page drawn at the panel's row width and the height it asks for there.
+/// The costs page's model as the test sets it: each source set is a change the page hears of.
+class CostsFakeModel final : public CostsModel {
+public:
+    CostsSource source() const override {
+        ++reads;
+        return source_;
+    }
+    void set(CostsSource source) {
+        source_ = std::move(source);
+        Q_EMIT changed();
+    }
+
+    mutable int reads = 0;
+
+private:
+    CostsSource source_;
+};
+
 inline QImage grabCostsPage(CostsView& view) {
     view.resize(360, 100);
     view.show();
