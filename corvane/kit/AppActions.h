@@ -29,11 +29,13 @@ public:
 
     // Calling the operations.
     void showSettings() const { showSettings_(); }
+    void openPanel() const { openPanel_(); }
     void resize(double height) const { resize_(height); }
     void shortcutChanged() const { shortcutChanged_(); }
 
     // Installing them. An empty function installs a no-op.
     void setShowSettings(Operation op) { install(showSettings_, std::move(op)); }
+    void setOpenPanel(Operation op) { install(openPanel_, std::move(op)); }
     void setResize(HeightOperation op) { install(resize_, std::move(op)); }
     void setShortcutChanged(Operation op) { install(shortcutChanged_, std::move(op)); }
 
@@ -68,6 +70,7 @@ private:
     }
 
     Operation showSettings_ = [] {};
+    Operation openPanel_ = [] {};
     HeightOperation resize_ = [](double) {};
     Operation shortcutChanged_ = [] {};
     std::optional<PanelRoute> route_;

@@ -10,6 +10,7 @@ namespace {
 TEST(AppActionsTest, OperationsStartAsNoOpsAndEveryInstallNotifies) {
     AppActions actions;
     actions.showSettings();
+    actions.openPanel();
     actions.resize(300);
     actions.shortcutChanged();
 

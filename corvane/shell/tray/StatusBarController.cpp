@@ -97,6 +97,11 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
     followAppearance(this, &StatusBarController::scheduleTrack);
 
     QPointer<StatusBarController> self(this);
+    actions_.setOpenPanel([self] {
+        if (self) {
+            self->show();
+        }
+    });
     actions_.setResize([self](double height) {
         if (self) {
             self->requestFit(height);
@@ -107,6 +112,7 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
 }
 
 StatusBarController::~StatusBarController() {
+    actions_.setOpenPanel({});
     actions_.setResize({});
 }
 

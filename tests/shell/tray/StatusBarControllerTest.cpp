@@ -153,7 +153,7 @@ TEST_F(StatusBarControllerTest, OpeningPlacesCountsAndRefreshes) {
     EXPECT_EQ(actions.screenHeight(), available.height());
     EXPECT_EQ(controller->panel().content()->geometry(), QRect(QPoint(), QSize(390, 420)));
 
-    controller->show();
+    actions.openPanel();
     EXPECT_EQ(actions.opened(), 2);
     EXPECT_EQ(core.refreshes, 2);
 }
