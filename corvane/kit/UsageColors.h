@@ -4,8 +4,10 @@
 
 namespace corvane {
 
-/// The colours every view gives a used share (memory, disk, a container's limits) and a CPU
-/// figure, so that a bar, a tile and a row agree on what is full and what is busy.
+/// The shared rule for the colour of a used share (memory, disk, a container's limits) and for a
+/// busy CPU figure, which the usage bars and the agent pages' figures follow. A few views keep a
+/// threshold of their own beside it (a disk's figure on the server page, a row's figures and
+/// traffic); this rule does not move those.
 namespace usage {
 
 /// How full a share is before it turns orange, and red.
