@@ -21,6 +21,7 @@
 #include "corvane/kit/Surface.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusPixels.h"
+#include "support/ui/Segments.h"
 #include "support/ui/Settle.h"
 
 namespace corvane::testing {
@@ -140,7 +141,8 @@ TEST(FocusRing, TheSegmentedControlTakesTabAndMovesItsChoiceWithTheArrows) {
         EXPECT_EQ(control->selection().toString(), QString::fromLatin1(step.chosen));
         EXPECT_EQ(picked.count(), step.reports);
         EXPECT_EQ(picked.last().at(0).toString(), control->selection().toString());
-        EXPECT_EQ(control->selectedIndex(), control->selection() == QStringLiteral("hour")  ? 0
+        // The segment the user sees checked is the chosen one.
+        EXPECT_EQ(checkedSegment(*control), control->selection() == QStringLiteral("hour")  ? 0
                                             : control->selection() == QStringLiteral("day") ? 1
                                                                                             : 2);
     }
