@@ -3,6 +3,7 @@
 // without a window manager.
 
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <memory>
 #include <set>
@@ -234,6 +236,52 @@ TEST_F(SettingsKeyboardTest, EscapeOnAnOpenListOrMenuClosesOnlyThat) {
     }
 }
 
+/// Whether a window manager has taken over the display: it names its check window on the root.
+bool keyboardManaged(const QProcessEnvironment& environment) {
+    QProcess xprop;
+    xprop.setProcessEnvironment(environment);
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    return xprop.waitForFinished(10'000) && xprop.exitCode() == 0 &&
+           xprop.readAllStandardOutput().contains("window id");
+}
+
+/// Whether the X server has given one window the keyboard focus: its own FocusIn came last, not
+/// one that only follows the pointer. Qt may count a window active before that (a window manager's
+/// message can activate it first, and a window hidden a moment ago still counts as active); a popup
+/// opened then is closed again when the focus does arrive, as the application is deactivated
+/// for a moment on the way.
+class KeyboardServerFocus final : public QAbstractNativeEventFilter {
+public:
+    explicit KeyboardServerFocus(const QWidget& window) : window_(window) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~KeyboardServerFocus() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    KeyboardServerFocus(const KeyboardServerFocus&) = delete;
+    KeyboardServerFocus& operator=(const KeyboardServerFocus&) = delete;
+
+    bool focused = false;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto kind = static_cast<xcb_generic_event_t*>(message)->response_type & 0x7f;
+        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
+            const auto* change = static_cast<xcb_focus_in_event_t*>(message);
+            if (change->event == window_.internalWinId() &&
+                change->detail != XCB_NOTIFY_DETAIL_POINTER) {
+                focused = kind == XCB_FOCUS_IN;
+            }
+        }
+        return false;
+    }
+
+private:
+    /// Its native window is made anew when it is shown again after some changes.
+    const QWidget& window_;
+};
+
 /// Runs on a real X display inside the process the case below starts; disabled elsewhere. The
 /// keys come from the X server (xdotool), through the window manager if one runs.
 TEST_F(SettingsKeyboardTest, DISABLED_EscapeClosesOnlyTheOpenPopupOnThisDisplay) {
@@ -247,31 +295,45 @@ TEST_F(SettingsKeyboardTest, DISABLED_EscapeClosesOnlyTheOpenPopupOnThisDisplay)
     }();
     ASSERT_NE(view, nullptr);
 
-    // Escape's releases as they arrive: once one has come, its press has been handled.
-    struct Releases final : QObject {
+    // Escape's presses as they arrive, as a shortcut or as a key: xdotool has sent the key by the
+    // time it ends, and once the press has come it has been handled. Not the release: when the
+    // press closes the window, the release goes where the focus went next, which may be outside
+    // this process.
+    struct Presses final : QObject {
         int count = 0;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::KeyRelease && watched->isWindowType() &&
+        bool eventFilter(QObject*, QEvent* event) override {
+            if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
                 static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
                 !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
                 ++count;
             }
             return false;
         }
-    } releases;
-    qApp->installEventFilter(&releases);
+    } presses;
+    qApp->installEventFilter(&presses);
     const auto escape = [&] {
-        const int before = releases.count;
+        const int before = presses.count;
         EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
                                     {QStringLiteral("key"), QStringLiteral("Escape")}),
                   0);
-        return spinUntil([&] { return releases.count > before; });
+        return spinUntil([&] { return presses.count > before; });
+    };
+    // The window active: under a window manager, once the manager has given it the server's
+    // keyboard focus; without one nothing but Qt moves the focus.
+    const bool managed = keyboardManaged(QProcessEnvironment::systemEnvironment());
+    KeyboardServerFocus serverFocus(*window.window());
+    const auto focusedByTheDesktop = [&] {
+        if (!managed) {
+            return QTest::qWaitForWindowActive(window.window());
+        }
+        return spinUntil([&] { return serverFocus.focused && window.window()->isActiveWindow(); });
     };
 
     for (const KeyboardPopup& popup : keyboardPopups()) {
         SCOPED_TRACE(popup.name);
+        serverFocus.focused = false;
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.window()));
+        ASSERT_TRUE(focusedByTheDesktop());
         popup.open(*view, shop);
         ASSERT_TRUE(spinUntil([] {
             QWidget* open = QApplication::activePopupWidget();
@@ -283,20 +345,10 @@ TEST_F(SettingsKeyboardTest, DISABLED_EscapeClosesOnlyTheOpenPopupOnThisDisplay)
         EXPECT_TRUE(window.window()->isVisible());
 
         // The key reaches the window on this display: without a popup, Escape closes it.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.window()));
+        ASSERT_TRUE(focusedByTheDesktop());
         ASSERT_TRUE(escape());
         EXPECT_FALSE(window.window()->isVisible());
     }
-}
-
-/// Whether a window manager has taken over the display: it names its check window on the root.
-bool keyboardManaged(const QProcessEnvironment& environment) {
-    QProcess xprop;
-    xprop.setProcessEnvironment(environment);
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return xprop.waitForFinished(10'000) && xprop.exitCode() == 0 &&
-           xprop.readAllStandardOutput().contains("window id");
 }
 
 TEST_F(SettingsKeyboardTest, EscapeOnAnOpenPopupUnderARealWindowManagerAndWithoutOne) {

@@ -19,10 +19,14 @@ public:
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
             return;
         }
-        server_.start(
-            QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-             QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // -noreset: by default the server resets whenever its last client leaves, and a reset
+        // drops every connection still being set up. A test that checks the display with a
+        // short-lived client (xprop) while a window manager connects would lose the manager that
+        // way, more often the slower the machine.
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), screen, QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp"), QStringLiteral("-noreset")});
         // The server writes its display's number once it accepts clients.
         QDeadlineTimer deadline(patienceMs());
         while (!server_.canReadLine() && !deadline.hasExpired() &&
