@@ -173,7 +173,7 @@ TEST(ServerFactsGridRows, TilesOfOneRowShareTheirTopAndHeight) {
             waitUntilSettled(grid);
             auto* layout = static_cast<QGridLayout*>(grid.layout());
             std::map<int, std::vector<QWidget*>> rows;
-            for (QWidget* tile : grid.tiles()) {
+            for (QWidget* tile : factsGridTiles(grid)) {
                 if (tile->isVisibleTo(&grid)) {
                     int row = 0;
                     int column = 0;
