@@ -67,7 +67,7 @@ TEST_F(FocusIndicationTest, EveryKindOfControlShowsARingThatReads) {
     inLightAndDark([&](Appearance appearance) {
         for (const Stop& stop : stops) {
             SCOPED_TRACE(std::string(stop.name) + " " + appearanceName(appearance).toStdString());
-            view->setPage(stop.page);
+            chooseSettingsPage(*view, stop.page);
             waitUntilSettled(*view);
             QWidget* control = stop.find(*view);
             ASSERT_NE(control, nullptr);

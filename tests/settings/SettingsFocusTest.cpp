@@ -111,7 +111,7 @@ TEST_F(SettingsFocusTest, EveryStopOfEveryPageIsInViewBothWaysWrapIncluded) {
             for (const bool backwards : {false, true}) {
                 SCOPED_TRACE(std::string(page.name) + (backwards ? " Shift+Tab " : " Tab ") +
                              appearanceName(appearance).toStdString());
-                view->setPage(page.page);
+                chooseSettingsPage(*view, page.page);
                 ASSERT_TRUE(waitUntilSettled(*view));
                 QScrollArea* scroller = shownPage(*view);
                 ASSERT_NE(scroller, nullptr);
@@ -158,7 +158,7 @@ TEST_F(SettingsFocusTest, EveryStopOfEveryPageIsInViewBothWaysWrapIncluded) {
 /// keyboard there when the keyboard was on the Alerts page as the window switched to General.
 TEST_F(SettingsFocusTest, APageSwitchShowsTheControlThatTakesTheKeyboard) {
     auto view = openShort();
-    view->setPage(SettingsPage::general());
+    chooseSettingsPage(*view, SettingsPage::general());
     ASSERT_TRUE(waitUntilSettled(*view));
     ASSERT_TRUE(focusActivate(*view));
     auto* interval = findPart<QComboBox>(*view, "intervalPicker");
@@ -169,7 +169,7 @@ TEST_F(SettingsFocusTest, APageSwitchShowsTheControlThatTakesTheKeyboard) {
     general->verticalScrollBar()->setValue(general->verticalScrollBar()->maximum());
     ASSERT_TRUE(outOfView(interval).has_value());
 
-    view->setPage(SettingsPage::alerts());
+    chooseSettingsPage(*view, SettingsPage::alerts());
     ASSERT_TRUE(waitUntilSettled(*view));
     auto* preview = findPart<QComboBox>(*view, "previewPicker");
     ASSERT_NE(preview, nullptr);
@@ -217,7 +217,7 @@ std::vector<QWidget*> focusPageStops(SettingsView& view, QScrollArea* page,
 TEST_F(SettingsFocusTest, TabFollowsThePageAfterItsRowsCameWentOrMoved) {
     const QUuid shop = polledProject("Shop", focusServers(3));
     auto view = openShort();
-    view->setPage(SettingsPage::project(shop));
+    chooseSettingsPage(*view, SettingsPage::project(shop));
     ASSERT_TRUE(waitUntilSettled(*view));
     QScrollArea* page = shownPage(*view);
     ASSERT_NE(page, nullptr);
