@@ -21,6 +21,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
+#include "support/ui/AppOverFakes.h"
 #include "support/ui/DockerFixtures.h"
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/PanelParts.h"
@@ -30,34 +31,11 @@
 namespace corvane {
 namespace {
 
-struct DockerRouteNoHotKey final : HotKeyGrabber {
-    bool available() const override { return false; }
-    bool grab(KeyChord) override { return false; }
-    void release(KeyChord) override {}
-};
-
 CorvaneApp::Platform dockerRoutePlatform(std::shared_ptr<testing::FakeHetznerClient> client) {
-    CorvaneApp::Platform platform;
-    platform.defaults = std::make_shared<testing::MemoryDefaults>();
-    platform.secrets = std::make_shared<testing::MemorySecretStore>();
-    platform.makeStatusItem = [] { return std::make_unique<testing::FakeStatusItem>(); };
-    platform.makeHotKeyGrabber = [] { return std::make_unique<DockerRouteNoHotKey>(); };
-    platform.trayGrace = std::chrono::milliseconds(0);
-    platform.folder = std::make_shared<testing::MemoryDataFolder>();
-    platform.loginItem = std::make_shared<testing::FakeLoginItem>();
-    platform.monitorServices = [client] {
-        Monitor::Services services;
-        services.notifications = std::make_shared<testing::FakeDesktopNotifications>();
-        services.sleepWatcher = std::make_shared<testing::FakeSleepWatcher>();
-        services.ownerAuth = std::make_shared<testing::FakeOwnerAuth>();
-        services.agentConnector = std::make_shared<testing::FakeAgentClient>();
-        services.makePoller = [client](const QUuid& project, const std::string&,
-                                       fernhold::TokenAccess access) {
+    return testing::platformOverFakes(
+        [client](const QUuid& project, const std::string&, fernhold::TokenAccess access) {
             return std::make_shared<ProjectPoller>(project, access, client, nullptr);
-        };
-        return services;
-    };
-    return platform;
+        });
 }
 
 TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {

@@ -37,6 +37,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
+#include "support/ui/AppOverFakes.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DockerFixtures.h"
 #include "support/ui/FakeStatusItem.h"
@@ -49,12 +50,6 @@ namespace {
 
 using namespace corvane::testing;
 
-struct KeysNoHotKey final : HotKeyGrabber {
-    bool available() const override { return false; }
-    bool grab(KeyChord) override { return false; }
-    void release(KeyChord) override {}
-};
-
 /// The application over stand-in clients: a project "Shop" with more servers than the panel shows
 /// at once, server 2 stopped with its alert firing and an agent on it that reports containers, and
 /// a project "Blog" without servers. The panel is shown and active.
@@ -63,28 +58,12 @@ public:
     static constexpr std::int64_t stopped = 2;
 
     KeysApp() {
-        CorvaneApp::Platform platform;
-        platform.defaults = std::make_shared<MemoryDefaults>();
-        platform.secrets = std::make_shared<MemorySecretStore>();
-        platform.makeStatusItem = [] { return std::make_unique<FakeStatusItem>(); };
-        platform.makeHotKeyGrabber = [] { return std::make_unique<KeysNoHotKey>(); };
-        platform.trayGrace = std::chrono::milliseconds(0);
-        platform.folder = std::make_shared<MemoryDataFolder>();
-        platform.loginItem = std::make_shared<FakeLoginItem>();
-        platform.monitorServices = [this] {
-            Monitor::Services services;
-            services.notifications = std::make_shared<FakeDesktopNotifications>();
-            services.sleepWatcher = std::make_shared<FakeSleepWatcher>();
-            services.ownerAuth = std::make_shared<FakeOwnerAuth>();
-            services.agentConnector = std::make_shared<FakeAgentClient>();
-            services.clock = clock;
-            services.makePoller = [this](const QUuid& project, const std::string&,
-                                         fernhold::TokenAccess access) {
+        CorvaneApp::Platform platform = platformOverFakes(
+            [this](const QUuid& project, const std::string&, fernhold::TokenAccess access) {
                 return std::make_shared<ProjectPoller>(
                     project, access, project == empty ? emptyClient : client, nullptr);
-            };
-            return services;
-        };
+            },
+            clock);
         std::vector<fernhold::Server> servers{
             cannedServer(1, "web-1"), cannedServer(stopped, "db-1", fernhold::ServerStatus::off)};
         for (int i = 0; i < 16; ++i) {

@@ -38,6 +38,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
+#include "support/ui/AppOverFakes.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DockerFixtures.h"
 #include "support/ui/FakeStatusItem.h"
@@ -50,12 +51,6 @@ namespace {
 
 using namespace corvane::testing;
 
-struct NamesNoHotKey final : HotKeyGrabber {
-    bool available() const override { return false; }
-    bool grab(KeyChord) override { return false; }
-    void release(KeyChord) override {}
-};
-
 /// The application over a stand-in client for each project, the one named `projectName` and
 /// "Blog", each with a running server 1, a stopped server 2 named `serverName` and `moreServers`
 /// others, priced by the user, and an agent on the named project's server 2 with a container
@@ -63,27 +58,11 @@ struct NamesNoHotKey final : HotKeyGrabber {
 class NamesApp {
 public:
     NamesApp(const QString& projectName, const QString& serverName, int moreServers = 0) {
-        CorvaneApp::Platform platform;
-        platform.defaults = std::make_shared<MemoryDefaults>();
-        platform.secrets = std::make_shared<MemorySecretStore>();
-        platform.makeStatusItem = [] { return std::make_unique<FakeStatusItem>(); };
-        platform.makeHotKeyGrabber = [] { return std::make_unique<NamesNoHotKey>(); };
-        platform.trayGrace = std::chrono::milliseconds(0);
-        platform.folder = std::make_shared<MemoryDataFolder>();
-        platform.loginItem = std::make_shared<FakeLoginItem>();
-        platform.monitorServices = [this] {
-            Monitor::Services services;
-            services.notifications = std::make_shared<FakeDesktopNotifications>();
-            services.sleepWatcher = std::make_shared<FakeSleepWatcher>();
-            services.ownerAuth = std::make_shared<FakeOwnerAuth>();
-            services.agentConnector = std::make_shared<FakeAgentClient>();
-            services.clock = clock;
-            services.makePoller = [this](const QUuid& project, const std::string&,
-                                         fernhold::TokenAccess access) {
+        CorvaneApp::Platform platform = platformOverFakes(
+            [this](const QUuid& project, const std::string&, fernhold::TokenAccess access) {
                 return std::make_shared<ProjectPoller>(project, access, client(project), nullptr);
-            };
-            return services;
-        };
+            },
+            clock);
         app = std::make_unique<CorvaneApp>(std::move(platform));
         named = resultOf(app->store().add(projectName.toStdString(), "token-named",
                                           fernhold::TokenAccess::readOnly));
