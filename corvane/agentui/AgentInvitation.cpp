@@ -9,6 +9,7 @@
 
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
@@ -46,6 +47,10 @@ AgentInvitation::AgentInvitation(AgentPanelModel& model, Inputs inputs, QWidget*
     button_->setFont(Theme::font(11));
     button_->setCursor(Qt::PointingHandCursor);
     button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A stop of Tab only, with the kit's ring over the stock button; Return presses it as Space.
+    button_->setFocusPolicy(Qt::TabFocus);
+    button_->setAutoDefault(true);
+    focusring::attach(button_);
     connect(button_, &QPushButton::clicked, this, [this] {
         if (inputs_.openSetup) {
             inputs_.openSetup();

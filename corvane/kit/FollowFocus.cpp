@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariant>
 #include <QWidget>
 
 namespace corvane {
@@ -28,7 +29,24 @@ int followFocusValue(int shown, int length, int start, int end) {
     return end - length;
 }
 
+/// The property that marks a context of the controls inside it.
+constexpr char followFocusContext[] = "corvaneFollowFocusContext";
+
+/// What shows of `widget` in `content`: its rectangle, clipped by every widget around it (a list
+/// of its own inside the page shows only part of what it holds).
+QRect followFocusShown(const QWidget* content, const QWidget* widget) {
+    QRect rect = widget->rect();
+    for (const QWidget* at = widget; at != content; at = at->parentWidget()) {
+        rect = rect.translated(at->pos()).intersected(at->parentWidget()->rect());
+    }
+    return rect;
+}
+
 }  // namespace
+
+void showWithContext(QWidget* widget) {
+    widget->setProperty(followFocusContext, true);
+}
 
 FocusWatch::FocusWatch(QScrollArea* area) : QObject(area), area_(area) {
     setObjectName(QStringLiteral("followFocus"));
@@ -84,12 +102,7 @@ void FocusWatch::reveal(QScrollArea* area, QWidget* widget) {
     if (content == nullptr || widget == nullptr || !content->isAncestorOf(widget)) {
         return;
     }
-    // What shows of the widget in the content: its rectangle, clipped by every widget around it
-    // (a list of its own inside the page shows only part of what it holds).
-    QRect rect = widget->rect();
-    for (QWidget* at = widget; at != content; at = at->parentWidget()) {
-        rect = rect.translated(at->pos()).intersected(at->parentWidget()->rect());
-    }
+    QRect rect = followFocusShown(content, widget);
     if (rect.isEmpty()) {
         return;
     }
@@ -97,6 +110,26 @@ void FocusWatch::reveal(QScrollArea* area, QWidget* widget) {
     rect &= content->rect();
     const QSize view = area->viewport()->size();
     const QPoint shown = -content->pos();
+    // A control shown whole already stays where it is; else it shows in its widest context that
+    // fits (its card's edge, its section's header, the second line of its row), up and down.
+    if (!QRect(shown, view).contains(rect)) {
+        int top = rect.top();
+        int bottom = rect.bottom();
+        for (QWidget* at = widget->parentWidget(); at != content; at = at->parentWidget()) {
+            if (!at->property(followFocusContext).toBool()) {
+                continue;
+            }
+            const QRect context =
+                followFocusShown(content, at).adjusted(0, -margin, 0, margin) & content->rect();
+            if (context.height() <= view.height() && context.top() <= rect.top() &&
+                context.bottom() >= rect.bottom()) {
+                top = context.top();
+                bottom = context.bottom();
+            }
+        }
+        rect.setTop(top);
+        rect.setBottom(bottom);
+    }
     QScrollBar* vertical = area->verticalScrollBar();
     QScrollBar* horizontal = area->horizontalScrollBar();
     vertical->setValue(vertical->value() +

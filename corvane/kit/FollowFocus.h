@@ -17,7 +17,9 @@ public:
     explicit FocusWatch(QScrollArea* area);
 
     /// Scrolls the area just far enough to show `widget` whole (its top when it is taller than
-    /// the view), with `margin` pixels around it where the area has room.
+    /// the view), with `margin` pixels around it where the area has room. Where the widget sits
+    /// in a context (`showWithContext`) that fits in the view, the outermost such context shows
+    /// whole instead.
     static void reveal(QScrollArea* area, QWidget* widget);
 
     /// The room kept between a revealed control and the edge of the view, for its focus ring.
@@ -35,6 +37,10 @@ private:
     /// The widget revealed last, looked at once more when the layouts it was placed by are done.
     QPointer<QWidget> again_;
 };
+
+/// Marks `widget` (a card, a section, a row of a form) as the context of the controls inside it:
+/// a control that takes the keyboard shows together with it where the view has room for it.
+void showWithContext(QWidget* widget);
 
 }  // namespace followfocus
 

@@ -16,6 +16,7 @@
 #include "corvane/CorvaneConfig.h"
 #include "corvane/core/ThenOn.h"
 #include "corvane/kit/FollowFocus.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PlainButton.h"
@@ -49,6 +50,8 @@ PlainButton* onboardingLink(const QString& text, const QString& icon, const QUrl
     auto* link = new PlainButton(parent);
     link->setText(text);
     link->setCursor(Qt::PointingHandCursor);
+    // A stop of the keyboard's chain with the kit's ring, opened by Return and Space as a click.
+    makeKeyboardStop(link, 4);
     link->row().setSpacing(4);
     link->addContent(new SymbolView(
         icon, 13, [] { return Theme::accent(); }, link));

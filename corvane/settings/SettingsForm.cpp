@@ -188,6 +188,7 @@ FormRow::FormRow(QWidget* label, QWidget* control, QWidget* parent)
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
+    followfocus::showWithContext(this);
     if (label_ != nullptr) {
         line->addWidget(label_, 1, Qt::AlignVCenter);
     } else {
@@ -216,6 +217,7 @@ FormSection::FormSection(const QString& header, const QString& footer, QWidget* 
     header_->setFont(Theme::font(11, QFont::DemiBold));
     header_->setObjectName(QStringLiteral("sectionHeader"));
     footer_->setWordWrap(true);
+    followfocus::showWithContext(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -39,6 +39,7 @@
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AgentSnapshots.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FocusPixels.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
@@ -46,6 +47,35 @@
 
 namespace corvane::testing {
 namespace {
+
+/// "Set up agent" by keyboard, as the panel's other controls: Tab draws a ring that stands out at
+/// 3:1 from the button without the focus and from the card beside it, light and dark, and Return
+/// opens the setup as a click does.
+TEST(AgentInvitationPanel, TheButtonDrawsARingThatReadsAndOpensOnReturn) {
+    AgentPanelsWorld world;
+    QWidget window;
+    auto* card = new AgentInvitation(
+        world.model, AgentInvitation::Inputs{world.server, world.project, [&] { ++world.setups; }},
+        &window);
+    card->resize(358, 200);
+    window.resize(358, 200);
+    window.show();
+    ASSERT_TRUE(focusActivate(window));
+    auto* button = part<QPushButton>(*card, "agentInvitationButton");
+    ASSERT_NE(button, nullptr);
+    inLightAndDark([&](Appearance appearance) {
+        SCOPED_TRACE(appearanceName(appearance).toStdString());
+        const FocusReading reading = readFocus(*button);
+        keepGrab(reading.focused, QStringLiteral("agent-invitation-button-focus"), appearance);
+        // Along the button's edge: its sides, top and foot.
+        EXPECT_GE(reading.strong, button->width() + button->height());
+        EXPECT_GE(reading.againstBeside, 3.0) << reading.ring.name().toStdString() << " beside "
+                                              << reading.beside.name().toStdString();
+    });
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(world.setups, 1);
+}
 
 TEST(AgentInvitationPanel, FollowsTheLinkFromInvitationToReminderAndBack) {
     AgentPanelsWorld world;

@@ -27,6 +27,8 @@ struct FollowFocusWindow {
     static constexpr int rowHeight = 30;
     static constexpr int spacing = 10;
     static constexpr int viewHeight = 100;
+    /// The room of the card above and below its controls.
+    static constexpr int cardPadding = 6;
 
     FollowFocusWindow() {
         auto* layout = new QVBoxLayout(&window);
@@ -38,13 +40,33 @@ struct FollowFocusWindow {
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(spacing);
+        // Controls 6 and 7 sit on a card that fits in the view, the card and control 8 in a
+        // section that does not.
+        auto* section = new QWidget;
+        auto* sectionColumn = new QVBoxLayout(section);
+        sectionColumn->setContentsMargins(0, 0, 0, 0);
+        sectionColumn->setSpacing(spacing);
+        card = new QWidget;
+        auto* cardColumn = new QVBoxLayout(card);
+        cardColumn->setContentsMargins(0, cardPadding, 0, cardPadding);
+        cardColumn->setSpacing(spacing);
+        sectionColumn->addWidget(card);
+        followfocus::showWithContext(section);
+        followfocus::showWithContext(card);
         for (int i = 0; i < 12; ++i) {
             QWidget* control = i % 2 == 0 ? static_cast<QWidget*>(new QLineEdit)
                                           : new QPushButton(QStringLiteral("Button %1").arg(i));
             control->setObjectName(QStringLiteral("control%1").arg(i));
             control->setFocusPolicy(Qt::StrongFocus);
             control->setFixedHeight(rowHeight);
-            column->addWidget(control);
+            if (i == 6 || i == 7) {
+                cardColumn->addWidget(control);
+            } else if (i == 8) {
+                sectionColumn->addWidget(control);
+                column->addWidget(section);
+            } else {
+                column->addWidget(control);
+            }
             controls.push_back(control);
         }
         tall = new QPushButton(QStringLiteral("Tall"));
@@ -82,6 +104,7 @@ struct FollowFocusWindow {
     std::vector<QWidget*> controls;
     QWidget* tall;
     QWidget* outside;
+    QWidget* card;
 };
 
 /// Presses a key where the keyboard is.
@@ -143,19 +166,36 @@ TEST(FollowFocus, TheViewMovesOnlyAsFarAsTheControlNeeds) {
         const char* name;
         int startAt;
         int control;
-        /// The view's top afterwards, from the control's place in the column.
-        int (*expected)(const QRect& place, int view, int startAt);
+        /// The view's top afterwards, from the control's and its card's place in the column.
+        int (*expected)(const QRect& place, const QRect& card, int view, int startAt);
     };
     const Case cases[] = {
-        {"shown already", 0, 1, [](const QRect&, int, int startAt) { return startAt; }},
+        {"shown already", 0, 1,
+         [](const QRect&, const QRect&, int, int startAt) { return startAt; }},
         {"shown already further down", 120, 4,
-         [](const QRect&, int, int startAt) { return startAt; }},
+         [](const QRect&, const QRect&, int, int startAt) { return startAt; }},
         {"just below the view", 0, 3,
-         [](const QRect& place, int view, int) { return place.bottom() + 1 + margin - view; }},
+         [](const QRect& place, const QRect&, int view, int) {
+             return place.bottom() + 1 + margin - view;
+         }},
         {"far below the view", 0, 10,
-         [](const QRect& place, int view, int) { return place.bottom() + 1 + margin - view; }},
+         [](const QRect& place, const QRect&, int view, int) {
+             return place.bottom() + 1 + margin - view;
+         }},
         {"above the view", 300, 2,
-         [](const QRect& place, int, int) { return place.top() - margin; }},
+         [](const QRect& place, const QRect&, int, int) { return place.top() - margin; }},
+        // A control on a card that fits shows with the whole card, coming from either side.
+        {"on a card below the view", 0, 6,
+         [](const QRect&, const QRect& card, int view, int) {
+             return card.bottom() + 1 + margin - view;
+         }},
+        {"on a card above the view", 400, 7,
+         [](const QRect&, const QRect& card, int, int) { return card.top() - margin; }},
+        // In a section too tall for the view, and on no card: the control alone.
+        {"in a section taller than the view", 0, 8,
+         [](const QRect& place, const QRect&, int view, int) {
+             return place.bottom() + 1 + margin - view;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,8 +205,8 @@ TEST(FollowFocus, TheViewMovesOnlyAsFarAsTheControlNeeds) {
         QWidget* control = ui.controls.at(static_cast<std::size_t>(c.control));
         control->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(control->hasFocus());
-        EXPECT_EQ(ui.scrolled(),
-                  c.expected(ui.placeOf(control), ui.area->viewport()->height(), c.startAt));
+        EXPECT_EQ(ui.scrolled(), c.expected(ui.placeOf(control), ui.placeOf(ui.card),
+                                            ui.area->viewport()->height(), c.startAt));
         // The layouts looked at once more leave it there.
         ASSERT_TRUE(testing::waitUntilSettled(ui.window));
         EXPECT_TRUE(ui.shown().contains(ui.placeOf(control)));

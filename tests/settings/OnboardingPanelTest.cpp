@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,8 +13,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 #include <gtest/gtest.h>
 
+#include "corvane/CorvaneConfig.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/settings/OnboardingView.h"
@@ -246,6 +251,75 @@ TEST_F(OnboardingPanelTest, EveryStopOfTheSheetIsInViewOnAShortScreen) {
         }
         EXPECT_GT(moved, 0) << "no stop was out of view: the case shows nothing";
     });
+}
+
+/// The sheet's links are stops of the chain where they stand on the page, draw the ring while
+/// the keyboard is on them, and open their address on Return and on Space as a click does.
+TEST_F(OnboardingPanelTest, TheLinksAreStopsInPageOrderThatOpenOnTheKeys) {
+    open();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(waitUntilSettled(window));
+    ASSERT_NE(sheet(), nullptr);
+    auto* name = findPart<QLineEdit>(*sheet(), "nameField");
+    auto* console = findPart<QAbstractButton>(*sheet(), "consoleLink");
+    auto* docs = findPart<QAbstractButton>(*sheet(), "docsLink");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(console, nullptr);
+    ASSERT_NE(docs, nullptr);
+    const QImage unfocused = console->grab().toImage();
+
+    // Forwards from "Project name" round the wrap: the sheet's stops from its top on (its first
+    // stop after the wrap) follow the page, line by line and along each line.
+    name->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> onSheet;
+    const std::vector<QWidget*> stops = walkFocusChain(false, [&](QWidget* now) {
+        if (sheet()->isAncestorOf(now)) {
+            onSheet.push_back(now);
+        }
+    });
+    ASSERT_FALSE(stops.empty()) << "the chain never came round";
+    const auto place = [this](const QWidget* widget) {
+        const QPoint at = widget->mapTo(sheet(), QPoint(0, 0));
+        return std::pair(at.y(), at.x());
+    };
+    const auto top = std::min_element(onSheet.begin(), onSheet.end(),
+                                      [&](auto* a, auto* b) { return place(a) < place(b); });
+    std::rotate(onSheet.begin(), top, onSheet.end());
+    for (std::size_t i = 1; i < onSheet.size(); ++i) {
+        EXPECT_LE(place(onSheet[i - 1]).first, place(onSheet[i]).first)
+            << focusChainName(onSheet[i - 1]).toStdString() << " before "
+            << focusChainName(onSheet[i]).toStdString();
+    }
+    const auto at = [&](const QWidget* widget) {
+        return std::find(onSheet.begin(), onSheet.end(), widget) - onSheet.begin();
+    };
+    ASSERT_LT(at(console), static_cast<std::ptrdiff_t>(onSheet.size()));
+    ASSERT_LT(at(docs), static_cast<std::ptrdiff_t>(onSheet.size()));
+    EXPECT_EQ(at(docs), at(console) + 1);
+    EXPECT_LT(at(docs), at(name));
+
+    struct Key {
+        const char* name;
+        Qt::Key key;
+    };
+    for (const Key& key : {Key{"Return", Qt::Key_Return}, Key{"Space", Qt::Key_Space}}) {
+        SCOPED_TRACE(key.name);
+        for (QAbstractButton* link : {console, docs}) {
+            link->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(link->hasFocus());
+            opened.clear();
+            QTest::keyClick(link, key.key);
+            ASSERT_EQ(opened.size(), 1U);
+            EXPECT_EQ(opened.front(), link == console
+                                          ? consoleProjectsAddress()
+                                          : QUrl(QString::fromUtf8(config::tokenDocsUrl)));
+            EXPECT_EQ(view->page(), PanelPage::onboarding);
+        }
+    }
+    console->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(console->grab().toImage(), unfocused) << "the console link draws no ring";
 }
 
 // Writes grabs of the panel's onboarding page, checking, in light and dark to CORVANE_GRAB_DIR
