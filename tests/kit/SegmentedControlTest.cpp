@@ -23,22 +23,9 @@ QList<SegmentedControl::Option> ranges() {
             {QVariant::fromValue(Range::month), "30d"}};
 }
 
-// The control's segment buttons, left to right, by their names.
-QList<QAbstractButton*> segmentsOf(const SegmentedControl& control) {
-    QList<QAbstractButton*> out;
-    for (int i = 0;; ++i) {
-        auto* segment = control.findChild<QAbstractButton*>(QStringLiteral("segment%1").arg(i),
-                                                            Qt::FindDirectChildrenOnly);
-        if (segment == nullptr) {
-            return out;
-        }
-        out << segment;
-    }
-}
-
 std::vector<bool> checkedStates(const SegmentedControl& control) {
     std::vector<bool> out;
-    for (QAbstractButton* segment : segmentsOf(control)) {
+    for (QAbstractButton* segment : corvane::testing::segmentButtons(control)) {
         out.push_back(segment->isChecked());
     }
     return out;
@@ -59,7 +46,7 @@ TEST_F(SegmentedControlTest, ShowsTheBoundValueOnEquallyWideSegments) {
     EXPECT_EQ(corvane::testing::checkedSegment(control_), 1);
     EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, true, false, false}));
     EXPECT_EQ(control_.height(), 28);
-    QList<QAbstractButton*> segments = segmentsOf(control_);
+    QList<QAbstractButton*> segments = corvane::testing::segmentButtons(control_);
     ASSERT_EQ(segments.size(), 4);
     EXPECT_EQ(segments[0]->text(), "1h");
     EXPECT_EQ(segments[3]->text(), "30d");
@@ -76,15 +63,16 @@ TEST_F(SegmentedControlTest, ShowsTheBoundValueOnEquallyWideSegments) {
 
 TEST_F(SegmentedControlTest, ClickWritesTheValueAtOnceAndMovesThePill) {
     QSignalSpy picked(&control_, &SegmentedControl::selectionChanged);
-    QTest::mouseClick(segmentsOf(control_)[3], Qt::LeftButton);
+    QTest::mouseClick(corvane::testing::segmentButtons(control_)[3], Qt::LeftButton);
     EXPECT_EQ(control_.selection().value<Range>(), Range::month);
     ASSERT_EQ(picked.count(), 1);
     EXPECT_EQ(picked.at(0).at(0).value<Range>(), Range::month);
     EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, false, true}));
-    EXPECT_EQ(control_.pillRect(), QRectF(segmentsOf(control_)[3]->geometry()));
+    EXPECT_EQ(control_.pillRect(),
+              QRectF(corvane::testing::segmentButtons(control_)[3]->geometry()));
 
     // The segment already selected: nothing changes, nothing is reported.
-    QTest::mouseClick(segmentsOf(control_)[3], Qt::LeftButton);
+    QTest::mouseClick(corvane::testing::segmentButtons(control_)[3], Qt::LeftButton);
     EXPECT_EQ(picked.count(), 1);
     EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, false, true}));
 }
@@ -92,8 +80,8 @@ TEST_F(SegmentedControlTest, ClickWritesTheValueAtOnceAndMovesThePill) {
 TEST_F(SegmentedControlTest, WithMotionThePillSlidesWhileTheValueSwitchesAtOnce) {
     corvane::Motion::setEnabled(true);
     QRectF from = control_.pillRect();
-    QRectF to(segmentsOf(control_)[3]->geometry());
-    QTest::mouseClick(segmentsOf(control_)[3], Qt::LeftButton);
+    QRectF to(corvane::testing::segmentButtons(control_)[3]->geometry());
+    QTest::mouseClick(corvane::testing::segmentButtons(control_)[3], Qt::LeftButton);
     EXPECT_EQ(control_.selection().value<Range>(), Range::month);
     EXPECT_EQ(control_.pillRect(), from);
     EXPECT_TRUE(corvane::testing::spinUntil([&] { return control_.pillRect() == to; }));
@@ -101,8 +89,8 @@ TEST_F(SegmentedControlTest, WithMotionThePillSlidesWhileTheValueSwitchesAtOnce)
 }
 
 TEST_F(SegmentedControlTest, QuickClicksEndOnTheLastOne) {
-    QTest::mouseClick(segmentsOf(control_)[0], Qt::LeftButton);
-    QTest::mouseClick(segmentsOf(control_)[2], Qt::LeftButton);
+    QTest::mouseClick(corvane::testing::segmentButtons(control_)[0], Qt::LeftButton);
+    QTest::mouseClick(corvane::testing::segmentButtons(control_)[2], Qt::LeftButton);
     EXPECT_EQ(control_.selection().value<Range>(), Range::week);
     EXPECT_EQ(control_.options()[corvane::testing::checkedSegment(control_)].first.value<Range>(),
               Range::week);
@@ -117,7 +105,8 @@ TEST_F(SegmentedControlTest, ASelectionFromOutsideMovesThePillWithoutReporting) 
     EXPECT_EQ(picked.count(), 0);
     EXPECT_EQ(corvane::testing::checkedSegment(control_), 0);
     // No spring of its own: the pill is already there.
-    EXPECT_EQ(control_.pillRect(), QRectF(segmentsOf(control_)[0]->geometry()));
+    EXPECT_EQ(control_.pillRect(),
+              QRectF(corvane::testing::segmentButtons(control_)[0]->geometry()));
 }
 
 TEST_F(SegmentedControlTest, AValueOutsideTheOptionsSelectsNothing) {
@@ -129,7 +118,7 @@ TEST_F(SegmentedControlTest, AValueOutsideTheOptionsSelectsNothing) {
 
 TEST(SegmentedControlShapes, EmptyAndSingleOptionLists) {
     SegmentedControl empty({}, QVariant(1));
-    EXPECT_TRUE(segmentsOf(empty).isEmpty());
+    EXPECT_TRUE(corvane::testing::segmentButtons(empty).isEmpty());
     EXPECT_EQ(empty.sizeHint(), QSize(4, 28));
     EXPECT_EQ(corvane::testing::checkedSegment(empty), -1);
 
@@ -150,10 +139,10 @@ TEST(SegmentedControlLook, PaintsThePillOnlyUnderTheSelectedSegment) {
     auto pixelAt = [&](QRect r) {
         return image.pixelColor(r.left() + 3, r.center().y());  // left of the title text
     };
-    QColor selected = pixelAt(segmentsOf(control)[2]->geometry());
-    QColor plain = pixelAt(segmentsOf(control)[0]->geometry());
+    QColor selected = pixelAt(corvane::testing::segmentButtons(control)[2]->geometry());
+    QColor plain = pixelAt(corvane::testing::segmentButtons(control)[0]->geometry());
     EXPECT_NE(selected, plain);
-    EXPECT_EQ(plain, pixelAt(segmentsOf(control)[1]->geometry()));
+    EXPECT_EQ(plain, pixelAt(corvane::testing::segmentButtons(control)[1]->geometry()));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "support/ui/ServerLines.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
+#include "support/ui/Typing.h"
 
 namespace corvane::testing {
 namespace {
@@ -107,16 +108,6 @@ protected:
     }
     Project stored() const { return *projects.project(id); }
     int projectWrites() { return defaults->writes["projects"]; }
-    /// Replaces a field's text as the user does, with the field focused.
-    static void retype(QLineEdit* field, const QString& text) {
-        field->setFocus();
-        field->selectAll();
-        if (text.isEmpty()) {
-            QTest::keyClick(field, Qt::Key_Backspace);
-        } else {
-            field->insert(text);
-        }
-    }
     /// Moves the focus to another field of the page.
     static void leave(ProjectForm& form, QLineEdit* field) {
         (field == findPart<QLineEdit>(form, "sshField") ? findPart<QLineEdit>(form, "nameField")
@@ -218,7 +209,7 @@ TEST_F(ProjectFormTest, TheNameIsStoredTrimmedAndNeverEmpty) {
     QLineEdit* name = findPart<QLineEdit>(*form, "nameField");
     EXPECT_EQ(name->text(), QStringLiteral("Shop"));
 
-    retype(name, QStringLiteral("  Prod  "));
+    retypeField(name, QStringLiteral("  Prod  "));
     EXPECT_EQ(stored().name, "Prod");
     EXPECT_EQ(findPart<QLabel>(*form, "headerName")->text(), QStringLiteral("Prod"));
 
@@ -229,7 +220,7 @@ TEST_F(ProjectFormTest, TheNameIsStoredTrimmedAndNeverEmpty) {
     EXPECT_EQ(projectWrites(), writes);
 
     // Emptying stores nothing; the header keeps the old name, the field what was typed.
-    retype(name, QString());
+    retypeField(name, QString());
     EXPECT_EQ(name->text(), QString());
     EXPECT_EQ(stored().name, "Prod");
     EXPECT_EQ(findPart<QLabel>(*form, "headerName")->text(), QStringLiteral("Prod"));
@@ -257,7 +248,7 @@ TEST_F(ProjectFormTest, TheConsoleLinkStoresTheProjectNumberOnly) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.text.toStdString());
         projects.update(id, [](Project& p) { p.consoleID = "42"; });
-        retype(field, row.text);
+        retypeField(field, row.text);
         EXPECT_EQ(stored().consoleID, row.stored);
         EXPECT_EQ(field->text(), row.text);  // the user's text while typing
         leave(*form, field);
@@ -272,12 +263,12 @@ TEST_F(ProjectFormTest, TheConsoleLinkStoresTheProjectNumberOnly) {
 TEST_F(ProjectFormTest, TheSshUserIsStoredWithoutBlanksAroundIt) {
     auto form = page();
     EXPECT_EQ(findPart<QLineEdit>(*form, "sshField")->text(), QStringLiteral("root"));
-    retype(findPart<QLineEdit>(*form, "sshField"), QStringLiteral(" \tdeploy  "));
+    retypeField(findPart<QLineEdit>(*form, "sshField"), QStringLiteral(" \tdeploy  "));
     EXPECT_EQ(stored().sshUser, "deploy");
     EXPECT_EQ(findPart<QLineEdit>(*form, "sshField")->text(), QStringLiteral(" \tdeploy  "));
     leave(*form, findPart<QLineEdit>(*form, "sshField"));
     EXPECT_EQ(findPart<QLineEdit>(*form, "sshField")->text(), QStringLiteral("deploy"));
-    retype(findPart<QLineEdit>(*form, "sshField"), QString());
+    retypeField(findPart<QLineEdit>(*form, "sshField"), QString());
     EXPECT_EQ(stored().sshUser, "");
 }
 
@@ -306,7 +297,7 @@ TEST_F(ProjectFormTest, TheBudgetIsStoredAboveZeroInEitherLocale) {
         ProjectFormLocale locale(row.locale);
         projects.update(id, [](Project& p) { p.budget = Decimal(75); });
         auto form = page();
-        retype(findPart<DecimalField>(*form, "budgetField"), QString::fromUtf8(row.text));
+        retypeField(findPart<DecimalField>(*form, "budgetField"), QString::fromUtf8(row.text));
         if (row.keeps) {
             EXPECT_EQ(stored().budget, Decimal(75));
         } else if (row.budget) {
@@ -440,7 +431,7 @@ TEST_F(ProjectFormTest, APollWhileTypingKeepsTheFieldItsTextAndItsCursor) {
             "environmentPicker");
         QLineEdit* field = inPrice ? static_cast<QLineEdit*>(findPart<DecimalField>(*web, "field"))
                                    : findPart<QLineEdit>(*form, "nameField");
-        retype(field, inPrice ? QStringLiteral("12.5") : QStringLiteral("Shop Two"));
+        retypeField(field, inPrice ? QStringLiteral("12.5") : QStringLiteral("Shop Two"));
         field->setCursorPosition(2);
         const QString text = field->text();
 

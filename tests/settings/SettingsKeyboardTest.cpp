@@ -28,23 +28,11 @@
 #include "support/EnvironmentSkip.h"
 #include "support/XvfbDisplay.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FocusChain.h"
 #include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
-
-/// What a widget is, for a message and a picture's name: its class and object name.
-QString keyboardWidgetName(const QWidget* widget) {
-    if (widget == nullptr) {
-        return QStringLiteral("nothing");
-    }
-    QString name = QString::fromLatin1(widget->metaObject()->className());
-    name.remove(QStringLiteral("corvane::"));
-    if (!widget->objectName().isEmpty()) {
-        name += QLatin1Char('.') + widget->objectName();
-    }
-    return name;
-}
 
 /// The pixels of two pictures of one size that differ plainly (by more than a shade of
 /// anti-aliasing): where a focus ring, a frame or a text cursor was drawn or taken away.
@@ -123,11 +111,11 @@ TEST_F(SettingsKeyboardTest, EveryTabStopOfEveryPageShowsWhereTheKeyboardIs) {
                 press(Qt::Key_Tab);
                 QWidget* now = QApplication::focusWidget();
                 ASSERT_NE(now, nullptr)
-                    << "Tab after " << keyboardWidgetName(stops.back()).toStdString()
+                    << "Tab after " << focusChainName(stops.back()).toStdString()
                     << " left the keyboard nowhere";
                 if (!seen.insert(now).second) {
                     // Round: the chain came back to where it started.
-                    EXPECT_EQ(now, sidebar) << keyboardWidgetName(now).toStdString();
+                    EXPECT_EQ(now, sidebar) << focusChainName(now).toStdString();
                     break;
                 }
                 stops.push_back(now);
@@ -140,7 +128,7 @@ TEST_F(SettingsKeyboardTest, EveryTabStopOfEveryPageShowsWhereTheKeyboardIs) {
 
             for (std::size_t i = 0; i < stops.size(); ++i) {
                 QWidget* stop = stops[i];
-                SCOPED_TRACE(keyboardWidgetName(stop).toStdString());
+                SCOPED_TRACE(focusChainName(stop).toStdString());
                 stop->setFocus(Qt::TabFocusReason);
                 ASSERT_TRUE(spinUntil([&] { return stop->hasFocus(); }));
                 // In sight on its page, with a little of what is around it.
@@ -165,7 +153,7 @@ TEST_F(SettingsKeyboardTest, EveryTabStopOfEveryPageShowsWhereTheKeyboardIs) {
                          QStringLiteral("focus-%1-%2-%3")
                              .arg(QString::fromLatin1(page.name))
                              .arg(i, 2, 10, QLatin1Char('0'))
-                             .arg(keyboardWidgetName(stop)),
+                             .arg(focusChainName(stop)),
                          appearance);
             }
         }
