@@ -6,6 +6,8 @@
 #include <QDBusServiceWatcher>
 #include <QVariant>
 
+#include <utility>
+
 namespace corvane {
 
 namespace {
@@ -20,11 +22,13 @@ FreedesktopNotifications::FreedesktopNotifications(QDBusConnection bus, QObject*
     if (!bus_.isConnected()) {
         return;
     }
-    // The service broadcasts these signals to every client; only our own numbers are acted on.
-    bus_.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                 SLOT(onActionInvoked(uint, QString)));
-    bus_.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
-                 SLOT(onNotificationClosed(uint, uint)));
+    // The service broadcasts these signals to every client; only our own numbers are acted on. The
+    // sender is checked here against the service that answered us, not left to the bus library,
+    // whose record of the name's owner can be overwritten by a late word of an earlier owner.
+    bus_.connect(QString(), path, interface, QStringLiteral("ActionInvoked"), this,
+                 SLOT(onActionInvoked(uint, QString, QDBusMessage)));
+    bus_.connect(QString(), path, interface, QStringLiteral("NotificationClosed"), this,
+                 SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
     auto* watcher =
         new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -163,6 +167,7 @@ void FreedesktopNotifications::send(const DesktopNotification& notification) {
                     sending_.erase(entry);
                 }
                 QDBusPendingReply<uint> reply = *call;
+                std::vector<EarlyResponse> answered;
                 if (!reply.isError() && generation == generation_) {
                     const uint id = reply.value();
                     if (auto earlier = ids_.find(identifier);
@@ -171,6 +176,24 @@ void FreedesktopNotifications::send(const DesktopNotification& notification) {
                     }
                     ids_[identifier] = id;
                     shown_[id] = Shown{identifier, userInfo};
+                    // A reply handed over when its watcher was made reaches this thread through a
+                    // second queue, behind signals the service sent after it: a response the
+                    // service reported meanwhile under this number is this notification's.
+                    std::vector<EarlyResponse> others;
+                    for (auto& response : early_) {
+                        (response.id == id ? answered : others).push_back(std::move(response));
+                    }
+                    early_ = std::move(others);
+                }
+                if (sending_.empty()) {
+                    early_.clear();
+                }
+                for (const auto& response : answered) {
+                    if (response.closed) {
+                        forget(response.id);
+                    } else {
+                        respond(response.id, response.action);
+                    }
                 }
                 if (next) {
                     post(*next);
@@ -178,7 +201,39 @@ void FreedesktopNotifications::send(const DesktopNotification& notification) {
             });
 }
 
-void FreedesktopNotifications::onActionInvoked(uint id, const QString& action) {
+bool FreedesktopNotifications::fromOwner(const QDBusMessage& message) const {
+    return !owner_.isEmpty() && message.service() == owner_;
+}
+
+void FreedesktopNotifications::onActionInvoked(uint id, const QString& action,
+                                               const QDBusMessage& message) {
+    if (!fromOwner(message)) {
+        return;
+    }
+    if (!shown_.contains(id)) {
+        if (!sending_.empty()) {
+            early_.push_back(EarlyResponse{id, false, action});
+        }
+        return;
+    }
+    respond(id, action);
+}
+
+void FreedesktopNotifications::onNotificationClosed(uint id, uint /*reason*/,
+                                                    const QDBusMessage& message) {
+    if (!fromOwner(message)) {
+        return;
+    }
+    if (!shown_.contains(id)) {
+        if (!sending_.empty()) {
+            early_.push_back(EarlyResponse{id, true, QString()});
+        }
+        return;
+    }
+    forget(id);
+}
+
+void FreedesktopNotifications::respond(uint id, const QString& action) {
     auto found = shown_.find(id);
     if (found == shown_.end()) {
         return;
@@ -187,7 +242,7 @@ void FreedesktopNotifications::onActionInvoked(uint id, const QString& action) {
     Q_EMIT responded(action, userInfo);
 }
 
-void FreedesktopNotifications::onNotificationClosed(uint id, uint /*reason*/) {
+void FreedesktopNotifications::forget(uint id) {
     auto found = shown_.find(id);
     if (found == shown_.end()) {
         return;
@@ -213,6 +268,7 @@ void FreedesktopNotifications::onOwnerChanged(const QString& /*name*/, const QSt
     capabilities_.reset();
     shown_.clear();
     ids_.clear();
+    early_.clear();
 }
 
 }  // namespace corvane

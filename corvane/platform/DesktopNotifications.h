@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -99,8 +100,8 @@ public:
     bool busy() const;
 
 private Q_SLOTS:
-    void onActionInvoked(uint id, const QString& action);
-    void onNotificationClosed(uint id, uint reason);
+    void onActionInvoked(uint id, const QString& action, const QDBusMessage& message);
+    void onNotificationClosed(uint id, uint reason, const QDBusMessage& message);
     void onOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
 private:
@@ -110,10 +111,20 @@ private:
         QString identifier;
         QVariantMap userInfo;
     };
+    /// A response of the service to a number not known yet: an action, or the notification closed.
+    struct EarlyResponse {
+        uint id = 0;
+        bool closed = false;
+        QString action;
+    };
 
     void askCapabilities();
     void send(const DesktopNotification& notification);
     QStringList actionsFor(const QString& category) const;
+    /// Whether a signal comes from the service that shows our notifications.
+    bool fromOwner(const QDBusMessage& message) const;
+    void respond(uint id, const QString& action);
+    void forget(uint id);
 
     QDBusConnection bus_;
     QList<NotificationCategory> categories_;
@@ -130,6 +141,9 @@ private:
     /// The service's number of each notification shown, and back.
     std::map<uint, Shown> shown_;
     std::map<QString, uint> ids_;
+    /// Responses to unknown numbers that came while a Notify call was unanswered: the number may be
+    /// the one that call is about to report. Kept, in order, until no call is unanswered.
+    std::vector<EarlyResponse> early_;
 };
 
 }  // namespace corvane

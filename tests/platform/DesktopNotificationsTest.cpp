@@ -2,6 +2,8 @@
 // scripts/test-session.
 #include "corvane/platform/DesktopNotifications.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QSignalSpy>
 
@@ -160,6 +162,72 @@ TEST_F(DesktopNotificationsTest, AnotherServiceIsAskedAgainAndItsNumbersStartAfr
     EXPECT_EQ(calls[0].actions, QStringList{});
     EXPECT_EQ(calls[0].replacesId, 0u);
     EXPECT_EQ(service->capabilityQueries(), 1);
+}
+
+TEST_F(DesktopNotificationsTest, AResponseTheServiceReportsBeforeItsReplyReachesTheNotification) {
+    // The service's signal is sent ahead of its reply to Notify, as a busy application meets it
+    // when the reply is handed on through a queue the signal overtakes.
+    QSignalSpy responded(desktop.get(), &DesktopNotifications::responded);
+    service->respondBeforeReplying("snooze");
+    desktop->post(notification("a", "a1"));
+    ASSERT_TRUE(spinUntil([&] { return responded.count() == 1; }));
+    EXPECT_EQ(responded[0][0].toString(), "snooze");
+    EXPECT_EQ(responded[0][1].toMap(), (QVariantMap{{"id", "a"}}));
+
+    // Closed before the reply: the next post of the same identifier replaces nothing.
+    service->respondBeforeReplying(QString());
+    desktop->post(notification("b", "b1"));
+    ASSERT_EQ(settledCalls().size(), 2u);
+    desktop->post(notification("b", "b2"));
+    const auto calls = settledCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].replacesId, 0u);
+    EXPECT_EQ(responded.count(), 1);
+}
+
+TEST_F(DesktopNotificationsTest, SignalsOfAProgramThatIsNotTheServiceAreIgnored) {
+    QSignalSpy responded(desktop.get(), &DesktopNotifications::responded);
+    desktop->post(notification("a", "a1"));
+    const auto calls = settledCalls();
+    ASSERT_EQ(calls.size(), 1u);
+
+    // Another program sends the service's signals about our number, then leaves. Its departure
+    // reaches this connection after everything it sent.
+    const QString name = QStringLiteral("impostor");
+    bool gone = false;
+    std::unique_ptr<QDBusServiceWatcher> watcher;
+    {
+        // The connection closes once the last handle on it is gone.
+        QDBusConnection impostor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        ASSERT_TRUE(impostor.isConnected());
+        watcher = std::make_unique<QDBusServiceWatcher>(
+            impostor.baseService(), QDBusConnection::sessionBus(),
+            QDBusServiceWatcher::WatchForUnregistration);
+        QObject::connect(watcher.get(), &QDBusServiceWatcher::serviceUnregistered,
+                         [&] { gone = true; });
+        auto action = QDBusMessage::createSignal(FreedesktopNotifications::path,
+                                                 FreedesktopNotifications::interface,
+                                                 QStringLiteral("ActionInvoked"));
+        action << calls[0].id << QStringLiteral("snooze");
+        auto closed = QDBusMessage::createSignal(FreedesktopNotifications::path,
+                                                 FreedesktopNotifications::interface,
+                                                 QStringLiteral("NotificationClosed"));
+        closed << calls[0].id << 2u;
+        ASSERT_TRUE(impostor.send(action));
+        ASSERT_TRUE(impostor.send(closed));
+        // Answered only once the bus has passed on both signals.
+        impostor.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    }
+    QDBusConnection::disconnectFromBus(name);
+    ASSERT_TRUE(spinUntil([&] { return gone; }));
+    EXPECT_EQ(responded.count(), 0);
+
+    // The notification is still ours and shown: the service's own click reaches it.
+    service->invokeAction(calls[0].id, "snooze");
+    ASSERT_TRUE(spinUntil([&] { return responded.count() == 1; }));
+    EXPECT_EQ(responded[0][1].toMap(), (QVariantMap{{"id", "a"}}));
 }
 
 }  // namespace

@@ -64,6 +64,10 @@ void FakeNotificationService::close(uint id, uint reason) {
     QDBusConnection(connectionName_).send(signal);
 }
 
+void FakeNotificationService::respondBeforeReplying(const QString& action) {
+    server_->respondBeforeReplying(action);
+}
+
 std::vector<NotifyCall> FakeNotificationServer::calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
@@ -72,6 +76,11 @@ std::vector<NotifyCall> FakeNotificationServer::calls() const {
 int FakeNotificationServer::capabilityQueries() const {
     std::lock_guard lock(mutex_);
     return capabilityQueries_;
+}
+
+void FakeNotificationServer::respondBeforeReplying(const QString& action) {
+    std::lock_guard lock(mutex_);
+    early_ = action;
 }
 
 QStringList FakeNotificationServer::GetCapabilities() {
@@ -89,6 +98,23 @@ uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, con
     uint id = replacesId != 0 && replacesId <= lastId_ ? replacesId : ++lastId_;
     calls_.push_back(
         NotifyCall{appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, id});
+    if (early_) {
+        // The signal goes out first, so the caller meets it before the number it belongs to.
+        QDBusMessage signal = early_->isEmpty()
+                                  ? QDBusMessage::createSignal(objectPath, serviceName,
+                                                               QStringLiteral("NotificationClosed"))
+                                  : QDBusMessage::createSignal(objectPath, serviceName,
+                                                               QStringLiteral("ActionInvoked"));
+        if (early_->isEmpty()) {
+            signal << id << 2u;
+        } else {
+            signal << id << *early_;
+        }
+        early_.reset();
+        setDelayedReply(true);
+        connection().send(signal);
+        connection().send(message().createReply(id));
+    }
     return id;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace corvane::testing {
@@ -50,6 +52,9 @@ public:
     /// Emits ActionInvoked / NotificationClosed as a real service does when the user acts.
     void invokeAction(uint id, const QString& action);
     void close(uint id, uint reason = 2);
+    /// The next Notify call is answered only after the service reported a response to the new
+    /// notification: the button `action`, or the notification closed when `action` is empty.
+    void respondBeforeReplying(const QString& action);
 
 private:
     QString connectionName_;
@@ -59,7 +64,7 @@ private:
 };
 
 /// The object exported on the bus; lives on the service's thread.
-class FakeNotificationServer final : public QObject {
+class FakeNotificationServer final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
@@ -69,6 +74,7 @@ public:
 
     std::vector<NotifyCall> calls() const;
     int capabilityQueries() const;
+    void respondBeforeReplying(const QString& action);
 
 public Q_SLOTS:
     QStringList GetCapabilities();
@@ -83,6 +89,7 @@ private:
     std::vector<NotifyCall> calls_;
     int capabilityQueries_ = 0;
     uint lastId_ = 0;
+    std::optional<QString> early_;
 };
 
 }  // namespace corvane::testing
