@@ -10,14 +10,13 @@
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/kit/FocusRing.h"
-#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 
 namespace corvane {
 
-AgentInvitation::AgentInvitation(AgentPanelModel& model, Inputs inputs, QWidget* parent)
+AgentInvitation::AgentInvitation(AgentPanelModel& model, agentpanel::Inputs inputs, QWidget* parent)
     : Card(9, parent), model_(model), inputs_(std::move(inputs)) {
     setObjectName(QStringLiteral("agentInvitationCard"));
     auto* column = new QVBoxLayout(this);
@@ -58,8 +57,7 @@ AgentInvitation::AgentInvitation(AgentPanelModel& model, Inputs inputs, QWidget*
     });
     column->addWidget(button_, 0, Qt::AlignLeft);
 
-    refreshWhileShown(this, &model_, &AgentPanelModel::changed, [this] { refresh(); });
-    refresh();
+    agentpanel::follow(this, model_, [this] { refresh(); });
 }
 
 void AgentInvitation::refresh() {

@@ -2,11 +2,8 @@
 
 #include <QWidget>
 
-#include <functional>
-
-#include "corvane/core/Project.h"
+#include "corvane/agentui/AgentPanel.h"
 #include "corvane/kit/Card.h"
-#include "fernhold/models/Server.h"
 
 class QLabel;
 class QPushButton;
@@ -24,20 +21,13 @@ class AgentInvitation final : public Card {
     Q_OBJECT
 
 public:
-    struct Inputs {
-        fernhold::Server server;
-        Project project;
-        /// The server's agent setup page.
-        std::function<void()> openSetup;
-    };
-
-    AgentInvitation(AgentPanelModel& model, Inputs inputs, QWidget* parent = nullptr);
-
-    void refresh();
+    AgentInvitation(AgentPanelModel& model, agentpanel::Inputs inputs, QWidget* parent = nullptr);
 
 private:
+    void refresh();
+
     AgentPanelModel& model_;
-    Inputs inputs_;
+    agentpanel::Inputs inputs_;
     QLabel* heading_;
     QLabel* description_;
     QPushButton* button_;

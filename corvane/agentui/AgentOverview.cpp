@@ -12,7 +12,6 @@
 #include "corvane/agentui/CompactLabelStyle.h"
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Spinner.h"
@@ -119,8 +118,12 @@ QVBoxLayout* agentOverviewColumn(QWidget* owner, int spacing) {
 
 }  // namespace
 
-AgentOverview::AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* parent)
-    : QWidget(parent), model_(model), inputs_(std::move(inputs)) {
+AgentOverview::AgentOverview(AgentPanelModel& model, agentpanel::Inputs inputs,
+                             std::function<void()> openDocker, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      inputs_(std::move(inputs)),
+      openDocker_(std::move(openDocker)) {
     setObjectName(QStringLiteral("agentOverviewPanel"));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(16, 12, 16, 0);
@@ -172,8 +175,7 @@ AgentOverview::AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* par
     // Height beyond what the parts need stays below them.
     column_->addStretch(1);
 
-    refreshWhileShown(this, &model_, &AgentPanelModel::changed, [this] { refresh(); });
-    refresh();
+    agentpanel::follow(this, model_, [this] { refresh(); });
 }
 
 void AgentOverview::refresh() {
@@ -252,8 +254,8 @@ AgentNotice* AgentOverview::makeIssue(const AgentFigures::Issue& issue) {
     std::optional<AgentNotice::Action> action;
     if (issue.showsDocker) {
         action = AgentNotice::Action{QStringLiteral("Show"), [this] {
-                                         if (inputs_.openDocker) {
-                                             inputs_.openDocker();
+                                         if (openDocker_) {
+                                             openDocker_();
                                          }
                                      }};
     }

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "corvane/agentui/AgentFigures.h"
-#include "corvane/core/Project.h"
+#include "corvane/agentui/AgentPanel.h"
 #include "corvane/kit/Card.h"
-#include "fernhold/models/Server.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -72,27 +71,20 @@ class AgentOverview final : public QWidget {
     Q_OBJECT
 
 public:
-    struct Inputs {
-        fernhold::Server server;
-        Project project;
-        /// The server's agent setup page.
-        std::function<void()> openSetup;
-        /// The server page's Docker tab.
-        std::function<void()> openDocker;
-    };
-
-    AgentOverview(AgentPanelModel& model, Inputs inputs, QWidget* parent = nullptr);
-
-    /// Reads the model again; called on every change.
-    void refresh();
+    /// `openDocker` shows the server page's Docker tab.
+    AgentOverview(AgentPanelModel& model, agentpanel::Inputs inputs,
+                  std::function<void()> openDocker, QWidget* parent = nullptr);
 
 private:
+    /// Reads the model again; called on every change.
+    void refresh();
     void showProblem(const std::optional<QString>& text);
     void showIssues(const std::vector<AgentFigures::Issue>& issues);
     AgentNotice* makeIssue(const AgentFigures::Issue& issue);
 
     AgentPanelModel& model_;
-    Inputs inputs_;
+    agentpanel::Inputs inputs_;
+    std::function<void()> openDocker_;
     QVBoxLayout* column_;
     AgentNotice* problem_ = nullptr;
     QString problemText_;

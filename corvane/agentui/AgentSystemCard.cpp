@@ -21,7 +21,6 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/KeyboardStop.h"
-#include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
@@ -199,7 +198,7 @@ void AgentFactRow::paintEvent(QPaintEvent*) {
     }
 }
 
-AgentSystemCard::AgentSystemCard(AgentPanelModel& model, Inputs inputs, QWidget* parent)
+AgentSystemCard::AgentSystemCard(AgentPanelModel& model, agentpanel::Inputs inputs, QWidget* parent)
     : QWidget(parent), model_(model), inputs_(std::move(inputs)) {
     setObjectName(QStringLiteral("agentSystemCardPanel"));
     auto* column = new QVBoxLayout(this);
@@ -208,8 +207,7 @@ AgentSystemCard::AgentSystemCard(AgentPanelModel& model, Inputs inputs, QWidget*
     column->addWidget(buildHeader());
     column->addWidget(buildConfirmation());
     column->addWidget(buildUsage());
-    refreshWhileShown(this, &model_, &AgentPanelModel::changed, [this] { refresh(); });
-    refresh();
+    agentpanel::follow(this, model_, [this] { refresh(); });
     setConfirmingRemove(false);
 }
 

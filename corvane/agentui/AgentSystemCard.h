@@ -3,12 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-#include <optional>
-
-#include "corvane/core/Project.h"
-#include "corvane/kit/Card.h"
-#include "fernhold/models/Server.h"
+#include "corvane/agentui/AgentPanel.h"
 
 class QLabel;
 class QMenu;
@@ -81,16 +76,7 @@ class AgentSystemCard final : public QWidget {
     Q_OBJECT
 
 public:
-    struct Inputs {
-        fernhold::Server server;
-        Project project;
-        /// The server's agent setup page.
-        std::function<void()> openSetup;
-    };
-
-    AgentSystemCard(AgentPanelModel& model, Inputs inputs, QWidget* parent = nullptr);
-
-    void refresh();
+    AgentSystemCard(AgentPanelModel& model, agentpanel::Inputs inputs, QWidget* parent = nullptr);
 
     /// Escape: closes the removal question when it is up and shown, and says whether it did.
     bool cancelByKey();
@@ -100,6 +86,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void refresh();
     /// Puts up or closes the removal question.
     void setConfirmingRemove(bool confirming);
     QWidget* buildHeader();
@@ -108,7 +95,7 @@ private:
     void openSetup();
 
     AgentPanelModel& model_;
-    Inputs inputs_;
+    agentpanel::Inputs inputs_;
     bool confirmingRemove_ = false;
     QLabel* agentLine_ = nullptr;
     QToolButton* menuButton_ = nullptr;

@@ -282,7 +282,7 @@ void ServerDetailView::installAgentPanels(AgentPanelModel& agents) {
         }
     };
     agentOverview_->layout()->addWidget(new AgentOverview(
-        agents, {inputs_.server, inputs_.project, open, [this] { showTab(ServerTab::docker); }},
+        agents, {inputs_.server, inputs_.project, open}, [this] { showTab(ServerTab::docker); },
         agentOverview_));
     agentInvitation_->layout()->addWidget(
         new AgentInvitation(agents, {inputs_.server, inputs_.project, open}, agentInvitation_));

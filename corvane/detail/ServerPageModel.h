@@ -35,8 +35,16 @@
 
 namespace corvane {
 
+struct ProjectData;
+
 /// What a server page reads of its project's poller at one moment.
 struct PolledServer {
+    /// The server `server` as `data`, the last poll of the poller numbered `poller` whose token may
+    /// do `access`, holds it. Every model's `polled` answers with this, so a field the page takes
+    /// from the poll is filled here alone.
+    static PolledServer from(std::uint64_t poller, fernhold::TokenAccess access,
+                             const ProjectData& data, std::int64_t server);
+
     /// Which of the project's pollers answers. The monitor may replace a project's poller (a new
     /// token): the new one has another number, and what the old one still delivers is of no
     /// interest.

@@ -98,15 +98,15 @@ struct AgentPanelsWorld : AgentStoreWorld {
 
     std::unique_ptr<AgentOverview> overview() {
         auto panel = std::make_unique<AgentOverview>(
-            model,
-            AgentOverview::Inputs{server, project, [this] { ++setups; }, [this] { ++dockers; }});
+            model, agentpanel::Inputs{server, project, [this] { ++setups; }},
+            [this] { ++dockers; });
         panel->resize(390, 600);
         panel->show();
         return panel;
     }
     std::unique_ptr<AgentSystemCard> systemCard() {
         auto card = std::make_unique<AgentSystemCard>(
-            model, AgentSystemCard::Inputs{server, project, [this] { ++setups; }});
+            model, agentpanel::Inputs{server, project, [this] { ++setups; }});
         card->resize(390, 500);
         card->show();
         return card;

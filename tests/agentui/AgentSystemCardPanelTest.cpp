@@ -55,7 +55,7 @@ TEST(AgentInvitationPanel, TheButtonDrawsARingThatReadsAndOpensOnReturn) {
     AgentPanelsWorld world;
     QWidget window;
     auto* card = new AgentInvitation(
-        world.model, AgentInvitation::Inputs{world.server, world.project, [&] { ++world.setups; }},
+        world.model, agentpanel::Inputs{world.server, world.project, [&] { ++world.setups; }},
         &window);
     card->resize(358, 200);
     window.resize(358, 200);
@@ -79,8 +79,8 @@ TEST(AgentInvitationPanel, TheButtonDrawsARingThatReadsAndOpensOnReturn) {
 
 TEST(AgentInvitationPanel, FollowsTheLinkFromInvitationToReminderAndBack) {
     AgentPanelsWorld world;
-    AgentInvitation card(
-        world.model, AgentInvitation::Inputs{world.server, world.project, [&] { ++world.setups; }});
+    AgentInvitation card(world.model,
+                         agentpanel::Inputs{world.server, world.project, [&] { ++world.setups; }});
     card.resize(358, 200);
     card.show();
     EXPECT_EQ(part<QLabel>(card, "agentInvitationHeading")->text(),

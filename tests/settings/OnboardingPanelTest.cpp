@@ -1,7 +1,6 @@
 // The onboarding sheet as the panel's page: the real panel hosts it through its page factory.
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +8,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -322,15 +320,9 @@ TEST_F(OnboardingPanelTest, TheLinksAreStopsInPageOrderThatOpenOnTheKeys) {
     EXPECT_NE(console->grab().toImage(), unfocused) << "the console link draws no ring";
 }
 
-// Writes grabs of the panel's onboarding page, checking, in light and dark to CORVANE_GRAB_DIR
-// when it is set, to look at; else to a temporary folder.
+// Keeps grabs of the panel's onboarding page, checking, in light and dark to look at
+// (CORVANE_GRAB_DIR).
 TEST_F(OnboardingPanelTest, GrabsOfThePageWhileChecking) {
-    QTemporaryDir temporary;
-    QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    if (folder.isEmpty()) {
-        ASSERT_TRUE(temporary.isValid());
-        folder = temporary.path();
-    }
     fernhold::testing::Gate gate;
     gate.close();
     transport->setHandler([&gate](const fernhold::HttpRequest&) {
@@ -346,10 +338,8 @@ TEST_F(OnboardingPanelTest, GrabsOfThePageWhileChecking) {
     inLightAndDark([&](Appearance appearance) {
         window.resize(PopoverView::width, static_cast<int>(reported));
         waitUntilSettled(window);
-        const QPixmap grab = view->grab();
-        EXPECT_TRUE(grab.save(QDir(folder).filePath(QStringLiteral("onboarding-panel-") +
-                                                    appearanceName(appearance) + ".png")));
-        grabs.push_back(grab.toImage());
+        grabs.push_back(view->grab().toImage());
+        keepGrab(grabs.back(), QStringLiteral("onboarding-panel"), appearance);
     });
     EXPECT_TRUE(findPart<QWidget>(*sheet(), "spinner")->isVisible());
     gate.open();

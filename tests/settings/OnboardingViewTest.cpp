@@ -1,12 +1,10 @@
 #include "corvane/settings/OnboardingView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -416,15 +414,8 @@ TEST_F(OnboardingViewTest, TheRefusalAndTheRunningCheckRead) {
              view->message()->section(QLatin1Char(' '), 0, 1), ThemeColor::red});
 }
 
-// Writes grabs of the sheet in light and dark to CORVANE_GRAB_DIR when it is set, to look at;
-// else to a temporary folder.
+// Keeps grabs of the sheet in light and dark to look at (CORVANE_GRAB_DIR).
 TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
-    QTemporaryDir temporary;
-    QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    if (folder.isEmpty()) {
-        ASSERT_TRUE(temporary.isValid());
-        folder = temporary.path();
-    }
     transport->enqueue(sheetReply(401, "unauthorized"));
     auto view = sheet(true);
     view->setAutoFillBackground(true);
@@ -434,10 +425,8 @@ TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
     std::vector<QImage> grabs;
     inLightAndDark([&](Appearance appearance) {
         ASSERT_TRUE(fitToWidth(*view, 390));
-        const QPixmap grab = view->grab();
-        EXPECT_TRUE(grab.save(QDir(folder).filePath(QStringLiteral("onboarding-") +
-                                                    appearanceName(appearance) + ".png")));
-        grabs.push_back(grab.toImage());
+        grabs.push_back(view->grab().toImage());
+        keepGrab(grabs.back(), QStringLiteral("onboarding"), appearance);
     });
     // The red message follows the appearance as the background does.
     const QPoint corner(2, 2);

@@ -1,13 +1,11 @@
 #include "corvane/settings/ReplaceTokenView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,15 +175,8 @@ TEST_F(ReplaceTokenViewTest, TheTitleNamesTheProjectAsTyped) {
     EXPECT_EQ(view->width(), 400);
 }
 
-// Writes grabs of the sheet in light and dark to CORVANE_GRAB_DIR when it is set, to look at;
-// else to a temporary folder.
+// Keeps grabs of the sheet in light and dark to look at (CORVANE_GRAB_DIR).
 TEST_F(ReplaceTokenViewTest, GrabsFollowTheAppearance) {
-    QTemporaryDir temporary;
-    QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    if (folder.isEmpty()) {
-        ASSERT_TRUE(temporary.isValid());
-        folder = temporary.path();
-    }
     transport->enqueue(sheetReply(500, "server_error"));
     auto view = sheet();
     view->setAutoFillBackground(true);
@@ -199,11 +190,9 @@ TEST_F(ReplaceTokenViewTest, GrabsFollowTheAppearance) {
                          ? view->heightForWidth(ReplaceTokenView::sheetWidth)
                          : view->sizeHint().height());
         waitUntilSettled(*view);
-        const QPixmap grab = view->grab();
-        EXPECT_EQ(grab.width(), ReplaceTokenView::sheetWidth);
-        EXPECT_TRUE(grab.save(QDir(folder).filePath(QStringLiteral("replace-token-") +
-                                                    appearanceName(appearance) + ".png")));
-        grabs.push_back(grab.toImage());
+        grabs.push_back(view->grab().toImage());
+        EXPECT_EQ(grabs.back().width(), ReplaceTokenView::sheetWidth);
+        keepGrab(grabs.back(), QStringLiteral("replace-token"), appearance);
     });
     const QPoint corner(2, 2);
     EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);

@@ -38,19 +38,7 @@ std::optional<PolledServer> MonitorServerPageModel::polled(const QUuid& project,
     if (poller == nullptr) {
         return std::nullopt;
     }
-    const ProjectData& data = poller->data();
-    PolledServer polled;
-    polled.poller = poller->serial();
-    polled.access = poller->access();
-    polled.lastUpdated = data.lastUpdated;
-    for (const fernhold::Server& each : data.servers) {
-        if (each.id == server) {
-            polled.server = each;
-            break;
-        }
-    }
-    polled.volumes = data.volumes;
-    return polled;
+    return PolledServer::from(poller->serial(), poller->access(), poller->data(), server);
 }
 
 QFuture<Outcome<fernhold::ServerMetrics>> MonitorServerPageModel::history(

@@ -96,10 +96,10 @@ const QFont& detailFont() {
 
 }  // namespace
 
-CompactServerRow::Geometry CompactServerRow::computeGeometry() const {
+CompactServerRowGeometry CompactServerRow::computeGeometry() const {
     const QSizeF badgeSize = this->badgeSize();
     const qreal figureWidth = figure_->sizeHint().width();
-    Geometry g;
+    CompactServerRowGeometry g;
     const qreal contentWidth = std::max<qreal>(width() - 2 * compactSideInset, 0);
     const qreal x0 = compactSideInset;
     const qreal right = x0 + contentWidth;
@@ -139,12 +139,8 @@ CompactServerRow::Geometry CompactServerRow::computeGeometry() const {
     return g;
 }
 
-const CompactServerRow::Geometry& CompactServerRow::geometry() const {
-    return geometry_.get(width(), [this] { return computeGeometry(); });
-}
-
 CompactServerRow::CompactServerRow(QWidget* parent)
-    : ServerRowBase(parent), figure_(new RollingLabel(this)), rate_(new RollingLabel(this)) {
+    : LaidOutServerRow(parent), figure_(new RollingLabel(this)), rate_(new RollingLabel(this)) {
     figure_->setObjectName(QStringLiteral("cpuFigure"));
     rate_->setObjectName(QStringLiteral("rateFigure"));
     figure_->setFont(compactNameFont());
@@ -163,7 +159,7 @@ bool CompactServerRow::setLook(const Look& look) {
         return false;
     }
     const Look old = std::exchange(look_, look);
-    geometry_.clear();
+    forgetGeometry();
     showEnvironment(look_.environment);
     figure_->setValue(look_.figure);
     rate_->setValue(look_.rate.value_or(QString()));
@@ -178,11 +174,6 @@ bool CompactServerRow::setLook(const Look& look) {
     applyColors();
     relayout();
     return true;
-}
-
-int CompactServerRow::measureHeight() const {
-    // The height does not depend on the width.
-    return static_cast<int>(std::ceil(geometry().height));
 }
 
 QRectF CompactServerRow::barTrackRect() const {
@@ -202,7 +193,7 @@ void CompactServerRow::place() {
     if (width() <= 0) {
         return;
     }
-    const Geometry& g = geometry();
+    const CompactServerRowGeometry& g = geometry();
     figure_->setGeometry(g.figure.toAlignedRect());
     if (look_.rate) {
         rate_->setGeometry(g.rate.toAlignedRect());
@@ -222,7 +213,7 @@ void CompactServerRow::paintEvent(QPaintEvent* event) {
     RowButton::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const Geometry& g = geometry();
+    const CompactServerRowGeometry& g = geometry();
 
     paintDot(painter, g.dot, look_.statusColor);
     drawPlain(painter, g.name, look_.name, compactNameFont(), Theme::text(), Qt::AlignLeft);

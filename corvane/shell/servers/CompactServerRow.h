@@ -14,13 +14,26 @@ namespace corvane {
 
 class RollingLabel;
 
+/// Where the parts of a compact row lie.
+struct CompactServerRowGeometry {
+    QRectF dot;
+    QRectF name;
+    QRectF badge;
+    QRectF figure;
+    QRectF track;
+    QRectF detail;
+    QRectF rate;
+    QRectF traffic;
+    qreal height = 0;
+};
+
 /// The dense row of one server, the list's default form: the name line with a CPU figure, a thin
 /// CPU bar coloured against the user's CPU alert threshold, and a line with type, place, the
 /// outgoing rate and, once half the traffic allowance is used, the share used.
 ///
 /// Like the detailed row it shows a plain `Look`; an equal look changes nothing. Object names of
 /// the figures: "cpuFigure" (on the name line) and "rateFigure".
-class CompactServerRow : public ServerRowBase {
+class CompactServerRow : public LaidOutServerRow<CompactServerRowGeometry> {
     Q_OBJECT
 
 public:
@@ -65,30 +78,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    /// Where everything lies for the current width and look.
-    struct Geometry {
-        QRectF dot;
-        QRectF name;
-        QRectF badge;
-        QRectF figure;
-        QRectF track;
-        QRectF detail;
-        QRectF rate;
-        QRectF traffic;
-        qreal height = 0;
-    };
-    /// The geometry, computed again only after a new look or at a new width.
-    const Geometry& geometry() const;
-    Geometry computeGeometry() const;
-
+    CompactServerRowGeometry computeGeometry() const override;
     void place() override;
     void applyColors() override;
-    int measureHeight() const override;
 
     Look look_;
     qreal trafficWidth_ = 0;
-    /// Cleared by a new look.
-    mutable WidthCached<Geometry> geometry_;
     RollingLabel* figure_;
     RollingLabel* rate_;
 };

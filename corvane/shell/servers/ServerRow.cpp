@@ -7,7 +7,6 @@
 #include <QPalette>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <utility>
 
@@ -305,10 +304,10 @@ const QFont& valueFont() {
 
 }  // namespace
 
-ServerRow::Geometry ServerRow::computeGeometry() const {
+ServerRowGeometry ServerRow::computeGeometry() const {
     const QSizeF badgeSize = this->badgeSize();
     const qreal cpuWidth = cpu_->sizeHint().width();
-    Geometry g;
+    ServerRowGeometry g;
     const qreal contentWidth = std::max<qreal>(width() - 2 * sideInset, 0);
     const qreal x0 = sideInset;
     qreal y = verticalInset;
@@ -366,12 +365,8 @@ ServerRow::Geometry ServerRow::computeGeometry() const {
     return g;
 }
 
-const ServerRow::Geometry& ServerRow::geometry() const {
-    return geometry_.get(width(), [this] { return computeGeometry(); });
-}
-
 ServerRow::ServerRow(QWidget* parent)
-    : ServerRowBase(parent),
+    : LaidOutServerRow(parent),
       cpu_(new RollingLabel(this)),
       second_(new RollingLabel(this)),
       third_(new RollingLabel(this)) {
@@ -393,7 +388,7 @@ bool ServerRow::setLook(const Look& look) {
         return false;
     }
     const Look old = std::exchange(look_, look);
-    geometry_.clear();
+    forgetGeometry();
     showEnvironment(look_.environment);
     cpu_->setValue(look_.cpu);
     second_->setValue(look_.second.value);
@@ -412,11 +407,6 @@ bool ServerRow::setLook(const Look& look) {
     return true;
 }
 
-int ServerRow::measureHeight() const {
-    // The height does not depend on the width.
-    return static_cast<int>(std::ceil(geometry().height));
-}
-
 QRectF ServerRow::sparkRect() const {
     return geometry().spark;
 }
@@ -429,7 +419,7 @@ void ServerRow::place() {
     if (width() <= 0) {
         return;
     }
-    const Geometry& g = geometry();
+    const ServerRowGeometry& g = geometry();
     cpu_->setGeometry(g.values[0].toAlignedRect());
     second_->setGeometry(g.values[1].toAlignedRect());
     third_->setGeometry(g.values[2].toAlignedRect());
@@ -453,7 +443,7 @@ void ServerRow::paintEvent(QPaintEvent* event) {
     RowButton::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const Geometry& g = geometry();
+    const ServerRowGeometry& g = geometry();
 
     paintDot(painter, g.dot, look_.statusColor);
     rowpaint::drawPlain(painter, g.name, look_.name, nameFont(), Theme::text(), Qt::AlignLeft);

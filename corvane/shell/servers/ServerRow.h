@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -98,6 +99,47 @@ private:
     EnvironmentBadge* badge_ = nullptr;
 };
 
+/// A row form whose parts lie where its `Geometry` says, a struct that holds the row's `height`
+/// among them. The geometry is computed for the current width and look and kept until either
+/// changes.
+template <class Geometry>
+class LaidOutServerRow : public ServerRowBase {
+protected:
+    using ServerRowBase::ServerRowBase;
+
+    /// The geometry, computed again only after a new look or at a new width.
+    const Geometry& geometry() const {
+        return geometry_.get(width(), [this] { return computeGeometry(); });
+    }
+    /// A new look: the geometry is computed again at its next use.
+    void forgetGeometry() { geometry_.clear(); }
+    /// Where everything lies for the current width and look.
+    virtual Geometry computeGeometry() const = 0;
+
+    int measureHeight() const final {
+        // The height does not depend on the width.
+        return static_cast<int>(std::ceil(geometry().height));
+    }
+
+private:
+    mutable WidthCached<Geometry> geometry_;
+};
+
+/// Where the parts of a detailed row lie.
+struct ServerRowGeometry {
+    QRectF dot;
+    QRectF name;
+    QRectF badge;
+    QRectF meta;
+    QRectF chevron;
+    std::array<QRectF, 3> captions;
+    std::array<QRectF, 3> values;
+    QRectF spark;
+    QRectF trafficCaption;
+    QRectF trafficBar;
+    qreal height = 0;
+};
+
 /// The detailed row of one server in the panel's list: status dot, name, environment badge, type,
 /// place and state; the CPU figure with a sparkline of the last hour; two further figures (memory
 /// and fullest disk while the agent reports, else disk operations and outgoing rate); and, for a
@@ -106,7 +148,7 @@ private:
 /// The row shows a `Look`, a plain value computed from its input; giving it an equal look again
 /// changes nothing, so the list can hand every row its look on every poll. Object names of the
 /// figures: "cpuFigure", "secondFigure", "thirdFigure".
-class ServerRow : public ServerRowBase {
+class ServerRow : public LaidOutServerRow<ServerRowGeometry> {
     Q_OBJECT
 
 public:
@@ -185,32 +227,13 @@ private:
                                                 std::optional<double> cpu);
     static ThemeColor cpuColor(fernhold::ServerStatus status, std::optional<double> cpu);
     static MetaParts metaParts(const fernhold::Server& server, bool alerting);
-    /// Where everything lies for the current width and look.
-    struct Geometry {
-        QRectF dot;
-        QRectF name;
-        QRectF badge;
-        QRectF meta;
-        QRectF chevron;
-        std::array<QRectF, 3> captions;
-        std::array<QRectF, 3> values;
-        QRectF spark;
-        QRectF trafficCaption;
-        QRectF trafficBar;
-        qreal height = 0;
-    };
-    /// The geometry, computed again only after a new look or at a new width.
-    const Geometry& geometry() const;
-    Geometry computeGeometry() const;
 
+    ServerRowGeometry computeGeometry() const override;
     void place() override;
     void applyColors() override;
-    int measureHeight() const override;
 
     Look look_;
     qreal metaWidth_ = 0;
-    /// Cleared by a new look.
-    mutable WidthCached<Geometry> geometry_;
     RollingLabel* cpu_;
     RollingLabel* second_;
     RollingLabel* third_;

@@ -14,6 +14,7 @@
 #include "corvane/shell/costs/CostsHeader.h"
 #include "corvane/shell/costs/CostsPlaceholder.h"
 #include "corvane/shell/costs/CostsView.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/CostsFixtures.h"
 #include "support/ui/Parts.h"
 
@@ -62,9 +63,7 @@ TEST(CostsViewLook, DrawsAnExceededBudgetInTheGrab) {
     view.setPalette(palette);
     view.bind(model);
     QImage image = grabCostsPage(view);
-    if (QByteArray dir = qgetenv("CORVANE_GRAB_DIR"); !dir.isEmpty()) {
-        image.save(QString::fromLocal8Bit(dir) + "/costs-light.png");
-    }
+    keepGrab(image, QStringLiteral("costs"), Appearance::light);
 
     CostsHeader* header = part<CostsHeader>(view, "costsHeader");
     CostsBar* bar = part<CostsBar>(*header, "costsBar");

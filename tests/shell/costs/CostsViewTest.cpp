@@ -29,6 +29,7 @@
 #include "corvane/shell/costs/CostsText.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "support/Waiting.h"
+#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/CostsFixtures.h"
 #include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
@@ -522,9 +523,7 @@ TEST(CostsViewTest, RendersInDarkAppearance) {
     view.bind(model);
     view.setFocusedProject(two.shop.id);
     QImage image = grabCostsPage(view);
-    if (QByteArray dir = qgetenv("CORVANE_GRAB_DIR"); !dir.isEmpty()) {
-        image.save(QString::fromLocal8Bit(dir) + "/costs-dark.png");
-    }
+    keepGrab(image, QStringLiteral("costs"), Appearance::dark);
     // Texts follow the dark palette: the section caption is drawn light on dark.
     EXPECT_EQ(part<SectionCaption>(view, "costsSection")->palette().color(QPalette::WindowText),
               Theme::secondary());

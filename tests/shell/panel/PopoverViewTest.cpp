@@ -1,5 +1,4 @@
 #include <QAction>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -9,7 +8,6 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -488,15 +486,8 @@ TEST_F(PopoverViewTest, TheTabsStayPutInEveryState) {
     }
 }
 
-// Writes grabs of the panel in light and dark for a look, when CORVANE_GRAB_DIR names a folder.
+// Keeps grabs of the panel in light and dark to look at (CORVANE_GRAB_DIR).
 TEST_F(PopoverViewTest, GrabsFollowTheAppearance) {
-    // The pictures go to CORVANE_GRAB_DIR when it is set, to look at; else to a temporary folder.
-    QTemporaryDir temporary;
-    QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    if (folder.isEmpty()) {
-        ASSERT_TRUE(temporary.isValid());
-        folder = temporary.path();
-    }
     world.model.setProblem(QStringLiteral("beta: Could not reach Hetzner."));
     world.model.setRateLimit(fernhold::RateLimit{3600, 3558, world.clock->now()});
     world.model.setLastUpdated(world.clock->now() - 12s);
@@ -510,11 +501,9 @@ TEST_F(PopoverViewTest, GrabsFollowTheAppearance) {
         waitUntilSettled(window);
         type("web");
         waitUntilSettled(window);
-        const QPixmap grab = view->grab();
-        EXPECT_EQ(grab.width(), PopoverView::width);
-        EXPECT_TRUE(grab.save(
-            QDir(folder).filePath(QStringLiteral("panel-") + appearanceName(appearance) + ".png")));
-        grabs.push_back(grab.toImage());
+        grabs.push_back(view->grab().toImage());
+        EXPECT_EQ(grabs.back().width(), PopoverView::width);
+        keepGrab(grabs.back(), QStringLiteral("panel"), appearance);
         key(Qt::Key_Escape);
     });
     // The panel's own background follows the palette's lightness.

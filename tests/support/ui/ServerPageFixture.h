@@ -79,17 +79,8 @@ public:
         if (from == nullptr) {
             return std::nullopt;
         }
-        PolledServer polled;
-        polled.poller = pollers_.at(project).number;
-        polled.access = from->access();
-        polled.lastUpdated = from->data().lastUpdated;
-        for (const fernhold::Server& each : from->data().servers) {
-            if (each.id == server) {
-                polled.server = each;
-            }
-        }
-        polled.volumes = from->data().volumes;
-        return polled;
+        return PolledServer::from(pollers_.at(project).number, from->access(), from->data(),
+                                  server);
     }
     QFuture<Outcome<fernhold::ServerMetrics>> history(const QUuid& project, std::int64_t server,
                                                       std::chrono::seconds window) override {

@@ -6,11 +6,9 @@
 // grabs a page in the light and the dark palette.
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QPalette>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -50,27 +48,18 @@ protected:
     StoreSettingsModel projectsModel{projects};
 };
 
-/// Grabs the widget at a size in the light and then the dark palette; saves the pictures as
-/// <name>-light.png and <name>-dark.png into CORVANE_GRAB_DIR, or a temporary folder. Returns the
-/// two pictures.
+/// Grabs the widget at a size in the light and then the dark palette and keeps the pictures to
+/// look at as <name>-light.png and <name>-dark.png (`keepGrab`). Returns the two pictures.
 inline std::vector<QImage> grabLightAndDark(QWidget& widget, const QSize& size,
                                             const QString& name) {
-    QTemporaryDir temporary;
-    QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
-    if (folder.isEmpty()) {
-        folder = temporary.path();
-    }
-    QDir().mkpath(folder);
     std::vector<QImage> out;
     inLightAndDark([&](Appearance appearance) {
         widget.resize(size);
         widget.show();
         waitUntilSettled(widget);
 
-        QImage image = widget.grab().toImage();
-        EXPECT_TRUE(image.save(
-            QDir(folder).filePath(name + QLatin1Char('-') + appearanceName(appearance) + ".png")));
-        out.push_back(image);
+        out.push_back(widget.grab().toImage());
+        keepGrab(out.back(), name, appearance);
     });
     return out;
 }
