@@ -17,6 +17,7 @@
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/UsageBar.h"
+#include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Inset.h"
@@ -271,6 +272,7 @@ QWidget* AgentSystemCard::buildConfirmation() {
     buttons->addWidget(cancel_);
     buttons->addStretch(1);
     remove_ = new AgentSystemRemoveButton(QStringLiteral("Remove"), box);
+    AppKeyboard::markDestructive(remove_);
     remove_->setObjectName(QStringLiteral("agentRemoveConfirm"));
     connect(remove_, &QPushButton::clicked, this, [this] {
         setConfirmingRemove(false);
@@ -339,8 +341,13 @@ void AgentSystemCard::refresh() {
 }
 
 void AgentSystemCard::setConfirmingRemove(bool confirming) {
+    const bool opens = confirming && confirmation_->isHidden();
     confirmingRemove_ = confirming;
     confirmation_->setVisible(confirming);
+    if (opens) {
+        // The keyboard follows the question, to the button that changes nothing.
+        AppKeyboard::enterQuestion(cancel_);
+    }
 }
 
 bool AgentSystemCard::cancelByKey() {

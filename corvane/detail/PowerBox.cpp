@@ -14,6 +14,7 @@
 #include "corvane/detail/PowerTexts.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Motion.h"
@@ -121,6 +122,7 @@ bool PowerBox::cancelByKey() {
 
 void PowerBox::refresh() {
     const std::optional<fernhold::PowerAction>& confirming = state_.confirming();
+    const bool opens = confirming.has_value() && asking_->isHidden();
     asking_->setVisible(confirming.has_value());
     if (confirming) {
         const QString title = powertexts::title(*confirming);
@@ -132,6 +134,10 @@ void PowerBox::refresh() {
             fernhold::isDestructive(*confirming));
         confirm_->setEnabled(!state_.powering());
         spinner_->setVisible(state_.powering());
+        if (opens) {
+            // The keyboard follows the question, to the button that changes nothing.
+            AppKeyboard::enterQuestion(cancel_);
+        }
     }
     const fernhold::ServerStatus status = state_.server().status;
     const bool transitional = fernhold::available(status).empty();
