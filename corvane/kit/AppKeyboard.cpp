@@ -95,7 +95,12 @@ void AppKeyboard::enterQuestion(QWidget* safe) {
     }
     // Where the keyboard is, or was in the question's window while a menu that asked held it.
     QWidget* focus = QApplication::focusWidget();
-    if (focus == nullptr || QApplication::activePopupWidget() != nullptr) {
+    const QWidget* active = QApplication::activeWindow();
+    const auto popup = [](const QWidget* widget) {
+        return widget != nullptr && widget->window()->windowType() == Qt::Popup;
+    };
+    if ((focus == nullptr || popup(focus)) &&
+        (active == nullptr || active == safe->window() || popup(active))) {
         focus = safe->window()->focusWidget();
     }
     if (focus == nullptr || focus->window() != safe->window() || within(focus, safe)) {
@@ -127,20 +132,25 @@ bool AppKeyboard::eventFilter(QObject* watched, QEvent* event) {
 
 bool AppKeyboard::pressFocusedButton(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
-        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    const bool confirm = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool space = key->key() == Qt::Key_Space;
+    if ((!confirm && !space) || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         return false;
     }
-    // Every button and painted button; Qt's check boxes and radio buttons keep their keys.
     auto* button = qobject_cast<QAbstractButton*>(watched);
-    if (button == nullptr || !button->hasFocus() || qobject_cast<QCheckBox*>(button) != nullptr ||
-        qobject_cast<QRadioButton*>(button) != nullptr) {
+    if (button == nullptr || !button->hasFocus()) {
         return false;
     }
     if (event->type() == QEvent::ShortcutOverride) {
-        // The key is the button's, before any shortcut of its window.
+        // The keys that press the focused button are its own, before any shortcut of its window.
         key->accept();
         return true;
+    }
+    // Space presses by itself. Return and Enter press every button and painted button too; Qt's
+    // check boxes and radio buttons keep their keys.
+    if (space || qobject_cast<QCheckBox*>(button) != nullptr ||
+        qobject_cast<QRadioButton*>(button) != nullptr) {
+        return false;
     }
     if (!key->isAutoRepeat() && button->isEnabled()) {
         button->click();

@@ -73,7 +73,12 @@ TEST(AppKeyboardTest, ReturnEnterAndSpacePressTheFocusedButton) {
         {"tool button",
          [](QWidget* w) { return placed<QToolButton>(w, "button", QRect(10, 10, 80, 24)); }},
         {"prominent button",
-         [](QWidget* w) { return placed<ProminentButton>(w, "button", QRect(10, 10, 80, 28)); }},
+         [](QWidget* w) {
+             auto* button = new ProminentButton(QStringLiteral("Reboot"), w);
+             button->setGeometry(10, 10, 80, 28);
+             button->show();
+             return button;
+         }},
         {"flat link button",
          [](QWidget* w) {
              auto* link = placed<QPushButton>(w, "button", QRect(10, 10, 80, 24));
