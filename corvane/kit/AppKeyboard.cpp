@@ -173,26 +173,40 @@ void AppKeyboard::focusChanged(QWidget* old, QWidget* now) {
         lastRect_ = inWindow(now);
         return;
     }
-    if (old == nullptr || last_ != old) {
+    if (old == nullptr) {
         return;
     }
-    // The focus was cleared: its control may be on its way out. Once that is done, a window that
-    // still shows and was left without a focus takes the nearest control.
-    QPointer<QWidget> window = lastWindow_;
-    const QRect from = lastRect_;
+    // The focus was cleared: its control is on its way out (hidden or deleted). Once the view has
+    // done what it does meanwhile (a page that shows instead, a focus it places itself), a window
+    // that still shows and was left without a focus takes the nearest control.
+    QPointer<QWidget> window;
+    QRect from;
+    QPointer<QWidget> going;
+    if (pendingWindow_ != nullptr && pendingWindow_ == old->window()) {
+        window = pendingWindow_;
+        from = pendingRect_;
+        going = pendingGoing_;
+        pendingWindow_.clear();
+        pendingGoing_.clear();
+    } else if (last_ == old) {
+        window = lastWindow_;
+        from = lastRect_;
+    } else {
+        return;
+    }
     QMetaObject::invokeMethod(
         this,
-        [this, window, from, gone = QPointer<QWidget>(old)] {
+        [this, window, from, going, gone = QPointer<QWidget>(old)] {
             if (window == nullptr || !window->isVisible() || !window->isActiveWindow() ||
                 window->focusWidget() != nullptr || QApplication::focusWidget() != nullptr) {
                 return;
             }
             // A control still there lost the focus for a reason of its own (its page was turned
             // off, say), which is left as it is.
-            if (gone != nullptr && gone->isVisible()) {
+            if (gone != nullptr && gone->isVisible() && gone->isEnabled()) {
                 return;
             }
-            moveNearest(window, from, nullptr);
+            moveNearest(window, from, going.data());
         },
         Qt::QueuedConnection);
 }
@@ -207,7 +221,14 @@ void AppKeyboard::leaving(QWidget* going) {
         opener->setFocus(Qt::OtherFocusReason);
         return;
     }
-    moveNearest(window, inWindow(QApplication::focusWidget()), going);
+    // Qt would move on along the Tab chain at once, to whatever comes next (a destructive link,
+    // say) before the view has shown what replaces the control: the focus is let go instead, and
+    // placed once the view settled.
+    QWidget* focus = QApplication::focusWidget();
+    pendingWindow_ = window;
+    pendingRect_ = inWindow(focus);
+    pendingGoing_ = going;
+    focus->clearFocus();
 }
 
 void AppKeyboard::moveNearest(QWidget* window, const QRect& from, const QWidget* going) {
@@ -229,7 +250,7 @@ void AppKeyboard::moveNearest(QWidget* window, const QRect& from, const QWidget*
     }
     if (best == nullptr) {
         // No control stays: the page around the control that went, when it takes the focus.
-        for (QWidget* page = going != nullptr ? going->parentWidget() : nullptr; page != nullptr;
+        for (QWidget* page = going != nullptr ? going->parentWidget() : window; page != nullptr;
              page = page->parentWidget()) {
             if (page->isVisible() && page->isEnabled() && page->focusPolicy() != Qt::NoFocus) {
                 best = page;

@@ -40,11 +40,15 @@ private:
 
     bool pressFocusedButton(QObject* watched, QEvent* event);
     void focusChanged(QWidget* old, QWidget* now);
-    /// Before the widget that holds the keyboard's control is hidden: the keyboard moves on now,
-    /// so that Qt's own move along the Tab chain does not happen.
+    /// Before the widget that holds the keyboard's control is hidden: the keyboard goes back where
+    /// a question was asked from, or is let go and placed once the view settled, so that Qt's own
+    /// move along the Tab chain does not happen.
     void leaving(QWidget* going);
     void moveNearest(QWidget* window, const QRect& from, const QWidget* going);
 
+    QPointer<QWidget> pendingWindow_;
+    QRect pendingRect_;
+    QPointer<QWidget> pendingGoing_;
     QPointer<QWidget> last_;
     QPointer<QWidget> lastWindow_;
     QRect lastRect_;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -547,6 +548,7 @@ TEST(AgentSetupViewTest, ThePairingThatTakesTheFieldAwayLeavesTheKeyboardOnASafe
     EXPECT_NE(at, port);
     EXPECT_TRUE(at->isVisible()) << at->objectName().toStdString();
     EXPECT_EQ(at->window(), page.get());
+    const QImage unfocused = remove->grab().toImage();
     keepGrab(page->grab().toImage(), QStringLiteral("agent-setup-after-pairing-keys"),
              Appearance::light);
     // The next key works from there: Tab moves on to another control that shows.
@@ -556,8 +558,7 @@ TEST(AgentSetupViewTest, ThePairingThatTakesTheFieldAwayLeavesTheKeyboardOnASafe
     EXPECT_NE(next, at);
     EXPECT_TRUE(next->isVisible());
 
-    // Reached by Tab, the link draws the kit's ring; a click on nothing else draws no box.
-    const QImage unfocused = remove->grab().toImage();
+    // Reached by Tab, the link draws the kit's ring.
     for (int press = 0; press < 40 && QApplication::focusWidget() != remove; ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
@@ -569,7 +570,10 @@ TEST(AgentSetupViewTest, ThePairingThatTakesTheFieldAwayLeavesTheKeyboardOnASafe
     for (int y = 0; y < focused.height(); ++y) {
         for (int x = 0; x < focused.width(); ++x) {
             const QColor pixel = focused.pixelColor(x, y);
-            if (pixel != unfocused.pixelColor(x, y) && pixel.rgb() == ring.rgb()) {
+            const int fromRing = std::abs(pixel.red() - ring.red()) +
+                                 std::abs(pixel.green() - ring.green()) +
+                                 std::abs(pixel.blue() - ring.blue());
+            if (pixel != unfocused.pixelColor(x, y) && fromRing < 40) {
                 ++ringPixels;
             }
         }

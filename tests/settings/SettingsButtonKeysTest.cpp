@@ -161,12 +161,13 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetsSubmitButtonTakesEachKey) {
         QPointer<OnboardingView> open(sheet);
         const QString messageBefore = findPart<QLabel>(*sheet, "messageLabel")->text();
         pressKey(key.key, key.modifiers);
-        // The sheet checks the token: it says so, answers with a message or is done.
+        // The sheet checks the token, and answers with a message or is done.
         EXPECT_TRUE(spinUntil([&] {
             return open == nullptr || !open->isVisible() ||
-                   findPart<QWidget>(*open, "spinner")->isVisible() ||
-                   findPart<QLabel>(*open, "messageLabel")->text() != messageBefore;
+                   (!findPart<QWidget>(*open, "spinner")->isVisible() &&
+                    findPart<QLabel>(*open, "messageLabel")->text() != messageBefore);
         }));
+        deliverPosted();
     }
 }
 
