@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -62,10 +63,6 @@ int sharedDepth(const QWidget* a, const QWidget* b) {
 
 AppKeyboard* installed = nullptr;
 
-/// The question the keyboard was moved into, and where it was before.
-QPointer<QWidget> questionSafe;
-QPointer<QWidget> questionOpener;
-
 }  // namespace
 
 AppKeyboard::AppKeyboard(QObject* parent) : QObject(parent) {
@@ -106,8 +103,10 @@ void AppKeyboard::enterQuestion(QWidget* safe) {
     if (focus == nullptr || focus->window() != safe->window() || within(focus, safe)) {
         return;
     }
-    questionSafe = safe;
-    questionOpener = focus;
+    if (installed != nullptr) {
+        installed->questionSafe_ = safe;
+        installed->questionOpener_ = focus;
+    }
     safe->setFocus(Qt::OtherFocusReason);
 }
 
@@ -213,11 +212,11 @@ void AppKeyboard::focusChanged(QWidget* old, QWidget* now) {
 
 void AppKeyboard::leaving(QWidget* going) {
     QWidget* window = going->window();
-    if (QWidget* opener = questionOpener.data();
-        opener != nullptr && within(questionSafe.data(), going) && !within(opener, going) &&
+    if (QWidget* opener = questionOpener_.data();
+        opener != nullptr && within(questionSafe_.data(), going) && !within(opener, going) &&
         opener->isVisible() && opener->isEnabled() && opener->window() == window) {
         // A question closes: the keyboard goes back to where it asked from.
-        questionOpener.clear();
+        questionOpener_.clear();
         opener->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -46,9 +46,15 @@ private:
     void leaving(QWidget* going);
     void moveNearest(QWidget* window, const QRect& from, const QWidget* going);
 
+    /// The question the keyboard was moved into, and where it was before.
+    QPointer<QWidget> questionSafe_;
+    QPointer<QWidget> questionOpener_;
+    /// A control that went while it had the keyboard: its window, its place and the widget that
+    /// went (it or a box around it).
     QPointer<QWidget> pendingWindow_;
     QRect pendingRect_;
     QPointer<QWidget> pendingGoing_;
+    /// The control that last took the keyboard, its window and its place there.
     QPointer<QWidget> last_;
     QPointer<QWidget> lastWindow_;
     QRect lastRect_;
