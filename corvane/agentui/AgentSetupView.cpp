@@ -15,10 +15,12 @@
 #include "corvane/agentui/AgentSetupCode.h"
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupText.h"
+#include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PendingRefresh.h"
@@ -74,6 +76,7 @@ QPushButton* agentSetupSmallButton(const QString& title) {
     auto* button = new QPushButton(title);
     button->setFont(Theme::font(11));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    focusring::attach(button);
     return button;
 }
 
@@ -458,7 +461,12 @@ QWidget* AgentSetupView::buildRemove() {
     removeButton_->setCursor(Qt::PointingHandCursor);
     removeButton_->setFont(Theme::font(12));
     removeButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    removeButton_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+    // The kit's ring shows the keyboard on it, never the style's focus box; the keyboard never
+    // lands on it by itself, as it removes the agent at once.
+    removeButton_->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 0; outline: none; }"));
+    makeKeyboardStop(removeButton_, 4);
+    AppKeyboard::markDestructive(removeButton_);
     auto recolour = [button = removeButton_] {
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, Theme::destructive());

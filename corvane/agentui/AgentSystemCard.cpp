@@ -17,7 +17,9 @@
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/UsageBar.h"
+#include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/ElidedLabel.h"
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/KeyboardStop.h"
@@ -264,11 +266,13 @@ QWidget* AgentSystemCard::buildConfirmation() {
     cancel_ = new QPushButton(QStringLiteral("Cancel"), box);
     cancel_->setObjectName(QStringLiteral("agentRemoveCancel"));
     cancel_->setCursor(Qt::PointingHandCursor);
+    focusring::attach(cancel_);
     // Escape reaches Cancel through cancelByKey (the page weighs it against going back).
     connect(cancel_, &QPushButton::clicked, this, [this] { setConfirmingRemove(false); });
     buttons->addWidget(cancel_);
     buttons->addStretch(1);
     remove_ = new AgentSystemRemoveButton(QStringLiteral("Remove"), box);
+    AppKeyboard::markDestructive(remove_);
     remove_->setObjectName(QStringLiteral("agentRemoveConfirm"));
     connect(remove_, &QPushButton::clicked, this, [this] {
         setConfirmingRemove(false);
@@ -337,8 +341,13 @@ void AgentSystemCard::refresh() {
 }
 
 void AgentSystemCard::setConfirmingRemove(bool confirming) {
+    const bool opens = confirming && confirmation_->isHidden();
     confirmingRemove_ = confirming;
     confirmation_->setVisible(confirming);
+    if (opens) {
+        // The keyboard follows the question, to the button that changes nothing.
+        AppKeyboard::enterQuestion(cancel_);
+    }
 }
 
 bool AgentSystemCard::cancelByKey() {

@@ -14,7 +14,9 @@
 #include "corvane/detail/PowerTexts.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/ProminentButton.h"
@@ -53,6 +55,7 @@ PowerBox::PowerBox(ServerPageState& state, QWidget* parent) : QWidget(parent), s
     cancel_ = new QPushButton(QStringLiteral("Cancel"), asking_);
     cancel_->setObjectName(QStringLiteral("powerCancel"));
     cancel_->setCursor(Qt::PointingHandCursor);
+    focusring::attach(cancel_);
     // Escape reaches Cancel through the page (cancelByKey), which weighs it against going back.
     connect(cancel_, &QPushButton::clicked, this, [this] { state_.setConfirming(std::nullopt); });
     buttons->addWidget(cancel_);
@@ -121,6 +124,7 @@ bool PowerBox::cancelByKey() {
 
 void PowerBox::refresh() {
     const std::optional<fernhold::PowerAction>& confirming = state_.confirming();
+    const bool opens = confirming.has_value() && asking_->isHidden();
     asking_->setVisible(confirming.has_value());
     if (confirming) {
         const QString title = powertexts::title(*confirming);
@@ -132,6 +136,10 @@ void PowerBox::refresh() {
             fernhold::isDestructive(*confirming));
         confirm_->setEnabled(!state_.powering());
         spinner_->setVisible(state_.powering());
+        if (opens) {
+            // The keyboard follows the question, to the button that changes nothing.
+            AppKeyboard::enterQuestion(cancel_);
+        }
     }
     const fernhold::ServerStatus status = state_.server().status;
     const bool transitional = fernhold::available(status).empty();

@@ -1,6 +1,5 @@
 #include "corvane/kit/KeyboardStop.h"
 
-#include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -45,14 +44,8 @@ public:
                 }
                 return true;
             }
-            // A button presses on Space by itself.
-            auto* button = qobject_cast<QAbstractButton*>(control_);
-            if (confirm && button != nullptr) {
-                if (!key->isAutoRepeat() && button->isEnabled()) {
-                    button->click();
-                }
-                return true;
-            }
+            // A button presses on Space by itself, and on Return and Enter as every button of the
+            // application does (AppKeyboard).
         }
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Theme.h"
 
@@ -30,6 +31,7 @@ ProminentButton::ProminentButton(const QString& title, QWidget* parent)
 void ProminentButton::setDestructive(bool destructive) {
     if (destructive_ != destructive) {
         destructive_ = destructive;
+        AppKeyboard::markDestructive(this, destructive);
         update();
     }
 }

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <utility>
 
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Motion.h"
 
@@ -92,6 +93,7 @@ OnboardingButtons OnboardingButtons::make(bool withCancel, QWidget* parent) {
         buttons.cancel->setAutoDefault(false);
         buttons.cancel->setMinimumHeight(onboardingControlHeight);
         buttons.cancel->setMinimumWidth(80);
+        focusring::attach(buttons.cancel);
         layout->addWidget(buttons.cancel);
     }
     layout->addStretch(1);

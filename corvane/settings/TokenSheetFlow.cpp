@@ -56,6 +56,11 @@ void TokenSheetFlow::present(QWidget* sheet) {
         placed.moveCenter(over.center());
         sheet->setGeometry(placed);
     }
+    // The keyboard starts in the sheet's first field (its focus proxy), so that a name typed at
+    // once goes there, as on the panel's own sheet.
+    if (sheet->focusProxy() != nullptr) {
+        sheet->setFocus(Qt::OtherFocusReason);
+    }
     sheet->show();
     sheet->raise();
     sheet->activateWindow();

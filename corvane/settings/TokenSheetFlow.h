@@ -59,7 +59,8 @@ public:
                    const std::function<void()>& cancelSheet) const;
 
     /// Shows a sheet that is a window of its own: as tall as its content needs at its width,
-    /// centred on its parent's window (where no window manager places it), raised and active.
+    /// centred on its parent's window (where no window manager places it), raised and active, with
+    /// the keyboard in its first field (its focus proxy).
     static void present(QWidget* sheet);
 
 private:

@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/AgentStore.h"
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/shell/app/AgentStoreAgentSetupModel.h"
@@ -506,6 +509,77 @@ TEST(AgentSetupViewTest, GrabsFollowTheAppearance) {
     ASSERT_EQ(grabs.size(), 6u);
     EXPECT_NE(grabs[0], grabs[3]);
     EXPECT_NE(grabs[1], grabs[2]);
+}
+
+/// While the user types the agent's address, pairing succeeds and the setup steps go: the
+/// keyboard lands on the nearest control that stays and is not the destructive "Remove agent
+/// from Corvane" link, which, reached by Tab, shows the kit's ring and no focus box of Qt's own.
+TEST(AgentSetupViewTest, ThePairingThatTakesTheFieldAwayLeavesTheKeyboardOnASafeControl) {
+    AgentSetupWorld world;
+    world.failPairing();
+    auto page = world.open();
+    page->resize(360, 900);
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(spinUntil([&] { return world.link().has_value(); }));
+    QLineEdit* port = agentSetupPart<QLineEdit>(*page, "portField");
+    ASSERT_NE(port, nullptr);
+    for (int press = 0; press < 40 && QApplication::focusWidget() != port; ++press) {
+        QTest::keyClick(
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : page.get(),
+            Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), port);
+    QTest::keyClick(port, Qt::Key_End);
+
+    // The agent answers at last.
+    world.agent->onPair([](const FakeAgentClient::PairCall&) {
+        return fernhold::AgentPairing{"f1", "0.2.0"};
+    });
+    ASSERT_TRUE(spinUntil([&] { return world.link() && world.link()->isPaired(); }));
+    ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "agentConnectedLayout"); }));
+    waitUntilSettled(*page);
+    QWidget* remove = agentSetupPart(*page, "removeAgent");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(remove->isVisible());
+    QWidget* at = QApplication::focusWidget();
+    ASSERT_NE(at, nullptr);
+    EXPECT_NE(at, remove);
+    EXPECT_NE(at, port);
+    EXPECT_TRUE(at->isVisible()) << at->objectName().toStdString();
+    EXPECT_EQ(at->window(), page.get());
+    const QImage unfocused = remove->grab().toImage();
+    keepGrab(page->grab().toImage(), QStringLiteral("agent-setup-after-pairing-keys"),
+             Appearance::light);
+    // The next key works from there: Tab moves on to another control that shows.
+    QTest::keyClick(at, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, at);
+    EXPECT_TRUE(next->isVisible());
+
+    // Reached by Tab, the link draws the kit's ring.
+    for (int press = 0; press < 40 && QApplication::focusWidget() != remove; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), remove);
+    const QImage focused = remove->grab().toImage();
+    EXPECT_NE(focused, unfocused);
+    const QColor ring = focusring::colour(remove);
+    int ringPixels = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const QColor pixel = focused.pixelColor(x, y);
+            const int fromRing = std::abs(pixel.red() - ring.red()) +
+                                 std::abs(pixel.green() - ring.green()) +
+                                 std::abs(pixel.blue() - ring.blue());
+            if (pixel != unfocused.pixelColor(x, y) && fromRing < 40) {
+                ++ringPixels;
+            }
+        }
+    }
+    EXPECT_GT(ringPixels, 0) << "the link shows no ring of the kit";
+    keepGrab(focused, QStringLiteral("agent-setup-remove-link-focused"), Appearance::light);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -238,6 +239,54 @@ TEST(AgentSystemCardPanel, MenuHelpsPairsAgainAndRemovesOnlyAfterTheQuestion) {
     EXPECT_FALSE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
     EXPECT_FALSE(world.link().has_value());
     EXPECT_FALSE(world.state().has_value());
+}
+
+/// The removal question by keys alone: Return on the menu button, Down to the removal and Return;
+/// the keyboard is on the question's Cancel, where Return, Enter and Space close it and Escape
+/// cancels it, each keeping the agent and giving the keyboard back to the menu button.
+TEST(AgentSystemCardPanel, TheRemovalQuestionTakesTheKeyboardAndItsKeysKeepTheAgent) {
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Key& key : {Key{"Return", Qt::Key_Return, Qt::NoModifier},
+                           Key{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                           Key{"Space", Qt::Key_Space, Qt::NoModifier},
+                           Key{"Escape", Qt::Key_Escape, Qt::NoModifier}}) {
+        SCOPED_TRACE(key.name);
+        AgentPanelsWorld world;
+        world.pair();
+        world.setState(agentFixture("snapshot-healthy.json"));
+        auto card = world.systemCard();
+        ASSERT_TRUE(focusActivate(*card));
+        auto* menuButton = part<QToolButton>(*card, "agentMenuButton");
+        menuButton->setFocus(Qt::TabFocusReason);
+        bool answered = false;
+        QTimer::singleShot(0, [&answered] {
+            if (spinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); })) {
+                auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                for (int down = 0; down < 8 && (open->activeAction() == nullptr ||
+                                                !open->activeAction()->text().startsWith("Remove"));
+                     ++down) {
+                    QTest::keyClick(open, Qt::Key_Down);
+                }
+                QTest::keyClick(open, Qt::Key_Return);
+            }
+            answered = true;
+        });
+        QTest::keyClick(menuButton, Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&answered] { return answered; }));
+        ASSERT_TRUE(spinUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+        ASSERT_TRUE(focusActivate(*card));
+        ASSERT_TRUE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
+        EXPECT_EQ(QApplication::focusWidget(), part<QPushButton>(*card, "agentRemoveCancel"));
+
+        QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+        EXPECT_FALSE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
+        EXPECT_TRUE(world.link().has_value());
+        EXPECT_EQ(QApplication::focusWidget(), menuButton);
+    }
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <memory>
 
 #include "core/MonitorFixture.h"
@@ -20,11 +22,13 @@
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/app/MonitorServerPageModel.h"
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/HetznerError.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FocusChain.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
 
@@ -240,6 +244,124 @@ TEST_F(PowerActionsTest, EscapeClosesTheQuestionBeforeItGoesBack) {
     EXPECT_EQ(backs, 0);
     QTest::keyClick(page.get(), Qt::Key_Escape);
     EXPECT_EQ(backs, 1);
+}
+
+/// The widget with the keyboard, by object name.
+std::string powerKeyboardAt() {
+    return focusChainName(QApplication::focusWidget()).toStdString();
+}
+
+/// A key pressed where the keyboard is, as the user does.
+void pressPowerKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+}
+
+/// By keys alone: Tab to the power button, Return, then Down until "Reboot" is the menu's
+/// active entry, and Return on it. The menu runs a loop of its own: its keys are pressed from
+/// inside it. The page's window is active again once the menu closed, as the desktop makes it
+/// (the offscreen platform does not by itself).
+void askRebootByKeys(QWidget& page) {
+    for (int tab = 0; tab < 30 && powerKeyboardAt() != "PowerMenu.powerMenuButton"; ++tab) {
+        pressTab();
+    }
+    ASSERT_EQ(powerKeyboardAt(), "PowerMenu.powerMenuButton");
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] {
+        if (spinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); })) {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (int down = 0; down < 8 && (menu->activeAction() == nullptr ||
+                                            menu->activeAction()->text() != "Reboot");
+                 ++down) {
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        answered = true;
+    });
+    pressPowerKey(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&answered] { return answered; }));
+    ASSERT_TRUE(spinUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+}
+
+TEST_F(PowerActionsTest, TheKeyboardMovesIntoTheQuestionAndEveryKeyPressesItsButtons) {
+    for (const char* button : {"powerCancel", "powerConfirm"}) {
+        for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+                 {Qt::Key_Return, Qt::NoModifier},
+                 {Qt::Key_Enter, Qt::KeypadModifier},
+                 {Qt::Key_Space, Qt::NoModifier}}) {
+            SCOPED_TRACE(std::string(button) + ", key " + QTest::toString(key));
+            TearDown();
+            SetUp();
+            open(ServerStatus::running);
+            api(project).hold(Endpoint::power);
+            askRebootByKeys(*page);
+            ASSERT_EQ(page->state().confirming(), PowerAction::reboot);
+            EXPECT_EQ(part<QLabel>(box(), "powerQuestion")->text(), "Reboot web-1?");
+            // The keyboard is in the question, on the button that changes nothing, ringed.
+            EXPECT_EQ(powerKeyboardAt(), "QPushButton.powerCancel");
+            EXPECT_TRUE(focusring::shown(QApplication::focusWidget()));
+            const bool confirms = std::string(button) == "powerConfirm";
+            if (confirms) {
+                pressTab();
+                ASSERT_EQ(powerKeyboardAt(), "ProminentButton.powerConfirm");
+            }
+            pressPowerKey(key, modifiers);
+            if (!confirms) {
+                EXPECT_FALSE(page->state().confirming());
+                EXPECT_FALSE(boxShown());
+                EXPECT_EQ(api(project).count(Endpoint::power), 0);
+                // Back where the question was asked from; the next Return opens the menu again.
+                EXPECT_EQ(powerKeyboardAt(), "PowerMenu.powerMenuButton");
+                askRebootByKeys(*page);
+                EXPECT_EQ(page->state().confirming(), PowerAction::reboot);
+                continue;
+            }
+            ASSERT_TRUE(spinUntil([&] { return api(project).waiting(Endpoint::power) == 1; }));
+            EXPECT_EQ(api(project).calls(Endpoint::power)[0].action, PowerAction::reboot);
+            // The pressed button is off while the request runs: the keyboard stays in the
+            // question, on Cancel.
+            EXPECT_EQ(powerKeyboardAt(), "QPushButton.powerCancel");
+            api(project).release(Endpoint::power);
+            ASSERT_TRUE(spinUntil([&] { return page->state().powerMessage().has_value(); }));
+            EXPECT_EQ(api(project).count(Endpoint::power), 1);
+            EXPECT_EQ(powerKeyboardAt(), "PowerMenu.powerMenuButton");
+        }
+    }
+}
+
+TEST_F(PowerActionsTest, EscapeInTheQuestionCancelsItWithoutSending) {
+    open(ServerStatus::running);
+    askRebootByKeys(*page);
+    ASSERT_EQ(powerKeyboardAt(), "QPushButton.powerCancel");
+    pressTab();
+    ASSERT_EQ(powerKeyboardAt(), "ProminentButton.powerConfirm");
+    pressPowerKey(Qt::Key_Escape);
+    EXPECT_FALSE(page->state().confirming());
+    EXPECT_FALSE(boxShown());
+    EXPECT_EQ(backs, 0);
+    EXPECT_EQ(powerKeyboardAt(), "PowerMenu.powerMenuButton");
+    // Nothing went out, not even later.
+    deliverPosted();
+    EXPECT_EQ(api(project).count(Endpoint::power), 0);
+    // The next Escape goes back.
+    pressPowerKey(Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(PowerActionsTest, GrabOfTheQuestionReachedByKeyboard) {
+    open(ServerStatus::running);
+    askRebootByKeys(*page);
+    ASSERT_EQ(powerKeyboardAt(), "QPushButton.powerCancel");
+    ASSERT_TRUE(waitUntilSettled(*page));
+    keepGrab(page->grab().toImage(), QStringLiteral("power-question-by-keys"), Appearance::light);
+    pressTab();
+    ASSERT_TRUE(waitUntilSettled(*page));
+    keepGrab(page->grab().toImage(), QStringLiteral("power-question-by-keys-confirm"),
+             Appearance::light);
 }
 
 TEST_F(PowerActionsTest, AReadOnlyProjectShowsNeitherMenuNorBox) {

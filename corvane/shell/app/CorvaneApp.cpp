@@ -24,6 +24,7 @@
 #include "corvane/core/TokenChecker.h"
 #include "corvane/detail/ContainerDetailView.h"
 #include "corvane/detail/ServerDetailView.h"
+#include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
@@ -453,6 +454,9 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
                 break;
         }
     }
+    // Return presses the focused button and the keyboard outlives the control it was on, in every
+    // window.
+    AppKeyboard::install();
     // The settings window and dialogs carry the same icon as the About page.
     QApplication::setWindowIcon(AboutPage::applicationIcon());
     // Text fields and combo boxes in the theme's sizes, as labels are, under any platform theme.

@@ -102,7 +102,8 @@ CostsHeader::CostsHeader(QWidget* parent) : QWidget(parent) {
     setBudget_->setFont(Theme::font(11));
     setBudget_->setCursor(Qt::PointingHandCursor);
     makeKeyboardStop(setBudget_, 4);
-    setBudget_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+    setBudget_->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 0; outline: none; }"));
     connect(setBudget_, &QPushButton::clicked, this, &CostsHeader::setBudgetClicked);
     legendRow->addWidget(setBudget_);
     column->addWidget(legend_);

@@ -272,7 +272,8 @@ QPushButton* plainButton(const QString& text, const QFont& font, QWidget* parent
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
     makeKeyboardStop(button, 4);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 0; outline: none; }"));
     rowpaint::setLabelColor(button, Theme::accent());
     return button;
 }

@@ -249,6 +249,8 @@ void PopoverView::modelChanged() {
 
 void PopoverView::build(const Shown& shown) {
     bool hadFocusInside = page_ && page_->isAncestorOf(QApplication::focusWidget());
+    // The Servers|Costs control keeps the keyboard when its arrows change the page under it.
+    const bool tabsHadFocus = tabs_ != nullptr && tabs_->hasFocus();
     if (page_) {
         // The old page may be the sender of the action that got us here.
         page_->hide();
@@ -300,6 +302,9 @@ void PopoverView::build(const Shown& shown) {
         // lock page's password.
         state_.searching = false;
         page_->setFocus(Qt::OtherFocusReason);
+    } else if (tabsHadFocus && tabs_ != nullptr) {
+        state_.searching = false;
+        tabs_->setFocus(Qt::OtherFocusReason);
     } else if (hadFocusInside || !QApplication::focusWidget()) {
         returnKeyboard();
     }

@@ -25,6 +25,7 @@
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/detail/ServerDetailView.h"
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/servers/ProjectSection.h"
@@ -400,6 +401,67 @@ TEST(PanelKeyboardTest, ReturnAndSpaceDoWhatAClickDoes) {
         EXPECT_FALSE(c.done(world));
         world.press(c.key);
         EXPECT_TRUE(spinUntil([&] { return c.done(world); }));
+    }
+}
+
+/// The Servers|Costs control by arrows: each arrow changes the page under it, and the keyboard
+/// stays on the control, ringed, so that the next arrow and the next Tab go on from there.
+TEST(PanelKeyboardTest, TheTabsKeepTheKeyboardWhileTheirArrowsChangeThePage) {
+    KeysApp world;
+    world.post(PanelRoute{PanelRoute::Servers{}});
+    ASSERT_TRUE(tabTo(world, PopoverView::tabsName));
+    const auto onTabs = [&](PanelTab tab) {
+        const QWidget* at = QApplication::focusWidget();
+        return world.view->state().tab == tab && at != nullptr &&
+               at->objectName() == PopoverView::tabsName && at->isVisible() && focusring::shown(at);
+    };
+    struct Step {
+        Qt::Key key;
+        PanelTab lands;
+    };
+    for (const Step& step :
+         {Step{Qt::Key_Right, PanelTab::costs}, Step{Qt::Key_Right, PanelTab::costs},
+          Step{Qt::Key_Left, PanelTab::servers}, Step{Qt::Key_Right, PanelTab::costs}}) {
+        SCOPED_TRACE(QTest::toString(step.key));
+        world.press(step.key);
+        EXPECT_TRUE(onTabs(step.lands)) << keysDescribed(QApplication::focusWidget());
+    }
+    keepGrab(world.panel().grab().toImage(), QStringLiteral("panel-tabs-by-arrows-costs"),
+             Appearance::light);
+    // The next Tab goes on below the control, not from the panel's first stop.
+    QWidget* tabs = QApplication::focusWidget();
+    world.press(Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->objectName(), "switcher") << keysDescribed(next);
+    EXPECT_GT(next->mapTo(&world.panel(), QPoint()).y(), tabs->mapTo(&world.panel(), QPoint()).y())
+        << keysDescribed(next);
+    // And back: Shift+Tab returns to the control, whose Left goes back to Servers.
+    world.press(Qt::Key_Backtab);
+    world.press(Qt::Key_Left);
+    EXPECT_TRUE(onTabs(PanelTab::servers)) << keysDescribed(QApplication::focusWidget());
+    keepGrab(world.panel().grab().toImage(), QStringLiteral("panel-tabs-by-arrows-servers"),
+             Appearance::light);
+}
+
+/// The footer's buttons take Return, keypad Enter and Space alike.
+TEST(PanelKeyboardTest, TheFootersSettingsTakesEachKey) {
+    KeysApp world;
+    int shown = 0;
+    world.app->actions().setShowSettings([&shown] { ++shown; });
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Key& key :
+         {Key{Qt::Key_Return, Qt::NoModifier}, Key{Qt::Key_Enter, Qt::KeypadModifier},
+          Key{Qt::Key_Space, Qt::NoModifier}}) {
+        SCOPED_TRACE(QTest::toString(key.key));
+        world.post(PanelRoute{PanelRoute::Servers{}});
+        ASSERT_TRUE(tabTo(world, QStringLiteral("settingsButton")));
+        const int before = shown;
+        QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+        EXPECT_TRUE(spinUntil([&] { return shown == before + 1; }));
     }
 }
 

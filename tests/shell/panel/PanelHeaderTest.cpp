@@ -1,8 +1,13 @@
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/SymbolView.h"
@@ -231,6 +236,48 @@ TEST(ProblemBanner, ShowsTheTextLiterallyAndRetries) {
     banner.show();
     QTest::mouseClick(part<QAbstractButton>(banner, "retryButton"), Qt::LeftButton);
     EXPECT_EQ(retried.count(), 1);
+}
+
+/// The banner's Retry and the footer's buttons, reached by Tab, take Return, keypad Enter and
+/// Space alike.
+TEST(ProblemBanner, RetryAndTheFooterButtonsTakeEachKey) {
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    QWidget window;
+    auto* banner = new ProblemBanner(&window);
+    banner->setText("beta: Hetzner refused the token.");
+    auto* footer = new PanelFooter(&window);
+    footer->move(0, 120);
+    window.resize(390, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy retried(banner, &ProblemBanner::retry);
+    QSignalSpy settings(footer, &PanelFooter::settingsRequested);
+    QSignalSpy quit(footer, &PanelFooter::quitRequested);
+    const std::vector<std::pair<const char*, QSignalSpy*>> buttons{
+        {"retryButton", &retried}, {"settingsButton", &settings}, {"quitButton", &quit}};
+    for (const auto& [name, pressed] : buttons) {
+        for (const Key& key : {Key{"Return", Qt::Key_Return, Qt::NoModifier},
+                               Key{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                               Key{"Space", Qt::Key_Space, Qt::NoModifier}}) {
+            SCOPED_TRACE(std::string(name) + ", " + key.name);
+            bool reached = false;
+            for (int press = 0; press < 10 && !reached; ++press) {
+                QWidget* at = QApplication::focusWidget();
+                QTest::keyClick(at != nullptr ? at : &window, Qt::Key_Tab);
+                reached = QApplication::focusWidget() != nullptr &&
+                          QApplication::focusWidget()->objectName() == name;
+            }
+            ASSERT_TRUE(reached);
+            const int before = pressed->count();
+            QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+            EXPECT_EQ(pressed->count(), before + 1);
+        }
+    }
 }
 
 TEST(PanelFooter, ApiTextAndHelpShowOnlyWithAReading) {

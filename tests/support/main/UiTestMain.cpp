@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/AppKeyboard.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -15,5 +17,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // As in the application: Return presses the focused button, and the keyboard outlives the
+    // control it was on.
+    corvane::AppKeyboard::install();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,175 @@
+// The settings window's buttons by keys alone: Return, keypad Enter and Space press the focused
+// button, and the add sheet opened from "+" starts with the keyboard in its name field.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "corvane/settings/OnboardingView.h"
+#include "corvane/settings/ReplaceTokenView.h"
+#include "corvane/shell/app/SettingsWindow.h"
+#include "settings/SettingsViewFixture.h"
+#include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FocusChain.h"
+#include "support/ui/Settle.h"
+
+namespace corvane::testing {
+namespace {
+
+struct ButtonKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+const std::vector<ButtonKey> buttonKeys{{"Return", Qt::Key_Return, Qt::NoModifier},
+                                        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                                        {"Space", Qt::Key_Space, Qt::NoModifier}};
+
+class SettingsButtonKeysTest : public SettingsViewFixture {
+protected:
+    /// The window activated, as the desktop does when it is shown (the offscreen platform does
+    /// not by itself).
+    static bool activateWindow(QWidget& window) {
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
+    }
+
+    /// A key pressed where the keyboard is.
+    static void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : QApplication::activeWindow(), key, modifiers);
+    }
+
+    /// Presses Tab until the keyboard is on the widget of that name in `window`; false when it
+    /// never got there.
+    static bool tabToNamed(const QString& name) {
+        for (int press = 0; press < 120; ++press) {
+            pressKey(Qt::Key_Tab);
+            const QWidget* at = QApplication::focusWidget();
+            if (at != nullptr && at->objectName() == name && at->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(SettingsButtonKeysTest, EachKeyPressesTheProjectPagesButtons) {
+    const QUuid shop = addProject("Shop");
+    ASSERT_TRUE(monitorWaits());
+    struct Button {
+        const char* name;
+        std::function<QWidget*(QWidget& window)> opened;
+    };
+    const std::vector<Button> buttons{
+        {"replaceButton",
+         [](QWidget& window) {
+             return shownNamed<ReplaceTokenView>(window, QStringLiteral("tokenSheet"));
+         }},
+        {"removeButton",
+         [](QWidget& window) {
+             return shownNamed<QMessageBox>(window, QStringLiteral("removeDialog"));
+         }},
+    };
+    for (const Button& button : buttons) {
+        for (const ButtonKey& key : buttonKeys) {
+            SCOPED_TRACE(std::string(button.name) + ", " + key.name);
+            SettingsWindow window([this] { return new SettingsView(inputs()); });
+            window.show();
+            ASSERT_TRUE(activateWindow(*window.window()));
+            auto* view = window.window()->findChild<SettingsView*>();
+            ASSERT_NE(view, nullptr);
+            chooseSettingsPage(*view, SettingsPage::project(shop));
+            waitUntilSettled(*view);
+            ASSERT_TRUE(tabToNamed(QString::fromLatin1(button.name)));
+            EXPECT_EQ(button.opened(*window.window()), nullptr);
+            pressKey(key.key, key.modifiers);
+            EXPECT_TRUE(spinUntil([&] { return button.opened(*window.window()) != nullptr; }));
+            // The removal only asks: the project is still there.
+            EXPECT_TRUE(projects.project(shop).has_value());
+        }
+    }
+}
+
+TEST_F(SettingsButtonKeysTest, TheAddSheetStartsInItsNameFieldAndItsCancelTakesEachKey) {
+    for (const ButtonKey& key : buttonKeys) {
+        SCOPED_TRACE(key.name);
+        SettingsWindow window([this] { return new SettingsView(inputs()); });
+        window.show();
+        ASSERT_TRUE(activateWindow(*window.window()));
+        // "+" by keys.
+        ASSERT_TRUE(tabToNamed(QStringLiteral("addButton")));
+        pressKey(key.key, key.modifiers);
+        OnboardingView* sheet = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            sheet = shownNamed<OnboardingView>(*window.window(), QStringLiteral("addSheet"));
+            return sheet != nullptr;
+        }));
+        ASSERT_TRUE(activateWindow(*sheet));
+        // The keyboard is in the name field: a name typed at once goes there.
+        EXPECT_EQ(focusChainName(QApplication::focusWidget()),
+                  QStringLiteral("QLineEdit.nameField"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Staging"));
+        EXPECT_EQ(findPart<QLineEdit>(*sheet, "nameField")->text(), "Staging");
+        if (key.key == Qt::Key_Return) {
+            waitUntilSettled(*sheet);
+            keepGrab(sheet->grab().toImage(), QStringLiteral("settings-add-sheet-by-keys"),
+                     Appearance::light);
+        }
+        // The sheet's Cancel takes the key: the sheet closes and nothing is added, where Return
+        // once went on to the sheet and submitted it.
+        QPointer<OnboardingView> open(sheet);
+        ASSERT_TRUE(tabToNamed(QStringLiteral("tokenField")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
+        ASSERT_TRUE(tabToNamed(QStringLiteral("cancelButton")));
+        const std::size_t before = projects.projects().size();
+        pressKey(key.key, key.modifiers);
+        EXPECT_TRUE(spinUntil([&] { return open == nullptr || !open->isVisible(); }));
+        deliverPosted();
+        EXPECT_EQ(projects.projects().size(), before);
+    }
+}
+
+TEST_F(SettingsButtonKeysTest, TheAddSheetsSubmitButtonTakesEachKey) {
+    for (const ButtonKey& key : buttonKeys) {
+        SCOPED_TRACE(key.name);
+        SettingsWindow window([this] { return new SettingsView(inputs()); });
+        window.show();
+        ASSERT_TRUE(activateWindow(*window.window()));
+        findPart<QAbstractButton>(*window.window(), "addButton")->click();
+        OnboardingView* sheet = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            sheet = shownNamed<OnboardingView>(*window.window(), QStringLiteral("addSheet"));
+            return sheet != nullptr;
+        }));
+        ASSERT_TRUE(activateWindow(*sheet));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Staging"));
+        ASSERT_TRUE(tabToNamed(QStringLiteral("tokenField")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
+        ASSERT_TRUE(tabToNamed(QStringLiteral("submitButton")));
+        QPointer<OnboardingView> open(sheet);
+        const QString messageBefore = findPart<QLabel>(*sheet, "messageLabel")->text();
+        pressKey(key.key, key.modifiers);
+        // The sheet checks the token, and answers with a message or is done.
+        EXPECT_TRUE(spinUntil([&] {
+            return open == nullptr || !open->isVisible() ||
+                   (!findPart<QWidget>(*open, "spinner")->isVisible() &&
+                    findPart<QLabel>(*open, "messageLabel")->text() != messageBefore);
+        }));
+        deliverPosted();
+    }
+}
+
+}  // namespace
+}  // namespace corvane::testing
