@@ -47,11 +47,11 @@ struct AgentSetupWorld : AgentStoreFakes {
     void makeStore() {
         model.reset();
         agents = makeAgentStore();
-        model = std::make_unique<AgentStoreAgentSetupModel>(*agents, clock,
-                                                            [this](const QUrl& address) {
-                                                                opened.push_back(address);
-                                                                return desktopOpens;
-                                                            });
+        model = std::make_unique<AgentStoreAgentSetupModel>(
+            *agents, clock, [this](const QUrl& address) {
+                opened.push_back(address);
+                return QtFuture::makeReadyFuture(desktopOpens);
+            });
     }
 
     std::unique_ptr<AgentSetupView> open(

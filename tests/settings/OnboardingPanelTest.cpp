@@ -52,7 +52,7 @@ protected:
                 checker, addingTo(world.store),
                 [this](const QUrl& address) {
                     opened.push_back(address);
-                    return desktopOpens;
+                    return QtFuture::makeReadyFuture(desktopOpens);
                 },
                 canCancel, std::move(done));
         };

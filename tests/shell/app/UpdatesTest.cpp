@@ -101,7 +101,7 @@ TEST(UpdatesTest, TheDownloadPageTheDesktopRefusesIsShownInTheDialog) {
     std::vector<QUrl> asked;
     const auto desktop = [&](const QUrl& address) {
         asked.push_back(address);
-        return desktopOpens;
+        return QtFuture::makeReadyFuture(desktopOpens);
     };
 
     QPointer<QDialog> dialog = Updates::resultDialog(result, desktop);
