@@ -54,6 +54,11 @@ struct AgentSetupWorld : AgentStoreFakes {
             });
     }
 
+    /// The model opens addresses through the desktop's own opener, as the application's does.
+    void openThroughTheDesktop() {
+        model = std::make_unique<AgentStoreAgentSetupModel>(*agents, clock);
+    }
+
     std::unique_ptr<AgentSetupView> open(
         std::chrono::milliseconds retry = std::chrono::milliseconds(20)) {
         AgentSetupView::Inputs inputs;

@@ -22,9 +22,10 @@ namespace corvane::testing {
 
 class StandInOpener {
 public:
-    /// How the stand-in ends: at once with success or with failure (no handler for the address),
-    /// or not until the stand-in is gone (an opener that waits for the browser it started).
-    enum class Ends { opened, refused, lingering };
+    /// How the stand-in ends: at once with success, with failure (no handler for the address)
+    /// or killed by a signal, or not until the stand-in is gone (an opener that waits for the
+    /// browser it started).
+    enum class Ends { opened, refused, crashing, lingering };
 
     explicit StandInOpener(Ends ends) : path_(qgetenv("PATH")) {
         EXPECT_TRUE(folder_.isValid());
@@ -32,6 +33,8 @@ public:
         QByteArray end = "exit 0\n";
         if (ends == Ends::refused) {
             end = "echo 'xdg-open: no method available for opening' >&2\nexit 3\n";
+        } else if (ends == Ends::crashing) {
+            end = "rm -f \"$here/run.$$\"\nkill -SEGV $$\n";
         } else if (ends == Ends::lingering) {
             end = "while [ ! -e \"$here/release\" ]; do sleep 0.05; done\nexit 4\n";
         }
