@@ -188,6 +188,10 @@ TEST(EmptyLine, TheDesktopsOpenerIsHeardUnderTheLine) {
             ASSERT_TRUE(testing::waitForRefusalIn(place));
             EXPECT_EQ(testing::refusalNoteIn(place).said, LinkOpener::refusedLinkText);
             EXPECT_EQ(testing::refusalNoteIn(place).address, address);
+            testing::inLightAndDark([&](Appearance appearance) {
+                testing::keepGrab(place.grab().toImage(),
+                                  QStringLiteral("empty-line-opener-failed"), appearance);
+            });
         } else {
             ASSERT_TRUE(watch.waitUntilOpened());
             EXPECT_FALSE(testing::refusalNoteIn(place).shown);
