@@ -37,9 +37,9 @@ public:
     virtual QFuture<void> startRotation(const QUuid& project, std::int64_t server) = 0;
     virtual QFuture<void> tryRotation(const QUuid& project, std::int64_t server) = 0;
     virtual void cancelRotation(const QUuid& project, std::int64_t server) = 0;
-    /// Asks the desktop to open the address in the user's browser; false when the desktop
-    /// refuses it.
-    virtual bool openAddress(const QUrl& address) = 0;
+    /// Asks the desktop to open the address in the user's browser; the answer is true once the
+    /// desktop took it and false when it refused it, at once or a moment later.
+    virtual QFuture<bool> openAddress(const QUrl& address) = 0;
 };
 
 }  // namespace corvane

@@ -146,8 +146,9 @@ public:
     /// The provider's web console, scheme and host without a trailing "/".
     virtual QString consoleBase() const = 0;
     /// Asks the desktop to open the address with the user's handler for it (a browser, a
-    /// terminal for ssh addresses); false when the desktop refuses it.
-    virtual bool openAddress(const QUrl& address) = 0;
+    /// terminal for ssh addresses); the answer is true once the desktop took it and false when
+    /// it refused it, at once (no opener) or a moment later (the opener failed).
+    virtual QFuture<bool> openAddress(const QUrl& address) = 0;
 
 Q_SIGNALS:
     /// Something the answers above read changed: the pollers or a poller's data, an agent's link,

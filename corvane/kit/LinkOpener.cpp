@@ -1,5 +1,6 @@
 #include "corvane/kit/LinkOpener.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -37,15 +38,16 @@ LinkOpener::LinkOpener(Open open, QWidget* parent)
     hide();
 }
 
-bool LinkOpener::openLink(const QUrl& address) {
-    return open(address, refusedLinkText, address.toString());
+void LinkOpener::openLink(const QUrl& address) {
+    open(address, refusedLinkText, address.toString());
 }
 
-bool LinkOpener::openCommand(const QUrl& address, const QString& command) {
-    return open(address, refusedCommandText, command);
+void LinkOpener::openCommand(const QUrl& address, const QString& command) {
+    open(address, refusedCommandText, command);
 }
 
 void LinkOpener::clear() {
+    ++opening_;
     hide();
 }
 
@@ -54,16 +56,46 @@ void LinkOpener::setAlignment(Qt::Alignment alignment) {
     address_->setAlignment(alignment);
 }
 
-bool LinkOpener::open(const QUrl& address, const QString& said, const QString& shown) {
-    const bool opened = open_ && open_(address);
+namespace {
+
+/// What a finished answer of the desktop says; a cancelled one is a refusal.
+bool desktopTook(const QFuture<bool>& answered) {
+    return !answered.isCanceled() && answered.resultCount() > 0 && answered.result();
+}
+
+}  // namespace
+
+void LinkOpener::open(const QUrl& address, const QString& said, const QString& shown) {
+    const std::uint64_t opening = ++opening_;
+    const QFuture<bool> answered = open_ ? open_(address) : QFuture<bool>();
+    // A desktop that answers at once is heard at once.
+    if (answered.isFinished()) {
+        answer(opening, desktopTook(answered), said, shown);
+        return;
+    }
+    // A late answer is heard on the main thread while the piece lives: the watcher goes with it.
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, opening, said, shown] {
+        watcher->deleteLater();
+        answer(opening, desktopTook(watcher->future()), said, shown);
+    });
+    watcher->setFuture(answered);
+}
+
+void LinkOpener::answer(std::uint64_t opening, bool opened, const QString& said,
+                        const QString& shown) {
+    // An answer to an earlier opening, or one from before a clear, is no longer news.
+    if (opening != opening_) {
+        return;
+    }
     if (opened) {
         hide();
-        return true;
+        Q_EMIT this->opened();
+        return;
     }
     message_->setText(said);
     address_->setText(shown);
     show();
-    return false;
 }
 
 }  // namespace corvane

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 #include "corvane/kit/Theme.h"
@@ -16,16 +18,19 @@ namespace corvane {
 /// place when the desktop refuses one (no browser, no handler for ssh addresses): a short line in
 /// red and, under it, the address or the command as selectable text to copy. The piece is that
 /// note, hidden until a refusal and again once an address opens; the place puts it under what
-/// the user clicks. Main thread only.
+/// the user clicks. The desktop may answer late (its opener runs a while before it fails): the
+/// note then shows when the answer comes, and only the answer to the latest opening counts.
+/// Main thread only.
 ///
 /// Its parts are named "linkFailure" (the piece), "linkFailureText" and "linkAddress".
 class LinkOpener final : public QWidget {
     Q_OBJECT
 
 public:
-    /// Asks the desktop to open an address with the user's handler for it; false when the
-    /// desktop refuses it. A page reaches it through its model.
-    using Open = std::function<bool(const QUrl& address)>;
+    /// Asks the desktop to open an address with the user's handler for it; the answer is true
+    /// once the desktop took it, false (or cancelled) when it refused it, now or later. A page
+    /// reaches it through its model.
+    using Open = std::function<QFuture<bool>(const QUrl& address)>;
 
     /// Said when the desktop refused a link, above its address.
     static inline const QString refusedLinkText =
@@ -37,20 +42,26 @@ public:
     /// The note's red reads at 4.5:1 on whatever it is drawn on.
     explicit LinkOpener(Open open, QWidget* parent = nullptr);
 
-    /// Opens a link; a refusal shows `refusedLinkText` over its address. True when it opened.
-    bool openLink(const QUrl& address);
+    /// Opens a link; a refusal shows `refusedLinkText` over its address.
+    void openLink(const QUrl& address);
     /// Opens an address that starts `command` (an ssh address); a refusal shows
-    /// `refusedCommandText` over the command. True when it opened.
-    bool openCommand(const QUrl& address, const QString& command);
-    /// Hides an earlier refusal.
+    /// `refusedCommandText` over the command.
+    void openCommand(const QUrl& address, const QString& command);
+    /// Hides an earlier refusal; an answer still to come for an earlier opening is dropped.
     void clear();
     /// How both lines sit in the note's width; left by default.
     void setAlignment(Qt::Alignment alignment);
 
+Q_SIGNALS:
+    /// The desktop took the latest address.
+    void opened();
+
 private:
-    bool open(const QUrl& address, const QString& said, const QString& shown);
+    void open(const QUrl& address, const QString& said, const QString& shown);
+    void answer(std::uint64_t opening, bool opened, const QString& said, const QString& shown);
 
     Open open_;
+    std::uint64_t opening_ = 0;
     QLabel* message_;
     QLabel* address_;
 };

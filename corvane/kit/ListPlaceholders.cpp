@@ -1,19 +1,21 @@
 #include "corvane/kit/ListPlaceholders.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <array>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/kit/DesktopOpen.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
@@ -27,22 +29,27 @@ QUrl consoleProjectsAddress() {
 // ---- EmptyLine ----
 
 EmptyLine::EmptyLine(const QString& text, std::optional<Link> link, QWidget* parent)
-    : QWidget(parent), text_(new QLabel(this)), link_label_(new QLabel(this)) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
+    : QWidget(parent),
+      text_(new QLabel(this)),
+      link_label_(new QLabel(this)),
+      opener_(new LinkOpener([](const QUrl& address) { return openOnDesktop(address); }, this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    column->addLayout(row);
+    // A refused link says so under the line, with its address to copy.
+    column->addWidget(opener_);
     text_->setObjectName(QStringLiteral("emptyText"));
     link_label_->setObjectName(QStringLiteral("emptyLink"));
     text_->setTextFormat(Qt::PlainText);
     link_label_->setTextFormat(Qt::RichText);
-    link_label_->setOpenExternalLinks(true);
     // The keyboard takes the link as a whole, with the kit's ring, and opens it as a click does.
     link_label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    makeKeyboardStop(link_label_, 4, [this] {
-        if (link_) {
-            QDesktopServices::openUrl(link_->second);
-        }
-    });
+    connect(link_label_, &QLabel::linkActivated, this, [this] { openLink(); });
+    makeKeyboardStop(link_label_, 4, [this] { openLink(); });
     const QFont& font = rowpaint::rowFont(12);
     text_->setFont(font);
     link_label_->setFont(font);
@@ -57,7 +64,17 @@ QString EmptyLine::text() const {
     return text_->text();
 }
 
+void EmptyLine::openLink() {
+    if (link_) {
+        opener_->openLink(link_->second);
+    }
+}
+
 void EmptyLine::setContent(const QString& text, std::optional<Link> link) {
+    if (link != link_) {
+        // A refusal belongs to the link it was about.
+        opener_->clear();
+    }
     text_->setText(text);
     link_ = std::move(link);
     if (link_) {

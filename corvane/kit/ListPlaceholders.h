@@ -12,11 +12,14 @@ class QVariantAnimation;
 
 namespace corvane {
 
+class LinkOpener;
+
 /// The provider console's page that lists the user's projects.
 QUrl consoleProjectsAddress();
 
 /// A one-line grey message where a section or page has nothing to list, with an optional link
-/// after it that opens in the default browser.
+/// after it that opens in the default browser; when the desktop refuses the link, the line says
+/// so under it with the address to copy (a `LinkOpener`).
 class EmptyLine : public QWidget {
     Q_OBJECT
 
@@ -30,16 +33,19 @@ public:
     const std::optional<Link>& link() const { return link_; }
     void setContent(const QString& text, std::optional<Link> link);
 
-    // The parts: the text "emptyText" and the link "emptyLink", hidden without a link.
+    // The parts: the text "emptyText" and the link "emptyLink", hidden without a link, and under
+    // them the note of a refused link, "linkFailure".
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void applyColors();
+    void openLink();
 
     QLabel* text_;
     QLabel* link_label_;
+    LinkOpener* opener_;
     std::optional<Link> link_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -34,9 +35,10 @@ public:
     virtual void checkForUpdates() = 0;
     /// Reads the checker's switch and last check again.
     virtual void refresh() = 0;
-    /// Asks the desktop to open the address in the user's browser; false when the desktop
-    /// refuses it (no browser or handler for it).
-    virtual bool openAddress(const QUrl& address) = 0;
+    /// Asks the desktop to open the address in the user's browser; the answer is true once the
+    /// desktop took it and false when it refused it (no browser or handler for it), at once or a
+    /// moment later.
+    virtual QFuture<bool> openAddress(const QUrl& address) = 0;
 
 Q_SIGNALS:
     /// One of the values changed.

@@ -126,8 +126,8 @@ AboutPage::AboutPage(AboutModel& model, std::vector<AboutPageLink> links, QWidge
     column->addLayout(buttons);
 
     // What to do when the desktop would not open a link: copy its address.
-    linkOpener_ =
-        new LinkOpener([this](const QUrl& url) { return model_ && model_->openAddress(url); });
+    linkOpener_ = new LinkOpener(
+        [this](const QUrl& url) { return model_ ? model_->openAddress(url) : QFuture<bool>(); });
     linkOpener_->setAlignment(Qt::AlignHCenter);
     column->addWidget(linkOpener_);
     identity_->addRow(identity);

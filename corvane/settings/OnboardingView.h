@@ -41,14 +41,15 @@ public:
     using Add = std::function<QFuture<Outcome<QUuid>>(
         const std::string& name, const std::string& token, fernhold::TokenAccess access)>;
 
-    /// Asks the desktop to open a link's address; false when it refuses it.
-    using OpenAddress = std::function<bool(const QUrl& address)>;
+    /// Asks the desktop to open a link's address; the answer is true once the desktop took it and
+    /// false when it refused it, at once or a moment later.
+    using OpenAddress = std::function<QFuture<bool>(const QUrl& address)>;
 
     /// `check` tests the token; `add` adds the project once its token passed the test; `open`
     /// opens the two links, and when the desktop refuses one the sheet says so under them with
-    /// its address to copy. `canCancel` shows the Cancel button (and lets Escape cancel). `done`
-    /// is called with false when the user cancels and with true after a project was added, once
-    /// either way.
+    /// its address to copy, also when the refusal comes late. `canCancel` shows the Cancel button
+    /// (and lets Escape cancel). `done` is called with false when the user cancels and with true
+    /// after a project was added, once either way.
     OnboardingView(CheckToken check, Add add, OpenAddress open, bool canCancel,
                    std::function<void(bool added)> done, QWidget* parent = nullptr);
     ~OnboardingView() override;

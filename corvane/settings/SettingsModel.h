@@ -52,9 +52,9 @@ public:
     virtual QFuture<Outcome<Done>> remove(const QUuid& id) = 0;
     /// Changes the stored record of one project.
     virtual void update(const QUuid& id, const std::function<void(Project&)>& change) = 0;
-    /// Asks the desktop to open the address in the user's browser; false when the desktop
-    /// refuses it.
-    virtual bool openAddress(const QUrl& address) = 0;
+    /// Asks the desktop to open the address in the user's browser; the answer is true once the
+    /// desktop took it and false when it refused it, at once or a moment later.
+    virtual QFuture<bool> openAddress(const QUrl& address) = 0;
 
 Q_SIGNALS:
     /// The projects, the one the panel shows or the servers of some project may have changed.

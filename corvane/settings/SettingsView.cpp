@@ -317,8 +317,10 @@ void SettingsView::addProject() {
         [model](const std::string& name, const std::string& token, fernhold::TokenAccess access) {
             return model ? model->add(name, token, access) : QFuture<Outcome<QUuid>>();
         },
-        [model](const QUrl& address) { return model && model->openAddress(address); }, true,
-        [this](bool added) { finishAdding(added); }, window());
+        [model](const QUrl& address) {
+            return model ? model->openAddress(address) : QFuture<bool>();
+        },
+        true, [this](bool added) { finishAdding(added); }, window());
     sheet_->setObjectName(QStringLiteral("addSheet"));
     sheet_->setWindowFlags(Qt::Sheet | Qt::Dialog);
     sheet_->setWindowModality(Qt::WindowModal);

@@ -47,11 +47,16 @@ struct AgentSetupWorld : AgentStoreFakes {
     void makeStore() {
         model.reset();
         agents = makeAgentStore();
-        model = std::make_unique<AgentStoreAgentSetupModel>(*agents, clock,
-                                                            [this](const QUrl& address) {
-                                                                opened.push_back(address);
-                                                                return desktopOpens;
-                                                            });
+        model = std::make_unique<AgentStoreAgentSetupModel>(
+            *agents, clock, [this](const QUrl& address) {
+                opened.push_back(address);
+                return QtFuture::makeReadyFuture(desktopOpens);
+            });
+    }
+
+    /// The model opens addresses through the desktop's own opener, as the application's does.
+    void openThroughTheDesktop() {
+        model = std::make_unique<AgentStoreAgentSetupModel>(*agents, clock);
     }
 
     std::unique_ptr<AgentSetupView> open(

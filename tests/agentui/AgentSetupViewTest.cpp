@@ -32,6 +32,7 @@
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Settle.h"
+#include "support/ui/StandInOpener.h"
 #include "support/ui/TextInk.h"
 #include "support/ui/Typing.h"
 
@@ -374,6 +375,34 @@ TEST(AgentSetupViewTest, MaskedKeysLeaveEveryCommandOnThePageWithoutItsKey) {
         ASSERT_TRUE(fitToWidth(*page, 360));
         keepGrab(page->grab().toImage(),
                  QStringLiteral("agent-masked-") + QString::fromLatin1(c.code), Appearance::light);
+    }
+}
+
+/// The desktop's own opener answers a moment after the click: when it fails, the note with the
+/// address comes under the button; when it opens the page, the note goes.
+TEST(AgentSetupViewTest, TheDesktopsOpenerIsHeardWhenItEnds) {
+    AgentSetupWorld world;
+    world.failPairing();
+    world.project.consoleID = "1234567";
+    world.openThroughTheDesktop();
+    auto page = world.open(std::chrono::seconds(10));
+    ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "consoleButton"); }));
+    const QString firewalls = AgentSetupText::firewallsURL(world.project).toString();
+    for (StandInOpener::Ends ends : {StandInOpener::Ends::refused, StandInOpener::Ends::opened}) {
+        const bool refused = ends == StandInOpener::Ends::refused;
+        SCOPED_TRACE(refused ? "the opener fails" : "the opener opens it");
+        StandInOpener desktop(ends);
+        OpenedWatch watch(*page);
+        QTest::mouseClick(agentSetupPart<QPushButton>(*page, "consoleButton"), Qt::LeftButton);
+        EXPECT_EQ(desktop.waitUntilGiven(), QStringList{firewalls});
+        if (refused) {
+            ASSERT_TRUE(waitForRefusalIn(*page));
+            EXPECT_EQ(refusalNoteIn(*page).said, LinkOpener::refusedLinkText);
+            EXPECT_EQ(refusalNoteIn(*page).address, firewalls);
+        } else {
+            ASSERT_TRUE(watch.waitUntilOpened());
+            EXPECT_FALSE(refusalNoteIn(*page).shown);
+        }
     }
 }
 

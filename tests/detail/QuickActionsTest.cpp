@@ -28,6 +28,7 @@
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 #include "support/ui/Settle.h"
+#include "support/ui/StandInOpener.h"
 
 namespace corvane::testing {
 namespace {
@@ -201,6 +202,62 @@ TEST_F(QuickActionsTest, WhatTheDesktopRefusesIsShownUnderTheRowToCopy) {
             ASSERT_FALSE(image.isNull());
             keepGrab(image, QString::fromLatin1(grab), appearance);
         });
+    }
+}
+
+/// The desktop's own opener answers a moment after the click: when it fails (no terminal for
+/// ssh addresses, no browser), the note comes under the tiles with the command or the address;
+/// when it opens the address, nothing shows and an earlier note goes. The page stays.
+TEST_F(QuickActionsTest, TheDesktopsOpenerIsHeardWhenItEnds) {
+    world.project.sshUser = "deploy";
+    world.project.consoleID = "1234567";
+    addresses("203.0.113.7", std::nullopt);
+    world.poll();
+    world.model.throughDesktop = true;
+    open();
+    const QString console =
+        QStringLiteral("https://console.example/projects/1234567/servers/42/overview");
+    struct Step {
+        const char* what;
+        QuickActions::Tile tile;
+        StandInOpener::Ends ends;
+        QString given;  // what the opener is given
+        QString said;   // the note's line; empty: no note
+        QString shown;  // what the note offers to copy
+    };
+    const Step steps[] = {
+        {"no terminal", QuickActions::Tile::ssh, StandInOpener::Ends::refused,
+         "ssh://deploy@203.0.113.7", LinkOpener::refusedCommandText, "ssh deploy@203.0.113.7"},
+        {"the terminal opens", QuickActions::Tile::ssh, StandInOpener::Ends::opened,
+         "ssh://deploy@203.0.113.7", "", ""},
+        {"no browser", QuickActions::Tile::console, StandInOpener::Ends::refused, console,
+         LinkOpener::refusedLinkText, console},
+        {"the browser stays open", QuickActions::Tile::console, StandInOpener::Ends::lingering,
+         console, "", ""},
+        {"no terminal again", QuickActions::Tile::ssh, StandInOpener::Ends::refused,
+         "ssh://deploy@203.0.113.7", LinkOpener::refusedCommandText, "ssh deploy@203.0.113.7"},
+        {"the browser opens", QuickActions::Tile::console, StandInOpener::Ends::opened, console, "",
+         ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        StandInOpener desktop(step.ends);
+        OpenedWatch watch(row());
+        QTest::mouseClick(&tile(step.tile), Qt::LeftButton);
+        EXPECT_EQ(desktop.waitUntilGiven(), QStringList{step.given});
+        if (!step.said.isEmpty()) {
+            ASSERT_TRUE(spinUntil([&] { return refusalNoteIn(row()).said == step.said; }));
+            EXPECT_EQ(refusalNoteIn(row()).address, step.shown);
+            inLightAndDark([&](Appearance appearance) {
+                ASSERT_TRUE(waitUntilSettled(*view));
+                keepGrab(view->grab(QRect(0, 0, view->width(), 220)).toImage(),
+                         QStringLiteral("quick-actions-opener-failed"), appearance);
+            });
+        } else {
+            ASSERT_TRUE(watch.waitUntilOpened());
+            EXPECT_FALSE(refusalNoteIn(row()).shown);
+        }
+        EXPECT_TRUE(view->isVisible());
     }
 }
 

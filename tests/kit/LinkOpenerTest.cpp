@@ -4,18 +4,21 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPromise>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
+#include "support/Waiting.h"
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
@@ -37,9 +40,16 @@ struct LinkOpenerPlace {
         opener = new LinkOpener(
             [this](const QUrl& address) {
                 asked.push_back(address);
-                return desktopOpens;
+                if (answersLater) {
+                    auto answer = std::make_shared<QPromise<bool>>();
+                    answer->start();
+                    pending.push_back(answer);
+                    return answer->future();
+                }
+                return QtFuture::makeReadyFuture(desktopOpens);
             },
             &column);
+        QObject::connect(opener, &LinkOpener::opened, opener, [this] { ++opened; });
         layout->addWidget(opener);
         layout->addStretch(1);
         column.resize(width, 200);
@@ -52,8 +62,18 @@ struct LinkOpenerPlace {
     QWidget column;
     LinkOpener* opener = nullptr;
     bool desktopOpens = true;
+    /// The desktop answers when the test says so, through the promises in `pending`.
+    bool answersLater = false;
+    std::vector<std::shared_ptr<QPromise<bool>>> pending;
     std::vector<QUrl> asked;
+    /// How often the piece said the desktop took an address.
+    int opened = 0;
 };
+
+void answerOpening(QPromise<bool>& promise, bool took) {
+    promise.addResult(took);
+    promise.finish();
+}
 
 const QUrl consolePage(
     QStringLiteral("https://console.hetzner.com/projects/1234567/servers/87654321/overview"));
@@ -92,11 +112,14 @@ TEST(LinkOpenerTest, SaysWhatTheDesktopRefusedUntilSomethingOpens) {
         SCOPED_TRACE(step.what);
         place.desktopOpens = step.desktopOpens;
         place.asked.clear();
-        const bool opened =
-            step.command
-                ? place.opener->openCommand(step.address, QStringLiteral("ssh deploy@203.0.113.7"))
-                : place.opener->openLink(step.address);
-        EXPECT_EQ(opened, step.desktopOpens);
+        const int openedBefore = place.opened;
+        if (step.command) {
+            place.opener->openCommand(step.address, QStringLiteral("ssh deploy@203.0.113.7"));
+        } else {
+            place.opener->openLink(step.address);
+        }
+        // The desktop answered at once, and so does the piece.
+        EXPECT_EQ(place.opened - openedBefore, step.desktopOpens ? 1 : 0);
         EXPECT_EQ(place.asked, std::vector<QUrl>{step.address});
         EXPECT_EQ(place.note()->isVisible(), step.said.has_value());
         if (step.said) {
@@ -110,6 +133,80 @@ TEST(LinkOpenerTest, SaysWhatTheDesktopRefusedUntilSomethingOpens) {
     ASSERT_TRUE(place.note()->isVisible());
     place.opener->clear();
     EXPECT_FALSE(place.note()->isVisible());
+}
+
+/// A desktop that answers late is heard when it answers: a refusal shows the note then, a
+/// success takes an earlier note away. Only the answer to the latest opening counts; a clear or
+/// the piece's end drops the answers still to come, and an answer cancelled is a refusal.
+TEST(LinkOpenerTest, HearsALateAnswerOnlyForTheLatestOpening) {
+    LinkOpenerPlace place;
+    place.answersLater = true;
+    const QWidget* note = place.note();
+
+    place.opener->openLink(consolePage);
+    EXPECT_FALSE(note->isVisible()) << "a note before the desktop answered";
+    answerOpening(*place.pending.back(), false);
+    ASSERT_TRUE(spinUntil([&] { return note->isVisible(); }));
+    EXPECT_EQ(place.said()->text(), LinkOpener::refusedLinkText);
+    EXPECT_EQ(place.shown()->text(), consolePage.toString());
+
+    // While the desktop thinks, the earlier refusal stays; its success takes it away.
+    place.opener->openCommand(sshAddress, QStringLiteral("ssh deploy@203.0.113.7"));
+    EXPECT_TRUE(note->isVisible());
+    answerOpening(*place.pending.back(), true);
+    ASSERT_TRUE(spinUntil([&] { return place.opened == 1; }));
+    EXPECT_FALSE(note->isVisible());
+
+    struct Race {
+        const char* what;
+        bool firstTook;
+        bool secondTook;
+        bool noteShown;
+    };
+    for (const Race& race :
+         {Race{"the first refused late, the second opened", false, true, false},
+          Race{"the first opened late, the second refused", true, false, true}}) {
+        SCOPED_TRACE(race.what);
+        place.opener->clear();
+        place.pending.clear();
+        const int openedBefore = place.opened;
+        place.opener->openLink(consolePage);
+        place.opener->openCommand(sshAddress, QStringLiteral("ssh deploy@203.0.113.7"));
+        ASSERT_EQ(place.pending.size(), 2u);
+        answerOpening(*place.pending[1], race.secondTook);
+        answerOpening(*place.pending[0], race.firstTook);
+        ASSERT_TRUE(spinUntil([&] {
+            return note->isVisible() == race.noteShown &&
+                   place.opened - openedBefore == (race.secondTook ? 1 : 0);
+        }));
+        // The first answer came last and changed nothing.
+        EXPECT_TRUE(deliverPosted());
+        EXPECT_EQ(note->isVisible(), race.noteShown);
+        EXPECT_EQ(place.opened - openedBefore, race.secondTook ? 1 : 0);
+        if (race.noteShown) {
+            EXPECT_EQ(place.said()->text(), LinkOpener::refusedCommandText);
+        }
+    }
+
+    // A clear drops the answer still to come.
+    place.opener->clear();
+    place.pending.clear();
+    place.opener->openLink(consolePage);
+    place.opener->clear();
+    answerOpening(*place.pending.back(), false);
+    EXPECT_TRUE(deliverPosted());
+    EXPECT_FALSE(note->isVisible());
+
+    // An answer cancelled before it came is a refusal, and so is one cancelled at once.
+    place.opener->openLink(consolePage);
+    place.pending.back()->future().cancel();
+    place.pending.back()->finish();
+    ASSERT_TRUE(spinUntil([&] { return note->isVisible(); }));
+    place.opener->clear();
+    place.answersLater = false;
+    LinkOpener cancelled([](const QUrl&) { return QFuture<bool>(); });
+    cancelled.openLink(consolePage);
+    EXPECT_FALSE(cancelled.isHidden());
 }
 
 /// The address is text to copy: selectable by mouse and keyboard, plain (an address that looks

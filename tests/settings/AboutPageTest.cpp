@@ -1,7 +1,6 @@
 #include "corvane/settings/AboutPage.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -22,21 +21,11 @@
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
+#include "support/ui/StandInOpener.h"
 #include "support/ui/TextInk.h"
 
 namespace corvane::testing {
 namespace {
-
-/// Records the addresses that links hand to the desktop instead of opening them.
-class AboutUrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    std::vector<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.push_back(url); }
-};
 
 /// The application's update model, counting the page's refreshes; with `desktopOpens` set, a
 /// desktop that answers so instead of the real one.
@@ -59,12 +48,12 @@ public:
         ++refreshes;
         inner_.refresh();
     }
-    bool openAddress(const QUrl& address) override {
+    QFuture<bool> openAddress(const QUrl& address) override {
         if (!desktopOpens) {
             return inner_.openAddress(address);
         }
         asked.push_back(address);
-        return *desktopOpens;
+        return QtFuture::makeReadyFuture(*desktopOpens);
     }
 
     int refreshes = 0;
@@ -229,10 +218,6 @@ TEST_F(AboutPageTest, AHiddenPageReadsNothingOfACheckAndShowsItWhenShown) {
 
 TEST_F(AboutPageTest, LinksOpenOnlyValidHttpsAddresses) {
     withoutChecker();
-    AboutUrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     AboutPage& about = page({{"Website", "globe", "https://example.org/corvane"},
                              {"Chat", "heart", ""},
                              {"Social", "star", "file:///etc/passwd"},
@@ -241,14 +226,54 @@ TEST_F(AboutPageTest, LinksOpenOnlyValidHttpsAddresses) {
     const QList<QPushButton*> buttons = about.findChildren<QPushButton*>("aboutLink");
     ASSERT_EQ(buttons.size(), 5);
     EXPECT_EQ(buttons[0]->text(), QStringLiteral("Website"));
+    model->desktopOpens = true;
     for (QPushButton* button : buttons) {
         button->click();
     }
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    EXPECT_EQ(catcher.opened,
-              std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/corvane"))});
+    EXPECT_EQ(model->asked, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/corvane"))});
+}
+
+/// The desktop's own opener answers a moment later: when it fails, the page says so with the
+/// address to copy; when it opens the link, nothing shows and an earlier refusal goes.
+TEST_F(AboutPageTest, TheDesktopsOpenerIsHeardWhenItEnds) {
+    withoutChecker();
+    AboutPage& about = page({{"Website", "globe", "https://example.org/corvane?from=about&x=1"},
+                             {"Chat", "heart", "https://chat.example.org/room"}});
+    about.resize(620, 640);
+    about.show();
+    const QList<QPushButton*> links = about.findChildren<QPushButton*>("aboutLink");
+    ASSERT_EQ(links.size(), 2);
+    struct Step {
+        const char* what;
+        StandInOpener::Ends ends;
+        int button;
+        QString address;
+    };
+    const Step steps[] = {
+        {"fails", StandInOpener::Ends::refused, 0,
+         QStringLiteral("https://example.org/corvane?from=about&x=1")},
+        {"another fails", StandInOpener::Ends::refused, 1,
+         QStringLiteral("https://chat.example.org/room")},
+        {"opens", StandInOpener::Ends::opened, 0,
+         QStringLiteral("https://example.org/corvane?from=about&x=1")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        StandInOpener desktop(step.ends);
+        OpenedWatch watch(about);
+        links[step.button]->click();
+        EXPECT_EQ(desktop.waitUntilGiven(), QStringList{step.address});
+        if (step.ends == StandInOpener::Ends::refused) {
+            ASSERT_TRUE(spinUntil([&] { return refusalNoteIn(about).address == step.address; }));
+            EXPECT_EQ(refusalNoteIn(about).said, LinkOpener::refusedLinkText);
+            keepGrab(about.grab().toImage(), QStringLiteral("about-page-opener-failed"),
+                     Theme::appearance());
+        } else {
+            ASSERT_TRUE(watch.waitUntilOpened());
+            EXPECT_FALSE(refusalNoteIn(about).shown);
+        }
+        EXPECT_TRUE(about.isVisible());
+    }
 }
 
 /// A desktop without a browser refuses the link: the page says so and shows the address to copy,
@@ -378,5 +403,3 @@ TEST_F(AboutPageTest, LooksRightInBothAppearances) {
 
 }  // namespace
 }  // namespace corvane::testing
-
-#include "AboutPageTest.moc"

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/kit/DesktopOpen.h"
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/settings/OnboardingView.h"
@@ -34,6 +36,7 @@
 #include "support/ui/PanelStandIns.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
+#include "support/ui/StandInOpener.h"
 #include "support/ui/StoreSettingsModel.h"
 
 namespace corvane::testing {
@@ -50,7 +53,8 @@ protected:
                 checker, addingTo(world.store),
                 [this](const QUrl& address) {
                     opened.push_back(address);
-                    return desktopOpens;
+                    return throughDesktop ? openOnDesktop(address)
+                                          : QtFuture::makeReadyFuture(desktopOpens);
                 },
                 canCancel, std::move(done));
         };
@@ -81,6 +85,8 @@ protected:
     PopoverView* view = nullptr;
     /// Whether the desktop takes the links the page opens, and the ones it was asked to open.
     bool desktopOpens = true;
+    /// The addresses go to the desktop's own opener instead.
+    bool throughDesktop = false;
     std::vector<QUrl> opened;
 };
 
@@ -118,6 +124,44 @@ TEST_F(OnboardingPanelTest, ARefusedLinkLeavesThePanelOnThePageWithTheAddress) {
             EXPECT_EQ(findPart<QLabel>(*sheet(), "linkAddress")->text(),
                       consoleProjectsAddress().toString());
         }
+    }
+}
+
+/// Through the desktop's own opener: a failure a moment after the click is said under the
+/// links with the address, and the panel stays on the page; a success says nothing.
+TEST_F(OnboardingPanelTest, TheDesktopsOpenerIsHeardWhenItEnds) {
+    throughDesktop = true;
+    open();
+    ASSERT_EQ(view->page(), PanelPage::onboarding);
+    const QString docs = QString::fromUtf8(config::tokenDocsUrl);
+    struct Step {
+        const char* what;
+        const char* link;
+        StandInOpener::Ends ends;
+        QString address;
+    };
+    const Step steps[] = {
+        {"the guide fails", "docsLink", StandInOpener::Ends::refused, docs},
+        {"the console opens", "consoleLink", StandInOpener::Ends::opened,
+         consoleProjectsAddress().toString()},
+        {"the console fails", "consoleLink", StandInOpener::Ends::refused,
+         consoleProjectsAddress().toString()},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        StandInOpener desktop(step.ends);
+        OpenedWatch watch(*sheet());
+        findPart<QAbstractButton>(*sheet(), step.link)->click();
+        EXPECT_EQ(desktop.waitUntilGiven(), QStringList{step.address});
+        if (step.ends == StandInOpener::Ends::refused) {
+            ASSERT_TRUE(spinUntil([&] { return refusalNoteIn(*sheet()).address == step.address; }));
+            EXPECT_EQ(refusalNoteIn(*sheet()).said, LinkOpener::refusedLinkText);
+        } else {
+            ASSERT_TRUE(watch.waitUntilOpened());
+            EXPECT_FALSE(refusalNoteIn(*sheet()).shown);
+        }
+        EXPECT_EQ(view->page(), PanelPage::onboarding);
+        EXPECT_TRUE(window.isVisible());
     }
 }
 

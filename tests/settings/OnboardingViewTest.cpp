@@ -82,7 +82,7 @@ protected:
     OnboardingView::OpenAddress openingOnDesktop() {
         return [this](const QUrl& address) {
             opened.push_back(address);
-            return desktopOpens;
+            return QtFuture::makeReadyFuture(desktopOpens);
         };
     }
     bool desktopOpens = true;

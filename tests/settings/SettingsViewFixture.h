@@ -3,6 +3,7 @@
 // The settings window over a real monitor and stores, each project polled through a fake provider
 // of its own: the fixture of the settings window's tests.
 
+#include "corvane/kit/DesktopOpen.h"
 #include "corvane/settings/SettingsSidebar.h"
 #include "corvane/settings/SettingsView.h"
 
@@ -100,13 +101,15 @@ public:
         inner_.update(id, change);
     }
 
-    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them;
-    /// each address asked for is kept in `opened`.
-    bool openAddress(const QUrl& address) override {
+    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them,
+    /// at once; with `throughDesktop`, the desktop's own opener answers. Each address asked for
+    /// is kept in `opened`.
+    QFuture<bool> openAddress(const QUrl& address) override {
         opened.push_back(address);
-        return desktopOpens;
+        return throughDesktop ? openOnDesktop(address) : QtFuture::makeReadyFuture(desktopOpens);
     }
     bool desktopOpens = true;
+    bool throughDesktop = false;
     std::vector<QUrl> opened;
     /// How often the window asked for the project list.
     mutable int projectReads = 0;

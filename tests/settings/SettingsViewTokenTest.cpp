@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "corvane/CorvaneConfig.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
@@ -25,6 +27,7 @@
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
+#include "support/ui/StandInOpener.h"
 
 #include "settings/SettingsViewFixture.h"
 
@@ -87,6 +90,44 @@ TEST_F(SettingsViewTokenTest, TheAddSheetsLinksOpenThroughTheModel) {
         EXPECT_EQ(settingsModel.opened, std::vector<QUrl>{consoleProjectsAddress()});
         EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), sheet);
         EXPECT_EQ(findPart<QWidget>(*sheet, "linkFailure")->isVisible(), !accepts);
+    }
+}
+
+/// Through the desktop's own opener, both links of the add sheet: a failure a moment later is
+/// said in the sheet, with the address; a success says nothing. The sheet stays.
+TEST_F(SettingsViewTokenTest, TheAddSheetHearsTheDesktopsOpenerWhenItEnds) {
+    settingsModel.throughDesktop = true;
+    auto view = makeView();
+    findPart<QToolButton>(*view, "addButton")->click();
+    OnboardingView* sheet = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
+    ASSERT_NE(sheet, nullptr);
+    const QString docs = QString::fromUtf8(config::tokenDocsUrl);
+    struct Step {
+        const char* what;
+        const char* link;
+        StandInOpener::Ends ends;
+        QString address;
+    };
+    const Step steps[] = {
+        {"the console fails", "consoleLink", StandInOpener::Ends::refused,
+         consoleProjectsAddress().toString()},
+        {"the guide opens", "docsLink", StandInOpener::Ends::opened, docs},
+        {"the guide fails", "docsLink", StandInOpener::Ends::refused, docs},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        StandInOpener desktop(step.ends);
+        OpenedWatch watch(*sheet);
+        findPart<QAbstractButton>(*sheet, step.link)->click();
+        EXPECT_EQ(desktop.waitUntilGiven(), QStringList{step.address});
+        if (step.ends == StandInOpener::Ends::refused) {
+            ASSERT_TRUE(spinUntil([&] { return refusalNoteIn(*sheet).address == step.address; }));
+            EXPECT_EQ(refusalNoteIn(*sheet).said, LinkOpener::refusedLinkText);
+        } else {
+            ASSERT_TRUE(watch.waitUntilOpened());
+            EXPECT_FALSE(refusalNoteIn(*sheet).shown);
+        }
+        EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), sheet);
     }
 }
 

@@ -6,9 +6,12 @@ namespace corvane {
 
 AgentStoreAgentSetupModel::AgentStoreAgentSetupModel(AgentStore& agents,
                                                      std::shared_ptr<Clock> clock,
-                                                     std::function<bool(const QUrl&)> open,
+                                                     std::function<QFuture<bool>(const QUrl&)> open,
                                                      QObject* parent)
-    : AgentSetupModel(parent), agents_(agents), clock_(std::move(clock)), open_(std::move(open)) {
+    : AgentSetupModel(parent),
+      agents_(agents),
+      clock_(std::move(clock)),
+      open_(open ? std::move(open) : [](const QUrl& address) { return openOnDesktop(address); }) {
     connect(&agents_, &AgentStore::linksChanged, this, &AgentSetupModel::changed);
     connect(&agents_, &AgentStore::statesChanged, this, &AgentSetupModel::changed);
     connect(&agents_, &AgentStore::keysChanged, this, &AgentSetupModel::changed);
@@ -79,8 +82,8 @@ QFuture<void> AgentStoreAgentSetupModel::tryRotation(const QUuid& project, std::
 void AgentStoreAgentSetupModel::cancelRotation(const QUuid& project, std::int64_t server) {
     agents_.cancelRotation(project, server);
 }
-bool AgentStoreAgentSetupModel::openAddress(const QUrl& address) {
-    return open_ && open_(address);
+QFuture<bool> AgentStoreAgentSetupModel::openAddress(const QUrl& address) {
+    return open_(address);
 }
 void AgentStoreAgentSetupModel::pairAgain(const QUuid& project, std::int64_t server) {
     agents_.pairAgain(project, server);

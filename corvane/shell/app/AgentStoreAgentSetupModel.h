@@ -5,7 +5,7 @@
 
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/core/Clock.h"
-#include "corvane/shell/app/DesktopOpen.h"
+#include "corvane/kit/DesktopOpen.h"
 
 namespace corvane {
 
@@ -13,14 +13,14 @@ class AgentStore;
 
 /// The setup page's and the agent panels' view of the application's agent store. It hears of
 /// the store's links, states and pairing keys. Addresses open through `open`, the desktop unless
-/// told otherwise.
+/// told otherwise (an empty `open`).
 class AgentStoreAgentSetupModel final : public AgentSetupModel {
     Q_OBJECT
 
 public:
     AgentStoreAgentSetupModel(AgentStore& agents,
                               std::shared_ptr<Clock> clock = SystemClock::shared(),
-                              std::function<bool(const QUrl&)> open = openOnDesktop,
+                              std::function<QFuture<bool>(const QUrl&)> open = {},
                               QObject* parent = nullptr);
 
     std::optional<AgentLink> link(const QUuid& project, std::int64_t server) const override;
@@ -39,7 +39,7 @@ public:
     QFuture<void> startRotation(const QUuid& project, std::int64_t server) override;
     QFuture<void> tryRotation(const QUuid& project, std::int64_t server) override;
     void cancelRotation(const QUuid& project, std::int64_t server) override;
-    bool openAddress(const QUrl& address) override;
+    QFuture<bool> openAddress(const QUrl& address) override;
     void pairAgain(const QUuid& project, std::int64_t server) override;
     void remove(const QUuid& project, std::int64_t server) override;
 
@@ -57,7 +57,7 @@ private:
 
     AgentStore& agents_;
     std::shared_ptr<Clock> clock_;
-    std::function<bool(const QUrl&)> open_;
+    std::function<QFuture<bool>(const QUrl&)> open_;
     bool masksKeys_ = false;
 };
 

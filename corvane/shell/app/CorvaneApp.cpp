@@ -25,6 +25,7 @@
 #include "corvane/detail/ContainerDetailView.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/kit/AppKeyboard.h"
+#include "corvane/kit/DesktopOpen.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
@@ -45,7 +46,6 @@
 #include "corvane/shell/app/AgentStoreDockerPanelModel.h"
 #include "corvane/shell/app/AppSnapshotHost.h"
 #include "corvane/shell/app/DesktopCompositing.h"
-#include "corvane/shell/app/DesktopOpen.h"
 #include "corvane/shell/app/MonitorAlertsModel.h"
 #include "corvane/shell/app/MonitorCostsModel.h"
 #include "corvane/shell/app/MonitorFleetHeadlineModel.h"
@@ -301,7 +301,7 @@ QWidget* CorvaneApp::makePanel() {
             check,
             [store](const std::string& name, const std::string& token,
                     fernhold::TokenAccess access) { return store->add(name, token, access); },
-            openOnDesktop, canCancel, std::move(done));
+            [](const QUrl& address) { return openOnDesktop(address); }, canCancel, std::move(done));
     };
     pages.lock = [monitor] {
         return new LockView(

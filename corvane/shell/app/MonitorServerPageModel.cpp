@@ -8,7 +8,7 @@
 #include "corvane/core/SettingsStore.h"
 #include "corvane/core/UptimeStore.h"
 #include "corvane/kit/AppActions.h"
-#include "corvane/shell/app/DesktopOpen.h"
+#include "corvane/kit/DesktopOpen.h"
 #include "fernhold/client/HetznerError.h"
 
 namespace corvane {
@@ -150,7 +150,7 @@ QString MonitorServerPageModel::consoleBase() const {
     return QString::fromUtf8(config::consoleBase);
 }
 
-bool MonitorServerPageModel::openAddress(const QUrl& address) {
+QFuture<bool> MonitorServerPageModel::openAddress(const QUrl& address) {
     return openOnDesktop(address);
 }
 

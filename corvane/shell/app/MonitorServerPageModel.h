@@ -56,7 +56,7 @@ public:
     std::optional<fernhold::CostReport> costReport(const QUuid& project) const override;
     fernhold::CostEstimator costEstimator(const QUuid& project) const override;
     QString consoleBase() const override;
-    bool openAddress(const QUrl& address) override;
+    QFuture<bool> openAddress(const QUrl& address) override;
 
 private:
     Monitor& monitor_;

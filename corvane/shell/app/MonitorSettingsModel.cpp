@@ -3,7 +3,7 @@
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
-#include "corvane/shell/app/DesktopOpen.h"
+#include "corvane/kit/DesktopOpen.h"
 
 #include <utility>
 
@@ -58,7 +58,7 @@ void MonitorSettingsModel::update(const QUuid& id, const std::function<void(Proj
     store_.update(id, change);
 }
 
-bool MonitorSettingsModel::openAddress(const QUrl& address) {
+QFuture<bool> MonitorSettingsModel::openAddress(const QUrl& address) {
     return openOnDesktop(address);
 }
 

@@ -29,7 +29,7 @@ public:
                                         fernhold::TokenAccess access) override;
     QFuture<Outcome<Done>> remove(const QUuid& id) override;
     void update(const QUuid& id, const std::function<void(Project&)>& change) override;
-    bool openAddress(const QUrl& address) override;
+    QFuture<bool> openAddress(const QUrl& address) override;
 
 private:
     Monitor& monitor_;

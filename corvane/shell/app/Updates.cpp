@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/kit/DesktopOpen.h"
 #include "corvane/kit/LinkOpener.h"
-#include "corvane/shell/app/DesktopOpen.h"
 
 namespace corvane {
 
@@ -22,8 +22,7 @@ namespace {
 /// The dialog of an available update: what is new, and "Download" and "Later". A message box
 /// closes on any of its buttons, so this one is built apart: it stays open when the desktop
 /// refuses the download page.
-QDialog* updatesAvailableDialog(const UpdateCheckResult& result,
-                                std::function<bool(const QUrl&)> open) {
+QDialog* updatesAvailableDialog(const UpdateCheckResult& result, LinkOpener::Open open) {
     auto* dialog = new QDialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Corvane"));
@@ -61,11 +60,10 @@ QDialog* updatesAvailableDialog(const UpdateCheckResult& result,
     later->setObjectName(QStringLiteral("laterButton"));
     column->addWidget(buttons);
     const QUrl page = result.page;
-    QObject::connect(download, &QPushButton::clicked, dialog, [dialog, opener, page] {
-        if (opener->openLink(page)) {
-            dialog->accept();
-        }
-    });
+    // The dialog closes once the desktop took the page, and stays to show a refusal.
+    QObject::connect(download, &QPushButton::clicked, opener,
+                     [opener, page] { opener->openLink(page); });
+    QObject::connect(opener, &LinkOpener::opened, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return dialog;
 }
@@ -73,14 +71,14 @@ QDialog* updatesAvailableDialog(const UpdateCheckResult& result,
 }  // namespace
 
 void Updates::presentInDialog(const UpdateCheckResult& result) {
-    QDialog* dialog = resultDialog(result, openOnDesktop);
+    QDialog* dialog =
+        resultDialog(result, [](const QUrl& address) { return openOnDesktop(address); });
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
 }
 
-QDialog* Updates::resultDialog(const UpdateCheckResult& result,
-                               std::function<bool(const QUrl&)> open) {
+QDialog* Updates::resultDialog(const UpdateCheckResult& result, LinkOpener::Open open) {
     if (result.kind == UpdateCheckResult::Kind::available) {
         return updatesAvailableDialog(result, std::move(open));
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -48,10 +50,11 @@ public:
     /// through the desktop.
     static void presentInDialog(const UpdateCheckResult& result);
     /// The dialog for a result, not yet shown; it deletes itself once closed. For an available
-    /// update its "Download" button opens the page through `open` and closes the dialog; when the
-    /// desktop refuses the page, the dialog stays and says so with the page's address to copy.
+    /// update its "Download" button opens the page through `open` and closes the dialog once the
+    /// desktop took it; when the desktop refuses the page, now or a moment later, the dialog stays
+    /// and says so with the page's address to copy.
     static QDialog* resultDialog(const UpdateCheckResult& result,
-                                 std::function<bool(const QUrl&)> open);
+                                 std::function<QFuture<bool>(const QUrl&)> open);
 
     /// The checker for a feed address, presenting in the dialog, or none when the address is
     /// empty or `dev` is set.

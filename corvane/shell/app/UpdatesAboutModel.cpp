@@ -1,6 +1,6 @@
 #include "corvane/shell/app/UpdatesAboutModel.h"
 
-#include "corvane/shell/app/DesktopOpen.h"
+#include "corvane/kit/DesktopOpen.h"
 #include "corvane/shell/app/Updates.h"
 
 namespace corvane {
@@ -43,7 +43,7 @@ void UpdatesAboutModel::refresh() {
     updates_.refresh();
 }
 
-bool UpdatesAboutModel::openAddress(const QUrl& address) {
+QFuture<bool> UpdatesAboutModel::openAddress(const QUrl& address) {
     return openOnDesktop(address);
 }
 

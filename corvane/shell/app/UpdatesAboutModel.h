@@ -20,7 +20,7 @@ public:
     void setChecksAutomatically(bool on) override;
     void checkForUpdates() override;
     void refresh() override;
-    bool openAddress(const QUrl& address) override;
+    QFuture<bool> openAddress(const QUrl& address) override;
 
 private:
     Updates& updates_;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Waiting.h"
+
 namespace corvane {
 namespace {
 

@@ -17,6 +17,7 @@
 #include "support/core/LoopbackFeed.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
+#include "support/ui/StandInOpener.h"
 
 namespace corvane {
 namespace {
@@ -101,7 +102,7 @@ TEST(UpdatesTest, TheDownloadPageTheDesktopRefusesIsShownInTheDialog) {
     std::vector<QUrl> asked;
     const auto desktop = [&](const QUrl& address) {
         asked.push_back(address);
-        return desktopOpens;
+        return QtFuture::makeReadyFuture(desktopOpens);
     };
 
     QPointer<QDialog> dialog = Updates::resultDialog(result, desktop);
@@ -163,6 +164,41 @@ TEST(UpdatesTest, TheDownloadPageTheDesktopRefusesIsShownInTheDialog) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
     EXPECT_TRUE(later.isNull());
+}
+
+/// The dialog the application presents, over the desktop's own opener: a "Download" that the
+/// opener fails a moment later leaves the dialog open with the page's address to copy; one it
+/// opens closes the dialog.
+TEST(UpdatesTest, TheDialogHearsTheDesktopsOpenerWhenItEnds) {
+    using testing::StandInOpener;
+    UpdateCheckResult result;
+    result.kind = UpdateCheckResult::Kind::available;
+    result.version = QStringLiteral("9.1.0");
+    result.page = QUrl(QStringLiteral("https://example.org/corvane/releases/9.1.0"));
+    Updates::presentInDialog(result);
+    QPointer<QDialog> dialog;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* shown = qobject_cast<QDialog*>(window); shown && shown->isVisible()) {
+            dialog = shown;
+        }
+    }
+    ASSERT_TRUE(dialog);
+    auto* download = findPart<QPushButton>(*dialog, "downloadButton");
+    ASSERT_NE(download, nullptr);
+    {
+        StandInOpener desktop(StandInOpener::Ends::refused);
+        download->click();
+        EXPECT_EQ(desktop.waitUntilGiven(), QStringList{result.page.toString()});
+        ASSERT_TRUE(testing::waitForRefusalIn(*dialog));
+        EXPECT_EQ(testing::refusalNoteIn(*dialog).address, result.page.toString());
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    StandInOpener desktop(StandInOpener::Ends::opened);
+    download->click();
+    EXPECT_EQ(desktop.waitUntilGiven(), QStringList{result.page.toString()});
+    ASSERT_TRUE(testing::spinUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    EXPECT_TRUE(dialog.isNull() || dialog->result() == QDialog::Accepted);
 }
 
 }  // namespace

@@ -2,17 +2,21 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/shell/servers/ProjectSummary.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
+#include "support/ui/StandInOpener.h"
 #include "support/ui/TextInk.h"
 
 namespace corvane {
@@ -141,8 +145,61 @@ TEST(EmptyLine, TextIsPlainAndTheLinkOptional) {
     line.setContent("No servers in this project yet.",
                     EmptyLine::Link{"Open Hetzner Console", consoleProjectsAddress()});
     EXPECT_FALSE(part<QLabel>(line, "emptyLink")->isHidden());
-    EXPECT_TRUE(part<QLabel>(line, "emptyLink")->openExternalLinks());
     EXPECT_TRUE(part<QLabel>(line, "emptyLink")->text().contains("Open Hetzner Console"));
+}
+
+/// The line's link goes to the desktop's opener, by a click or by the keyboard; when the opener
+/// fails, the line says so under it with the address to copy, and an opened link clears that.
+TEST(EmptyLine, TheDesktopsOpenerIsHeardUnderTheLine) {
+    using testing::StandInOpener;
+    QWidget place;
+    auto* layout = new QVBoxLayout(&place);
+    auto* line =
+        new EmptyLine(QStringLiteral("No servers in this project yet."),
+                      EmptyLine::Link{"Open Hetzner Console", consoleProjectsAddress()}, &place);
+    layout->addWidget(line);
+    place.resize(390, 200);
+    place.show();
+    auto* link = part<QLabel>(*line, "emptyLink");
+    const QString address = consoleProjectsAddress().toString();
+    struct Step {
+        const char* what;
+        StandInOpener::Ends ends;
+        bool byKeyboard;
+    };
+    const Step steps[] = {
+        {"a click, the opener fails", StandInOpener::Ends::refused, false},
+        {"a click, the opener opens it", StandInOpener::Ends::opened, false},
+        {"Return, the opener fails", StandInOpener::Ends::refused, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        StandInOpener desktop(step.ends);
+        testing::OpenedWatch watch(place);
+        if (step.byKeyboard) {
+            link->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(testing::spinUntil([&] { return link->hasFocus(); }));
+            QTest::keyClick(link, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        }
+        EXPECT_EQ(desktop.waitUntilGiven(), QStringList{address});
+        if (step.ends == StandInOpener::Ends::refused) {
+            ASSERT_TRUE(testing::waitForRefusalIn(place));
+            EXPECT_EQ(testing::refusalNoteIn(place).said, LinkOpener::refusedLinkText);
+            EXPECT_EQ(testing::refusalNoteIn(place).address, address);
+            testing::inLightAndDark([&](Appearance appearance) {
+                testing::keepGrab(place.grab().toImage(),
+                                  QStringLiteral("empty-line-opener-failed"), appearance);
+            });
+        } else {
+            ASSERT_TRUE(watch.waitUntilOpened());
+            EXPECT_FALSE(testing::refusalNoteIn(place).shown);
+        }
+    }
+    // Another link, or none, takes the note of the earlier one away.
+    line->setContent(QStringLiteral("Not loaded. See the message above."), std::nullopt);
+    EXPECT_FALSE(testing::refusalNoteIn(place).shown);
 }
 
 TEST(ServerRowPlaceholder, RestsDimWithoutAnimations) {

@@ -26,6 +26,7 @@
 #include "corvane/core/UptimeStore.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/DesktopOpen.h"
 #include "corvane/platform/IoPool.h"
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/HetznerError.h"
@@ -174,13 +175,15 @@ public:
     }
     QString consoleBase() const override { return QStringLiteral("https://console.example"); }
 
-    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them;
-    /// each address asked for is kept in `opened`.
-    bool openAddress(const QUrl& address) override {
+    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them,
+    /// at once; with `throughDesktop`, the desktop's own opener answers. Each address asked for
+    /// is kept in `opened`.
+    QFuture<bool> openAddress(const QUrl& address) override {
         opened.push_back(address);
-        return desktopOpens;
+        return throughDesktop ? openOnDesktop(address) : QtFuture::makeReadyFuture(desktopOpens);
     }
     bool desktopOpens = true;
+    bool throughDesktop = false;
     std::vector<QUrl> opened;
 
     /// How often the page asked for its server's polled record.

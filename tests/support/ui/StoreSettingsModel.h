@@ -10,6 +10,7 @@
 
 #include "corvane/core/CheckToken.h"
 #include "corvane/core/Projects.h"
+#include "corvane/kit/DesktopOpen.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/SettingsModel.h"
 
@@ -48,13 +49,15 @@ public:
         store_.update(id, change);
     }
 
-    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them;
-    /// each address asked for is kept in `opened`.
-    bool openAddress(const QUrl& address) override {
+    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them,
+    /// at once; with `throughDesktop`, the desktop's own opener answers. Each address asked for
+    /// is kept in `opened`.
+    QFuture<bool> openAddress(const QUrl& address) override {
         opened.push_back(address);
-        return desktopOpens;
+        return throughDesktop ? openOnDesktop(address) : QtFuture::makeReadyFuture(desktopOpens);
     }
     bool desktopOpens = true;
+    bool throughDesktop = false;
     std::vector<QUrl> opened;
 
     /// The servers a poll of the project found.
