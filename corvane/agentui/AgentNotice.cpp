@@ -90,8 +90,9 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
     row->addWidget(text_, 1);
     text_->installEventFilter(this);
     if (action) {
-        auto* button = new AgentNoticeButton(
-            action->title, [] { return Theme::accent(); }, this);
+        auto* button = new AgentNoticeButton(action->title, {}, this);
+        // The accent in the shade that reads on the tint, over whatever the notice stands on.
+        button->setColor([button] { return surface::accentText(button); });
         button->setObjectName(QStringLiteral("noticeAction"));
         connect(button, &QAbstractButton::clicked, this, [run = std::move(action->run)] {
             if (run) {
@@ -101,8 +102,8 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
         row->addWidget(button, 0, Qt::AlignTop);
     }
     if (command_) {
-        auto* button = new AgentNoticeButton(
-            QStringLiteral("Copy command"), [] { return Theme::accent(); }, this);
+        auto* button = new AgentNoticeButton(QStringLiteral("Copy command"), {}, this);
+        button->setColor([button] { return surface::accentText(button); });
         button->setObjectName(QStringLiteral("noticeCopy"));
         button->setToolTip(Format::plainToolTip(*command_));
         connect(button, &QAbstractButton::clicked, this, [this] { copyCommand(); });
@@ -154,11 +155,13 @@ void AgentNotice::setCopied(bool copied) {
     copied_ = copied;
     auto* button = static_cast<AgentNoticeButton*>(copy_);
     button->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy command"));
-    button->setColor(copied ? std::function<QColor()>([this] {
-        // Green text on the notice's tint, over whatever the notice stands on.
-        return surface::statusText(ThemeColor::green, copy_);
-    })
-                            : std::function<QColor()>([] { return Theme::accent(); }));
+    button->setColor(copied
+                         ? std::function<QColor()>([this] {
+                               // Green text on the notice's tint, over whatever the notice stands
+                               // on.
+                               return surface::statusText(ThemeColor::green, copy_);
+                           })
+                         : std::function<QColor()>([this] { return surface::accentText(copy_); }));
     button->updateGeometry();
 }
 

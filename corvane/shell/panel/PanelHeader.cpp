@@ -6,12 +6,15 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <vector>
+
 #include "corvane/core/AppSettings.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PendingRefresh.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/WrappedLabel.h"
 #include "corvane/shell/panel/PanelModel.h"
@@ -119,12 +122,25 @@ void RefreshIcon::follow() {
 
 // ---- ProblemBanner ----
 
+namespace {
+
+/// The banner's tint: orange, faint.
+QColor bannerFill() {
+    QColor fill = Theme::orange();
+    fill.setAlphaF(0.12f);
+    return fill;
+}
+
+}  // namespace
+
 ProblemBanner::ProblemBanner(QWidget* parent)
     : QWidget(parent),
       text_(new WrappedLabel(QString(), ThemeColor::text, Theme::font(12), this)),
       retry_(new PlainButton(this)) {
     setObjectName(QStringLiteral("problemBanner"));
     retry_->setObjectName(QStringLiteral("retryButton"));
+    // The tint, over whatever the panel shows: the texts on it take their shades against it.
+    surface::declare(this, [] { return std::vector<QColor>{bannerFill()}; });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -138,7 +154,7 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     row->addWidget(text_, 1, Qt::AlignTop);
     auto* title = new QLabel(QStringLiteral("Retry"), retry_);
     title->setFont(Theme::font(12, QFont::Medium));
-    title->setForegroundRole(QPalette::Highlight);
+    retryTitle_ = title;
     static_cast<PlainButton*>(retry_)->addContent(title);
     row->addWidget(retry_, 0, Qt::AlignTop);
     makeKeyboardStop(retry_);
@@ -157,10 +173,16 @@ QString ProblemBanner::text() const {
 }
 
 void ProblemBanner::paintEvent(QPaintEvent*) {
+    // "Retry" in the accent's shade that reads on the tint, before it paints over it.
+    const QColor link = surface::accentText(retryTitle_);
+    if (retryTitle_->palette().color(QPalette::WindowText) != link) {
+        QPalette palette = retryTitle_->palette();
+        palette.setColor(QPalette::WindowText, link);
+        retryTitle_->setPalette(palette);
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = Theme::orange();
-    fill.setAlphaF(0.12);
+    const QColor fill = bannerFill();
     QColor outline = Theme::orange();
     outline.setAlphaF(0.35);
     QPainterPath shape;
