@@ -43,9 +43,14 @@ public:
         update();
     }
     QSize sizeHint() const override {
+        // Room around the title for the focus ring, which would otherwise cross its letters.
         const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height());
+        return QSize(metrics.horizontalAdvance(text()) + 2 + 2 * ringRoom.width(),
+                     metrics.height() + 2 * ringRoom.height());
     }
+
+    /// The room on each side of the title, across and down.
+    static constexpr QSize ringRoom{4, 2};
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -154,7 +154,12 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     row->addWidget(text_, 1, Qt::AlignTop);
     auto* title = new QLabel(QStringLiteral("Retry"), retry_);
     title->setFont(Theme::font(12, QFont::Medium));
+    // In the window-text role, which the banner sets to the link's shade (inside a button the
+    // label would take the button-text role).
+    title->setForegroundRole(QPalette::WindowText);
     retryTitle_ = title;
+    // Room around the title for the focus ring, which would otherwise cross its letters.
+    static_cast<PlainButton*>(retry_)->row().setContentsMargins(4, 2, 4, 2);
     static_cast<PlainButton*>(retry_)->addContent(title);
     row->addWidget(retry_, 0, Qt::AlignTop);
     makeKeyboardStop(retry_);

@@ -30,6 +30,8 @@ struct NoticeCard {
     std::string name;
     QWidget* card = nullptr;
     std::vector<std::pair<QWidget*, QString>> texts;
+    /// How many of the texts, from the end, are links: drawn in a shade of the accent.
+    std::size_t links = 0;
 };
 
 NoticeCard problemBanner(QWidget* parent) {
@@ -44,7 +46,8 @@ NoticeCard problemBanner(QWidget* parent) {
     // The message wraps: its first words, on its first line.
     return {"problem banner",
             banner,
-            {{message, QStringLiteral("Shop: The token")}, {retry, QStringLiteral("Retry")}}};
+            {{message, QStringLiteral("Shop: The token")}, {retry, QStringLiteral("Retry")}},
+            1};
 }
 
 NoticeCard agentNotice(AgentNotice::Kind kind, QWidget* parent) {
@@ -62,7 +65,8 @@ NoticeCard agentNotice(AgentNotice::Kind kind, QWidget* parent) {
             notice,
             {{notice->textLabel(), QStringLiteral("The pairing key")},
              {action, QStringLiteral("Retry")},
-             {copy, QStringLiteral("Copy command")}}};
+             {copy, QStringLiteral("Copy command")}},
+            2};
 }
 
 TEST(NoticeCardInk, EveryTextAndLinkReadsOnTheTintAsDrawn) {
@@ -92,7 +96,9 @@ TEST(NoticeCardInk, EveryTextAndLinkReadsOnTheTintAsDrawn) {
         inLightAndDark([&](Appearance appearance) {
             waitUntilSettled(panel);
             for (const NoticeCard& card : cards) {
-                for (const auto& [painter, text] : card.texts) {
+                for (std::size_t i = 0; i < card.texts.size(); ++i) {
+                    const auto& [painter, text] = card.texts[i];
+                    const bool link = i + card.links >= card.texts.size();
                     for (const QColor& desktop : desktops) {
                         SCOPED_TRACE(card.name + ": \"" + text.toStdString() + "\" " +
                                      appearanceName(appearance).toStdString() + " over " +
@@ -103,6 +109,9 @@ TEST(NoticeCardInk, EveryTextAndLinkReadsOnTheTintAsDrawn) {
                         EXPECT_GE(reading->contrast, 4.5)
                             << reading->ink.name().toStdString() << " on "
                             << reading->surface.name().toStdString();
+                        // A link looks like one: in the accent's blue, not in the text's colour.
+                        EXPECT_EQ(isShadeOf(reading->ink, ThemeColor::info), link)
+                            << reading->ink.name().toStdString();
                     }
                 }
             }
