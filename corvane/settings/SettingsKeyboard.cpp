@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <vector>
+
 #include "corvane/kit/FocusRing.h"
 
 namespace corvane {
@@ -12,8 +14,13 @@ namespace corvane {
 void SettingsBarButton::paintEvent(QPaintEvent* event) {
     QToolButton::paintEvent(event);
     if (focusring::shown(this)) {
+        // Over the faces the style paints a raised or pressed tool button in, too.
+        std::vector<QColor> faces = focusring::cardFaces();
+        const std::vector<QColor> style = focusring::styledFaces(palette());
+        faces.insert(faces.end(), style.begin(), style.end());
         QPainter painter(this);
-        focusring::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 4);
+        focusring::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 4,
+                         focusring::colour(this, faces));
     }
 }
 
@@ -26,9 +33,11 @@ void SettingsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     const QRectF edge = QRectF(option.rect).adjusted(2, 2, -2, -2);
     if (option.state & QStyle::State_Selected) {
-        QColor ring = option.palette.color(QPalette::HighlightedText);
-        ring.setAlphaF(0.85f);
-        focusring::paint(*painter, edge, 3, ring);
+        // On the selection's fill: the selected text's colour, in a shade that reads on it.
+        focusring::paint(*painter, edge, 3,
+                         Theme::legibleShade(option.palette.color(QPalette::HighlightedText),
+                                             {option.palette.color(QPalette::Highlight)},
+                                             focusring::ringContrast));
     } else {
         focusring::paint(*painter, edge, 3);
     }

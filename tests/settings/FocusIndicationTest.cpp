@@ -1,9 +1,11 @@
 // The settings window's focus indications read off the pixels, in light and dark: a combo box,
-// a switch off and on, the project page's colour circles (chosen or not, pressed) and icon tiles
-// (chosen or not, pressed) each stand out at 3:1 from their look without the focus, from the
-// surface beside, and from every colour of the control's own that the ring touches.
+// a switch off and on, the sidebar's chosen row, its add button (pressed too), the project page's
+// colour circles (chosen or not, pressed) and icon tiles (chosen or not, pressed) each stand out at
+// 3:1 from their look without the focus, from the surface beside, and from every colour of the
+// control's own that the ring touches.
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QtTest/QTest>
 
@@ -42,6 +44,8 @@ TEST_F(FocusIndicationTest, EveryKindOfControlShowsARingThatReads) {
         std::function<void(QWidget&)> prepare = {};
         /// The look to read it in, put back after each change of focus (pressed, say).
         std::function<void(QWidget&)> look = {};
+        /// The ring lies inside the control's own fill (a chosen row), away from the surface.
+        bool inside = false;
     };
     const auto circle = [](const QWidget&) {
         // Most of the circumference of a ring two points wide, 13 points from the circle's
@@ -102,6 +106,26 @@ TEST_F(FocusIndicationTest, EveryKindOfControlShowsARingThatReads) {
          circle,
          {},
          down},
+        {"chosen sidebar row",
+         SettingsPage::general(),
+         [](SettingsView& view) { return view.findChild<QListWidget*>("sidebar"); },
+         [](const QWidget& control) {
+             // A ring two points wide, two points inside the chosen row's edge.
+             const auto& list = static_cast<const QListWidget&>(control);
+             const QRect row = list.visualItemRect(list.currentItem());
+             return 2 * (row.width() + row.height()) - 40;
+         },
+         {},
+         {},
+         true},
+        {"add button", SettingsPage::general(),
+         [](SettingsView& view) { return view.findChild<QWidget*>("addButton"); }, edge},
+        {"add button pressed",
+         SettingsPage::general(),
+         [](SettingsView& view) { return view.findChild<QWidget*>("addButton"); },
+         edge,
+         {},
+         down},
         {"icon tile", SettingsPage::project(shop), iconTile(2), edge},
         {"icon tile pressed", SettingsPage::project(shop), iconTile(2), edge, {}, down},
         {"chosen icon tile", SettingsPage::project(shop), iconTile(3), edge, click},
@@ -133,8 +157,11 @@ TEST_F(FocusIndicationTest, EveryKindOfControlShowsARingThatReads) {
                 release(*control);
             }
             EXPECT_GE(reading.strong, stop.least(*control));
-            EXPECT_GE(reading.againstBeside, 3.0) << reading.ring.name().toStdString() << " beside "
-                                                  << reading.beside.name().toStdString();
+            if (!stop.inside) {
+                EXPECT_GE(reading.againstBeside, 3.0)
+                    << reading.ring.name().toStdString() << " beside "
+                    << reading.beside.name().toStdString();
+            }
             // Against the control's own colours too: a switch's track when it is on, a chosen
             // circle's ring of its own colour (the focus never merges with it), a tile's fill.
             EXPECT_GE(reading.againstTouched, 3.0)
