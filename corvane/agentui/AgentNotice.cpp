@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
@@ -80,11 +81,18 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
         return std::vector<QColor>{fill};
     });
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 10, 8);
+    // 8 points above and below the row's content; the buttons take 2 of them as room for their
+    // focus ring (`ringRoom`), so the symbol and the text keep them inside the row.
+    constexpr int aroundRing = AgentNoticeButton::ringRoom.height();
+    row->setContentsMargins(10, 8 - aroundRing, 10, 8 - aroundRing);
     row->setSpacing(8);
     symbol_ = new SymbolView(
         noticekinds::symbolOf(kind), 13, [this] { return noticekinds::colorOf(kind_); }, this);
-    row->addWidget(symbol_, 0, Qt::AlignTop);
+    auto* symbolColumn = new QVBoxLayout;
+    symbolColumn->setContentsMargins(0, aroundRing, 0, 0);
+    symbolColumn->addWidget(symbol_);
+    symbolColumn->addStretch(1);
+    row->addLayout(symbolColumn);
     text_ = new QLabel(text, this);
     text_->setObjectName(QStringLiteral("noticeText"));
     text_->setTextFormat(Qt::PlainText);
@@ -92,6 +100,7 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
     text_->setFont(Theme::font(12));
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    text_->setContentsMargins(0, aroundRing, 0, aroundRing);
     row->addWidget(text_, 1);
     text_->installEventFilter(this);
     if (action) {

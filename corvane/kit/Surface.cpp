@@ -112,8 +112,9 @@ std::vector<QColor> behind(const QWidget* widget) {
     const QWidget* window = chain.empty() ? nullptr : chain.back();
     std::vector<QColor> out;
     if (window != nullptr && window->testAttribute(Qt::WA_TranslucentBackground) &&
-        Compositing::current().active()) {
-        // The desktop shows through: any colour from black to white.
+        declaredLooks(window) != nullptr && Compositing::current().active()) {
+        // A window that paints a see-through surface of its own (the panel): the desktop shows
+        // through it, any colour from black to white.
         out = {QColor(Qt::black), QColor(Qt::white)};
     } else {
         QColor base = window != nullptr

@@ -5,24 +5,9 @@
 #include <QEvent>
 #include <QPainter>
 
-#include <vector>
-
 #include "corvane/kit/FocusRing.h"
 
 namespace corvane {
-
-void SettingsBarButton::paintEvent(QPaintEvent* event) {
-    QToolButton::paintEvent(event);
-    if (focusring::shown(this)) {
-        // Over the faces the style paints a raised or pressed tool button in, too.
-        std::vector<QColor> faces = focusring::cardFaces();
-        const std::vector<QColor> style = focusring::styledFaces(palette());
-        faces.insert(faces.end(), style.begin(), style.end());
-        QPainter painter(this);
-        focusring::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 4,
-                         focusring::colour(this, faces));
-    }
-}
 
 void SettingsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
