@@ -91,8 +91,8 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
     auto* symbolColumn = new QVBoxLayout;
     symbolColumn->setContentsMargins(0, aroundRing, 0, 0);
     symbolColumn->addWidget(symbol_);
-    symbolColumn->addStretch(1);
     row->addLayout(symbolColumn);
+    row->setAlignment(symbolColumn, Qt::AlignTop);
     text_ = new QLabel(text, this);
     text_->setObjectName(QStringLiteral("noticeText"));
     text_->setTextFormat(Qt::PlainText);
