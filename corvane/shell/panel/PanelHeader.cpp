@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <vector>
@@ -142,15 +143,23 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     // The tint, over whatever the panel shows: the texts on it take their shades against it.
     surface::declare(this, [] { return std::vector<QColor>{bannerFill()}; });
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
+    // 10 points above and below the content; "Retry" takes 2 of them as room for its focus ring,
+    // so the symbol and the text keep them inside the row.
+    constexpr int aroundRing = 2;
+    row->setContentsMargins(12, 10 - aroundRing, 12, 10 - aroundRing);
     row->setSpacing(10);
     auto* symbol = new SymbolView(
         QStringLiteral("exclamationmark.triangle"), 14, [] { return Theme::orange(); }, this);
-    row->addWidget(symbol, 0, Qt::AlignTop);
+    auto* symbolColumn = new QVBoxLayout;
+    symbolColumn->setContentsMargins(0, aroundRing, 0, 0);
+    symbolColumn->addWidget(symbol);
+    row->addLayout(symbolColumn);
+    row->setAlignment(symbolColumn, Qt::AlignTop);
     // The problem names its project: a long name breaks over lines instead of widening the panel.
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     text_->setSizePolicy(policy);
+    text_->setContentsMargins(0, aroundRing, 0, aroundRing);
     row->addWidget(text_, 1, Qt::AlignTop);
     auto* title = new QLabel(QStringLiteral("Retry"), retry_);
     title->setFont(Theme::font(12, QFont::Medium));
@@ -159,7 +168,7 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     title->setForegroundRole(QPalette::WindowText);
     retryTitle_ = title;
     // Room around the title for the focus ring, which would otherwise cross its letters.
-    static_cast<PlainButton*>(retry_)->row().setContentsMargins(4, 2, 4, 2);
+    static_cast<PlainButton*>(retry_)->row().setContentsMargins(4, aroundRing, 4, aroundRing);
     static_cast<PlainButton*>(retry_)->addContent(title);
     row->addWidget(retry_, 0, Qt::AlignTop);
     makeKeyboardStop(retry_);
