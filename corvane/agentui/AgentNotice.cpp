@@ -101,7 +101,7 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     text_->setContentsMargins(0, aroundRing, 0, aroundRing);
-    row->addWidget(text_, 1);
+    row->addWidget(text_, 1, Qt::AlignTop);
     text_->installEventFilter(this);
     if (action) {
         auto* button = new AgentNoticeButton(action->title, {}, this);
