@@ -9,7 +9,7 @@
 
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
-#include "corvane/kit/FocusRing.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -47,9 +47,7 @@ AgentInvitation::AgentInvitation(AgentPanelModel& model, agentpanel::Inputs inpu
     button_->setCursor(Qt::PointingHandCursor);
     button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // A stop of Tab only, with the kit's ring over the stock button; Return presses it as Space.
-    button_->setFocusPolicy(Qt::TabFocus);
-    button_->setAutoDefault(true);
-    focusring::attach(button_);
+    makeKeyboardStop(button_, 3);
     connect(button_, &QPushButton::clicked, this, [this] {
         if (inputs_.openSetup) {
             inputs_.openSetup();

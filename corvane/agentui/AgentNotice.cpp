@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
@@ -43,9 +44,14 @@ public:
         update();
     }
     QSize sizeHint() const override {
+        // Room around the title for the focus ring, which would otherwise cross its letters.
         const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height());
+        return QSize(metrics.horizontalAdvance(text()) + 2 + 2 * ringRoom.width(),
+                     metrics.height() + 2 * ringRoom.height());
     }
+
+    /// The room on each side of the title, across and down.
+    static constexpr QSize ringRoom{4, 2};
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -75,11 +81,18 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
         return std::vector<QColor>{fill};
     });
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 10, 8);
+    // 8 points above and below the row's content; the buttons take 2 of them as room for their
+    // focus ring (`ringRoom`), so the symbol and the text keep them inside the row.
+    constexpr int aroundRing = AgentNoticeButton::ringRoom.height();
+    row->setContentsMargins(10, 8 - aroundRing, 10, 8 - aroundRing);
     row->setSpacing(8);
     symbol_ = new SymbolView(
         noticekinds::symbolOf(kind), 13, [this] { return noticekinds::colorOf(kind_); }, this);
-    row->addWidget(symbol_, 0, Qt::AlignTop);
+    auto* symbolColumn = new QVBoxLayout;
+    symbolColumn->setContentsMargins(0, aroundRing, 0, 0);
+    symbolColumn->addWidget(symbol_);
+    row->addLayout(symbolColumn);
+    row->setAlignment(symbolColumn, Qt::AlignTop);
     text_ = new QLabel(text, this);
     text_->setObjectName(QStringLiteral("noticeText"));
     text_->setTextFormat(Qt::PlainText);
@@ -87,11 +100,13 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
     text_->setFont(Theme::font(12));
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    row->addWidget(text_, 1);
+    text_->setContentsMargins(0, aroundRing, 0, aroundRing);
+    row->addWidget(text_, 1, Qt::AlignTop);
     text_->installEventFilter(this);
     if (action) {
-        auto* button = new AgentNoticeButton(
-            action->title, [] { return Theme::accent(); }, this);
+        auto* button = new AgentNoticeButton(action->title, {}, this);
+        // The accent in the shade that reads on the tint, over whatever the notice stands on.
+        button->setColor([button] { return surface::accentText(button); });
         button->setObjectName(QStringLiteral("noticeAction"));
         connect(button, &QAbstractButton::clicked, this, [run = std::move(action->run)] {
             if (run) {
@@ -101,8 +116,8 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
         row->addWidget(button, 0, Qt::AlignTop);
     }
     if (command_) {
-        auto* button = new AgentNoticeButton(
-            QStringLiteral("Copy command"), [] { return Theme::accent(); }, this);
+        auto* button = new AgentNoticeButton(QStringLiteral("Copy command"), {}, this);
+        button->setColor([button] { return surface::accentText(button); });
         button->setObjectName(QStringLiteral("noticeCopy"));
         button->setToolTip(Format::plainToolTip(*command_));
         connect(button, &QAbstractButton::clicked, this, [this] { copyCommand(); });
@@ -154,11 +169,13 @@ void AgentNotice::setCopied(bool copied) {
     copied_ = copied;
     auto* button = static_cast<AgentNoticeButton*>(copy_);
     button->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy command"));
-    button->setColor(copied ? std::function<QColor()>([this] {
-        // Green text on the notice's tint, over whatever the notice stands on.
-        return surface::statusText(ThemeColor::green, copy_);
-    })
-                            : std::function<QColor()>([] { return Theme::accent(); }));
+    button->setColor(copied
+                         ? std::function<QColor()>([this] {
+                               // Green text on the notice's tint, over whatever the notice stands
+                               // on.
+                               return surface::statusText(ThemeColor::green, copy_);
+                           })
+                         : std::function<QColor()>([this] { return surface::accentText(copy_); }));
     button->updateGeometry();
 }
 

@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPalette>
 #include <QPen>
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "corvane/kit/Surface.h"
@@ -23,6 +25,27 @@ inline bool shown(const QWidget* widget) {
 /// The contrast the ring keeps against what it is drawn over and beside: a little above 3:1, so
 /// that the rounding of colours laid over one another cannot take it below.
 inline constexpr double ringContrast = 3.1;
+
+/// `top` laid over `below` where both may be translucent: the colour, itself translucent, that
+/// the two show together over whatever lies beneath them.
+inline QColor laidOver(const QColor& top, const QColor& below) {
+    const float a = top.alphaF() + below.alphaF() * (1 - top.alphaF());
+    if (a <= 0) {
+        return Qt::transparent;
+    }
+    const auto mix = [&](float t, float b) {
+        return (t * top.alphaF() + b * below.alphaF() * (1 - top.alphaF())) / a;
+    };
+    QColor out;
+    out.setRgbF(mix(top.redF(), below.redF()), mix(top.greenF(), below.greenF()),
+                mix(top.blueF(), below.blueF()), a);
+    return out;
+}
+
+/// The faces of a control drawn by the kit: the card's colour, with a divider's frame on it.
+inline std::vector<QColor> cardFaces() {
+    return {Theme::card(), laidOver(Theme::divider(), Theme::card())};
+}
 
 /// The ring's colour for a control drawn by `widget`: the accent in the shade that stands out at
 /// 3:1 against every surface that can lie behind the widget and against `under`, the colours the
@@ -56,14 +79,28 @@ inline void paint(QPainter& painter, const QRectF& rect, qreal radius, const QCo
 inline void paint(QPainter& painter, const QRectF& rect, qreal radius) {
     const auto* widget = dynamic_cast<const QWidget*>(painter.device());
     paint(painter, rect, radius,
-          widget != nullptr
-              ? colour(widget, {Theme::card(), Theme::over(Theme::divider(), Theme::card())})
-              : Theme::accent(AccentUse::mark));
+          widget != nullptr ? colour(widget, cardFaces()) : Theme::accent(AccentUse::mark));
 }
 
-/// Draws the ring over a stock control (a combo box, a spin box) after the control painted
-/// itself, whenever it has the keyboard's focus: along its edge, where the style draws its
-/// frame, in a shade that stands out against that frame and the control's face too.
+/// The colours a control itself shows where its ring goes, in each look it can take (at rest,
+/// under the pointer, pressed, on, selected), asked again at every paint so that they follow
+/// light and dark.
+using Faces = std::function<std::vector<QColor>()>;
+
+/// Draws the ring over `control` after the control has painted itself, whenever it has the
+/// keyboard's focus: along its edge, one pixel in, with corners of `radius`, in the shade that
+/// stands out against every surface behind the control, the looks it declares itself, and
+/// `faces`. Without `faces`, a card-coloured face with a divider's frame. The one way a control
+/// whose ring follows its edge shows it (`makeKeyboardStop` calls it); a control whose ring
+/// takes another shape paints it in its own paint event with `paint` and `colour`.
+void attach(QWidget* control, qreal radius, Faces faces = {});
+
+/// The same for a stock control (a combo or spin box, a push button) painted by the style: its
+/// faces are the ones the style draws from the palette, in every state.
 void attach(QWidget* control);
+
+/// The colours a style paints a stock control's face and frame in, from `palette`: its button and
+/// base colours in each state, their shading, and a frame darker or lighter than the window.
+std::vector<QColor> styledFaces(const QPalette& palette);
 
 }  // namespace corvane::focusring

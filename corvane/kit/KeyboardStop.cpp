@@ -2,8 +2,11 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
+
+#include <vector>
 
 #include "corvane/kit/FocusRing.h"
 
@@ -11,25 +14,15 @@ namespace corvane {
 
 namespace {
 
-/// Draws the ring after the control has drawn itself, and presses the control on the keys.
+/// Presses the control on the keys.
 class KeyboardStopFilter final : public QObject {
 public:
-    KeyboardStopFilter(QWidget* control, qreal radius, std::function<void()> activate)
-        : QObject(control), control_(control), radius_(radius), activate_(std::move(activate)) {}
+    KeyboardStopFilter(QWidget* control, std::function<void()> activate)
+        : QObject(control), control_(control), activate_(std::move(activate)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != control_) {
             return false;
-        }
-        if (event->type() == QEvent::Paint) {
-            if (!focusring::shown(control_)) {
-                return false;
-            }
-            // The control's own drawing first (past the filters), then the ring over it.
-            static_cast<QObject*>(control_)->event(event);
-            QPainter painter(control_);
-            focusring::paint(painter, QRectF(control_->rect()).adjusted(1, 1, -1, -1), radius_);
-            return true;
         }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -52,15 +45,34 @@ public:
 
 private:
     QWidget* control_;
-    qreal radius_;
     std::function<void()> activate_;
 };
+
+/// Whether the style paints the control (a push or tool button drawn as the desktop draws one),
+/// not the control itself.
+bool styleDrawn(const QWidget* control) {
+    const auto* push = qobject_cast<const QPushButton*>(control);
+    if (push != nullptr) {
+        return !push->isFlat();
+    }
+    return qobject_cast<const QToolButton*>(control) != nullptr;
+}
 
 }  // namespace
 
 void makeKeyboardStop(QWidget* control, qreal radius, std::function<void()> activate) {
     control->setFocusPolicy(Qt::TabFocus);
-    control->installEventFilter(new KeyboardStopFilter(control, radius, std::move(activate)));
+    control->installEventFilter(new KeyboardStopFilter(control, std::move(activate)));
+    // The kit's one ring over a control: over a card-coloured face with a divider's frame, and
+    // over the faces the style draws for a stock button.
+    focusring::attach(control, radius, [control] {
+        std::vector<QColor> faces = focusring::cardFaces();
+        if (styleDrawn(control)) {
+            const std::vector<QColor> style = focusring::styledFaces(control->palette());
+            faces.insert(faces.end(), style.begin(), style.end());
+        }
+        return faces;
+    });
 }
 
 }  // namespace corvane

@@ -222,6 +222,16 @@ QSize SegmentedControl::minimumSizeHint() const {
     return {2 * inset, segmentHeight + 2 * inset};
 }
 
+namespace {
+
+/// The pill's colour as drawn on the backing.
+QColor pillFace() {
+    const QColor fill = Theme::selectedTab();
+    return Theme::appearance() == Appearance::dark ? Theme::over(fill, QColor(58, 58, 60)) : fill;
+}
+
+}  // namespace
+
 void SegmentedControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -231,11 +241,12 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     backing.addRoundedRect(QRectF(rect()), backingRadius, backingRadius);
     painter.fillPath(backing, Theme::card());
 
-    // The ring of the keyboard's focus along the backing's edge, over the pill's shadow.
+    // The ring of the keyboard's focus along the backing's edge, over the pill's shadow. It
+    // touches the backing and the pill, so it stands out against both.
     const auto ring = [this, &painter] {
         if (focusring::shown(this)) {
             focusring::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), backingRadius - 1,
-                             focusring::colour(this, {Theme::card()}));
+                             focusring::colour(this, {Theme::card(), pillFace()}));
         }
     };
 
@@ -257,13 +268,9 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     }
     QPainterPath shape;
     shape.addRoundedRect(pill, pillRadius, pillRadius);
-    QColor fill = Theme::selectedTab();
-    if (Theme::appearance() == Appearance::dark) {
-        // The dark control colour is translucent; lay it over the backing so the shadow does
-        // not show through it.
-        painter.fillPath(shape, QColor(58, 58, 60));
-    }
-    painter.fillPath(shape, fill);
+    // The dark control colour is translucent: it is laid over a grey of its own, so the shadow
+    // does not show through it.
+    painter.fillPath(shape, pillFace());
     ring();
 }
 

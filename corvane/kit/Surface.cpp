@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "corvane/kit/Compositing.h"
+
 namespace corvane::surface {
 
 namespace {
@@ -108,10 +110,19 @@ std::vector<QColor> behind(const QWidget* widget) {
         }
     }
     const QWidget* window = chain.empty() ? nullptr : chain.back();
-    QColor base = window != nullptr ? window->palette().color(QPalette::Active, QPalette::Window)
-                                    : QGuiApplication::palette().color(QPalette::Window);
-    base.setAlphaF(1.0f);
-    std::vector<QColor> out{base};
+    std::vector<QColor> out;
+    if (window != nullptr && window->testAttribute(Qt::WA_TranslucentBackground) &&
+        declaredLooks(window) != nullptr && Compositing::current().active()) {
+        // A window that paints a see-through surface of its own (the panel): the desktop shows
+        // through it, any colour from black to white.
+        out = {QColor(Qt::black), QColor(Qt::white)};
+    } else {
+        QColor base = window != nullptr
+                          ? window->palette().color(QPalette::Active, QPalette::Window)
+                          : QGuiApplication::palette().color(QPalette::Window);
+        base.setAlphaF(1.0f);
+        out.push_back(base);
+    }
     // From the window inwards: each surface lies over everything outside it.
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
         const DeclaredLooks* declared = declaredLooks(*at);
@@ -138,6 +149,11 @@ std::vector<QColor> behind(const QWidget* widget) {
 
 QColor statusText(ThemeColor status, const QWidget* widget) {
     return Theme::statusText(status, behind(widget));
+}
+
+QColor accentText(const QWidget* widget) {
+    // A little above 4.5:1, as status texts: surfaces laid over one another round their colours.
+    return Theme::legibleShade(Theme::accent(), behind(widget), 4.6);
 }
 
 void colourText(QWidget* label, ThemeColor status) {

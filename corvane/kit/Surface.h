@@ -25,11 +25,17 @@ void declareCard(QWidget* widget);
 
 /// The opaque colours that can lie behind `widget` as it is drawn: its window's colour, with the
 /// surface of every ancestor (and of the widget itself) laid over it in turn, one colour for each
-/// combination of their looks.
+/// combination of their looks. A window that declares a see-through surface of its own shows,
+/// on a desktop that composites, whatever lies below it instead of its colour: black and white,
+/// the darkest and the lightest that can, stand for it there.
 std::vector<QColor> behind(const QWidget* widget);
 
 /// The shade of a status colour that reads as text on whatever lies behind `widget`.
 QColor statusText(ThemeColor status, const QWidget* widget);
+
+/// The shade of the accent that reads as text (a link, a text button) on whatever lies behind
+/// `widget`.
+QColor accentText(const QWidget* widget);
 
 /// Keeps `label`'s text (its window-text and text colours) in the shade of `status` that reads
 /// on what lies behind it, worked out again each time it paints: wherever it is put, whatever

@@ -33,7 +33,7 @@ FormSwitch::FormSwitch(const QString& accessibleName, QWidget* parent)
 }
 
 QSize FormSwitch::sizeHint() const {
-    return {formSwitchWidth + 4, formSwitchHeight + 4};
+    return {formSwitchWidth + 6, formSwitchHeight + 6};
 }
 
 void FormSwitch::nextCheckState() {
@@ -96,9 +96,11 @@ void FormSwitch::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::white);
     painter.drawEllipse(knob);
 
-    // The ring only for focus that came from the keyboard, as the desktop's own controls do.
+    // The ring only for focus that came from the keyboard, as the desktop's own controls do. A
+    // pixel of the surface apart from the track: the ring touches only the surface, whatever
+    // colour the track shows, on or off.
     if (focusring::shown(this)) {
-        focusring::paint(painter, track.adjusted(-1, -1, 1, 1), radius + 1,
+        focusring::paint(painter, track.adjusted(-2, -2, 2, 2), radius + 2,
                          focusring::colour(this));
     }
 }

@@ -16,10 +16,13 @@
 namespace corvane {
 
 constexpr int projectCircle = 18;
-/// The selected circle's outer ring lies 2 points outside it, the focus ring 2 points wide
-/// outside that.
-constexpr int projectCircleBox = projectCircle + 8;
+/// The selected circle's outer ring lies 2 points outside it; the focus ring, 2 points wide,
+/// lies a point of the surface outside that, so that the two never merge into one.
+constexpr int projectCircleBox = projectCircle + 10;
 constexpr int projectTile = 28;
+/// An icon tile's box: the tile with room around it for the focus ring, a point of the surface
+/// apart from the tile, so that the ring touches only the surface whatever the tile's fill.
+constexpr int projectTileBox = projectTile + 6;
 
 /// One colour choice: a filled circle; the current colour carries a ring in the window's
 /// colour inside its edge and a thin ring in its own colour just outside it.
@@ -59,8 +62,9 @@ protected:
             painter.drawEllipse(centre, radius + 1.5, radius + 1.5);
         }
         if (focusring::shown(this)) {
-            // Outside the selection's ring, on the surface only.
-            const qreal ring = radius + 3;
+            // Outside the selection's ring with a point of the surface between them, on the
+            // surface only.
+            const qreal ring = radius + 4;
             focusring::paint(painter,
                              QRectF(centre.x() - ring, centre.y() - ring, 2 * ring, 2 * ring), ring,
                              focusring::colour(this));
@@ -78,7 +82,7 @@ class ProjectIconTile final : public QAbstractButton {
 public:
     ProjectIconTile(QString symbol, std::function<ProjectColor()> color, QWidget* parent = nullptr)
         : QAbstractButton(parent), symbol_(std::move(symbol)), color_(std::move(color)) {
-        setFixedSize(projectTile, projectTile);
+        setFixedSize(projectTileBox, projectTileBox);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(symbol_);
@@ -112,15 +116,17 @@ protected:
         if (isDown()) {
             fill = fill.darker(115);
         }
+        const qreal margin = (projectTileBox - projectTile) / 2.0;
+        const QRectF box = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
         QPainterPath tile;
-        tile.addRoundedRect(QRectF(rect()), 6, 6);
+        tile.addRoundedRect(box, 6, 6);
         painter.fillPath(tile, fill);
         if (focusring::shown(this)) {
-            // Inside the tile's edge, standing out against its fill as well.
-            focusring::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 5,
-                             focusring::colour(this, {fill}));
+            // Around the tile, on the surface only.
+            focusring::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 6 + margin - 1,
+                             focusring::colour(this));
         }
-        Symbols::paint(painter, QRectF(7, 7, 14, 14), symbol_, tint);
+        Symbols::paint(painter, box.adjusted(7, 7, -7, -7), symbol_, tint);
     }
 
 private:

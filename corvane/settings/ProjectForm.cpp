@@ -194,7 +194,7 @@ void ProjectForm::buildIdentity() {
     auto* colors = new QWidget;
     auto* colorLine = new QHBoxLayout(colors);
     colorLine->setContentsMargins(0, 0, 0, 0);
-    // 6 points between the circles, whose boxes reach 2 points beyond them.
+    // 6 points between the circles, less the room their boxes take beyond them for the rings.
     colorLine->setSpacing(std::max(0, 6 - (projectCircleBox - projectCircle)));
     for (ProjectColor color : allProjectColors) {
         auto* choice = new ProjectColorChoice(color, colors);
@@ -212,8 +212,9 @@ void ProjectForm::buildIdentity() {
     icons->setObjectName(QStringLiteral("iconGrid"));
     auto* grid = new QGridLayout(icons);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
+    // 6 points between the tiles, less the room their boxes take around them for the ring.
+    grid->setHorizontalSpacing(std::max(0, 6 - (projectTileBox - projectTile)));
+    grid->setVerticalSpacing(std::max(0, 6 - (projectTileBox - projectTile)));
     constexpr int columns = 9;
     for (std::size_t i = 0; i < Project::icons.size(); ++i) {
         const std::string symbol(Project::icons[i]);

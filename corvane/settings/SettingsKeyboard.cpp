@@ -9,14 +9,6 @@
 
 namespace corvane {
 
-void SettingsBarButton::paintEvent(QPaintEvent* event) {
-    QToolButton::paintEvent(event);
-    if (focusring::shown(this)) {
-        QPainter painter(this);
-        focusring::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 4);
-    }
-}
-
 void SettingsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     QStyledItemDelegate::paint(painter, option, index);
@@ -26,9 +18,11 @@ void SettingsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     const QRectF edge = QRectF(option.rect).adjusted(2, 2, -2, -2);
     if (option.state & QStyle::State_Selected) {
-        QColor ring = option.palette.color(QPalette::HighlightedText);
-        ring.setAlphaF(0.85f);
-        focusring::paint(*painter, edge, 3, ring);
+        // On the selection's fill: the selected text's colour, in a shade that reads on it.
+        focusring::paint(*painter, edge, 3,
+                         Theme::legibleShade(option.palette.color(QPalette::HighlightedText),
+                                             {option.palette.color(QPalette::Highlight)},
+                                             focusring::ringContrast));
     } else {
         focusring::paint(*painter, edge, 3);
     }

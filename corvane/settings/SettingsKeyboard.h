@@ -2,22 +2,10 @@
 
 #include <QObject>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 
 #include <utility>
 
 namespace corvane {
-
-/// The add and remove buttons below the settings sidebar, with the ring of the keyboard's focus.
-class SettingsBarButton final : public QToolButton {
-    Q_OBJECT
-
-public:
-    using QToolButton::QToolButton;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 /// The settings sidebar's rows; the current row carries the ring while the keyboard is in the
 /// sidebar, in the selection's text colour on the selected row, whose fill the accent would not

@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
@@ -82,7 +83,9 @@ SettingsSidebar::SettingsSidebar(std::vector<Project> projects, QWidget* parent)
     barLayout->setContentsMargins(8, 8, 8, 8);
     barLayout->setSpacing(2);
     const auto makeButton = [bar](const QString& tip) {
-        auto* button = new SettingsBarButton(bar);
+        auto* button = new QToolButton(bar);
+        // The kit's ring over the stock button, against the faces the style paints it in.
+        focusring::attach(button);
         button->setAutoRaise(true);
         button->setFixedSize(20, 20);
         button->setIconSize(QSize(14, 14));

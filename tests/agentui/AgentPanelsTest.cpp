@@ -126,6 +126,7 @@ TEST(AgentOverviewPanel, EveryNoticeInItsPlaceWithTheUpdateCommandAndTheDockerSh
     QLabel measure(offer->text());
     measure.setFont(offer->font());
     measure.setWordWrap(true);
+    measure.setContentsMargins(offer->contentsMargins());
     EXPECT_EQ(offer->height(), measure.heightForWidth(offer->width()));
     const int offerHeight = part<AgentNotice>(*panel, "agentUpdateNotice")->height();
     for (int width : {250, 390}) {

@@ -1,11 +1,14 @@
 // The ring of the keyboard's focus, read off the pixels in light and dark: the segmented control
-// (on the panel and on a card) and a stock combo box stand out at 3:1 from their look without
-// the focus and from the surface beside them; the segmented control is a Tab stop whose arrows
-// move its choice as a click does.
+// (on the panel and on a card, its chosen segment anywhere), a stock combo box and the buttons
+// made keyboard stops (at rest and pressed) stand out at 3:1 from their look without the focus,
+// from the surface beside them and from every colour of their own that the ring touches; the
+// segmented control is a Tab stop whose arrows move its choice as a click does.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -17,6 +20,8 @@
 
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FocusRing.h"
+#include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Surface.h"
 #include "support/ui/AppearanceGrabs.h"
@@ -47,33 +52,61 @@ QList<SegmentedControl::Option> ringRanges() {
             {QStringLiteral("week"), QStringLiteral("7d")}};
 }
 
-TEST(FocusRing, ReadsAgainstTheUnfocusedLookAndTheSurfaceBeside) {
+/// A push button as the style draws it, made a stop of the Tab chain.
+QWidget* stockButton(QWidget* parent) {
+    auto* button = new QPushButton(QStringLiteral("Set up agent"), parent);
+    makeKeyboardStop(button, 3);
+    return button;
+}
+
+/// A borderless button of the kit, its title in the accent, made a stop of the Tab chain.
+QWidget* plainButton(QWidget* parent) {
+    auto* button = new PlainButton(parent);
+    auto* title = new QLabel(QStringLiteral("Retry"), button);
+    title->setForegroundRole(QPalette::Highlight);
+    // Room around the title for the ring, which otherwise crosses it.
+    button->row().setContentsMargins(6, 3, 6, 3);
+    button->addContent(title);
+    makeKeyboardStop(button);
+    return button;
+}
+
+/// Holds a button down, as a press of the pointer or of Space does.
+void pressDown(QWidget* control) {
+    static_cast<QAbstractButton*>(control)->setDown(true);
+}
+
+TEST(FocusRing, ReadsAgainstTheUnfocusedLookTheSurfaceBesideAndTheControlsOwnFaces) {
     struct Case {
         const char* name;
         bool onCard;
         std::function<QWidget*(QWidget* parent)> make;
+        /// The look the control is read in, put back after each change of focus.
+        std::function<void(QWidget*)> look;
+    };
+    const auto segments = [](const char* chosen) {
+        return [chosen](QWidget* parent) -> QWidget* {
+            return new SegmentedControl(ringRanges(), QString::fromLatin1(chosen), parent);
+        };
+    };
+    const auto combo = [](QWidget* parent) -> QWidget* {
+        auto* box = new QComboBox(parent);
+        box->addItems({QStringLiteral("1 minute"), QStringLiteral("2 minutes")});
+        box->setFocusPolicy(Qt::StrongFocus);
+        focusring::attach(box);
+        return box;
     };
     const Case cases[] = {
-        {"segmented control on the panel", false,
-         [](QWidget* parent) {
-             return new SegmentedControl(ringRanges(), QStringLiteral("day"), parent);
-         }},
-        {"segmented control on a card", true,
-         [](QWidget* parent) {
-             return new SegmentedControl(ringRanges(), QStringLiteral("day"), parent);
-         }},
-        {"segmented control with nothing chosen", false,
-         [](QWidget* parent) {
-             return new SegmentedControl(ringRanges(), QStringLiteral("year"), parent);
-         }},
-        {"combo box on the window", false,
-         [](QWidget* parent) {
-             auto* combo = new QComboBox(parent);
-             combo->addItems({QStringLiteral("1 minute"), QStringLiteral("2 minutes")});
-             combo->setFocusPolicy(Qt::StrongFocus);
-             focusring::attach(combo);
-             return combo;
-         }},
+        {"segmented control on the panel", false, segments("day"), {}},
+        {"segmented control on a card", true, segments("day"), {}},
+        {"segmented control with its first segment chosen", true, segments("hour"), {}},
+        {"segmented control with nothing chosen", false, segments("year"), {}},
+        {"combo box on the window", false, combo, {}},
+        {"combo box on a card", true, combo, {}},
+        {"push button on a card", true, stockButton, {}},
+        {"push button on a card pressed", true, stockButton, pressDown},
+        {"plain button on the panel", false, plainButton, {}},
+        {"plain button on a card pressed", true, plainButton, pressDown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,17 +122,25 @@ TEST(FocusRing, ReadsAgainstTheUnfocusedLookAndTheSurfaceBeside) {
             holder = card;
         }
         QWidget* control = c.make(holder);
-        (c.onCard ? static_cast<QVBoxLayout*>(holder->layout()) : column)->addWidget(control);
+        (c.onCard ? static_cast<QVBoxLayout*>(holder->layout()) : column)
+            ->addWidget(control, 0, Qt::AlignLeft);
         window.resize(300, 120);
         window.show();
         ASSERT_TRUE(focusActivate(window));
         waitUntilSettled(window);
         inLightAndDark([&](Appearance appearance) {
             SCOPED_TRACE(appearanceName(appearance).toStdString());
-            const FocusReading reading = readFocus(*control);
+            const FocusReading reading = readFocus(*control, 4, [&] {
+                if (c.look) {
+                    c.look(control);
+                }
+            });
             EXPECT_GE(reading.strong, ringPixels(*control));
             EXPECT_GE(reading.againstBeside, 3.0) << reading.ring.name().toStdString() << " beside "
                                                   << reading.beside.name().toStdString();
+            EXPECT_GE(reading.againstTouched, 3.0)
+                << reading.ring.name().toStdString() << " touching "
+                << reading.touched.name().toStdString();
             keepGrab(
                 reading.focused,
                 QStringLiteral("focus-ring-%1").arg(QString::fromLatin1(c.name)).replace(' ', '-'),

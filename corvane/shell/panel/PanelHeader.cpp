@@ -4,7 +4,10 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <vector>
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/kit/FollowAppearance.h"
@@ -12,6 +15,7 @@
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PendingRefresh.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/WrappedLabel.h"
 #include "corvane/shell/panel/PanelModel.h"
@@ -119,26 +123,52 @@ void RefreshIcon::follow() {
 
 // ---- ProblemBanner ----
 
+namespace {
+
+/// The banner's tint: orange, faint.
+QColor bannerFill() {
+    QColor fill = Theme::orange();
+    fill.setAlphaF(0.12f);
+    return fill;
+}
+
+}  // namespace
+
 ProblemBanner::ProblemBanner(QWidget* parent)
     : QWidget(parent),
       text_(new WrappedLabel(QString(), ThemeColor::text, Theme::font(12), this)),
       retry_(new PlainButton(this)) {
     setObjectName(QStringLiteral("problemBanner"));
     retry_->setObjectName(QStringLiteral("retryButton"));
+    // The tint, over whatever the panel shows: the texts on it take their shades against it.
+    surface::declare(this, [] { return std::vector<QColor>{bannerFill()}; });
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
+    // 10 points above and below the content; "Retry" takes 2 of them as room for its focus ring,
+    // so the symbol and the text keep them inside the row.
+    constexpr int aroundRing = 2;
+    row->setContentsMargins(12, 10 - aroundRing, 12, 10 - aroundRing);
     row->setSpacing(10);
     auto* symbol = new SymbolView(
         QStringLiteral("exclamationmark.triangle"), 14, [] { return Theme::orange(); }, this);
-    row->addWidget(symbol, 0, Qt::AlignTop);
+    auto* symbolColumn = new QVBoxLayout;
+    symbolColumn->setContentsMargins(0, aroundRing, 0, 0);
+    symbolColumn->addWidget(symbol);
+    row->addLayout(symbolColumn);
+    row->setAlignment(symbolColumn, Qt::AlignTop);
     // The problem names its project: a long name breaks over lines instead of widening the panel.
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     text_->setSizePolicy(policy);
+    text_->setContentsMargins(0, aroundRing, 0, aroundRing);
     row->addWidget(text_, 1, Qt::AlignTop);
     auto* title = new QLabel(QStringLiteral("Retry"), retry_);
     title->setFont(Theme::font(12, QFont::Medium));
-    title->setForegroundRole(QPalette::Highlight);
+    // In the window-text role, which the banner sets to the link's shade (inside a button the
+    // label would take the button-text role).
+    title->setForegroundRole(QPalette::WindowText);
+    retryTitle_ = title;
+    // Room around the title for the focus ring, which would otherwise cross its letters.
+    static_cast<PlainButton*>(retry_)->row().setContentsMargins(4, aroundRing, 4, aroundRing);
     static_cast<PlainButton*>(retry_)->addContent(title);
     row->addWidget(retry_, 0, Qt::AlignTop);
     makeKeyboardStop(retry_);
@@ -157,10 +187,16 @@ QString ProblemBanner::text() const {
 }
 
 void ProblemBanner::paintEvent(QPaintEvent*) {
+    // "Retry" in the accent's shade that reads on the tint, before it paints over it.
+    const QColor link = surface::accentText(retryTitle_);
+    if (retryTitle_->palette().color(QPalette::WindowText) != link) {
+        QPalette palette = retryTitle_->palette();
+        palette.setColor(QPalette::WindowText, link);
+        retryTitle_->setPalette(palette);
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = Theme::orange();
-    fill.setAlphaF(0.12);
+    const QColor fill = bannerFill();
     QColor outline = Theme::orange();
     outline.setAlphaF(0.35);
     QPainterPath shape;

@@ -2,7 +2,8 @@
 
 // A focus indication read off the pixels: a control drawn with the keyboard's focus and without
 // it, over the same area with a little of its surroundings; the ring is what changed, its
-// contrast taken against the same pixels without the focus and against the surface beside.
+// contrast taken against the same pixels without the focus, against the surface beside, and
+// against every colour it touches (the control's own faces included).
 
 #include <QApplication>
 #include <QColor>
@@ -13,6 +14,8 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "corvane/kit/Theme.h"
 #include "support/Waiting.h"
@@ -31,6 +34,12 @@ struct FocusReading {
     QColor beside;
     /// The ring's contrast with that surface.
     double againstBeside = 1;
+    /// Of the colours the ring touches (the pixels next to it, inside and outside, that are not
+    /// ring), the one it stands out from least, and its contrast with the ring. A colour counts
+    /// when it shows on more than a few of those pixels, so that the smoothed corners of the ring
+    /// itself, blends of it with what is below, do not count as something it touches.
+    QColor touched;
+    double againstTouched = 1;
     /// The area read, in the window's pixels.
     QImage focused;
     QImage unfocused;
@@ -46,9 +55,61 @@ inline bool focusActivate(QWidget& window) {
     return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
 }
 
+/// Fills in what the ring of `reading` touches: the pixels next to a ring pixel that are not ring
+/// themselves, in the colours they show without the focus, which the ring lies against. The
+/// ring's own smoothed edges blend it with those colours and count as them.
+inline void readTouched(FocusReading& reading) {
+    const QImage& focused = reading.focused;
+    const QImage& unfocused = reading.unfocused;
+    const int w = focused.width();
+    const int h = focused.height();
+    std::vector<char> ring(static_cast<std::size_t>(w * h), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            ring[static_cast<std::size_t>(y * w + x)] =
+                Theme::contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)) >= 3.0;
+        }
+    }
+    const auto ringAt = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && ring[static_cast<std::size_t>(y * w + x)];
+    };
+    QMap<QRgb, int> touching;
+    int total = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (ringAt(x, y)) {
+                continue;
+            }
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    near = ringAt(x + dx, y + dy);
+                }
+            }
+            if (near) {
+                ++touching[unfocused.pixel(x, y)];
+                ++total;
+            }
+        }
+    }
+    // A colour on a few pixels only is where two colours of the control meet, smoothed: it lies
+    // between colours that each count.
+    const int counted = std::max(3, total / 25);
+    reading.againstTouched = 21;
+    for (auto it = touching.cbegin(); it != touching.cend(); ++it) {
+        const double contrast = Theme::contrast(reading.ring, QColor::fromRgb(it.key()));
+        if (it.value() >= counted && contrast < reading.againstTouched) {
+            reading.againstTouched = contrast;
+            reading.touched = QColor::fromRgb(it.key());
+        }
+    }
+}
+
 /// Reads `control`'s focus indication: the keyboard's focus given to it as Tab gives it, then
-/// taken away. The window must be shown and active.
-inline FocusReading readFocus(QWidget& control, int margin = 4) {
+/// taken away. The window must be shown and active. `look`, when given, puts the control in the
+/// look to read (pressed, say) again after each change of focus, which may have undone it.
+inline FocusReading readFocus(QWidget& control, int margin = 4,
+                              const std::function<void()>& look = {}) {
     QWidget& window = *control.window();
     const QRect area = QRect(control.mapTo(&window, QPoint(0, 0)), control.size())
                            .adjusted(-margin, -margin, margin, margin) &
@@ -58,10 +119,16 @@ inline FocusReading readFocus(QWidget& control, int margin = 4) {
     window.setAttribute(Qt::WA_KeyboardFocusChange);
     control.setFocus(Qt::TabFocusReason);
     spinUntil([&] { return control.hasFocus(); });
+    if (look) {
+        look();
+    }
     deliverPosted();
     out.focused = window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
     control.clearFocus();
     spinUntil([&] { return !control.hasFocus(); });
+    if (look) {
+        look();
+    }
     deliverPosted();
     out.unfocused = window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
 
@@ -101,6 +168,9 @@ inline FocusReading readFocus(QWidget& control, int margin = 4) {
         }
     }
     out.againstBeside = out.strong > 0 ? Theme::contrast(out.ring, out.beside) : 1;
+    if (out.strong > 0) {
+        readTouched(out);
+    }
     return out;
 }
 
