@@ -271,6 +271,8 @@ QWidget* AgentSetupView::buildSetup() {
     portField_ = new QLineEdit(port_);
     portField_->setObjectName(QStringLiteral("portField"));
     portField_->setPlaceholderText(QStringLiteral("Port"));
+    // A field reads as its placeholder, which is its label; a tip is the description.
+    portField_->setAccessibleName(portField_->placeholderText());
     portField_->setFixedWidth(64);
     Tip::attach(portField_, QStringLiteral("TCP port, 7311 by default"));
     addressRow->addWidget(portField_);
@@ -283,6 +285,7 @@ QWidget* AgentSetupView::buildSetup() {
     customField_ = new QLineEdit;
     customField_->setObjectName(QStringLiteral("customField"));
     customField_->setPlaceholderText(QStringLiteral("100.101.102.103 or my-server.tailnet"));
+    customField_->setAccessibleName(customField_->placeholderText());
     customColumn->addWidget(customField_);
     customColumn->addWidget(
         agentSetupText(QStringLiteral("For example the server's Tailscale or VPN address."), 11,

@@ -45,8 +45,13 @@ public:
             return QAccessible::NoRole;
         }
         const QVariant value = widget()->property(roleKey);
-        return value.isValid() ? static_cast<QAccessible::Role>(value.toInt())
-                               : QAccessibleWidget::role();
+        if (value.isValid()) {
+            return static_cast<QAccessible::Role>(value.toInt());
+        }
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
+            return button->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
+        }
+        return QAccessibleWidget::role();
     }
 
     QAccessible::State state() const override {
@@ -59,6 +64,12 @@ public:
         if (const auto checked = flag(widget(), checkedKey)) {
             state.checkable = true;
             state.checked = *checked;
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget());
+                   button != nullptr && button->isCheckable() &&
+                   !widget()->property(selectedKey).isValid()) {
+            // A checkable button says whether it is checked, unless it is a tab that is selected.
+            state.checkable = true;
+            state.checked = button->isChecked();
         }
         if (const auto selected = flag(widget(), selectedKey)) {
             state.selectable = true;
