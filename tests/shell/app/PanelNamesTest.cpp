@@ -24,6 +24,7 @@
 
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/ProjectPoller.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/shell/panel/FleetHeadline.h"
