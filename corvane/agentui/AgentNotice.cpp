@@ -93,6 +93,8 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
         auto* button = new AgentNoticeButton(
             action->title, [] { return Theme::accent(); }, this);
         button->setObjectName(QStringLiteral("noticeAction"));
+        // "Show" or "Help" alone says little: the notice it acts on is its description.
+        button->setAccessibleDescription(text);
         connect(button, &QAbstractButton::clicked, this, [run = std::move(action->run)] {
             if (run) {
                 run();

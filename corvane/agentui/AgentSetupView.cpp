@@ -19,6 +19,7 @@
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PendingRefresh.h"
@@ -192,6 +193,8 @@ QWidget* AgentSetupView::buildHeader() {
             inputs_.back();
         }
     });
+    // Tab reaches the way back as it does on the server's page.
+    makeKeyboardStop(backButton_, 7);
     row->addWidget(backButton_, 0, Qt::AlignVCenter);
     auto* titles = new QWidget;
     auto* column = agentSetupColumn(titles, 1);

@@ -280,7 +280,16 @@ TEST(PanelAccessibilityTest, ServerAndContainerPagesSpeakAtEveryStop) {
           {"Settings", "button", ""},
           {"Quit", "button", ""}}},
         {"invitation", PanelRoute{PanelRoute::Server{world.project, HeardApp::bare}}, {}},
-        {"agent setup", PanelRoute{PanelRoute::Agent{world.project, HeardApp::bare}}, {}},
+        {"agent setup",
+         PanelRoute{PanelRoute::Agent{world.project, HeardApp::bare}},
+         {{"Back to cache-1", "button", ""},
+          {"Other address", "combo box", "collapsed"},
+          {"Port", "text field", ""},
+          {"100.101.102.103 or my-server.tailnet", "text field", ""},
+          {"Copy", "button", ""},
+          {"Copy", "button", ""},
+          {"Settings", "button", ""},
+          {"Quit", "button", ""}}},
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
