@@ -19,6 +19,7 @@
 #include "corvane/core/AgentStore.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/shell/panel/PopoverView.h"
+#include "corvane/shell/panel/SearchBar.h"
 #include "corvane/shell/servers/ServerRowNames.h"
 #include "corvane/shell/tray/StatusBarController.h"
 #include "fernhold/engine/RuleKind.h"
@@ -227,6 +228,18 @@ TEST(PanelAccessibilityTest, TheListSpeaksAtEveryStopAndFollowsWhatTheUserChange
               (Heard{"Off, db-1, " + germany + " · Off, CPU · 1 h, Off, Disk I/O, -, Net out, -",
                      "button", ""}));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(row)->childCount(), 0);
+
+    // Typing starts a search: its field and its clear button are heard by what they do.
+    world.view->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(world.view, QStringLiteral("web"));
+    world.settle();
+    SearchBar* search = panelSearchBar(*world.view);
+    ASSERT_NE(search, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), &search->field());
+    EXPECT_EQ(heard(&search->field()), (Heard{"Find a server", "text field", ""}));
+    EXPECT_EQ(pressTab(), search->findChild<QWidget*>(QStringLiteral("clearButton")));
+    EXPECT_EQ(heard(QApplication::focusWidget()), (Heard{"Clear", "button", ""}));
+    EXPECT_EQ(heardDescription(QApplication::focusWidget()), "Clear (Esc)");
 }
 
 TEST(PanelAccessibilityTest, ServerAndContainerPagesSpeakAtEveryStop) {
