@@ -193,6 +193,7 @@ QWidget* AgentSetupView::buildHeader() {
             inputs_.back();
         }
     });
+    backButton_->setObjectName(QStringLiteral("backButton"));
     // Tab reaches the way back as it does on the server's page.
     makeKeyboardStop(backButton_, 7);
     row->addWidget(backButton_, 0, Qt::AlignVCenter);

@@ -324,6 +324,12 @@ TEST(PanelKeyboardTest, TabWalksTheListAServerPageAndAContainerPage) {
             PanelRoute{PanelRoute::Container{world.project, KeysApp::stopped, world.container}});
         ASSERT_EQ(shownPage(*world.view)->objectName(), "containerPage");
         stops = walkFocusChain(world, "container", appearance);
+
+        // The agent setup page of a server without agent: the way back and the copy buttons too.
+        world.post(PanelRoute{PanelRoute::Agent{world.project, 1}});
+        stops = walkFocusChain(world, "agent", appearance);
+        EXPECT_TRUE(hasStopNamed(stops, QStringLiteral("backButton")));
+        EXPECT_TRUE(hasStopNamed(stops, QStringLiteral("copyButton")));
     });
 }
 
