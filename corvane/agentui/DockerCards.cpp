@@ -170,7 +170,10 @@ void DockerGroupCard::setGroup(const DockerGroup& group, bool expanded, fernhold
                 row = found->second;
                 rows_.erase(found);
                 containerOf(row)->setContainer(container, now);
-                row->setAccessibleName(containerOf(row)->accessibleName());
+                // Told to a screen reader only when the line changed.
+                if (row->accessibleName() != containerOf(row)->accessibleName()) {
+                    row->setAccessibleName(containerOf(row)->accessibleName());
+                }
             } else if (kept.find(id) == kept.end()) {
                 row = new RowButton(this);
                 row->setContent(new ContainerRow(container, now));

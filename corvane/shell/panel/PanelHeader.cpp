@@ -273,7 +273,10 @@ void PanelHeader::refresh() {
         switcherIcon_->setTint([] { return Theme::text(); });
         switcherTitle_->setText(QStringLiteral("All Projects"));
     }
-    switcher_->setAccessibleName(switcherTitle_->text());
+    // A name set anew is announced anew: only a change is.
+    if (switcher_->accessibleName() != switcherTitle_->text()) {
+        switcher_->setAccessibleName(switcherTitle_->text());
+    }
     switcher_->updateGeometry();
 
     bool compact = model_.settings().compactList;
@@ -281,7 +284,9 @@ void PanelHeader::refresh() {
     const QString compactHelp =
         compact ? QStringLiteral("Show detailed rows") : QStringLiteral("Show compact rows");
     compact_->setToolTip(compactHelp);
-    compact_->setAccessibleName(compactHelp);
+    if (compact_->accessibleName() != compactHelp) {
+        compact_->setAccessibleName(compactHelp);
+    }
     compact_->setVisible(tab_ == PanelTab::servers);
 
     icon_->setSpinning(model_.polling());
