@@ -132,7 +132,12 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
-        // What Return does on the control: its own key handling or the keyboard stop's.
+        // A button is clicked, as Qt's own export of a button does; anything else gets what
+        // Return does on it: its own key handling or the keyboard stop's.
+        if (auto* button = qobject_cast<QAbstractButton*>(widget())) {
+            button->click();
+            return;
+        }
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(widget(), &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);

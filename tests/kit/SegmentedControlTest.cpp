@@ -143,6 +143,13 @@ TEST_F(SegmentedControlTest, ReadsAsTabsNamedAfterTheChosenOneWhichTheArrowsMove
     EXPECT_EQ(tabs()[1], (Heard{"24h", "tab", ""}));
     EXPECT_EQ(tabs()[2], (Heard{"7d", "tab", "selected"}));
 
+    // A screen reader presses a tab as a click on it does.
+    QAccessibleInterface* tab = list->child(0);
+    ASSERT_NE(tab->actionInterface(), nullptr);
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(control_.selection().value<Range>(), Range::hour);
+    EXPECT_EQ(heard(&control_), (Heard{"1h", "tab list", ""}));
+
     // Nothing chosen: no tab is selected and the list has no name to give.
     control_.setSelection(QVariant::fromValue(42));
     EXPECT_EQ(heard(&control_), (Heard{"", "tab list", ""}));
