@@ -108,6 +108,8 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
         // The accent in the shade that reads on the tint, over whatever the notice stands on.
         button->setColor([button] { return surface::accentText(button); });
         button->setObjectName(QStringLiteral("noticeAction"));
+        // "Show" or "Help" alone says little: the notice it acts on is its description.
+        button->setAccessibleDescription(text);
         connect(button, &QAbstractButton::clicked, this, [run = std::move(action->run)] {
             if (run) {
                 run();

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
@@ -33,6 +34,7 @@ AgentSetupCode::AgentSetupCode(bool secret, std::function<void(const QString&, b
                              [this] { return marked_ ? Theme::green() : Theme::secondary(); });
     button_->addContent(symbol_);
     Tip::attach(button_, QStringLiteral("Copy"));
+    makeKeyboardStop(button_, 4);
     row->addWidget(button_, 0, Qt::AlignTop);
     QObject::connect(button_, &QAbstractButton::clicked, this,
                      [this, copy = std::move(copy)] { copy(text_->text(), secret_); });

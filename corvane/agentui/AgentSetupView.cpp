@@ -195,6 +195,9 @@ QWidget* AgentSetupView::buildHeader() {
             inputs_.back();
         }
     });
+    backButton_->setObjectName(QStringLiteral("backButton"));
+    // Tab reaches the way back as it does on the server's page.
+    makeKeyboardStop(backButton_, 7);
     row->addWidget(backButton_, 0, Qt::AlignVCenter);
     auto* titles = new QWidget;
     auto* column = agentSetupColumn(titles, 1);
@@ -274,6 +277,8 @@ QWidget* AgentSetupView::buildSetup() {
     portField_ = new QLineEdit(port_);
     portField_->setObjectName(QStringLiteral("portField"));
     portField_->setPlaceholderText(QStringLiteral("Port"));
+    // A field reads as its placeholder, which is its label; a tip is the description.
+    portField_->setAccessibleName(portField_->placeholderText());
     portField_->setFixedWidth(64);
     Tip::attach(portField_, QStringLiteral("TCP port, 7311 by default"));
     addressRow->addWidget(portField_);
@@ -286,6 +291,7 @@ QWidget* AgentSetupView::buildSetup() {
     customField_ = new QLineEdit;
     customField_->setObjectName(QStringLiteral("customField"));
     customField_->setPlaceholderText(QStringLiteral("100.101.102.103 or my-server.tailnet"));
+    customField_->setAccessibleName(customField_->placeholderText());
     customColumn->addWidget(customField_);
     customColumn->addWidget(
         agentSetupText(QStringLiteral("For example the server's Tailscale or VPN address."), 11,

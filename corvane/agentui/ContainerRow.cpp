@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "corvane/agentui/IconTile.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 
@@ -74,7 +76,20 @@ void ContainerRow::setContainer(const fernhold::Docker::Container& container,
         return;
     }
     look_ = std::move(next);
-    setAccessibleName(look_.name);
+    // One element for a screen reader: what the line shows, in its order.
+    QStringList spoken{look_.name};
+    if (look_.badge) {
+        spoken << *look_.badge;
+    }
+    spoken << look_.subtitle;
+    if (look_.running && !look_.memory.isEmpty()) {
+        spoken << look_.memory;
+    }
+    if (look_.running && look_.cpu) {
+        spoken << *look_.cpu;
+    }
+    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    stopaccess::combineChildren(this);
     if (look_.badge) {
         if (badge_ == nullptr) {
             badge_ = new HealthBadge(*look_.badge, this);

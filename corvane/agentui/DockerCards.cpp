@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "corvane/kit/Card.h"
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 
@@ -71,7 +73,14 @@ void DockerGroupHeader::setLook(const DockerGroupHeaderLook& look) {
         return;
     }
     look_ = look;
-    setAccessibleName(look_.name);
+    // The group's title and what it counts, and whether it is open.
+    QStringList spoken{look_.name};
+    if (!look_.attention.isEmpty()) {
+        spoken << look_.attention;
+    }
+    spoken << look_.counts;
+    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    stopaccess::setState(this, {.expanded = look_.expanded});
     update();
 }
 
@@ -161,10 +170,16 @@ void DockerGroupCard::setGroup(const DockerGroup& group, bool expanded, fernhold
                 row = found->second;
                 rows_.erase(found);
                 containerOf(row)->setContainer(container, now);
+                // Told to a screen reader only when the line changed.
+                if (row->accessibleName() != containerOf(row)->accessibleName()) {
+                    row->setAccessibleName(containerOf(row)->accessibleName());
+                }
             } else if (kept.find(id) == kept.end()) {
                 row = new RowButton(this);
                 row->setContent(new ContainerRow(container, now));
-                row->setAccessibleName(QString::fromStdString(container.name));
+                // The row reads as the line it holds.
+                row->setAccessibleName(containerOf(row)->accessibleName());
+                stopaccess::combineChildren(row);
                 makeKeyboardStop(row);
                 connect(row, &QAbstractButton::clicked, this, [this, row] {
                     if (open_) {

@@ -9,6 +9,7 @@
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Tip.h"
 
@@ -32,6 +33,9 @@ FactTile::FactTile(QWidget* parent) : QWidget(parent) {
     for (QWidget* child : findChildren<QWidget*>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // A screen reader hears a tile as one fact: its title and value; its tip is the description.
+    stopaccess::combineChildren(this);
+    stopaccess::setRole(this, QAccessible::StaticText);
     followAppearance(this, [this] { update(); });
 }
 
@@ -43,6 +47,7 @@ void FactTile::set(const QString& title, const QString& value, const QString& sy
     if (value_->text() != value) {
         value_->setText(value);
     }
+    setAccessibleName(title + QStringLiteral(", ") + value);
     symbol_->setName(symbol);
     if (accent != accent_) {
         accent_ = accent;
@@ -65,6 +70,7 @@ void FactTile::setClickable(bool clickable) {
         makeKeyboardStop(this, 10, [this] { Q_EMIT clicked(); });
     }
     clickable_ = clickable;
+    stopaccess::setRole(this, clickable ? QAccessible::Button : QAccessible::StaticText);
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

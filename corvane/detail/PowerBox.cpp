@@ -132,6 +132,8 @@ void PowerBox::refresh() {
                            QLatin1Char('?'));
         detail_->setText(powertexts::detail(*confirming));
         confirm_->setText(title);
+        // The button is heard with the question it answers.
+        confirm_->setAccessibleDescription(question_->text() + QLatin1Char(' ') + detail_->text());
         static_cast<ProminentButton*>(confirm_)->setDestructive(
             fernhold::isDestructive(*confirming));
         confirm_->setEnabled(!state_.powering());

@@ -20,6 +20,7 @@
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -43,6 +44,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         makeKeyboardStop(this, 5);
         setAccessibleName(title);
+        // One of two spans: a radio button that is checked while it is the span shown.
+        stopaccess::setRole(this, QAccessible::RadioButton);
     }
 
     QSize sizeHint() const override {

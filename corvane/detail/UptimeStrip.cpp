@@ -10,6 +10,7 @@
 
 #include "corvane/detail/UptimeTexts.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/StopAccessibility.h"
 
 namespace corvane {
 
@@ -20,6 +21,9 @@ UptimeStrip::UptimeStrip(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(std::ceil(barHeight_)));
     setAccessibleName(uptimetexts::summary(states_));
+    // One element, an image of the periods, heard by its summary alone.
+    stopaccess::combineChildren(this);
+    stopaccess::setRole(this, QAccessible::Graphic);
     followAppearance(this, [this] { update(); });
 }
 

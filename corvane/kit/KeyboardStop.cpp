@@ -1,7 +1,9 @@
 #include "corvane/kit/KeyboardStop.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "corvane/kit/FocusRing.h"
+#include "corvane/kit/StopAccessibility.h"
 
 namespace corvane {
 
@@ -73,6 +76,13 @@ void makeKeyboardStop(QWidget* control, qreal radius, std::function<void()> acti
         }
         return faces;
     });
+    // A painted control is exported as what it does, not as a nameless filler: a label made a stop
+    // is a link, anything else a button unless it says otherwise; a button keeps Qt's export.
+    if (qobject_cast<QAbstractButton*>(control) == nullptr) {
+        stopaccess::setDefaultRole(control, qobject_cast<QLabel*>(control) != nullptr
+                                                ? QAccessible::Link
+                                                : QAccessible::Button);
+    }
 }
 
 }  // namespace corvane

@@ -29,6 +29,7 @@
 #include "fernhold/client/HetznerError.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusChain.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
 
@@ -153,6 +154,14 @@ TEST_F(PowerActionsTest, PickingAsksAndNothingIsSentUntilConfirmed) {
     const QColor middle = button.pixelColor(4, button.height() / 2);
     EXPECT_EQ(middle.rgb(), Theme::red().rgb());
     EXPECT_EQ(api(project).count(Endpoint::power), 0);
+    // A screen reader hears both buttons, the confirming one with the question it answers.
+    EXPECT_EQ(testing::heard(part<QPushButton>(box(), "powerCancel")),
+              (testing::Heard{"Cancel", "button", ""}));
+    EXPECT_EQ(testing::heard(part<QPushButton>(box(), "powerConfirm")),
+              (testing::Heard{"Power Off", "button", ""}));
+    EXPECT_EQ(testing::heardDescription(part<QPushButton>(box(), "powerConfirm")).toStdString(),
+              "Power Off web-1? Cuts power at once, like pulling the plug. Unsaved data can be "
+              "lost.");
 
     // Cancel closes the question; nothing was sent.
     QTest::mouseClick(part<QPushButton>(box(), "powerCancel"), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
 
@@ -22,6 +23,9 @@ QFont costsForecastFont() {
 
 CostsFigures::CostsFigures(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Heard as one text: the amount and the forecast.
+    stopaccess::combineChildren(this);
+    stopaccess::setRole(this, QAccessible::StaticText);
 }
 
 void CostsFigures::setTexts(const QString& amount, const QString& forecast, bool overBudget) {

@@ -12,6 +12,7 @@
 
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/costs/CostsBar.h"
 #include "corvane/shell/costs/CostsFigures.h"
@@ -83,6 +84,9 @@ CostsHeader::CostsHeader(QWidget* parent) : QWidget(parent) {
     // The bar sits 6 below the amounts: 4 of spacing and 2 more.
     column->addSpacing(2);
     bar_ = new CostsBar(this);
+    // One element, heard by its summary; its parts stay out.
+    stopaccess::combineChildren(bar_);
+    stopaccess::setRole(bar_, QAccessible::Graphic);
     bar_->setObjectName(QStringLiteral("costsBar"));
     column->addWidget(bar_);
 

@@ -23,6 +23,7 @@
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/RowFacts.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/WrappedLabel.h"
@@ -414,6 +415,7 @@ void FleetHeadline::apply(const Look& next, bool force) {
     alertList_->setVisible(look_.hasAlerts);
     toggle_->setVisible(look_.toggle.has_value());
     toggle_->setText(look_.toggle.value_or(QString()));
+    stopaccess::setState(toggle_, {.expanded = expanded_});
     rowpaint::setLabelColor(toggle_, Theme::accent());
     if (rowsChanged) {
         rebuildRows();
@@ -466,6 +468,9 @@ void FleetHeadline::rebuildRows() {
         if (!line.tooltip.isEmpty()) {
             block->setToolTip(line.tooltip);
         }
+        // A screen reader hears the alert as it reads: its title, then its second line.
+        block->setAccessibleName(line.title + QStringLiteral(", ") + line.subtitle);
+        stopaccess::combineChildren(block);
         box->addWidget(block, 1, Qt::AlignTop);
 
         auto* snooze =

@@ -78,6 +78,7 @@ LockView::LockView(Unlock unlock, QWidget* parent)
     message_->setObjectName(QStringLiteral("lockMessage"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setPlaceholderText(QStringLiteral("Password"));
+    password_->setAccessibleName(password_->placeholderText());
     password_->setMaximumWidth(220);
     password_->setMinimumWidth(120);
     password_->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -165,6 +166,8 @@ void LockView::setChecking(bool on) {
 void LockView::setMessage(const QString& text) {
     message_->setText(text);
     message_->setVisible(!text.isEmpty());
+    // Heard with the field, where the keyboard goes back for another try.
+    password_->setAccessibleDescription(text);
 }
 
 void LockView::keyPressEvent(QKeyEvent* event) {

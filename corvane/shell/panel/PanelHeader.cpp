@@ -15,6 +15,7 @@
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PendingRefresh.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/WrappedLabel.h"
@@ -268,6 +269,13 @@ PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidge
     makeKeyboardStop(switcher_);
     makeKeyboardStop(compact_);
     makeKeyboardStop(refresh_);
+    // The switcher reads as the project it shows and opens a menu; the symbol buttons read as the
+    // help they carry. The refresh button's own words stay out of its name, which would otherwise
+    // change every second under a screen reader: they remain readable as its text.
+    stopaccess::setRole(switcher_, QAccessible::ButtonMenu);
+    stopaccess::combineChildren(switcher_);
+    stopaccess::combineChildren(compact_);
+    refresh_->setAccessibleName(QStringLiteral("Refresh now"));
 
     connect(switcher_, &QAbstractButton::clicked, this, &PanelHeader::switcherClicked);
     connect(compact_, &QAbstractButton::clicked, this, [this] {
@@ -301,12 +309,20 @@ void PanelHeader::refresh() {
         switcherIcon_->setTint([] { return Theme::text(); });
         switcherTitle_->setText(QStringLiteral("All Projects"));
     }
+    // A name set anew is announced anew: only a change is.
+    if (switcher_->accessibleName() != switcherTitle_->text()) {
+        switcher_->setAccessibleName(switcherTitle_->text());
+    }
     switcher_->updateGeometry();
 
     bool compact = model_.settings().compactList;
     compactIcon_->setName(compactSymbol());
-    compact_->setToolTip(compact ? QStringLiteral("Show detailed rows")
-                                 : QStringLiteral("Show compact rows"));
+    const QString compactHelp =
+        compact ? QStringLiteral("Show detailed rows") : QStringLiteral("Show compact rows");
+    compact_->setToolTip(compactHelp);
+    if (compact_->accessibleName() != compactHelp) {
+        compact_->setAccessibleName(compactHelp);
+    }
     compact_->setVisible(tab_ == PanelTab::servers);
 
     icon_->setSpinning(model_.polling());

@@ -32,6 +32,7 @@ SearchBar::SearchBar(QWidget* parent)
     field_->setFrame(false);
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     field_->setPlaceholderText(QStringLiteral("Find a server"));
+    field_->setAccessibleName(field_->placeholderText());
     field_->setFont(Theme::font(13, QFont::Medium));
     QPalette p = field_->palette();
     p.setColor(QPalette::Base, Qt::transparent);
@@ -46,6 +47,8 @@ SearchBar::SearchBar(QWidget* parent)
     clear->addContent(new SymbolView(
         QStringLiteral("xmark.circle.fill"), 13, [] { return Theme::secondary(); }, clear));
     clear->setToolTip(QStringLiteral("Clear (Esc)"));
+    // The symbol reads as its help; the key stays in the description.
+    clear->setAccessibleName(QStringLiteral("Clear"));
     clear->setObjectName(QStringLiteral("clearButton"));
     makeKeyboardStop(clear);
     clear_ = clear;

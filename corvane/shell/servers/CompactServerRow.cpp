@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +172,19 @@ bool CompactServerRow::setLook(const Look& look) {
         trafficWidth_ =
             look_.traffic ? QFontMetricsF(detailFont()).horizontalAdvance(*look_.traffic) + 1 : 0;
     }
+    // One element for a screen reader: what the row shows, in its order.
+    QStringList spoken{look_.name};
+    if (const QString badge = QString::fromUtf8(tag(look_.environment)); !badge.isEmpty()) {
+        spoken << badge;
+    }
+    spoken << look_.figure << look_.detail;
+    if (look_.rate) {
+        spoken << *look_.rate;
+    }
+    if (look_.traffic) {
+        spoken << *look_.traffic;
+    }
+    setAccessibleName(spoken.join(QStringLiteral(", ")));
     applyColors();
     relayout();
     return true;

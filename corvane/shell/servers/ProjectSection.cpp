@@ -12,6 +12,7 @@
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/shell/servers/CompactServerRow.h"
@@ -67,8 +68,10 @@ bool ProjectHeader::setLook(const Look& look) {
     }
     look_ = look;
     setToolTip(look_.collapsed ? QStringLiteral("Show servers") : QStringLiteral("Hide servers"));
-    setAccessibleName(look_.name);
-    setAccessibleDescription(look_.summary);
+    // A screen reader hears the title and summary, whether the section is open, and the help.
+    setAccessibleName(look_.summary.isEmpty() ? look_.name
+                                              : look_.name + QStringLiteral(", ") + look_.summary);
+    stopaccess::setState(this, {.expanded = !look_.collapsed});
     update();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
 
 #include <algorithm>
 #include <map>
@@ -14,6 +15,7 @@
 #include "corvane/kit/Format.h"
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RollingLabel.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/UsageColors.h"
@@ -222,10 +224,31 @@ ServerRow::Look ServerRow::look(const ServerRowInput& input) {
     return out;
 }
 
+namespace {
+
+/// What a screen reader hears of a detailed row, which is one element: what it shows in the order
+/// it shows it, the status dot by its label and the sparkline left out.
+QString spokenRow(const ServerRow::Look& look) {
+    QStringList parts{look.statusLabel, look.name};
+    if (const QString badge = QString::fromUtf8(tag(look.environment)); !badge.isEmpty()) {
+        parts << badge;
+    }
+    parts << look.meta << QStringLiteral("CPU · 1 h") << look.cpu << look.second.title
+          << look.second.value << look.third.title << look.third.value;
+    if (look.traffic) {
+        parts << QStringLiteral("Traffic this period") << look.traffic->text;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
 // ---- ServerRowBase ----
 
 ServerRowBase::ServerRowBase(QWidget* parent) : RowButton(parent) {
     makeKeyboardStop(this);
+    // The row speaks as one: its name says all it shows.
+    stopaccess::combineChildren(this);
 }
 
 QSize ServerRowBase::sizeHint() const {
@@ -244,7 +267,6 @@ void ServerRowBase::showEnvironment(ServerEnvironment environment) {
 
 void ServerRowBase::showName(const QString& name, const QFont& font) {
     nameWidth_ = QFontMetricsF(font).horizontalAdvance(name) + 1;
-    setAccessibleName(name);
 }
 
 QSizeF ServerRowBase::badgeSize() const {
@@ -399,9 +421,7 @@ bool ServerRow::setLook(const Look& look) {
     if (look_.meta != old.meta) {
         metaWidth_ = QFontMetricsF(metaFont()).horizontalAdvance(look_.meta) + 1;
     }
-    if (look_.statusLabel != old.statusLabel) {
-        setAccessibleDescription(look_.statusLabel);
-    }
+    setAccessibleName(spokenRow(look_));
     applyColors();
     relayout();
     return true;

@@ -72,7 +72,7 @@ protected:
 
     /// Shows the environment; the badge is made the first time one is shown.
     void showEnvironment(ServerEnvironment environment);
-    /// Measures the name in its font and gives it to accessibility.
+    /// Measures the name in its font.
     void showName(const QString& name, const QFont& font);
     /// The badge's size; empty without a badge or while it shows no environment.
     QSizeF badgeSize() const;

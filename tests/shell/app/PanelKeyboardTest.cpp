@@ -325,6 +325,12 @@ TEST(PanelKeyboardTest, TabWalksTheListAServerPageAndAContainerPage) {
             PanelRoute{PanelRoute::Container{world.project, KeysApp::stopped, world.container}});
         ASSERT_EQ(shownPage(*world.view)->objectName(), "containerPage");
         stops = walkFocusChain(world, "container", appearance);
+
+        // The agent setup page of a server without agent: the way back and the copy buttons too.
+        world.post(PanelRoute{PanelRoute::Agent{world.project, 1}});
+        stops = walkFocusChain(world, "agent", appearance);
+        EXPECT_TRUE(hasStopNamed(stops, QStringLiteral("backButton")));
+        EXPECT_TRUE(hasStopNamed(stops, QStringLiteral("copyButton")));
     });
 }
 
@@ -385,14 +391,15 @@ TEST(PanelKeyboardTest, ReturnAndSpaceDoWhatAClickDoes) {
             *tab = PanelRoute::ServerTab{world.project, KeysApp::stopped, ServerTab::docker};
         }
         world.post(from);
-        // A container row is named by what it shows.
+        // A container row is named by what it shows, its container's name first.
         const QString control = c.control.isEmpty() ? world.container : c.control;
         if (c.control.isEmpty()) {
             bool reached = false;
             for (int press = 0; press < 80 && !reached; ++press) {
                 world.press(Qt::Key_Tab);
                 const QWidget* at = QApplication::focusWidget();
-                reached = at != nullptr && at->accessibleName() == control;
+                reached = at != nullptr &&
+                          at->accessibleName().startsWith(control + QStringLiteral(", "));
             }
             ASSERT_TRUE(reached) << "Tab never reached the row of " << control.toStdString();
         } else {

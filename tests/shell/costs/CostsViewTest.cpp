@@ -32,6 +32,8 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/CostsFixtures.h"
 #include "support/ui/DrawnTexts.h"
+#include "support/ui/FocusChain.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 
 using namespace corvane;
@@ -326,6 +328,42 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
     // Still drilled into the project.
     EXPECT_TRUE(part<BackBar>(view, "costsBackBar")->isVisible());
     EXPECT_EQ(part<BackBar>(view, "costsBackBar")->title(), "Shop");
+}
+
+TEST(CostsViewTest, AScreenReaderHearsEveryStopOfBothPages) {
+    using corvane::testing::Heard;
+    TwoProjects two;
+    CostsFakeModel model;
+    model.set(two.source);
+    CostsView view;
+    view.resize(360, 600);
+    view.bind(model);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const auto walk = [&] {
+        costRowViews(view)[0]->setFocus(Qt::TabFocusReason);
+        std::vector<Heard> out;
+        for (QWidget* stop : corvane::testing::walkFocusChain(false, [](QWidget*) {})) {
+            out.push_back(corvane::testing::heard(stop));
+        }
+        return out;
+    };
+    // The walk comes round to the stop it began on.
+    EXPECT_EQ(walk(), (std::vector<Heard>{{"Lab, €30.00", "button", ""},
+                                          {"Shop, €9.00", "button", ""},
+                                          {"Lab, €30.00", "button", ""}}));
+    EXPECT_EQ(corvane::testing::heardDescription(costRowViews(view)[1]).toStdString(), "1 server");
+
+    QTest::mouseClick(costRowViews(view)[1], Qt::LeftButton);
+    EXPECT_EQ(walk(), (std::vector<Heard>{{"web, €8.00", "button", ""},
+                                          {"Back to all projects", "button", ""},
+                                          {"web, €8.00", "button", ""}}));
+    // The bar and the figures are each one element, heard by their summary.
+    EXPECT_EQ(corvane::testing::heard(part<QWidget>(view, "costsBar")),
+              (Heard{"Spent €9.00, forecast €22.00", "image", ""}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(part<QWidget>(view, "costsBar"))->childCount(),
+              0);
 }
 
 TEST(CostsViewTest, HighlightsOnlyRowsThatOpenSomething) {

@@ -11,7 +11,9 @@
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/shell/panel/FleetCard.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
+#include "support/Waiting.h"
 #include "support/core/Fakes.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 
@@ -268,6 +270,9 @@ TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
     EXPECT_EQ(alertRows(card).size(), 2);
     ASSERT_TRUE(part<QPushButton>(card, "alertToggle")->isVisibleTo(&card));
     EXPECT_EQ(part<QPushButton>(card, "alertToggle")->text(), "Show 3 more");
+    // A screen reader hears the button and that the list is folded.
+    EXPECT_EQ(testing::heard(part<QPushButton>(card, "alertToggle")),
+              (testing::Heard{"Show 3 more", "button", "collapsed"}));
 
     // Network texts stay plain.
     const auto labels = alertRows(card)[0]->findChildren<QLabel*>();
@@ -284,6 +289,8 @@ TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
     part<QPushButton>(card, "alertToggle")->click();
     ASSERT_TRUE(testing::spinUntil([&] { return alertRows(card).size() == 5; }));
     EXPECT_EQ(part<QPushButton>(card, "alertToggle")->text(), "Show less");
+    EXPECT_EQ(testing::heard(part<QPushButton>(card, "alertToggle")),
+              (testing::Heard{"Show less", "button", "expanded"}));
 
     // Fewer than three: every row, no button, whatever was expanded.
     model.alerts_.resize(2);
@@ -422,7 +429,7 @@ TEST(FleetHeadline, ShowingMoreReadsTheModelAgainNotTheDataItReadBefore) {
     Q_EMIT model.changed();
     part<QPushButton>(card, "alertToggle")->click();
     EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), fleetcard::headline(3, 1, 3));
-    EXPECT_TRUE(spinUntil([&] { return alertRows(card).size() == 3; }));
+    EXPECT_TRUE(testing::spinUntil([&] { return alertRows(card).size() == 3; }));
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FakeStatusItem.h"
+#include "support/ui/FocusChain.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
 #include "support/ui/TextInk.h"
@@ -136,6 +138,34 @@ TEST(LockViewTest, AnswersDecideWhatThePageSaysAndTheWaitShows) {
         EXPECT_EQ(page.button().text(), lockUnlockTitle);
         EXPECT_FALSE(page.spinner().isVisible());
     }
+}
+
+TEST(LockViewTest, AScreenReaderHearsTheFieldAndTheButtonAndWhyATryFailed) {
+    using testing::Heard;
+    LockedPage page;
+    page.view.show();
+    page.field().setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testing::spinUntil([&] { return page.field().hasFocus(); }));
+    std::vector<Heard> stops;
+    const std::vector<QWidget*> walked = testing::walkFocusChain(false, [](QWidget*) {});
+    for (QWidget* stop : walked) {
+        stops.push_back(testing::heard(stop));
+    }
+    EXPECT_EQ(stops, (std::vector<Heard>{{"Password", "text field", ""},
+                                         {"Unlock", "button", ""},
+                                         {"Password", "text field", ""}}));
+
+    page.sendHeld(QStringLiteral("guess"));
+    EXPECT_EQ(testing::heard(&page.field()), (Heard{"Password", "text field", "disabled"}));
+    EXPECT_EQ(testing::heard(&page.button()), (Heard{lockCheckingTitle, "button", "disabled"}));
+    ASSERT_TRUE(page.release());
+    EXPECT_EQ(testing::heardDescription(&page.field()).toStdString(),
+              lockWrongPassword.toStdString());
+    // Shown anew, the page has nothing to complain of.
+    page.view.hide();
+    page.view.show();
+    EXPECT_NE(testing::heardDescription(&page.field()).toStdString(),
+              lockWrongPassword.toStdString());
 }
 
 TEST(LockViewTest, TheButtonKeepsItsWidthAndPlaceWhileChecking) {

@@ -1,0 +1,126 @@
+// A server page with its agent paired, as a screen reader user meets it: Tab walks the overview
+// (agent panels and notices) and the details (facts, system card, power box), and every stop is
+// heard with a name, the role of what it does and its state.
+
+#include <QApplication>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <vector>
+
+#include "corvane/core/AgentStore.h"
+#include "corvane/detail/ServerDetailView.h"
+#include "corvane/shell/app/AgentStoreAgentSetupModel.h"
+#include "corvane/shell/panel/MenuPanel.h"
+#include "support/ui/AgentSnapshots.h"
+#include "support/ui/FocusChain.h"
+#include "support/ui/Heard.h"
+#include "support/ui/ServerPageFixture.h"
+#include "support/ui/Settle.h"
+
+namespace corvane {
+namespace {
+
+using namespace corvane::testing;
+
+class AgentPagesAccessibilityTest : public ::testing::Test {
+protected:
+    /// The page of the running server with a public address and a paired agent that reports
+    /// every notice, inside the panel window, shown and active.
+    ServerDetailView& open(ServerTab tab) {
+        world.setAccess(fernhold::TokenAccess::readWrite);
+        fernhold::Server server = world.server;
+        server.status = fernhold::ServerStatus::running;
+        server.publicNet.ipv4 = fernhold::PublicNet::Address{1, "203.0.113.7", false};
+        world.update(server);
+
+        ServerDetailView::Inputs inputs;
+        inputs.project = world.project;
+        inputs.server = world.server;
+        inputs.tab = tab;
+        inputs.back = [] {};
+        inputs.setTab = [](ServerTab) {};
+        auto* view = new ServerDetailView(world.model, world.actions, std::move(inputs));
+        view->installAgentPanels(panels);
+        view->setFixedWidth(390);
+        panel.setContent(view);
+        panel.resize(390, 900);
+        panel.show();
+        panel.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
+        world.pair();
+        AgentState state;
+        state.snapshot = agentFixture("snapshot-every-notice.json");
+        world.agents.setStates(
+            {{AgentStore::serverKey(world.project.id, ServerPageWorld::serverID), state}});
+        EXPECT_TRUE(settle(world));
+        waitUntilSettled(panel);
+        view->setFocus(Qt::OtherFocusReason);
+        return *view;
+    }
+
+    /// What is heard at each stop of one walk round the Tab chain.
+    std::vector<Heard> walk() {
+        std::vector<Heard> out;
+        const std::vector<QWidget*> stops = walkFocusChain(false, [](QWidget*) {});
+        EXPECT_FALSE(stops.empty());
+        for (std::size_t i = 1; i + 1 < stops.size(); ++i) {
+            out.push_back(heard(stops[i]));
+        }
+        if (qEnvironmentVariableIsSet("CORVANE_GRAB_DIR")) {
+            std::cout << heardTree(&panel).join('\n').toStdString() << '\n';
+        }
+        return out;
+    }
+
+    ServerPageWorld world;
+    AgentStoreAgentSetupModel panels{world.agents, world.clock};
+    MenuPanel panel;
+};
+
+/// The stops every tab of the page begins with: the header and the quick actions.
+std::vector<Heard> withHeader(const std::vector<Heard>& rest) {
+    std::vector<Heard> out{
+        {"Back to servers", "button", ""},
+        {"Environment", "menu button", ""},
+        {"Power", "menu button", ""},
+        {"SSH", "button", ""},
+        {"IPv4", "button", ""},
+        {"Alerts", "button", ""},
+        {"Console", "button", ""},
+    };
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+TEST_F(AgentPagesAccessibilityTest, TheOverviewWithItsNoticesSpeaksAtEveryStop) {
+    ServerDetailView& view = open(ServerTab::overview);
+    EXPECT_EQ(walk(), withHeader({{"Overview", "tab list", ""},
+                                  {"1h", "tab list", ""},
+                                  {"24h", "radio button", "checked"},
+                                  {"30d", "radio button", "unchecked"},
+                                  {"Show", "button", ""}}));
+    // What a control acts on is its description: the command of a quick action, the notice of
+    // a notice's action.
+    EXPECT_EQ(heardDescription(view.findChild<QWidget*>("sshTile")), "ssh root@203.0.113.7");
+    EXPECT_EQ(heardDescription(view.findChild<QWidget*>("noticeAction")),
+              "Docker: web needs attention.");
+    // The strip is one image heard by its summary.
+    const QWidget* strip = view.findChild<QWidget*>("uptimeStrip");
+    ASSERT_NE(strip, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(strip));
+    EXPECT_EQ(heard(face), (Heard{"Running in 1 of 24 recorded periods", "image", ""}));
+    EXPECT_EQ(face->childCount(), 0);
+}
+
+TEST_F(AgentPagesAccessibilityTest, TheDetailsWithTheSystemCardSpeakAtEveryStop) {
+    open(ServerTab::details);
+    EXPECT_EQ(walk(), withHeader({{"Details", "tab list", ""},
+                                  {"Show address", "button", ""},
+                                  {"Agent", "menu button", ""}}));
+}
+
+}  // namespace
+}  // namespace corvane
