@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 
 #include "corvane/kit/FocusRing.h"
+#include "corvane/kit/StopAccessibility.h"
 
 namespace corvane {
 
@@ -68,6 +70,13 @@ private:
 void makeKeyboardStop(QWidget* control, qreal radius, std::function<void()> activate) {
     control->setFocusPolicy(Qt::TabFocus);
     control->installEventFilter(new KeyboardStopFilter(control, radius, std::move(activate)));
+    // A painted control is exported as what it does, not as a nameless filler: a label made a stop
+    // is a link, anything else a button unless it says otherwise; a button keeps Qt's export.
+    if (qobject_cast<QAbstractButton*>(control) == nullptr) {
+        stopaccess::setDefaultRole(control, qobject_cast<QLabel*>(control) != nullptr
+                                                ? QAccessible::Link
+                                                : QAccessible::Button);
+    }
 }
 
 }  // namespace corvane

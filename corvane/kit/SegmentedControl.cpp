@@ -12,6 +12,7 @@
 
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/Motion.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
@@ -35,6 +36,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(title);
+        stopaccess::setRole(this, QAccessible::PageTab);
     }
 
     QSize sizeHint() const override {
@@ -66,8 +68,10 @@ SegmentedControl::SegmentedControl(QWidget* parent)
     row_->setContentsMargins(inset, inset, inset, inset);
     row_->setSpacing(spacing);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    // The keyboard reaches the control as one stop; the arrows move its choice.
+    // The keyboard reaches the control as one stop; the arrows move its choice. It reads as a
+    // list of tabs named after the chosen one.
     setFocusPolicy(Qt::TabFocus);
+    stopaccess::setRole(this, QAccessible::PageTabList);
 }
 
 SegmentedControl::SegmentedControl(QList<Option> options, QVariant selection, QWidget* parent)
@@ -187,7 +191,9 @@ void SegmentedControl::syncSegments() {
     int selected = selectedIndex();
     for (qsizetype i = 0; i < segments_.size(); ++i) {
         segments_[i]->setChecked(i == selected);
+        stopaccess::setState(segments_[i], {.selected = i == selected});
     }
+    setAccessibleName(selected < 0 ? QString() : options_[selected].second);
 }
 
 QRectF SegmentedControl::segmentRect(int index) const {

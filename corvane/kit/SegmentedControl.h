@@ -22,7 +22,8 @@ namespace corvane {
 /// integers, texts...); a selection that is none of the options selects no segment. The segments
 /// are buttons named "segment0", "segment1"... left to right. The keyboard reaches the control as
 /// one Tab stop, which then shows the focus ring; the arrow keys pick the segment beside the
-/// selected one, as a click on it does.
+/// selected one, as a click on it does. Assistive technology hears a list of tabs named after
+/// the chosen segment, which is the selected tab.
 class SegmentedControl final : public QWidget {
     Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "support/core/Fakes.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Segments.h"
 #include "support/ui/Settle.h"
 
@@ -114,6 +115,40 @@ TEST_F(SegmentedControlTest, AValueOutsideTheOptionsSelectsNothing) {
     EXPECT_EQ(corvane::testing::checkedSegment(control_), -1);
     EXPECT_EQ(checkedStates(control_), (std::vector<bool>{false, false, false, false}));
     EXPECT_TRUE(control_.pillRect().isEmpty());
+}
+
+TEST_F(SegmentedControlTest, ReadsAsTabsNamedAfterTheChosenOneWhichTheArrowsMove) {
+    using corvane::testing::Heard;
+    using corvane::testing::heard;
+    const auto tabs = [&] {
+        std::vector<Heard> out;
+        for (QAbstractButton* segment : corvane::testing::segmentButtons(control_)) {
+            out.push_back(heard(segment));
+        }
+        return out;
+    };
+    EXPECT_EQ(heard(&control_), (Heard{"24h", "tab list", ""}));
+    EXPECT_EQ(
+        tabs(),
+        (std::vector<Heard>{
+            {"1h", "tab", ""}, {"24h", "tab", "selected"}, {"7d", "tab", ""}, {"30d", "tab", ""}}));
+    // The tabs are the list's children, as a screen reader walks them.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&control_);
+    ASSERT_EQ(list->childCount(), 4);
+    EXPECT_EQ(list->child(3)->object(), corvane::testing::segmentButtons(control_)[3]);
+
+    control_.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&control_, Qt::Key_Right);
+    EXPECT_EQ(heard(&control_), (Heard{"7d", "tab list", ""}));
+    EXPECT_EQ(tabs()[1], (Heard{"24h", "tab", ""}));
+    EXPECT_EQ(tabs()[2], (Heard{"7d", "tab", "selected"}));
+
+    // Nothing chosen: no tab is selected and the list has no name to give.
+    control_.setSelection(QVariant::fromValue(42));
+    EXPECT_EQ(heard(&control_), (Heard{"", "tab list", ""}));
+    for (const Heard& tab : tabs()) {
+        EXPECT_EQ(tab.states.toStdString(), "") << tab.name.toStdString();
+    }
 }
 
 TEST(SegmentedControlShapes, EmptyAndSingleOptionLists) {

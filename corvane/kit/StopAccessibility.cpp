@@ -1,0 +1,225 @@
+#include "corvane/kit/StopAccessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTextDocumentFragment>
+#include <QVariant>
+#include <QWidget>
+
+namespace corvane::stopaccess {
+
+namespace {
+
+// The control's export lives in dynamic properties, read each time assistive technology asks, so
+// a change needs no new interface.
+constexpr const char* roleKey = "corvaneAccessibleRole";
+constexpr const char* checkedKey = "corvaneAccessibleChecked";
+constexpr const char* selectedKey = "corvaneAccessibleSelected";
+constexpr const char* expandedKey = "corvaneAccessibleExpanded";
+constexpr const char* combinedKey = "corvaneAccessibleCombined";
+constexpr const char* hiddenKey = "corvaneAccessibleHidden";
+
+std::optional<bool> flag(const QObject* object, const char* key) {
+    const QVariant value = object->property(key);
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    return value.toBool();
+}
+
+bool marked(const QObject* object, const char* key) {
+    return flag(object, key).value_or(false);
+}
+
+/// A painted control as assistive technology sees it: the widget's own name, description,
+/// geometry and focus, with the role and state the control declared.
+class StopInterface final : public QAccessibleWidget {
+public:
+    explicit StopInterface(QWidget* control) : QAccessibleWidget(control, QAccessible::Client) {}
+
+    QAccessible::Role role() const override {
+        if (hidden()) {
+            return QAccessible::NoRole;
+        }
+        const QVariant value = widget()->property(roleKey);
+        return value.isValid() ? static_cast<QAccessible::Role>(value.toInt())
+                               : QAccessibleWidget::role();
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (hidden()) {
+            state = QAccessible::State();
+            state.invisible = true;
+            return state;
+        }
+        if (const auto checked = flag(widget(), checkedKey)) {
+            state.checkable = true;
+            state.checked = *checked;
+        }
+        if (const auto selected = flag(widget(), selectedKey)) {
+            state.selectable = true;
+            state.selected = *selected;
+        }
+        if (const auto expanded = flag(widget(), expandedKey)) {
+            state.expandable = true;
+            state.expanded = *expanded;
+            state.collapsed = !*expanded;
+        }
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (hidden()) {
+            return {};
+        }
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty()) {
+            if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
+                text = button->text();
+                text.remove(QLatin1Char('&'));
+            } else if (const auto* label = qobject_cast<const QLabel*>(widget())) {
+                text =
+                    label->textFormat() == Qt::PlainText || (label->textFormat() == Qt::AutoText &&
+                                                             !Qt::mightBeRichText(label->text()))
+                        ? label->text()
+                        : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+            }
+            if (text.isEmpty()) {
+                text = widget()->toolTip();
+            }
+        }
+        return text;
+    }
+
+    int childCount() const override {
+        return childrenHidden() ? 0 : QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface* child(int index) const override {
+        return childrenHidden() ? nullptr : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return childrenHidden() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        return childrenHidden() ? nullptr : QAccessibleWidget::childAt(x, y);
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (!hidden() && widget()->isEnabled()) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+
+    void doAction(const QString& action) override {
+        if (action != pressAction() || hidden() || !widget()->isEnabled()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        // What Return does on the control: its own key handling or the keyboard stop's.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &release);
+    }
+
+private:
+    bool hidden() const { return marked(widget(), hiddenKey); }
+    bool childrenHidden() const { return hidden() || marked(widget(), combinedKey); }
+};
+
+QAccessibleInterface* stopInterface(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    bool declared = false;
+    for (const char* key :
+         {roleKey, checkedKey, selectedKey, expandedKey, combinedKey, hiddenKey}) {
+        declared = declared || widget->property(key).isValid();
+    }
+    return declared ? new StopInterface(widget) : nullptr;
+}
+
+/// Puts the interface ahead of Qt's own for the controls that declared themselves (once), and
+/// drops an interface Qt made for `control` before it declared itself: a label or a button that
+/// set its text while assistive technology listened already has one.
+void install(QWidget* control) {
+    static const bool installed = [] {
+        QAccessible::installFactory(stopInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(control);
+    if (existing != nullptr && dynamic_cast<StopInterface*>(existing) == nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    }
+}
+
+void tellStateChanged(QWidget* control, const QAccessible::State& changed) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleStateChangeEvent event(control, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
+
+void setRole(QWidget* control, QAccessible::Role role) {
+    control->setProperty(roleKey, static_cast<int>(role));
+    install(control);
+}
+
+void setDefaultRole(QWidget* control, QAccessible::Role role) {
+    if (!control->property(roleKey).isValid()) {
+        setRole(control, role);
+    }
+}
+
+std::optional<QAccessible::Role> role(const QWidget* control) {
+    const QVariant value = control->property(roleKey);
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    return static_cast<QAccessible::Role>(value.toInt());
+}
+
+void setState(QWidget* control, const StopState& state) {
+    QAccessible::State changed;
+    const auto apply = [control](const char* key, std::optional<bool> value) {
+        const QVariant before = control->property(key);
+        const QVariant after = value ? QVariant(*value) : QVariant();
+        if (before == after) {
+            return false;
+        }
+        control->setProperty(key, after);
+        return true;
+    };
+    changed.checked = apply(checkedKey, state.checked);
+    changed.selected = apply(selectedKey, state.selected);
+    const bool expansion = apply(expandedKey, state.expanded);
+    changed.expanded = expansion;
+    changed.collapsed = expansion;
+    if (changed.checked || changed.selected || expansion) {
+        install(control);
+        tellStateChanged(control, changed);
+    }
+}
+
+void combineChildren(QWidget* control) {
+    control->setProperty(combinedKey, true);
+    install(control);
+}
+
+void hide(QWidget* control) {
+    control->setProperty(hiddenKey, true);
+    install(control);
+}
+
+}  // namespace corvane::stopaccess

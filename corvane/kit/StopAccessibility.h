@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAccessible>
+
+#include <optional>
+
+class QWidget;
+
+namespace corvane::stopaccess {
+
+/// What a control draws of its state, as assistive technology hears it. An absent value is a state
+/// the control does not have (a row is not checkable); a present one is the state it has now.
+struct StopState {
+    std::optional<bool> checked = std::nullopt;
+    std::optional<bool> selected = std::nullopt;
+    std::optional<bool> expanded = std::nullopt;
+};
+
+/// Exports a control the kit or a view paints itself (a row, a header, a tile, a segment) with the
+/// role of what it does: a screen reader then hears "button", "tab", "list item"... instead of a
+/// nameless filler. The name is the control's accessible name, falling back to a button's text;
+/// the description its accessible description (a tip's text). Pressing it through assistive
+/// technology does what Return does. Set before the control is first shown.
+void setRole(QWidget* control, QAccessible::Role role);
+
+/// Sets the role unless the control has one already: what a keyboard stop gets by default.
+void setDefaultRole(QWidget* control, QAccessible::Role role);
+
+/// The role set with `setRole`; nothing for a control that has none.
+std::optional<QAccessible::Role> role(const QWidget* control);
+
+/// Sets the state exported with the role and tells assistive technology what changed.
+void setState(QWidget* control, const StopState& state);
+
+/// Makes the control one element whose name speaks for everything drawn in it: its children are
+/// not exported on their own (a server row, an alert row, a strip with a summary).
+void combineChildren(QWidget* control);
+
+/// Hides a decorative part (a sparkline, a spacer, a button that only carries a shortcut) from
+/// assistive technology: it is exported as an invisible element without name, role or children.
+void hide(QWidget* control);
+
+}  // namespace corvane::stopaccess

@@ -1,0 +1,141 @@
+#include <QAccessible>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/StopAccessibility.h"
+#include "support/Waiting.h"
+#include "support/ui/Heard.h"
+
+using corvane::makeKeyboardStop;
+using corvane::testing::Heard;
+using corvane::testing::heard;
+namespace stopaccess = corvane::stopaccess;
+
+namespace {
+
+TEST(StopAccessibilityTest, APaintedStopIsANamedButtonThatPressesAsReturnDoes) {
+    QWidget window;
+    auto* stop = new QWidget(&window);
+    int pressed = 0;
+    makeKeyboardStop(stop, 6, [&] { ++pressed; });
+    stop->setAccessibleName("Refresh");
+    stop->setAccessibleDescription("Polls every project now");
+    window.show();
+    stop->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(corvane::testing::spinUntil([&] { return stop->hasFocus(); }));
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
+    EXPECT_EQ(heard(face), (Heard{"Refresh", "button", ""}));
+    EXPECT_EQ(face->text(QAccessible::Description), "Polls every project now");
+    EXPECT_TRUE(face->state().focusable);
+    EXPECT_TRUE(face->state().focused);
+    ASSERT_NE(face->actionInterface(), nullptr);
+    ASSERT_TRUE(
+        face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressed, 1);
+
+    // A disabled stop says so and cannot be pressed through assistive technology either.
+    stop->setEnabled(false);
+    EXPECT_EQ(heard(face), (Heard{"Refresh", "button", "disabled"}));
+    EXPECT_FALSE(
+        face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST(StopAccessibilityTest, RolesAndNamesOfWhatQtAlreadyKnowsOrWhatTheControlDeclares) {
+    QWidget window;
+    auto* button = new QPushButton("Quit", &window);
+    makeKeyboardStop(button);
+    auto* link = new QLabel(R"(<a href="#">Add a project</a>)", &window);
+    makeKeyboardStop(link, 4);
+    auto* symbol = new QWidget(&window);
+    symbol->setToolTip("Copy address");
+    makeKeyboardStop(symbol);
+    auto* row = new QWidget(&window);
+    stopaccess::setRole(row, QAccessible::ListItem);
+    makeKeyboardStop(row);
+
+    EXPECT_EQ(heard(button), (Heard{"Quit", "button", ""}));
+    EXPECT_EQ(heard(link), (Heard{"Add a project", "link", ""}));
+    // A symbol without a name is read by the help it carries.
+    EXPECT_EQ(heard(symbol), (Heard{"Copy address", "button", ""}));
+    // A role declared before the stop is made stays.
+    EXPECT_EQ(heard(row).role, "list item");
+    EXPECT_EQ(stopaccess::role(row), QAccessible::ListItem);
+    EXPECT_EQ(stopaccess::role(button), std::nullopt);
+}
+
+TEST(StopAccessibilityTest, StatesAreExportedAsTheyChange) {
+    struct Case {
+        stopaccess::StopState state;
+        QString words;
+    };
+    const std::vector<Case> cases = {
+        {{.checked = false}, "unchecked"},
+        {{.checked = true}, "checked"},
+        {{.selected = true}, "selected"},
+        {{.selected = false}, ""},
+        {{.expanded = true}, "expanded"},
+        {{.expanded = false}, "collapsed"},
+        {{.checked = true, .expanded = true}, "checked expanded"},
+        {{}, ""},
+    };
+    QWidget control;
+    makeKeyboardStop(&control);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&control);
+    for (const Case& one : cases) {
+        stopaccess::setState(&control, one.state);
+        EXPECT_EQ(heard(face).states.toStdString(), one.words.toStdString());
+        EXPECT_EQ(face->state().checkable, one.state.checked.has_value());
+        EXPECT_EQ(face->state().selectable, one.state.selected.has_value());
+        EXPECT_EQ(face->state().expandable, one.state.expanded.has_value());
+    }
+    // A state set on a widget before it has a role is exported all the same.
+    QWidget bare;
+    stopaccess::setState(&bare, {.checked = true});
+    EXPECT_EQ(heard(&bare).states.toStdString(), "checked");
+}
+
+TEST(StopAccessibilityTest, ACombinedRowSpeaksAloneAndHiddenPartsAreNotHeard) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* row = new QWidget;
+    auto* rowLayout = new QVBoxLayout(row);
+    rowLayout->addWidget(new QLabel("web-1"));
+    rowLayout->addWidget(new QLabel("12%"));
+    row->setAccessibleName("web-1, Running, CPU 12%");
+    stopaccess::combineChildren(row);
+    makeKeyboardStop(row);
+    auto* sparkline = new QWidget;
+    stopaccess::hide(sparkline);
+    sparkline->setAccessibleName("never heard");
+    auto* plain = new QWidget;
+    auto* plainLayout = new QVBoxLayout(plain);
+    plainLayout->addWidget(new QLabel("Costs"));
+    layout->addWidget(row);
+    layout->addWidget(sparkline);
+    layout->addWidget(plain);
+    window.show();
+
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row)->childCount(), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(plain)->childCount(), 1);
+    QAccessibleInterface* hidden = QAccessible::queryAccessibleInterface(sparkline);
+    EXPECT_EQ(heard(hidden), (Heard{"", "none", ""}));
+    EXPECT_TRUE(hidden->state().invisible);
+
+    EXPECT_EQ(corvane::testing::heardTree(&window).join('\n').toStdString(),
+              "filler\n"
+              "  button \"web-1, Running, CPU 12%\"\n"
+              "  filler\n"
+              "    text \"Costs\"");
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#pragma once
+
+// What a screen reader hears of a widget through Qt's accessibility interface: its name, its role
+// and the states a person acts on, and the whole accessible tree of a page as indented lines.
+
+#include <QAccessible>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <ostream>
+
+namespace corvane::testing {
+
+/// A role as a screen reader says it; the enum's number for roles no page uses.
+inline QString roleWord(QAccessible::Role role) {
+    switch (role) {
+        case QAccessible::Button:
+            return QStringLiteral("button");
+        case QAccessible::CheckBox:
+            return QStringLiteral("check box");
+        case QAccessible::RadioButton:
+            return QStringLiteral("radio button");
+        case QAccessible::ComboBox:
+            return QStringLiteral("combo box");
+        case QAccessible::EditableText:
+            return QStringLiteral("text field");
+        case QAccessible::Link:
+            return QStringLiteral("link");
+        case QAccessible::PageTab:
+            return QStringLiteral("tab");
+        case QAccessible::PageTabList:
+            return QStringLiteral("tab list");
+        case QAccessible::ListItem:
+            return QStringLiteral("list item");
+        case QAccessible::ButtonMenu:
+            return QStringLiteral("menu button");
+        case QAccessible::ButtonDropDown:
+            return QStringLiteral("drop-down button");
+        case QAccessible::StaticText:
+            return QStringLiteral("text");
+        case QAccessible::Graphic:
+            return QStringLiteral("image");
+        case QAccessible::Client:
+            return QStringLiteral("filler");
+        case QAccessible::NoRole:
+            return QStringLiteral("none");
+        default:
+            return QStringLiteral("role %1").arg(static_cast<int>(role));
+    }
+}
+
+/// The states a person acts on, in a fixed order, joined by blanks: "checked", "unchecked",
+/// "selected", "expanded", "collapsed", "disabled"; a tab or other selectable part that is not
+/// selected says nothing.
+inline QString stateWords(const QAccessible::State& state) {
+    QStringList words;
+    if (state.checkable) {
+        words << (state.checked ? QStringLiteral("checked") : QStringLiteral("unchecked"));
+    }
+    if (state.selected) {
+        words << QStringLiteral("selected");
+    }
+    if (state.expandable) {
+        words << (state.expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    }
+    if (state.disabled) {
+        words << QStringLiteral("disabled");
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+/// One control as heard: name, role and states.
+struct Heard {
+    QString name;
+    QString role;
+    QString states;
+
+    friend bool operator==(const Heard&, const Heard&) = default;
+    friend void PrintTo(const Heard& heard, std::ostream* out) {
+        *out << '"' << heard.name.toStdString() << "\" " << heard.role.toStdString();
+        if (!heard.states.isEmpty()) {
+            *out << " [" << heard.states.toStdString() << ']';
+        }
+    }
+};
+
+inline Heard heard(QAccessibleInterface* face) {
+    if (face == nullptr) {
+        return {QStringLiteral("(no interface)"), {}, {}};
+    }
+    return {face->text(QAccessible::Name), roleWord(face->role()), stateWords(face->state())};
+}
+
+inline Heard heard(QWidget* widget) {
+    return heard(QAccessible::queryAccessibleInterface(widget));
+}
+
+/// The description a screen reader reads after the name (a tip's text).
+inline QString heardDescription(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face != nullptr ? face->text(QAccessible::Description) : QString();
+}
+
+/// The tree under `face` as a screen reader walks it, one element a line, indented by depth;
+/// elements that are invisible (hidden parts, widgets not shown) are left out with their children.
+inline void heardTree(QAccessibleInterface* face, QStringList& lines, int depth = 0) {
+    if (face == nullptr || face->state().invisible) {
+        return;
+    }
+    Heard one = heard(face);
+    QString line = QString(depth * 2, QLatin1Char(' ')) + one.role;
+    if (!one.name.isEmpty()) {
+        line += QStringLiteral(" \"") + one.name + QLatin1Char('"');
+    }
+    if (!one.states.isEmpty()) {
+        line += QStringLiteral(" [") + one.states + QLatin1Char(']');
+    }
+    const QString description = face->text(QAccessible::Description);
+    if (!description.isEmpty()) {
+        line += QStringLiteral(" (") + description + QLatin1Char(')');
+    }
+    lines << line;
+    for (int i = 0; i < face->childCount(); ++i) {
+        heardTree(face->child(i), lines, depth + 1);
+    }
+}
+
+inline QStringList heardTree(QWidget* widget) {
+    QStringList lines;
+    heardTree(QAccessible::queryAccessibleInterface(widget), lines);
+    return lines;
+}
+
+}  // namespace corvane::testing
