@@ -121,6 +121,12 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
+        // A button presses as a click does, as Qt's own export of a button does: a painted
+        // button need not take Return.
+        if (auto* button = qobject_cast<QAbstractButton*>(widget())) {
+            button->click();
+            return;
+        }
         // What Return does on the control: its own key handling or the keyboard stop's.
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(widget(), &press);

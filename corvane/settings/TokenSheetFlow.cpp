@@ -56,6 +56,14 @@ void TokenSheetFlow::present(QWidget* sheet) {
         placed.moveCenter(over.center());
         sheet->setGeometry(placed);
     }
+    // A window that hands the keyboard on to a field is a stop of its own chain of Tab that lands
+    // on that field: Tab past the last control would go back to the field and never reach the
+    // controls above it (the sheet's links). The field takes the keyboard as the sheet shows
+    // instead.
+    if (QWidget* first = sheet->focusProxy(); first != nullptr && sheet->isWindow()) {
+        sheet->setFocusProxy(nullptr);
+        first->setFocus(Qt::OtherFocusReason);
+    }
     sheet->show();
     sheet->raise();
     sheet->activateWindow();
