@@ -120,22 +120,6 @@ const QString textField = QStringLiteral("text field");
 
 class SettingsAccessibilityTest : public SettingsViewFixture {
 protected:
-    /// A project whose poll gave it `servers`.
-    QUuid heardProject(const std::string& name, std::vector<fernhold::Server> servers) {
-        const QUuid id = addProject(name);
-        EXPECT_TRUE(monitorWaits());
-        apis.at(id)->setServers(std::move(servers));
-        auto* loop = monitor.findChild<QTimer*>(Monitor::loopTimerName);
-        EXPECT_NE(loop, nullptr);
-        if (loop != nullptr) {
-            const int before = serverReads(id);
-            QTimerEvent event(loop->timerId());
-            QCoreApplication::sendEvent(loop, &event);
-            EXPECT_TRUE(spinUntil([&] { return serverReads(id) > before && monitorWaits(); }));
-        }
-        return id;
-    }
-
     std::vector<Heard> heardPage(SettingsView& view, const SettingsPage& page) {
         chooseSettingsPage(view, page);
         EXPECT_TRUE(waitUntilSettled(view));
@@ -241,7 +225,7 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheFixedPagesHasANameARoleAndItsSta
 /// colour and icon checked), the servers' lists are named by the servers' names, a rule's stepper
 /// is a spin box named by the text it shows.
 TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsState) {
-    const QUuid shop = heardProject("Shop", {makeServer(11, "web-1"), makeServer(12, "db-1")});
+    const QUuid shop = polledProject("Shop", {makeServer(11, "web-1"), makeServer(12, "db-1")});
     settings.setOverride({ServerAlertMode::custom, {}}, shop, 12);
     settings.setPrice(fernhold::Decimal(9), shop, 11);
     auto view = makeView();

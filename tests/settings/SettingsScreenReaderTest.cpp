@@ -19,6 +19,7 @@
 #include "support/EnvironmentSkip.h"
 #include "support/XvfbDisplay.h"
 #include "support/ui/ScreenReaderBus.h"
+#include "support/ui/ServerFixtures.h"
 #include "support/ui/Settle.h"
 
 namespace corvane::testing {
@@ -38,8 +39,7 @@ TEST_F(SettingsScreenReaderTest, DISABLED_ShowsAProjectPageUntilTheReaderIsDone)
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const QString done = qEnvironmentVariable(readerDoneVariable);
     ASSERT_FALSE(done.isEmpty());
-    const QUuid shop = addProject("Shop");
-    ASSERT_TRUE(monitorWaits());
+    const QUuid shop = polledProject("Shop", {makeServer(11, "web-1")});
     auto view = makeView();
     chooseSettingsPage(*view, SettingsPage::project(shop));
     ASSERT_TRUE(waitUntilSettled(*view));
@@ -54,11 +54,13 @@ TEST_F(SettingsScreenReaderTest, DISABLED_ShowsAProjectPageUntilTheReaderIsDone)
     EXPECT_TRUE(spinUntil([&] { return QFile::exists(done); }, 4 * patience));
 }
 
-/// An element a screen reader must hear: its role, its name and the states it must have.
+/// An element a screen reader must hear: its role, its name, the states it must have and, for a
+/// combo box (whose name is the entry it shows), the label it must be labelled by.
 struct HeardCase {
     const char* role;
     const char* name;
     std::vector<int> states;
+    const char* label = nullptr;
 };
 
 /// What the heard tree lacks of `cases`, one line each; empty when every case is heard.
@@ -69,6 +71,8 @@ std::vector<std::string> notHeard(const std::vector<HeardElement>& tree,
         const bool heard = std::ranges::any_of(tree, [&](const HeardElement& element) {
             return element.role == QLatin1String(want.role) &&
                    element.name == QString::fromUtf8(want.name) &&
+                   (want.label == nullptr ||
+                    element.labels.contains(QString::fromUtf8(want.label))) &&
                    std::ranges::all_of(want.states, [&](int state) { return element.has(state); });
         });
         if (!heard) {
@@ -137,6 +141,10 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
         {"push button", "Replace Token\u2026", {HeardElement::enabled}},
         {"push button", "Remove Project\u2026", {HeardElement::enabled}},
         {"push button", "Add a project", {}},
+        // The server's environment and alert lists, by the entry they show, labelled by the
+        // server's name.
+        {"combo box", "Automatic", {}, "web-1"},
+        {"combo box", "Global rules", {}, "web-1"},
     };
     ScreenReader reader(accessibility.address());
     ASSERT_TRUE(reader.connected());
@@ -161,7 +169,8 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
     if (!missing.empty()) {
         for (const HeardElement& element : tree) {
             std::cout << "heard: " << element.role.toStdString() << " \""
-                      << element.name.toStdString() << "\"\n";
+                      << element.name.toStdString() << "\" "
+                      << element.labels.join(QLatin1Char(',')).toStdString() << "\n";
         }
     }
     // Every element with a role a person acts on has a name.

@@ -89,11 +89,13 @@ private:
 };
 
 /// One element as a screen reader hears it: its role's name as AT-SPI gives it ("push button",
-/// "check box", "radio button", "combo box", "list item"...), name, description and states.
+/// "check box", "radio button", "combo box", "list item"...), name, description, the names of
+/// the elements that label it (the "labelled by" relation) and states.
 struct HeardElement {
     QString role;
     QString name;
     QString description;
+    QStringList labels;
     std::set<int> states;
 
     // The states of AT-SPI's StateType that the tests read.
@@ -152,6 +154,9 @@ public:
             element.role = call(service, at, QStringLiteral("GetRoleName")).value(0).toString();
             element.name = property(service, at, QStringLiteral("Name"));
             element.description = property(service, at, QStringLiteral("Description"));
+            for (const auto& [labelService, labelPath] : labelledBy(service, at)) {
+                element.labels << property(labelService, labelPath, QStringLiteral("Name"));
+            }
             out.push_back(element);
             const auto below = children(service, at);
             for (auto it = below.rbegin(); it != below.rend(); ++it) {
@@ -195,6 +200,39 @@ private:
             out.emplace_back(childService, childPath.path());
         }
         list.endArray();
+        return out;
+    }
+
+    /// The elements of the relation "labelled by" (AT-SPI's RelationType 2) of the element.
+    std::vector<std::pair<QString, QString>> labelledBy(const QString& service,
+                                                        const QString& path) {
+        constexpr uint labelledByRelation = 2;
+        std::vector<std::pair<QString, QString>> out;
+        const QVariantList reply = call(service, path, QStringLiteral("GetRelationSet"));
+        if (reply.isEmpty()) {
+            return out;
+        }
+        const auto relations = reply.at(0).value<QDBusArgument>();
+        relations.beginArray();
+        while (!relations.atEnd()) {
+            uint type = 0;
+            relations.beginStructure();
+            relations >> type;
+            relations.beginArray();
+            while (!relations.atEnd()) {
+                QString targetService;
+                QDBusObjectPath targetPath;
+                relations.beginStructure();
+                relations >> targetService >> targetPath;
+                relations.endStructure();
+                if (type == labelledByRelation) {
+                    out.emplace_back(targetService, targetPath.path());
+                }
+            }
+            relations.endArray();
+            relations.endStructure();
+        }
+        relations.endArray();
         return out;
     }
 
