@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -15,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "corvane/settings/RuleEditor.h"
 #include "settings/SettingsViewFixture.h"
 #include "support/ui/FocusChain.h"
 #include "support/ui/Heard.h"
+#include "support/ui/HeardChain.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/Settle.h"
 
@@ -25,31 +28,6 @@ namespace corvane::testing {
 namespace {
 
 using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
-
-/// What a screen reader hears at a stop: the element with the keyboard there (a list's current
-/// row for the list). A combo box reads here as the desktop's toolkits have it: its name is the
-/// entry it shows and its label comes through the "labelled by" relation; the label is what a
-/// person calls it, so the label stands for its name here, and its shown entry must be its value.
-Heard heardAtStop(QWidget* stop) {
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
-    if (face == nullptr) {
-        return heard(face);
-    }
-    if (QAccessibleInterface* child = face->focusChild(); child != nullptr && child != face) {
-        face = child;
-    }
-    Heard out = heard(face);
-    if (face->role() == QAccessible::ComboBox) {
-        const auto labels = face->relations(QAccessible::Label);
-        out.name = labels.isEmpty() ? QStringLiteral("(no label)")
-                                    : labels.first().first->text(QAccessible::Name);
-        if (auto* combo = qobject_cast<QComboBox*>(stop)) {
-            EXPECT_EQ(face->text(QAccessible::Value), combo->currentText())
-                << out.name.toStdString();
-        }
-    }
-    return out;
-}
 
 /// The window activated, as the desktop does when the user comes to it.
 bool heardActivate(QWidget& window) {
@@ -60,63 +38,14 @@ bool heardActivate(QWidget& window) {
     return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
 }
 
-/// Walks the chain of Tab from `start` round to it again and tells what is heard at each stop,
-/// `start` last. A control that keeps the keyboard for a press of Tab (a time's hours, then its
-/// minutes) is one stop.
-std::vector<Heard> heardChain(QWidget* start) {
-    std::vector<Heard> out;
-    start->setFocus(Qt::TabFocusReason);
-    if (!spinUntil([&] { return start->hasFocus(); })) {
-        ADD_FAILURE() << focusChainName(start).toStdString() << " did not take the keyboard";
-        return out;
-    }
-    QWidget* previous = start;
-    for (int i = 0; i < 400; ++i) {
-        QWidget* now = pressTab();
-        if (now == nullptr) {
-            ADD_FAILURE() << "Tab after " << focusChainName(previous).toStdString()
-                          << " left the keyboard nowhere";
-            return out;
-        }
-        if (now == previous) {
-            continue;
-        }
-        out.push_back(heardAtStop(now));
-        if (now == start) {
-            return out;
-        }
-        previous = now;
-    }
-    ADD_FAILURE() << "the chain never came round";
-    return out;
-}
-
-/// Compares what was heard with the table, stop by stop; on a difference prints all that was
-/// heard, to read as a screen reader user hears the page.
-void expectHeard(const std::vector<Heard>& got, const std::vector<Heard>& want) {
-    const std::size_t common = std::min(got.size(), want.size());
-    bool same = got.size() == want.size();
-    for (std::size_t i = 0; i < common; ++i) {
-        EXPECT_EQ(got[i], want[i]) << "stop " << i + 1;
-        same = same && got[i] == want[i];
-    }
-    EXPECT_EQ(got.size(), want.size()) << "stops heard";
-    if (!same) {
-        for (const Heard& one : got) {
-            std::cout << "  {\"" << one.name.toStdString() << "\", \"" << one.role.toStdString()
-                      << "\", \"" << one.states.toStdString() << "\"},\n";
-        }
-    }
-}
-
-const QString button = QStringLiteral("button");
-const QString checkBox = QStringLiteral("check box");
-const QString comboBox = QStringLiteral("combo box");
-const QString link = QStringLiteral("link");
-const QString listItem = QStringLiteral("list item");
-const QString radio = QStringLiteral("radio button");
-const QString spinBox = QStringLiteral("spin box");
-const QString textField = QStringLiteral("text field");
+const QString heardButton = QStringLiteral("button");
+const QString heardCheckBox = QStringLiteral("check box");
+const QString heardComboBox = QStringLiteral("combo box");
+const QString heardLink = QStringLiteral("link");
+const QString heardListItem = QStringLiteral("list item");
+const QString heardRadio = QStringLiteral("radio button");
+const QString heardSpinBox = QStringLiteral("spin box");
+const QString heardTextField = QStringLiteral("text field");
 
 class SettingsAccessibilityTest : public SettingsViewFixture {
 protected:
@@ -149,81 +78,93 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheFixedPagesHasANameARoleAndItsSta
         {"general",
          SettingsPage::general(),
          {
-             {"Add a project", button, ""},
-             {"Check every", comboBox, "collapsed"},
-             {"Show next to the icon", comboBox, "collapsed"},
-             {"Default chart range", comboBox, "collapsed"},
-             {"Open the panel with", comboBox, "collapsed"},
-             {"Open Corvane at login", checkBox, "unchecked"},
-             {"Show cost estimates", checkBox, "checked"},
-             {"Prices", comboBox, "collapsed"},
-             {"Require your password after sleep", checkBox, "unchecked"},
-             {"Open Notification Settings", button, ""},
-             {"General", listItem, "selected"},
+             {"Add a project", heardButton, ""},
+             {"Check every", heardComboBox, "collapsed"},
+             {"Show next to the icon", heardComboBox, "collapsed"},
+             {"Default chart range", heardComboBox, "collapsed"},
+             {"Open the panel with", heardComboBox, "collapsed"},
+             {"Open Corvane at login", heardCheckBox, "unchecked"},
+             {"Show cost estimates", heardCheckBox, "checked"},
+             {"Prices", heardComboBox, "collapsed"},
+             {"Require your password after sleep", heardCheckBox, "unchecked"},
+             {"Open Notification Settings", heardButton, ""},
+             {"General", heardListItem, "selected"},
          }},
         {"alerts",
          SettingsPage::alerts(),
          {
-             {"Add a project", button, ""},
-             {"Server down", checkBox, "checked"},
-             {"After 2 polls", spinBox, ""},
-             {"Deliver as", comboBox, "collapsed"},
-             {"Sustained CPU", checkBox, "checked"},
-             {"Above 85%", spinBox, ""},
-             {"For at least", comboBox, "collapsed"},
-             {"Deliver as", comboBox, "collapsed"},
-             {"Traffic quota", checkBox, "checked"},
-             {"Above 80% of included traffic", spinBox, ""},
-             {"Deliver as", comboBox, "collapsed"},
-             {"Disk I/O anomaly", checkBox, "unchecked"},
-             {"Budget", checkBox, "checked"},
-             {"Deliver as", comboBox, "collapsed"},
-             {"Unexpected change", checkBox, "checked"},
-             {"Deliver as", comboBox, "collapsed"},
-             {"Disk space", checkBox, "checked"},
-             {"Above 90% used", spinBox, ""},
-             {"Deliver as", comboBox, "collapsed"},
-             {"Memory", checkBox, "checked"},
-             {"Above 90% used", spinBox, ""},
-             {"For at least", comboBox, "collapsed"},
-             {"Deliver as", comboBox, "collapsed"},
-             {"Docker containers", checkBox, "checked"},
-             {"Restart loop after 3 restarts in an hour", spinBox, ""},
-             {"Deliver as", comboBox, "collapsed"},
-             {"Failed service", checkBox, "checked"},
-             {"Deliver as", comboBox, "collapsed"},
-             {"Reboot required", checkBox, "checked"},
-             {"Deliver as", comboBox, "collapsed"},
-             {"Agent not answering", checkBox, "checked"},
-             {"After 3 polls", spinBox, ""},
-             {"Deliver as", comboBox, "collapsed"},
-             {"Preview", comboBox, "collapsed"},
-             {"Send Notification", button, ""},
-             {"Quiet hours", checkBox, "checked"},
-             {"From", spinBox, ""},
-             {"To", spinBox, ""},
-             {"Alerts", listItem, "selected"},
+             {"Add a project", heardButton, ""},
+             {"Server down", heardCheckBox, "checked"},
+             {"After 2 polls", heardSpinBox, ""},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Sustained CPU", heardCheckBox, "checked"},
+             {"Above 85%", heardSpinBox, ""},
+             {"For at least", heardComboBox, "collapsed"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Traffic quota", heardCheckBox, "checked"},
+             {"Above 80% of included traffic", heardSpinBox, ""},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Disk I/O anomaly", heardCheckBox, "unchecked"},
+             {"Budget", heardCheckBox, "checked"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Unexpected change", heardCheckBox, "checked"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Disk space", heardCheckBox, "checked"},
+             {"Above 90% used", heardSpinBox, ""},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Memory", heardCheckBox, "checked"},
+             {"Above 90% used", heardSpinBox, ""},
+             {"For at least", heardComboBox, "collapsed"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Docker containers", heardCheckBox, "checked"},
+             {"Restart loop after 3 restarts in an hour", heardSpinBox, ""},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Failed service", heardCheckBox, "checked"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Reboot required", heardCheckBox, "checked"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Agent not answering", heardCheckBox, "checked"},
+             {"After 3 polls", heardSpinBox, ""},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Preview", heardComboBox, "collapsed"},
+             {"Send Notification", heardButton, ""},
+             {"Quiet hours", heardCheckBox, "checked"},
+             {"From", heardSpinBox, ""},
+             {"To", heardSpinBox, ""},
+             {"Alerts", heardListItem, "selected"},
          }},
         {"about",
          SettingsPage::about(),
          {
-             {"Add a project", button, ""},
-             {"Website", button, ""},
-             {"Community", button, ""},
-             {"Follow", button, ""},
-             {"About", listItem, "selected"},
+             {"Add a project", heardButton, ""},
+             {"Website", heardButton, ""},
+             {"Community", heardButton, ""},
+             {"Follow", heardButton, ""},
+             {"About", heardListItem, "selected"},
          }},
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
         expectHeard(heardPage(*view, page.page), page.stops);
     }
+
+    // A rule's switch carries the help shown under its title as its description.
+    chooseSettingsPage(*view, SettingsPage::alerts());
+    const QList<RuleEditor*> editors = view->findChildren<RuleEditor*>();
+    ASSERT_FALSE(editors.isEmpty());
+    for (RuleEditor* editor : editors) {
+        auto* help = editor->findChild<QLabel*>(QStringLiteral("summaryLabel"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_FALSE(help->text().isEmpty());
+        EXPECT_EQ(heardDescription(editor->findChild<QWidget*>(QStringLiteral("enabledSwitch"))),
+                  help->text());
+    }
 }
 
 /// A project's page with two servers, one of them on its own alert rules and one with a price of
-/// its own: each stop as heard. The colour circles and icon tiles are radio buttons (the project's
-/// colour and icon checked), the servers' lists are named by the servers' names, a rule's stepper
-/// is a spin box named by the text it shows.
+/// its own: each stop as heard. The colour circles and icon tiles are heardRadio buttons (the
+/// project's colour and icon checked), the servers' lists are named by the servers' names, a rule's
+/// stepper is a spin box named by the text it shows.
 TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsState) {
     const QUuid shop = polledProject("Shop", {makeServer(11, "web-1"), makeServer(12, "db-1")});
     settings.setOverride({ServerAlertMode::custom, {}}, shop, 12);
@@ -231,63 +172,63 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsStat
     auto view = makeView();
     ASSERT_TRUE(heardActivate(*view));
     std::vector<Heard> want = {
-        {"Add a project", button, ""},
-        {"Remove the selected project", button, ""},
-        {"Name", textField, ""},
+        {"Add a project", heardButton, ""},
+        {"Remove the selected project", heardButton, ""},
+        {"Name", heardTextField, ""},
     };
     // The colours by the names of the colour table, the project's own checked.
     for (const char* colour : {"Black or white", "Red", "Orange", "Yellow", "Green", "Mint", "Teal",
                                "Blue", "Indigo", "Purple", "Pink", "Gray"}) {
-        want.push_back(
-            {colour, radio, colour == std::string("Black or white") ? "checked" : "unchecked"});
+        want.push_back({colour, heardRadio,
+                        colour == std::string("Black or white") ? "checked" : "unchecked"});
     }
     // The icons by their symbols' names, the project's own checked.
     for (const auto symbol : Project::icons) {
         want.push_back({QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())),
-                        radio, symbol == "server.rack" ? "checked" : "unchecked"});
+                        heardRadio, symbol == "server.rack" ? "checked" : "unchecked"});
     }
     const std::vector<Heard> rest = {
-        {"Monthly budget", textField, ""},
-        {"Monthly price", textField, ""},
-        {"Monthly price", textField, ""},
+        {"Monthly budget", heardTextField, ""},
+        {"Monthly price", heardTextField, ""},
+        {"Monthly price", heardTextField, ""},
         // Server environments, then server alerts: db-1 on its own rules, web-1 on the global.
-        {"db-1", comboBox, "collapsed"},
-        {"web-1", comboBox, "collapsed"},
-        {"db-1", comboBox, "collapsed"},
-        {"Server down", checkBox, "checked"},
-        {"After 2 polls", spinBox, ""},
-        {"Deliver as", comboBox, "collapsed"},
-        {"Sustained CPU", checkBox, "checked"},
-        {"Above 85%", spinBox, ""},
-        {"For at least", comboBox, "collapsed"},
-        {"Deliver as", comboBox, "collapsed"},
-        {"Traffic quota", checkBox, "checked"},
-        {"Above 80% of included traffic", spinBox, ""},
-        {"Deliver as", comboBox, "collapsed"},
-        {"Disk I/O anomaly", checkBox, "unchecked"},
-        {"Disk space", checkBox, "checked"},
-        {"Above 90% used", spinBox, ""},
-        {"Deliver as", comboBox, "collapsed"},
-        {"Memory", checkBox, "checked"},
-        {"Above 90% used", spinBox, ""},
-        {"For at least", comboBox, "collapsed"},
-        {"Deliver as", comboBox, "collapsed"},
-        {"Docker containers", checkBox, "checked"},
-        {"Restart loop after 3 restarts in an hour", spinBox, ""},
-        {"Deliver as", comboBox, "collapsed"},
-        {"Failed service", checkBox, "checked"},
-        {"Deliver as", comboBox, "collapsed"},
-        {"Reboot required", checkBox, "checked"},
-        {"Deliver as", comboBox, "collapsed"},
-        {"Agent not answering", checkBox, "checked"},
-        {"After 3 polls", spinBox, ""},
-        {"Deliver as", comboBox, "collapsed"},
-        {"web-1", comboBox, "collapsed"},
-        {"Console link", textField, ""},
-        {"SSH user", textField, ""},
-        {"Replace Token\u2026", button, ""},
-        {"Remove Project\u2026", button, ""},
-        {"Shop", listItem, "selected"},
+        {"db-1", heardComboBox, "collapsed"},
+        {"web-1", heardComboBox, "collapsed"},
+        {"db-1", heardComboBox, "collapsed"},
+        {"Server down", heardCheckBox, "checked"},
+        {"After 2 polls", heardSpinBox, ""},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Sustained CPU", heardCheckBox, "checked"},
+        {"Above 85%", heardSpinBox, ""},
+        {"For at least", heardComboBox, "collapsed"},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Traffic quota", heardCheckBox, "checked"},
+        {"Above 80% of included traffic", heardSpinBox, ""},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Disk I/O anomaly", heardCheckBox, "unchecked"},
+        {"Disk space", heardCheckBox, "checked"},
+        {"Above 90% used", heardSpinBox, ""},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Memory", heardCheckBox, "checked"},
+        {"Above 90% used", heardSpinBox, ""},
+        {"For at least", heardComboBox, "collapsed"},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Docker containers", heardCheckBox, "checked"},
+        {"Restart loop after 3 restarts in an hour", heardSpinBox, ""},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Failed service", heardCheckBox, "checked"},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Reboot required", heardCheckBox, "checked"},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Agent not answering", heardCheckBox, "checked"},
+        {"After 3 polls", heardSpinBox, ""},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"web-1", heardComboBox, "collapsed"},
+        {"Console link", heardTextField, ""},
+        {"SSH user", heardTextField, ""},
+        {"Replace Token\u2026", heardButton, ""},
+        {"Remove Project\u2026", heardButton, ""},
+        {"Shop", heardListItem, "selected"},
     };
     want.insert(want.end(), rest.begin(), rest.end());
     expectHeard(heardPage(*view, SettingsPage::project(shop)), want);
@@ -311,11 +252,11 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) 
         SCOPED_TRACE("add");
         expectHeard(heardChain(findPart<QLineEdit>(*add, "nameField")),
                     {
-                        {"API token", textField, ""},
-                        {"Cancel", button, ""},
-                        {"Hetzner Console", link, ""},
-                        {"How to create a token", link, ""},
-                        {"Project name", textField, ""},
+                        {"API token", heardTextField, ""},
+                        {"Cancel", heardButton, ""},
+                        {"Hetzner Console", heardLink, ""},
+                        {"How to create a token", heardLink, ""},
+                        {"Project name", heardTextField, ""},
                     });
     }
     add->cancelButton()->click();
@@ -335,8 +276,8 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) 
         SCOPED_TRACE("replace");
         expectHeard(heardChain(findPart<QLineEdit>(*replace, "tokenField")),
                     {
-                        {"Cancel", button, ""},
-                        {"Paste the new token", textField, ""},
+                        {"Cancel", heardButton, ""},
+                        {"Paste the new token", heardTextField, ""},
                     });
     }
 }
