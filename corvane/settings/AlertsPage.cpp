@@ -7,6 +7,7 @@
 
 #include "corvane/core/RuleKindTexts.h"
 #include "corvane/core/SettingsStore.h"
+#include "corvane/kit/ComboLabel.h"
 #include "corvane/settings/AlertSections.h"
 #include "corvane/settings/AlertsModel.h"
 #include "corvane/settings/FormSwitch.h"
@@ -100,6 +101,7 @@ AlertsPage::AlertsPage(AlertsModel& model, SettingsStore& settings, QWidget* par
     line->addWidget(previewPicker_, 0, Qt::AlignVCenter);
     line->addWidget(send_, 0, Qt::AlignVCenter);
     test_->addRow(QStringLiteral("Preview"), controls);
+    labelComboBox(previewPicker_, QStringLiteral("Preview"));
     connect(send_, &QPushButton::clicked, this, &AlertsPage::sendTest);
 
     // Quiet hours.

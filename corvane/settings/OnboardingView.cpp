@@ -20,6 +20,7 @@
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PlainButton.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/AccessComparison.h"
@@ -50,8 +51,10 @@ PlainButton* onboardingLink(const QString& text, const QString& icon, const QUrl
     auto* link = new PlainButton(parent);
     link->setText(text);
     link->setCursor(Qt::PointingHandCursor);
-    // A stop of the keyboard's chain with the kit's ring, opened by Return and Space as a click.
+    // A stop of the keyboard's chain with the kit's ring, opened by Return and Space as a click;
+    // a screen reader hears a link.
     makeKeyboardStop(link, 4);
+    stopaccess::setRole(link, QAccessible::Link);
     link->row().setSpacing(4);
     link->addContent(new SymbolView(
         icon, 13, [] { return Theme::accent(); }, link));
@@ -76,9 +79,13 @@ QWidget* onboardingCaptioned(const QString& caption, QWidget* control, QWidget* 
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
-    layout->addWidget(onboardingText(caption, ThemeColor::secondary, Theme::font(11), box));
+    ThemedLabel* label = onboardingText(caption, ThemeColor::secondary, Theme::font(11), box);
+    layout->addWidget(label);
     control->setParent(box);
     layout->addWidget(control);
+    // The caption names the control for screen readers, also through the "labelled by" relation.
+    label->setBuddy(control);
+    control->setAccessibleName(caption);
     return box;
 }
 

@@ -9,6 +9,7 @@
 #include "corvane/core/ProjectColor.h"
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -33,12 +34,16 @@ public:
         setFixedSize(projectCircleBox, projectCircleBox);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        // One of a set of choices: a screen reader hears a radio button, the current one checked.
+        stopaccess::setRole(this, QAccessible::RadioButton);
+        stopaccess::setState(this, {.checked = false});
         followAppearance(this, [this] { update(); });
     }
 
     void setSelected(bool selected) {
         if (selected_ != selected) {
             selected_ = selected;
+            stopaccess::setState(this, {.checked = selected});
             update();
         }
     }
@@ -86,12 +91,15 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(symbol_);
+        stopaccess::setRole(this, QAccessible::RadioButton);
+        stopaccess::setState(this, {.checked = false});
         followAppearance(this, [this] { update(); });
     }
 
     void setSelected(bool selected) {
         if (selected_ != selected) {
             selected_ = selected;
+            stopaccess::setState(this, {.checked = selected});
             update();
         }
     }

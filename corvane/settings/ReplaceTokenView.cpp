@@ -37,6 +37,8 @@ ReplaceTokenView::ReplaceTokenView(Project project, CheckToken check, Save save,
 
     token_ = onboardingField(QStringLiteral("Paste the new token"), true, this);
     token_->setObjectName(QStringLiteral("tokenField"));
+    // The field has no caption: its placeholder is what it is called.
+    token_->setAccessibleName(token_->placeholderText());
     column->addWidget(token_);
 
     flow_ = std::make_unique<TokenSheetFlow>(

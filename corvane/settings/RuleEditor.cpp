@@ -40,6 +40,8 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
         summary_ = new FormText(QString::fromUtf8(summary(kind)), ThemeColor::secondary, 11);
         summary_->setObjectName(QStringLiteral("summaryLabel"));
         summary_->setWordWrap(true);
+        // What the rule watches is the help a screen reader reads after the switch's name.
+        switch_->setAccessibleDescription(summary_->text());
         lines->addWidget(title_);
         lines->addWidget(summary_);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "corvane/core/SettingsStore.h"
+#include "corvane/kit/ComboLabel.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/RuleEditor.h"
 #include "corvane/settings/ServerPriceRow.h"
@@ -78,6 +79,7 @@ void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
         if (found != lines_.end()) {
             line = std::move(*found);
             line->name->setText(QString::fromStdString(server.name));
+            labelComboBox(line->mode, line->name->text());
         } else {
             line = std::make_unique<Line>();
             line->server = server.id;
@@ -90,6 +92,7 @@ void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
             }
             line->name->setObjectName(QStringLiteral("serverName"));
             line->mode->setObjectName(QStringLiteral("alertMode"));
+            line->mode->setAccessibleName(label->text());
             line->row = new FormRow(label, line->mode);
             line->row->setObjectName(QStringLiteral("server%1").arg(server.id));
             line->box = new FormStack(false);

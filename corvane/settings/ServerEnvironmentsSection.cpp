@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "corvane/core/SettingsStore.h"
+#include "corvane/kit/ComboLabel.h"
 #include "corvane/kit/EnvironmentPicker.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/ServerPriceRow.h"
@@ -49,7 +50,7 @@ void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& 
             const QString name = QString::fromStdString(server.name);
             if (line->name->text() != name) {
                 line->name->setText(name);
-                line->picker->comboBox()->setAccessibleName(name);
+                labelComboBox(line->picker->comboBox(), name);
             }
             line->picker->setServer(server);
         } else {
@@ -58,7 +59,7 @@ void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& 
             auto* label = new ServerNameLabel(QString::fromStdString(server.name));
             line->name = label;
             line->picker = new EnvironmentPicker(settings_, project_, server);
-            line->picker->comboBox()->setAccessibleName(QString::fromStdString(server.name));
+            labelComboBox(line->picker->comboBox(), QString::fromStdString(server.name));
             line->picker->setObjectName(QStringLiteral("environmentPicker"));
             line->row = new FormRow(label, line->picker);
             line->row->setObjectName(QStringLiteral("server%1").arg(server.id));

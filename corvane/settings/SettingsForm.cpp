@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +13,7 @@
 
 #include <utility>
 
+#include "corvane/kit/ComboLabel.h"
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/FollowFocus.h"
@@ -197,6 +199,14 @@ FormRow::FormRow(QWidget* label, QWidget* control, QWidget* parent)
     if (control_ != nullptr) {
         line->addWidget(control_, 0, Qt::AlignVCenter | Qt::AlignRight);
         formGuardWheel(control_);
+    }
+    // A combo box is named by the label beside it (see labelComboBox).
+    if (auto* combo = qobject_cast<QComboBox*>(control_)) {
+        if (auto* plain = qobject_cast<QLabel*>(label_)) {
+            plain->setBuddy(combo);
+        } else if (!combo->accessibleName().isEmpty()) {
+            labelComboBox(combo, combo->accessibleName());
+        }
     }
 }
 

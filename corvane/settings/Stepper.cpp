@@ -1,6 +1,10 @@
 #include "corvane/settings/Stepper.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -82,6 +86,82 @@ protected:
     }
 };
 
+/// The stepper as assistive technology sees it: one spin box named by the text it shows (its
+/// parts are not elements of their own), with its value and range, that the increase and decrease
+/// actions move as the arrow keys do.
+class StepperAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit StepperAccessible(Stepper* stepper)
+        : QAccessibleWidget(stepper, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name || kind == QAccessible::Value) {
+            const QString own = widget()->accessibleName();
+            return kind == QAccessible::Name && !own.isEmpty() ? own : stepper()->text();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QVariant currentValue() const override { return stepper()->value(); }
+    void setCurrentValue(const QVariant& value) override {
+        // Step towards the value as the keys do, so that it lands on the grid and in the range.
+        const double target = value.toDouble();
+        const auto span = (stepper()->maximum() - stepper()->minimum()) / stepper()->step();
+        for (int i = 0; i <= static_cast<int>(span) + 1 && stepper()->value() != target; ++i) {
+            const double before = stepper()->value();
+            press(target > before ? Qt::Key_Up : Qt::Key_Down);
+            const double after = stepper()->value();
+            if (after == before || (after - target) * (before - target) < 0) {
+                break;
+            }
+        }
+    }
+    QVariant maximumValue() const override { return stepper()->maximum(); }
+    QVariant minimumValue() const override { return stepper()->minimum(); }
+    QVariant minimumStepSize() const override { return stepper()->step(); }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled()) {
+            names << increaseAction() << decreaseAction();
+        }
+        return names;
+    }
+    void doAction(const QString& action) override {
+        if (action == increaseAction()) {
+            press(Qt::Key_Up);
+        } else if (action == decreaseAction()) {
+            press(Qt::Key_Down);
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+
+private:
+    Stepper* stepper() const { return static_cast<Stepper*>(widget()); }
+    void press(Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &event);
+    }
+};
+
+QAccessibleInterface* stepperAccessible(const QString&, QObject* object) {
+    auto* stepper = qobject_cast<Stepper*>(object);
+    return stepper != nullptr ? new StepperAccessible(stepper) : nullptr;
+}
+
 /// Grid points per unit of a fraction step (20 for 0.05), or 0 for a whole step.
 double stepperScale(double step) {
     return step < 1 ? std::round(1 / step) : 0;
@@ -116,6 +196,11 @@ Stepper::Stepper(double minimum, double maximum, double step, Label label, QWidg
     line->addWidget(frame, 0, Qt::AlignVCenter);
 
     setFocusPolicy(Qt::StrongFocus);
+    static const bool exported = [] {
+        QAccessible::installFactory(stepperAccessible);
+        return true;
+    }();
+    Q_UNUSED(exported);
     connect(up_, &QAbstractButton::clicked, this, &Stepper::stepUp);
     connect(down_, &QAbstractButton::clicked, this, &Stepper::stepDown);
     show(minimum);
@@ -197,6 +282,12 @@ void Stepper::show(double value) {
     label_->setText(format_ ? format_(value) : QString::number(value));
     up_->setEnabled(canStepUp());
     down_->setEnabled(canStepDown());
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, value_);
+        QAccessible::updateAccessibility(&changed);
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 }  // namespace corvane

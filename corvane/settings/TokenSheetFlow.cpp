@@ -56,10 +56,13 @@ void TokenSheetFlow::present(QWidget* sheet) {
         placed.moveCenter(over.center());
         sheet->setGeometry(placed);
     }
-    // The keyboard starts in the sheet's first field (its focus proxy), so that a name typed at
-    // once goes there, as on the panel's own sheet.
-    if (sheet->focusProxy() != nullptr) {
-        sheet->setFocus(Qt::OtherFocusReason);
+    // A window that hands the keyboard on to a field is a stop of its own chain of Tab that lands
+    // on that field: Tab past the last control would go back to the field and never reach the
+    // controls above it (the sheet's links). The field takes the keyboard as the sheet shows
+    // instead.
+    if (QWidget* first = sheet->focusProxy(); first != nullptr && sheet->isWindow()) {
+        sheet->setFocusProxy(nullptr);
+        first->setFocus(Qt::OtherFocusReason);
     }
     sheet->show();
     sheet->raise();

@@ -31,6 +31,7 @@
 #include "support/core/TokenChecks.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusChain.h"
+#include "support/ui/HeardChain.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/PanelStandIns.h"
@@ -297,6 +298,32 @@ TEST_F(OnboardingPanelTest, EveryStopOfTheSheetIsInViewOnAShortScreen) {
 
 /// The sheet's links are stops of the chain where they stand on the page, draw the ring while
 /// the keyboard is on them, and open their address on Return and on Space as a click does.
+/// The panel's page for adding a project reads as the settings window's sheet does: round its
+/// chain of Tab from "Project name", with a project to go back to (so that Cancel is there) and
+/// a name and token typed (so that the main button is), each stop as a screen reader hears it.
+TEST_F(OnboardingPanelTest, EveryStopOfThePageHasANameARoleAndItsState) {
+    world.setProjects({project("Shop")});
+    open();
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntilSettled(window));
+    ASSERT_EQ(view->page(), PanelPage::onboarding);
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NE(sheet(), nullptr);
+    findPart<QLineEdit>(*sheet(), "nameField")->setText(QStringLiteral("Blog"));
+    findPart<QLineEdit>(*sheet(), "tokenField")->setText(QStringLiteral("token"));
+    expectHeard(heardChain(findPart<QLineEdit>(*sheet(), "nameField")),
+                {
+                    {"API token", "text field", ""},
+                    {"Cancel", "button", ""},
+                    {"Verify and Save", "button", ""},
+                    {"Hetzner Console", "link", ""},
+                    {"How to create a token", "link", ""},
+                    {"Project name", "text field", ""},
+                });
+}
+
 TEST_F(OnboardingPanelTest, TheLinksAreStopsInPageOrderThatOpenOnTheKeys) {
     open();
     window.activateWindow();

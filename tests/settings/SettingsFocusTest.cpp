@@ -59,24 +59,6 @@ protected:
         return view;
     }
 
-    /// A project whose poll gave it `servers`.
-    QUuid polledProject(const std::string& name, std::vector<fernhold::Server> servers) {
-        const QUuid id = addProject(name);
-        EXPECT_TRUE(monitorWaits());
-        polled(id, std::move(servers));
-        return id;
-    }
-    /// Lets the project's next poll bring `servers`, and waits until the monitor has it.
-    void polled(const QUuid& project, std::vector<fernhold::Server> servers) {
-        apis.at(project)->setServers(std::move(servers));
-        const int before = serverReads(project);
-        auto* loop = monitor.findChild<QTimer*>(Monitor::loopTimerName);
-        ASSERT_NE(loop, nullptr);
-        QTimerEvent event(loop->timerId());
-        QCoreApplication::sendEvent(loop, &event);
-        ASSERT_TRUE(spinUntil([&] { return serverReads(project) > before && monitorWaits(); }));
-    }
-
     /// The page shown, when it is a scrolling one.
     static QScrollArea* shownPage(SettingsView& view) {
         QWidget* shown = findPart<QStackedWidget>(view, "settingsDetail")->currentWidget();

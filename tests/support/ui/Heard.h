@@ -33,6 +33,8 @@ inline QString roleWord(QAccessible::Role role) {
             return QStringLiteral("tab list");
         case QAccessible::ListItem:
             return QStringLiteral("list item");
+        case QAccessible::SpinBox:
+            return QStringLiteral("spin box");
         case QAccessible::ButtonMenu:
             return QStringLiteral("menu button");
         case QAccessible::ButtonDropDown:

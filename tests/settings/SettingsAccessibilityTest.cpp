@@ -1,0 +1,286 @@
+// What a screen reader says at each stop of Tab in the settings window and the sheets that add a
+// project or replace its token: every control the keyboard reaches has a name a person would say,
+// the role of what it does and its state, through Qt's accessibility interface as the desktop's
+// bridge reads it.
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "corvane/settings/RuleEditor.h"
+#include "settings/SettingsViewFixture.h"
+#include "support/ui/FocusChain.h"
+#include "support/ui/Heard.h"
+#include "support/ui/HeardChain.h"
+#include "support/ui/ServerFixtures.h"
+#include "support/ui/Settle.h"
+
+namespace corvane::testing {
+namespace {
+
+using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
+
+/// The window activated, as the desktop does when the user comes to it.
+bool heardActivate(QWidget& window) {
+    if (QWindow* handle = window.windowHandle()) {
+        handle->requestActivate();
+    }
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
+}
+
+const QString heardButton = QStringLiteral("button");
+const QString heardCheckBox = QStringLiteral("check box");
+const QString heardComboBox = QStringLiteral("combo box");
+const QString heardLink = QStringLiteral("link");
+const QString heardListItem = QStringLiteral("list item");
+const QString heardRadio = QStringLiteral("radio button");
+const QString heardSpinBox = QStringLiteral("spin box");
+const QString heardTextField = QStringLiteral("text field");
+
+class SettingsAccessibilityTest : public SettingsViewFixture {
+protected:
+    std::vector<Heard> heardPage(SettingsView& view, const SettingsPage& page) {
+        chooseSettingsPage(view, page);
+        EXPECT_TRUE(waitUntilSettled(view));
+        EXPECT_TRUE(heardActivate(view));
+        return heardChain(findPart<QListWidget>(view, "sidebar"));
+    }
+};
+
+/// The General, Alerts (with quiet hours on, so that their times show) and About pages: each stop
+/// of Tab from the sidebar round to it, as heard. Switches are check boxes with their state, lists
+/// combo boxes named by their row's label, the sidebar's row of the page the selected list item.
+TEST_F(SettingsAccessibilityTest, EveryStopOfTheFixedPagesHasANameARoleAndItsState) {
+    addProject("Shop");
+    ASSERT_TRUE(monitorWaits());
+    settings.modify([](AppSettings& value) {
+        value.alerts.quietHours = fernhold::QuietHours{22 * 60, 7 * 60};
+    });
+    auto view = makeView();
+    ASSERT_TRUE(heardActivate(*view));
+
+    struct Page {
+        const char* name;
+        SettingsPage page;
+        std::vector<Heard> stops;
+    };
+    const Page pages[] = {
+        {"general",
+         SettingsPage::general(),
+         {
+             {"Add a project", heardButton, ""},
+             {"Check every", heardComboBox, "collapsed"},
+             {"Show next to the icon", heardComboBox, "collapsed"},
+             {"Default chart range", heardComboBox, "collapsed"},
+             {"Open the panel with", heardComboBox, "collapsed"},
+             {"Open Corvane at login", heardCheckBox, "unchecked"},
+             {"Show cost estimates", heardCheckBox, "checked"},
+             {"Prices", heardComboBox, "collapsed"},
+             {"Require your password after sleep", heardCheckBox, "unchecked"},
+             {"Open Notification Settings", heardButton, ""},
+             {"General", heardListItem, "selected"},
+         }},
+        {"alerts",
+         SettingsPage::alerts(),
+         {
+             {"Add a project", heardButton, ""},
+             {"Server down", heardCheckBox, "checked"},
+             {"After 2 polls", heardSpinBox, ""},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Sustained CPU", heardCheckBox, "checked"},
+             {"Above 85%", heardSpinBox, ""},
+             {"For at least", heardComboBox, "collapsed"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Traffic quota", heardCheckBox, "checked"},
+             {"Above 80% of included traffic", heardSpinBox, ""},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Disk I/O anomaly", heardCheckBox, "unchecked"},
+             {"Budget", heardCheckBox, "checked"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Unexpected change", heardCheckBox, "checked"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Disk space", heardCheckBox, "checked"},
+             {"Above 90% used", heardSpinBox, ""},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Memory", heardCheckBox, "checked"},
+             {"Above 90% used", heardSpinBox, ""},
+             {"For at least", heardComboBox, "collapsed"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Docker containers", heardCheckBox, "checked"},
+             {"Restart loop after 3 restarts in an hour", heardSpinBox, ""},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Failed service", heardCheckBox, "checked"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Reboot required", heardCheckBox, "checked"},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Agent not answering", heardCheckBox, "checked"},
+             {"After 3 polls", heardSpinBox, ""},
+             {"Deliver as", heardComboBox, "collapsed"},
+             {"Preview", heardComboBox, "collapsed"},
+             {"Send Notification", heardButton, ""},
+             {"Quiet hours", heardCheckBox, "checked"},
+             {"From", heardSpinBox, ""},
+             {"To", heardSpinBox, ""},
+             {"Alerts", heardListItem, "selected"},
+         }},
+        {"about",
+         SettingsPage::about(),
+         {
+             {"Add a project", heardButton, ""},
+             {"Website", heardButton, ""},
+             {"Community", heardButton, ""},
+             {"Follow", heardButton, ""},
+             {"About", heardListItem, "selected"},
+         }},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        expectHeard(heardPage(*view, page.page), page.stops);
+    }
+
+    // A rule's switch carries the help shown under its title as its description.
+    chooseSettingsPage(*view, SettingsPage::alerts());
+    const QList<RuleEditor*> editors = view->findChildren<RuleEditor*>();
+    ASSERT_FALSE(editors.isEmpty());
+    for (RuleEditor* editor : editors) {
+        auto* help = editor->findChild<QLabel*>(QStringLiteral("summaryLabel"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_FALSE(help->text().isEmpty());
+        EXPECT_EQ(heardDescription(editor->findChild<QWidget*>(QStringLiteral("enabledSwitch"))),
+                  help->text());
+    }
+}
+
+/// A project's page with two servers, one of them on its own alert rules and one with a price of
+/// its own: each stop as heard. The colour circles and icon tiles are heardRadio buttons (the
+/// project's colour and icon checked), the servers' lists are named by the servers' names, a rule's
+/// stepper is a spin box named by the text it shows.
+TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsState) {
+    const QUuid shop = polledProject("Shop", {makeServer(11, "web-1"), makeServer(12, "db-1")});
+    settings.setOverride({ServerAlertMode::custom, {}}, shop, 12);
+    settings.setPrice(fernhold::Decimal(9), shop, 11);
+    auto view = makeView();
+    ASSERT_TRUE(heardActivate(*view));
+    std::vector<Heard> want = {
+        {"Add a project", heardButton, ""},
+        {"Remove the selected project", heardButton, ""},
+        {"Name", heardTextField, ""},
+    };
+    // The colours by the names of the colour table, the project's own checked.
+    for (const char* colour : {"Black or white", "Red", "Orange", "Yellow", "Green", "Mint", "Teal",
+                               "Blue", "Indigo", "Purple", "Pink", "Gray"}) {
+        want.push_back({colour, heardRadio,
+                        colour == std::string("Black or white") ? "checked" : "unchecked"});
+    }
+    // The icons by their symbols' names, the project's own checked.
+    for (const auto symbol : Project::icons) {
+        want.push_back({QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())),
+                        heardRadio, symbol == "server.rack" ? "checked" : "unchecked"});
+    }
+    const std::vector<Heard> rest = {
+        {"Monthly budget", heardTextField, ""},
+        {"Monthly price", heardTextField, ""},
+        {"Monthly price", heardTextField, ""},
+        // Server environments, then server alerts: db-1 on its own rules, web-1 on the global.
+        {"db-1", heardComboBox, "collapsed"},
+        {"web-1", heardComboBox, "collapsed"},
+        {"db-1", heardComboBox, "collapsed"},
+        {"Server down", heardCheckBox, "checked"},
+        {"After 2 polls", heardSpinBox, ""},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Sustained CPU", heardCheckBox, "checked"},
+        {"Above 85%", heardSpinBox, ""},
+        {"For at least", heardComboBox, "collapsed"},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Traffic quota", heardCheckBox, "checked"},
+        {"Above 80% of included traffic", heardSpinBox, ""},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Disk I/O anomaly", heardCheckBox, "unchecked"},
+        {"Disk space", heardCheckBox, "checked"},
+        {"Above 90% used", heardSpinBox, ""},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Memory", heardCheckBox, "checked"},
+        {"Above 90% used", heardSpinBox, ""},
+        {"For at least", heardComboBox, "collapsed"},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Docker containers", heardCheckBox, "checked"},
+        {"Restart loop after 3 restarts in an hour", heardSpinBox, ""},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Failed service", heardCheckBox, "checked"},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Reboot required", heardCheckBox, "checked"},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Agent not answering", heardCheckBox, "checked"},
+        {"After 3 polls", heardSpinBox, ""},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"web-1", heardComboBox, "collapsed"},
+        {"Console link", heardTextField, ""},
+        {"SSH user", heardTextField, ""},
+        {"Replace Token\u2026", heardButton, ""},
+        {"Remove Project\u2026", heardButton, ""},
+        {"Shop", heardListItem, "selected"},
+    };
+    want.insert(want.end(), rest.begin(), rest.end());
+    expectHeard(heardPage(*view, SettingsPage::project(shop)), want);
+}
+
+/// The sheets of the settings window, as opened there: adding a project ("+" under the sidebar)
+/// and replacing a project's token ("Replace Token…"). Each stop of Tab inside the sheet, from its
+/// first field round to it.
+TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) {
+    const QUuid shop = addProject("Shop");
+    ASSERT_TRUE(monitorWaits());
+    auto view = makeView();
+    ASSERT_TRUE(heardActivate(*view));
+
+    findPart<QToolButton>(*view, "addButton")->click();
+    auto* add = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(waitUntilSettled(*add));
+    ASSERT_TRUE(heardActivate(*add->window()));
+    {
+        SCOPED_TRACE("add");
+        expectHeard(heardChain(findPart<QLineEdit>(*add, "nameField")),
+                    {
+                        {"API token", heardTextField, ""},
+                        {"Cancel", heardButton, ""},
+                        {"Hetzner Console", heardLink, ""},
+                        {"How to create a token", heardLink, ""},
+                        {"Project name", heardTextField, ""},
+                    });
+    }
+    add->cancelButton()->click();
+    ASSERT_TRUE(spinUntil(
+        [&] { return shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")) == nullptr; }));
+
+    chooseSettingsPage(*view, SettingsPage::project(shop));
+    ASSERT_TRUE(waitUntilSettled(*view));
+    auto* form = findPart<ProjectForm>(*view, "projectForm");
+    ASSERT_NE(form, nullptr);
+    findPart<QPushButton>(*form, "replaceButton")->click();
+    auto* replace = shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet"));
+    ASSERT_NE(replace, nullptr);
+    ASSERT_TRUE(waitUntilSettled(*replace));
+    ASSERT_TRUE(heardActivate(*replace->window()));
+    {
+        SCOPED_TRACE("replace");
+        expectHeard(heardChain(findPart<QLineEdit>(*replace, "tokenField")),
+                    {
+                        {"Cancel", heardButton, ""},
+                        {"Paste the new token", heardTextField, ""},
+                    });
+    }
+}
+
+}  // namespace
+}  // namespace corvane::testing

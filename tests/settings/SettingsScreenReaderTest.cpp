@@ -1,0 +1,194 @@
+// The settings window from a screen reader's side: on a real X display with the desktop's
+// accessibility bus, what the window exports (names, roles, states and where the keyboard is)
+// reaches a client of that bus as it reaches Orca.
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "settings/SettingsViewFixture.h"
+#include "support/EnvironmentSkip.h"
+#include "support/XvfbDisplay.h"
+#include "support/ui/ScreenReaderBus.h"
+#include "support/ui/ServerFixtures.h"
+#include "support/ui/Settle.h"
+
+namespace corvane::testing {
+namespace {
+
+/// Where the process that shows the window learns that the reading is done.
+constexpr const char* readerDoneVariable = "CORVANE_SCREEN_READER_DONE";
+/// What that process prints once the window shows with the keyboard on its first field.
+constexpr const char* readerShownLine = "window shown";
+
+class SettingsScreenReaderTest : public SettingsViewFixture {};
+
+/// Runs on a real X display with the accessibility bridge on, inside the process the case below
+/// starts; disabled elsewhere. Shows the project's page with the keyboard in its name field and
+/// waits until the reader is done.
+TEST_F(SettingsScreenReaderTest, DISABLED_ShowsAProjectPageUntilTheReaderIsDone) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString done = qEnvironmentVariable(readerDoneVariable);
+    ASSERT_FALSE(done.isEmpty());
+    const QUuid shop = polledProject("Shop", {makeServer(11, "web-1")});
+    auto view = makeView();
+    chooseSettingsPage(*view, SettingsPage::project(shop));
+    ASSERT_TRUE(waitUntilSettled(*view));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* name = findPart<QLineEdit>(*view, "nameField");
+    ASSERT_NE(name, nullptr);
+    name->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return name->hasFocus(); }));
+    std::cout << readerShownLine << std::endl;
+    // The reader's calls are answered on this loop while it waits.
+    EXPECT_TRUE(spinUntil([&] { return QFile::exists(done); }, 4 * patience));
+}
+
+/// An element a screen reader must hear: its role, its name, the states it must have and, for a
+/// combo box (whose name is the entry it shows), the label it must be labelled by.
+struct HeardCase {
+    const char* role;
+    const char* name;
+    std::vector<int> states;
+    const char* label = nullptr;
+};
+
+/// What the heard tree lacks of `cases`, one line each; empty when every case is heard.
+std::vector<std::string> notHeard(const std::vector<HeardElement>& tree,
+                                  const std::vector<HeardCase>& cases) {
+    std::vector<std::string> out;
+    for (const HeardCase& want : cases) {
+        const bool heard = std::ranges::any_of(tree, [&](const HeardElement& element) {
+            return element.role == QLatin1String(want.role) &&
+                   element.name == QString::fromUtf8(want.name) &&
+                   (want.label == nullptr ||
+                    element.labels.contains(QString::fromUtf8(want.label))) &&
+                   std::ranges::all_of(want.states, [&](int state) { return element.has(state); });
+        });
+        if (!heard) {
+            out.push_back(std::string(want.role) + " \"" + want.name + "\"");
+        }
+    }
+    return out;
+}
+
+/// The project's page shown on an X display with the accessibility bridge on, read from another
+/// process over the accessibility bus, as a screen reader reads it: the sidebar's rows as list
+/// items with the shown page's selected, the page's text field, switches, colour choices (the
+/// project's colour checked), icon tiles and buttons by the names a person would say, and the
+/// name field as the element with the keyboard.
+TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccessibilityBus) {
+    if (!qEnvironmentVariableIsSet("CORVANE_TEST_SESSION_BUS")) {
+        CORVANE_SKIP_WITHOUT("no private session bus (run under scripts/test-session)");
+    }
+    if (AccessibilityBus::launcherPath().isEmpty()) {
+        CORVANE_SKIP_WITHOUT("at-spi-bus-launcher is not installed (Debian package at-spi2-core)");
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        CORVANE_SKIP_WITHOUT("Xvfb is not installed (scripts/install-deps)");
+    }
+    AccessibilityBus accessibility;
+    ASSERT_FALSE(accessibility.address().isEmpty()) << "the accessibility bus did not come up";
+    XvfbDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString done = folder.filePath(QStringLiteral("done"));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.insert(QString::fromLatin1(readerDoneVariable), done);
+    QProcess inside;
+    inside.setProcessEnvironment(environment);
+    inside.setProcessChannelMode(QProcess::SeparateChannels);
+    inside.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=SettingsScreenReaderTest."
+                                 "DISABLED_ShowsAProjectPageUntilTheReaderIsDone")});
+    QString output;
+    const auto shown = [&] {
+        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
+        return output.contains(QLatin1String(readerShownLine)) ||
+               inside.state() == QProcess::NotRunning;
+    };
+    ASSERT_TRUE(spinUntil([&] { return inside.waitForReadyRead(100) || shown(); }, 2 * patience) &&
+                spinUntil(shown, 2 * patience))
+        << output.toStdString();
+    ASSERT_TRUE(output.contains(QLatin1String(readerShownLine)))
+        << output.toStdString() << inside.readAllStandardError().toStdString();
+
+    const std::vector<HeardCase> cases = {
+        {"list item", "General", {}},
+        {"list item", "Shop", {HeardElement::selected}},
+        {"text", "Name", {HeardElement::focused}},
+        {"radio button", "Black or white", {HeardElement::checked}},
+        {"radio button", "Red", {}},
+        {"radio button", "server.rack", {HeardElement::checked}},
+        {"push button", "Replace Token\u2026", {HeardElement::enabled}},
+        {"push button", "Remove Project\u2026", {HeardElement::enabled}},
+        {"push button", "Add a project", {}},
+        // The server's environment and alert lists, by the entry they show, labelled by the
+        // server's name.
+        {"combo box", "Automatic", {}, "web-1"},
+        {"combo box", "Global rules", {}, "web-1"},
+    };
+    ScreenReader reader(accessibility.address());
+    ASSERT_TRUE(reader.connected());
+    std::vector<HeardElement> tree;
+    std::vector<std::string> missing;
+    // The bridge registers the application and exports the window as they come: read until the
+    // page is heard whole (a fault waits out the patience).
+    const bool heard = spinUntil([&] {
+        const auto application = reader.application(QStringLiteral("Corvane"));
+        if (!application) {
+            return inside.state() == QProcess::NotRunning;
+        }
+        tree = reader.showingTree(application->first, application->second);
+        missing = notHeard(tree, cases);
+        return missing.empty();
+    });
+    QFile(done).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(heard);
+    for (const std::string& line : missing) {
+        ADD_FAILURE() << "not heard: " << line;
+    }
+    if (!missing.empty()) {
+        for (const HeardElement& element : tree) {
+            std::cout << "heard: " << element.role.toStdString() << " \""
+                      << element.name.toStdString() << "\" "
+                      << element.labels.join(QLatin1Char(',')).toStdString() << "\n";
+        }
+    }
+    // Every element with a role a person acts on has a name.
+    for (const HeardElement& element : tree) {
+        for (const char* role : {"push button", "check box", "radio button", "combo box", "text",
+                                 "list item", "spin button", "link", "page tab"}) {
+            if (element.role == QLatin1String(role)) {
+                EXPECT_FALSE(element.name.trimmed().isEmpty()) << "a nameless " << role;
+            }
+        }
+    }
+
+    ASSERT_TRUE(inside.waitForFinished(
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(patience).count())));
+    output += QString::fromLocal8Bit(inside.readAllStandardOutput());
+    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+}  // namespace
+}  // namespace corvane::testing
