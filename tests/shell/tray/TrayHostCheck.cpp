@@ -8,6 +8,9 @@
 //   tray_host_check [--readout TEXT] [--appearance light|dark] [--button 1|3] [--shot FILE]
 //                   [--any-bar]
 //   tray_host_check --screen FILE            saves the whole screen
+//   tray_host_check --steady --strip x,y,w,h [--within SECONDS]
+//       waits until that part of the screen has held still for a second (a host or a window done
+//       drawing), 20 s unless told; says how long it took, or that it never did and fails
 //   tray_host_check --nested-dock
 //       shows a dock window of one colour inside a frame and a wrapper, as KWin keeps its
 //       clients, and fails unless the panel reader finds it and reads its colour
@@ -86,6 +89,28 @@ QImage checkGrab(const QRect& area) {
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+/// The picture of `area` once it has stayed the same for `holdMs`, or nothing when it has not
+/// within `withinMs` (a host still drawing, or one that never stops).
+std::optional<QImage> checkSteady(const QRect& area, int holdMs, int withinMs) {
+    QImage last;
+    QElapsedTimer held;
+    const bool steady = checkWait(
+        [&] {
+            const QImage now = checkGrab(area);
+            if (now.isNull() || now != last || !held.isValid()) {
+                last = now;
+                held.start();
+                return false;
+            }
+            return held.elapsed() >= holdMs;
+        },
+        withinMs);
+    if (!steady) {
+        return std::nullopt;
+    }
+    return last;
 }
 
 /// Moves the pointer to `at` and, unless `button` is 0, clicks that button there.
@@ -214,9 +239,16 @@ int checkNestedDock(const QRect& place, const QColor& colour) {
         xcb_map_window(connection, *it);
     }
     xcb_flush(connection);
-    checkPause(500);
-    const std::optional<TrayPanelReader::Panel> found = TrayPanelReader::dock(0, place.center());
-    const std::optional<QRect> at = TrayPanelReader::dockAt(place.center());
+    // The reader sees the dock once the server has mapped it and painted its background.
+    std::optional<TrayPanelReader::Panel> found;
+    std::optional<QRect> at;
+    checkWait(
+        [&] {
+            found = TrayPanelReader::dock(0, place.center());
+            at = TrayPanelReader::dockAt(place.center());
+            return found && found->frame == place && found->colour == colour && at == place;
+        },
+        5000);
     const bool ok = found && found->frame == place && found->colour == colour && at == place;
     std::printf("nested dock %s: found=%s colour=%s\n", ok ? "read" : "missed",
                 found ? qPrintable(QStringLiteral("%1x%2+%3+%4")
@@ -250,6 +282,8 @@ int main(int argc, char** argv) {
     parser.addOption({"tone", "a screenshot whose strip's tone to print", "file"});
     parser.addOption({"any-bar", "the bar may be of any colour: the fill need not reach 3:1"});
     parser.addOption({"nested-dock", "checks the panel reader on a dock nested as KWin keeps it"});
+    parser.addOption({"steady", "waits until the strip holds still"});
+    parser.addOption({"within", "how long --steady waits, in seconds", "seconds", "20"});
     parser.process(app);
     if (parser.isSet("screen")) {
         return QGuiApplication::primaryScreen()->grabWindow(0).save(parser.value("screen")) ? 0 : 1;
@@ -262,6 +296,17 @@ int main(int argc, char** argv) {
     const QRect strip(s.value(0).toInt(), s.value(1).toInt(), s.value(2).toInt(),
                       s.value(3).toInt());
     const bool fillRequired = !parser.isSet("any-bar");
+    if (parser.isSet("steady")) {
+        const int within = parser.value("within").toInt();
+        QElapsedTimer took;
+        took.start();
+        if (!checkSteady(strip, 1000, within * 1000)) {
+            std::printf("did not hold still for 1 s within %d s\n", within);
+            return 1;
+        }
+        std::printf("held still after %.1f s\n", double(took.elapsed()) / 1000.0);
+        return 0;
+    }
     if (parser.isSet("tone")) {
         const QImage part =
             QImage(parser.value("tone")).convertToFormat(QImage::Format_RGB32).copy(strip);
@@ -297,9 +342,16 @@ int main(int argc, char** argv) {
                     found.width(), found.height(), standing, qPrintable(panel.name()), fill);
         return standing >= 12 && (fill >= 3.0 || !fillRequired) ? 0 : 1;
     }
-    // The pointer away from the panel: a host highlights the item under it.
+    // The pointer away from the panel: a host highlights the item under it. The panel is read
+    // once it holds still: a host that is still drawing it (a shell leaving its overview) would
+    // make the whole of it look like our item.
     checkPointer(QPoint(640, 600));
-    const QImage before = checkGrab(strip);
+    const std::optional<QImage> still = checkSteady(strip, 1000, 20000);
+    if (!still) {
+        std::printf("the panel did not hold still for 1 s within 20 s: nothing measured\n");
+        return 1;
+    }
+    const QImage before = *still;
     const QColor panel = QColor::fromRgb(checkCommonest(before));
 
     SessionStatusItem item;
@@ -342,9 +394,14 @@ int main(int argc, char** argv) {
             return slot.isValid() && steady.elapsed() >= 500;
         },
         10000);
-    checkPause(800);  // let the host finish drawing
     if (!slot.isValid()) {
         std::printf("host=%s shown=no\n", host);
+        return 1;
+    }
+    // Measured once the host has finished drawing it.
+    if (!checkSteady(slot, 800, 10000)) {
+        std::printf("host=%s slot=%dx%d+%d+%d shown=yes but it did not hold still within 10 s\n",
+                    host, slot.width(), slot.height(), slot.x(), slot.y());
         return 1;
     }
     // The tray's own foreground colour, which it may publish while we run.
@@ -448,55 +505,64 @@ int main(int argc, char** argv) {
             item.setContent(longer);
             labelDrawn = checkWait([&] { return changedWidth() >= shortWidth + 20; }, 3000);
             item.setContent(content);
-            checkPause(800);
+            // Back to the short label before the hover; the hover's own wait says if not.
+            checkWait([&] { return changedWidth() <= shortWidth; }, 3000);
         }
         bool hoverShows = false;
+        bool bandMoving = false;
         if (!labelDrawn && tip.contains(content.readout)) {
-            // A tooltip is a window beside the panel: pixels there change while the pointer rests.
+            // A tooltip is a window beside the panel: pixels there change while the pointer rests,
+            // told from the band as it stands still before the hover.
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             const QRect band = strip.top() < screen.height() / 2
                                    ? QRect(strip.left(), strip.bottom() + 1, strip.width(), 120)
                                    : QRect(strip.left(), strip.top() - 120, strip.width(), 120);
-            const QImage quiet = checkGrab(band);
-            // The pointer comes onto the item from its edge in a few steps, as a hand brings it.
-            // A single jump is not enough: it gives the host one motion, and a Qt host drops a
-            // motion to the place where it last saw the pointer (where our press on an earlier
-            // item left it), so its tooltip timer never starts.
-            const int hoverY = slot.center().y();
-            for (const int x :
-                 {slot.left() + 1, (slot.left() + slot.center().x()) / 2, slot.center().x()}) {
-                checkPointer(QPoint(x, hoverY));
-                checkPause(60);
-            }
-            QImage shown;
-            hoverShows = checkWait(
-                [&] {
-                    shown = checkGrab(band);
-                    int changed = 0;
-                    for (int y = 0; y < shown.height(); ++y) {
-                        for (int x = 0; x < shown.width(); ++x) {
-                            changed += shown.pixel(x, y) != quiet.pixel(x, y) ? 1 : 0;
+            const std::optional<QImage> quiet = checkSteady(band, 500, 5000);
+            bandMoving = !quiet;
+            if (quiet) {
+                // The pointer comes onto the item from its edge in a few steps, as a hand brings
+                // it. A single jump is not enough: it gives the host one motion, and a Qt host
+                // drops a motion to the place where it last saw the pointer (where our press on
+                // an earlier item left it), so its tooltip timer never starts.
+                const int hoverY = slot.center().y();
+                for (const int x :
+                     {slot.left() + 1, (slot.left() + slot.center().x()) / 2, slot.center().x()}) {
+                    checkPointer(QPoint(x, hoverY));
+                    checkPause(60);
+                }
+                QImage shown;
+                hoverShows = checkWait(
+                    [&] {
+                        shown = checkGrab(band);
+                        int changed = 0;
+                        for (int y = 0; y < shown.height(); ++y) {
+                            for (int x = 0; x < shown.width(); ++x) {
+                                changed += shown.pixel(x, y) != quiet->pixel(x, y) ? 1 : 0;
+                            }
                         }
-                    }
-                    return changed >= 50;
-                },
-                5000);
-            if (parser.isSet("shot")) {
-                // What the hover showed (or nothing), beside the slot's picture.
-                QString file = parser.value("shot");
-                file.insert(file.endsWith(QLatin1String(".png")) ? file.size() - 4 : file.size(),
-                            QLatin1String("-hover"));
-                shown.scaled(shown.size() * 2).save(file);
+                        return changed >= 50;
+                    },
+                    5000);
+                if (parser.isSet("shot")) {
+                    // What the hover showed (or nothing), beside the slot's picture.
+                    QString file = parser.value("shot");
+                    file.insert(
+                        file.endsWith(QLatin1String(".png")) ? file.size() - 4 : file.size(),
+                        QLatin1String("-hover"));
+                    shown.scaled(shown.size() * 2).save(file);
+                }
+                // The press below starts with the tooltip gone.
+                checkPointer(QPoint(640, 600));
+                checkWait([&] { return checkGrab(band) == *quiet; }, 5000);
             }
-            checkPointer(QPoint(640, 600));
-            checkPause(500);
         }
         readoutShown = labelDrawn || hoverShows;
-        readoutWhere = labelDrawn   ? " readout=label"
-                       : hoverShows ? " readout=tooltip on hover"
-                       : tip.contains(content.readout)
-                           ? " readout=in the tooltip, no hover shows it"
-                           : " readout=nowhere";
+        readoutWhere =
+            labelDrawn   ? " readout=label"
+            : hoverShows ? " readout=tooltip on hover"
+            : bandMoving ? " readout=not measured: beside the panel nothing held still for a hover"
+            : tip.contains(content.readout) ? " readout=in the tooltip, no hover shows it"
+                                            : " readout=nowhere";
     }
 
     const int button = parser.value("button").toInt();
