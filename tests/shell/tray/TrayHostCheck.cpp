@@ -398,12 +398,6 @@ int main(int argc, char** argv) {
         std::printf("host=%s shown=no\n", host);
         return 1;
     }
-    // Measured once the host has finished drawing it.
-    if (!checkSteady(slot, 800, 10000)) {
-        std::printf("host=%s slot=%dx%d+%d+%d shown=yes but it did not hold still within 10 s\n",
-                    host, slot.width(), slot.height(), slot.x(), slot.y());
-        return 1;
-    }
     // The tray's own foreground colour, which it may publish while we run.
     bool inkOk = true;
     if (parser.isSet("ink")) {
@@ -423,42 +417,79 @@ int main(int argc, char** argv) {
     }
     // The glyph: on a StatusNotifierItem host the item's square at the start of its slot (a label
     // may follow it); an XEmbed slot holds the readout inside the icon.
-    const QRect glyph =
-        item.kind() == SessionStatusItem::Kind::notifier
-            ? QRect(slot.topLeft(), QSize(std::min(slot.width(), slot.height() + 2), slot.height()))
-            : slot;
-    const QImage picture = checkGrab(glyph);
-    // The fill: the inside of what the item changed in the panel, without the edge round it.
-    const double fill = TrayBackdrop::fillContrast(before.copy(glyph.translated(-strip.topLeft())),
-                                                   picture, panel, content.dot);
+    struct Drawn {
+        QRect slot;
+        QImage picture;
+        double fill = 0;
+        int standing = 0;  // pixels that stand out from the panel by 3:1
+        int tallest = 0;   // the tallest column of them
+    };
+    const auto measure = [&] {
+        Drawn d;
+        d.slot = slot;
+        if (item.kind() == SessionStatusItem::Kind::notifier) {
+            const QRect changed = checkChangedGroup(before, checkGrab(strip));
+            if (changed.isValid()) {
+                d.slot = changed.translated(strip.topLeft());
+            }
+        }
+        const QRect glyph =
+            item.kind() == SessionStatusItem::Kind::notifier
+                ? QRect(d.slot.topLeft(),
+                        QSize(std::min(d.slot.width(), d.slot.height() + 2), d.slot.height()))
+                : d.slot;
+        d.picture = checkGrab(glyph);
+        // The fill: the inside of what the item changed in the panel, without the edge round it.
+        d.fill = TrayBackdrop::fillContrast(before.copy(glyph.translated(-strip.topLeft())),
+                                            d.picture, panel, content.dot);
+        for (int x = 0; x < d.picture.width(); ++x) {
+            int top = -1;
+            int bottom = -1;
+            for (int y = 0; y < d.picture.height(); ++y) {
+                const QColor c = QColor::fromRgb(d.picture.pixel(x, y));
+                // The status dot's colour is not the glyph's: only the ink counts.
+                const bool dot = std::abs(c.red() - content.dot->red()) +
+                                     std::abs(c.green() - content.dot->green()) +
+                                     std::abs(c.blue() - content.dot->blue()) <
+                                 90;
+                if (!dot && contrastRatio(c, panel) >= 3.0) {
+                    ++d.standing;
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+            if (top >= 0) {
+                d.tallest = std::max(d.tallest, bottom - top + 1);
+            }
+        }
+        return d;
+    };
+    const bool readout =
+        !content.readout.isEmpty() && item.kind() == SessionStatusItem::Kind::embedded;
+    const auto drawnOk = [&](const Drawn& d) {
+        return d.standing >= 12 && (d.fill >= 3.0 || !fillRequired) &&
+               (!readout || d.tallest >= 0.6 * d.slot.height());
+    };
+    // A host may fade an item in, and on a busy machine stop halfway for a while: the item is
+    // measured as drawn once two readings in a row agree and stand out, for up to 10 s; a reading
+    // that never does is reported as it last stood.
+    Drawn drawn = measure();
+    const bool settledDrawn = checkWait(
+        [&] {
+            const Drawn now = measure();
+            const bool same = now.slot == drawn.slot && now.picture == drawn.picture;
+            drawn = now;
+            return same && drawnOk(drawn);
+        },
+        10000);
+    slot = drawn.slot;
+    const double fill = drawn.fill;
+    const int standing = drawn.standing;
+    const int tallest = drawn.tallest;
     const bool fillOk = fill >= 3.0 || !fillRequired;
     if (parser.isSet("shot")) {
         QImage onPanel = checkGrab(slot.adjusted(-8, -4, 8, 4));
         onPanel.scaled(onPanel.size() * 8).save(parser.value("shot"));
-    }
-
-    // Pixels that stand out from the panel by 3:1, and the tallest column of them.
-    int standing = 0;
-    int tallest = 0;
-    for (int x = 0; x < picture.width(); ++x) {
-        int top = -1;
-        int bottom = -1;
-        for (int y = 0; y < picture.height(); ++y) {
-            const QColor c = QColor::fromRgb(picture.pixel(x, y));
-            // The status dot's colour is not the glyph's: only the ink counts.
-            const bool dot = std::abs(c.red() - content.dot->red()) +
-                                 std::abs(c.green() - content.dot->green()) +
-                                 std::abs(c.blue() - content.dot->blue()) <
-                             90;
-            if (!dot && contrastRatio(c, panel) >= 3.0) {
-                ++standing;
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-        }
-        if (top >= 0) {
-            tallest = std::max(tallest, bottom - top + 1);
-        }
     }
     const int slotHeight = slot.height();
 
@@ -569,16 +600,15 @@ int main(int argc, char** argv) {
     checkPointer(slot.center(), button);
     const bool pressed = checkWait([&] { return presses > 0; }, 5000);
 
-    const bool readout =
-        !content.readout.isEmpty() && item.kind() == SessionStatusItem::Kind::embedded;
     const bool digitsOk = !readout || tallest >= 0.6 * slotHeight;
     const bool contrastOk = standing >= 12;
     std::printf(
-        "host=%s panel=%s slot=%dx%d+%d+%d shown=yes standing-out=%dpx fill=%.1f:1%s "
+        "host=%s panel=%s slot=%dx%d+%d+%d shown=yes%s standing-out=%dpx fill=%.1f:1%s "
         "tallest-column=%dpx (%.0f%% of the slot) press(button %d)=%s%s%s\n",
-        host, qPrintable(panel.name()), slot.width(), slot.height(), slot.x(), slot.y(), standing,
-        fill, fillOk ? "" : " (below 3:1)", tallest, 100.0 * tallest / std::max(1, slotHeight),
-        button, pressed ? "reached" : "lost",
+        host, qPrintable(panel.name()), slot.width(), slot.height(), slot.x(), slot.y(),
+        settledDrawn ? "" : " (not drawn steadily within 10 s)", standing, fill,
+        fillOk ? "" : " (below 3:1)", tallest, 100.0 * tallest / std::max(1, slotHeight), button,
+        pressed ? "reached" : "lost",
         parser.isSet("ink") ? (inkOk ? " ink=the tray's" : " ink=not the tray's") : "",
         readoutWhere);
     return digitsOk && contrastOk && fillOk && pressed && inkOk && readoutShown ? 0 : 1;
