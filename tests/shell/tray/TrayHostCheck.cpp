@@ -40,7 +40,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -48,6 +47,7 @@
 #include "corvane/shell/tray/TrayPanelReader.h"
 #include "corvane/shell/tray/TrayPicture.h"
 #include "corvane/shell/tray/XcbAtoms.h"
+#include "shell/tray/TrayHostPixels.h"
 
 namespace {
 
@@ -131,75 +131,6 @@ void checkPointer(const QPoint& at, int button = 0) {
         args << QStringLiteral("click") << QString::number(button);
     }
     QProcess::execute(QStringLiteral("xdotool"), args);
-}
-
-/// Pixels of `picture` that reach 3:1 against `panel`, other than those of the status dot.
-int checkStandingOut(const QImage& picture, const QColor& panel, const QColor& dot) {
-    int standing = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const QColor c = QColor::fromRgb(picture.pixel(x, y));
-            const bool isDot = std::abs(c.red() - dot.red()) + std::abs(c.green() - dot.green()) +
-                                   std::abs(c.blue() - dot.blue()) <
-                               90;
-            if (!isDot && contrastRatio(c, panel) >= 3.0) {
-                ++standing;
-            }
-        }
-    }
-    return standing;
-}
-
-/// Where `after` differs from `before`: columns that changed, grouped where less than 5 unchanged
-/// columns part them; the item is the group with the most changed pixels (others are items that
-/// a host moved or redrew). Empty when nothing changed.
-QRect checkChangedGroup(const QImage& before, const QImage& after) {
-    struct Group {
-        int left = -1, right = -1, top = 1 << 20, bottom = -1, pixels = 0;
-    };
-    std::vector<Group> groups;
-    for (int x = 0; x < after.width(); ++x) {
-        int changed = 0;
-        int top = after.height();
-        int bottom = -1;
-        for (int y = 0; y < after.height(); ++y) {
-            if (after.pixel(x, y) != before.pixel(x, y)) {
-                ++changed;
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-        if (changed == 0) {
-            continue;
-        }
-        if (groups.empty() || x - groups.back().right >= 5) {
-            groups.push_back(Group{x, x, top, bottom, 0});
-        }
-        Group& g = groups.back();
-        g.right = x;
-        g.top = std::min(g.top, top);
-        g.bottom = std::max(g.bottom, bottom);
-        g.pixels += changed;
-    }
-    if (groups.empty()) {
-        return {};
-    }
-    const Group& g =
-        *std::max_element(groups.begin(), groups.end(),
-                          [](const Group& a, const Group& b) { return a.pixels < b.pixels; });
-    return QRect(g.left, g.top, g.right - g.left + 1, g.bottom - g.top + 1);
-}
-
-QRgb checkCommonest(const QImage& image) {
-    std::map<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            ++counts[image.pixel(x, y)];
-        }
-    }
-    return std::max_element(counts.begin(), counts.end(),
-                            [](const auto& a, const auto& b) { return a.second < b.second; })
-        ->first;
 }
 
 /// A dock window of `colour` at `place`, two levels under a frame of its own: the frame a child of
@@ -314,7 +245,7 @@ int main(int argc, char** argv) {
             std::printf("no picture\n");
             return 2;
         }
-        const QColor commonest = QColor::fromRgb(checkCommonest(part));
+        const QColor commonest = QColor::fromRgb(trayhostpixels::commonest(part));
         std::printf("%s %s\n", commonest.lightnessF() < 0.5 ? "dark" : "light",
                     qPrintable(commonest.name()));
         return 0;
@@ -328,14 +259,14 @@ int main(int argc, char** argv) {
             std::printf("no pictures\n");
             return 2;
         }
-        const QRect found = checkChangedGroup(before, after);
+        const QRect found = trayhostpixels::changedGroup(before, after);
         if (found.isEmpty()) {
             std::printf("none\n");
             return 1;
         }
-        const QColor panel = QColor::fromRgb(checkCommonest(before));
+        const QColor panel = QColor::fromRgb(trayhostpixels::commonest(before));
         const int standing =
-            checkStandingOut(after.copy(found), panel, QColor(parser.value("dot")));
+            trayhostpixels::standingOut(after.copy(found), panel, QColor(parser.value("dot")));
         const double fill = TrayBackdrop::fillContrast(before.copy(found), after.copy(found), panel,
                                                        QColor(parser.value("dot")));
         std::printf("%d %d %d %d %d %s %.1f\n", found.x() + strip.x(), found.y() + strip.y(),
@@ -352,7 +283,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QImage before = *still;
-    const QColor panel = QColor::fromRgb(checkCommonest(before));
+    const QColor panel = QColor::fromRgb(trayhostpixels::commonest(before));
 
     SessionStatusItem item;
     StatusItemContent content;
@@ -383,7 +314,7 @@ int main(int argc, char** argv) {
             if (item.kind() == SessionStatusItem::Kind::embedded) {
                 return slot.isValid() && strip.contains(slot) && slot.topLeft() != QPoint(0, 0);
             }
-            QRect changed = checkChangedGroup(before, after);
+            QRect changed = trayhostpixels::changedGroup(before, after);
             changed.translate(strip.topLeft());
             if (changed != previous || !steady.isValid()) {
                 previous = changed;
@@ -428,7 +359,7 @@ int main(int argc, char** argv) {
         Drawn d;
         d.slot = slot;
         if (item.kind() == SessionStatusItem::Kind::notifier) {
-            const QRect changed = checkChangedGroup(before, checkGrab(strip));
+            const QRect changed = trayhostpixels::changedGroup(before, checkGrab(strip));
             if (changed.isValid()) {
                 d.slot = changed.translated(strip.topLeft());
             }
