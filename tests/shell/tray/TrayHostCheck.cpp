@@ -505,6 +505,10 @@ int main(int argc, char** argv) {
                         return changed >= 50;
                     },
                     5000);
+                if (hoverShows) {
+                    // The tooltip as it stands once drawn (a host may fade it in).
+                    shown = checkSteady(band, 300, 3000).value_or(shown);
+                }
                 if (parser.isSet("shot")) {
                     // What the hover showed (or nothing), beside the slot's picture.
                     QString file = parser.value("shot");
