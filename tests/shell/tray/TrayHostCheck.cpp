@@ -8,6 +8,9 @@
 //   tray_host_check [--readout TEXT] [--appearance light|dark] [--button 1|3] [--shot FILE]
 //                   [--any-bar]
 //   tray_host_check --screen FILE            saves the whole screen
+//   tray_host_check --steady --strip x,y,w,h [--within SECONDS]
+//       waits until that part of the screen has held still for a second (a host or a window done
+//       drawing), 20 s unless told; says how long it took, or that it never did and fails
 //   tray_host_check --nested-dock
 //       shows a dock window of one colour inside a frame and a wrapper, as KWin keeps its
 //       clients, and fails unless the panel reader finds it and reads its colour
@@ -37,7 +40,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -45,6 +47,7 @@
 #include "corvane/shell/tray/TrayPanelReader.h"
 #include "corvane/shell/tray/TrayPicture.h"
 #include "corvane/shell/tray/XcbAtoms.h"
+#include "shell/tray/TrayHostPixels.h"
 
 namespace {
 
@@ -88,6 +91,28 @@ QImage checkGrab(const QRect& area) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
+/// The picture of `area` once it has stayed the same for `holdMs`, or nothing when it has not
+/// within `withinMs` (a host still drawing, or one that never stops).
+std::optional<QImage> checkSteady(const QRect& area, int holdMs, int withinMs) {
+    QImage last;
+    QElapsedTimer held;
+    const bool steady = checkWait(
+        [&] {
+            const QImage now = checkGrab(area);
+            if (now.isNull() || now != last || !held.isValid()) {
+                last = now;
+                held.start();
+                return false;
+            }
+            return held.elapsed() >= holdMs;
+        },
+        withinMs);
+    if (!steady) {
+        return std::nullopt;
+    }
+    return last;
+}
+
 /// Moves the pointer to `at` and, unless `button` is 0, clicks that button there.
 void checkPointer(const QPoint& at, int button = 0) {
     if (checkOnWayland()) {
@@ -106,75 +131,6 @@ void checkPointer(const QPoint& at, int button = 0) {
         args << QStringLiteral("click") << QString::number(button);
     }
     QProcess::execute(QStringLiteral("xdotool"), args);
-}
-
-/// Pixels of `picture` that reach 3:1 against `panel`, other than those of the status dot.
-int checkStandingOut(const QImage& picture, const QColor& panel, const QColor& dot) {
-    int standing = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const QColor c = QColor::fromRgb(picture.pixel(x, y));
-            const bool isDot = std::abs(c.red() - dot.red()) + std::abs(c.green() - dot.green()) +
-                                   std::abs(c.blue() - dot.blue()) <
-                               90;
-            if (!isDot && contrastRatio(c, panel) >= 3.0) {
-                ++standing;
-            }
-        }
-    }
-    return standing;
-}
-
-/// Where `after` differs from `before`: columns that changed, grouped where less than 5 unchanged
-/// columns part them; the item is the group with the most changed pixels (others are items that
-/// a host moved or redrew). Empty when nothing changed.
-QRect checkChangedGroup(const QImage& before, const QImage& after) {
-    struct Group {
-        int left = -1, right = -1, top = 1 << 20, bottom = -1, pixels = 0;
-    };
-    std::vector<Group> groups;
-    for (int x = 0; x < after.width(); ++x) {
-        int changed = 0;
-        int top = after.height();
-        int bottom = -1;
-        for (int y = 0; y < after.height(); ++y) {
-            if (after.pixel(x, y) != before.pixel(x, y)) {
-                ++changed;
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-        if (changed == 0) {
-            continue;
-        }
-        if (groups.empty() || x - groups.back().right >= 5) {
-            groups.push_back(Group{x, x, top, bottom, 0});
-        }
-        Group& g = groups.back();
-        g.right = x;
-        g.top = std::min(g.top, top);
-        g.bottom = std::max(g.bottom, bottom);
-        g.pixels += changed;
-    }
-    if (groups.empty()) {
-        return {};
-    }
-    const Group& g =
-        *std::max_element(groups.begin(), groups.end(),
-                          [](const Group& a, const Group& b) { return a.pixels < b.pixels; });
-    return QRect(g.left, g.top, g.right - g.left + 1, g.bottom - g.top + 1);
-}
-
-QRgb checkCommonest(const QImage& image) {
-    std::map<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            ++counts[image.pixel(x, y)];
-        }
-    }
-    return std::max_element(counts.begin(), counts.end(),
-                            [](const auto& a, const auto& b) { return a.second < b.second; })
-        ->first;
 }
 
 /// A dock window of `colour` at `place`, two levels under a frame of its own: the frame a child of
@@ -214,9 +170,16 @@ int checkNestedDock(const QRect& place, const QColor& colour) {
         xcb_map_window(connection, *it);
     }
     xcb_flush(connection);
-    checkPause(500);
-    const std::optional<TrayPanelReader::Panel> found = TrayPanelReader::dock(0, place.center());
-    const std::optional<QRect> at = TrayPanelReader::dockAt(place.center());
+    // The reader sees the dock once the server has mapped it and painted its background.
+    std::optional<TrayPanelReader::Panel> found;
+    std::optional<QRect> at;
+    checkWait(
+        [&] {
+            found = TrayPanelReader::dock(0, place.center());
+            at = TrayPanelReader::dockAt(place.center());
+            return found && found->frame == place && found->colour == colour && at == place;
+        },
+        5000);
     const bool ok = found && found->frame == place && found->colour == colour && at == place;
     std::printf("nested dock %s: found=%s colour=%s\n", ok ? "read" : "missed",
                 found ? qPrintable(QStringLiteral("%1x%2+%3+%4")
@@ -250,6 +213,8 @@ int main(int argc, char** argv) {
     parser.addOption({"tone", "a screenshot whose strip's tone to print", "file"});
     parser.addOption({"any-bar", "the bar may be of any colour: the fill need not reach 3:1"});
     parser.addOption({"nested-dock", "checks the panel reader on a dock nested as KWin keeps it"});
+    parser.addOption({"steady", "waits until the strip holds still"});
+    parser.addOption({"within", "how long --steady waits, in seconds", "seconds", "20"});
     parser.process(app);
     if (parser.isSet("screen")) {
         return QGuiApplication::primaryScreen()->grabWindow(0).save(parser.value("screen")) ? 0 : 1;
@@ -262,6 +227,17 @@ int main(int argc, char** argv) {
     const QRect strip(s.value(0).toInt(), s.value(1).toInt(), s.value(2).toInt(),
                       s.value(3).toInt());
     const bool fillRequired = !parser.isSet("any-bar");
+    if (parser.isSet("steady")) {
+        const int within = parser.value("within").toInt();
+        QElapsedTimer took;
+        took.start();
+        if (!checkSteady(strip, 1000, within * 1000)) {
+            std::printf("did not hold still for 1 s within %d s\n", within);
+            return 1;
+        }
+        std::printf("held still after %.1f s\n", double(took.elapsed()) / 1000.0);
+        return 0;
+    }
     if (parser.isSet("tone")) {
         const QImage part =
             QImage(parser.value("tone")).convertToFormat(QImage::Format_RGB32).copy(strip);
@@ -269,7 +245,7 @@ int main(int argc, char** argv) {
             std::printf("no picture\n");
             return 2;
         }
-        const QColor commonest = QColor::fromRgb(checkCommonest(part));
+        const QColor commonest = QColor::fromRgb(trayhostpixels::commonest(part));
         std::printf("%s %s\n", commonest.lightnessF() < 0.5 ? "dark" : "light",
                     qPrintable(commonest.name()));
         return 0;
@@ -283,24 +259,31 @@ int main(int argc, char** argv) {
             std::printf("no pictures\n");
             return 2;
         }
-        const QRect found = checkChangedGroup(before, after);
+        const QRect found = trayhostpixels::changedGroup(before, after);
         if (found.isEmpty()) {
             std::printf("none\n");
             return 1;
         }
-        const QColor panel = QColor::fromRgb(checkCommonest(before));
+        const QColor panel = QColor::fromRgb(trayhostpixels::commonest(before));
         const int standing =
-            checkStandingOut(after.copy(found), panel, QColor(parser.value("dot")));
+            trayhostpixels::standingOut(after.copy(found), panel, QColor(parser.value("dot")));
         const double fill = TrayBackdrop::fillContrast(before.copy(found), after.copy(found), panel,
                                                        QColor(parser.value("dot")));
         std::printf("%d %d %d %d %d %s %.1f\n", found.x() + strip.x(), found.y() + strip.y(),
                     found.width(), found.height(), standing, qPrintable(panel.name()), fill);
         return standing >= 12 && (fill >= 3.0 || !fillRequired) ? 0 : 1;
     }
-    // The pointer away from the panel: a host highlights the item under it.
+    // The pointer away from the panel: a host highlights the item under it. The panel is read
+    // once it holds still: a host that is still drawing it (a shell leaving its overview) would
+    // make the whole of it look like our item.
     checkPointer(QPoint(640, 600));
-    const QImage before = checkGrab(strip);
-    const QColor panel = QColor::fromRgb(checkCommonest(before));
+    const std::optional<QImage> still = checkSteady(strip, 1000, 20000);
+    if (!still) {
+        std::printf("the panel did not hold still for 1 s within 20 s: nothing measured\n");
+        return 1;
+    }
+    const QImage before = *still;
+    const QColor panel = QColor::fromRgb(trayhostpixels::commonest(before));
 
     SessionStatusItem item;
     StatusItemContent content;
@@ -331,7 +314,7 @@ int main(int argc, char** argv) {
             if (item.kind() == SessionStatusItem::Kind::embedded) {
                 return slot.isValid() && strip.contains(slot) && slot.topLeft() != QPoint(0, 0);
             }
-            QRect changed = checkChangedGroup(before, after);
+            QRect changed = trayhostpixels::changedGroup(before, after);
             changed.translate(strip.topLeft());
             if (changed != previous || !steady.isValid()) {
                 previous = changed;
@@ -342,7 +325,6 @@ int main(int argc, char** argv) {
             return slot.isValid() && steady.elapsed() >= 500;
         },
         10000);
-    checkPause(800);  // let the host finish drawing
     if (!slot.isValid()) {
         std::printf("host=%s shown=no\n", host);
         return 1;
@@ -366,42 +348,79 @@ int main(int argc, char** argv) {
     }
     // The glyph: on a StatusNotifierItem host the item's square at the start of its slot (a label
     // may follow it); an XEmbed slot holds the readout inside the icon.
-    const QRect glyph =
-        item.kind() == SessionStatusItem::Kind::notifier
-            ? QRect(slot.topLeft(), QSize(std::min(slot.width(), slot.height() + 2), slot.height()))
-            : slot;
-    const QImage picture = checkGrab(glyph);
-    // The fill: the inside of what the item changed in the panel, without the edge round it.
-    const double fill = TrayBackdrop::fillContrast(before.copy(glyph.translated(-strip.topLeft())),
-                                                   picture, panel, content.dot);
+    struct Drawn {
+        QRect slot;
+        QImage picture;
+        double fill = 0;
+        int standing = 0;  // pixels that stand out from the panel by 3:1
+        int tallest = 0;   // the tallest column of them
+    };
+    const auto measure = [&] {
+        Drawn d;
+        d.slot = slot;
+        if (item.kind() == SessionStatusItem::Kind::notifier) {
+            const QRect changed = trayhostpixels::changedGroup(before, checkGrab(strip));
+            if (changed.isValid()) {
+                d.slot = changed.translated(strip.topLeft());
+            }
+        }
+        const QRect glyph =
+            item.kind() == SessionStatusItem::Kind::notifier
+                ? QRect(d.slot.topLeft(),
+                        QSize(std::min(d.slot.width(), d.slot.height() + 2), d.slot.height()))
+                : d.slot;
+        d.picture = checkGrab(glyph);
+        // The fill: the inside of what the item changed in the panel, without the edge round it.
+        d.fill = TrayBackdrop::fillContrast(before.copy(glyph.translated(-strip.topLeft())),
+                                            d.picture, panel, content.dot);
+        for (int x = 0; x < d.picture.width(); ++x) {
+            int top = -1;
+            int bottom = -1;
+            for (int y = 0; y < d.picture.height(); ++y) {
+                const QColor c = QColor::fromRgb(d.picture.pixel(x, y));
+                // The status dot's colour is not the glyph's: only the ink counts.
+                const bool dot = std::abs(c.red() - content.dot->red()) +
+                                     std::abs(c.green() - content.dot->green()) +
+                                     std::abs(c.blue() - content.dot->blue()) <
+                                 90;
+                if (!dot && contrastRatio(c, panel) >= 3.0) {
+                    ++d.standing;
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+            if (top >= 0) {
+                d.tallest = std::max(d.tallest, bottom - top + 1);
+            }
+        }
+        return d;
+    };
+    const bool readout =
+        !content.readout.isEmpty() && item.kind() == SessionStatusItem::Kind::embedded;
+    const auto drawnOk = [&](const Drawn& d) {
+        return d.standing >= 12 && (d.fill >= 3.0 || !fillRequired) &&
+               (!readout || d.tallest >= 0.6 * d.slot.height());
+    };
+    // A host may fade an item in, and on a busy machine stop halfway for a while: the item is
+    // measured as drawn once two readings in a row agree and stand out, for up to 10 s; a reading
+    // that never does is reported as it last stood.
+    Drawn drawn = measure();
+    const bool settledDrawn = checkWait(
+        [&] {
+            const Drawn now = measure();
+            const bool same = now.slot == drawn.slot && now.picture == drawn.picture;
+            drawn = now;
+            return same && drawnOk(drawn);
+        },
+        10000);
+    slot = drawn.slot;
+    const double fill = drawn.fill;
+    const int standing = drawn.standing;
+    const int tallest = drawn.tallest;
     const bool fillOk = fill >= 3.0 || !fillRequired;
     if (parser.isSet("shot")) {
         QImage onPanel = checkGrab(slot.adjusted(-8, -4, 8, 4));
         onPanel.scaled(onPanel.size() * 8).save(parser.value("shot"));
-    }
-
-    // Pixels that stand out from the panel by 3:1, and the tallest column of them.
-    int standing = 0;
-    int tallest = 0;
-    for (int x = 0; x < picture.width(); ++x) {
-        int top = -1;
-        int bottom = -1;
-        for (int y = 0; y < picture.height(); ++y) {
-            const QColor c = QColor::fromRgb(picture.pixel(x, y));
-            // The status dot's colour is not the glyph's: only the ink counts.
-            const bool dot = std::abs(c.red() - content.dot->red()) +
-                                 std::abs(c.green() - content.dot->green()) +
-                                 std::abs(c.blue() - content.dot->blue()) <
-                             90;
-            if (!dot && contrastRatio(c, panel) >= 3.0) {
-                ++standing;
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-        }
-        if (top >= 0) {
-            tallest = std::max(tallest, bottom - top + 1);
-        }
     }
     const int slotHeight = slot.height();
 
@@ -448,71 +467,83 @@ int main(int argc, char** argv) {
             item.setContent(longer);
             labelDrawn = checkWait([&] { return changedWidth() >= shortWidth + 20; }, 3000);
             item.setContent(content);
-            checkPause(800);
+            // Back to the short label before the hover; the hover's own wait says if not.
+            checkWait([&] { return changedWidth() <= shortWidth; }, 3000);
         }
         bool hoverShows = false;
+        bool bandMoving = false;
         if (!labelDrawn && tip.contains(content.readout)) {
-            // A tooltip is a window beside the panel: pixels there change while the pointer rests.
+            // A tooltip is a window beside the panel: pixels there change while the pointer rests,
+            // told from the band as it stands still before the hover.
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             const QRect band = strip.top() < screen.height() / 2
                                    ? QRect(strip.left(), strip.bottom() + 1, strip.width(), 120)
                                    : QRect(strip.left(), strip.top() - 120, strip.width(), 120);
-            const QImage quiet = checkGrab(band);
-            // The pointer comes onto the item from its edge in a few steps, as a hand brings it.
-            // A single jump is not enough: it gives the host one motion, and a Qt host drops a
-            // motion to the place where it last saw the pointer (where our press on an earlier
-            // item left it), so its tooltip timer never starts.
-            const int hoverY = slot.center().y();
-            for (const int x :
-                 {slot.left() + 1, (slot.left() + slot.center().x()) / 2, slot.center().x()}) {
-                checkPointer(QPoint(x, hoverY));
-                checkPause(60);
-            }
-            QImage shown;
-            hoverShows = checkWait(
-                [&] {
-                    shown = checkGrab(band);
-                    int changed = 0;
-                    for (int y = 0; y < shown.height(); ++y) {
-                        for (int x = 0; x < shown.width(); ++x) {
-                            changed += shown.pixel(x, y) != quiet.pixel(x, y) ? 1 : 0;
+            const std::optional<QImage> quiet = checkSteady(band, 500, 5000);
+            bandMoving = !quiet;
+            if (quiet) {
+                // The pointer comes onto the item from its edge in a few steps, as a hand brings
+                // it. A single jump is not enough: it gives the host one motion, and a Qt host
+                // drops a motion to the place where it last saw the pointer (where our press on
+                // an earlier item left it), so its tooltip timer never starts.
+                const int hoverY = slot.center().y();
+                for (const int x :
+                     {slot.left() + 1, (slot.left() + slot.center().x()) / 2, slot.center().x()}) {
+                    checkPointer(QPoint(x, hoverY));
+                    checkPause(60);
+                }
+                QImage shown;
+                hoverShows = checkWait(
+                    [&] {
+                        shown = checkGrab(band);
+                        int changed = 0;
+                        for (int y = 0; y < shown.height(); ++y) {
+                            for (int x = 0; x < shown.width(); ++x) {
+                                changed += shown.pixel(x, y) != quiet->pixel(x, y) ? 1 : 0;
+                            }
                         }
-                    }
-                    return changed >= 50;
-                },
-                5000);
-            if (parser.isSet("shot")) {
-                // What the hover showed (or nothing), beside the slot's picture.
-                QString file = parser.value("shot");
-                file.insert(file.endsWith(QLatin1String(".png")) ? file.size() - 4 : file.size(),
-                            QLatin1String("-hover"));
-                shown.scaled(shown.size() * 2).save(file);
+                        return changed >= 50;
+                    },
+                    5000);
+                if (hoverShows) {
+                    // The tooltip as it stands once drawn (a host may fade it in).
+                    shown = checkSteady(band, 300, 3000).value_or(shown);
+                }
+                if (parser.isSet("shot")) {
+                    // What the hover showed (or nothing), beside the slot's picture.
+                    QString file = parser.value("shot");
+                    file.insert(
+                        file.endsWith(QLatin1String(".png")) ? file.size() - 4 : file.size(),
+                        QLatin1String("-hover"));
+                    shown.scaled(shown.size() * 2).save(file);
+                }
+                // The press below starts with the tooltip gone.
+                checkPointer(QPoint(640, 600));
+                checkWait([&] { return checkGrab(band) == *quiet; }, 5000);
             }
-            checkPointer(QPoint(640, 600));
-            checkPause(500);
         }
         readoutShown = labelDrawn || hoverShows;
-        readoutWhere = labelDrawn   ? " readout=label"
-                       : hoverShows ? " readout=tooltip on hover"
-                       : tip.contains(content.readout)
-                           ? " readout=in the tooltip, no hover shows it"
-                           : " readout=nowhere";
+        readoutWhere =
+            labelDrawn   ? " readout=label"
+            : hoverShows ? " readout=tooltip on hover"
+            : bandMoving ? " readout=not measured: beside the panel nothing held still for a hover"
+            : tip.contains(content.readout) ? " readout=in the tooltip, no hover shows it"
+                                            : " readout=nowhere";
     }
 
     const int button = parser.value("button").toInt();
     checkPointer(slot.center(), button);
     const bool pressed = checkWait([&] { return presses > 0; }, 5000);
 
-    const bool readout =
-        !content.readout.isEmpty() && item.kind() == SessionStatusItem::Kind::embedded;
     const bool digitsOk = !readout || tallest >= 0.6 * slotHeight;
     const bool contrastOk = standing >= 12;
     std::printf(
-        "host=%s panel=%s slot=%dx%d+%d+%d shown=yes standing-out=%dpx fill=%.1f:1%s "
+        "host=%s panel=%s slot=%dx%d+%d+%d shown=yes%s standing-out=%dpx fill=%.1f:1%s "
         "tallest-column=%dpx (%.0f%% of the slot) press(button %d)=%s%s%s\n",
-        host, qPrintable(panel.name()), slot.width(), slot.height(), slot.x(), slot.y(), standing,
-        fill, fillOk ? "" : " (below 3:1)", tallest, 100.0 * tallest / std::max(1, slotHeight),
-        button, pressed ? "reached" : "lost",
+        host, qPrintable(panel.name()), slot.width(), slot.height(), slot.x(), slot.y(),
+        settledDrawn ? "" : " (not drawn steadily within 10 s)", standing, fill,
+        fillOk ? "" : " (below 3:1)", tallest, 100.0 * tallest / std::max(1, slotHeight), button,
+        pressed ? "reached" : "lost",
         parser.isSet("ink") ? (inkOk ? " ink=the tray's" : " ink=not the tray's") : "",
         readoutWhere);
     return digitsOk && contrastOk && fillOk && pressed && inkOk && readoutShown ? 0 : 1;
