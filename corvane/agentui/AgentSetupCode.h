@@ -20,7 +20,6 @@ public:
 
     QString text() const;
     void setText(const QString& text);
-    bool marked() const { return marked_; }
     /// Marks the block as the one just copied: its button shows a check mark.
     void setMarked(bool marked);
 

@@ -64,9 +64,6 @@ public:
     std::optional<QString> copied() const { return copied_; }
     /// Pairing attempts made by this page.
     int tries() const { return tries_; }
-    /// Puts a command on the clipboard as a code block's copy button does; a command holding the
-    /// server's key is marked as a secret so that clipboard histories skip it.
-    void copy(const QString& text, bool secret);
 
     /// The clipboard format that password managers and clipboard histories read.
     static constexpr const char* secretHintFormat = "x-kde-passwordManagerHint";
@@ -76,6 +73,9 @@ Q_SIGNALS:
     void refreshed();
 
 private:
+    /// Puts a command on the clipboard as a code block's copy button does; a command holding the
+    /// server's key is marked as a secret so that clipboard histories skip it.
+    void copy(const QString& text, bool secret);
     /// As if the user picked or typed it: the field changes and the link is saved.
     void setAddress(AgentAddress address);
     /// What the user typed into the port or the address field: kept and saved.

@@ -26,13 +26,13 @@ public:
                   QWidget* parent = nullptr);
 
     void set(double fraction, const QString& value);
-    QString title() const { return title_; }
     QString value() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString title() const { return title_; }
     QString title_;
     bool divider_;
     double fraction_ = 0;
@@ -50,13 +50,13 @@ public:
     AgentFactRow(const QString& title, bool divider, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
-    QString title() const { return title_; }
     QString value() const { return value_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString title() const { return title_; }
     QString title_;
     QString value_;
     bool divider_;

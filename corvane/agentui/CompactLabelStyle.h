@@ -24,9 +24,7 @@ public:
     CompactLabelStyle(const QString& symbol, const QString& title, const QFont& font,
                       std::function<QColor()> color, QWidget* parent = nullptr);
 
-    QString symbol() const;
     QString title() const;
-    void setSymbol(const QString& symbol);
     void setTitle(const QString& title);
     void setColor(std::function<QColor()> color);
 
@@ -36,6 +34,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QString symbol() const;
+    void setSymbol(const QString& symbol);
     void restyle();
 
     SymbolView* icon_;

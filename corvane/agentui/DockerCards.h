@@ -66,7 +66,6 @@ public:
     DockerGroupCard(std::function<void(const QString& name)> open, QWidget* parent = nullptr);
 
     void setGroup(const DockerGroup& group, bool expanded, fernhold::Instant now);
-    const QString& id() const { return id_; }
     bool isExpanded() const { return header_->look().expanded; }
     DockerGroupHeader* header() const { return header_; }
     /// The member rows in order; empty while the group is closed.

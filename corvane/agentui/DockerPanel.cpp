@@ -136,15 +136,6 @@ QString DockerPanel::users(const fernhold::Docker::Volume& volume) const {
     return DockerGrouping::users(volume, docker_);
 }
 
-RowButton* DockerPanel::row(const QString& containerId) const {
-    for (DockerGroupCard* card : cardOrder_) {
-        if (RowButton* found = card->row(containerId)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 void DockerPanel::refresh() {
     const fernhold::Instant now = store_.now();
     updateNotice();

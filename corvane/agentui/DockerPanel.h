@@ -39,22 +39,18 @@ public:
     /// Shows a new reading, worked out again with the current time even when it equals the shown
     /// one: ages, the 24-hour crash window and so the groups move on with each reading.
     void setDocker(const fernhold::Docker& docker);
-    const fernhold::Docker& docker() const { return docker_; }
     const QString& key() const { return key_; }
 
-    /// "3 of 5 running".
-    QString summary() const;
-    /// The groups as last drawn, in order.
-    const std::vector<DockerGroup>& groups() const { return groups_; }
     /// Whether the group shows its members now.
     bool isExpanded(const DockerGroup& group) const;
     /// Who uses a volume.
     QString users(const fernhold::Docker::Volume& volume) const;
 
-    /// The row of a container id in whichever card shows it; null when none does.
-    RowButton* row(const QString& containerId) const;
-
 private:
+    /// The groups as last drawn, in order.
+    const std::vector<DockerGroup>& groups() const { return groups_; }
+    /// "3 of 5 running".
+    QString summary() const;
     void refresh();
     void updateNotice();
     void updateCards(fernhold::Instant now);

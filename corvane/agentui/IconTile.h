@@ -19,9 +19,6 @@ class IconTile final : public QWidget {
 public:
     IconTile(QString symbol, std::function<QColor()> tint, int size, QWidget* parent = nullptr);
 
-    QString symbol() const { return symbol_; }
-    void setSymbol(const QString& symbol);
-    void setTint(std::function<QColor()> tint);
     QColor tint() const { return tint_ ? tint_() : QColor(); }
 
     QSize sizeHint() const override { return QSize(size_, size_); }
@@ -34,6 +31,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void setTint(std::function<QColor()> tint);
+    void setSymbol(const QString& symbol);
     QString symbol_;
     std::function<QColor()> tint_;
     int size_;

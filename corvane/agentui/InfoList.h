@@ -39,7 +39,6 @@ public:
     bool showsDivider() const { return divider_; }
     void setDividerShown(bool shown);
 
-    void setTitle(const QString& title);
     void setValue(const QString& value);
 
 protected:
@@ -47,6 +46,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setTitle(const QString& title);
     void setDetail(const std::optional<QString>& detail);
     void restyle();
 

@@ -61,7 +61,6 @@ public:
     void update(ContainerRange range, const std::optional<fernhold::ContainerHistory>& history,
                 bool failed, fernhold::Instant now);
 
-    std::optional<fernhold::Instant> hover() const { return hover_; }
     void setHover(std::optional<fernhold::Instant> hover);
 
 private:

@@ -57,12 +57,6 @@ public:
     ContainerDetailView(ContainerPageModel& model, Inputs inputs, QWidget* parent = nullptr);
     ~ContainerDetailView() override;
 
-    /// The container in the server's last snapshot; none when any link of the chain is missing.
-    std::optional<fernhold::Docker::Container> container() const;
-    /// The memory total of the snapshot that holds the container; 0 without a snapshot.
-    std::int64_t hostMemory() const;
-
-    ContainerRange range() const { return range_; }
     void setRange(ContainerRange range);
     const std::optional<fernhold::ContainerHistory>& history() const { return history_; }
     bool failed() const { return failed_; }
@@ -73,6 +67,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// The container in the server's last snapshot; none when any link of the chain is missing.
+    std::optional<fernhold::Docker::Container> container() const;
+    /// The memory total of the snapshot that holds the container; 0 without a snapshot.
+    std::int64_t hostMemory() const;
     /// Header, meters and lists from the current snapshot.
     void refresh();
     void redrawCharts();

@@ -26,11 +26,11 @@ public:
                    const std::vector<fernhold::Docker::Volume>& volumes, fernhold::Instant now,
                    QWidget* parent = nullptr);
 
-    /// The rows by title, in order, of every list.
-    std::vector<InfoRow*> rows() const;
     InfoRow* row(const QString& title) const;
 
 private:
+    /// The rows by title, in order, of every list.
+    std::vector<InfoRow*> rows() const;
     void addContainer(const fernhold::Docker::Container& container, fernhold::Instant now);
     void addNetwork(const fernhold::Docker::Container& container);
     void addStorage(const fernhold::Docker::Container& container,

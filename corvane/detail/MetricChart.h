@@ -44,8 +44,6 @@ public:
     explicit MetricChart(Style style, QWidget* parent = nullptr);
     ~MetricChart() override;
 
-    Style style() const { return style_; }
-
     /// The time span and the range whose format labels it.
     void setDomain(const chartmath::Domain& domain, MetricRange range);
     const chartmath::Domain& domain() const { return domain_; }

@@ -28,8 +28,6 @@ class PowerBox final : public QWidget {
 public:
     explicit PowerBox(ServerPageState& state, QWidget* parent = nullptr);
 
-    /// Sends the action and leaves its outcome in the page's state.
-    void run(fernhold::PowerAction action);
     /// Escape: closes the question when one is up, and says whether it did.
     bool cancelByKey();
 
@@ -37,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Sends the action and leaves its outcome in the page's state.
+    void run(fernhold::PowerAction action);
     void refresh();
 
     ServerPageState& state_;

@@ -21,9 +21,6 @@ class PowerMenu final : public QToolButton {
 public:
     explicit PowerMenu(ServerPageState& state, QWidget* parent = nullptr);
 
-    /// The symbol of the action in the menu.
-    static QString symbol(fernhold::PowerAction action);
-
     QMenu* actions() const { return menu_; }
     /// Builds the menu's entries for the server's status now (also done as the menu opens).
     void fill();
@@ -32,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// The symbol of the action in the menu.
+    static QString symbol(fernhold::PowerAction action);
     void refresh();
 
     ServerPageState& state_;

@@ -59,15 +59,14 @@ public:
 
     explicit QuickActions(ServerPageState& state, QWidget* parent = nullptr);
 
-    QuickActionTile* tile(Tile which) const { return tiles_[static_cast<std::size_t>(which)]; }
-
-    /// Puts the text on the clipboard as plain text and lets the tile of that label read
-    /// "Copied" for a while; nothing for an absent text.
-    void copy(const std::optional<QString>& text, const QString& label);
     /// How long "Copied" stays; tests shorten it.
     void setCopiedDuration(std::chrono::milliseconds duration) { copiedDuration_ = duration; }
 
 private:
+    QuickActionTile* tile(Tile which) const { return tiles_[static_cast<std::size_t>(which)]; }
+    /// Puts the text on the clipboard as plain text and lets the tile of that label read
+    /// "Copied" for a while; nothing for an absent text.
+    void copy(const std::optional<QString>& text, const QString& label);
     void refresh();
     void openSSH();
     void openAlerts();

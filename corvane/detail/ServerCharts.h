@@ -34,9 +34,6 @@ public:
     /// `note`: the page's label under the range picker, whose parent shows only with a text.
     ServerCharts(ServerPageState& state, QLabel* note, QWidget* parent = nullptr);
 
-    /// The alert threshold in force now; none while the rule is off for the server.
-    std::optional<double> threshold() const { return threshold_; }
-
 private:
     /// The data, span and placeholders after a load, a range change or a poll.
     void reload();

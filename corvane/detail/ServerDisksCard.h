@@ -58,13 +58,12 @@ class ServerDisksCard final : public QWidget {
 public:
     explicit ServerDisksCard(ServerPageState& state, QWidget* parent = nullptr);
 
-    /// Reads the server, the project's volumes and the agent's file systems anew.
-    void refresh();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Reads the server, the project's volumes and the agent's file systems anew.
+    void refresh();
     ServerPageState& state_;
     QVBoxLayout* column_;
     std::map<QString, DiskRow*> byKey_;

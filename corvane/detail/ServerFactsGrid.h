@@ -24,10 +24,9 @@ class ServerFactsGrid final : public QWidget {
 public:
     explicit ServerFactsGrid(ServerPageState& state, QWidget* parent = nullptr);
 
+private:
     /// Reads everything anew; the page's signals call it.
     void refresh();
-
-private:
     /// The tiles above the price and the cost, in reading order.
     std::vector<QWidget*> facts() const;
     void openProjectSettings();

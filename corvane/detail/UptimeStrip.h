@@ -34,7 +34,6 @@ public:
     const States& states() const { return states_; }
     /// Height of every bar (the strip's height).
     void setBarHeight(qreal height);
-    qreal barHeight() const { return barHeight_; }
     /// Gap between neighbouring bars.
     void setSpacing(qreal spacing);
     qreal spacing() const { return spacing_; }

@@ -18,7 +18,6 @@ public:
     explicit Card(QWidget* parent = nullptr) : Card(defaultRadius, parent) {}
     explicit Card(qreal radius, QWidget* parent = nullptr);
 
-    qreal radius() const { return radius_; }
     /// With clipping on, children are cut to the rounded corners (a row's highlight never pokes
     /// out of the card).
     void setClipsChildren(bool clips);

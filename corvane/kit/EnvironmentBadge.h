@@ -26,9 +26,6 @@ public:
 
     /// The tag's font: bold 9 of the theme's scale, tracked by 0.4.
     QFont tagFont() const;
-    /// The tag's text colour: the shade of its colour that reads at 4.5:1 on its capsule, as the
-    /// capsule shows over each look of the surface behind it.
-    QColor textColor() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -37,6 +34,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// The tag's text colour: the shade of its colour that reads at 4.5:1 on its capsule, as the
+    /// capsule shows over each look of the surface behind it.
+    QColor textColor() const;
+
     ServerEnvironment environment_;
 };
 

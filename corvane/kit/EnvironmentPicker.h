@@ -43,9 +43,6 @@ public:
     EnvironmentPicker(SettingsStore& settings, const QUuid& project, const fernhold::Server& server,
                       QWidget* label = nullptr, QWidget* parent = nullptr);
 
-    /// The entries in order: automatic, a divider, then one per environment.
-    static std::vector<Entry> entries(const fernhold::Server& server);
-
     /// Adds the entries to a menu as checkable items, the current choice checked; choosing one
     /// hands its value to `choose`. Build the menu's items when it is about to show, so they
     /// match the settings.
@@ -59,6 +56,8 @@ public:
     QComboBox* comboBox() const { return combo_; }
 
 private:
+    /// The entries in order: automatic, a divider, then one per environment.
+    static std::vector<Entry> entries(const fernhold::Server& server);
     void rebuild();
     void showChoice();
     void choose(int index);

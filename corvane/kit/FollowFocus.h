@@ -16,12 +16,6 @@ class FocusWatch final : public QObject {
 public:
     explicit FocusWatch(QScrollArea* area);
 
-    /// Scrolls the area just far enough to show `widget` whole (its top when it is taller than
-    /// the view), with `margin` pixels around it where the area has room. Where the widget sits
-    /// in a context (`showWithContext`) that fits in the view, the outermost such context shows
-    /// whole instead.
-    static void reveal(QScrollArea* area, QWidget* widget);
-
     /// The room kept between a revealed control and the edge of the view, for its focus ring.
     static constexpr int margin = 4;
 
@@ -29,6 +23,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Scrolls the area just far enough to show `widget` whole (its top when it is taller than
+    /// the view), with `margin` pixels around it where the area has room. Where the widget sits
+    /// in a context (`showWithContext`) that fits in the view, the outermost such context shows
+    /// whole instead.
+    static void reveal(QScrollArea* area, QWidget* widget);
     void focusChanged(QWidget* now);
     /// The widget with the focus, when it sits in the area's content.
     QWidget* focusInside() const;

@@ -5,7 +5,7 @@
 namespace corvane {
 
 Inset::Inset(QWidget* child, const QMargins& margins, QWidget* parent)
-    : QWidget(parent != nullptr ? parent : child->parentWidget()), child_(child) {
+    : QWidget(parent != nullptr ? parent : child->parentWidget()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margins);
     layout->setSpacing(0);

@@ -15,11 +15,6 @@ public:
     Inset(QWidget* child, const QMargins& margins, QWidget* parent = nullptr);
     Inset(QWidget* child, int left, int top, int right, int bottom, QWidget* parent = nullptr)
         : Inset(child, QMargins(left, top, right, bottom), parent) {}
-
-    QWidget* child() const { return child_; }
-
-private:
-    QWidget* child_;
 };
 
 }  // namespace corvane

@@ -36,7 +36,6 @@ public:
     void setSurface(ThemeColor surface);
     /// Red instead of the accent colour.
     void setDestructive(bool destructive);
-    bool isDestructive() const { return destructive_; }
     /// The button is as wide as the widest of these titles, so that changing between them does
     /// not move its neighbours.
     void reserveWidthFor(const QStringList& titles);

@@ -125,7 +125,6 @@ public:
     static QColor green() { return color(ThemeColor::green); }
     static QColor orange() { return color(ThemeColor::orange); }
     static QColor red() { return color(ThemeColor::red); }
-    static QColor off() { return color(ThemeColor::off); }
     static QColor info() { return color(ThemeColor::info); }
 
     /// The system font at a size given in points of the layout (one point is one device-

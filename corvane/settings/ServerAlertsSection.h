@@ -50,11 +50,11 @@ public:
 
     /// What a server's editor reads: its own rule of the kind, else the global rule.
     fernhold::RuleConfig rule(fernhold::RuleKind kind, std::int64_t server) const;
+
+private:
     /// What the mode picker does: a first custom choice copies the global rules of the moment;
     /// off keeps the server's rules; global removes the server's entry.
     void choose(fernhold::ServerAlertOverride::Mode mode, std::int64_t server);
-
-private:
     /// What a server's editor writes: the rule replaces every rule of its kind in the server's
     /// list, at the end.
     void storeRule(const fernhold::RuleConfig& rule, std::int64_t server);

@@ -62,8 +62,6 @@ public:
     /// Shows the stored price again (the settings changed).
     void refresh();
 
-    std::int64_t serverID() const { return server_.id; }
-
 private:
     void store(const std::optional<fernhold::Decimal>& price);
 

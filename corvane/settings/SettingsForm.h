@@ -20,8 +20,6 @@ class FormText : public QLabel {
 public:
     FormText(const QString& text, ThemeColor color, qreal pointSize, QWidget* parent = nullptr);
 
-    ThemeColor role() const { return role_; }
-
 protected:
     void changeEvent(QEvent* event) override;
 

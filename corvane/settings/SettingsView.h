@@ -81,13 +81,8 @@ public:
 
     /// The page shown; none when nothing is selected.
     const std::optional<SettingsPage>& page() const { return page_; }
-    /// The project of the page shown, when it is a project page and the project is watched.
-    std::optional<Project> selectedProject() const;
     /// The window title: the page's name, the project's name, else "Settings".
     QString title() const;
-
-    /// Opens the add-project sheet (or raises the open one).
-    void addProject();
 
     /// The sidebar's row of a page; null when there is none.
     QListWidgetItem* row(const SettingsPage& page) const;
@@ -97,6 +92,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Opens the add-project sheet (or raises the open one).
+    void addProject();
+    /// The project of the page shown, when it is a project page and the project is watched.
+    std::optional<Project> selectedProject() const;
     /// Shows a page: the sidebar's choice, a request taken, the page after adding or removing.
     void setPage(const std::optional<SettingsPage>& page);
     /// The line the General page shows when a removed project's token stayed in the keyring, with

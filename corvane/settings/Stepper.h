@@ -28,12 +28,7 @@ public:
     /// Shows a value from outside, unchanged (also outside the range), without signals.
     void setValue(double value);
 
-    double minimum() const { return minimum_; }
-    double maximum() const { return maximum_; }
-    double step() const { return step_; }
-
     QString text() const;
-    FormText* label() const { return label_; }
 
 protected:
     /// Up and down arrow keys press the buttons.
@@ -46,6 +41,7 @@ Q_SIGNALS:
     void valueChanged(double value);
 
 private:
+    double step() const { return step_; }
     /// The presses of the buttons: move the value and tell valueChanged.
     void stepUp();
     void stepDown();

@@ -36,8 +36,6 @@ public:
 
     /// A test (and the save after it) is under way.
     bool checking() const { return attempt_ != nullptr; }
-    /// The sheet was cancelled or its token saved; it takes no further press.
-    bool finished() const { return finished_; }
     /// Not checking, and the fields are filled.
     bool canSubmit() const;
     std::optional<QString> message() const;
@@ -64,6 +62,8 @@ public:
     static void present(QWidget* sheet);
 
 private:
+    /// The sheet was cancelled or its token saved; it takes no further press.
+    bool finished() const { return finished_; }
     /// Gives a sheet that is a window of its own the height its content needs at its width;
     /// leaves a sheet inside another view alone, which its container sizes.
     static void fitHeight(QWidget* sheet);

@@ -130,7 +130,7 @@ TEST_F(DockerPanelTest, AHeaderClickStoresTheOppositeAndHoldsWhenTroubleReturns)
     EXPECT_EQ(world.agents.dockerGroups(), stored);
     EXPECT_FALSE(web->isExpanded());
     EXPECT_TRUE(web->rows().empty());
-    EXPECT_EQ(panel.row("c01"), nullptr);
+    EXPECT_EQ(containerRow(panel, "c01"), nullptr);
 
     // The trouble clears (still open by default on a small server) and returns: closed both times.
     docker.containers[1].health = "healthy";
@@ -168,7 +168,7 @@ TEST_F(DockerPanelTest, TwoServersKeepSeparateGroupStates) {
 TEST_F(DockerPanelTest, ANewReadingUpdatesRowsAndCardsInPlace) {
     fernhold::Docker docker = dockerFixture("docker-groups-mixed.json");
     DockerPanel& panel = show(docker);
-    RowButton* web2 = panel.row("c01");
+    RowButton* web2 = containerRow(panel, "c01");
     DockerGroupCard* webCard = groupCard(panel, "project:web");
     DockerGroupCard* standalone = groupCard(panel, "project:");
     ASSERT_NE(web2, nullptr);
@@ -179,12 +179,12 @@ TEST_F(DockerPanelTest, ANewReadingUpdatesRowsAndCardsInPlace) {
     docker.containers.push_back(dockerContainer("c11", "aaa", "running", "web"));
     panel.setDocker(docker);
 
-    EXPECT_EQ(panel.row("c01"), web2);
+    EXPECT_EQ(containerRow(panel, "c01"), web2);
     EXPECT_EQ(web2->findChild<ContainerRow*>()->shown().memory, "200 MB");
     EXPECT_EQ(groupCard(panel, "project:web"), webCard);
     EXPECT_EQ(groupCard(panel, "project:"), standalone);
     EXPECT_EQ(groupCard(panel, "project:Api"), nullptr);
-    EXPECT_EQ(panel.row("c03"), nullptr);
+    EXPECT_EQ(containerRow(panel, "c03"), nullptr);
     EXPECT_EQ(rowNames(*webCard), (QStringList{"web-1", "Zeta", "aaa", "web-2"}));
     EXPECT_EQ(groupCards(panel).front(), webCard);
     EXPECT_EQ(part<QLabel>(panel, "containersSummary")->text(), "6 of 10 running");
@@ -197,7 +197,7 @@ TEST_F(DockerPanelTest, TheSameReadingLaterIsJudgedWithTheNewTime) {
     docker.volumes = volumes.volumes;
     docker.volumesTime = volumes.volumesTime;
     DockerPanel& panel = show(docker);
-    ASSERT_NE(panel.row("c04"), nullptr);
+    ASSERT_NE(containerRow(panel, "c04"), nullptr);
     EXPECT_EQ(groupCard(panel, "project:")->header()->look().attention, "1 need attention");
     EXPECT_EQ(part<QLabel>(panel, "dockerVolumesAge")->text(), "measured 2 h ago");
 
@@ -212,7 +212,7 @@ TEST_F(DockerPanelTest, TheSameReadingLaterIsJudgedWithTheNewTime) {
 
 TEST_F(DockerPanelTest, ARowClickOpensItsContainerByName) {
     DockerPanel& panel = show(dockerFixture("docker-groups-mixed.json"));
-    RowButton* row = panel.row("c04");
+    RowButton* row = containerRow(panel, "c04");
     ASSERT_NE(row, nullptr);
     row->click();
     EXPECT_EQ(opened, QStringList{"cron"});

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QtTest/QTest>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -52,7 +53,12 @@ protected:
         return *view;
     }
     QuickActions& row() { return *view->findChild<QuickActions*>(); }
-    QuickActionTile& tile(QuickActions::Tile which) { return *row().tile(which); }
+    /// A tile of the row, found by its object name as the row names them.
+    QuickActionTile& tile(QuickActions::Tile which) {
+        static constexpr std::array<const char*, 5> names{"sshTile", "ipv4Tile", "ipv6Tile",
+                                                          "alertsTile", "consoleTile"};
+        return *part<QuickActionTile>(row(), names[static_cast<std::size_t>(which)]);
+    }
     EnvironmentMenu& environment() { return *view->findChild<EnvironmentMenu*>(); }
     /// The tag the environment menu's badge draws; empty while the badge is hidden.
     QString environmentTag() {

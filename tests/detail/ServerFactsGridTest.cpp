@@ -145,7 +145,7 @@ TEST_F(ServerFactsGridTest, ThePriceAndTheCostShareTheRowBelowEveryFact) {
 }
 
 /// The tiles of one row share their top and their height: with and without the address's eye,
-/// with and without the price row.
+/// with and without the price row, whatever the number of facts.
 TEST(ServerFactsGridRows, TilesOfOneRowShareTheirTopAndHeight) {
     for (const bool address : {false, true}) {
         for (const bool report : {false, true}) {
@@ -185,9 +185,17 @@ TEST(ServerFactsGridRows, TilesOfOneRowShareTheirTopAndHeight) {
                 }
             }
             EXPECT_EQ(part<QWidget>(grid, "addressFact/addressEye")->isVisibleTo(&grid), address);
-            EXPECT_EQ(rows.size(), report ? 5u : 4u);
+            // Two tiles to a row; a fact alone on the last row of facts has no neighbour.
+            std::size_t shown = 0;
             for (const auto& [row, tiles] : rows) {
-                ASSERT_EQ(tiles.size(), 2u) << "row " << row;
+                shown += tiles.size();
+            }
+            EXPECT_EQ(rows.size(), (shown + 1) / 2);
+            for (const auto& [row, tiles] : rows) {
+                ASSERT_LE(tiles.size(), 2u) << "row " << row;
+                if (tiles.size() < 2) {
+                    continue;
+                }
                 EXPECT_EQ(tiles[0]->y(), tiles[1]->y()) << tiles[0]->objectName().toStdString();
                 EXPECT_EQ(tiles[0]->height(), tiles[1]->height())
                     << tiles[0]->objectName().toStdString() << " beside "

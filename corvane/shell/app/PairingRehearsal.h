@@ -64,13 +64,12 @@ public:
     /// Starts the test; finished() follows after the final wait. Once per object.
     void pairTestAgent(const QString& value, const QUuid& project, std::int64_t server);
 
-    /// The result line for the server's state and link as they are now.
-    static QString result(const AgentStore& agents, const QUuid& project, std::int64_t server);
-
 Q_SIGNALS:
     void finished();
 
 private:
+    /// The result line for the server's state and link as they are now.
+    static QString result(const AgentStore& agents, const QUuid& project, std::int64_t server);
     /// A developer's rendering of a state's problem: "agent(refused)", "otherServer(123)",
     /// "noKey", or "none".
     static QString problemText(const std::optional<AgentState>& state);

@@ -35,11 +35,11 @@ class SectionCaption;
 
 /// The costs tab of the panel: what this month has cost so far, what the month will cost, how
 /// that compares with the budget, by project or by resource, with the idle resources that still
-/// cost money and how the estimate is made. It owns no data: bound to a CostsModel (or handed
-/// a CostsSource) it shows the core's state, and the page is recomposed from it on every change;
-/// rows that stay are updated in place. Object names: "costsBackBar", "costsPlaceholder",
-/// "costsHeader", "costsSection" (the caption), "costsEmpty" (the line without rows), "costRows"
-/// (the box whose layout holds the rows in order) and "costsIdleNote".
+/// cost money and how the estimate is made. It owns no data: bound to a CostsModel it shows the
+/// core's state, and the page is recomposed from it on every change; rows that stay are updated in
+/// place. Object names: "costsBackBar", "costsPlaceholder", "costsHeader", "costsSection" (the
+/// caption), "costsEmpty" (the line without rows), "costRows" (the box whose layout holds the rows
+/// in order) and "costsIdleNote".
 class CostsView final : public QWidget {
     Q_OBJECT
 
@@ -49,7 +49,6 @@ public:
 
     /// Follows the model from now on, and shows its state at once.
     void bind(CostsModel& model);
-    const CostsSource& source() const { return source_; }
 
     /// Sets the project drilled into from the all-projects page (the panel's cost-project
     /// state); notifies only on a change.

@@ -95,10 +95,6 @@ public:
     /// Follows the model from now on: its projects in view, their data, alerts and costs.
     /// Snoozes go to the model.
     void bind(FleetHeadlineModel& model);
-    /// Recomputes from the bound model now.
-    void refresh();
-
-    bool isExpanded() const { return expanded_; }
 
 Q_SIGNALS:
     /// The user clicked an alert's text: the panel opens its server.
@@ -111,6 +107,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// Recomputes from the bound model now.
+    void refresh();
     void setExpanded(bool expanded);
     void apply(const Look& look, bool force = false);
     void rebuildRows();

@@ -109,8 +109,6 @@ public:
     void setTab(PanelTab tab);
     /// Re-reads the model.
     void refresh();
-    /// Redraws the live text for the clock's time.
-    void tick();
 
 Q_SIGNALS:
     /// The switcher was clicked: the project menu is due.
@@ -124,6 +122,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Redraws the live text for the clock's time.
+    void tick();
     /// The compact toggle's symbol for the setting now.
     QString compactSymbol() const;
     PanelModel& model_;

@@ -21,7 +21,6 @@ public:
 
     /// Shows the query without reporting it as an edit.
     void setQuery(const QString& query);
-    QString query() const;
     void setCount(std::size_t matches);
     QString count() const;
 
@@ -40,6 +39,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString query() const;
     QLineEdit* field_;
     QLabel* count_;
     QAbstractButton* clear_;

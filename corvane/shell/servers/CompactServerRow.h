@@ -59,11 +59,6 @@ public:
     };
 
     static Look look(const ServerRowInput& input);
-    /// Red above the threshold, orange above three quarters of it, else green; 85 stands in for
-    /// an absent threshold, and an absent CPU value is green.
-    static ThemeColor barColor(std::optional<double> cpu, std::optional<double> threshold);
-    /// The traffic text and its colour, or none below half the allowance.
-    static std::optional<std::pair<QString, ThemeColor>> traffic(const fernhold::Server& server);
 
     explicit CompactServerRow(QWidget* parent = nullptr);
 
@@ -78,6 +73,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// The traffic text and its colour, or none below half the allowance.
+    static std::optional<std::pair<QString, ThemeColor>> traffic(const fernhold::Server& server);
+    /// Red above the threshold, orange above three quarters of it, else green; 85 stands in for
+    /// an absent threshold, and an absent CPU value is green.
+    static ThemeColor barColor(std::optional<double> cpu, std::optional<double> threshold);
     CompactServerRowGeometry computeGeometry() const override;
     void place() override;
     void applyColors() override;

@@ -77,13 +77,9 @@ public:
 
     /// Follows the model from now on, and shows its state at once.
     void bind(ServerListModel& model);
-    /// Recomputes from the bound model now; returns what changed.
-    ProjectSection::Changes refresh();
 
-    const QString& query() const { return query_; }
     /// The search text as typed; the bound list updates at once.
     void setQuery(const QString& query);
-    const std::optional<DetailTarget>& highlighted() const { return highlighted_; }
     void setHighlighted(const std::optional<DetailTarget>& target);
 
     QSize sizeHint() const override;
@@ -102,6 +98,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Recomputes from the bound model now; returns what changed.
+    ProjectSection::Changes refresh();
     /// The state the bound model gives now (with the current query and highlight).
     State currentState() const;
     void scheduleRefresh();

@@ -65,9 +65,8 @@ class ServerRowBase : public RowButton {
 public:
     QSize sizeHint() const override;
 
-    EnvironmentBadge* badge() const { return badge_; }
-
 protected:
+    EnvironmentBadge* badge() const { return badge_; }
     explicit ServerRowBase(QWidget* parent);
 
     /// Shows the environment; the badge is made the first time one is shown.
@@ -202,11 +201,9 @@ public:
 
     static Look look(const ServerRowInput& input);
     static QString statusLabel(fernhold::ServerStatus status, bool alerting);
-    static QString meta(const fernhold::Server& server, bool alerting);
     /// The meta line that fits `width`: the whole line; else the city shortened, then dropped
     /// with its country; then the type shortened; the status stays to the last.
     static QString fitMeta(const MetaParts& parts, const QFontMetricsF& metrics, qreal width);
-    static std::pair<Figure, Figure> figures(const ServerRowInput& input);
     static std::optional<Traffic> traffic(const fernhold::Server& server);
 
     explicit ServerRow(QWidget* parent = nullptr);
@@ -223,6 +220,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static QString meta(const fernhold::Server& server, bool alerting);
+    static std::pair<Figure, Figure> figures(const ServerRowInput& input);
     static std::optional<ThemeColor> sparkColor(fernhold::ServerStatus status,
                                                 std::optional<double> cpu);
     static ThemeColor cpuColor(fernhold::ServerStatus status, std::optional<double> cpu);

@@ -45,7 +45,6 @@ public:
     bool hosted() const override;
 
     Kind kind() const { return kind_; }
-    StatusItem& current() const { return *current_; }
 
 Q_SIGNALS:
     /// The item was replaced by one of the other kind.

@@ -80,7 +80,7 @@ TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {
               1u);
 
     // The application's clock is the real one: a running container, in an open group at any time.
-    RowButton* proxy = panel->row("c07");
+    RowButton* proxy = testing::containerRow(*panel, "c07");
     ASSERT_NE(proxy, nullptr);
     proxy->click();
     testing::deliverPosted();

@@ -515,7 +515,6 @@ TEST(CostsViewTest, BoundPageShowsItsModelAndFollowsEveryChange) {
     CostsView view;
     view.bind(model);
     view.show();
-    EXPECT_EQ(view.source().projects.size(), 2u);
     EXPECT_FALSE(view.state().content.has_value());
 
     model.set(two.source);

@@ -69,6 +69,17 @@ inline std::vector<DockerGroupCard*> groupCards(const QWidget& panel) {
     return cards;
 }
 
+/// The row of a container id in whichever group card of a Docker panel shows it; null when
+/// none does.
+inline RowButton* containerRow(const QWidget& panel, const QString& containerId) {
+    for (DockerGroupCard* card : groupCards(panel)) {
+        if (RowButton* found = card->row(containerId)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 /// An agent store over memory fakes, at `dockerNow`, and the Docker panel's model over it.
 struct DockerWorld : AgentStoreWorld {
     DockerWorld() : AgentStoreWorld(dockerNow) {}
