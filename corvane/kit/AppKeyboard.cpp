@@ -36,7 +36,7 @@ double gap(const QRect& a, const QRect& b) {
 bool canTake(const QWidget* widget, const QWidget* window) {
     return widget->window() == window && widget->isVisible() && widget->isEnabled() &&
            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
-           widget->focusProxy() == nullptr && !AppKeyboard::isDestructive(widget);
+           widget->focusProxy() == nullptr && !widget->property(destructiveProperty).toBool();
 }
 
 /// Whether `inner` is `outer` or lies inside it.
@@ -80,10 +80,6 @@ void AppKeyboard::install() {
 
 void AppKeyboard::markDestructive(QWidget* control, bool destructive) {
     control->setProperty(destructiveProperty, destructive);
-}
-
-bool AppKeyboard::isDestructive(const QWidget* control) {
-    return control->property(destructiveProperty).toBool();
 }
 
 void AppKeyboard::enterQuestion(QWidget* safe) {

@@ -25,6 +25,10 @@ public:
     Stepper(double minimum, double maximum, double step, Label label, QWidget* parent = nullptr);
 
     double value() const { return value_; }
+    /// The range and the step, as a screen reader offers them.
+    double minimum() const { return minimum_; }
+    double maximum() const { return maximum_; }
+    double step() const { return step_; }
     /// Shows a value from outside, unchanged (also outside the range), without signals.
     void setValue(double value);
 
@@ -41,7 +45,6 @@ Q_SIGNALS:
     void valueChanged(double value);
 
 private:
-    double step() const { return step_; }
     /// The presses of the buttons: move the value and tell valueChanged.
     void stepUp();
     void stepDown();

@@ -70,23 +70,24 @@ TEST(CorvaneAppOpenerTest, TheServerPageHearsTheDesktopsOpenerInThePanel) {
     ASSERT_NE(row, nullptr);
     struct Step {
         const char* what;
-        QuickActions::Tile tile;
+        /// The tile clicked, by the name the row gives it.
+        const char* tile;
         StandInOpener::Ends ends;
         QString said;   // empty: no note
         QString shown;  // empty: the address the opener was given
     };
     const Step steps[] = {
-        {"no terminal", QuickActions::Tile::ssh, StandInOpener::Ends::refused,
-         LinkOpener::refusedCommandText, "ssh deploy@203.0.113.7"},
-        {"no browser", QuickActions::Tile::console, StandInOpener::Ends::refused,
-         LinkOpener::refusedLinkText, ""},
-        {"a browser", QuickActions::Tile::console, StandInOpener::Ends::opened, "", ""},
+        {"no terminal", "sshTile", StandInOpener::Ends::refused, LinkOpener::refusedCommandText,
+         "ssh deploy@203.0.113.7"},
+        {"no browser", "consoleTile", StandInOpener::Ends::refused, LinkOpener::refusedLinkText,
+         ""},
+        {"a browser", "consoleTile", StandInOpener::Ends::opened, "", ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         StandInOpener desktop(step.ends);
         OpenedWatch watch(*row);
-        QTest::mouseClick(row->tile(step.tile), Qt::LeftButton);
+        QTest::mouseClick(part<QuickActionTile>(*row, step.tile), Qt::LeftButton);
         const QStringList given = desktop.waitUntilGiven();
         ASSERT_EQ(given.size(), 1);
         if (!step.said.isEmpty()) {
