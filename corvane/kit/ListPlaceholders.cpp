@@ -18,6 +18,7 @@
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/RowButtonStyle.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
 
 namespace corvane {
@@ -78,9 +79,7 @@ void EmptyLine::setContent(const QString& text, std::optional<Link> link) {
     text_->setText(text);
     link_ = std::move(link);
     if (link_) {
-        link_label_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                                 .arg(link_->second.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                      link_->first.toHtmlEscaped()));
+        showLink();
         link_label_->setToolTip(Format::plainToolTip(link_->second.toString()));
     } else {
         link_label_->clear();
@@ -97,6 +96,18 @@ void EmptyLine::changeEvent(QEvent* event) {
 
 void EmptyLine::applyColors() {
     rowpaint::setLabelColor(text_, Theme::secondary());
+    if (link_) {
+        showLink();
+    }
+}
+
+void EmptyLine::showLink() {
+    // The label keeps the link's colour from when its text was set: it is written into the text,
+    // in the accent's shade that reads where the line is drawn, and written again with the look.
+    link_label_->setText(QStringLiteral("<a href=\"%1\" style=\"color: %3\">%2</a>")
+                             .arg(link_->second.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                  link_->first.toHtmlEscaped(),
+                                  surface::accentText(link_label_).name()));
 }
 
 // ---- PulsingPlaceholder ----

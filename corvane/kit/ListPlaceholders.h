@@ -41,6 +41,7 @@ protected:
 
 private:
     void applyColors();
+    void showLink();
     void openLink();
 
     QLabel* text_;

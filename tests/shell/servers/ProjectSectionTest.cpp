@@ -148,6 +148,23 @@ TEST(EmptyLine, TextIsPlainAndTheLinkOptional) {
     EXPECT_TRUE(part<QLabel>(line, "emptyLink")->text().contains("Open Hetzner Console"));
 }
 
+/// The link reads in the look the line is shown in, also after the desktop's look changed under
+/// it: made before the switch to light and then to dark, it is read in each.
+TEST(EmptyLine, TheLinkReadsInTheLookItIsShownIn) {
+    EmptyLine line(QStringLiteral("No servers in this project yet."),
+                   EmptyLine::Link{"Open Hetzner Console", consoleProjectsAddress()});
+    line.resize(QSize(360, line.sizeHint().height()));
+    testing::inLightAndDark([&](Appearance appearance) {
+        QLabel* link = part<QLabel>(line, "emptyLink");
+        const QColor surface = line.palette().color(QPalette::Window);
+        const QImage image = testing::drawnOver(line, surface);
+        const QColor ink = testing::inkOf(image, surface, link->geometry());
+        EXPECT_GE(Theme::contrast(ink, surface), 4.5)
+            << ink.name().toStdString() << " on " << surface.name().toStdString();
+        testing::keepGrab(image, QStringLiteral("empty-line-link"), appearance);
+    });
+}
+
 /// The line's link goes to the desktop's opener, by a click or by the keyboard; when the opener
 /// fails, the line says so under it with the address to copy, and an opened link clears that.
 TEST(EmptyLine, TheDesktopsOpenerIsHeardUnderTheLine) {
