@@ -318,7 +318,14 @@ void SettingsView::addProject() {
             return model ? model->add(name, token, access) : QFuture<Outcome<QUuid>>();
         },
         [model](const QUrl& address) { return model && model->openAddress(address); }, true,
-        [this](bool added) { finishAdding(added); }, window());
+        // The sheet reports a stored project also once it is gone, and so, when the window goes
+        // while the keyring still stores the token, after this view: the report then finds none.
+        [view = QPointer<SettingsView>(this)](bool added) {
+            if (view) {
+                view->finishAdding(added);
+            }
+        },
+        window());
     sheet_->setObjectName(QStringLiteral("addSheet"));
     sheet_->setWindowFlags(Qt::Sheet | Qt::Dialog);
     sheet_->setWindowModality(Qt::WindowModal);
