@@ -320,7 +320,15 @@ void SettingsView::addProject() {
         [model](const QUrl& address) {
             return model ? model->openAddress(address) : QFuture<bool>();
         },
-        true, [this](bool added) { finishAdding(added); }, window());
+        true,
+        // The sheet reports a stored project also once it is gone, and so, when the window goes
+        // while the keyring still stores the token, after this view: the report then finds none.
+        [view = QPointer<SettingsView>(this)](bool added) {
+            if (view) {
+                view->finishAdding(added);
+            }
+        },
+        window());
     sheet_->setObjectName(QStringLiteral("addSheet"));
     sheet_->setWindowFlags(Qt::Sheet | Qt::Dialog);
     sheet_->setWindowModality(Qt::WindowModal);

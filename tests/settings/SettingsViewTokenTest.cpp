@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "corvane/CorvaneConfig.h"
+#include "corvane/core/Blocking.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/kit/LinkOpener.h"
@@ -22,7 +25,10 @@
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
 #include "corvane/settings/ReplaceTokenView.h"
+#include "corvane/shell/app/SettingsWindow.h"
 #include "settings/TokenSheetCases.h"
+#include "support/Gate.h"
+#include "support/Waiting.h"
 #include "support/core/Fakes.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
@@ -256,5 +262,44 @@ TEST_F(SettingsViewTokenTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
     }
     secrets->failSaves = false;
 }
+/// The window goes while its add sheet tests or stores a token, as it does when Corvane quits
+/// then. A test under way is dropped with it: nothing is added. A token the keyring is storing
+/// still adds its project. Either way nothing reports to the gone window.
+TEST_F(SettingsViewTokenTest, TheWindowMayGoWhileItsAddSheetWorks) {
+    fernhold::testing::Gate provider;
+    struct Held {
+        const char* name;
+        fernhold::testing::Gate& gate;
+        bool added;
+    };
+    for (const Held& row : {Held{"the provider's answer", provider, false},
+                            Held{"the keyring's save", secrets->gate, true}}) {
+        SCOPED_TRACE(row.name);
+        // The read passes, and so does the write probe after it.
+        transport = std::make_shared<FakeTransport>();
+        transport->setHandler([&provider, asked = std::make_shared<std::atomic<int>>(0)](
+                                  const fernhold::HttpRequest&) {
+            provider.pass();
+            return ++*asked == 1 ? sheetServerList() : sheetReply(404, "not_found");
+        });
+        const std::size_t before = projects.projects().size();
+        row.gate.close();
+        {
+            SettingsWindow window([this] { return new SettingsView(inputs()); });
+            window.show();
+            findPart<QToolButton>(*window.window(), "addButton")->click();
+            auto* sheet = shownNamed<OnboardingView>(*window.window(), QStringLiteral("addSheet"));
+            ASSERT_NE(sheet, nullptr);
+            findPart<QLineEdit>(*sheet, "nameField")->setText(QStringLiteral("Staging"));
+            findPart<QLineEdit>(*sheet, "tokenField")->setText(QString::fromStdString(sheetToken));
+            findPart<QPushButton>(*sheet, "submitButton")->click();
+            ASSERT_TRUE(spinUntil([&] { return row.gate.waiting() == 1; }));
+        }
+        row.gate.open();
+        ASSERT_TRUE(waitUntilIdle({&ioPool(), &keyringPool()}));
+        EXPECT_EQ(projects.projects().size(), before + (row.added ? 1 : 0));
+    }
+}
+
 }  // namespace
 }  // namespace corvane::testing
