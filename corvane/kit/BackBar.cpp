@@ -33,12 +33,14 @@ BackBar::BackBar(const QString& buttonLabel, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 0);
     row->setSpacing(10);
+    button_->setObjectName(QStringLiteral("backButton"));
     connect(button_, &BackButton::back, this, &BackBar::back);
     row->addWidget(button_, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
     column->setContentsMargins(0, 0, 0, 0);
+    title_->setObjectName(QStringLiteral("backTitle"));
     column->addWidget(title_);
     column->addWidget(note_);
     note_->setObjectName(QStringLiteral("backNote"));
@@ -51,10 +53,6 @@ BackBar::BackBar(const QString& buttonLabel, QWidget* parent)
 
 void BackBar::setTitle(const QString& title) {
     title_->setText(title);
-}
-
-QString BackBar::title() const {
-    return title_->text();
 }
 
 void BackBar::setNote(const QString& note) {

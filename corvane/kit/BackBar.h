@@ -10,8 +10,9 @@ namespace corvane {
 
 class BackButton;
 
-/// The bar above a drilled-down page: a back button (also Ctrl+[ and Escape while the bar is
-/// shown), the page's title and, under it, an optional note ("backNote") in the secondary colour.
+/// The bar above a drilled-down page: a back button ("backButton"; also Ctrl+[ and Escape while
+/// the bar is shown), the page's title ("backTitle") and, under it, an optional note ("backNote")
+/// in the secondary colour.
 class BackBar final : public QWidget {
     Q_OBJECT
 
@@ -20,10 +21,8 @@ public:
     explicit BackBar(const QString& buttonLabel, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
-    QString title() const;
     /// The line under the title; hidden while empty.
     void setNote(const QString& note);
-    BackButton* button() const { return button_; }
 
 Q_SIGNALS:
     /// The button, Ctrl+[ or Escape.

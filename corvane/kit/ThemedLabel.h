@@ -17,7 +17,6 @@ public:
     ThemedLabel(const QString& text, ThemeColor colour, const QFont& font,
                 QWidget* parent = nullptr);
     void setColour(ThemeColor colour);
-    ThemeColor colour() const { return colour_; }
     /// With a mode other than Qt::ElideNone the label asks its layout for no width of its own
     /// and, when it is narrower than its text, shows the text cut at `mode` with "…"; text()
     /// keeps the whole text. One line only.

@@ -26,6 +26,7 @@
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "support/ui/AppearanceGrabs.h"
@@ -216,7 +217,9 @@ TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
     EXPECT_EQ(chart->annotation(), "70% alert");
     EXPECT_EQ(chart->seriesColour(0), Theme::orange());
     // The figure in orange, drawn in the shade of it that reads as text.
-    EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->colour(), ThemeColor::orange);
+    ThemedLabel* cpuValue = part<ThemedLabel>(*charts, "cpuBlock/chartValue");
+    EXPECT_EQ(cpuValue->palette().color(QPalette::WindowText),
+              surface::statusText(ThemeColor::orange, cpuValue));
     EXPECT_EQ(part<ThemedLabel>(*charts, "cpuBlock/chartValue")->text(), "80% now · avg 80%");
 
     // Switched off for this server: no line, no annotation, accent colours.

@@ -20,6 +20,7 @@
 #include "corvane/detail/ServerDisks.h"
 #include "corvane/detail/ServerDisksCard.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/Surface.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
@@ -354,7 +355,9 @@ TEST_F(ServerDisksCardTest, FiguresAndMarksOfARow) {
     EXPECT_TRUE(part(*local, "diskReadOnly")->isVisibleTo(local));
     EXPECT_EQ(part<QLabel>(*local, "diskFigure")->text(), "18 GB of 20 GB");
     // 0.9 full: the figure turns orange, at 12 points.
-    EXPECT_EQ(part<ThemedLabel>(*local, "diskFigure")->colour(), ThemeColor::orange);
+    ThemedLabel* figure = part<ThemedLabel>(*local, "diskFigure");
+    EXPECT_EQ(figure->palette().color(QPalette::WindowText),
+              surface::statusText(ThemeColor::orange, figure));
     EXPECT_EQ(part<QLabel>(*local, "diskFigure")->font().pointSizeF(),
               Theme::font(12).pointSizeF());
     EXPECT_EQ(part<UsageBar>(*local, "diskBar")->color(), Theme::red());
@@ -363,7 +366,8 @@ TEST_F(ServerDisksCardTest, FiguresAndMarksOfARow) {
     EXPECT_FALSE(part(*local, "diskReadOnly")->isVisibleTo(local));
     // The canned server has neither size.
     EXPECT_EQ(part<QLabel>(*local, "diskFigure")->text(), "0 GB");
-    EXPECT_EQ(part<ThemedLabel>(*local, "diskFigure")->colour(), ThemeColor::text);
+    EXPECT_EQ(figure->palette().color(QPalette::WindowText),
+              surface::statusText(ThemeColor::text, figure));
     EXPECT_EQ(part<QLabel>(*local, "diskFigure")->font().pointSizeF(),
               Theme::font(13).pointSizeF());
 }

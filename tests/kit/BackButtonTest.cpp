@@ -68,12 +68,13 @@ TEST(BackButtonTest, BarForwardsBackAndShowsItsNoteOnlyWhenSet) {
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     bar->setTitle(QStringLiteral("<b>Shop</b>"));
-    EXPECT_EQ(bar->title(), "<b>Shop</b>");
-    EXPECT_EQ(bar->button()->accessibleName(), "Back to all projects");
+    EXPECT_EQ(part<QLabel>(*bar, "backTitle")->text(), "<b>Shop</b>");
+    EXPECT_EQ(part<QLabel>(*bar, "backTitle")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(part<BackButton>(*bar, "backButton")->accessibleName(), "Back to all projects");
 
     QSignalSpy back(bar, &BackBar::back);
     QTest::keyClick(&window, Qt::Key_Escape);
-    QTest::mouseClick(bar->button(), Qt::LeftButton);
+    QTest::mouseClick(part<BackButton>(*bar, "backButton"), Qt::LeftButton);
     EXPECT_EQ(back.size(), 2);
 
     const auto height = [bar] {

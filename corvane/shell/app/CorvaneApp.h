@@ -110,7 +110,6 @@ public:
     SettingsStore& settings() { return *settings_; }
     Updates& updates() { return *updates_; }
     AppActions& actions() { return *actions_; }
-    GlobalShortcut& shortcut() { return *shortcut_; }
     StatusBarController* statusBar() const { return statusBar_.get(); }
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
 

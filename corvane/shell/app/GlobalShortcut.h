@@ -34,11 +34,11 @@ public:
     /// Called on each press; nothing happens while it is empty.
     std::function<void()> action;
 
+private:
     /// The X11 key and modifiers of a choice; none for `off`. Keys are positions: R is the key
     /// where R sits on a US layout, whatever the layout in use; Command is the Super key.
     static std::optional<KeyChord> chord(PanelShortcut choice);
 
-private:
     std::unique_ptr<HotKeyGrabber> grabber_;
     std::optional<PanelShortcut> registered_;
 };

@@ -24,15 +24,15 @@ public:
 
     MonitorGeneralModel(Monitor& monitor, Desktop desktop, QObject* parent = nullptr);
 
-    /// The largest number of servers in the last poll data of the monitor's pollers.
-    static int largestServerCount(const Monitor& monitor);
-
     int largestServerCount() const override { return servers_; }
     bool launchesAtLogin() const override;
     void setLaunchesAtLogin(bool on) override;
     void openNotificationSettings() override;
 
 private:
+    /// The largest number of servers in the last poll data of the monitor's pollers.
+    static int largestServerCount(const Monitor& monitor);
+
     Monitor& monitor_;
     Desktop desktop_;
     int servers_ = 0;

@@ -12,7 +12,6 @@ class CostsFigures final : public QWidget {
 public:
     explicit CostsFigures(QWidget* parent = nullptr);
     void setTexts(const QString& amount, const QString& forecast, bool overBudget);
-    QString forecast() const { return forecast_; }
     bool isOverBudget() const { return overBudget_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -38,10 +38,6 @@ public:
 
     explicit LockView(Unlock unlock, QWidget* parent = nullptr);
 
-    /// Starts one unlock attempt with the typed password (nothing while a check runs, and only
-    /// the field is focused when it is empty).
-    void attempt();
-
 Q_SIGNALS:
     void answered(const UnlockAnswer& answer);
 
@@ -52,6 +48,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /// Starts one unlock attempt with the typed password (nothing while a check runs, and only
+    /// the field is focused when it is empty).
+    void attempt();
     void setChecking(bool on);
     void setMessage(const QString& text);
     void applyColours();

@@ -63,6 +63,7 @@ RefreshIcon::RefreshIcon(QWidget* parent)
       spin_(new QVariantAnimation(this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(symbol_->sizeHint());
+    symbol_->setObjectName(QStringLiteral("refreshSymbol"));
     spin_->setObjectName(QStringLiteral("refreshSpin"));
     spin_->setStartValue(0.0);
     spin_->setEndValue(360.0);

@@ -52,8 +52,6 @@ public:
     void setProblem(bool problem);
     void setSpinning(bool spinning);
     bool problem() const { return problem_; }
-    /// The symbol shown: "exclamationmark.arrow.circlepath" or "arrow.clockwise".
-    QString symbol() const;
     qreal angle() const;
 
     QSize sizeHint() const override;
@@ -63,6 +61,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /// The symbol shown ("refreshSymbol"): "exclamationmark.arrow.circlepath" or
+    /// "arrow.clockwise".
+    QString symbol() const;
     void follow();
 
     SymbolView* symbol_;

@@ -133,21 +133,13 @@ public:
 
     const PanelState& state() const { return state_; }
     PanelPage page() const;
-    /// True when the footer is due: not locked, some project, not adding one.
-    bool showsFooter() const;
 
-    /// Type-to-search: true when the press started or extended the query.
-    bool handleKey(const QString& text, Qt::KeyboardModifiers modifiers);
     /// Opens an alert's server page; an alert without a server clears the detail page.
     void openAlert(const QUuid& project, std::optional<std::int64_t> server);
     /// Opens a server's page (its plain target).
     void open(const QUuid& project, std::int64_t server);
     /// Picks the list page's tab.
     void setTab(PanelTab tab);
-
-    /// The plain targets of the servers in view that match the query, in stored order.
-    std::vector<DetailTarget> matches() const;
-    std::optional<DetailTarget> highlightedTarget() const;
 
     /// The object names of the panel's parts: the scroll area, the widget in it that holds the
     /// page shown (a page left is hidden at once and deleted later), and the list page's tabs.
@@ -178,6 +170,13 @@ private:
         fernhold::Server server;
     };
 
+    /// True when the footer is due: not locked, some project, not adding one.
+    bool showsFooter() const;
+    /// Type-to-search: true when the press started or extended the query.
+    bool handleKey(const QString& text, Qt::KeyboardModifiers modifiers);
+    /// The plain targets of the servers in view that match the query, in stored order.
+    std::vector<DetailTarget> matches() const;
+    std::optional<DetailTarget> highlightedTarget() const;
     /// The highlighted one of these matches of the query.
     std::optional<DetailTarget> highlightedIn(const std::vector<DetailTarget>& found) const;
     std::optional<Resolved> resolve() const;

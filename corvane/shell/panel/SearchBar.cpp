@@ -20,6 +20,7 @@ SearchBar::SearchBar(QWidget* parent)
       field_(new QLineEdit(this)),
       count_(new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), this)) {
     setObjectName(QStringLiteral("searchBar"));
+    count_->setObjectName(QStringLiteral("searchCount"));
     setFixedHeight(30);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 10, 0);
@@ -71,10 +72,6 @@ QString SearchBar::query() const {
 
 void SearchBar::setCount(std::size_t matches) {
     count_->setText(searchcount::countText(matches));
-}
-
-QString SearchBar::count() const {
-    return count_->text();
 }
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {

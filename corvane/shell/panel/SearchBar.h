@@ -11,8 +11,8 @@ namespace corvane {
 
 /// The search bar of the list page: the query field, the number of matches and a clear button.
 /// In the field, Down and Up move the highlight, Return opens the highlighted server and Esc
-/// clears the search; those keys go no further. Object names: "searchBar", its clear button
-/// "clearButton".
+/// clears the search; those keys go no further. Object names: "searchBar", its number of matches
+/// "searchCount" and its clear button "clearButton".
 class SearchBar final : public QWidget {
     Q_OBJECT
 
@@ -22,7 +22,6 @@ public:
     /// Shows the query without reporting it as an edit.
     void setQuery(const QString& query);
     void setCount(std::size_t matches);
-    QString count() const;
 
     QLineEdit& field() { return *field_; }
 

@@ -61,7 +61,13 @@ protected:
     int presses = 0;
 };
 
-TEST(GlobalShortcutChordTest, KeysModifiersAndLabels) {
+// The X11 combinations of the choices. Keys are positions: 27 is where R sits on a US layout,
+// 65 the space bar; Alt is Mod1, Super Mod4.
+const KeyChord ctrlAltR{27, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1};
+const KeyChord ctrlAltSpace{65, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1};
+const KeyChord altSuperR{27, XCB_MOD_MASK_1 | XCB_MOD_MASK_4};
+
+TEST_F(GlobalShortcutTest, EachChoiceGrabsItsKeysAndModifiers) {
     struct Case {
         PanelShortcut choice;
         std::optional<KeyChord> chord;
@@ -69,15 +75,14 @@ TEST(GlobalShortcutChordTest, KeysModifiersAndLabels) {
     };
     const Case cases[] = {
         {PanelShortcut::off, std::nullopt, "Off"},
-        {PanelShortcut::controlOptionR, KeyChord{27, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1},
-         "Ctrl+Alt+R"},
-        {PanelShortcut::controlOptionSpace, KeyChord{65, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1},
-         "Ctrl+Alt+Space"},
-        {PanelShortcut::optionCommandR, KeyChord{27, XCB_MOD_MASK_1 | XCB_MOD_MASK_4},
-         "Alt+Super+R"},
+        {PanelShortcut::controlOptionR, ctrlAltR, "Ctrl+Alt+R"},
+        {PanelShortcut::controlOptionSpace, ctrlAltSpace, "Ctrl+Alt+Space"},
+        {PanelShortcut::optionCommandR, altSuperR, "Alt+Super+R"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GlobalShortcut::chord(c.choice), c.chord) << c.label;
+        SCOPED_TRACE(c.label);
+        shortcut->apply(c.choice);
+        EXPECT_EQ(state.grabbed, c.chord ? std::vector{*c.chord} : std::vector<KeyChord>{});
         EXPECT_EQ(label(c.choice), QString::fromLatin1(c.label));
     }
 }
@@ -85,10 +90,10 @@ TEST(GlobalShortcutChordTest, KeysModifiersAndLabels) {
 TEST_F(GlobalShortcutTest, AtMostOneCombinationIsRegistered) {
     shortcut->apply(PanelShortcut::controlOptionR);
     shortcut->apply(PanelShortcut::controlOptionR);
-    EXPECT_EQ(state.grabbed, std::vector{*GlobalShortcut::chord(PanelShortcut::controlOptionR)});
+    EXPECT_EQ(state.grabbed, std::vector{ctrlAltR});
 
     shortcut->apply(PanelShortcut::optionCommandR);
-    EXPECT_EQ(state.grabbed, std::vector{*GlobalShortcut::chord(PanelShortcut::optionCommandR)});
+    EXPECT_EQ(state.grabbed, std::vector{altSuperR});
     EXPECT_EQ(shortcut->registered(), PanelShortcut::optionCommandR);
 
     shortcut->apply(PanelShortcut::off);
@@ -96,8 +101,7 @@ TEST_F(GlobalShortcutTest, AtMostOneCombinationIsRegistered) {
     EXPECT_FALSE(shortcut->registered());
 
     shortcut->apply(PanelShortcut::controlOptionSpace);
-    EXPECT_EQ(state.grabbed,
-              std::vector{*GlobalShortcut::chord(PanelShortcut::controlOptionSpace)});
+    EXPECT_EQ(state.grabbed, std::vector{ctrlAltSpace});
 }
 
 TEST_F(GlobalShortcutTest, PressesReachTheActionOnTheNextTurn) {
@@ -114,7 +118,7 @@ TEST_F(GlobalShortcutTest, PressesReachTheActionOnTheNextTurn) {
 }
 
 TEST_F(GlobalShortcutTest, ARefusedCombinationLeavesNoHotKey) {
-    state.taken.push_back(*GlobalShortcut::chord(PanelShortcut::controlOptionR));
+    state.taken.push_back(ctrlAltR);
     shortcut->apply(PanelShortcut::controlOptionR);
     EXPECT_FALSE(shortcut->registered());
     EXPECT_TRUE(state.grabbed.empty());

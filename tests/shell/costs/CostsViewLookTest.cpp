@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/Theme.h"
@@ -16,6 +17,7 @@
 #include "corvane/shell/costs/CostsView.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/CostsFixtures.h"
+#include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
 
 using namespace corvane;
@@ -72,8 +74,12 @@ TEST(CostsViewLook, DrawsAnExceededBudgetInTheGrab) {
     EXPECT_NEAR(bar->barLayout().forecast, 120 / 129.6, 1e-9);
     EXPECT_NEAR(*bar->barLayout().budget, 100 / 129.6, 1e-9);
     EXPECT_TRUE(part<CostsFigures>(*header, "costsFigures")->isOverBudget());
-    EXPECT_EQ(part<CostsFigures>(*header, "costsFigures")->forecast(),
-              QString::fromUtf8("→ €120.00 by Jan 31"));
+    // The forecast stands beside the amount, on its baseline.
+    const std::vector<DrawnText> figureTexts =
+        drawnTexts(*part<CostsFigures>(*header, "costsFigures"));
+    ASSERT_EQ(figureTexts.size(), 2u);
+    EXPECT_EQ(figureTexts[1].text, QString::fromUtf8("→ €120.00 by Jan 31"));
+    EXPECT_EQ(figureTexts[1].baseline.y(), figureTexts[0].baseline.y());
     EXPECT_EQ(bar->accessibleName(), QString::fromUtf8("Spent €50.00, forecast €120.00"));
 
     QPoint origin = bar->mapTo(&view, QPoint(0, 0));

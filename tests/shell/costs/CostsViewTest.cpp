@@ -289,7 +289,9 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
     };
     const Way ways[] = {
         {"button",
-         [&] { QTest::mouseClick(part<BackBar>(view, "costsBackBar")->button(), Qt::LeftButton); }},
+         [&] {
+             QTest::mouseClick(part<BackButton>(view, "costsBackBar/backButton"), Qt::LeftButton);
+         }},
         {"Escape", [&] { QTest::keyClick(&view, Qt::Key_Escape); }},
         {"Ctrl+[", [&] { QTest::keyClick(&view, Qt::Key_BracketLeft, Qt::ControlModifier); }},
     };
@@ -300,7 +302,7 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
         ASSERT_EQ(focus.size(), 1);
         EXPECT_EQ(focus[0][0].value<std::optional<QUuid>>(), two.shop.id);
         EXPECT_TRUE(part<BackBar>(view, "costsBackBar")->isVisible());
-        EXPECT_EQ(part<BackBar>(view, "costsBackBar")->title(), "Shop");
+        EXPECT_EQ(part<QLabel>(view, "costsBackBar/backTitle")->text(), "Shop");
         EXPECT_EQ(part<SectionCaption>(view, "costsSection")->text(), "BY RESOURCE");
         EXPECT_EQ(rowIDs(view), (QStringList{"server1", "volumes"}));
         EXPECT_EQ(costRowViews(view)[0]->toolTip(), "Open web");
@@ -327,7 +329,7 @@ TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
     EXPECT_EQ(server.size(), 1);
     // Still drilled into the project.
     EXPECT_TRUE(part<BackBar>(view, "costsBackBar")->isVisible());
-    EXPECT_EQ(part<BackBar>(view, "costsBackBar")->title(), "Shop");
+    EXPECT_EQ(part<QLabel>(view, "costsBackBar/backTitle")->text(), "Shop");
 }
 
 TEST(CostsViewTest, AScreenReaderHearsEveryStopOfBothPages) {

@@ -199,14 +199,17 @@ TEST(LockViewTest, ReturnStartsTheUnlockLikeTheButton) {
 
 TEST(LockViewTest, AnEmptyFieldAsksNothingAndAttemptsDoNotOverlap) {
     LockedPage page;
-    page.view.attempt();
+    QTest::mouseClick(&page.button(), Qt::LeftButton);
+    QTest::keyClick(&page.field(), Qt::Key_Return);
+    QTest::keyClick(&page.view, Qt::Key_Enter);
     ioPool().waitForDone();
     testing::deliverPosted();
     EXPECT_TRUE(page.auth->asked().isEmpty());
 
+    // While the first check runs, Enter on the page starts no second one.
     page.sendHeld(QStringLiteral("guess"));
     page.field().setText(QStringLiteral("secret"));
-    page.view.attempt();
+    QTest::keyClick(&page.view, Qt::Key_Enter);
     ASSERT_TRUE(page.release());
     ioPool().waitForDone();
     EXPECT_EQ(page.auth->asked(), QStringList{QStringLiteral("guess")});

@@ -124,20 +124,20 @@ TEST_F(PanelHeaderTest, RefreshButtonPollsAndShowsTheProblemState) {
     PanelHeader header(world.model, world.clock);
     header.show();
     EXPECT_EQ(part<QLabel>(header, "liveText")->text(), "Loading");
-    EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->symbol(), "arrow.clockwise");
+    EXPECT_EQ(part<SymbolView>(header, "refreshIcon/refreshSymbol")->name(), "arrow.clockwise");
 
     world.model.setLastUpdated(world.clock->now() - 20s);
     EXPECT_EQ(part<QLabel>(header, "liveText")->text(), "Updated 20 s ago");
 
     world.model.setProblem(QStringLiteral("Could not reach Hetzner."));
     EXPECT_EQ(part<QLabel>(header, "liveText")->text(), "Not updating");
-    EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->symbol(),
+    EXPECT_EQ(part<SymbolView>(header, "refreshIcon/refreshSymbol")->name(),
               "exclamationmark.arrow.circlepath");
     EXPECT_TRUE(part<RefreshIcon>(header, "refreshIcon")->problem());
 
     world.model.setProblem(std::nullopt);
     EXPECT_EQ(part<QLabel>(header, "liveText")->text(), "Updated 20 s ago");
-    EXPECT_EQ(part<RefreshIcon>(header, "refreshIcon")->symbol(), "arrow.clockwise");
+    EXPECT_EQ(part<SymbolView>(header, "refreshIcon/refreshSymbol")->name(), "arrow.clockwise");
 
     QTest::mouseClick(part<QAbstractButton>(header, "refreshButton"), Qt::LeftButton);
     EXPECT_EQ(world.model.refreshNowCalls, 1);

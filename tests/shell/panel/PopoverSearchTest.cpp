@@ -35,7 +35,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class PopoverSearchTest : public PopoverFixture {};
+class PopoverSearchTest : public PopoverFixture {
+protected:
+    /// The number of matches as the search bar shows it.
+    QString searchCount() const {
+        return part<QLabel>(*panelSearchBar(*view), "searchCount")->text();
+    }
+    /// A key press that reaches the panel itself, whatever has the keyboard.
+    void pressOnPanel(char key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(view, key, modifiers);
+        waitUntilSettled(window);
+    }
+};
 
 TEST(SearchCharacters, KeepsLettersDigitsAndThreeMarks) {
     const std::pair<QString, QString> cases[] = {
@@ -71,28 +82,35 @@ TEST_F(PopoverSearchTest, TypingStartsASearchThatTheFieldExtends) {
     EXPECT_FALSE(panelSearchBar(*view)->field().hasSelectedText());
     EXPECT_EQ(panelSearchBar(*view)->field().cursorPosition(), 3);
     // web-1, web-2 of alpha, web-9 of beta.
-    EXPECT_EQ(panelSearchBar(*view)->count(), "3 matches · ↩ opens");
+    EXPECT_EQ(searchCount(), "3 matches · ↩ opens");
 
     type("-9");
-    EXPECT_EQ(panelSearchBar(*view)->count(), "1 match · ↩ opens");
+    EXPECT_EQ(searchCount(), "1 match · ↩ opens");
 }
 
 TEST_F(PopoverSearchTest, KeysThatDoNotStartASearch) {
     open();
-    EXPECT_FALSE(view->handleKey("w", Qt::ControlModifier));
-    EXPECT_FALSE(view->handleKey(" ", Qt::NoModifier));
-    EXPECT_FALSE(view->handleKey("/", Qt::NoModifier));
+    pressOnPanel('w', Qt::ControlModifier);
+    pressOnPanel(' ');
+    pressOnPanel('/');
     EXPECT_TRUE(view->state().query.isEmpty());
+    EXPECT_FALSE(panelSearchBar(*view)->isVisibleTo(view));
 
+    // Not on a server page, while adding a project, nor while locked.
     post(PanelRoute{PanelRoute::Server{alpha.id, 1, MetricRange::hour}});
-    EXPECT_FALSE(view->handleKey("w", Qt::NoModifier));
+    pressOnPanel('w');
+    EXPECT_TRUE(view->state().query.isEmpty());
     post(PanelRoute{PanelRoute::AddProject{}});
-    EXPECT_FALSE(view->handleKey("w", Qt::NoModifier));
+    pressOnPanel('w');
+    EXPECT_TRUE(view->state().query.isEmpty());
     post(PanelRoute{PanelRoute::Servers{}});
     world.model.setLocked(true);
-    EXPECT_FALSE(view->handleKey("w", Qt::NoModifier));
+    pressOnPanel('w');
+    EXPECT_TRUE(view->state().query.isEmpty());
     world.model.setLocked(false);
-    EXPECT_TRUE(view->handleKey("W", Qt::ShiftModifier));
+    waitUntilSettled(window);
+    pressOnPanel('W', Qt::ShiftModifier);
+    EXPECT_EQ(view->state().query, "W");
 }
 
 TEST_F(PopoverSearchTest, ArrowsMoveTheHighlightAndReturnOpensIt) {
@@ -109,10 +127,11 @@ TEST_F(PopoverSearchTest, ArrowsMoveTheHighlightAndReturnOpensIt) {
     std::vector<DetailTarget> expected = {DetailTarget::plain(alpha.id, 1),
                                           DetailTarget::plain(alpha.id, 2),
                                           DetailTarget::plain(beta.id, 7)};
-    EXPECT_EQ(view->matches(), expected);
-    EXPECT_EQ(view->highlightedTarget(), expected[0]);
+    EXPECT_EQ(searchCount(), "3 matches · ↩ opens");
+    EXPECT_EQ(listSaw.back().second, expected[0]);
 
     key(Qt::Key_Down);
+    EXPECT_EQ(listSaw.back().second, expected[1]);
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     EXPECT_EQ(view->state().highlight(), 2);
@@ -134,7 +153,7 @@ TEST_F(PopoverSearchTest, ArrowsMoveTheHighlightAndReturnOpensIt) {
 TEST_F(PopoverSearchTest, ReturnWithoutAMatchDoesNothing) {
     open();
     type("zzz");
-    EXPECT_EQ(panelSearchBar(*view)->count(), "No match");
+    EXPECT_EQ(searchCount(), "No match");
     key(Qt::Key_Return);
     EXPECT_FALSE(view->state().detail.has_value());
     EXPECT_EQ(view->state().query, "zzz");

@@ -119,7 +119,6 @@ TEST_F(PopoverViewTest, PageChoice) {
         }
         EXPECT_EQ(v.page(), c.page);
         EXPECT_EQ(costsPage, c.costsShown);
-        EXPECT_EQ(v.showsFooter(), c.footer);
         EXPECT_EQ(panelFooter(v)->isVisibleTo(&v), c.footer);
         // A detail that does not resolve stays set.
         EXPECT_EQ(v.state().detail.has_value(), c.detail.has_value());
