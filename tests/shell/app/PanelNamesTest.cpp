@@ -55,7 +55,7 @@ using namespace corvane::testing;
 /// "Blog", each with a running server 1, a stopped server 2 named `serverName` and `moreServers`
 /// others, priced by the user, and an agent on the named project's server 2 with a container
 /// named `serverName`.
-class NamesApp final : public PanelWorld {
+class NamesApp final : public AppPanelWorld {
 public:
     NamesApp(const QString& projectName, const QString& serverName, int moreServers = 0) {
         CorvaneApp::Platform platform = platformOverFakes(

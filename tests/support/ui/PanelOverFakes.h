@@ -34,12 +34,12 @@ namespace corvane::testing {
 
 /// The application over stand-ins, its clock standing still, and its panel: what a test's world
 /// makes, launches and shows (`showPanel`) as the test needs it.
-class PanelWorld {
+class AppPanelWorld {
 public:
-    ~PanelWorld() { closeApp(); }
+    ~AppPanelWorld() { closeApp(); }
 
-    PanelWorld(const PanelWorld&) = delete;
-    PanelWorld& operator=(const PanelWorld&) = delete;
+    AppPanelWorld(const AppPanelWorld&) = delete;
+    AppPanelWorld& operator=(const AppPanelWorld&) = delete;
 
     QWidget& panel() { return app->statusBar()->panel(); }
 
@@ -71,7 +71,7 @@ public:
     PopoverView* view = nullptr;
 
 protected:
-    PanelWorld() = default;
+    AppPanelWorld() = default;
 
     /// Ends the application; a world whose stand-ins are its own calls this first as it goes.
     void closeApp() {
@@ -93,7 +93,7 @@ protected:
 /// stopped one "db-1" whose alert fires and whose agent reports containers, then `moreServers`,
 /// and a project "Blog" without servers. `moreAgents` are the
 /// states of the agents on other servers of "Shop", by server. The panel is shown and active.
-class PanelOverFakes : public PanelWorld {
+class PanelOverFakes : public AppPanelWorld {
 public:
     static constexpr std::int64_t running = 1;
     static constexpr std::int64_t stopped = 2;
