@@ -15,8 +15,8 @@
 #include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "support/ui/AgentSnapshots.h"
-#include "support/ui/FocusChain.h"
 #include "support/ui/Heard.h"
+#include "support/ui/HeardChain.h"
 #include "support/ui/ServerPageFixture.h"
 #include "support/ui/Settle.h"
 
@@ -63,12 +63,7 @@ protected:
 
     /// What is heard at each stop of one walk round the Tab chain.
     std::vector<Heard> walk() {
-        std::vector<Heard> out;
-        const std::vector<QWidget*> stops = walkFocusChain(false, [](QWidget*) {});
-        EXPECT_FALSE(stops.empty());
-        for (std::size_t i = 1; i + 1 < stops.size(); ++i) {
-            out.push_back(heard(stops[i]));
-        }
+        const std::vector<Heard> out = heardRound();
         if (qEnvironmentVariableIsSet("CORVANE_GRAB_DIR")) {
             std::cout << heardTree(&panel).join('\n').toStdString() << '\n';
         }

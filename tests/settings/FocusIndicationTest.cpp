@@ -157,16 +157,10 @@ TEST_F(FocusIndicationTest, EveryKindOfControlShowsARingThatReads) {
                 release(*control);
             }
             EXPECT_GE(reading.strong, stop.least(*control));
-            if (!stop.inside) {
-                EXPECT_GE(reading.againstBeside, 3.0)
-                    << reading.ring.name().toStdString() << " beside "
-                    << reading.beside.name().toStdString();
-            }
-            // Against the control's own colours too: a switch's track when it is on, a chosen
+            // Against the surface beside (a ring inside the control's fill lies away from it) and
+            // against the control's own colours: a switch's track when it is on, a chosen
             // circle's ring of its own colour (the focus never merges with it), a tile's fill.
-            EXPECT_GE(reading.againstTouched, 3.0)
-                << reading.ring.name().toStdString() << " touching "
-                << reading.touched.name().toStdString();
+            expectRingReads(reading, !stop.inside);
             keepGrab(reading.focused,
                      QStringLiteral("focus-ring-%1")
                          .arg(QString::fromLatin1(stop.name))

@@ -18,7 +18,6 @@
 
 #include "corvane/CorvaneConfig.h"
 #include "corvane/kit/DesktopOpen.h"
-#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/settings/OnboardingView.h"
@@ -135,32 +134,16 @@ TEST_F(OnboardingPanelTest, TheDesktopsOpenerIsHeardWhenItEnds) {
     open();
     ASSERT_EQ(view->page(), PanelPage::onboarding);
     const QString docs = QString::fromUtf8(config::tokenDocsUrl);
-    struct Step {
-        const char* what;
-        const char* link;
-        StandInOpener::Ends ends;
-        QString address;
-    };
-    const Step steps[] = {
+    const DesktopLinkStep steps[] = {
         {"the guide fails", "docsLink", StandInOpener::Ends::refused, docs},
         {"the console opens", "consoleLink", StandInOpener::Ends::opened,
          consoleProjectsAddress().toString()},
         {"the console fails", "consoleLink", StandInOpener::Ends::refused,
          consoleProjectsAddress().toString()},
     };
-    for (const Step& step : steps) {
+    for (const DesktopLinkStep& step : steps) {
         SCOPED_TRACE(step.what);
-        StandInOpener desktop(step.ends);
-        OpenedWatch watch(*sheet());
-        findPart<QAbstractButton>(*sheet(), step.link)->click();
-        EXPECT_EQ(desktop.waitUntilGiven(), QStringList{step.address});
-        if (step.ends == StandInOpener::Ends::refused) {
-            ASSERT_TRUE(spinUntil([&] { return refusalNoteIn(*sheet()).address == step.address; }));
-            EXPECT_EQ(refusalNoteIn(*sheet()).said, LinkOpener::refusedLinkText);
-        } else {
-            ASSERT_TRUE(watch.waitUntilOpened());
-            EXPECT_FALSE(refusalNoteIn(*sheet()).shown);
-        }
+        ASSERT_NO_FATAL_FAILURE(expectLinkThroughDesktop(*sheet(), step));
         EXPECT_EQ(view->page(), PanelPage::onboarding);
         EXPECT_TRUE(window.isVisible());
     }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -46,6 +47,64 @@ const QString heardListItem = QStringLiteral("list item");
 const QString heardRadio = QStringLiteral("radio button");
 const QString heardSpinBox = QStringLiteral("spin box");
 const QString heardTextField = QStringLiteral("text field");
+
+/// Whom alert rules are for: every project, or a server on rules of its own.
+enum class RulesFor { everyProject, aServer };
+
+/// The stops of `parts`, one after the other.
+std::vector<Heard> heardInTurn(std::initializer_list<std::vector<Heard>> parts) {
+    std::vector<Heard> out;
+    for (const std::vector<Heard>& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+/// The stops of the alert rules as they are at first, in the order they are shown. A server's
+/// own rules leave out those that only a whole project has: its budget and unexpected changes.
+std::vector<Heard> heardRules(RulesFor rulesFor) {
+    const std::vector<Heard> wholeProject = {
+        {"Budget", heardCheckBox, "checked"},
+        {"Deliver as", heardComboBox, "collapsed"},
+        {"Unexpected change", heardCheckBox, "checked"},
+        {"Deliver as", heardComboBox, "collapsed"},
+    };
+    return heardInTurn({
+        {
+            {"Server down", heardCheckBox, "checked"},
+            {"After 2 polls", heardSpinBox, ""},
+            {"Deliver as", heardComboBox, "collapsed"},
+            {"Sustained CPU", heardCheckBox, "checked"},
+            {"Above 85%", heardSpinBox, ""},
+            {"For at least", heardComboBox, "collapsed"},
+            {"Deliver as", heardComboBox, "collapsed"},
+            {"Traffic quota", heardCheckBox, "checked"},
+            {"Above 80% of included traffic", heardSpinBox, ""},
+            {"Deliver as", heardComboBox, "collapsed"},
+            {"Disk I/O anomaly", heardCheckBox, "unchecked"},
+        },
+        rulesFor == RulesFor::everyProject ? wholeProject : std::vector<Heard>{},
+        {
+            {"Disk space", heardCheckBox, "checked"},
+            {"Above 90% used", heardSpinBox, ""},
+            {"Deliver as", heardComboBox, "collapsed"},
+            {"Memory", heardCheckBox, "checked"},
+            {"Above 90% used", heardSpinBox, ""},
+            {"For at least", heardComboBox, "collapsed"},
+            {"Deliver as", heardComboBox, "collapsed"},
+            {"Docker containers", heardCheckBox, "checked"},
+            {"Restart loop after 3 restarts in an hour", heardSpinBox, ""},
+            {"Deliver as", heardComboBox, "collapsed"},
+            {"Failed service", heardCheckBox, "checked"},
+            {"Deliver as", heardComboBox, "collapsed"},
+            {"Reboot required", heardCheckBox, "checked"},
+            {"Deliver as", heardComboBox, "collapsed"},
+            {"Agent not answering", heardCheckBox, "checked"},
+            {"After 3 polls", heardSpinBox, ""},
+            {"Deliver as", heardComboBox, "collapsed"},
+        },
+    });
+}
 
 class SettingsAccessibilityTest : public SettingsViewFixture {
 protected:
@@ -90,49 +149,17 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheFixedPagesHasANameARoleAndItsSta
              {"Open Notification Settings", heardButton, ""},
              {"General", heardListItem, "selected"},
          }},
-        {"alerts",
-         SettingsPage::alerts(),
-         {
-             {"Add a project", heardButton, ""},
-             {"Server down", heardCheckBox, "checked"},
-             {"After 2 polls", heardSpinBox, ""},
-             {"Deliver as", heardComboBox, "collapsed"},
-             {"Sustained CPU", heardCheckBox, "checked"},
-             {"Above 85%", heardSpinBox, ""},
-             {"For at least", heardComboBox, "collapsed"},
-             {"Deliver as", heardComboBox, "collapsed"},
-             {"Traffic quota", heardCheckBox, "checked"},
-             {"Above 80% of included traffic", heardSpinBox, ""},
-             {"Deliver as", heardComboBox, "collapsed"},
-             {"Disk I/O anomaly", heardCheckBox, "unchecked"},
-             {"Budget", heardCheckBox, "checked"},
-             {"Deliver as", heardComboBox, "collapsed"},
-             {"Unexpected change", heardCheckBox, "checked"},
-             {"Deliver as", heardComboBox, "collapsed"},
-             {"Disk space", heardCheckBox, "checked"},
-             {"Above 90% used", heardSpinBox, ""},
-             {"Deliver as", heardComboBox, "collapsed"},
-             {"Memory", heardCheckBox, "checked"},
-             {"Above 90% used", heardSpinBox, ""},
-             {"For at least", heardComboBox, "collapsed"},
-             {"Deliver as", heardComboBox, "collapsed"},
-             {"Docker containers", heardCheckBox, "checked"},
-             {"Restart loop after 3 restarts in an hour", heardSpinBox, ""},
-             {"Deliver as", heardComboBox, "collapsed"},
-             {"Failed service", heardCheckBox, "checked"},
-             {"Deliver as", heardComboBox, "collapsed"},
-             {"Reboot required", heardCheckBox, "checked"},
-             {"Deliver as", heardComboBox, "collapsed"},
-             {"Agent not answering", heardCheckBox, "checked"},
-             {"After 3 polls", heardSpinBox, ""},
-             {"Deliver as", heardComboBox, "collapsed"},
-             {"Preview", heardComboBox, "collapsed"},
-             {"Send Notification", heardButton, ""},
-             {"Quiet hours", heardCheckBox, "checked"},
-             {"From", heardSpinBox, ""},
-             {"To", heardSpinBox, ""},
-             {"Alerts", heardListItem, "selected"},
-         }},
+        {"alerts", SettingsPage::alerts(),
+         heardInTurn({{{"Add a project", heardButton, ""}},
+                      heardRules(RulesFor::everyProject),
+                      {
+                          {"Preview", heardComboBox, "collapsed"},
+                          {"Send Notification", heardButton, ""},
+                          {"Quiet hours", heardCheckBox, "checked"},
+                          {"From", heardSpinBox, ""},
+                          {"To", heardSpinBox, ""},
+                          {"Alerts", heardListItem, "selected"},
+                      }})},
         {"about",
          SettingsPage::about(),
          {
@@ -187,49 +214,26 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsStat
         want.push_back({QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())),
                         heardRadio, symbol == "server.rack" ? "checked" : "unchecked"});
     }
-    const std::vector<Heard> rest = {
-        {"Monthly budget", heardTextField, ""},
-        {"Monthly price", heardTextField, ""},
-        {"Monthly price", heardTextField, ""},
-        // Server environments, then server alerts: db-1 on its own rules, web-1 on the global.
-        {"db-1", heardComboBox, "collapsed"},
-        {"web-1", heardComboBox, "collapsed"},
-        {"db-1", heardComboBox, "collapsed"},
-        {"Server down", heardCheckBox, "checked"},
-        {"After 2 polls", heardSpinBox, ""},
-        {"Deliver as", heardComboBox, "collapsed"},
-        {"Sustained CPU", heardCheckBox, "checked"},
-        {"Above 85%", heardSpinBox, ""},
-        {"For at least", heardComboBox, "collapsed"},
-        {"Deliver as", heardComboBox, "collapsed"},
-        {"Traffic quota", heardCheckBox, "checked"},
-        {"Above 80% of included traffic", heardSpinBox, ""},
-        {"Deliver as", heardComboBox, "collapsed"},
-        {"Disk I/O anomaly", heardCheckBox, "unchecked"},
-        {"Disk space", heardCheckBox, "checked"},
-        {"Above 90% used", heardSpinBox, ""},
-        {"Deliver as", heardComboBox, "collapsed"},
-        {"Memory", heardCheckBox, "checked"},
-        {"Above 90% used", heardSpinBox, ""},
-        {"For at least", heardComboBox, "collapsed"},
-        {"Deliver as", heardComboBox, "collapsed"},
-        {"Docker containers", heardCheckBox, "checked"},
-        {"Restart loop after 3 restarts in an hour", heardSpinBox, ""},
-        {"Deliver as", heardComboBox, "collapsed"},
-        {"Failed service", heardCheckBox, "checked"},
-        {"Deliver as", heardComboBox, "collapsed"},
-        {"Reboot required", heardCheckBox, "checked"},
-        {"Deliver as", heardComboBox, "collapsed"},
-        {"Agent not answering", heardCheckBox, "checked"},
-        {"After 3 polls", heardSpinBox, ""},
-        {"Deliver as", heardComboBox, "collapsed"},
-        {"web-1", heardComboBox, "collapsed"},
-        {"Console link", heardTextField, ""},
-        {"SSH user", heardTextField, ""},
-        {"Replace Token\u2026", heardButton, ""},
-        {"Remove Project\u2026", heardButton, ""},
-        {"Shop", heardListItem, "selected"},
-    };
+    const std::vector<Heard> rest = heardInTurn({
+        {
+            {"Monthly budget", heardTextField, ""},
+            {"Monthly price", heardTextField, ""},
+            {"Monthly price", heardTextField, ""},
+            // Server environments, then server alerts: db-1 on its own rules, web-1 on the global.
+            {"db-1", heardComboBox, "collapsed"},
+            {"web-1", heardComboBox, "collapsed"},
+            {"db-1", heardComboBox, "collapsed"},
+        },
+        heardRules(RulesFor::aServer),
+        {
+            {"web-1", heardComboBox, "collapsed"},
+            {"Console link", heardTextField, ""},
+            {"SSH user", heardTextField, ""},
+            {"Replace Token\u2026", heardButton, ""},
+            {"Remove Project\u2026", heardButton, ""},
+            {"Shop", heardListItem, "selected"},
+        },
+    });
     want.insert(want.end(), rest.begin(), rest.end());
     expectHeard(heardPage(*view, SettingsPage::project(shop)), want);
 }

@@ -20,7 +20,6 @@
 #include "corvane/core/Blocking.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
-#include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
@@ -108,31 +107,15 @@ TEST_F(SettingsViewTokenTest, TheAddSheetHearsTheDesktopsOpenerWhenItEnds) {
     OnboardingView* sheet = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
     ASSERT_NE(sheet, nullptr);
     const QString docs = QString::fromUtf8(config::tokenDocsUrl);
-    struct Step {
-        const char* what;
-        const char* link;
-        StandInOpener::Ends ends;
-        QString address;
-    };
-    const Step steps[] = {
+    const DesktopLinkStep steps[] = {
         {"the console fails", "consoleLink", StandInOpener::Ends::refused,
          consoleProjectsAddress().toString()},
         {"the guide opens", "docsLink", StandInOpener::Ends::opened, docs},
         {"the guide fails", "docsLink", StandInOpener::Ends::refused, docs},
     };
-    for (const Step& step : steps) {
+    for (const DesktopLinkStep& step : steps) {
         SCOPED_TRACE(step.what);
-        StandInOpener desktop(step.ends);
-        OpenedWatch watch(*sheet);
-        findPart<QAbstractButton>(*sheet, step.link)->click();
-        EXPECT_EQ(desktop.waitUntilGiven(), QStringList{step.address});
-        if (step.ends == StandInOpener::Ends::refused) {
-            ASSERT_TRUE(spinUntil([&] { return refusalNoteIn(*sheet).address == step.address; }));
-            EXPECT_EQ(refusalNoteIn(*sheet).said, LinkOpener::refusedLinkText);
-        } else {
-            ASSERT_TRUE(watch.waitUntilOpened());
-            EXPECT_FALSE(refusalNoteIn(*sheet).shown);
-        }
+        ASSERT_NO_FATAL_FAILURE(expectLinkThroughDesktop(*sheet, step));
         EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), sheet);
     }
 }

@@ -6,30 +6,22 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <iostream>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "corvane/core/AgentStore.h"
-#include "corvane/core/ProjectPoller.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
 #include "corvane/shell/servers/ServerRowNames.h"
-#include "corvane/shell/tray/StatusBarController.h"
-#include "fernhold/engine/RuleKind.h"
 #include "support/core/FakeHetznerClient.h"
-#include "support/core/Fakes.h"
 #include "support/ui/AgentSnapshots.h"
-#include "support/ui/AppOverFakes.h"
-#include "support/ui/DockerFixtures.h"
 #include "support/ui/FocusChain.h"
 #include "support/ui/Heard.h"
+#include "support/ui/HeardChain.h"
+#include "support/ui/PanelOverFakes.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Settle.h"
 
@@ -38,112 +30,20 @@ namespace {
 
 using namespace corvane::testing;
 
-/// The application over stand-in clients: a project "Shop" with a running server "web-1" whose
-/// agent reports every notice, a stopped one "db-1" whose alert fires and whose agent reports
-/// containers, and a running "cache-1" without agent; and a project "Blog" without servers. The
-/// panel is shown and active.
-class HeardApp {
+/// The panel over stand-ins (a running "web-1" whose agent reports every notice, a stopped "db-1"
+/// whose agent reports containers), with a running "cache-1" without agent.
+class HeardApp final : public PanelOverFakes {
 public:
-    static constexpr std::int64_t running = 1;
-    static constexpr std::int64_t stopped = 2;
     static constexpr std::int64_t bare = 3;
 
-    HeardApp() {
-        CorvaneApp::Platform platform = platformOverFakes(
-            [this](const QUuid& project, const std::string&, fernhold::TokenAccess access) {
-                return std::make_shared<ProjectPoller>(
-                    project, access, project == blog ? emptyClient : client, nullptr);
-            },
-            clock);
-        client->setServers({cannedServer(running, "web-1"),
-                            cannedServer(stopped, "db-1", fernhold::ServerStatus::off),
-                            cannedServer(bare, "cache-1")});
-        app = std::make_unique<CorvaneApp>(std::move(platform));
-        project = resultOf(app->store().add("Shop", "token", fernhold::TokenAccess::readOnly));
-        blog = resultOf(app->store().add("Blog", "token-blog", fernhold::TokenAccess::readOnly));
-        app->launch();
-        Monitor& monitor = *app->findChild<Monitor*>();
-        // The stopped server's alert fires once it was seen down in a few polls.
-        EXPECT_TRUE(spinUntil([&] {
-            ProjectPoller* poller = monitor.poller(project);
-            ProjectPoller* other = monitor.poller(blog);
-            if (poller == nullptr || !poller->data().lastUpdated || poller->isLoading() ||
-                other == nullptr || !other->data().lastUpdated) {
-                return false;
-            }
-            const auto alerts = poller->visibleAlerts();
-            if (std::none_of(alerts.begin(), alerts.end(), [](const auto& alert) {
-                    return alert.kind == fernhold::RuleKind::serverDown;
-                })) {
-                monitor.refreshNow();
-                return false;
-            }
-            return true;
-        }));
-        AgentState state;
-        state.snapshot = fernhold::AgentSnapshot{};
-        state.snapshot->docker = dockerFixture("docker-groups-mixed.json");
-        container = QString::fromStdString(state.snapshot->docker->containers.front().name);
+    HeardApp() : PanelOverFakes({cannedServer(bare, "cache-1")}, {{running, everyNotice()}}) {}
+
+private:
+    static AgentState everyNotice() {
         AgentState full;
         full.snapshot = agentFixture("snapshot-every-notice.json");
-        monitor.agents().setStates({{AgentStore::serverKey(project, stopped), state},
-                                    {AgentStore::serverKey(project, running), full}});
-
-        app->statusBar()->show();
-        view = qobject_cast<PopoverView*>(app->statusBar()->panel().content());
-        EXPECT_NE(view, nullptr);
-        panel().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel()));
-        settle();
+        return full;
     }
-
-    ~HeardApp() {
-        app.reset();
-        ioPool().waitForDone();
-        deliverPosted();
-    }
-
-    QWidget& panel() { return app->statusBar()->panel(); }
-
-    void post(PanelRoute route) {
-        app->actions().setRoute(route);
-        settle();
-        view->setFocus(Qt::OtherFocusReason);
-    }
-
-    void settle() {
-        Monitor& monitor = *app->findChild<Monitor*>();
-        const auto* fit = app->statusBar()->findChild<QTimer*>(StatusBarController::fitTimerName);
-        const auto idle = [&] {
-            for (const QUuid& id : {project, blog}) {
-                if (ProjectPoller* poller = monitor.poller(id); poller && poller->isLoading()) {
-                    return false;
-                }
-            }
-            return fit == nullptr || !fit->isActive();
-        };
-        EXPECT_TRUE(spinUntil([&] { return idle() && waitUntilSettled(panel()) && idle(); }));
-    }
-
-    /// What is heard at each stop of one walk round the page's Tab chain, from its first stop.
-    std::vector<Heard> walk() {
-        std::vector<Heard> out;
-        const std::vector<QWidget*> stops = walkFocusChain(false, [](QWidget*) {});
-        EXPECT_FALSE(stops.empty());
-        for (std::size_t i = 1; i + 1 < stops.size(); ++i) {
-            out.push_back(heard(stops[i]));
-        }
-        return out;
-    }
-
-    std::shared_ptr<FakeHetznerClient> client = std::make_shared<FakeHetznerClient>();
-    std::shared_ptr<FakeHetznerClient> emptyClient = std::make_shared<FakeHetznerClient>();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::unique_ptr<CorvaneApp> app;
-    QUuid project;
-    QUuid blog;
-    QString container;
-    PopoverView* view = nullptr;
 };
 
 /// Whether a role is one a control that takes the keyboard may have.
@@ -174,7 +74,7 @@ const QString germany = QString::fromUtf8("CX22 · \U0001F1E9\U0001F1EA Falkenst
 TEST(PanelAccessibilityTest, TheListSpeaksAtEveryStopAndFollowsWhatTheUserChanges) {
     HeardApp world;
     world.post(PanelRoute{PanelRoute::Servers{}});
-    const std::vector<Heard> stops = world.walk();
+    const std::vector<Heard> stops = heardRound();
     expectEveryStopSpeaks("list", stops, world.panel());
     EXPECT_EQ(stops, (std::vector<Heard>{
                          {"All Projects", "menu button", ""},
@@ -307,7 +207,7 @@ TEST(PanelAccessibilityTest, ServerAndContainerPagesSpeakAtEveryStop) {
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
         world.post(page.route);
-        const std::vector<Heard> stops = world.walk();
+        const std::vector<Heard> stops = heardRound();
         expectEveryStopSpeaks(page.name, stops, world.panel());
         if (!page.stops.empty()) {
             EXPECT_EQ(stops, page.stops);

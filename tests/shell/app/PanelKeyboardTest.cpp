@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,26 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "corvane/core/AgentStore.h"
-#include "corvane/core/ProjectPoller.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/servers/ProjectSection.h"
 #include "corvane/shell/servers/ServerRowNames.h"
-#include "corvane/shell/tray/StatusBarController.h"
-#include "fernhold/engine/RuleKind.h"
-#include "support/core/FakeAgentClient.h"
-#include "support/core/FakeDesktopNotifications.h"
-#include "support/core/FakeHetznerClient.h"
-#include "support/core/FakeOwnerAuth.h"
-#include "support/core/FakeSleepWatcher.h"
-#include "support/core/Fakes.h"
-#include "support/ui/AppOverFakes.h"
 #include "support/ui/AppearanceGrabs.h"
-#include "support/ui/DockerFixtures.h"
-#include "support/ui/FakeStatusItem.h"
+#include "support/ui/PanelOverFakes.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
@@ -51,78 +38,10 @@ namespace {
 
 using namespace corvane::testing;
 
-/// The application over stand-in clients: a project "Shop" with more servers than the panel shows
-/// at once, server 2 stopped with its alert firing and an agent on it that reports containers, and
-/// a project "Blog" without servers. The panel is shown and active.
-class KeysApp {
+/// The panel over stand-ins, "Shop" with more servers than the panel shows at once.
+class KeysApp final : public PanelOverFakes {
 public:
-    static constexpr std::int64_t stopped = 2;
-
-    KeysApp() {
-        CorvaneApp::Platform platform = platformOverFakes(
-            [this](const QUuid& project, const std::string&, fernhold::TokenAccess access) {
-                return std::make_shared<ProjectPoller>(
-                    project, access, project == empty ? emptyClient : client, nullptr);
-            },
-            clock);
-        std::vector<fernhold::Server> servers{
-            cannedServer(1, "web-1"), cannedServer(stopped, "db-1", fernhold::ServerStatus::off)};
-        for (int i = 0; i < 16; ++i) {
-            servers.push_back(cannedServer(10 + i, "app-" + std::to_string(i)));
-        }
-        client->setServers(std::move(servers));
-        app = std::make_unique<CorvaneApp>(std::move(platform));
-        project = resultOf(app->store().add("Shop", "token", fernhold::TokenAccess::readOnly));
-        empty = resultOf(app->store().add("Blog", "token-blog", fernhold::TokenAccess::readOnly));
-        app->launch();
-        Monitor& monitor = *app->findChild<Monitor*>();
-        // The stopped server's alert fires once it was seen down in a few polls.
-        EXPECT_TRUE(spinUntil([&] {
-            ProjectPoller* poller = monitor.poller(project);
-            ProjectPoller* other = monitor.poller(empty);
-            if (poller == nullptr || !poller->data().lastUpdated || poller->isLoading() ||
-                other == nullptr || !other->data().lastUpdated) {
-                return false;
-            }
-            const auto alerts = poller->visibleAlerts();
-            if (std::none_of(alerts.begin(), alerts.end(), [](const auto& alert) {
-                    return alert.kind == fernhold::RuleKind::serverDown;
-                })) {
-                monitor.refreshNow();
-                return false;
-            }
-            return true;
-        }));
-
-        AgentState state;
-        state.snapshot = fernhold::AgentSnapshot{};
-        state.snapshot->docker = dockerFixture("docker-groups-mixed.json");
-        container = QString::fromStdString(state.snapshot->docker->containers.front().name);
-        monitor.agents().setStates({{AgentStore::serverKey(project, stopped), state}});
-
-        app->statusBar()->show();
-        view = qobject_cast<PopoverView*>(app->statusBar()->panel().content());
-        EXPECT_NE(view, nullptr);
-        panel().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel()));
-        settle();
-    }
-
-    ~KeysApp() {
-        app.reset();
-        // What the monitor started on its pool ends before the stand-ins go.
-        ioPool().waitForDone();
-        deliverPosted();
-    }
-
-    QWidget& panel() { return app->statusBar()->panel(); }
-
-    void post(PanelRoute route) {
-        app->actions().setRoute(route);
-        settle();
-        // A page takes the keyboard as the user meets it: on the panel's root.
-        view->setFocus(Qt::OtherFocusReason);
-    }
+    KeysApp() : PanelOverFakes(moreServers()) {}
 
     /// A key pressed where the keyboard is.
     void press(Qt::Key key) {
@@ -131,29 +50,14 @@ public:
         settle();
     }
 
-    /// Waits until no poll runs and the panel's layout and height have settled.
-    void settle() {
-        Monitor& monitor = *app->findChild<Monitor*>();
-        const auto* fit = app->statusBar()->findChild<QTimer*>(StatusBarController::fitTimerName);
-        const auto idle = [&] {
-            for (const QUuid& id : {project, empty}) {
-                if (ProjectPoller* poller = monitor.poller(id); poller && poller->isLoading()) {
-                    return false;
-                }
-            }
-            return fit == nullptr || !fit->isActive();
-        };
-        EXPECT_TRUE(spinUntil([&] { return idle() && waitUntilSettled(panel()) && idle(); }));
+private:
+    static std::vector<fernhold::Server> moreServers() {
+        std::vector<fernhold::Server> servers;
+        for (int i = 0; i < 16; ++i) {
+            servers.push_back(cannedServer(10 + i, "app-" + std::to_string(i)));
+        }
+        return servers;
     }
-
-    std::shared_ptr<FakeHetznerClient> client = std::make_shared<FakeHetznerClient>();
-    std::shared_ptr<FakeHetznerClient> emptyClient = std::make_shared<FakeHetznerClient>();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::unique_ptr<CorvaneApp> app;
-    QUuid project;
-    QUuid empty;
-    QString container;
-    PopoverView* view = nullptr;
 };
 
 /// What a widget is, for a failure's message.

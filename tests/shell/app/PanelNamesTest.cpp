@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +28,6 @@
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/shell/panel/FleetHeadline.h"
 #include "corvane/shell/panel/PopoverView.h"
-#include "corvane/shell/tray/StatusBarController.h"
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/engine/CostReport.h"
 #include "fernhold/engine/RuleKind.h"
@@ -43,6 +41,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DockerFixtures.h"
 #include "support/ui/FakeStatusItem.h"
+#include "support/ui/PanelOverFakes.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
@@ -56,7 +55,7 @@ using namespace corvane::testing;
 /// "Blog", each with a running server 1, a stopped server 2 named `serverName` and `moreServers`
 /// others, priced by the user, and an agent on the named project's server 2 with a container
 /// named `serverName`.
-class NamesApp {
+class NamesApp final : public AppPanelWorld {
 public:
     NamesApp(const QString& projectName, const QString& serverName, int moreServers = 0) {
         CorvaneApp::Platform platform = platformOverFakes(
@@ -130,18 +129,11 @@ public:
         });
         EXPECT_TRUE(alerted);
 
-        app->statusBar()->show();
-        view = qobject_cast<PopoverView*>(app->statusBar()->panel().content());
-        EXPECT_NE(view, nullptr);
+        showPanel();
         settle();
     }
 
-    ~NamesApp() {
-        app.reset();
-        // What the monitor started on its pool ends before the stand-ins go.
-        ioPool().waitForDone();
-        deliverPosted();
-    }
+    ~NamesApp() { closeApp(); }
 
     std::shared_ptr<FakeHetznerClient> client(const QUuid& project) {
         auto& made = clients[project];
@@ -150,8 +142,6 @@ public:
         }
         return made;
     }
-
-    QWidget& panel() { return app->statusBar()->panel(); }
 
     void post(PanelRoute route) {
         app->actions().setRoute(route);
@@ -166,35 +156,9 @@ public:
         settle();
     }
 
-    /// Waits until no poll runs, the panel's layout has taken up what the last one changed and the
-    /// panel has the height its content last asked for (a fit held back by the debounce has
-    /// landed). A change of the scope may start a poll on a later turn: all hold at once in the
-    /// end.
-    void settle() {
-        Monitor& monitor = *app->findChild<Monitor*>();
-        const auto* fit = app->statusBar()->findChild<QTimer*>(StatusBarController::fitTimerName);
-        EXPECT_NE(fit, nullptr);
-        const auto idle = [&] {
-            for (const QUuid& project : {named, other}) {
-                ProjectPoller* poller = monitor.poller(project);
-                if (poller != nullptr && poller->isLoading()) {
-                    return false;
-                }
-            }
-            return fit == nullptr || !fit->isActive();
-        };
-        EXPECT_TRUE(spinUntil([&] { return idle() && waitUntilSettled(panel()) && idle(); }))
-            << "a poll did not end";
-    }
-
     std::map<QUuid, std::shared_ptr<FakeHetznerClient>> clients;
-    /// Stands still: the alerts' start times and the month's costs read the same in every run.
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::unique_ptr<CorvaneApp> app;
     QUuid named;
     QUuid other;
-    QString container;
-    PopoverView* view = nullptr;
 };
 
 /// What a part is, for a failure's message.

@@ -265,16 +265,22 @@ TEST(CostsViewTest, RowTooltipsShowNamesLiterally) {
     }
 }
 
+/// Binds the page to the model and shows it at the panel's size, active as the panel is when the
+/// user opens it.
+bool shownActive(CostsView& view, CostsModel& model) {
+    view.resize(360, 600);
+    view.bind(model);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    return QTest::qWaitForWindowActive(&view);
+}
+
 TEST(CostsViewTest, DrillsIntoAProjectAndBack) {
     TwoProjects two;
     CostsFakeModel model;
     model.set(two.source);
     CostsView view;
-    view.resize(360, 600);
-    view.bind(model);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(shownActive(view, model));
     QSignalSpy focus(&view, &CostsView::focusedProjectChanged);
     QSignalSpy server(&view, &CostsView::openServer);
 
@@ -338,11 +344,7 @@ TEST(CostsViewTest, AScreenReaderHearsEveryStopOfBothPages) {
     CostsFakeModel model;
     model.set(two.source);
     CostsView view;
-    view.resize(360, 600);
-    view.bind(model);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(shownActive(view, model));
     const auto walk = [&] {
         costRowViews(view)[0]->setFocus(Qt::TabFocusReason);
         std::vector<Heard> out;

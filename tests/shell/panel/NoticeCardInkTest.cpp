@@ -69,6 +69,28 @@ NoticeCard agentNotice(AgentNotice::Kind kind, QWidget* parent) {
             2};
 }
 
+/// The panel, shown, with the problem banner and an agent notice of each kind, one under the
+/// other.
+struct CardsPanel {
+    CardsPanel() {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(12, 12, 12, 12);
+        cards = {problemBanner(content), agentNotice(AgentNotice::Kind::problem, content),
+                 agentNotice(AgentNotice::Kind::warning, content),
+                 agentNotice(AgentNotice::Kind::info, content)};
+        for (const NoticeCard& card : cards) {
+            column->addWidget(card.card);
+        }
+        panel.setContent(content);
+        panel.resize(360, 420);
+        panel.show();
+    }
+
+    MenuPanel panel;
+    std::vector<NoticeCard> cards;
+};
+
 TEST(NoticeCardInk, EveryTextAndLinkReadsOnTheTintAsDrawn) {
     for (const bool composited : {false, true}) {
         SCOPED_TRACE(composited ? "with a compositor" : "without a compositor");
@@ -78,20 +100,9 @@ TEST(NoticeCardInk, EveryTextAndLinkReadsOnTheTintAsDrawn) {
         const std::vector<QColor> desktops =
             composited ? std::vector<QColor>{Qt::black, Qt::white, QColor(0x3a, 0x6e, 0xa5)}
                        : std::vector<QColor>{Qt::magenta};
-        MenuPanel panel;
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(12, 12, 12, 12);
-        std::vector<NoticeCard> cards{problemBanner(content),
-                                      agentNotice(AgentNotice::Kind::problem, content),
-                                      agentNotice(AgentNotice::Kind::warning, content),
-                                      agentNotice(AgentNotice::Kind::info, content)};
-        for (const NoticeCard& card : cards) {
-            column->addWidget(card.card);
-        }
-        panel.setContent(content);
-        panel.resize(360, 420);
-        panel.show();
+        CardsPanel shown;
+        MenuPanel& panel = shown.panel;
+        const std::vector<NoticeCard>& cards = shown.cards;
         waitUntilSettled(panel);
         inLightAndDark([&](Appearance appearance) {
             waitUntilSettled(panel);
@@ -128,20 +139,9 @@ TEST(NoticeCardInk, EveryTextAndLinkReadsOnTheTintAsDrawn) {
 /// lies on and against everything it touches, the link's title included.
 TEST(NoticeCardInk, TheRingAroundALinkReadsOnTheTint) {
     FakeCompositing compositing(false);
-    MenuPanel panel;
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 12, 12, 12);
-    std::vector<NoticeCard> cards{problemBanner(content),
-                                  agentNotice(AgentNotice::Kind::problem, content),
-                                  agentNotice(AgentNotice::Kind::warning, content),
-                                  agentNotice(AgentNotice::Kind::info, content)};
-    for (const NoticeCard& card : cards) {
-        column->addWidget(card.card);
-    }
-    panel.setContent(content);
-    panel.resize(360, 420);
-    panel.show();
+    CardsPanel shown;
+    MenuPanel& panel = shown.panel;
+    const std::vector<NoticeCard>& cards = shown.cards;
     ASSERT_TRUE(focusActivate(panel));
     waitUntilSettled(panel);
     inLightAndDark([&](Appearance appearance) {
@@ -154,12 +154,7 @@ TEST(NoticeCardInk, TheRingAroundALinkReadsOnTheTint) {
                              appearanceName(appearance).toStdString());
                 const FocusReading reading = readFocus(*link, 3);
                 EXPECT_GE(reading.strong, ringPixels(*link));
-                EXPECT_GE(reading.againstBeside, 3.0)
-                    << reading.ring.name().toStdString() << " beside "
-                    << reading.beside.name().toStdString();
-                EXPECT_GE(reading.againstTouched, 3.0)
-                    << reading.ring.name().toStdString() << " touching "
-                    << reading.touched.name().toStdString();
+                expectRingReads(reading);
                 keepGrab(reading.focused,
                          QStringLiteral("notice-ring-%1-%2")
                              .arg(QString::fromStdString(card.name), link->objectName())

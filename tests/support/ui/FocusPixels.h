@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -172,6 +174,18 @@ inline FocusReading readFocus(QWidget& control, int margin = 4,
         readTouched(out);
     }
     return out;
+}
+
+/// Expects the ring of `reading` to read at 3:1 against every colour it touches, the control's own
+/// included, and, unless it lies inside the control (`besideToo` false), against the surface
+/// beside the control.
+inline void expectRingReads(const FocusReading& reading, bool besideToo = true) {
+    if (besideToo) {
+        EXPECT_GE(reading.againstBeside, 3.0) << reading.ring.name().toStdString() << " beside "
+                                              << reading.beside.name().toStdString();
+    }
+    EXPECT_GE(reading.againstTouched, 3.0) << reading.ring.name().toStdString() << " touching "
+                                           << reading.touched.name().toStdString();
 }
 
 /// The pixels a ring two pixels wide along the control's edge covers, at the least: its

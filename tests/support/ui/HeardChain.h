@@ -75,6 +75,18 @@ inline std::vector<Heard> heardChain(QWidget* start) {
     return out;
 }
 
+/// What is heard at each stop of one walk round the chain of Tab from where the keyboard is,
+/// that place itself left out.
+inline std::vector<Heard> heardRound() {
+    std::vector<Heard> out;
+    const std::vector<QWidget*> stops = walkFocusChain(false, [](QWidget*) {});
+    EXPECT_FALSE(stops.empty());
+    for (std::size_t i = 1; i + 1 < stops.size(); ++i) {
+        out.push_back(heard(stops[i]));
+    }
+    return out;
+}
+
 /// Compares what was heard with the table, stop by stop; on a difference prints all that was
 /// heard, to read as a screen reader user hears the page.
 inline void expectHeard(const std::vector<Heard>& got, const std::vector<Heard>& want) {

@@ -3,6 +3,7 @@
 // A stand-in for the desktop's opener: an `xdg-open` of the test's own, first on the PATH while
 // it lives, that notes what it was given and ends as the test asks.
 
+#include <QAbstractButton>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -132,5 +133,33 @@ private:
     QObject hearing_;
     int opened_ = 0;
 };
+
+/// A press of a link of a place while the desktop's opener ends as `ends`, and the address the
+/// opener must be given.
+struct DesktopLinkStep {
+    const char* what;
+    /// The object name of the link's button.
+    const char* link;
+    StandInOpener::Ends ends;
+    QString address;
+};
+
+/// Presses the step's link in `place` over a stand-in opener: the opener is given the step's
+/// address; when it refuses, the place says so with the address, when it opens, nothing is said.
+inline void expectLinkThroughDesktop(const QWidget& place, const DesktopLinkStep& step) {
+    StandInOpener desktop(step.ends);
+    OpenedWatch watch(place);
+    auto* link = place.findChild<QAbstractButton*>(QString::fromLatin1(step.link));
+    ASSERT_NE(link, nullptr) << step.link;
+    link->click();
+    EXPECT_EQ(desktop.waitUntilGiven(), QStringList{step.address});
+    if (step.ends == StandInOpener::Ends::refused) {
+        ASSERT_TRUE(spinUntil([&] { return refusalNoteIn(place).address == step.address; }));
+        EXPECT_EQ(refusalNoteIn(place).said, LinkOpener::refusedLinkText);
+    } else {
+        ASSERT_TRUE(watch.waitUntilOpened());
+        EXPECT_FALSE(refusalNoteIn(place).shown);
+    }
+}
 
 }  // namespace corvane::testing
