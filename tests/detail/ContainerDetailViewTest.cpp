@@ -332,16 +332,16 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
         ASSERT_TRUE(
             spinUntil([&] { return agent->containerHistories().size() >= asked + 2; }, 60s));
         settleLoads();
-        ASSERT_EQ(cpuShown(), weekShown);
+        ASSERT_EQ(cpuShown().toStdString(), weekShown.toStdString());
         holdHour = false;
         ASSERT_TRUE(spinUntil([&] { return hourDone > before; }, 60s));
         settleLoads();
-        EXPECT_EQ(cpuShown(), weekShown);
+        EXPECT_EQ(cpuShown().toStdString(), weekShown.toStdString());
         // Nor does the page hold a failure: moved to 24h, before that answer comes, the charts
         // show the week's history filtered to the day, which holds no sample.
         holdAll = true;
         pickRange(*view, ContainerRange::day);
-        EXPECT_EQ(placeholder(), "No data for this period yet.");
+        EXPECT_EQ(placeholder().toStdString(), "No data for this period yet.");
         holdAll = false;
         settleLoads();
     }
@@ -355,7 +355,7 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
         spinUntil([&] { return placeholder() == "History needs agent 0.1.1 or later."; }, 60s));
     // Back on the week, the history held shows at once, before that load fails as well.
     pickRange(*view, ContainerRange::week);
-    EXPECT_EQ(cpuShown(), weekShown);
+    EXPECT_EQ(cpuShown().toStdString(), weekShown.toStdString());
 }
 
 /// With the pointer on either chart, in every range, at the panel's width and with figures as
