@@ -59,10 +59,6 @@ InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QStr
     restyle();
 }
 
-QString InfoRow::title() const {
-    return titleLabel_->text();
-}
-
 QString InfoRow::value() const {
     return valueLabel_->text();
 }
@@ -77,10 +73,6 @@ bool InfoRow::showsDetail() const {
 
 void InfoRow::setTitle(const QString& title) {
     titleLabel_->setText(title);
-}
-
-void InfoRow::setValue(const QString& value) {
-    valueLabel_->setText(value);
 }
 
 void InfoRow::setDetail(const std::optional<QString>& detail) {

@@ -30,7 +30,6 @@ public:
     /// The divider leaves this much free on the leading side.
     static constexpr int dividerIndent = 44;
 
-    QString title() const;
     QString value() const;
     /// The detail shown; empty while the row has no detail line.
     QString detail() const;
@@ -38,8 +37,6 @@ public:
     /// Whether the divider over the top edge shows (the list hides it over its first row).
     bool showsDivider() const { return divider_; }
     void setDividerShown(bool shown);
-
-    void setValue(const QString& value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

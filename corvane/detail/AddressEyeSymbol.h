@@ -20,8 +20,7 @@ public:
     AddressEyeSymbol(qreal side, QWidget* parent);
     ~AddressEyeSymbol() override;
 
-    /// The symbol's name.
-    QString name() const { return name_; }
+    /// Draws the symbol of this name.
     void setName(const QString& name);
 
 protected:

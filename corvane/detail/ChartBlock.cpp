@@ -186,8 +186,4 @@ void ChartBlock::fitValue() {
     }
 }
 
-QString ChartBlock::title() const {
-    return title_->text();
-}
-
 }  // namespace corvane

@@ -31,16 +31,14 @@ public:
     void setPlot(QWidget* plot);
     /// Shows the text in place of the plot, or the plot again.
     void setEmpty(bool empty, const QString& placeholder = QString());
-    bool isEmpty() const { return empty_; }
 
     /// The header's value; none hides it. The value is never cut: the title and its detail give
     /// way to it, and a value too wide for the row even so shows the time (the part from its last
     /// " at ") on a line of its own.
     void setValue(const std::optional<QString>& value, ThemeColor colour = ThemeColor::text);
 
-    /// The title; the other parts by object name: "chartSymbol", "chartTitle", "chartDetail",
-    /// "chartValue", "plotArea" and "chartPlaceholder".
-    QString title() const;
+    // Its parts by object name: "chartSymbol", "chartTitle", "chartDetail", "chartValue",
+    // "plotArea" and "chartPlaceholder".
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

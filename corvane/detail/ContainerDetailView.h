@@ -57,12 +57,6 @@ public:
     ContainerDetailView(ContainerPageModel& model, Inputs inputs, QWidget* parent = nullptr);
     ~ContainerDetailView() override;
 
-    void setRange(ContainerRange range);
-    const std::optional<fernhold::ContainerHistory>& history() const { return history_; }
-    bool failed() const { return failed_; }
-    /// Fetches the history for the current range.
-    void load();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -74,6 +68,9 @@ private:
     /// Header, meters and lists from the current snapshot.
     void refresh();
     void redrawCharts();
+    void setRange(ContainerRange range);
+    /// Fetches the history for the current range.
+    void load();
 
     ContainerPageModel& model_;
     Inputs inputs_;

@@ -61,20 +61,6 @@ ContainerLists::ContainerLists(const fernhold::Docker::Container& container,
     addHealth(container);
 }
 
-std::vector<InfoRow*> ContainerLists::rows() const {
-    const auto found = findChildren<InfoRow*>();
-    return {found.begin(), found.end()};
-}
-
-InfoRow* ContainerLists::row(const QString& title) const {
-    for (InfoRow* candidate : rows()) {
-        if (candidate->title() == title) {
-            return candidate;
-        }
-    }
-    return nullptr;
-}
-
 void ContainerLists::addContainer(const fernhold::Docker::Container& container,
                                   fernhold::Instant now) {
     auto* column = static_cast<QVBoxLayout*>(layout());

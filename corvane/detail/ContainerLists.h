@@ -12,8 +12,6 @@
 
 namespace corvane {
 
-class InfoRow;
-
 /// The container page's lists under its charts: "Container" (status, health, restarts, exit,
 /// image, compose project, age), then "Network" and "Storage" (or the agent upgrade notice when
 /// the agent reports no ports), then the last health check. Built from one snapshot's container
@@ -26,11 +24,7 @@ public:
                    const std::vector<fernhold::Docker::Volume>& volumes, fernhold::Instant now,
                    QWidget* parent = nullptr);
 
-    InfoRow* row(const QString& title) const;
-
 private:
-    /// The rows by title, in order, of every list.
-    std::vector<InfoRow*> rows() const;
     void addContainer(const fernhold::Docker::Container& container, fernhold::Instant now);
     void addNetwork(const fernhold::Docker::Container& container);
     void addStorage(const fernhold::Docker::Container& container,

@@ -21,10 +21,6 @@ class PowerMenu final : public QToolButton {
 public:
     explicit PowerMenu(ServerPageState& state, QWidget* parent = nullptr);
 
-    QMenu* actions() const { return menu_; }
-    /// Builds the menu's entries for the server's status now (also done as the menu opens).
-    void fill();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -32,6 +28,8 @@ private:
     /// The symbol of the action in the menu.
     static QString symbol(fernhold::PowerAction action);
     void refresh();
+    /// Builds the menu's entries for the server's status now (also done as the menu opens).
+    void fill();
 
     ServerPageState& state_;
     QMenu* menu_;

@@ -29,7 +29,6 @@ public:
     /// Title, symbol name and tooltip; repaints only when one of them changed.
     void setContent(const QString& title, const QString& icon, const QString& help);
 
-    QString title() const { return text(); }
     QString icon() const { return icon_; }
 
     QSize sizeHint() const override;

@@ -43,6 +43,7 @@ DiskRow::DiskRow(const serverdisks::Row& row, QWidget* parent) : QWidget(parent)
     nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->setSpacing(6);
     name_ = new FactLine(ThemeColor::text, Theme::font(13, QFont::DemiBold), this);
+    name_->setObjectName(QStringLiteral("diskName"));
     name_->setElideMode(Qt::ElideMiddle);
     // The name gives way, but not below what it needs while there is room.
     name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -109,10 +110,6 @@ void DiskRow::set(const serverdisks::Row& row) {
     }
     bar_->setVisible(row.usage.has_value());
     update();
-}
-
-QString DiskRow::name() const {
-    return name_->text();
 }
 
 void DiskRow::paintEvent(QPaintEvent*) {

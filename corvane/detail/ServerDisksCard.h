@@ -21,9 +21,9 @@ class UsageBar;
 /// One row of the disk card: the symbol, the name (with a red "read-only" mark) over the meta
 /// line, the figure on the right (the agent's usage, else the provider's size), a usage bar
 /// under it while the agent reports the disk, and a hairline at the bottom unless it is last.
-/// Its parts by object name: "diskMeta", "diskReadOnly" (the mark, hidden unless the disk is
-/// read-only), "diskFigure" (colour and size from the reading; empty and hidden when the row
-/// shows none) and "diskBar" (hidden without the agent's reading).
+/// Its parts by object name: "diskName", "diskMeta", "diskReadOnly" (the mark, hidden unless the
+/// disk is read-only), "diskFigure" (colour and size from the reading; empty and hidden when the
+/// row shows none) and "diskBar" (hidden without the agent's reading).
 class DiskRow final : public QWidget {
     Q_OBJECT
 
@@ -32,8 +32,6 @@ public:
 
     void set(const serverdisks::Row& row);
     const serverdisks::Row& row() const { return row_; }
-
-    QString name() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

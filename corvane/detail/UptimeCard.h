@@ -46,10 +46,7 @@ public:
 
     /// The server's timeline, and whether it has a paired agent (the note's source sentence).
     void setTimeline(fernhold::UptimeTimeline timeline, bool hasAgent);
-    /// Works everything out again at the current time.
-    void refresh();
 
-    Span span() const { return span_; }
     std::optional<int> hovered() const;
 
     // ---- Parts ----
@@ -62,6 +59,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// Works everything out again at the current time.
+    void refresh();
     /// The state of each bucket; none for a bucket without data.
     static UptimeStrip::States states(const Entries& entries);
     /// Shows the span; clears the hovered bar.

@@ -167,7 +167,8 @@ TEST(AgentKit, InfoRowsShowDetailOnlyWhenNotEmptyAndTheListHidesTheFirstDivider)
     list.addRow(longRow);
     waitUntilSettled(list);
 
-    EXPECT_EQ(longRow->title(), QString(200, QLatin1Char('a')) + QStringLiteral("END"));
+    EXPECT_EQ(part<ElidedLabel>(*longRow, "infoTitle")->text(),
+              QString(200, QLatin1Char('a')) + QStringLiteral("END"));
     const QString shown = part<ElidedLabel>(*longRow, "infoTitle")->shownText();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("END"))) << shown.toStdString();

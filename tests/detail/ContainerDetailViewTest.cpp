@@ -1,10 +1,13 @@
 #include "corvane/detail/ContainerDetailView.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTest>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -116,6 +119,15 @@ protected:
         view->resize(380, 700);
         view->show();
         return view;
+    }
+
+    /// Clicks the range's segment of the page's range picker.
+    static void pickRange(ContainerDetailView& view, ContainerRange range) {
+        const auto index = std::find(allContainerRanges.begin(), allContainerRanges.end(), range) -
+                           allContainerRanges.begin();
+        QTest::mouseClick(part<QAbstractButton>(
+                              view, QStringLiteral("rangePicker/segment") + QString::number(index)),
+                          Qt::LeftButton);
     }
 
     /// Waits until the page applied as many loads as asked.
@@ -243,15 +255,19 @@ TEST_F(ContainerPage, ALongNameAndImageAreShortenedInTheMiddleAndKeptWholeInThei
 TEST_F(ContainerPage, AGoneContainerShowsTheNoteAndTheLoadFails) {
     containers = {running};
     auto view = open(QStringLiteral("old-worker"));
-    view->load();
-    settleLoads();
     EXPECT_EQ(containerDotColour(*view), Theme::color(ThemeColor::off).rgba());
     EXPECT_FALSE(part(*view, "containerBody")->isVisibleTo(view.get()));
     EXPECT_TRUE(part<QLabel>(*view, "containerGone")->isVisibleTo(view.get()));
     EXPECT_EQ(part<QLabel>(*view, "containerGone")->text(),
               "This container no longer exists on web-1.");
     EXPECT_EQ(part<QLabel>(*view, "containerSubtitle")->toolTip(), Format::plainToolTip("web-1"));
-    EXPECT_TRUE(view->failed());
+    // The history the page loads as it shows fails too, and the charts under the note say so.
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return part<QLabel>(*view, "cpuHistory/chartPlaceholder")->text() ==
+                   "History needs agent 0.1.1 or later.";
+        },
+        60s));
 
     connectAgent();
     EXPECT_TRUE(part<QLabel>(*view, "containerGone")->isVisibleTo(view.get()));
@@ -265,11 +281,19 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
     hourHistory.samples = {{now - 10min, 1.0, 100}};
     fernhold::ContainerHistory weekHistory;
     weekHistory.samples = {{now - 3 * 24h, 7.0, 700}};
-    // Hour reads wait for the test; while failHour is set they fail once let go.
+    // What the CPU chart's header reads for each history in a range that holds its sample.
+    const QString hourShown = Format::cpu(1.0) + " now \u00B7 peak " + Format::cpu(1.0);
+    const QString weekShown = Format::cpu(7.0) + " now \u00B7 peak " + Format::cpu(7.0);
+    // Hour reads wait for the test; while failHour is set they fail once let go. While holdAll is
+    // set every read waits.
+    std::atomic<bool> holdAll = false;
     std::atomic<bool> holdHour = false;
     std::atomic<bool> failHour = false;
     std::atomic<int> hourDone = 0;
     agent->onContainerHistory([&](const FakeAgentClient::ReadCall& call) {
+        while (holdAll) {
+            std::this_thread::sleep_for(2ms);
+        }
         if (now - call.since > 2h) {
             return weekHistory;
         }
@@ -283,41 +307,55 @@ TEST_F(ContainerPage, OnlyTheNewestLoadIsApplied) {
         return hourHistory;
     });
     auto view = open();
-    view->setRange(ContainerRange::hour);
-    ASSERT_TRUE(spinUntil([&] { return view->history() == hourHistory; }, 60s));
+    // The CPU chart's header value; empty while the chart shows its placeholder.
+    auto cpuShown = [&] {
+        const auto* value = part<ThemedLabel>(*view, "cpuHistory/chartValue");
+        return value->isVisibleTo(view.get()) ? value->text() : QString();
+    };
+    auto placeholder = [&] { return part<QLabel>(*view, "cpuHistory/chartPlaceholder")->text(); };
+    pickRange(*view, ContainerRange::hour);
+    ASSERT_TRUE(spinUntil([&] { return cpuShown() == hourShown; }, 60s))
+        << cpuShown().toStdString();
 
     // 7d asked after 1h, the 1h answer arriving last: the week stays.
     for (bool failing : {false, true}) {
         SCOPED_TRACE(failing ? "a failing 1h answer" : "a 1h history");
-        view->setRange(ContainerRange::day);
+        pickRange(*view, ContainerRange::day);
         settleLoads();
         holdHour = true;
         failHour = failing;
         const int before = hourDone;
         const auto asked = agent->containerHistories().size();
-        view->setRange(ContainerRange::hour);
-        view->setRange(ContainerRange::week);
+        pickRange(*view, ContainerRange::hour);
+        pickRange(*view, ContainerRange::week);
         // The week's answer is in before the hour's is let go.
         ASSERT_TRUE(
             spinUntil([&] { return agent->containerHistories().size() >= asked + 2; }, 60s));
         settleLoads();
-        ASSERT_EQ(view->history(), weekHistory);
+        ASSERT_EQ(cpuShown().toStdString(), weekShown.toStdString());
         holdHour = false;
         ASSERT_TRUE(spinUntil([&] { return hourDone > before; }, 60s));
         settleLoads();
-        EXPECT_EQ(view->history(), weekHistory);
-        EXPECT_FALSE(view->failed());
+        EXPECT_EQ(cpuShown().toStdString(), weekShown.toStdString());
+        // Nor does the page hold a failure: moved to 24h, before that answer comes, the charts
+        // show the week's history filtered to the day, which holds no sample.
+        holdAll = true;
+        pickRange(*view, ContainerRange::day);
+        EXPECT_EQ(placeholder().toStdString(), "No data for this period yet.");
+        holdAll = false;
+        settleLoads();
     }
 
-    // A failed newest load keeps the history and reports the failure.
+    // A failed newest load keeps the history and reports the failure: the week's sample lies
+    // outside the hour, and the charts say why they are empty.
     agent->onContainerHistory(
         [](const auto&) -> fernhold::ContainerHistory { throw fernhold::AgentError::timedOut(); });
-    view->setRange(ContainerRange::day);
-    ASSERT_TRUE(spinUntil([&] { return view->failed(); }, 60s));
-    EXPECT_EQ(view->history(), weekHistory);
-    // The week's sample lies outside the day: the charts say why they are empty.
-    EXPECT_EQ(part<QLabel>(*view, "cpuHistory/chartPlaceholder")->text(),
-              "History needs agent 0.1.1 or later.");
+    pickRange(*view, ContainerRange::hour);
+    ASSERT_TRUE(
+        spinUntil([&] { return placeholder() == "History needs agent 0.1.1 or later."; }, 60s));
+    // Back on the week, the history held shows at once, before that load fails as well.
+    pickRange(*view, ContainerRange::week);
+    EXPECT_EQ(cpuShown().toStdString(), weekShown.toStdString());
 }
 
 /// With the pointer on either chart, in every range, at the panel's width and with figures as
@@ -340,8 +378,10 @@ TEST_F(ContainerPage, HoverLinesShowValueAndTimeInEveryRange) {
     const int panelWidth = panel.viewport()->width();
     for (ContainerRange range : allContainerRanges) {
         SCOPED_TRACE(std::string(rawValue(range)));
-        view->setRange(range);
-        ASSERT_TRUE(spinUntil([&] { return view->history() == history; }, 60s));
+        pickRange(*view, range);
+        // Every sample lies in every range: the charts show them once the history is in.
+        ASSERT_TRUE(spinUntil(
+            [&] { return !showsPlaceholder(*part<ChartBlock>(*view, "cpuHistory")); }, 60s));
         settleLoads();
         auto* charts = part<ContainerCharts>(*view, "containerCharts");
         for (auto time : {now - 45min, now - 25min}) {
@@ -390,8 +430,14 @@ TEST_F(ContainerPage, GrabsOfRunningCrashedAndGone) {
     agent->onContainerHistory([&](const auto&) { return history; });
     for (const char* name : {"shop-api", "worker", "old-worker"}) {
         auto view = open(QString::fromLatin1(name));
-        view->load();
-        spinUntil([&] { return view->history().has_value() || view->failed(); }, 5s);
+        // Shown, the page loads its history: the charts show it, or say why they cannot.
+        spinUntil(
+            [&] {
+                const auto* cpu = part<ChartBlock>(*view, "cpuHistory");
+                return !showsPlaceholder(*cpu) ||
+                       part<QLabel>(*cpu, "chartPlaceholder")->text() != "Loading\u2026";
+            },
+            5s);
         const auto shots = grabLightAndDark(*view, QSize(380, 1200), QString::fromLatin1(name));
         ASSERT_EQ(shots.size(), 2u);
         EXPECT_NE(shots[0], shots[1]);
@@ -447,7 +493,7 @@ TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
     ContainerCharts charts;
     charts.resize(340, 200);
     charts.update(ContainerRange::day, std::nullopt, false, now);
-    EXPECT_TRUE(part<ChartBlock>(charts, "cpuHistory")->isEmpty());
+    EXPECT_TRUE(showsPlaceholder(*part<ChartBlock>(charts, "cpuHistory")));
     EXPECT_EQ(part<QLabel>(charts, "cpuHistory/chartPlaceholder")->text(), "Loading\u2026");
     charts.update(ContainerRange::day, std::nullopt, true, now);
     EXPECT_EQ(part<QLabel>(charts, "memoryHistory/chartPlaceholder")->text(),
@@ -456,8 +502,8 @@ TEST(ContainerChartsView, PlaceholdersAndTheWeekAxis) {
     fernhold::ContainerHistory history;
     history.samples = {{now - 2 * 24h, 40.0, std::nullopt}};
     charts.update(ContainerRange::week, history, false, now);
-    EXPECT_FALSE(part<ChartBlock>(charts, "cpuHistory")->isEmpty());
-    EXPECT_TRUE(part<ChartBlock>(charts, "memoryHistory")->isEmpty());
+    EXPECT_FALSE(showsPlaceholder(*part<ChartBlock>(charts, "cpuHistory")));
+    EXPECT_TRUE(showsPlaceholder(*part<ChartBlock>(charts, "memoryHistory")));
     EXPECT_EQ(part<QLabel>(charts, "memoryHistory/chartPlaceholder")->text(),
               "No data for this period yet.");
     EXPECT_NEAR(

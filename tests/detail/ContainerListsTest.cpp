@@ -9,6 +9,7 @@
 #include "corvane/agentui/IconTile.h"
 #include "corvane/agentui/InfoList.h"
 #include "corvane/detail/ContainerListFacts.h"
+#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/Format.h"
 #include "support/ui/Parts.h"
 
@@ -23,6 +24,16 @@ using Port = Container::Port;
 using Mount = Container::Mount;
 
 const fernhold::Instant listsNow = fernhold::instantFromSecondsSince1970(1765706400);
+
+/// The row with this title in any of the lists; none when no list shows one.
+InfoRow* containerListRow(const ContainerLists& lists, const QString& title) {
+    for (InfoRow* row : lists.findChildren<InfoRow*>()) {
+        if (part<ElidedLabel>(*row, "infoTitle")->text() == title) {
+            return row;
+        }
+    }
+    return nullptr;
+}
 
 Container listedContainer() {
     Container c;
@@ -70,38 +81,38 @@ TEST(ContainerLists, KindAndCleanExit) {
         stopped.exitCode = code;
         EXPECT_EQ(containerlistfacts::cleanExit(stopped), clean);
         ContainerLists lists(stopped, {}, listsNow);
-        InfoRow* row = lists.row("Exit code");
+        InfoRow* row = containerListRow(lists, "Exit code");
         ASSERT_TRUE(row);
         EXPECT_EQ(row->value(), QString::number(code));
         EXPECT_EQ(row->detail(), detail);
         EXPECT_EQ(part<IconTile>(*row, "infoTile")->tint(), Theme::system(tint));
     }
     ContainerLists running(listedContainer(), {}, listsNow);
-    EXPECT_FALSE(running.row("Exit code"));
+    EXPECT_FALSE(containerListRow(running, "Exit code"));
 }
 
 TEST(ContainerLists, ContainerRows) {
     auto c = listedContainer();
     c.restartsLastHour = 2;
     ContainerLists lists(c, {}, listsNow);
-    EXPECT_EQ(lists.row("Restarts")->value(), "None");
-    EXPECT_EQ(lists.row("Restarts")->detail(), "2 in the last hour");
-    EXPECT_EQ(part<IconTile>(*lists.row("Restarts"), "infoTile")->tint(),
+    EXPECT_EQ(containerListRow(lists, "Restarts")->value(), "None");
+    EXPECT_EQ(containerListRow(lists, "Restarts")->detail(), "2 in the last hour");
+    EXPECT_EQ(part<IconTile>(*containerListRow(lists, "Restarts"), "infoTile")->tint(),
               Theme::system(SystemColor::teal));
-    EXPECT_EQ(lists.row("Image")->value(), "app:1.2");
-    EXPECT_EQ(lists.row("Image")->detail(), "team/app:1.2");
-    EXPECT_FALSE(lists.row("Health"));
-    EXPECT_FALSE(lists.row("Compose project"));
+    EXPECT_EQ(containerListRow(lists, "Image")->value(), "app:1.2");
+    EXPECT_EQ(containerListRow(lists, "Image")->detail(), "team/app:1.2");
+    EXPECT_FALSE(containerListRow(lists, "Health"));
+    EXPECT_FALSE(containerListRow(lists, "Compose project"));
 
     c.image = "nginx";
     c.restartsLastHour = 3;
     c.restartCount = 4;
     ContainerLists busy(c, {}, listsNow);
-    EXPECT_EQ(busy.row("Restarts")->value(), "4");
-    EXPECT_EQ(part<IconTile>(*busy.row("Restarts"), "infoTile")->tint(),
+    EXPECT_EQ(containerListRow(busy, "Restarts")->value(), "4");
+    EXPECT_EQ(part<IconTile>(*containerListRow(busy, "Restarts"), "infoTile")->tint(),
               Theme::system(SystemColor::orange));
-    EXPECT_EQ(busy.row("Image")->value(), "nginx");
-    EXPECT_FALSE(busy.row("Image")->showsDetail());
+    EXPECT_EQ(containerListRow(busy, "Image")->value(), "nginx");
+    EXPECT_FALSE(containerListRow(busy, "Image")->showsDetail());
 }
 
 TEST(ContainerLists, NetworkAndStorage) {
@@ -119,19 +130,20 @@ TEST(ContainerLists, NetworkAndStorage) {
         {"data", 2048, 1}, {"cache", -1, 1}, {"data", 99, 1}};
     ContainerLists lists(c, volumes, listsNow);
     EXPECT_FALSE(lists.findChild<AgentNotice*>());
-    EXPECT_EQ(lists.row("80/tcp")->value(), "Inside Docker");
-    EXPECT_EQ(lists.row("8080 \u2192 80/tcp")->value(), "This server only");
-    EXPECT_EQ(lists.row("8080 \u2192 80/tcp")->detail(), "Bound to 127.0.0.1");
-    EXPECT_FALSE(lists.row("8443 \u2192 443/tcp")->showsDetail());
-    EXPECT_EQ(lists.row("shop_default")->value(), "Network");
-    EXPECT_EQ(lists.row("/var/lib/data")->value(), Format::size(2048));  // the first "data" wins
-    EXPECT_EQ(lists.row("/var/lib/data")->detail(), "data \u00B7 read-only");
-    EXPECT_EQ(lists.row("/cache")->value(), "Size unknown");
-    EXPECT_EQ(lists.row("/gone")->value(), "Volume");
-    EXPECT_EQ(lists.row("/etc/app")->value(), "Bind mount");
-    EXPECT_EQ(lists.row("/etc/app")->detail(), "/srv/conf");
-    EXPECT_EQ(lists.row("/tmp")->value(), "In memory");
-    EXPECT_FALSE(lists.row("/tmp")->showsDetail());
+    EXPECT_EQ(containerListRow(lists, "80/tcp")->value(), "Inside Docker");
+    EXPECT_EQ(containerListRow(lists, "8080 \u2192 80/tcp")->value(), "This server only");
+    EXPECT_EQ(containerListRow(lists, "8080 \u2192 80/tcp")->detail(), "Bound to 127.0.0.1");
+    EXPECT_FALSE(containerListRow(lists, "8443 \u2192 443/tcp")->showsDetail());
+    EXPECT_EQ(containerListRow(lists, "shop_default")->value(), "Network");
+    EXPECT_EQ(containerListRow(lists, "/var/lib/data")->value(),
+              Format::size(2048));  // the first "data" wins
+    EXPECT_EQ(containerListRow(lists, "/var/lib/data")->detail(), "data \u00B7 read-only");
+    EXPECT_EQ(containerListRow(lists, "/cache")->value(), "Size unknown");
+    EXPECT_EQ(containerListRow(lists, "/gone")->value(), "Volume");
+    EXPECT_EQ(containerListRow(lists, "/etc/app")->value(), "Bind mount");
+    EXPECT_EQ(containerListRow(lists, "/etc/app")->detail(), "/srv/conf");
+    EXPECT_EQ(containerListRow(lists, "/tmp")->value(), "In memory");
+    EXPECT_FALSE(containerListRow(lists, "/tmp")->showsDetail());
     EXPECT_TRUE(lists.findChild<QLabel*>("bindMountNote"));
 }
 
@@ -147,8 +159,8 @@ TEST(ContainerLists, TheUpgradeNoticeWithoutPorts) {
     EXPECT_EQ(notice->textLabel()->text(),
               "Update the agent to 0.1.1 or later to see ports, volumes, networks and history "
               "for each container.");
-    EXPECT_FALSE(lists.row("shop_default"));
-    EXPECT_FALSE(lists.row("/etc/app"));
+    EXPECT_FALSE(containerListRow(lists, "shop_default"));
+    EXPECT_FALSE(containerListRow(lists, "/etc/app"));
 }
 
 TEST(ContainerLists, TheLastHealthCheck) {
@@ -157,8 +169,8 @@ TEST(ContainerLists, TheLastHealthCheck) {
     c.healthLog = Container::HealthLog{0, "", listsNow - 2min};
     ContainerLists empty(c, {}, listsNow);
     EXPECT_FALSE(empty.findChild<QLabel*>("healthOutput"));
-    EXPECT_EQ(empty.row("Health")->value(), "Unhealthy");
-    EXPECT_EQ(empty.row("Health")->detail(), "Checked 2 min ago");
+    EXPECT_EQ(containerListRow(empty, "Health")->value(), "Unhealthy");
+    EXPECT_EQ(containerListRow(empty, "Health")->detail(), "Checked 2 min ago");
 
     c.healthLog = Container::HealthLog{2, "<b>x</b>", listsNow - 2min};
     ContainerLists shown(c, {}, listsNow);

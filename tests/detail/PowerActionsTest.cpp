@@ -78,9 +78,8 @@ protected:
     /// The menu's entries as the user sees them: titles, "—" for the divider, "!" after a
     /// destructive one.
     QStringList entries() {
-        menu().fill();
         QStringList out;
-        for (QAction* action : menu().actions()->actions()) {
+        for (QAction* action : menu().menu()->actions()) {
             out << (action->isSeparator()
                         ? QStringLiteral("—")
                         : action->text() + (action->property("destructive").toBool()
@@ -90,8 +89,7 @@ protected:
         return out;
     }
     void pick(const QString& title) {
-        menu().fill();
-        for (QAction* action : menu().actions()->actions()) {
+        for (QAction* action : menu().menu()->actions()) {
             if (action->text() == title) {
                 action->trigger();
                 return;
@@ -395,11 +393,10 @@ TEST_F(PowerActionsTest, GrabsOfTheMenuAndTheBoxAskingAndReported) {
         pick(QStringLiteral("Reset"));
         waitUntilSettled(*page);
         save(page->grab(QRect(0, 0, page->width(), 260)).toImage(), "power-asking");
-        menu().fill();
-        menu().actions()->popup(page->mapToGlobal(QPoint(200, 40)));
-        waitUntilSettled(*menu().actions());
-        save(menu().actions()->grab().toImage(), "power-menu");
-        menu().actions()->hide();
+        menu().menu()->popup(page->mapToGlobal(QPoint(200, 40)));
+        waitUntilSettled(*menu().menu());
+        save(menu().menu()->grab().toImage(), "power-menu");
+        menu().menu()->hide();
         page->state().setConfirming(std::nullopt);
         page->state().setPowerMessage(
             QStringLiteral("Reboot sent. The status updates in a few seconds."));

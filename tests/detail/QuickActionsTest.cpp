@@ -397,17 +397,17 @@ TEST_F(QuickActionsTest, EachCopyTileKeepsItsOwnCopiedForItsOwnWhile) {
 
     QTest::mouseClick(&v4, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "1.2.3.4");
-    EXPECT_EQ(v4.title(), "Copied");
+    EXPECT_EQ(v4.text(), "Copied");
     EXPECT_EQ(v4.icon(), "doc.on.doc");
     // IPv6 is copied while IPv4 still shows its word: no turn of the event loop comes between.
     QTest::mouseClick(&v6, Qt::LeftButton);
 
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "2001:db8::1");
-    EXPECT_EQ(v6.title(), "Copied");
+    EXPECT_EQ(v6.text(), "Copied");
     // The page holds one label: IPv4 reads its own title again.
-    EXPECT_EQ(v4.title(), "IPv4");
+    EXPECT_EQ(v4.text(), "IPv4");
     // IPv4's end finds IPv6 holding the label and leaves it.
-    ASSERT_TRUE(spinUntil([&] { return v6.title() == "IPv6"; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(spinUntil([&] { return v6.text() == "IPv6"; }, std::chrono::seconds(60)));
     EXPECT_FALSE(view->state().copied());
 
     // The same tile twice: the feedback ends one duration after the first copy. The second copy
@@ -416,8 +416,8 @@ TEST_F(QuickActionsTest, EachCopyTileKeepsItsOwnCopiedForItsOwnWhile) {
     QTest::mouseClick(&v4, Qt::LeftButton);
     row().setCopiedDuration(std::chrono::hours(1));
     QTest::mouseClick(&v4, Qt::LeftButton);
-    EXPECT_EQ(v4.title(), "Copied");
-    ASSERT_TRUE(spinUntil([&] { return v4.title() == "IPv4"; }, std::chrono::seconds(60)));
+    EXPECT_EQ(v4.text(), "Copied");
+    ASSERT_TRUE(spinUntil([&] { return v4.text() == "IPv4"; }, std::chrono::seconds(60)));
 }
 
 TEST_F(QuickActionsTest, EnvironmentMenuShowsTheEffectiveEnvironmentAndStoresTheChoice) {

@@ -372,7 +372,7 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
             {part<MetricChart>(*shown, "networkChart"), part<ChartBlock>(*shown, "networkBlock")}};
         double place = 0.2;
         for (const auto& c : cases) {
-            SCOPED_TRACE(c.block->title().toStdString());
+            SCOPED_TRACE(chartTitle(*c.block).toStdString());
             hoverAt(c.chart, place);
             place += 0.15;  // a move to where the pointer already is sends nothing
             waitUntilSettled(*view);
@@ -401,7 +401,7 @@ TEST_F(ServerChartsTest, HoverTextsNeverWidenThePageInAnyRange) {
 TEST_F(ServerChartsTest, PlaceholdersWhileLoadingAfterAFailureAndWithoutData) {
     gate.close();
     open(MetricRange::hour, false);
-    EXPECT_TRUE(part<ChartBlock>(*charts, "cpuBlock")->isEmpty());
+    EXPECT_TRUE(showsPlaceholder(*part<ChartBlock>(*charts, "cpuBlock")));
     EXPECT_EQ(part<QLabel>(*charts, "cpuBlock/chartPlaceholder")->text(), "Loading…");
     EXPECT_EQ(part<QLabel>(*charts, "networkBlock/chartPlaceholder")->text(), "Loading…");
     failing = true;
@@ -410,7 +410,7 @@ TEST_F(ServerChartsTest, PlaceholdersWhileLoadingAfterAFailureAndWithoutData) {
     for (ChartBlock* block :
          {part<ChartBlock>(*charts, "cpuBlock"), part<ChartBlock>(*charts, "diskBlock"),
           part<ChartBlock>(*charts, "networkBlock")}) {
-        EXPECT_TRUE(block->isEmpty());
+        EXPECT_TRUE(showsPlaceholder(*block));
         EXPECT_EQ(part<QLabel>(*block, "chartPlaceholder")->text(), "Could not load metrics.");
         EXPECT_FALSE(part<ThemedLabel>(*block, "chartValue")->isVisibleTo(block));
     }
@@ -421,11 +421,11 @@ TEST_F(ServerChartsTest, AStartingServerWithoutDataSpeaksOfTheServerBeingOff) {
     world.update(world.server);
     cpu = {};
     open();
-    EXPECT_TRUE(part<ChartBlock>(*charts, "cpuBlock")->isEmpty());
+    EXPECT_TRUE(showsPlaceholder(*part<ChartBlock>(*charts, "cpuBlock")));
     EXPECT_EQ(part<QLabel>(*charts, "cpuBlock/chartPlaceholder")->text(),
               "No data while the server is off.");
-    EXPECT_FALSE(
-        part<ChartBlock>(*charts, "diskBlock")->isEmpty());  // the disk series still has samples
+    EXPECT_FALSE(showsPlaceholder(
+        *part<ChartBlock>(*charts, "diskBlock")));  // the disk series still has samples
 }
 
 TEST_F(ServerChartsTest, AServerYoungerThanTheRangeStartsItsChartsAtCreation) {

@@ -17,6 +17,7 @@
 
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/core/AgentStore.h"
+#include "corvane/detail/FactLine.h"
 #include "corvane/detail/ServerDisks.h"
 #include "corvane/detail/ServerDisksCard.h"
 #include "corvane/detail/ServerPageState.h"
@@ -244,7 +245,7 @@ protected:
     QStringList names() const {
         QStringList shown;
         for (DiskRow* row : disksRowsOf(*card)) {
-            shown << row->name();
+            shown << part<FactLine>(*row, "diskName")->text();
         }
         return shown;
     }
@@ -331,7 +332,7 @@ TEST_F(ServerDisksCardTest, MountsOfOneUnclaimedDeviceKeepOneRowEachAcrossReadin
                   [](const DiskRow* a, const DiskRow* b) { return a->y() < b->y(); });
         QStringList names;
         for (const DiskRow* row : shown) {
-            names << row->name();
+            names << part<FactLine>(*row, "diskName")->text();
         }
         return names;
     };

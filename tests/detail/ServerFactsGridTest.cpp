@@ -63,6 +63,20 @@ QString factTileSymbol(const FactTile& tile) {
     return symbol != nullptr ? symbol->name() : QString();
 }
 
+/// Whether the address's eye draws the named symbol: its ink matches, pixel for pixel, that of an
+/// eye symbol of that name drawn alone at the same size.
+bool addressEyeDraws(AddressEyeSymbol& symbol, const QString& name) {
+    auto ink = [](QWidget& widget) {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    AddressEyeSymbol alone(symbol.width(), nullptr);
+    alone.setName(name);
+    return ink(alone) == ink(symbol);
+}
+
 /// The tile's hover tip; empty without one.
 QString factTileHelp(const FactTile& tile) {
     const Tip* tip = Tip::of(&tile);
@@ -246,20 +260,23 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
     EXPECT_TRUE(part<QLabel>(*tile, "addressValue")->textInteractionFlags() &
                 Qt::TextSelectableByMouse);
     ASSERT_TRUE(eye->isVisibleTo(tile));
-    EXPECT_EQ(part<AddressEyeSymbol>(*eye, "addressEyeSymbol")->name(), "eye");
+    auto* symbol = part<AddressEyeSymbol>(*eye, "addressEyeSymbol");
+    EXPECT_TRUE(addressEyeDraws(*symbol, "eye"));
+    EXPECT_FALSE(addressEyeDraws(*symbol, "eye.slash"));
     EXPECT_EQ(eye->toolTip(), "Show address");
     EXPECT_EQ(eye->accessibleName(), "Show address");
 
     QTest::mouseClick(eye, Qt::LeftButton);
     EXPECT_TRUE(state->showsIP());
     EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "123.4.5.67");
-    EXPECT_EQ(part<AddressEyeSymbol>(*eye, "addressEyeSymbol")->name(), "eye.slash");
+    EXPECT_TRUE(addressEyeDraws(*symbol, "eye.slash"));
     EXPECT_EQ(eye->toolTip(), "Hide address");
     EXPECT_EQ(eye->accessibleName(), "Hide address");
 
     QTest::mouseClick(eye, Qt::LeftButton);
     EXPECT_FALSE(state->showsIP());
     EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "•••.•.•.••");
+    EXPECT_TRUE(addressEyeDraws(*symbol, "eye"));
 
     fernhold::Server server = world.server;
     server.publicNet.ipv4.reset();
@@ -275,7 +292,6 @@ TEST_F(ServerFactsGridTest, TheEyeStandsOutFromItsTile) {
     auto* tile = &addressTileWithPublicIPv4();
     ServerFactsGrid& facts = *grid;
     auto* eye = part<QAbstractButton>(*tile, "addressEye");
-    auto* symbol = part<AddressEyeSymbol>(*eye, "addressEyeSymbol");
     inLightAndDark([&](Appearance appearance) {
         for (bool shown : {false, true}) {
             if (state->showsIP() != shown) {
@@ -295,9 +311,10 @@ TEST_F(ServerFactsGridTest, TheEyeStandsOutFromItsTile) {
                         std::max(strongest, Theme::contrast(shot.pixelColor(x, y), surface));
                 }
             }
+            const QString symbol = shown ? QStringLiteral("eye.slash") : QStringLiteral("eye");
             EXPECT_GE(strongest, 3.0)
-                << appearanceName(appearance).toStdString() << " " << symbol->name().toStdString();
-            keepGrab(shot, QStringLiteral("facts-address-") + symbol->name(), appearance);
+                << appearanceName(appearance).toStdString() << " " << symbol.toStdString();
+            keepGrab(shot, QStringLiteral("facts-address-") + symbol, appearance);
         }
     });
 }

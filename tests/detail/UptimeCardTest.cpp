@@ -212,7 +212,6 @@ TEST_F(UptimeCardTest, SwitchingToThirtyDaysClearsTheHoverAndShowsDailyBars) {
     EXPECT_EQ(uptimeSpanButtons(card)[0]->text(), "24h");
     EXPECT_EQ(uptimeSpanButtons(card)[1]->text(), "30d");
     QTest::mouseClick(uptimeSpanButtons(card)[1], Qt::LeftButton);
-    EXPECT_EQ(card.span(), CardSpan::month);
     EXPECT_EQ(card.hovered(), std::nullopt);
     EXPECT_TRUE(part<QLabel>(card, "uptimeHoverLine")->isHidden());
     EXPECT_TRUE(uptimeSpanButtons(card)[1]->isChecked());
@@ -233,10 +232,11 @@ TEST_F(UptimeCardTest, SwitchingToThirtyDaysClearsTheHoverAndShowsDailyBars) {
 }
 
 TEST_F(UptimeCardTest, TheCardFollowsTheClockOnEachUpdate) {
-    card.setTimeline(dayTimeline(), false);
+    const fernhold::UptimeTimeline timeline = dayTimeline();
+    card.setTimeline(timeline, false);
     EXPECT_EQ(part<RollingLabel>(card, "uptimePercent")->value(), "100%");
-    now += std::chrono::hours(12);  // half of the last 24 hours have no entry any more
-    card.refresh();
+    now += std::chrono::hours(12);      // half of the last 24 hours have no entry any more
+    card.setTimeline(timeline, false);  // the page's next update, with nothing new recorded
     EXPECT_EQ(part<RollingLabel>(card, "uptimePercent")->value(), "100%");
     EXPECT_TRUE(
         Tip::of(part(card, "uptimeIdleLine"))->text().startsWith("12 of 24 hours have data. "));

@@ -1,7 +1,8 @@
 #pragma once
 
 // Whether a chart's header shows its value text whole: the value and, while the pointer is on
-// a chart, the time it belongs to; and the panel's scroll area a page is read in.
+// a chart, the time it belongs to; what a chart's block shows in its plot area; and the panel's
+// scroll area a page is read in.
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -27,16 +28,27 @@ inline void asPanelScroll(QScrollArea& panel) {
     panel.setFixedSize(390, 900);
 }
 
+/// The title the block's header shows.
+inline QString chartTitle(const ChartBlock& block) {
+    return part<ThemedLabel>(block, "chartTitle")->text();
+}
+
+/// The block shows its placeholder text in place of the plot.
+inline bool showsPlaceholder(const ChartBlock& block) {
+    return part<ThemedLabel>(block, "chartPlaceholder")->isVisibleTo(&block);
+}
+
 /// The block's value is shown, inside the block, and nothing of it is cut: on one line when the
 /// label is wide enough for the whole text, else on two lines, the value and then "at" with the
 /// time, each line whole.
 inline ::testing::AssertionResult chartValueInFull(const ChartBlock& block) {
     const auto* label = part<ThemedLabel>(block, "chartValue");
     if (label == nullptr || !label->isVisibleTo(&block)) {
-        return ::testing::AssertionFailure() << block.title().toStdString() << ": no value shown";
+        return ::testing::AssertionFailure()
+               << chartTitle(block).toStdString() << ": no value shown";
     }
     const QString text = label->text();
-    const std::string named = block.title().toStdString() + ": \"" + text.toStdString() + "\"";
+    const std::string named = chartTitle(block).toStdString() + ": \"" + text.toStdString() + "\"";
     const QRect inBlock(label->mapTo(&block, QPoint(0, 0)), label->size());
     if (!block.contentsRect().contains(inBlock)) {
         return ::testing::AssertionFailure() << named << " reaches out of its chart";
