@@ -9,6 +9,7 @@
 #include "corvane/agentui/IconTile.h"
 #include "corvane/agentui/InfoList.h"
 #include "corvane/detail/ContainerListFacts.h"
+#include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/Format.h"
 #include "support/ui/Parts.h"
 
@@ -21,6 +22,17 @@ using namespace std::chrono_literals;
 using Container = fernhold::Docker::Container;
 using Port = Container::Port;
 using Mount = Container::Mount;
+
+/// The value a row shows on its right.
+QString rowValueText(InfoRow* row) {
+    return part<QLabel>(*row, "infoValue")->text();
+}
+
+/// The detail line a row shows under its title; empty while there is none.
+QString rowDetailText(InfoRow* row) {
+    auto* detail = part<ElidedLabel>(*row, "infoDetail");
+    return detail->isHidden() ? QString() : detail->text();
+}
 
 const fernhold::Instant listsNow = fernhold::instantFromSecondsSince1970(1765706400);
 
@@ -72,8 +84,8 @@ TEST(ContainerLists, KindAndCleanExit) {
         ContainerLists lists(stopped, {}, listsNow);
         InfoRow* row = lists.row("Exit code");
         ASSERT_TRUE(row);
-        EXPECT_EQ(row->value(), QString::number(code));
-        EXPECT_EQ(row->detail(), detail);
+        EXPECT_EQ(rowValueText(row), QString::number(code));
+        EXPECT_EQ(rowDetailText(row), detail);
         EXPECT_EQ(part<IconTile>(*row, "infoTile")->tint(), Theme::system(tint));
     }
     ContainerLists running(listedContainer(), {}, listsNow);
@@ -84,12 +96,12 @@ TEST(ContainerLists, ContainerRows) {
     auto c = listedContainer();
     c.restartsLastHour = 2;
     ContainerLists lists(c, {}, listsNow);
-    EXPECT_EQ(lists.row("Restarts")->value(), "None");
-    EXPECT_EQ(lists.row("Restarts")->detail(), "2 in the last hour");
+    EXPECT_EQ(rowValueText(lists.row("Restarts")), "None");
+    EXPECT_EQ(rowDetailText(lists.row("Restarts")), "2 in the last hour");
     EXPECT_EQ(part<IconTile>(*lists.row("Restarts"), "infoTile")->tint(),
               Theme::system(SystemColor::teal));
-    EXPECT_EQ(lists.row("Image")->value(), "app:1.2");
-    EXPECT_EQ(lists.row("Image")->detail(), "team/app:1.2");
+    EXPECT_EQ(rowValueText(lists.row("Image")), "app:1.2");
+    EXPECT_EQ(rowDetailText(lists.row("Image")), "team/app:1.2");
     EXPECT_FALSE(lists.row("Health"));
     EXPECT_FALSE(lists.row("Compose project"));
 
@@ -97,10 +109,10 @@ TEST(ContainerLists, ContainerRows) {
     c.restartsLastHour = 3;
     c.restartCount = 4;
     ContainerLists busy(c, {}, listsNow);
-    EXPECT_EQ(busy.row("Restarts")->value(), "4");
+    EXPECT_EQ(rowValueText(busy.row("Restarts")), "4");
     EXPECT_EQ(part<IconTile>(*busy.row("Restarts"), "infoTile")->tint(),
               Theme::system(SystemColor::orange));
-    EXPECT_EQ(busy.row("Image")->value(), "nginx");
+    EXPECT_EQ(rowValueText(busy.row("Image")), "nginx");
     EXPECT_FALSE(busy.row("Image")->showsDetail());
 }
 
@@ -119,18 +131,19 @@ TEST(ContainerLists, NetworkAndStorage) {
         {"data", 2048, 1}, {"cache", -1, 1}, {"data", 99, 1}};
     ContainerLists lists(c, volumes, listsNow);
     EXPECT_FALSE(lists.findChild<AgentNotice*>());
-    EXPECT_EQ(lists.row("80/tcp")->value(), "Inside Docker");
-    EXPECT_EQ(lists.row("8080 \u2192 80/tcp")->value(), "This server only");
-    EXPECT_EQ(lists.row("8080 \u2192 80/tcp")->detail(), "Bound to 127.0.0.1");
+    EXPECT_EQ(rowValueText(lists.row("80/tcp")), "Inside Docker");
+    EXPECT_EQ(rowValueText(lists.row("8080 \u2192 80/tcp")), "This server only");
+    EXPECT_EQ(rowDetailText(lists.row("8080 \u2192 80/tcp")), "Bound to 127.0.0.1");
     EXPECT_FALSE(lists.row("8443 \u2192 443/tcp")->showsDetail());
-    EXPECT_EQ(lists.row("shop_default")->value(), "Network");
-    EXPECT_EQ(lists.row("/var/lib/data")->value(), Format::size(2048));  // the first "data" wins
-    EXPECT_EQ(lists.row("/var/lib/data")->detail(), "data \u00B7 read-only");
-    EXPECT_EQ(lists.row("/cache")->value(), "Size unknown");
-    EXPECT_EQ(lists.row("/gone")->value(), "Volume");
-    EXPECT_EQ(lists.row("/etc/app")->value(), "Bind mount");
-    EXPECT_EQ(lists.row("/etc/app")->detail(), "/srv/conf");
-    EXPECT_EQ(lists.row("/tmp")->value(), "In memory");
+    EXPECT_EQ(rowValueText(lists.row("shop_default")), "Network");
+    EXPECT_EQ(rowValueText(lists.row("/var/lib/data")),
+              Format::size(2048));  // the first "data" wins
+    EXPECT_EQ(rowDetailText(lists.row("/var/lib/data")), "data \u00B7 read-only");
+    EXPECT_EQ(rowValueText(lists.row("/cache")), "Size unknown");
+    EXPECT_EQ(rowValueText(lists.row("/gone")), "Volume");
+    EXPECT_EQ(rowValueText(lists.row("/etc/app")), "Bind mount");
+    EXPECT_EQ(rowDetailText(lists.row("/etc/app")), "/srv/conf");
+    EXPECT_EQ(rowValueText(lists.row("/tmp")), "In memory");
     EXPECT_FALSE(lists.row("/tmp")->showsDetail());
     EXPECT_TRUE(lists.findChild<QLabel*>("bindMountNote"));
 }
@@ -157,8 +170,8 @@ TEST(ContainerLists, TheLastHealthCheck) {
     c.healthLog = Container::HealthLog{0, "", listsNow - 2min};
     ContainerLists empty(c, {}, listsNow);
     EXPECT_FALSE(empty.findChild<QLabel*>("healthOutput"));
-    EXPECT_EQ(empty.row("Health")->value(), "Unhealthy");
-    EXPECT_EQ(empty.row("Health")->detail(), "Checked 2 min ago");
+    EXPECT_EQ(rowValueText(empty.row("Health")), "Unhealthy");
+    EXPECT_EQ(rowDetailText(empty.row("Health")), "Checked 2 min ago");
 
     c.healthLog = Container::HealthLog{2, "<b>x</b>", listsNow - 2min};
     ContainerLists shown(c, {}, listsNow);
