@@ -37,7 +37,6 @@ public:
     static constexpr int copiedMilliseconds = 1500;
 
     Kind kind() const { return kind_; }
-    bool copied() const { return copied_; }
     QLabel* textLabel() const { return text_; }
 
 protected:

@@ -57,6 +57,7 @@ AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* paren
     column->addWidget(barBox_);
 
     detail_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(10), this);
+    detail_->setObjectName(QStringLiteral("agentTileDetail"));
     detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     // An empty detail keeps its line, so that tiles with and without one stay level.
     detail_->setFixedHeight(QFontMetrics(detail_->font()).height());
@@ -88,10 +89,6 @@ QString AgentTile::title() const {
 
 QString AgentTile::value() const {
     return value_->value();
-}
-
-QString AgentTile::detail() const {
-    return detail_->text();
 }
 
 void AgentTile::changeEvent(QEvent* event) {

@@ -25,8 +25,8 @@ class UsageBar;
 
 /// One tile of the overview's row: a small icon and title, the figure, an optional usage bar and
 /// a detail line, on a rounded card. The figure rolls when it changes. Its parts by object name:
-/// "agentTileLabel", "agentTileValue" and "agentTileBar" (shown only while the tile has a
-/// fraction).
+/// "agentTileLabel", "agentTileValue", "agentTileBar" (shown only while the tile has a
+/// fraction) and "agentTileDetail".
 class AgentTile final : public Card {
     Q_OBJECT
 
@@ -40,7 +40,6 @@ public:
 
     QString title() const;
     QString value() const;
-    QString detail() const;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -157,10 +157,6 @@ void AgentUsageRow::set(double fraction, const QString& value) {
     bar_->update();
 }
 
-QString AgentUsageRow::value() const {
-    return value_->text();
-}
-
 void AgentUsageRow::paintEvent(QPaintEvent*) {
     if (divider_) {
         agentSystemDivider(this);

@@ -26,7 +26,6 @@ public:
                   QWidget* parent = nullptr);
 
     void set(double fraction, const QString& value);
-    QString value() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,7 +49,6 @@ public:
     AgentFactRow(const QString& title, bool divider, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
-    QString value() const { return value_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -132,10 +132,6 @@ bool DockerPanel::isExpanded(const DockerGroup& group) const {
                                       store_.now());
 }
 
-QString DockerPanel::users(const fernhold::Docker::Volume& volume) const {
-    return DockerGrouping::users(volume, docker_);
-}
-
 void DockerPanel::refresh() {
     const fernhold::Instant now = store_.now();
     updateNotice();

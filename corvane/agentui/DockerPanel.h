@@ -39,12 +39,9 @@ public:
     /// Shows a new reading, worked out again with the current time even when it equals the shown
     /// one: ages, the 24-hour crash window and so the groups move on with each reading.
     void setDocker(const fernhold::Docker& docker);
-    const QString& key() const { return key_; }
 
     /// Whether the group shows its members now.
     bool isExpanded(const DockerGroup& group) const;
-    /// Who uses a volume.
-    QString users(const fernhold::Docker::Volume& volume) const;
 
 private:
     /// The groups as last drawn, in order.

@@ -17,8 +17,6 @@ public:
     explicit HealthBadge(const QString& health = QString(), QWidget* parent = nullptr);
 
     void setHealth(const QString& health);
-    /// The shown text.
-    QString text() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -27,6 +25,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// The shown text.
+    QString text() const;
     QFont badgeFont() const;
 
     QString health_;

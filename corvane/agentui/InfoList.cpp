@@ -43,6 +43,7 @@ InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QStr
     titleLabel_->setSelectable(true);
     titleLabel_->setText(title);
     detailLabel_ = new ElidedLabel(ThemeColor::secondary, Theme::font(11), this);
+    detailLabel_->setObjectName(QStringLiteral("infoDetail"));
     detailLabel_->setElideMode(Qt::ElideMiddle);
     column->addWidget(titleLabel_);
     column->addWidget(detailLabel_);
@@ -50,6 +51,7 @@ InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QStr
     row->addSpacing(8 - row->spacing() > 0 ? 8 - row->spacing() : 0);
 
     valueLabel_ = new QLabel(value, this);
+    valueLabel_->setObjectName(QStringLiteral("infoValue"));
     valueLabel_->setTextFormat(Qt::PlainText);
     valueLabel_->setFont(Theme::font(13));
     row->addWidget(valueLabel_, 0, Qt::AlignVCenter);
@@ -57,14 +59,6 @@ InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QStr
     setDetail(detail);
     followAppearance(this, [this] { restyle(); });
     restyle();
-}
-
-QString InfoRow::value() const {
-    return valueLabel_->text();
-}
-
-QString InfoRow::detail() const {
-    return showsDetail() ? detailLabel_->text() : QString();
 }
 
 bool InfoRow::showsDetail() const {

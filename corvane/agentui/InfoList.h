@@ -18,7 +18,8 @@ class IconTile;
 /// One row of an `InfoList`: a 24-point icon tile, the title (13 medium, one line, shortened in
 /// the middle, selectable) over an optional detail (11, secondary; no line when empty), and the
 /// value on the right (13, secondary). A divider over its top edge starts after the tile. Its
-/// parts by object name: "infoTile" and "infoTitle".
+/// parts by object name: "infoTile", "infoTitle", "infoDetail" (hidden while the row has no
+/// detail) and "infoValue".
 class InfoRow final : public QWidget {
     Q_OBJECT
 
@@ -30,9 +31,6 @@ public:
     /// The divider leaves this much free on the leading side.
     static constexpr int dividerIndent = 44;
 
-    QString value() const;
-    /// The detail shown; empty while the row has no detail line.
-    QString detail() const;
     bool showsDetail() const;
     /// Whether the divider over the top edge shows (the list hides it over its first row).
     bool showsDivider() const { return divider_; }

@@ -47,7 +47,6 @@ public:
             update();
         }
     }
-    bool isSelected() const { return selected_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -39,8 +39,6 @@ public:
     RuleEditor(fernhold::RuleKind kind, Read read, Write write, bool compact,
                QWidget* parent = nullptr);
 
-    fernhold::RuleKind kind() const { return kind_; }
-
     /// Shows the rule as it reads now.
     void refresh();
 

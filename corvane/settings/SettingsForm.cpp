@@ -226,6 +226,7 @@ FormSection::FormSection(const QString& header, const QString& footer, QWidget* 
       footer_(new FormText(footer, ThemeColor::secondary, 11, this)) {
     header_->setFont(Theme::font(11, QFont::DemiBold));
     header_->setObjectName(QStringLiteral("sectionHeader"));
+    card_->setObjectName(QStringLiteral("sectionCard"));
     footer_->setWordWrap(true);
     followfocus::showWithContext(this);
 
@@ -244,10 +245,6 @@ FormSection::FormSection(const QString& header, const QString& footer, QWidget* 
 
     setHeader(header);
     setFooter(footer);
-}
-
-QString FormSection::header() const {
-    return header_->text();
 }
 
 void FormSection::setHeader(const QString& text) {

@@ -40,10 +40,13 @@ public:
     /// A row with a label widget of its own (taken over); either side may be null.
     FormRow(QWidget* label, QWidget* control, QWidget* parent = nullptr);
 
-    QWidget* label() const { return label_; }
-    QWidget* control() const { return control_; }
     /// The label's text when it is a plain label, else empty.
     QString text() const;
+
+protected:
+    /// The two sides, for a row that builds them itself.
+    QWidget* label() const { return label_; }
+    QWidget* control() const { return control_; }
 
 private:
     QWidget* label_;
@@ -83,6 +86,7 @@ private:
 
 /// One group of a settings page: an optional header above a rounded card of rows, and an optional
 /// footer in the secondary colour below it. The card draws a divider between two visible rows.
+/// Its parts by object name: "sectionHeader" (hidden while empty) and "sectionCard".
 class FormSection : public QWidget {
     Q_OBJECT
 
@@ -90,7 +94,6 @@ public:
     explicit FormSection(const QString& header = {}, const QString& footer = {},
                          QWidget* parent = nullptr);
 
-    QString header() const;
     void setHeader(const QString& text);
     QString footer() const;
     void setFooter(const QString& text);
@@ -106,8 +109,6 @@ public:
     void removeRow(QWidget* row);
     /// The rows in order, shown or not.
     QList<QWidget*> rows() const;
-    /// The card the rows sit on.
-    FormStack* card() const { return card_; }
 
 private:
     FormText* header_;

@@ -81,8 +81,6 @@ public:
 
     /// The page shown; none when nothing is selected.
     const std::optional<SettingsPage>& page() const { return page_; }
-    /// The window title: the page's name, the project's name, else "Settings".
-    QString title() const;
 
     /// The sidebar's row of a page; null when there is none.
     QListWidgetItem* row(const SettingsPage& page) const;
@@ -92,6 +90,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The window title: the page's name, the project's name, else "Settings".
+    QString title() const;
     /// Opens the add-project sheet (or raises the open one).
     void addProject();
     /// The project of the page shown, when it is a project page and the project is watched.

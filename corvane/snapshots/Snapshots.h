@@ -20,7 +20,6 @@ public:
 
     explicit Snapshots(QString folder);
 
-    const QString& folder() const { return folder_; }
     /// Creates the folder when missing, owner-only (a folder that exists, such as Downloads
     /// itself, keeps its mode: the files in it are owner-only anyway). False when there is no
     /// folder.

@@ -103,7 +103,6 @@ TEST(AgentKit, CopyingTwiceResetsFromTheFirstClick) {
     QGuiApplication::clipboard()->setText(QStringLiteral("between"));
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo install-agent"));
-    EXPECT_TRUE(notice.copied());
     EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
 
     const auto resets = notice.findChildren<QTimer*>(QStringLiteral("copiedReset"));
@@ -116,14 +115,12 @@ TEST(AgentKit, CopyingTwiceResetsFromTheFirstClick) {
     QTimer* first = resets.front();
     first->setInterval(0);
     first->start();
-    ASSERT_TRUE(spinUntil([&] { return !notice.copied(); }));
-    EXPECT_EQ(copy->text(), QStringLiteral("Copy command"));
-    // The second one later sets the flag that is already false.
+    ASSERT_TRUE(spinUntil([&] { return copy->text() == QStringLiteral("Copy command"); }));
+    // The second one later leaves the button as the first one turned it back.
     QPointer<QTimer> second = resets.back();
     second->setInterval(0);
     second->start();
     ASSERT_TRUE(spinUntil([&] { return second.isNull(); }));
-    EXPECT_FALSE(notice.copied());
     EXPECT_EQ(copy->text(), QStringLiteral("Copy command"));
 }
 
@@ -145,7 +142,8 @@ TEST(AgentKit, InfoRowsShowDetailOnlyWhenNotEmptyAndTheListHidesTheFirstDivider)
     list.show();
     waitUntilSettled(list);
     EXPECT_TRUE(withDetail->showsDetail());
-    EXPECT_EQ(withDetail->detail(), QStringLiteral("nginx:1.27"));
+    EXPECT_EQ(part<ElidedLabel>(*withDetail, "infoDetail")->text(), QStringLiteral("nginx:1.27"));
+    EXPECT_EQ(part<QLabel>(*withDetail, "infoValue")->text(), QStringLiteral("Up 2 h"));
     EXPECT_FALSE(emptyDetail->showsDetail());
     EXPECT_FALSE(noDetail->showsDetail());
     EXPECT_GT(withDetail->height(), emptyDetail->height());

@@ -164,7 +164,7 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
 
     AgentTile* memory = part<AgentTile>(*panel, "agentMemoryTile");
     EXPECT_EQ(memory->value(), "40%");
-    EXPECT_EQ(memory->detail(), "3.2 GB of 8.0 GB");
+    EXPECT_EQ(part<QLabel>(*memory, "agentTileDetail")->text(), "3.2 GB of 8.0 GB");
     ASSERT_NE(panelsTileBar(memory), nullptr);
     EXPECT_NEAR(panelsTileBar(memory)->fraction(), 0.4, 1e-6);
     EXPECT_EQ(panelsTileBar(memory)->color(), Theme::green());
@@ -172,10 +172,10 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
     ASSERT_TRUE(part<AgentTile>(*panel, "agentDiskTile")->isVisibleTo(panel.get()));
     EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->title(), "Disk");
     EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->value(), "38%");
-    EXPECT_EQ(part<AgentTile>(*panel, "agentDiskTile")->detail(), "15 GB of 39 GB");
+    EXPECT_EQ(part<QLabel>(*panel, "agentDiskTile/agentTileDetail")->text(), "15 GB of 39 GB");
     AgentTile* up = part<AgentTile>(*panel, "agentUpTile");
     EXPECT_EQ(up->value(), "8 days");
-    EXPECT_EQ(up->detail(), "load 0.12");
+    EXPECT_EQ(part<QLabel>(*up, "agentTileDetail")->text(), "load 0.12");
     EXPECT_EQ(panelsTileBar(up), nullptr);
     ASSERT_NE(Tip::of(up), nullptr);
     EXPECT_EQ(Tip::of(up)->text(),
@@ -186,12 +186,12 @@ TEST(AgentOverviewPanel, TilesShowTheReadingAndUpdateInPlace) {
     world.setState(agentFixture("snapshot-no-memory-no-load.json"));
     EXPECT_EQ(part<AgentTile>(*panel, "agentMemoryTile"), memory);
     EXPECT_EQ(memory->value(), "0%");
-    EXPECT_EQ(memory->detail(), "0 MB of 0 MB");
+    EXPECT_EQ(part<QLabel>(*memory, "agentTileDetail")->text(), "0 MB of 0 MB");
     ASSERT_NE(panelsTileBar(memory), nullptr);
     EXPECT_DOUBLE_EQ(UsageBar::fillWidth(panelsTileBar(memory)->fraction(), 100), 3.0);
     EXPECT_EQ(panelsTileBar(memory)->color(), Theme::green());
     EXPECT_FALSE(part<AgentTile>(*panel, "agentDiskTile")->isVisibleTo(panel.get()));
-    EXPECT_EQ(up->detail(), "");
+    EXPECT_EQ(part<QLabel>(*up, "agentTileDetail")->text(), "");
 
     // A full memory turns the figure and the bar red.
     fernhold::AgentSnapshot full = agentFixture("snapshot-every-notice.json");

@@ -132,14 +132,16 @@ TEST(AgentSystemCardPanel, HeaderAndUsageFollowTheState) {
     EXPECT_EQ(part<QLabel>(*card, "agentLine")->text(), "Agent 0.2.0 · 12 s ago");
     ASSERT_TRUE(part(*card, "agentUsageCard")->isVisibleTo(card.get()));
     EXPECT_FALSE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
-    EXPECT_EQ(part<AgentUsageRow>(*card, "agentMemoryRow")->value(), "3.2 GB of 8.0 GB");
+    EXPECT_EQ(part<QLabel>(*card, "agentMemoryRow/agentUsageValue")->text(), "3.2 GB of 8.0 GB");
     ASSERT_TRUE(part<AgentUsageRow>(*card, "agentSwapRow")->isVisibleTo(card.get()));
-    EXPECT_EQ(part<AgentUsageRow>(*card, "agentSwapRow")->value(), "512 MB of 2.0 GB");
-    EXPECT_EQ(part<AgentFactRow>(*card, "agentSystemRow")->value(),
+    EXPECT_EQ(part<QLabel>(*card, "agentSwapRow/agentUsageValue")->text(), "512 MB of 2.0 GB");
+    EXPECT_EQ(part<QLabel>(*card, "agentSystemRow/agentFactValue")->text(),
               "Debian GNU/Linux 12 (bookworm)");
-    EXPECT_EQ(part<AgentFactRow>(*card, "agentKernelRow")->value(), "6.1.0-28-amd64 · x86_64");
-    EXPECT_EQ(part<AgentFactRow>(*card, "agentBootRow")->value(), "Dec 6, 2025 5:46 AM");
-    EXPECT_EQ(part<AgentFactRow>(*card, "agentLoadRow")->value(), "0.12  0.30  1.00 · 4 cores");
+    EXPECT_EQ(part<QLabel>(*card, "agentKernelRow/agentFactValue")->text(),
+              "6.1.0-28-amd64 · x86_64");
+    EXPECT_EQ(part<QLabel>(*card, "agentBootRow/agentFactValue")->text(), "Dec 6, 2025 5:46 AM");
+    EXPECT_EQ(part<QLabel>(*card, "agentLoadRow/agentFactValue")->text(),
+              "0.12  0.30  1.00 · 4 cores");
     // Dividers under every row but the last; the memory row keeps its own without swap.
     for (const char* row : {"agentMemoryRow", "agentSystemRow", "agentKernelRow", "agentBootRow"}) {
         EXPECT_TRUE(drawsDivider(part(*card, row))) << row;
@@ -150,7 +152,7 @@ TEST(AgentSystemCardPanel, HeaderAndUsageFollowTheState) {
                    now - std::chrono::minutes(3));
     EXPECT_EQ(part<QLabel>(*card, "agentLine")->text(), "Agent 0.2.0 · 3 min ago");
     EXPECT_FALSE(part<AgentUsageRow>(*card, "agentSwapRow")->isVisibleTo(card.get()));
-    EXPECT_EQ(part<AgentFactRow>(*card, "agentLoadRow")->value(), " · 4 cores");
+    EXPECT_EQ(part<QLabel>(*card, "agentLoadRow/agentFactValue")->text(), " · 4 cores");
 
     // Not yet read: the header alone, with its menu; no agent line without a date.
     world.setState(std::nullopt);

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "corvane/agentui/HealthBadge.h"
+#include "support/ui/DrawnTexts.h"
 
 namespace corvane {
 namespace {
@@ -124,8 +125,9 @@ TEST(HealthBadge, ColourAndCapitalisedText) {
     for (const auto& [health, color, text] : cases) {
         HealthBadge badge(QString::fromUtf8(health));
         EXPECT_EQ(containerjudging::healthColor(QString::fromUtf8(health)), color) << health;
-        EXPECT_EQ(badge.text(), QString::fromUtf8(text));
         EXPECT_GT(badge.sizeHint().width(), 10);
+        badge.resize(badge.sizeHint());
+        EXPECT_EQ(testing::drawnTextList(badge), QStringList{QString::fromUtf8(text)}) << health;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DockerFixtures.h"
+#include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/TextInk.h"
 
@@ -229,7 +231,13 @@ TEST_F(DockerPanelTest, DiskUsageAndVolumesBlocks) {
     EXPECT_EQ(part<QLabel>(panel, "dockerVolumesAge")->text(), "measured 2 h ago");
     ASSERT_EQ(part<DockerVolumeCard>(panel, "dockerVolumeCard")->rows().size(), 5u);
     EXPECT_EQ(part<DockerVolumeCard>(panel, "dockerVolumeCard")->rows()[0].name, "pgdata");
-    EXPECT_EQ(panel.users(docker.volumes[0]), "Used by web");
+    // Who uses a volume reads on its line.
+    const auto& volumeRows = part<DockerVolumeCard>(panel, "dockerVolumeCard")->rows();
+    const auto used = std::find_if(volumeRows.begin(), volumeRows.end(), [&](const auto& row) {
+        return row.name == QString::fromStdString(docker.volumes[0].name);
+    });
+    ASSERT_NE(used, volumeRows.end());
+    EXPECT_EQ(used->users, "Used by web");
 
     docker.volumesTime.reset();
     docker.disk.reset();
@@ -297,8 +305,8 @@ TEST(ContainerRowTest, TextsAndColoursOfRunningUnhealthyCrashedAndStoppedContain
         EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge") != nullptr,
                   c.look.badge.has_value());
         if (findPart<HealthBadge>(row, "containerBadge") != nullptr) {
-            EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge")->text(),
-                      containerjudging::capitalizedWords(*c.look.badge));
+            EXPECT_EQ(drawnTextList(*findPart<HealthBadge>(row, "containerBadge")),
+                      QStringList{containerjudging::capitalizedWords(*c.look.badge)});
         }
     }
 
@@ -306,7 +314,8 @@ TEST(ContainerRowTest, TextsAndColoursOfRunningUnhealthyCrashedAndStoppedContain
     ContainerRow row(running, dockerNow);
     row.setContainer(sick, dockerNow);
     ASSERT_NE(findPart<HealthBadge>(row, "containerBadge"), nullptr);
-    EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge")->text(), "Unhealthy");
+    EXPECT_EQ(drawnTextList(*findPart<HealthBadge>(row, "containerBadge")),
+              QStringList{"Unhealthy"});
     row.setContainer(running, dockerNow);
     EXPECT_EQ(findPart<HealthBadge>(row, "containerBadge"), nullptr);
 }

@@ -32,6 +32,7 @@
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/ChartReadout.h"
+#include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/PlotEdges.h"
 #include "support/ui/SettingsFixture.h"
@@ -150,7 +151,7 @@ TEST_F(ContainerPage, HeaderAndMetersOfARunningContainer) {
     EXPECT_EQ(part<BackButton>(*view, "backButton")->accessibleName(), "Back to web-1");
     EXPECT_EQ(containerDotColour(*view), Theme::color(ThemeColor::green).rgba());
     EXPECT_TRUE(part<HealthBadge>(*view, "healthBadge")->isVisibleTo(view.get()));
-    EXPECT_EQ(part<HealthBadge>(*view, "healthBadge")->text(), "Healthy");
+    EXPECT_EQ(drawnTextList(*part<HealthBadge>(*view, "healthBadge")), QStringList{"Healthy"});
     EXPECT_EQ(part<QLabel>(*view, "containerSubtitle")->toolTip(),
               Format::plainToolTip("registry.example:5000/team/shop-api:1.2 \u00B7 web-1"));
     EXPECT_TRUE(part(*view, "containerBody")->isVisibleTo(view.get()));

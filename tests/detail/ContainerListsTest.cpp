@@ -23,6 +23,17 @@ using Container = fernhold::Docker::Container;
 using Port = Container::Port;
 using Mount = Container::Mount;
 
+/// The value a row shows on its right.
+QString rowValueText(InfoRow* row) {
+    return part<QLabel>(*row, "infoValue")->text();
+}
+
+/// The detail line a row shows under its title; empty while there is none.
+QString rowDetailText(InfoRow* row) {
+    auto* detail = part<ElidedLabel>(*row, "infoDetail");
+    return detail->isHidden() ? QString() : detail->text();
+}
+
 const fernhold::Instant listsNow = fernhold::instantFromSecondsSince1970(1765706400);
 
 /// The row with this title in any of the lists; none when no list shows one.
@@ -83,8 +94,8 @@ TEST(ContainerLists, KindAndCleanExit) {
         ContainerLists lists(stopped, {}, listsNow);
         InfoRow* row = containerListRow(lists, "Exit code");
         ASSERT_TRUE(row);
-        EXPECT_EQ(row->value(), QString::number(code));
-        EXPECT_EQ(row->detail(), detail);
+        EXPECT_EQ(rowValueText(row), QString::number(code));
+        EXPECT_EQ(rowDetailText(row), detail);
         EXPECT_EQ(part<IconTile>(*row, "infoTile")->tint(), Theme::system(tint));
     }
     ContainerLists running(listedContainer(), {}, listsNow);
@@ -95,12 +106,12 @@ TEST(ContainerLists, ContainerRows) {
     auto c = listedContainer();
     c.restartsLastHour = 2;
     ContainerLists lists(c, {}, listsNow);
-    EXPECT_EQ(containerListRow(lists, "Restarts")->value(), "None");
-    EXPECT_EQ(containerListRow(lists, "Restarts")->detail(), "2 in the last hour");
+    EXPECT_EQ(rowValueText(containerListRow(lists, "Restarts")), "None");
+    EXPECT_EQ(rowDetailText(containerListRow(lists, "Restarts")), "2 in the last hour");
     EXPECT_EQ(part<IconTile>(*containerListRow(lists, "Restarts"), "infoTile")->tint(),
               Theme::system(SystemColor::teal));
-    EXPECT_EQ(containerListRow(lists, "Image")->value(), "app:1.2");
-    EXPECT_EQ(containerListRow(lists, "Image")->detail(), "team/app:1.2");
+    EXPECT_EQ(rowValueText(containerListRow(lists, "Image")), "app:1.2");
+    EXPECT_EQ(rowDetailText(containerListRow(lists, "Image")), "team/app:1.2");
     EXPECT_FALSE(containerListRow(lists, "Health"));
     EXPECT_FALSE(containerListRow(lists, "Compose project"));
 
@@ -108,10 +119,10 @@ TEST(ContainerLists, ContainerRows) {
     c.restartsLastHour = 3;
     c.restartCount = 4;
     ContainerLists busy(c, {}, listsNow);
-    EXPECT_EQ(containerListRow(busy, "Restarts")->value(), "4");
+    EXPECT_EQ(rowValueText(containerListRow(busy, "Restarts")), "4");
     EXPECT_EQ(part<IconTile>(*containerListRow(busy, "Restarts"), "infoTile")->tint(),
               Theme::system(SystemColor::orange));
-    EXPECT_EQ(containerListRow(busy, "Image")->value(), "nginx");
+    EXPECT_EQ(rowValueText(containerListRow(busy, "Image")), "nginx");
     EXPECT_FALSE(containerListRow(busy, "Image")->showsDetail());
 }
 
@@ -130,19 +141,19 @@ TEST(ContainerLists, NetworkAndStorage) {
         {"data", 2048, 1}, {"cache", -1, 1}, {"data", 99, 1}};
     ContainerLists lists(c, volumes, listsNow);
     EXPECT_FALSE(lists.findChild<AgentNotice*>());
-    EXPECT_EQ(containerListRow(lists, "80/tcp")->value(), "Inside Docker");
-    EXPECT_EQ(containerListRow(lists, "8080 \u2192 80/tcp")->value(), "This server only");
-    EXPECT_EQ(containerListRow(lists, "8080 \u2192 80/tcp")->detail(), "Bound to 127.0.0.1");
+    EXPECT_EQ(rowValueText(containerListRow(lists, "80/tcp")), "Inside Docker");
+    EXPECT_EQ(rowValueText(containerListRow(lists, "8080 \u2192 80/tcp")), "This server only");
+    EXPECT_EQ(rowDetailText(containerListRow(lists, "8080 \u2192 80/tcp")), "Bound to 127.0.0.1");
     EXPECT_FALSE(containerListRow(lists, "8443 \u2192 443/tcp")->showsDetail());
-    EXPECT_EQ(containerListRow(lists, "shop_default")->value(), "Network");
-    EXPECT_EQ(containerListRow(lists, "/var/lib/data")->value(),
+    EXPECT_EQ(rowValueText(containerListRow(lists, "shop_default")), "Network");
+    EXPECT_EQ(rowValueText(containerListRow(lists, "/var/lib/data")),
               Format::size(2048));  // the first "data" wins
-    EXPECT_EQ(containerListRow(lists, "/var/lib/data")->detail(), "data \u00B7 read-only");
-    EXPECT_EQ(containerListRow(lists, "/cache")->value(), "Size unknown");
-    EXPECT_EQ(containerListRow(lists, "/gone")->value(), "Volume");
-    EXPECT_EQ(containerListRow(lists, "/etc/app")->value(), "Bind mount");
-    EXPECT_EQ(containerListRow(lists, "/etc/app")->detail(), "/srv/conf");
-    EXPECT_EQ(containerListRow(lists, "/tmp")->value(), "In memory");
+    EXPECT_EQ(rowDetailText(containerListRow(lists, "/var/lib/data")), "data \u00B7 read-only");
+    EXPECT_EQ(rowValueText(containerListRow(lists, "/cache")), "Size unknown");
+    EXPECT_EQ(rowValueText(containerListRow(lists, "/gone")), "Volume");
+    EXPECT_EQ(rowValueText(containerListRow(lists, "/etc/app")), "Bind mount");
+    EXPECT_EQ(rowDetailText(containerListRow(lists, "/etc/app")), "/srv/conf");
+    EXPECT_EQ(rowValueText(containerListRow(lists, "/tmp")), "In memory");
     EXPECT_FALSE(containerListRow(lists, "/tmp")->showsDetail());
     EXPECT_TRUE(lists.findChild<QLabel*>("bindMountNote"));
 }
@@ -169,8 +180,8 @@ TEST(ContainerLists, TheLastHealthCheck) {
     c.healthLog = Container::HealthLog{0, "", listsNow - 2min};
     ContainerLists empty(c, {}, listsNow);
     EXPECT_FALSE(empty.findChild<QLabel*>("healthOutput"));
-    EXPECT_EQ(containerListRow(empty, "Health")->value(), "Unhealthy");
-    EXPECT_EQ(containerListRow(empty, "Health")->detail(), "Checked 2 min ago");
+    EXPECT_EQ(rowValueText(containerListRow(empty, "Health")), "Unhealthy");
+    EXPECT_EQ(rowDetailText(containerListRow(empty, "Health")), "Checked 2 min ago");
 
     c.healthLog = Container::HealthLog{2, "<b>x</b>", listsNow - 2min};
     ContainerLists shown(c, {}, listsNow);

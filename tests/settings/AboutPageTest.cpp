@@ -18,6 +18,7 @@
 #include "corvane/shell/app/UpdatesAboutModel.h"
 #include "support/core/Fakes.h"
 #include "support/core/LoopbackFeed.h"
+#include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
@@ -121,7 +122,8 @@ protected:
 TEST_F(AboutPageTest, WithoutACheckerTheUpdatesSectionHoldsOneLine) {
     withoutChecker();
     AboutPage& about = page();
-    EXPECT_EQ(findPart<FormSection>(about, "updatesSection")->header(), QStringLiteral("Updates"));
+    EXPECT_EQ(testing::sectionHeader(*findPart<FormSection>(about, "updatesSection")),
+              QStringLiteral("Updates"));
     EXPECT_EQ(findPart<FormSection>(about, "updatesSection")->footer(),
               QStringLiteral("Corvane checks once a day and asks before it installs anything."));
     ASSERT_EQ(findPart<FormSection>(about, "updatesSection")->rows().size(), 1);

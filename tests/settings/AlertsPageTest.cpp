@@ -111,7 +111,7 @@ TEST_F(AlertsPageTest, OnlyTheFirstAgentSectionHasTheHeaderAndOnlyTheLastTheFoot
     AlertsPage page(model, settings);
     for (RuleKind kind : alertsections::ruleKinds()) {
         FormSection* section = ruleSection(page, kind);
-        EXPECT_EQ(section->header(),
+        EXPECT_EQ(testing::sectionHeader(*section),
                   kind == RuleKind::diskSpace ? AlertsPage::agentHeader : QString())
             << fernhold::rawValue(kind);
         EXPECT_EQ(section->footer(),
@@ -123,7 +123,8 @@ TEST_F(AlertsPageTest, OnlyTheFirstAgentSectionHasTheHeaderAndOnlyTheLastTheFoot
     EXPECT_EQ(sections.front(), findPart<FormSection>(page, "introSection"));
     EXPECT_EQ(sections.at(sections.size() - 2), findPart<FormSection>(page, "testSection"));
     EXPECT_EQ(sections.back(), findPart<FormSection>(page, "quietSection"));
-    EXPECT_EQ(findPart<FormSection>(page, "testSection")->header(), QStringLiteral("Test"));
+    EXPECT_EQ(testing::sectionHeader(*findPart<FormSection>(page, "testSection")),
+              QStringLiteral("Test"));
     EXPECT_TRUE(
         findPart<FormSection>(page, "testSection")
             ->footer()

@@ -19,6 +19,7 @@
 #include "settings/SettingsViewFixture.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusPixels.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Settle.h"
 
 namespace corvane::testing {
@@ -56,7 +57,10 @@ TEST_F(FocusIndicationTest, EveryKindOfControlShowsARingThatReads) {
     const auto colourChoice = [](bool chosen) {
         return [chosen](SettingsView& view) -> QWidget* {
             for (auto* choice : view.findChildren<ProjectColorChoice*>("colorChoice")) {
-                if (choice->isVisible() && choice->isSelected() == chosen) {
+                // The current colour is the one a screen reader hears checked.
+                const QStringList states = heard(choice).states.split(QLatin1Char(' '));
+                if (choice->isVisible() && states.contains(chosen ? QStringLiteral("checked")
+                                                                  : QStringLiteral("unchecked"))) {
                     return choice;
                 }
             }

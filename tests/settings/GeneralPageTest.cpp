@@ -13,6 +13,7 @@
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/shell/app/MonitorGeneralModel.h"
 #include "support/core/FakeNotificationSettings.h"
+#include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"
@@ -132,7 +133,7 @@ TEST_F(GeneralPageTest, TheSectionsAndChoicesReadAsTheDesktopNamesThem) {
     GeneralPage& view = open();
     QStringList headers;
     for (FormSection* section : view.sections()) {
-        headers.append(section->header());
+        headers.append(testing::sectionHeader(*section));
     }
     EXPECT_EQ(headers, (QStringList{"Polling", "Tray", "Charts", "Keyboard", "Startup", "Costs",
                                     "Security", "Notifications"}));

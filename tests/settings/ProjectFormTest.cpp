@@ -26,6 +26,7 @@
 #include "settings/ProjectFormCases.h"
 #include "settings/TokenSheetCases.h"
 #include "support/core/TokenChecks.h"
+#include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerLines.h"
 #include "support/ui/SettingsFixture.h"
@@ -137,18 +138,20 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
 
     EXPECT_EQ(findPart<QLabel>(*form, "headerName")->text(), QStringLiteral("Shop"));
     EXPECT_EQ(findPart<SymbolView>(*form, "headerIcon")->name(), QStringLiteral("server.rack"));
-    EXPECT_EQ(findPart<FormSection>(*form, "costsSection")->header(), QStringLiteral("Costs"));
+    EXPECT_EQ(testing::sectionHeader(*findPart<FormSection>(*form, "costsSection")),
+              QStringLiteral("Costs"));
     EXPECT_EQ(findPart<FormSection>(*form, "costsSection")->footer(), ProjectForm::costsFooter);
-    EXPECT_EQ(findPart<FormSection>(*form, "quickSection")->header(),
+    EXPECT_EQ(testing::sectionHeader(*findPart<FormSection>(*form, "quickSection")),
               QStringLiteral("Quick access"));
     EXPECT_TRUE(findPart<FormSection>(*form, "quickSection")
                     ->footer()
                     .contains(QStringLiteral("opens a terminal")));
-    EXPECT_EQ(findPart<FormSection>(*form, "tokenSection")->header(), QStringLiteral("Token"));
+    EXPECT_EQ(testing::sectionHeader(*findPart<FormSection>(*form, "tokenSection")),
+              QStringLiteral("Token"));
     EXPECT_EQ(findPart<QLabel>(*form, "storedInLabel")->text(), QStringLiteral("Keyring"));
     EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read only"));
     EXPECT_EQ(findPart<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readOnlyFooter);
-    EXPECT_EQ(findPart<FormSection>(*form, "removalSection")->header(),
+    EXPECT_EQ(testing::sectionHeader(*findPart<FormSection>(*form, "removalSection")),
               QStringLiteral("Remove project"));
     EXPECT_TRUE(findPart<FormSection>(*form, "removalSection")
                     ->footer()

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/core/RuleKindTexts.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/RuleEditor.h"
 #include "corvane/settings/ServerPriceRow.h"
@@ -27,6 +28,16 @@ using testing::shownLines;
 
 using fernhold::RuleKind;
 using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
+
+/// The rule an editor edits, as its switch's title names it.
+QString shownRuleTitle(RuleEditor& editor) {
+    return testing::part<FormText>(editor, "titleLabel")->text();
+}
+
+QString kindTitleText(RuleKind kind) {
+    const std::string_view title = corvane::title(kind);
+    return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+}
 
 fernhold::Server alertsServer(std::int64_t id, const std::string& name) {
     fernhold::Server out;
@@ -68,7 +79,7 @@ protected:
 
 TEST_F(ServerAlertsSectionTest, WithoutServersShowsTheHintAlone) {
     ServerAlertsSection section(project, {}, settings);
-    EXPECT_EQ(section.header(), QStringLiteral("Server alerts"));
+    EXPECT_EQ(testing::sectionHeader(section), QStringLiteral("Server alerts"));
     EXPECT_EQ(section.footer(), ServerAlertsSection::footerText);
     ASSERT_EQ(section.rows().size(), 1);
     EXPECT_EQ(section.rows().front(), findPart<FormText>(section, "emptyHint"));
@@ -147,7 +158,8 @@ TEST_F(ServerAlertsSectionTest, TheFirstCustomCopiesTheGlobalRulesOfThatMoment) 
     const auto editors = serverEditors(section, 11);
     ASSERT_EQ(editors.size(), 10u);
     for (std::size_t i = 0; i < editors.size(); ++i) {
-        EXPECT_EQ(editors[i]->kind(), fernhold::ServerAlertOverride::kinds[i]);
+        EXPECT_EQ(shownRuleTitle(*editors[i]),
+                  kindTitleText(fernhold::ServerAlertOverride::kinds[i]));
         EXPECT_EQ(findPart<FormText>(*editors[i], "summaryLabel"), nullptr);  // compact
     }
     EXPECT_EQ(findPart<Stepper>(*editors[1], "stepper")->text(), QStringLiteral("Above 70%"));
@@ -194,7 +206,7 @@ TEST_F(ServerAlertsSectionTest, AnEditMovesThatRuleToTheEnd) {
     ServerAlertsSection section(project, servers, settings);
     pick(section, 12, ServerAlertMode::custom);
     RuleEditor* memory = serverEditors(section, 12)[5];
-    ASSERT_EQ(memory->kind(), RuleKind::memory);
+    ASSERT_EQ(shownRuleTitle(*memory), kindTitleText(RuleKind::memory));
     QTest::keyClick(findPart<Stepper>(*memory, "stepper"), Qt::Key_Down);
 
     const auto kinds = storedKinds(12);
@@ -214,7 +226,7 @@ TEST_F(ServerAlertsSectionTest, AKindMissingFromTheServersRulesReadsGloballyUnti
     ServerAlertsSection section(project, servers, settings);
 
     RuleEditor* container = serverEditors(section, 11)[6];
-    ASSERT_EQ(container->kind(), RuleKind::container);
+    ASSERT_EQ(shownRuleTitle(*container), kindTitleText(RuleKind::container));
     EXPECT_EQ(findPart<Stepper>(*container, "stepper")->text(),
               QStringLiteral("Restart loop after 9 restarts in an hour"));
     QTest::keyClick(findPart<Stepper>(*container, "stepper"), Qt::Key_Up);

@@ -7,6 +7,7 @@
 #include "corvane/kit/EnvironmentPicker.h"
 #include "corvane/settings/ServerPriceRow.h"
 #include "settings/ProjectFormCases.h"
+#include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerLines.h"
 #include "support/ui/SettingsFixture.h"
@@ -37,7 +38,7 @@ protected:
 
 TEST_F(ServerEnvironmentsSectionTest, WithoutServersShowsTheHintOnly) {
     ServerEnvironmentsSection section(project, {}, settings);
-    EXPECT_EQ(section.header(), QStringLiteral("Server environments"));
+    EXPECT_EQ(testing::sectionHeader(section), QStringLiteral("Server environments"));
     EXPECT_EQ(section.footer(), ServerEnvironmentsSection::footerText);
     ASSERT_EQ(section.rows().size(), 1);
     EXPECT_FALSE(findPart<FormText>(section, "emptyHint")->isHidden());
@@ -86,12 +87,12 @@ TEST_F(ServerEnvironmentsSectionTest, APollRenamesAndReordersLinesInPlace) {
     EXPECT_EQ(serverOrder(section), (std::vector<std::int64_t>{2, 1}));
     EXPECT_EQ(section.rows().indexOf(row), 1);
     EXPECT_EQ(first->comboBox()->itemText(0), QStringLiteral("Automatic"));
-    auto* label = qobject_cast<ServerNameLabel*>(row->label());
+    auto* label = row->findChild<ServerNameLabel*>();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("<i>db-new</i>"));
     EXPECT_EQ(first->comboBox()->accessibleName(), QStringLiteral("web"));
-    EXPECT_EQ(row->control()->findChild<QComboBox*>()->accessibleName(),
-              QStringLiteral("<i>db-new</i>"));
+    ASSERT_NE(row->findChild<QComboBox*>(), nullptr);
+    EXPECT_EQ(row->findChild<QComboBox*>()->accessibleName(), QStringLiteral("<i>db-new</i>"));
 
     section.setServers({renamed[1]});
     EXPECT_EQ(inServerLine<EnvironmentPicker>(section, 2, "environmentPicker"), nullptr);

@@ -51,7 +51,6 @@ TEST(SettingsFormTest, RowsPairALabelWithAControlAndCanBeInsertedAndRemoved) {
     auto* control = new QComboBox;
     FormRow* row = section.addRow(QStringLiteral("Deliver as"), control);
     EXPECT_EQ(row->text(), QStringLiteral("Deliver as"));
-    EXPECT_EQ(row->control(), control);
     EXPECT_EQ(control->parentWidget(), row);
 
     auto* top = new QWidget;

@@ -91,8 +91,9 @@ TEST_F(SettingsPlatformFontsTest, DISABLED_ControlsTakeTheLabelsFontInsideThePla
         // A row's label, as the page shows it.
         const QWidget* label = nullptr;
         for (const FormRow* row : view->findChildren<FormRow*>()) {
-            if (row->isVisible() && qobject_cast<FormText*>(row->label()) != nullptr) {
-                label = row->label();
+            const auto* text = row->findChild<FormText*>(QString(), Qt::FindDirectChildrenOnly);
+            if (row->isVisible() && text != nullptr) {
+                label = text;
                 break;
             }
         }

@@ -62,7 +62,6 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
 
     auto view = makeView();
     EXPECT_EQ(view->page(), SettingsPage::general());
-    EXPECT_EQ(view->title(), QStringLiteral("General"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
     ASSERT_NE(findPart<GeneralPage>(*view, "generalPage"), nullptr);
     EXPECT_TRUE(findPart<GeneralPage>(*view, "generalPage")->isVisible());
@@ -450,11 +449,14 @@ TEST_F(SettingsViewTest, AScrollBarKeepsThePagesMargin) {
         const QList<FormSection*> sections = shownSections(*form);
         ASSERT_FALSE(sections.isEmpty());
         for (FormSection* section : sections) {
-            const FormStack* card = section->card();
+            const FormStack* card = testing::sectionCard(*section);
+            ASSERT_NE(card, nullptr);
             const int left = card->mapTo(form, QPoint(0, 0)).x();
             const int right = card->mapTo(form, QPoint(card->width(), 0)).x();
-            EXPECT_EQ(left, SettingsForm::pageMargin) << section->header().toStdString();
-            EXPECT_EQ(end - right, SettingsForm::pageMargin) << section->header().toStdString();
+            EXPECT_EQ(left, SettingsForm::pageMargin)
+                << testing::sectionHeader(*section).toStdString();
+            EXPECT_EQ(end - right, SettingsForm::pageMargin)
+                << testing::sectionHeader(*section).toStdString();
         }
         if (row.page == SettingsPage::project(production) && row.window.width() == 880) {
             // Scrolled to the server alerts, where most names are.

@@ -57,16 +57,18 @@ protected:
 
 class SnapshotsTest : public ::testing::Test {
 protected:
-    SnapshotsTest() : snapshots(dir.filePath(QStringLiteral("run"))) {}
-    QString path(const char* name) const { return QDir(snapshots.folder()).filePath(name); }
+    SnapshotsTest() : folder(dir.filePath(QStringLiteral("run"))), snapshots(folder) {}
+    QString path(const char* name) const { return QDir(folder).filePath(name); }
 
     QTemporaryDir dir;
+    /// The run's output folder, as the run was given it.
+    const QString folder;
     Snapshots snapshots;
 };
 
 TEST_F(SnapshotsTest, WritesAViewAtTwiceItsSizeOverTheWindowColourOfItsAppearance) {
     ASSERT_TRUE(snapshots.prepareFolder());
-    EXPECT_EQ(captureMode(snapshots.folder()), 0700u);
+    EXPECT_EQ(captureMode(folder), 0700u);
     QColor corners[2];
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -104,7 +106,7 @@ TEST_F(SnapshotsTest, NothingToCaptureWritesNothing) {
     }
     snapshots.capture(nullptr, QStringLiteral("none"));
     snapshots.capture(QImage(), Qt::white, QStringLiteral("null"));
-    EXPECT_EQ(QDir(snapshots.folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(SnapshotsTest, ASecondCaptureUnderOneNameReplacesTheFirst) {
@@ -125,7 +127,7 @@ TEST_F(SnapshotsTest, ASecondCaptureUnderOneNameReplacesTheFirst) {
     snapshots.capture(&view, QStringLiteral("view"));
     EXPECT_EQ(QImage(path("view.png")).size(), QSize(60, 10));
     EXPECT_EQ(captureMode(path("view.png")), 0600u);
-    EXPECT_EQ(QDir(snapshots.folder()).entryList(QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("view.png")});
 }
 
@@ -148,7 +150,7 @@ TEST_F(SnapshotsTest, AMissingFolderFailsSilently) {
     QWidget view;
     view.resize(10, 10);
     snapshots.capture(&view, QStringLiteral("view"));
-    EXPECT_FALSE(QFileInfo::exists(snapshots.folder()));
+    EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_FALSE(snapshots.write(QStringLiteral("frames.txt"), "x"));
 }
 

@@ -65,7 +65,6 @@ TEST(CorvaneAppDockerTest, AContainerRowOpensTheContainerPageThroughThePanel) {
     auto* panel = testing::part(*page, "dockerPanel")->findChild<DockerPanel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisibleTo(page));
-    EXPECT_EQ(panel->key(), AgentStore::serverKey(project, 42));
 
     // A later reading reaches the same panel.
     state.snapshot->docker->containers.pop_back();

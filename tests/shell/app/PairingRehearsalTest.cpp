@@ -76,7 +76,9 @@ protected:
         test.pairTestAgent(value, project, server);
         ASSERT_TRUE(finished.wait(60'000));
     }
-    QString file(const char* name) const { return QDir(snapshots->folder()).filePath(name); }
+    QString file(const char* name) const {
+        return QDir(dir.filePath(QStringLiteral("run"))).filePath(name);
+    }
     QByteArray command() const { return pairingFileBytes(file(PairingRehearsal::commandFile)); }
     QByteArray result() const { return pairingFileBytes(file(PairingRehearsal::resultFile)); }
     void expectOwnerOnly() const {

@@ -26,6 +26,18 @@ inline QList<QWidget*> shownLines(const FormStack& stack) {
     return notHidden(stack.widgets());
 }
 
+/// The header a section shows above its card (empty when it has none).
+inline QString sectionHeader(const FormSection& section) {
+    const auto* header =
+        section.findChild<FormText*>(QStringLiteral("sectionHeader"), Qt::FindDirectChildrenOnly);
+    return header != nullptr ? header->text() : QStringLiteral("(no header)");
+}
+
+/// The card a section's rows sit on.
+inline FormStack* sectionCard(const FormSection& section) {
+    return section.findChild<FormStack*>(QStringLiteral("sectionCard"), Qt::FindDirectChildrenOnly);
+}
+
 /// The sections of a form that are shown now, in order.
 inline QList<FormSection*> shownSections(const SettingsForm& form) {
     return notHidden(form.sections());
