@@ -208,7 +208,7 @@ void NotifierStatusItem::registerItem(qint64 watcherPid) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
-    call << serviceName_;
+    call << (host_.registersByPath ? itemPath : serviceName_);
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* done) {
@@ -226,11 +226,17 @@ void NotifierStatusItem::registerItem(qint64 watcherPid) {
 }
 
 void NotifierStatusItem::itemUnregistered(const QString& item) {
-    // Hosts name an item by its bus name, or by its bus name and object path. GNOME's AppIndicator
-    // extension drops an item whose set-up failed (seen when items come and go at once) and says
-    // so here; the item would otherwise stay out of the panel for the rest of the session. The
-    // pause grows with each drop, so a host that keeps dropping it is not asked without end.
-    const bool ours = item == serviceName_ || item.startsWith(serviceName_ + QLatin1Char('/'));
+    // Hosts name an item by the name it registered with (its well-known bus name, or for an item
+    // registered by path its connection's unique name), alone or followed by the object path
+    // ("name/path", or GNOME's "name@path"). GNOME's AppIndicator extension drops an item whose
+    // set-up failed and says so here; the item would otherwise stay out of the panel for the rest
+    // of the session. The pause grows with each drop, so a host that keeps dropping it is not
+    // asked without end.
+    const auto namedBy = [&item](const QString& name) {
+        return !name.isEmpty() && (item == name || item.startsWith(name + QLatin1Char('/')) ||
+                                   item.startsWith(name + QLatin1Char('@')));
+    };
+    const bool ours = namedBy(serviceName_) || namedBy(bus_.baseService());
     if (!ours || !published_ || reregister_.isActive()) {
         return;
     }

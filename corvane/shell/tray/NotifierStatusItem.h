@@ -98,6 +98,7 @@ private:
 ///   also the tool tip's text, under the title "Corvane".
 /// - The menu ("Open Corvane", "Quit Corvane") is published through com.canonical.dbusmenu; on
 ///   hosts whose left press would open it in place of the panel, the menu is empty.
+/// - It registers by its bus name, or on GNOME by its object path (`TrayHost::registersByPath`).
 class NotifierStatusItem final : public StatusItem {
     Q_OBJECT
 

@@ -60,6 +60,7 @@ TrayHost TrayHost::of(Kind kind) {
         case Kind::gnome:
             host.drawsLabel = true;
             host.menuOnPrimary = true;
+            host.registersByPath = true;
             // The top bar is dark in the light look and in the dark one.
             host.usualPanel = Appearance::dark;
             break;

@@ -25,6 +25,13 @@ struct TrayHost {
     bool menuOnPrimary = false;
     /// The position sent with a press is in screen coordinates.
     bool trustsPosition = true;
+    /// The item registers by its object path, not by its bus name. GNOME's extension watches an
+    /// item registered by name for that name's arrival, and on it forgets the item's id and menu
+    /// and reads them again; when the arrival is told after its first reading of the item and
+    /// before it has looked at the result (a busy shell), it finds neither and drops the item, and
+    /// the same again each time the item registers anew. An item registered by path is reached
+    /// through our connection alone, and nothing of it is forgotten while it is set up.
+    bool registersByPath = false;
     /// The tone of the host's panel as it comes, for when it cannot be measured.
     std::optional<Appearance> usualPanel;
     /// The host's bar takes whatever colour its user's style sheet gives it, and its pixels

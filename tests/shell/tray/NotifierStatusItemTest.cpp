@@ -8,6 +8,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QGuiApplication>
 #include <QMenu>
@@ -436,6 +437,95 @@ TEST_F(NotifierStatusItemTest, AnItemTheHostDropsRegistersAgain) {
         ASSERT_EQ(host->registrations().size(), ++registered);
         EXPECT_EQ(host->registrations().back().first, service);
     }
+}
+
+/// The D-Bus signature of a value of an a{sv} as QtDBus reads it.
+QString notifierSignature(const QVariant& value) {
+    if (value.canConvert<QDBusArgument>()) {
+        return value.value<QDBusArgument>().currentSignature();
+    }
+    return QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType()));
+}
+
+/// GNOME's extension registers an item named by its bus name and, when it is told that name has
+/// appeared, forgets the item's id and menu and reads them again; told so after its first reading
+/// and before it looks at the answer (a busy shell), it finds neither and drops the item, and so on
+/// each new registration. There the item registers by its object path, from its own connection,
+/// and answers the host's first reading (one GetAll, whose values the host keeps only when they
+/// have the type its interface gives) with every property it needs. Dropped, it registers again
+/// the same way, under the name the host gives such an item.
+TEST_F(NotifierStatusItemTest, OnGnomeTheItemRegistersByPathWithEveryPropertyTheHostReads) {
+    NotifierStatusItem item;
+    item.setDesktop(QStringLiteral("GNOME"));
+    item.setToolTip(QStringLiteral("Corvane"));
+    item.setContextMenu(&menu);
+    item.setContent(content(QStringLiteral("93%"), MenuBarReadout::cpu));
+    item.show();
+    ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
+    const QString connection = QDBusConnection::sessionBus().baseService();
+    // As "argument from sender".
+    const auto registration = [&](std::size_t i) {
+        const auto& [argument, sender] = host->registrations().at(i);
+        return (argument + QStringLiteral(" from ") + sender).toStdString();
+    };
+    const std::string byPath =
+        (NotifierStatusItem::itemPath + QStringLiteral(" from ") + connection).toStdString();
+    ASSERT_EQ(host->registrations().size(), 1u);
+    EXPECT_EQ(registration(0), byPath);
+
+    const QDBusMessage reply = host->call(
+        connection, NotifierStatusItem::itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("GetAll"), {QStringLiteral("org.kde.StatusNotifierItem")});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_EQ(reply.arguments().size(), 1);
+    QVariantMap all;
+    reply.arguments().at(0).value<QDBusArgument>() >> all;
+    struct Expected {
+        const char* name;
+        const char* signature;
+    };
+    const Expected expected[] = {
+        {"Category", "s"},
+        {"Id", "s"},
+        {"Title", "s"},
+        {"Status", "s"},
+        {"WindowId", "i"},
+        {"IconThemePath", "s"},
+        {"Menu", "o"},
+        {"ItemIsMenu", "b"},
+        {"IconName", "s"},
+        {"IconPixmap", "a(iiay)"},
+        {"OverlayIconName", "s"},
+        {"OverlayIconPixmap", "a(iiay)"},
+        {"AttentionIconName", "s"},
+        {"AttentionIconPixmap", "a(iiay)"},
+        {"AttentionMovieName", "s"},
+        {"ToolTip", "(sa(iiay)ss)"},
+        {"XAyatanaLabel", "s"},
+        {"XAyatanaLabelGuide", "s"},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        const auto found = all.constFind(QString::fromLatin1(e.name));
+        ASSERT_NE(found, all.constEnd());
+        EXPECT_EQ(notifierSignature(*found), QString::fromLatin1(e.signature));
+    }
+    // The host shows the item once it has an id and a menu ("/NO_DBUSMENU" counts as none).
+    EXPECT_EQ(all.value(QStringLiteral("Id")).toString(), QStringLiteral("corvane"));
+    EXPECT_EQ(all.value(QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+    EXPECT_EQ(all.value(QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
+              NotifierStatusItem::menuPath);
+    EXPECT_EQ(all.value(QStringLiteral("XAyatanaLabel")).toString(), QStringLiteral("93%"));
+    const QDBusMessage layout = host->call(connection, NotifierStatusItem::menuPath,
+                                           QStringLiteral("com.canonical.dbusmenu"),
+                                           QStringLiteral("GetLayout"), {0, -1, QStringList()});
+    EXPECT_EQ(layout.type(), QDBusMessage::ReplyMessage);
+
+    host->drop(connection + QLatin1Char('@') + NotifierStatusItem::itemPath);
+    ASSERT_TRUE(spinUntil([&] { return !item.hosted(); }));
+    ASSERT_TRUE(spinUntil([&] { return item.hosted(); }));
+    ASSERT_EQ(host->registrations().size(), 2u);
+    EXPECT_EQ(registration(1), byPath);
 }
 
 TEST_F(NotifierStatusItemTest, WithoutAWatcherTheSessionStartsWithXEmbed) {

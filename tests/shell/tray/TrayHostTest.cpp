@@ -53,10 +53,12 @@ TEST(TrayHostTest, EachHostGetsWhatItShowsAndSends) {
         bool trustsPosition;
         std::optional<Appearance> usualPanel;
         bool styledBar = false;
+        bool registersByPath = false;
     };
     const Case cases[] = {
-        // Only GNOME's AppIndicator draws the label, and its left press opens a menu we publish.
-        {Kind::gnome, true, true, true, Appearance::dark},
+        // Only GNOME's AppIndicator draws the label, and its left press opens a menu we publish;
+        // an item registered there by its bus name may be dropped while it is set up.
+        {Kind::gnome, true, true, true, Appearance::dark, false, true},
         {Kind::kde, false, false, true, std::nullopt},
         {Kind::xfce, false, false, true, std::nullopt},
         {Kind::lxqt, false, false, true, std::nullopt},
@@ -73,6 +75,7 @@ TEST(TrayHostTest, EachHostGetsWhatItShowsAndSends) {
         EXPECT_EQ(host.trustsPosition, c.trustsPosition) << int(c.kind);
         EXPECT_EQ(host.usualPanel, c.usualPanel) << int(c.kind);
         EXPECT_EQ(host.styledBar, c.styledBar) << int(c.kind);
+        EXPECT_EQ(host.registersByPath, c.registersByPath) << int(c.kind);
     }
 }
 
