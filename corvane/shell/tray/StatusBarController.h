@@ -71,7 +71,6 @@ public:
     double height() const { return height_; }
     /// The text beside the icon: empty, or a blank followed by the readout.
     const QString& title() const { return title_; }
-    QMenu& menu() { return menu_; }
     StatusItem& item() { return *item_; }
 
     /// The item as it shows now, drawn the way a menu bar shows a button: the icon with its dot

@@ -464,8 +464,9 @@ TEST_F(StatusBarControllerTest, APressWithoutAPositionUsesTheItemsPlace) {
 
 TEST_F(StatusBarControllerTest, TheMenuOpensThePanelFirst) {
     make();
-    ASSERT_EQ(tray->menu, &controller->menu());
-    const auto entries = controller->menu().actions();
+    // The menu the tray host was given, as the host shows it.
+    ASSERT_NE(tray->menu, nullptr);
+    const auto entries = tray->menu->actions();
     ASSERT_FALSE(entries.isEmpty());
     EXPECT_EQ(entries.first()->text(), QStringLiteral("Open Corvane"));
     entries.first()->trigger();
