@@ -54,11 +54,16 @@ namespace {
 using namespace corvane;
 
 bool checkWait(const std::function<bool()>& done, int ms) {
+    // Asked once a turn and not again after it says yes: some waits count how long a reading
+    // has held, and a second reading would start them over.
     QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    return done();
+    return true;
 }
 
 void checkPause(int ms) {
