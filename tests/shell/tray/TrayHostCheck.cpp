@@ -178,14 +178,13 @@ int checkNestedDock(const QRect& place, const QColor& colour) {
     // The reader sees the dock once the server has mapped it and painted its background.
     std::optional<TrayPanelReader::Panel> found;
     std::optional<QRect> at;
-    checkWait(
+    const bool ok = checkWait(
         [&] {
             found = TrayPanelReader::dock(0, place.center());
             at = TrayPanelReader::dockAt(place.center());
             return found && found->frame == place && found->colour == colour && at == place;
         },
         5000);
-    const bool ok = found && found->frame == place && found->colour == colour && at == place;
     std::printf("nested dock %s: found=%s colour=%s\n", ok ? "read" : "missed",
                 found ? qPrintable(QStringLiteral("%1x%2+%3+%4")
                                        .arg(found->frame.width())
