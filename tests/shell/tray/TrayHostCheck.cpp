@@ -383,11 +383,7 @@ int main(int argc, char** argv) {
             for (int y = 0; y < d.picture.height(); ++y) {
                 const QColor c = QColor::fromRgb(d.picture.pixel(x, y));
                 // The status dot's colour is not the glyph's: only the ink counts.
-                const bool dot = std::abs(c.red() - content.dot->red()) +
-                                     std::abs(c.green() - content.dot->green()) +
-                                     std::abs(c.blue() - content.dot->blue()) <
-                                 90;
-                if (!dot && contrastRatio(c, panel) >= 3.0) {
+                if (!trayhostpixels::isDot(c, *content.dot) && contrastRatio(c, panel) >= 3.0) {
                     ++d.standing;
                     top = top < 0 ? y : top;
                     bottom = y;
