@@ -535,8 +535,6 @@ int main(int argc, char** argv) {
     checkPointer(slot.center(), button);
     const bool pressed = checkWait([&] { return presses > 0; }, 5000);
 
-    const bool digitsOk = !readout || tallest >= 0.6 * slotHeight;
-    const bool contrastOk = standing >= 12;
     std::printf(
         "host=%s panel=%s slot=%dx%d+%d+%d shown=yes%s standing-out=%dpx fill=%.1f:1%s "
         "tallest-column=%dpx (%.0f%% of the slot) press(button %d)=%s%s%s\n",
@@ -546,5 +544,5 @@ int main(int argc, char** argv) {
         pressed ? "reached" : "lost",
         parser.isSet("ink") ? (inkOk ? " ink=the tray's" : " ink=not the tray's") : "",
         readoutWhere);
-    return digitsOk && contrastOk && fillOk && pressed && inkOk && readoutShown ? 0 : 1;
+    return drawnOk(drawn) && pressed && inkOk && readoutShown ? 0 : 1;
 }
