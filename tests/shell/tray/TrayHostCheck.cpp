@@ -54,11 +54,16 @@ namespace {
 using namespace corvane;
 
 bool checkWait(const std::function<bool()>& done, int ms) {
+    // Asked once a turn and not again after it says yes: some waits count how long a reading
+    // has held, and a second reading would start them over.
     QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    return done();
+    return true;
 }
 
 void checkPause(int ms) {
@@ -173,14 +178,13 @@ int checkNestedDock(const QRect& place, const QColor& colour) {
     // The reader sees the dock once the server has mapped it and painted its background.
     std::optional<TrayPanelReader::Panel> found;
     std::optional<QRect> at;
-    checkWait(
+    const bool ok = checkWait(
         [&] {
             found = TrayPanelReader::dock(0, place.center());
             at = TrayPanelReader::dockAt(place.center());
             return found && found->frame == place && found->colour == colour && at == place;
         },
         5000);
-    const bool ok = found && found->frame == place && found->colour == colour && at == place;
     std::printf("nested dock %s: found=%s colour=%s\n", ok ? "read" : "missed",
                 found ? qPrintable(QStringLiteral("%1x%2+%3+%4")
                                        .arg(found->frame.width())
@@ -379,11 +383,7 @@ int main(int argc, char** argv) {
             for (int y = 0; y < d.picture.height(); ++y) {
                 const QColor c = QColor::fromRgb(d.picture.pixel(x, y));
                 // The status dot's colour is not the glyph's: only the ink counts.
-                const bool dot = std::abs(c.red() - content.dot->red()) +
-                                     std::abs(c.green() - content.dot->green()) +
-                                     std::abs(c.blue() - content.dot->blue()) <
-                                 90;
-                if (!dot && contrastRatio(c, panel) >= 3.0) {
+                if (!trayhostpixels::isDot(c, *content.dot) && contrastRatio(c, panel) >= 3.0) {
                     ++d.standing;
                     top = top < 0 ? y : top;
                     bottom = y;
@@ -535,8 +535,6 @@ int main(int argc, char** argv) {
     checkPointer(slot.center(), button);
     const bool pressed = checkWait([&] { return presses > 0; }, 5000);
 
-    const bool digitsOk = !readout || tallest >= 0.6 * slotHeight;
-    const bool contrastOk = standing >= 12;
     std::printf(
         "host=%s panel=%s slot=%dx%d+%d+%d shown=yes%s standing-out=%dpx fill=%.1f:1%s "
         "tallest-column=%dpx (%.0f%% of the slot) press(button %d)=%s%s%s\n",
@@ -546,5 +544,5 @@ int main(int argc, char** argv) {
         pressed ? "reached" : "lost",
         parser.isSet("ink") ? (inkOk ? " ink=the tray's" : " ink=not the tray's") : "",
         readoutWhere);
-    return digitsOk && contrastOk && fillOk && pressed && inkOk && readoutShown ? 0 : 1;
+    return drawnOk(drawn) && pressed && inkOk && readoutShown ? 0 : 1;
 }

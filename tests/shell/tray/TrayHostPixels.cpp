@@ -13,16 +13,19 @@ namespace trayhostpixels {
 
 using corvane::contrastRatio;
 
+bool isDot(const QColor& colour, const QColor& dot) {
+    return std::abs(colour.red() - dot.red()) + std::abs(colour.green() - dot.green()) +
+               std::abs(colour.blue() - dot.blue()) <
+           90;
+}
+
 /// Pixels of `picture` that reach 3:1 against `panel`, other than those of the status dot.
 int standingOut(const QImage& picture, const QColor& panel, const QColor& dot) {
     int standing = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const QColor c = QColor::fromRgb(picture.pixel(x, y));
-            const bool isDot = std::abs(c.red() - dot.red()) + std::abs(c.green() - dot.green()) +
-                                   std::abs(c.blue() - dot.blue()) <
-                               90;
-            if (!isDot && contrastRatio(c, panel) >= 3.0) {
+            if (!isDot(c, dot) && contrastRatio(c, panel) >= 3.0) {
                 ++standing;
             }
         }

@@ -9,6 +9,9 @@ class QColor;
 
 namespace trayhostpixels {
 
+/// Whether `colour` is near enough the status dot's `dot` to count as the dot.
+bool isDot(const QColor& colour, const QColor& dot);
+
 /// Pixels of `picture` that reach 3:1 against `panel`, other than those of the status dot.
 int standingOut(const QImage& picture, const QColor& panel, const QColor& dot);
 
