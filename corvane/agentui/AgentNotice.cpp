@@ -118,8 +118,15 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
         row->addWidget(button, 0, Qt::AlignTop);
     }
     if (command_) {
-        auto* button = new AgentNoticeButton(QStringLiteral("Copy command"), {}, this);
-        button->setColor([button] { return surface::accentText(button); });
+        // The accent, or green text on the notice's tint while it reads "Copied", over whatever
+        // the notice stands on.
+        auto* button = new AgentNoticeButton(
+            QStringLiteral("Copy command"),
+            [this] {
+                return copied_ ? surface::statusText(ThemeColor::green, copy_)
+                               : surface::accentText(copy_);
+            },
+            this);
         button->setObjectName(QStringLiteral("noticeCopy"));
         button->setToolTip(Format::plainToolTip(*command_));
         connect(button, &QAbstractButton::clicked, this, [this] { copyCommand(); });
@@ -169,16 +176,8 @@ void AgentNotice::copyCommand() {
 
 void AgentNotice::setCopied(bool copied) {
     copied_ = copied;
-    auto* button = static_cast<AgentNoticeButton*>(copy_);
-    button->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy command"));
-    button->setColor(copied
-                         ? std::function<QColor()>([this] {
-                               // Green text on the notice's tint, over whatever the notice stands
-                               // on.
-                               return surface::statusText(ThemeColor::green, copy_);
-                           })
-                         : std::function<QColor()>([this] { return surface::accentText(copy_); }));
-    button->updateGeometry();
+    copy_->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy command"));
+    copy_->updateGeometry();
 }
 
 void AgentNotice::paintEvent(QPaintEvent*) {
