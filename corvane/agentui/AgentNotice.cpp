@@ -28,7 +28,8 @@ namespace {
 /// The opacity of the kind's colour on the notice.
 constexpr float noticeTint = 0.1f;
 
-/// A borderless text button, 12 medium, in a colour asked for at paint time.
+/// A borderless text button, 12 medium, in a colour asked for at paint time: without one, the
+/// accent in the shade that reads on the notice's tint, over whatever the notice stands on.
 class AgentNoticeButton final : public QAbstractButton {
 public:
     AgentNoticeButton(const QString& title, std::function<QColor()> color, QWidget* parent)
@@ -38,10 +39,6 @@ public:
         setCursor(Qt::PointingHandCursor);
         makeKeyboardStop(this, 4);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    void setColor(std::function<QColor()> color) {
-        color_ = std::move(color);
-        update();
     }
     QSize sizeHint() const override {
         // Room around the title for the focus ring, which would otherwise cross its letters.
@@ -56,7 +53,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        QColor colour = color_();
+        QColor colour = color_ ? color_() : surface::accentText(this);
         if (isDown()) {
             colour.setAlphaF(colour.alphaF() * 0.6f);
         }
@@ -105,8 +102,6 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
     text_->installEventFilter(this);
     if (action) {
         auto* button = new AgentNoticeButton(action->title, {}, this);
-        // The accent in the shade that reads on the tint, over whatever the notice stands on.
-        button->setColor([button] { return surface::accentText(button); });
         button->setObjectName(QStringLiteral("noticeAction"));
         // "Show" or "Help" alone says little: the notice it acts on is its description.
         button->setAccessibleDescription(text);
