@@ -28,7 +28,8 @@ namespace {
 /// The opacity of the kind's colour on the notice.
 constexpr float noticeTint = 0.1f;
 
-/// A borderless text button, 12 medium, in a colour asked for at paint time.
+/// A borderless text button, 12 medium, in a colour asked for at paint time: without one, the
+/// accent in the shade that reads on the notice's tint, over whatever the notice stands on.
 class AgentNoticeButton final : public QAbstractButton {
 public:
     AgentNoticeButton(const QString& title, std::function<QColor()> color, QWidget* parent)
@@ -38,10 +39,6 @@ public:
         setCursor(Qt::PointingHandCursor);
         makeKeyboardStop(this, 4);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    void setColor(std::function<QColor()> color) {
-        color_ = std::move(color);
-        update();
     }
     QSize sizeHint() const override {
         // Room around the title for the focus ring, which would otherwise cross its letters.
@@ -56,7 +53,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        QColor colour = color_();
+        QColor colour = color_ ? color_() : surface::accentText(this);
         if (isDown()) {
             colour.setAlphaF(colour.alphaF() * 0.6f);
         }
@@ -105,8 +102,6 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
     text_->installEventFilter(this);
     if (action) {
         auto* button = new AgentNoticeButton(action->title, {}, this);
-        // The accent in the shade that reads on the tint, over whatever the notice stands on.
-        button->setColor([button] { return surface::accentText(button); });
         button->setObjectName(QStringLiteral("noticeAction"));
         // "Show" or "Help" alone says little: the notice it acts on is its description.
         button->setAccessibleDescription(text);
@@ -118,8 +113,15 @@ AgentNotice::AgentNotice(Kind kind, const QString& text, std::optional<Action> a
         row->addWidget(button, 0, Qt::AlignTop);
     }
     if (command_) {
-        auto* button = new AgentNoticeButton(QStringLiteral("Copy command"), {}, this);
-        button->setColor([button] { return surface::accentText(button); });
+        // The accent, or green text on the notice's tint while it reads "Copied", over whatever
+        // the notice stands on.
+        auto* button = new AgentNoticeButton(
+            QStringLiteral("Copy command"),
+            [this] {
+                return copied_ ? surface::statusText(ThemeColor::green, copy_)
+                               : surface::accentText(copy_);
+            },
+            this);
         button->setObjectName(QStringLiteral("noticeCopy"));
         button->setToolTip(Format::plainToolTip(*command_));
         connect(button, &QAbstractButton::clicked, this, [this] { copyCommand(); });
@@ -169,16 +171,8 @@ void AgentNotice::copyCommand() {
 
 void AgentNotice::setCopied(bool copied) {
     copied_ = copied;
-    auto* button = static_cast<AgentNoticeButton*>(copy_);
-    button->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy command"));
-    button->setColor(copied
-                         ? std::function<QColor()>([this] {
-                               // Green text on the notice's tint, over whatever the notice stands
-                               // on.
-                               return surface::statusText(ThemeColor::green, copy_);
-                           })
-                         : std::function<QColor()>([this] { return surface::accentText(copy_); }));
-    button->updateGeometry();
+    copy_->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy command"));
+    copy_->updateGeometry();
 }
 
 void AgentNotice::paintEvent(QPaintEvent*) {

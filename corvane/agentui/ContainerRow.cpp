@@ -66,6 +66,8 @@ ContainerRow::ContainerRow(const fernhold::Docker::Container& container, fernhol
                            QWidget* parent)
     : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // One element for a screen reader, named by what the line shows (see setContainer).
+    stopaccess::combineChildren(this);
     setContainer(container, now);
 }
 
@@ -76,7 +78,7 @@ void ContainerRow::setContainer(const fernhold::Docker::Container& container,
         return;
     }
     look_ = std::move(next);
-    // One element for a screen reader: what the line shows, in its order.
+    // What the line shows, in its order.
     QStringList spoken{look_.name};
     if (look_.badge) {
         spoken << *look_.badge;
@@ -89,7 +91,6 @@ void ContainerRow::setContainer(const fernhold::Docker::Container& container,
         spoken << *look_.cpu;
     }
     setAccessibleName(spoken.join(QStringLiteral(", ")));
-    stopaccess::combineChildren(this);
     if (look_.badge) {
         if (badge_ == nullptr) {
             badge_ = new HealthBadge(*look_.badge, this);
