@@ -46,14 +46,17 @@ class TextShade final : public QObject {
 public:
     static inline const QString name = QStringLiteral("surfaceTextShade");
 
-    TextShade(QWidget* label, ThemeColor status) : QObject(label), status_(status) {
+    /// The shade the label's text takes where the label is.
+    using Shade = std::function<QColor(const QWidget* label)>;
+
+    TextShade(QWidget* label, Shade shade) : QObject(label), shade_(std::move(shade)) {
         setObjectName(name);
         label->installEventFilter(this);
     }
 
-    void setStatus(ThemeColor status) { status_ = status; }
+    void setShade(Shade shade) { shade_ = std::move(shade); }
     void apply(QWidget* label) const {
-        const QColor wanted = statusText(status_, label);
+        const QColor wanted = shade_(label);
         if (label->palette().color(QPalette::WindowText) == wanted &&
             label->palette().color(QPalette::Text) == wanted) {
             return;
@@ -82,8 +85,18 @@ protected:
     }
 
 private:
-    ThemeColor status_;
+    Shade shade_;
 };
+
+void keepTextShade(QWidget* label, TextShade::Shade shade) {
+    auto* helper = helperOf<TextShade>(label);
+    if (helper == nullptr) {
+        helper = new TextShade(label, std::move(shade));
+    } else {
+        helper->setShade(std::move(shade));
+    }
+    helper->apply(label);
+}
 
 }  // namespace
 
@@ -157,12 +170,11 @@ QColor accentText(const QWidget* widget) {
 }
 
 void colourText(QWidget* label, ThemeColor status) {
-    auto* shade = helperOf<TextShade>(label);
-    if (shade == nullptr) {
-        shade = new TextShade(label, status);
-    }
-    shade->setStatus(status);
-    shade->apply(label);
+    keepTextShade(label, [status](const QWidget* shaded) { return statusText(status, shaded); });
+}
+
+void colourAccentText(QWidget* label) {
+    keepTextShade(label, [](const QWidget* shaded) { return accentText(shaded); });
 }
 
 }  // namespace corvane::surface

@@ -42,4 +42,8 @@ QColor accentText(const QWidget* widget);
 /// look the surfaces behind it take.
 void colourText(QWidget* label, ThemeColor status);
 
+/// Keeps `label`'s text in the shade of the accent that reads on what lies behind it (a link, a
+/// text button's title), as `colourText` does for a status.
+void colourAccentText(QWidget* label);
+
 }  // namespace corvane::surface

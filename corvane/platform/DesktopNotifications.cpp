@@ -207,30 +207,26 @@ bool FreedesktopNotifications::fromOwner(const QDBusMessage& message) const {
 
 void FreedesktopNotifications::onActionInvoked(uint id, const QString& action,
                                                const QDBusMessage& message) {
-    if (!fromOwner(message)) {
-        return;
+    if (fromOwner(message) && !keptForLater(EarlyResponse{id, false, action})) {
+        respond(id, action);
     }
-    if (!shown_.contains(id)) {
-        if (!sending_.empty()) {
-            early_.push_back(EarlyResponse{id, false, action});
-        }
-        return;
-    }
-    respond(id, action);
 }
 
 void FreedesktopNotifications::onNotificationClosed(uint id, uint /*reason*/,
                                                     const QDBusMessage& message) {
-    if (!fromOwner(message)) {
-        return;
+    if (fromOwner(message) && !keptForLater(EarlyResponse{id, true, QString()})) {
+        forget(id);
     }
-    if (!shown_.contains(id)) {
-        if (!sending_.empty()) {
-            early_.push_back(EarlyResponse{id, true, QString()});
-        }
-        return;
+}
+
+bool FreedesktopNotifications::keptForLater(EarlyResponse response) {
+    if (shown_.contains(response.id)) {
+        return false;
     }
-    forget(id);
+    if (!sending_.empty()) {
+        early_.push_back(std::move(response));
+    }
+    return true;
 }
 
 void FreedesktopNotifications::respond(uint id, const QString& action) {

@@ -123,6 +123,9 @@ private:
     QStringList actionsFor(const QString& category) const;
     /// Whether a signal comes from the service that shows our notifications.
     bool fromOwner(const QDBusMessage& message) const;
+    /// Whether a response is about a number not known yet, which is then kept while a Notify call
+    /// is unanswered (it may be the number that call reports) and otherwise dropped.
+    bool keptForLater(EarlyResponse response);
     void respond(uint id, const QString& action);
     void forget(uint id);
 

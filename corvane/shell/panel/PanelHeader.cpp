@@ -165,10 +165,10 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     row->addWidget(text_, 1, Qt::AlignTop);
     auto* title = new QLabel(QStringLiteral("Retry"), retry_);
     title->setFont(Theme::font(12, QFont::Medium));
-    // In the window-text role, which the banner sets to the link's shade (inside a button the
-    // label would take the button-text role).
+    // In the window-text role, kept in the accent's shade that reads on the tint (inside a button
+    // the label would take the button-text role).
     title->setForegroundRole(QPalette::WindowText);
-    retryTitle_ = title;
+    surface::colourAccentText(title);
     // Room around the title for the focus ring, which would otherwise cross its letters.
     static_cast<PlainButton*>(retry_)->row().setContentsMargins(4, aroundRing, 4, aroundRing);
     static_cast<PlainButton*>(retry_)->addContent(title);
@@ -189,13 +189,6 @@ QString ProblemBanner::text() const {
 }
 
 void ProblemBanner::paintEvent(QPaintEvent*) {
-    // "Retry" in the accent's shade that reads on the tint, before it paints over it.
-    const QColor link = surface::accentText(retryTitle_);
-    if (retryTitle_->palette().color(QPalette::WindowText) != link) {
-        QPalette palette = retryTitle_->palette();
-        palette.setColor(QPalette::WindowText, link);
-        retryTitle_->setPalette(palette);
-    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = bannerFill();

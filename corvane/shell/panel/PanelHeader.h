@@ -92,7 +92,6 @@ protected:
 private:
     QLabel* text_;
     QAbstractButton* retry_;
-    QLabel* retryTitle_ = nullptr;
 };
 
 /// The list page's header row: the project switcher, the compact-rows toggle (servers tab only)
