@@ -63,6 +63,16 @@ protected:
         }
         return false;
     }
+
+    /// The add sheet once it is shown over `window`; nullptr when it never was.
+    static OnboardingView* addSheetShown(QWidget& window) {
+        OnboardingView* sheet = nullptr;
+        spinUntil([&] {
+            sheet = shownNamed<OnboardingView>(window, QStringLiteral("addSheet"));
+            return sheet != nullptr;
+        });
+        return sheet;
+    }
 };
 
 TEST_F(SettingsButtonKeysTest, EachKeyPressesTheProjectPagesButtons) {
@@ -91,7 +101,7 @@ TEST_F(SettingsButtonKeysTest, EachKeyPressesTheProjectPagesButtons) {
             auto* view = window.window()->findChild<SettingsView*>();
             ASSERT_NE(view, nullptr);
             chooseSettingsPage(*view, SettingsPage::project(shop));
-            waitUntilSettled(*view);
+            ASSERT_TRUE(waitUntilSettled(*view));
             ASSERT_TRUE(tabToNamed(QString::fromLatin1(button.name)));
             EXPECT_EQ(button.opened(*window.window()), nullptr);
             pressKey(key.key, key.modifiers);
@@ -111,11 +121,8 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetStartsInItsNameFieldAndItsCancelTakesE
         // "+" by keys.
         ASSERT_TRUE(tabToNamed(QStringLiteral("addButton")));
         pressKey(key.key, key.modifiers);
-        OnboardingView* sheet = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            sheet = shownNamed<OnboardingView>(*window.window(), QStringLiteral("addSheet"));
-            return sheet != nullptr;
-        }));
+        OnboardingView* sheet = addSheetShown(*window.window());
+        ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(activateWindow(*sheet));
         // The keyboard is in the name field: a name typed at once goes there.
         EXPECT_EQ(focusChainName(QApplication::focusWidget()),
@@ -123,7 +130,7 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetStartsInItsNameFieldAndItsCancelTakesE
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Staging"));
         EXPECT_EQ(findPart<QLineEdit>(*sheet, "nameField")->text(), "Staging");
         if (key.key == Qt::Key_Return) {
-            waitUntilSettled(*sheet);
+            ASSERT_TRUE(waitUntilSettled(*sheet));
             keepGrab(sheet->grab().toImage(), QStringLiteral("settings-add-sheet-by-keys"),
                      Appearance::light);
         }
@@ -136,7 +143,7 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetStartsInItsNameFieldAndItsCancelTakesE
         const std::size_t before = projects.projects().size();
         pressKey(key.key, key.modifiers);
         EXPECT_TRUE(spinUntil([&] { return open == nullptr || !open->isVisible(); }));
-        deliverPosted();
+        EXPECT_TRUE(deliverPosted());
         EXPECT_EQ(projects.projects().size(), before);
     }
 }
@@ -148,11 +155,8 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetsSubmitButtonTakesEachKey) {
         window.show();
         ASSERT_TRUE(activateWindow(*window.window()));
         findPart<QAbstractButton>(*window.window(), "addButton")->click();
-        OnboardingView* sheet = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            sheet = shownNamed<OnboardingView>(*window.window(), QStringLiteral("addSheet"));
-            return sheet != nullptr;
-        }));
+        OnboardingView* sheet = addSheetShown(*window.window());
+        ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(activateWindow(*sheet));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Staging"));
         ASSERT_TRUE(tabToNamed(QStringLiteral("tokenField")));
@@ -167,7 +171,6 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetsSubmitButtonTakesEachKey) {
                    (!findPart<QWidget>(*open, "spinner")->isVisible() &&
                     findPart<QLabel>(*open, "messageLabel")->text() != messageBefore);
         }));
-        deliverPosted();
     }
 }
 
