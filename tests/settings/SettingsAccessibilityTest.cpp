@@ -3,6 +3,7 @@
 // the role of what it does and its state, through Qt's accessibility interface as the desktop's
 // bridge reads it.
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -37,6 +38,18 @@ bool heardActivate(QWidget& window) {
     }
     QApplication::setActiveWindow(&window);
     return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
+}
+
+/// The sheet of that name `button` opens over `parent`, settled and with its window active;
+/// nullptr when it did not come.
+template <typename Sheet>
+Sheet* openedSheet(QAbstractButton& button, QWidget& parent, const QString& name) {
+    button.click();
+    auto* sheet = shownNamed<Sheet>(parent, name);
+    if (sheet == nullptr || !waitUntilSettled(*sheet) || !heardActivate(*sheet->window())) {
+        return nullptr;
+    }
+    return sheet;
 }
 
 const QString heardButton = QStringLiteral("button");
@@ -247,11 +260,9 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) 
     auto view = makeView();
     ASSERT_TRUE(heardActivate(*view));
 
-    findPart<QToolButton>(*view, "addButton")->click();
-    auto* add = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
+    auto* add = openedSheet<OnboardingView>(*findPart<QToolButton>(*view, "addButton"), *view,
+                                            QStringLiteral("addSheet"));
     ASSERT_NE(add, nullptr);
-    ASSERT_TRUE(waitUntilSettled(*add));
-    ASSERT_TRUE(heardActivate(*add->window()));
     {
         SCOPED_TRACE("add");
         expectHeard(heardChain(findPart<QLineEdit>(*add, "nameField")),
@@ -271,11 +282,9 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) 
     ASSERT_TRUE(waitUntilSettled(*view));
     auto* form = findPart<ProjectForm>(*view, "projectForm");
     ASSERT_NE(form, nullptr);
-    findPart<QPushButton>(*form, "replaceButton")->click();
-    auto* replace = shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet"));
+    auto* replace = openedSheet<ReplaceTokenView>(*findPart<QPushButton>(*form, "replaceButton"),
+                                                  *form, QStringLiteral("tokenSheet"));
     ASSERT_NE(replace, nullptr);
-    ASSERT_TRUE(waitUntilSettled(*replace));
-    ASSERT_TRUE(heardActivate(*replace->window()));
     {
         SCOPED_TRACE("replace");
         expectHeard(heardChain(findPart<QLineEdit>(*replace, "tokenField")),
