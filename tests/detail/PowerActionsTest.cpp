@@ -352,7 +352,7 @@ TEST_F(PowerActionsTest, EscapeInTheQuestionCancelsItWithoutSending) {
     EXPECT_EQ(backs, 0);
     EXPECT_EQ(powerKeyboardAt(), "PowerMenu.powerMenuButton");
     // Nothing went out, not even later.
-    deliverPosted();
+    EXPECT_TRUE(deliverPosted());
     EXPECT_EQ(api(project).count(Endpoint::power), 0);
     // The next Escape goes back.
     pressPowerKey(Qt::Key_Escape);
