@@ -21,6 +21,7 @@
 #include "corvane/settings/RuleEditor.h"
 #include "settings/SettingsViewFixture.h"
 #include "support/ui/FocusChain.h"
+#include "support/ui/FocusPixels.h"
 #include "support/ui/Heard.h"
 #include "support/ui/HeardChain.h"
 #include "support/ui/ServerFixtures.h"
@@ -31,22 +32,13 @@ namespace {
 
 using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
 
-/// The window activated, as the desktop does when the user comes to it.
-bool heardActivate(QWidget& window) {
-    if (QWindow* handle = window.windowHandle()) {
-        handle->requestActivate();
-    }
-    QApplication::setActiveWindow(&window);
-    return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
-}
-
 /// The sheet of that name `button` opens over `parent`, settled and with its window active;
 /// nullptr when it did not come.
 template <typename Sheet>
 Sheet* openedSheet(QAbstractButton& button, QWidget& parent, const QString& name) {
     button.click();
     auto* sheet = shownNamed<Sheet>(parent, name);
-    if (sheet == nullptr || !waitUntilSettled(*sheet) || !heardActivate(*sheet->window())) {
+    if (sheet == nullptr || !waitUntilSettled(*sheet) || !focusActivate(*sheet->window())) {
         return nullptr;
     }
     return sheet;
@@ -124,7 +116,7 @@ protected:
     std::vector<Heard> heardPage(SettingsView& view, const SettingsPage& page) {
         chooseSettingsPage(view, page);
         EXPECT_TRUE(waitUntilSettled(view));
-        EXPECT_TRUE(heardActivate(view));
+        EXPECT_TRUE(focusActivate(view));
         return heardChain(findPart<QListWidget>(view, "sidebar"));
     }
 };
@@ -139,7 +131,7 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheFixedPagesHasANameARoleAndItsSta
         value.alerts.quietHours = fernhold::QuietHours{22 * 60, 7 * 60};
     });
     auto view = makeView();
-    ASSERT_TRUE(heardActivate(*view));
+    ASSERT_TRUE(focusActivate(*view));
 
     struct Page {
         const char* name;
@@ -210,7 +202,7 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsStat
     settings.setOverride({ServerAlertMode::custom, {}}, shop, 12);
     settings.setPrice(fernhold::Decimal(9), shop, 11);
     auto view = makeView();
-    ASSERT_TRUE(heardActivate(*view));
+    ASSERT_TRUE(focusActivate(*view));
     std::vector<Heard> want = {
         {"Add a project", heardButton, ""},
         {"Remove the selected project", heardButton, ""},
@@ -258,7 +250,7 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) 
     const QUuid shop = addProject("Shop");
     ASSERT_TRUE(monitorWaits());
     auto view = makeView();
-    ASSERT_TRUE(heardActivate(*view));
+    ASSERT_TRUE(focusActivate(*view));
 
     auto* add = openedSheet<OnboardingView>(*findPart<QToolButton>(*view, "addButton"), *view,
                                             QStringLiteral("addSheet"));

@@ -21,6 +21,7 @@
 #include "settings/SettingsViewFixture.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusChain.h"
+#include "support/ui/FocusPixels.h"
 #include "support/ui/Settle.h"
 
 namespace corvane::testing {
@@ -38,13 +39,6 @@ const std::vector<ButtonKey> buttonKeys{{"Return", Qt::Key_Return, Qt::NoModifie
 
 class SettingsButtonKeysTest : public SettingsViewFixture {
 protected:
-    /// The window activated, as the desktop does when it is shown (the offscreen platform does
-    /// not by itself).
-    static bool activateWindow(QWidget& window) {
-        QApplication::setActiveWindow(&window);
-        return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
-    }
-
     /// A key pressed where the keyboard is.
     static void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();
@@ -97,7 +91,7 @@ TEST_F(SettingsButtonKeysTest, EachKeyPressesTheProjectPagesButtons) {
             SCOPED_TRACE(std::string(button.name) + ", " + key.name);
             SettingsWindow window([this] { return new SettingsView(inputs()); });
             window.show();
-            ASSERT_TRUE(activateWindow(*window.window()));
+            ASSERT_TRUE(focusActivate(*window.window()));
             auto* view = window.window()->findChild<SettingsView*>();
             ASSERT_NE(view, nullptr);
             chooseSettingsPage(*view, SettingsPage::project(shop));
@@ -117,13 +111,13 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetStartsInItsNameFieldAndItsCancelTakesE
         SCOPED_TRACE(key.name);
         SettingsWindow window([this] { return new SettingsView(inputs()); });
         window.show();
-        ASSERT_TRUE(activateWindow(*window.window()));
+        ASSERT_TRUE(focusActivate(*window.window()));
         // "+" by keys.
         ASSERT_TRUE(tabToNamed(QStringLiteral("addButton")));
         pressKey(key.key, key.modifiers);
         OnboardingView* sheet = addSheetShown(*window.window());
         ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(activateWindow(*sheet));
+        ASSERT_TRUE(focusActivate(*sheet));
         // The keyboard is in the name field: a name typed at once goes there.
         EXPECT_EQ(focusChainName(QApplication::focusWidget()),
                   QStringLiteral("QLineEdit.nameField"));
@@ -153,11 +147,11 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetsSubmitButtonTakesEachKey) {
         SCOPED_TRACE(key.name);
         SettingsWindow window([this] { return new SettingsView(inputs()); });
         window.show();
-        ASSERT_TRUE(activateWindow(*window.window()));
+        ASSERT_TRUE(focusActivate(*window.window()));
         findPart<QAbstractButton>(*window.window(), "addButton")->click();
         OnboardingView* sheet = addSheetShown(*window.window());
         ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(activateWindow(*sheet));
+        ASSERT_TRUE(focusActivate(*sheet));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Staging"));
         ASSERT_TRUE(tabToNamed(QStringLiteral("tokenField")));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
