@@ -56,7 +56,7 @@ protected:
         world.agents.setStates(
             {{AgentStore::serverKey(world.project.id, ServerPageWorld::serverID), state}});
         EXPECT_TRUE(settle(world));
-        waitUntilSettled(panel);
+        EXPECT_TRUE(waitUntilSettled(panel));
         view->setFocus(Qt::OtherFocusReason);
         return *view;
     }

@@ -41,7 +41,7 @@ TEST(AgentSetupKeys, ThePairingThatTakesTheFieldAwayLeavesTheKeyboardOnASafeCont
     });
     ASSERT_TRUE(spinUntil([&] { return world.link() && world.link()->isPaired(); }));
     ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "agentConnectedLayout"); }));
-    waitUntilSettled(*page);
+    EXPECT_TRUE(waitUntilSettled(*page));
     QWidget* remove = agentSetupPart(*page, "removeAgent");
     ASSERT_NE(remove, nullptr);
     ASSERT_TRUE(remove->isVisible());

@@ -352,7 +352,7 @@ TEST_F(PowerActionsTest, EscapeInTheQuestionCancelsItWithoutSending) {
     EXPECT_EQ(backs, 0);
     EXPECT_EQ(powerKeyboardAt(), "PowerMenu.powerMenuButton");
     // Nothing went out, not even later.
-    deliverPosted();
+    EXPECT_TRUE(deliverPosted());
     EXPECT_EQ(api(project).count(Endpoint::power), 0);
     // The next Escape goes back.
     pressPowerKey(Qt::Key_Escape);
@@ -391,16 +391,16 @@ TEST_F(PowerActionsTest, GrabsOfTheMenuAndTheBoxAskingAndReported) {
         };
         page->state().setPowerMessage(std::nullopt);
         pick(QStringLiteral("Reset"));
-        waitUntilSettled(*page);
+        EXPECT_TRUE(waitUntilSettled(*page));
         save(page->grab(QRect(0, 0, page->width(), 260)).toImage(), "power-asking");
         menu().menu()->popup(page->mapToGlobal(QPoint(200, 40)));
-        waitUntilSettled(*menu().menu());
+        EXPECT_TRUE(waitUntilSettled(*menu().menu()));
         save(menu().menu()->grab().toImage(), "power-menu");
         menu().menu()->hide();
         page->state().setConfirming(std::nullopt);
         page->state().setPowerMessage(
             QStringLiteral("Reboot sent. The status updates in a few seconds."));
-        waitUntilSettled(*page);
+        EXPECT_TRUE(waitUntilSettled(*page));
 
         // The box holds the message alone: no room is left for the closed question.
         EXPECT_LT(box().height(), 60);

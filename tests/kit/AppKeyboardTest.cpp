@@ -222,7 +222,7 @@ TEST(AppKeyboardTest, TheUserMayStillTabOntoADestructiveControlAndAViewsOwnChoic
     p.field->setFocus(Qt::TabFocusReason);
     p.field->hide();
     p.far->setFocus(Qt::OtherFocusReason);
-    deliverPosted();
+    EXPECT_TRUE(deliverPosted());
     EXPECT_EQ(keyboardAt(), QStringLiteral("QPushButton.far"));
 }
 

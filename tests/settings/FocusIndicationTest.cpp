@@ -139,7 +139,7 @@ TEST_F(FocusIndicationTest, EveryKindOfControlShowsARingThatReads) {
         for (const Stop& stop : stops) {
             SCOPED_TRACE(std::string(stop.name) + " " + appearanceName(appearance).toStdString());
             chooseSettingsPage(*view, stop.page);
-            waitUntilSettled(*view);
+            EXPECT_TRUE(waitUntilSettled(*view));
             QWidget* control = stop.find(*view);
             ASSERT_NE(control, nullptr);
             for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {
@@ -147,10 +147,10 @@ TEST_F(FocusIndicationTest, EveryKindOfControlShowsARingThatReads) {
                     page->ensureWidgetVisible(control, 20, 20);
                 }
             }
-            waitUntilSettled(*view);
+            EXPECT_TRUE(waitUntilSettled(*view));
             if (stop.prepare) {
                 stop.prepare(*control);
-                waitUntilSettled(*view);
+                EXPECT_TRUE(waitUntilSettled(*view));
             }
             const FocusReading reading = readFocus(*control, 4, [&] {
                 if (stop.look) {

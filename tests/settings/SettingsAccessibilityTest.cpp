@@ -3,6 +3,7 @@
 // the role of what it does and its state, through Qt's accessibility interface as the desktop's
 // bridge reads it.
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "corvane/settings/RuleEditor.h"
 #include "settings/SettingsViewFixture.h"
 #include "support/ui/FocusChain.h"
+#include "support/ui/FocusPixels.h"
 #include "support/ui/Heard.h"
 #include "support/ui/HeardChain.h"
 #include "support/ui/ServerFixtures.h"
@@ -30,13 +32,16 @@ namespace {
 
 using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
 
-/// The window activated, as the desktop does when the user comes to it.
-bool heardActivate(QWidget& window) {
-    if (QWindow* handle = window.windowHandle()) {
-        handle->requestActivate();
+/// The sheet of that name `button` opens over `parent`, settled and with its window active;
+/// nullptr when it did not come.
+template <typename Sheet>
+Sheet* openedSheet(QAbstractButton& button, QWidget& parent, const QString& name) {
+    button.click();
+    auto* sheet = shownNamed<Sheet>(parent, name);
+    if (sheet == nullptr || !waitUntilSettled(*sheet) || !focusActivate(*sheet->window())) {
+        return nullptr;
     }
-    QApplication::setActiveWindow(&window);
-    return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
+    return sheet;
 }
 
 const QString heardButton = QStringLiteral("button");
@@ -111,7 +116,7 @@ protected:
     std::vector<Heard> heardPage(SettingsView& view, const SettingsPage& page) {
         chooseSettingsPage(view, page);
         EXPECT_TRUE(waitUntilSettled(view));
-        EXPECT_TRUE(heardActivate(view));
+        EXPECT_TRUE(focusActivate(view));
         return heardChain(findPart<QListWidget>(view, "sidebar"));
     }
 };
@@ -126,7 +131,7 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheFixedPagesHasANameARoleAndItsSta
         value.alerts.quietHours = fernhold::QuietHours{22 * 60, 7 * 60};
     });
     auto view = makeView();
-    ASSERT_TRUE(heardActivate(*view));
+    ASSERT_TRUE(focusActivate(*view));
 
     struct Page {
         const char* name;
@@ -197,7 +202,7 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsStat
     settings.setOverride({ServerAlertMode::custom, {}}, shop, 12);
     settings.setPrice(fernhold::Decimal(9), shop, 11);
     auto view = makeView();
-    ASSERT_TRUE(heardActivate(*view));
+    ASSERT_TRUE(focusActivate(*view));
     std::vector<Heard> want = {
         {"Add a project", heardButton, ""},
         {"Remove the selected project", heardButton, ""},
@@ -245,13 +250,11 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) 
     const QUuid shop = addProject("Shop");
     ASSERT_TRUE(monitorWaits());
     auto view = makeView();
-    ASSERT_TRUE(heardActivate(*view));
+    ASSERT_TRUE(focusActivate(*view));
 
-    findPart<QToolButton>(*view, "addButton")->click();
-    auto* add = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
+    auto* add = openedSheet<OnboardingView>(*findPart<QToolButton>(*view, "addButton"), *view,
+                                            QStringLiteral("addSheet"));
     ASSERT_NE(add, nullptr);
-    ASSERT_TRUE(waitUntilSettled(*add));
-    ASSERT_TRUE(heardActivate(*add->window()));
     {
         SCOPED_TRACE("add");
         expectHeard(heardChain(findPart<QLineEdit>(*add, "nameField")),
@@ -271,11 +274,9 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) 
     ASSERT_TRUE(waitUntilSettled(*view));
     auto* form = findPart<ProjectForm>(*view, "projectForm");
     ASSERT_NE(form, nullptr);
-    findPart<QPushButton>(*form, "replaceButton")->click();
-    auto* replace = shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet"));
+    auto* replace = openedSheet<ReplaceTokenView>(*findPart<QPushButton>(*form, "replaceButton"),
+                                                  *form, QStringLiteral("tokenSheet"));
     ASSERT_NE(replace, nullptr);
-    ASSERT_TRUE(waitUntilSettled(*replace));
-    ASSERT_TRUE(heardActivate(*replace->window()));
     {
         SCOPED_TRACE("replace");
         expectHeard(heardChain(findPart<QLineEdit>(*replace, "tokenField")),

@@ -21,6 +21,7 @@
 #include "settings/SettingsViewFixture.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusChain.h"
+#include "support/ui/FocusPixels.h"
 #include "support/ui/Settle.h"
 
 namespace corvane::testing {
@@ -38,13 +39,6 @@ const std::vector<ButtonKey> buttonKeys{{"Return", Qt::Key_Return, Qt::NoModifie
 
 class SettingsButtonKeysTest : public SettingsViewFixture {
 protected:
-    /// The window activated, as the desktop does when it is shown (the offscreen platform does
-    /// not by itself).
-    static bool activateWindow(QWidget& window) {
-        QApplication::setActiveWindow(&window);
-        return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
-    }
-
     /// A key pressed where the keyboard is.
     static void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();
@@ -62,6 +56,16 @@ protected:
             }
         }
         return false;
+    }
+
+    /// The add sheet once it is shown over `window`; nullptr when it never was.
+    static OnboardingView* addSheetShown(QWidget& window) {
+        OnboardingView* sheet = nullptr;
+        spinUntil([&] {
+            sheet = shownNamed<OnboardingView>(window, QStringLiteral("addSheet"));
+            return sheet != nullptr;
+        });
+        return sheet;
     }
 };
 
@@ -87,11 +91,11 @@ TEST_F(SettingsButtonKeysTest, EachKeyPressesTheProjectPagesButtons) {
             SCOPED_TRACE(std::string(button.name) + ", " + key.name);
             SettingsWindow window([this] { return new SettingsView(inputs()); });
             window.show();
-            ASSERT_TRUE(activateWindow(*window.window()));
+            ASSERT_TRUE(focusActivate(*window.window()));
             auto* view = window.window()->findChild<SettingsView*>();
             ASSERT_NE(view, nullptr);
             chooseSettingsPage(*view, SettingsPage::project(shop));
-            waitUntilSettled(*view);
+            ASSERT_TRUE(waitUntilSettled(*view));
             ASSERT_TRUE(tabToNamed(QString::fromLatin1(button.name)));
             EXPECT_EQ(button.opened(*window.window()), nullptr);
             pressKey(key.key, key.modifiers);
@@ -107,23 +111,20 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetStartsInItsNameFieldAndItsCancelTakesE
         SCOPED_TRACE(key.name);
         SettingsWindow window([this] { return new SettingsView(inputs()); });
         window.show();
-        ASSERT_TRUE(activateWindow(*window.window()));
+        ASSERT_TRUE(focusActivate(*window.window()));
         // "+" by keys.
         ASSERT_TRUE(tabToNamed(QStringLiteral("addButton")));
         pressKey(key.key, key.modifiers);
-        OnboardingView* sheet = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            sheet = shownNamed<OnboardingView>(*window.window(), QStringLiteral("addSheet"));
-            return sheet != nullptr;
-        }));
-        ASSERT_TRUE(activateWindow(*sheet));
+        OnboardingView* sheet = addSheetShown(*window.window());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(focusActivate(*sheet));
         // The keyboard is in the name field: a name typed at once goes there.
         EXPECT_EQ(focusChainName(QApplication::focusWidget()),
                   QStringLiteral("QLineEdit.nameField"));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Staging"));
         EXPECT_EQ(findPart<QLineEdit>(*sheet, "nameField")->text(), "Staging");
         if (key.key == Qt::Key_Return) {
-            waitUntilSettled(*sheet);
+            ASSERT_TRUE(waitUntilSettled(*sheet));
             keepGrab(sheet->grab().toImage(), QStringLiteral("settings-add-sheet-by-keys"),
                      Appearance::light);
         }
@@ -136,7 +137,7 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetStartsInItsNameFieldAndItsCancelTakesE
         const std::size_t before = projects.projects().size();
         pressKey(key.key, key.modifiers);
         EXPECT_TRUE(spinUntil([&] { return open == nullptr || !open->isVisible(); }));
-        deliverPosted();
+        EXPECT_TRUE(deliverPosted());
         EXPECT_EQ(projects.projects().size(), before);
     }
 }
@@ -146,14 +147,11 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetsSubmitButtonTakesEachKey) {
         SCOPED_TRACE(key.name);
         SettingsWindow window([this] { return new SettingsView(inputs()); });
         window.show();
-        ASSERT_TRUE(activateWindow(*window.window()));
+        ASSERT_TRUE(focusActivate(*window.window()));
         findPart<QAbstractButton>(*window.window(), "addButton")->click();
-        OnboardingView* sheet = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            sheet = shownNamed<OnboardingView>(*window.window(), QStringLiteral("addSheet"));
-            return sheet != nullptr;
-        }));
-        ASSERT_TRUE(activateWindow(*sheet));
+        OnboardingView* sheet = addSheetShown(*window.window());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(focusActivate(*sheet));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Staging"));
         ASSERT_TRUE(tabToNamed(QStringLiteral("tokenField")));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
@@ -167,7 +165,6 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetsSubmitButtonTakesEachKey) {
                    (!findPart<QWidget>(*open, "spinner")->isVisible() &&
                     findPart<QLabel>(*open, "messageLabel")->text() != messageBefore);
         }));
-        deliverPosted();
     }
 }
 

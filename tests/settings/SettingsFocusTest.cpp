@@ -21,6 +21,7 @@
 #include "settings/SettingsViewFixture.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusChain.h"
+#include "support/ui/FocusPixels.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/ServerLines.h"
 #include "support/ui/Settle.h"
@@ -37,16 +38,6 @@ std::vector<fernhold::Server> focusServers(int count) {
         out.push_back(makeServer(11 + i, "server-" + std::to_string(i + 1)));
     }
     return out;
-}
-
-/// The window activated, as the desktop does when the user comes to it (the offscreen platform
-/// does not by itself, and a window made meanwhile may have taken it).
-bool focusActivate(QWidget& window) {
-    if (QWindow* handle = window.windowHandle()) {
-        handle->requestActivate();
-    }
-    QApplication::setActiveWindow(&window);
-    return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
 }
 
 class SettingsFocusTest : public SettingsViewFixture {

@@ -102,22 +102,22 @@ TEST(PanelAccessibilityTest, TheListSpeaksAtEveryStopAndFollowsWhatTheUserChange
               "Open the server");
 
     // Folding a section and switching to detailed rows: the states and names follow.
-    header->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(header, Qt::Key_Space);
-    world.settle();
-    header = shownPart<QWidget>(*world.view, QStringLiteral("projectHeader"));
+    // Space on the shown control of that name; the control shown in its place once settled.
+    const auto pressSpace = [&](const QString& name) {
+        if (QWidget* control = shownPart<QWidget>(*world.view, name)) {
+            control->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(control, Qt::Key_Space);
+            world.settle();
+        }
+        return shownPart<QWidget>(*world.view, name);
+    };
+    header = pressSpace(QStringLiteral("projectHeader"));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(heard(header), (Heard{"Shop, 1 alert", "button", "collapsed"}));
     EXPECT_EQ(heardDescription(header), "Show servers");
-    QTest::keyClick(header, Qt::Key_Space);
-    world.settle();
+    ASSERT_NE(pressSpace(QStringLiteral("projectHeader")), nullptr);
 
-    auto* compact = shownPart<QWidget>(*world.view, QStringLiteral("compactToggle"));
-    ASSERT_NE(compact, nullptr);
-    compact->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(compact, Qt::Key_Space);
-    world.settle();
-    compact = shownPart<QWidget>(*world.view, QStringLiteral("compactToggle"));
+    QWidget* compact = pressSpace(QStringLiteral("compactToggle"));
     ASSERT_NE(compact, nullptr);
     EXPECT_EQ(heard(compact), (Heard{"Show compact rows", "button", ""}));
     auto* row = shownPart<QWidget>(*world.view, serverrownames::rowName(HeardApp::stopped));

@@ -103,9 +103,9 @@ TEST(NoticeCardInk, EveryTextAndLinkReadsOnTheTintAsDrawn) {
         CardsPanel shown;
         MenuPanel& panel = shown.panel;
         const std::vector<NoticeCard>& cards = shown.cards;
-        waitUntilSettled(panel);
+        EXPECT_TRUE(waitUntilSettled(panel));
         inLightAndDark([&](Appearance appearance) {
-            waitUntilSettled(panel);
+            EXPECT_TRUE(waitUntilSettled(panel));
             for (const NoticeCard& card : cards) {
                 for (std::size_t i = 0; i < card.texts.size(); ++i) {
                     const auto& [painter, text] = card.texts[i];
@@ -143,7 +143,7 @@ TEST(NoticeCardInk, TheRingAroundALinkReadsOnTheTint) {
     MenuPanel& panel = shown.panel;
     const std::vector<NoticeCard>& cards = shown.cards;
     ASSERT_TRUE(focusActivate(panel));
-    waitUntilSettled(panel);
+    EXPECT_TRUE(waitUntilSettled(panel));
     inLightAndDark([&](Appearance appearance) {
         for (const NoticeCard& card : cards) {
             for (QWidget* link : card.card->findChildren<QWidget*>()) {

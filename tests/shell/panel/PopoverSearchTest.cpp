@@ -44,7 +44,7 @@ protected:
     /// A key press that reaches the panel itself, whatever has the keyboard.
     void pressOnPanel(char key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(view, key, modifiers);
-        waitUntilSettled(window);
+        EXPECT_TRUE(waitUntilSettled(window));
     }
 };
 
@@ -68,7 +68,7 @@ TEST(SearchBarCount, MatchesWithPluralAndNoMatch) {
 TEST_F(PopoverSearchTest, TypingStartsASearchThatTheFieldExtends) {
     open();
     world.actions.setRoute(PanelRoute{PanelRoute::Costs{}});
-    waitUntilSettled(window);
+    EXPECT_TRUE(waitUntilSettled(window));
     ASSERT_EQ(view->state().tab, PanelTab::costs);
     ASSERT_EQ(QApplication::focusWidget(), view);
 
@@ -108,7 +108,7 @@ TEST_F(PopoverSearchTest, KeysThatDoNotStartASearch) {
     pressOnPanel('w');
     EXPECT_TRUE(view->state().query.isEmpty());
     world.model.setLocked(false);
-    waitUntilSettled(window);
+    EXPECT_TRUE(waitUntilSettled(window));
     pressOnPanel('W', Qt::ShiftModifier);
     EXPECT_EQ(view->state().query, "W");
 }
@@ -184,7 +184,7 @@ TEST_F(PopoverSearchTest, ErasingTheLastCharacterOrTheClearButtonEndsTheSearch) 
 
     type("w");
     QTest::mouseClick(part<QAbstractButton>(*panelSearchBar(*view), "clearButton"), Qt::LeftButton);
-    waitUntilSettled(window);
+    EXPECT_TRUE(waitUntilSettled(window));
     EXPECT_TRUE(view->state().query.isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), view);
 }

@@ -189,15 +189,20 @@ private:
         if (reply.isEmpty()) {
             return out;
         }
-        const auto list = reply.at(0).value<QDBusArgument>();
+        return references(reply.at(0).value<QDBusArgument>());
+    }
+
+    /// Reads an array of elements, each a (service, path) pair.
+    static std::vector<std::pair<QString, QString>> references(const QDBusArgument& list) {
+        std::vector<std::pair<QString, QString>> out;
         list.beginArray();
         while (!list.atEnd()) {
-            QString childService;
-            QDBusObjectPath childPath;
+            QString service;
+            QDBusObjectPath path;
             list.beginStructure();
-            list >> childService >> childPath;
+            list >> service >> path;
             list.endStructure();
-            out.emplace_back(childService, childPath.path());
+            out.emplace_back(service, path.path());
         }
         list.endArray();
         return out;
@@ -218,19 +223,11 @@ private:
             uint type = 0;
             relations.beginStructure();
             relations >> type;
-            relations.beginArray();
-            while (!relations.atEnd()) {
-                QString targetService;
-                QDBusObjectPath targetPath;
-                relations.beginStructure();
-                relations >> targetService >> targetPath;
-                relations.endStructure();
-                if (type == labelledByRelation) {
-                    out.emplace_back(targetService, targetPath.path());
-                }
-            }
-            relations.endArray();
+            const std::vector<std::pair<QString, QString>> targets = references(relations);
             relations.endStructure();
+            if (type == labelledByRelation) {
+                out.insert(out.end(), targets.begin(), targets.end());
+            }
         }
         relations.endArray();
         return out;
