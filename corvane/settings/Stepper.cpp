@@ -116,17 +116,7 @@ public:
 
     QVariant currentValue() const override { return stepper()->value(); }
     void setCurrentValue(const QVariant& value) override {
-        // Step towards the value as the keys do, so that it lands on the grid and in the range.
-        const double target = value.toDouble();
-        const auto span = (stepper()->maximum() - stepper()->minimum()) / stepper()->step();
-        for (int i = 0; i <= static_cast<int>(span) + 1 && stepper()->value() != target; ++i) {
-            const double before = stepper()->value();
-            press(target > before ? Qt::Key_Up : Qt::Key_Down);
-            const double after = stepper()->value();
-            if (after == before || (after - target) * (before - target) < 0) {
-                break;
-            }
-        }
+        stepper()->moveTowards(value.toDouble());
     }
     QVariant maximumValue() const override { return stepper()->maximum(); }
     QVariant minimumValue() const override { return stepper()->minimum(); }
@@ -243,6 +233,21 @@ void Stepper::stepUp() {
 
 void Stepper::stepDown() {
     move(steppedDown(value_));
+}
+
+void Stepper::moveTowards(double target) {
+    // Step towards the value as the keys do, so that it lands on the grid and in the range, and
+    // report the value once where the steps end.
+    double next = value_;
+    const double span = (maximum_ - minimum_) / step_;
+    for (int i = 0; i <= static_cast<int>(span) + 1 && next != target; ++i) {
+        const double before = next;
+        next = target > before ? steppedUp(before) : steppedDown(before);
+        if (next == before || (next - target) * (before - target) < 0) {
+            break;
+        }
+    }
+    move(next);
 }
 
 void Stepper::move(double next) {

@@ -31,6 +31,9 @@ public:
     double step() const { return step_; }
     /// Shows a value from outside, unchanged (also outside the range), without signals.
     void setValue(double value);
+    /// Moves towards `target` as presses of the arrows do, and reports once where it ends: on the
+    /// grid and in the range, the first step past `target` when it lies between two.
+    void moveTowards(double target);
 
     QString text() const;
 

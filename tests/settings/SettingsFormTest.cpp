@@ -1,6 +1,7 @@
 #include "corvane/kit/AppearancePalette.h"
 #include "corvane/settings/SettingsForm.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -188,6 +189,36 @@ TEST(StepperTest, ButtonsAreDisabledAtTheEndsAndPressesReportTheNewValue) {
     QTest::keyClick(&stepper, Qt::Key_Up);
     EXPECT_EQ(stepper.value(), 2);
     EXPECT_EQ(changed.count(), 2);
+}
+
+/// A screen reader sets the value at once: the stepper steps there as the keys do, on its grid and
+/// in its range, and reports the new value once.
+TEST(StepperTest, AScreenReaderSetsTheValueWithOneReport) {
+    struct Case {
+        const char* name;
+        double start;
+        double target;
+        double lands;
+    };
+    const Case cases[] = {
+        {"up to a point of the grid", 1, 4, 4},
+        {"down to a point of the grid", 5, 2, 2},
+        {"beyond the range stops at its end", 2, 9, 5},
+        {"between two points goes one step past", 1, 2.5, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stepper stepper(1, 5, 1, [](double v) { return QString::number(v); });
+        stepper.setValue(c.start);
+        QSignalSpy changed(&stepper, &Stepper::valueChanged);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&stepper);
+        ASSERT_NE(spoken, nullptr);
+        ASSERT_NE(spoken->valueInterface(), nullptr);
+        spoken->valueInterface()->setCurrentValue(c.target);
+        EXPECT_EQ(stepper.value(), c.lands);
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed.at(0).at(0).toDouble(), c.lands);
+    }
 }
 
 // ---- In-place refresh ----
