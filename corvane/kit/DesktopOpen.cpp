@@ -10,6 +10,8 @@ namespace corvane {
 
 namespace {
 
+std::chrono::milliseconds openPatience = desktopOpenPatience;
+
 /// One run of the desktop's opener: answers once, from the opener's end or from its patience
 /// running out, then lives until the opener ends. It belongs to the application, not to the
 /// place that asked, so a place that goes away neither cuts an opening short nor leaves a child
@@ -60,6 +62,14 @@ private:
 };
 
 }  // namespace
+
+std::chrono::milliseconds defaultDesktopOpenPatience() {
+    return openPatience;
+}
+
+void setDefaultDesktopOpenPatience(std::chrono::milliseconds patience) {
+    openPatience = patience;
+}
 
 QFuture<bool> openOnDesktop(const QUrl& address, std::chrono::milliseconds patience) {
     // Only an absolute address goes to the opener, so its one argument never reads as an option.

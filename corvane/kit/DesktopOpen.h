@@ -11,6 +11,12 @@ namespace corvane {
 /// until the program they started (a browser) ends.
 inline constexpr std::chrono::milliseconds desktopOpenPatience{3000};
 
+/// The patience an opening gets when the caller names none: `desktopOpenPatience` unless set
+/// otherwise. Set by tests, whose stand-in openers know whether they end by themselves. Main
+/// thread only.
+std::chrono::milliseconds defaultDesktopOpenPatience();
+void setDefaultDesktopOpenPatience(std::chrono::milliseconds patience);
+
 /// Asks the desktop to open the address with the user's handler for it (a browser, a terminal
 /// for ssh addresses): `xdg-open` from the PATH, given the address as its one argument, no shell
 /// between. Answers true once the desktop took the address and false when it refused it: at once
@@ -19,6 +25,6 @@ inline constexpr std::chrono::milliseconds desktopOpenPatience{3000};
 /// running after `patience` took it. Never waits; main thread only. An opener that outlives its
 /// answer runs on to its end, unwatched. What the adapters answer the pages' `openAddress` with.
 QFuture<bool> openOnDesktop(const QUrl& address,
-                            std::chrono::milliseconds patience = desktopOpenPatience);
+                            std::chrono::milliseconds patience = defaultDesktopOpenPatience());
 
 }  // namespace corvane

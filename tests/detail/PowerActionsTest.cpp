@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaEnum>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -300,7 +301,8 @@ TEST_F(PowerActionsTest, TheKeyboardMovesIntoTheQuestionAndEveryKeyPressesItsBut
                  {Qt::Key_Return, Qt::NoModifier},
                  {Qt::Key_Enter, Qt::KeypadModifier},
                  {Qt::Key_Space, Qt::NoModifier}}) {
-            SCOPED_TRACE(std::string(button) + ", key " + QTest::toString(key));
+            SCOPED_TRACE(std::string(button) + ", key " +
+                         QMetaEnum::fromType<Qt::Key>().valueToKey(key));
             TearDown();
             SetUp();
             open(ServerStatus::running);

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -333,7 +334,7 @@ TEST(PanelKeyboardTest, TheTabsKeepTheKeyboardWhileTheirArrowsChangeThePage) {
     for (const Step& step :
          {Step{Qt::Key_Right, PanelTab::costs}, Step{Qt::Key_Right, PanelTab::costs},
           Step{Qt::Key_Left, PanelTab::servers}, Step{Qt::Key_Right, PanelTab::costs}}) {
-        SCOPED_TRACE(QTest::toString(step.key));
+        SCOPED_TRACE(QMetaEnum::fromType<Qt::Key>().valueToKey(step.key));
         world.press(step.key);
         EXPECT_TRUE(onTabs(step.lands)) << keysDescribed(QApplication::focusWidget());
     }
@@ -367,7 +368,7 @@ TEST(PanelKeyboardTest, TheFootersSettingsTakesEachKey) {
     for (const Key& key :
          {Key{Qt::Key_Return, Qt::NoModifier}, Key{Qt::Key_Enter, Qt::KeypadModifier},
           Key{Qt::Key_Space, Qt::NoModifier}}) {
-        SCOPED_TRACE(QTest::toString(key.key));
+        SCOPED_TRACE(QMetaEnum::fromType<Qt::Key>().valueToKey(key.key));
         world.post(PanelRoute{PanelRoute::Servers{}});
         ASSERT_TRUE(tabTo(world, QStringLiteral("settingsButton")));
         const int before = shown;

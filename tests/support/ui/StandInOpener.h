@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
+#include "corvane/kit/DesktopOpen.h"
 #include "corvane/kit/LinkOpener.h"
 #include "support/Waiting.h"
 
@@ -28,7 +30,13 @@ public:
     /// browser it started).
     enum class Ends { opened, refused, crashing, lingering };
 
-    explicit StandInOpener(Ends ends) : path_(qgetenv("PATH")) {
+    explicit StandInOpener(Ends ends)
+        : path_(qgetenv("PATH")), patience_(defaultDesktopOpenPatience()) {
+        // An opening's answer is the stand-in's end however long that takes on a busy machine,
+        // and a lingering one's patience runs out at once: no answer hangs on a length of time.
+        setDefaultDesktopOpenPatience(ends == Ends::lingering
+                                          ? std::chrono::milliseconds(1)
+                                          : std::chrono::milliseconds(std::chrono::hours(1)));
         EXPECT_TRUE(folder_.isValid());
         const QString script = folder_.filePath(QStringLiteral("xdg-open"));
         QByteArray end = "exit 0\n";
@@ -60,6 +68,7 @@ public:
         release.open(QIODevice::WriteOnly);
         release.close();
         qputenv("PATH", path_);
+        setDefaultDesktopOpenPatience(patience_);
         spinUntil([this] { return ended(); });
     }
 
@@ -88,6 +97,7 @@ private:
 
     QTemporaryDir folder_;
     QByteArray path_;
+    std::chrono::milliseconds patience_;
 };
 
 /// The note of a refused address under the place of `widget` that opened it: shown, and what it
