@@ -62,8 +62,10 @@ TEST(PollerTransportTest, APollOverHTTP2UsesOneConnection) {
 
 TEST(PollerTransportTest, APollOverHTTP1UsesAtMostFourConnections) {
     LoopbackProvider provider({{"twenty", 20}});
-    // Slow enough answers that the poll's requests pile up on the host.
+    // Slow enough answers that the poll's requests pile up on the host, and its metrics are
+    // seen side by side.
     provider.setDelay(std::chrono::milliseconds(20));
+    provider.meetOnMetrics();
     LoopbackServer server([&](httplib::Server& routes) { provider.install(routes); });
     pollTwenty(server.url("/v1"), server.certificateFile());
     EXPECT_GE(provider.requests(), 2 * (1 + 18));

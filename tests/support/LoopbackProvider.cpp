@@ -114,9 +114,17 @@ void LoopbackProvider::install(httplib::Server& routes) {
     // Every answer goes through here: the token picks the project, the path the answer.
     routes.Get(R"(/v1/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
         ++requests_;
-        const int now = ++inFlight_;
-        int most = mostAtOnce_.load();
-        while (now > most && !mostAtOnce_.compare_exchange_weak(most, now)) {
+        const std::string path = request.matches[1];
+        {
+            std::unique_lock lock(meeting_);
+            const int now = ++inFlight_;
+            if (now > mostAtOnce_.load()) {
+                mostAtOnce_ = now;
+            }
+            met_.notify_all();
+            if (meetOnMetrics_ && path.ends_with("/metrics")) {
+                met_.wait_for(lock, std::chrono::minutes(1), [this] { return mostAtOnce_ >= 2; });
+            }
         }
         if (auto delay = delayMs_.load(); delay > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -126,7 +134,6 @@ void LoopbackProvider::install(httplib::Server& routes) {
         if (authorization.rfind("Bearer ", 0) == 0) {
             project = serversByToken_.find(authorization.substr(7));
         }
-        const std::string path = request.matches[1];
         if (project == serversByToken_.end()) {
             response.status = 401;
             response.set_content(R"({"error":{"code":"unauthorized","message":"no"}})",

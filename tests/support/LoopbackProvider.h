@@ -8,8 +8,10 @@
 #include <sys/types.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,10 @@ public:
     void install(httplib::Server& routes);
     /// Every answer waits this long first (a slow provider).
     void setDelay(std::chrono::milliseconds delay) { delayMs_ = delay.count(); }
+    /// Until two answers to metrics have been given at once, each waits for a second one to
+    /// begin (bounded by a minute, for a client that sends one at a time): a client that sends
+    /// its requests side by side shows it however slowly the machine runs.
+    void meetOnMetrics() { meetOnMetrics_ = true; }
     /// How many requests arrived.
     int requests() const { return requests_.load(); }
     /// How many requests were being answered at once, at most.
@@ -52,6 +58,9 @@ private:
     std::atomic<int> requests_{0};
     std::atomic<int> inFlight_{0};
     std::atomic<int> mostAtOnce_{0};
+    std::atomic<bool> meetOnMetrics_{false};
+    std::mutex meeting_;
+    std::condition_variable met_;
 };
 
 /// The real API client with its requests sent to another base address, such as

@@ -12,6 +12,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "support/LoopbackSockets.h"
+
 namespace fernhold::testing {
 
 int closedLoopbackPort() {
@@ -130,6 +132,17 @@ std::string LoopbackServer::certificateFile() const {
 int LoopbackServer::connections() const {
     std::lock_guard lock(mutex_);
     return static_cast<int>(remotePorts_.size());
+}
+
+int LoopbackServer::openConnections() const {
+    // The server's end of each: established, or closed by the client only.
+    int open = 0;
+    for (const LoopbackSocket& socket : loopbackSockets()) {
+        if (socket.localPort == port_ && (socket.state == 0x01 || socket.state == 0x08)) {
+            ++open;
+        }
+    }
+    return open;
 }
 
 }  // namespace fernhold::testing

@@ -66,6 +66,9 @@ public:
     std::string certificateFile() const;
     /// How many different connections have carried requests so far.
     int connections() const;
+    /// How many connections the server holds open now (closed by neither side, or only by the
+    /// client), as the system lists them.
+    int openConnections() const;
 
 private:
     Options options_;

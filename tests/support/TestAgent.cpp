@@ -18,8 +18,48 @@
 
 #include "fernhold/agent/AgentClient.h"
 #include "fernhold/support/JsonWriter.h"
+#include "support/LoopbackSockets.h"
 
 namespace fernhold::testing {
+
+namespace {
+
+/// The port of one end of a connection: its own or its peer's.
+int portOf(int socket, bool peer) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    auto* named = reinterpret_cast<sockaddr*>(&address);
+    if ((peer ? ::getpeername(socket, named, &length) : ::getsockname(socket, named, &length)) !=
+        0) {
+        return -1;
+    }
+    return ntohs(address.ss_family == AF_INET6
+                     ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                     : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+}
+
+/// Waits until the client on the other end of the loopback connection has everything sent on
+/// `socket` in hand: nothing of it unacknowledged here, nothing unread there. Bounded only for a
+/// client that stopped reading.
+void waitUntilReadByPeer(int socket) {
+    const int own = portOf(socket, false);
+    const int peer = portOf(socket, true);
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto pending = [&] {
+        for (const LoopbackSocket& end : loopbackSockets()) {
+            if ((end.localPort == own && end.remotePort == peer && end.sendQueue > 0) ||
+                (end.localPort == peer && end.remotePort == own && end.receiveQueue > 0)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    while (pending() && std::chrono::steady_clock::now() < patience) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -314,8 +354,8 @@ void TestAgent::handle(int socket) {
     }
     if (reply.reset) {
         // The system drops received bytes that the client has not read yet when the reset
-        // arrives: give the client time to read them first.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // arrives: wait until it read them.
+        waitUntilReadByPeer(socket);
         linger abort{1, 0};
         ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     } else {

@@ -46,7 +46,7 @@ public:
         /// Send nothing and hold the connection open until the client goes away or the agent
         /// stops.
         bool silent = false;
-        /// After the bytes (and a pause for the client to read them), reset the connection
+        /// After the bytes (once the client has read them), reset the connection
         /// instead of closing it in order.
         bool reset = false;
     };

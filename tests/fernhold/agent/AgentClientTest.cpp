@@ -24,7 +24,11 @@ using testing::queryValue;
 using testing::TestAgent;
 using testing::TestCertificate;
 
-constexpr TimeInterval pairingTimeout{1.0};
+/// For pairings that must end by themselves: a TLS handshake on a machine busy with other work can
+/// take seconds; only a fault runs into this.
+constexpr TimeInterval pairingTimeout{120.0};
+/// For a peer that never answers: the time-out is what ends the pairing.
+constexpr TimeInterval silentPeerTimeout{1.0};
 
 // ---- Keys and proofs ----
 
@@ -199,7 +203,7 @@ TEST_F(AgentClientPairing, PassesTransportFailuresOn) {
               AgentError::Kind::notAgent);
 
     agent.setHandler([](const std::string&) { return TestAgent::Reply{.silent = true}; });
-    EXPECT_EQ(agentErrorOf([&] { AgentClient::pair(agent.endpoint(), key, pairingTimeout); }),
+    EXPECT_EQ(agentErrorOf([&] { AgentClient::pair(agent.endpoint(), key, silentPeerTimeout); }),
               AgentError::Kind::timedOut);
 
     EXPECT_EQ(

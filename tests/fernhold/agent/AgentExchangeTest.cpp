@@ -337,12 +337,12 @@ TEST_F(AgentExchangeLive, AStopRequestAbandonsTheExchange) {
 
 TEST_F(AgentExchangeLive, MapsConnectionFailures) {
     EXPECT_EQ(agentErrorOf([&] {
-                  run(AgentEndpoint{"127.0.0.1", closedLoopbackPort()}, std::nullopt, shortTimeout);
+                  run(AgentEndpoint{"127.0.0.1", closedLoopbackPort()}, std::nullopt, ampleTimeout);
               }),
               AgentError::Kind::refused);
 
     EXPECT_EQ(agentErrorOf([&] {
-                  run(AgentEndpoint{"no-such-agent.invalid", 7311}, std::nullopt, shortTimeout);
+                  run(AgentEndpoint{"no-such-agent.invalid", 7311}, std::nullopt, ampleTimeout);
               }),
               AgentError::Kind::invalidAddress);
 }

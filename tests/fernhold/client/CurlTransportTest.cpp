@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,9 +81,29 @@ protected:
         routes.Post("/echo", echo);
         routes.Put("/echo", echo);
         routes.Delete("/echo", echo);
-        routes.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        // Answers only once the test ends, noting the "n" of each request it holds.
+        routes.Get("/slow", [this](const httplib::Request& req, httplib::Response& res) {
+            std::unique_lock lock(mutex);
+            slowSeen.push_back(req.get_param_value("n"));
+            slowChanged.notify_all();
+            slowChanged.wait(lock, [this] { return ended; });
             res.set_content("late", "text/plain");
+        });
+    }
+
+    ~CurlTransportTest() override {
+        {
+            std::lock_guard lock(mutex);
+            ended = true;
+        }
+        slowChanged.notify_all();
+    }
+
+    /// Waits until "/slow" holds the request of this "n"; false after the tests' patience.
+    bool slowHolds(const std::string& n) {
+        std::unique_lock lock(mutex);
+        return slowChanged.wait_for(lock, std::chrono::seconds(60), [&] {
+            return std::find(slowSeen.begin(), slowSeen.end(), n) != slowSeen.end();
         });
     }
 
@@ -101,6 +123,9 @@ protected:
     std::atomic<int> cookiesSeen{0};
     std::mutex mutex;
     Seen seen;
+    std::vector<std::string> slowSeen;
+    std::condition_variable slowChanged;
+    bool ended = false;
     LoopbackServer server;
     CurlTransport transport;
 };
@@ -220,8 +245,12 @@ TEST(CurlTransportIdleTest, AConnectionTheServerClosedIsReplaced) {
     HttpRequest request;
     request.url = server.url("/");
     EXPECT_EQ(transport.send(request).response.statusCode, 200);
-    // Long enough for the server to drop the idle connection.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // The server drops the idle connection unannounced once its time-out ran out.
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server.openConnections() > 0 && std::chrono::steady_clock::now() < patience) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(server.openConnections(), 0);
     EXPECT_EQ(transport.send(request).response.statusCode, 200);
     EXPECT_EQ(server.connections(), 2);
 }
@@ -279,7 +308,7 @@ TEST(CurlTransportPlainTest, RefusedConnectionIsATransportError) {
 }
 
 TEST_F(CurlTransportTest, RequestTimeOutAndCancellation) {
-    HttpRequest slow = get("/slow");
+    HttpRequest slow = get("/slow?n=1");
     slow.timeout = std::chrono::seconds(1);
     try {
         transport.send(slow);
@@ -288,11 +317,13 @@ TEST_F(CurlTransportTest, RequestTimeOutAndCancellation) {
         EXPECT_EQ(error.kind(), TransportError::Kind::timedOut);
     }
 
+    // Cancelled while the server holds it.
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(slowHolds("2"));
         transport.cancel();
     });
-    slow.timeout = std::chrono::seconds(30);
+    slow = get("/slow?n=2");
+    slow.timeout = std::chrono::seconds(60);
     try {
         transport.send(slow);
         FAIL() << "expected a cancellation";

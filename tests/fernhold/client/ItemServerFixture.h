@@ -18,15 +18,24 @@ namespace fernhold::testing {
 
 /// A server that answers "/item?n=N" with "item N" after a pause, noting how many requests it
 /// has begun to answer and how many it answered at once, and "/stall" only when the test ends.
+/// The first item waits for a second one, so that a client that sends side by side is seen to.
 class ItemServerFixture : public ::testing::Test {
 protected:
     explicit ItemServerFixture(LoopbackServer::Scheme scheme = LoopbackServer::Scheme::https)
         : server({scheme}, [this](httplib::Server& routes) {
               routes.Get("/item", [this](const httplib::Request& req, httplib::Response& res) {
                   ++itemsSeen;
-                  const int now = ++inFlight;
-                  int most = mostAtOnce.load();
-                  while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
+                  {
+                      // Until two have been answered at once, each waits for a second one to
+                      // begin: bounded for a client that sends one at a time.
+                      std::unique_lock lock(meeting);
+                      const int now = ++inFlight;
+                      if (now > mostAtOnce.load()) {
+                          mostAtOnce = now;
+                      }
+                      met.notify_all();
+                      met.wait_for(lock, std::chrono::minutes(1),
+                                   [this] { return mostAtOnce >= 2; });
                   }
                   std::this_thread::sleep_for(std::chrono::milliseconds(40));
                   --inFlight;
@@ -69,6 +78,8 @@ protected:
     std::atomic<int> inFlight{0};
     std::atomic<int> mostAtOnce{0};
     std::atomic<int> stallsSeen{0};
+    std::mutex meeting;
+    std::condition_variable met;
     std::mutex stallMutex;
     std::condition_variable stallChanged;
     bool ended = false;
