@@ -49,7 +49,7 @@ protected:
         panel.resize(390, 900);
         panel.show();
         panel.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel, testing::patienceMs));
         world.pair();
         AgentState state;
         state.snapshot = agentFixture("snapshot-every-notice.json");

@@ -342,7 +342,7 @@ protected:
         page->resize(390, 1000);
         page->show();
         page->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get(), testing::patienceMs));
         return *page;
     }
     void setState(std::optional<fernhold::AgentSnapshot> snapshot,

@@ -23,7 +23,7 @@ TEST(AgentSetupKeys, ThePairingThatTakesTheFieldAwayLeavesTheKeyboardOnASafeCont
     auto page = world.open();
     page->resize(360, 900);
     page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), testing::patienceMs));
     ASSERT_TRUE(spinUntil([&] { return world.link().has_value(); }));
     QLineEdit* port = agentSetupPart<QLineEdit>(*page, "portField");
     ASSERT_NE(port, nullptr);

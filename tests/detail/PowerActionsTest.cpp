@@ -70,7 +70,7 @@ protected:
         page->resize(390, 600);
         page->show();
         page->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get(), testing::patienceMs));
         return *page;
     }
     PowerMenu& menu() { return *page->findChild<PowerMenu*>(); }
@@ -292,7 +292,7 @@ void askRebootByKeys(QWidget& page) {
     ASSERT_TRUE(spinUntil([&answered] { return answered; }));
     ASSERT_TRUE(spinUntil([] { return QApplication::activePopupWidget() == nullptr; }));
     QApplication::setActiveWindow(&page);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page, testing::patienceMs));
 }
 
 TEST_F(PowerActionsTest, TheKeyboardMovesIntoTheQuestionAndEveryKeyPressesItsButtons) {

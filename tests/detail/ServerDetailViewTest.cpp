@@ -103,7 +103,7 @@ protected:
         panel.resize(390, 900);
         panel.show();
         panel.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel, testing::patienceMs));
         return *view;
     }
 

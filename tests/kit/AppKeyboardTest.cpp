@@ -43,7 +43,7 @@ std::unique_ptr<QWidget> keyboardWindow() {
     window->resize(300, 300);
     window->show();
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), testing::patienceMs));
     return window;
 }
 

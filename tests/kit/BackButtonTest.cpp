@@ -10,6 +10,7 @@
 
 #include "corvane/kit/BackBar.h"
 #include "corvane/kit/BackButton.h"
+#include "support/Waiting.h"
 #include "support/ui/Parts.h"
 
 using namespace corvane;
@@ -39,7 +40,7 @@ TEST(BackButtonTest, ClickAndBothKeysEmitBackOnceWhileShown) {
     window.resize(100, 60);
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, corvane::testing::patienceMs));
     EXPECT_EQ(button->accessibleName(), "Back to the list");
     EXPECT_EQ(button->toolTip(), "Back to the list");
     EXPECT_EQ(button->size(), QSize(28, 28));
@@ -66,7 +67,7 @@ TEST(BackButtonTest, BarForwardsBackAndShowsItsNoteOnlyWhenSet) {
     window.resize(320, 80);
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, corvane::testing::patienceMs));
     bar->setTitle(QStringLiteral("<b>Shop</b>"));
     EXPECT_EQ(part<QLabel>(*bar, "backTitle")->text(), "<b>Shop</b>");
     EXPECT_EQ(part<QLabel>(*bar, "backTitle")->textFormat(), Qt::PlainText);

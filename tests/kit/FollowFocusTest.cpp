@@ -87,7 +87,8 @@ struct FollowFocusWindow {
     bool show() {
         window.show();
         QApplication::setActiveWindow(&window);
-        return QTest::qWaitForWindowActive(&window) && testing::waitUntilSettled(window);
+        return QTest::qWaitForWindowActive(&window, testing::patienceMs) &&
+               testing::waitUntilSettled(window);
     }
 
     /// The part of the content the view shows.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Waiting.h"
 #include "support/ui/AppearanceGrabs.h"
 
 using namespace corvane;
@@ -26,7 +27,7 @@ struct ProminentButtonWindow {
         row->addWidget(button);
         window.show();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, corvane::testing::patienceMs));
     }
 
     QColor paintedFill() const {

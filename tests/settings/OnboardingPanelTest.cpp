@@ -179,7 +179,7 @@ TEST_F(OnboardingPanelTest, WithAProjectAddingCanBeCancelledOrFinished) {
 TEST_F(OnboardingPanelTest, TheFirstFieldHasTheKeyboardWhenThePageShows) {
     open();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testing::patienceMs));
     const struct {
         const char* name;
         std::function<void()> bringUp;
@@ -201,7 +201,7 @@ TEST_F(OnboardingPanelTest, TheFirstFieldHasTheKeyboardWhenThePageShows) {
              window.show();
              // The offscreen platform does not activate a window shown again by itself.
              QApplication::setActiveWindow(&window);
-             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testing::patienceMs));
          }},
     };
     for (const auto& way : ways) {
@@ -232,7 +232,7 @@ TEST_F(OnboardingPanelTest, EveryStopOfTheSheetIsInViewOnAShortScreen) {
     window.resize(PopoverView::width, static_cast<int>(reported));
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testing::patienceMs));
     ASSERT_TRUE(waitUntilSettled(window));
     ASSERT_NE(sheet(), nullptr);
     auto* scroller = part<QScrollArea>(*view, PopoverView::scrollName);
@@ -292,7 +292,7 @@ TEST_F(OnboardingPanelTest, EveryStopOfThePageHasANameARoleAndItsState) {
     ASSERT_EQ(view->page(), PanelPage::onboarding);
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testing::patienceMs));
     ASSERT_NE(sheet(), nullptr);
     findPart<QLineEdit>(*sheet(), "nameField")->setText(QStringLiteral("Blog"));
     findPart<QLineEdit>(*sheet(), "tokenField")->setText(QStringLiteral("token"));
@@ -311,7 +311,7 @@ TEST_F(OnboardingPanelTest, TheLinksAreStopsInPageOrderThatOpenOnTheKeys) {
     open();
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testing::patienceMs));
     ASSERT_TRUE(waitUntilSettled(window));
     ASSERT_NE(sheet(), nullptr);
     auto* name = findPart<QLineEdit>(*sheet(), "nameField");

@@ -63,7 +63,8 @@ protected:
             handle->requestActivate();
         }
         QApplication::setActiveWindow(&window);
-        return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
+        return QTest::qWaitForWindowActive(&window, testing::patienceMs) &&
+               QApplication::activeWindow() == &window;
     }
 
     /// Presses a key where the keyboard is.
@@ -312,7 +313,7 @@ TEST_F(SettingsKeyboardTest, DISABLED_EscapeClosesOnlyTheOpenPopupOnThisDisplay)
     KeyboardServerFocus serverFocus(*window.window());
     const auto focusedByTheDesktop = [&] {
         if (!managed) {
-            return QTest::qWaitForWindowActive(window.window());
+            return QTest::qWaitForWindowActive(window.window(), testing::patienceMs);
         }
         return spinUntil([&] { return serverFocus.focused && window.window()->isActiveWindow(); });
     };

@@ -44,7 +44,7 @@ TEST_F(SettingsScreenReaderTest, DISABLED_ShowsAProjectPageUntilTheReaderIsDone)
     chooseSettingsPage(*view, SettingsPage::project(shop));
     ASSERT_TRUE(waitUntilSettled(*view));
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testing::patienceMs));
     auto* name = findPart<QLineEdit>(*view, "nameField");
     ASSERT_NE(name, nullptr);
     name->setFocus(Qt::TabFocusReason);

@@ -189,12 +189,13 @@ TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
         window.show();
         // The offscreen platform does not activate a window shown again by itself.
         QApplication::setActiveWindow(window.window());
-        return QTest::qWaitForWindowActive(window.window());
+        return QTest::qWaitForWindowActive(window.window(), testing::patienceMs);
     };
     // The offscreen platform does not hand a new window the keyboard by itself either.
     const auto activate = [](QWidget* sheet) {
         QApplication::setActiveWindow(sheet);
-        return QTest::qWaitForWindowActive(sheet) && QApplication::activeWindow() == sheet;
+        return QTest::qWaitForWindowActive(sheet, testing::patienceMs) &&
+               QApplication::activeWindow() == sheet;
     };
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();

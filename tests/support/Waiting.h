@@ -20,6 +20,9 @@ namespace corvane::testing {
 /// How long a test waits by default for something that is bound to happen: long enough for a
 /// machine under heavy load (only a fault waits this long), never a measure of speed.
 inline constexpr std::chrono::seconds patience{60};
+/// The same in milliseconds, for Qt's waits that take a number (whose own default is a few
+/// seconds: a busy machine can take longer to show and activate a window).
+inline constexpr int patienceMs = static_cast<int>(std::chrono::milliseconds(patience).count());
 
 /// Runs the event loop until `done()` holds or `timeout` passes; true when it held. For tests
 /// only: the application never spins a nested loop.

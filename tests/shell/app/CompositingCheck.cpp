@@ -1,7 +1,8 @@
 // Shows the panel and a tip on the running X display over a plain coloured desktop, and reports
-// what the screen shows of them whenever the desktop's compositing changes (and once at the
-// start): one line per report, read by DesktopCompositingTest, which starts and stops a
-// compositor beside it.
+// what the screen shows of them whenever a line on its standard input asks: one line per
+// report, read by DesktopCompositingTest, which starts and stops a compositor beside it and asks
+// until the screen shows what it waits for. Until the tip shows, a request clicks the figure that
+// opens it and is answered "no tip".
 //
 //   compositing_check [--appearance light|dark] [--shots DIR]
 //
@@ -19,7 +20,6 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -117,7 +117,6 @@ int main(int argc, char** argv) {
     panel.show();
 
     Tip::attach(figure, QStringLiteral("Share of the hours the server was running."));
-    QTimer::singleShot(300, [figure] { QTest::mouseClick(figure, Qt::LeftButton); });
 
     const QString shots = parser.value("shots");
     auto report = [&] {
@@ -128,6 +127,7 @@ int main(int argc, char** argv) {
             }
         }
         if (popover == nullptr || !popover->isVisible()) {
+            QTest::mouseClick(figure, Qt::LeftButton);
             std::printf("no tip\n");
             std::fflush(stdout);
             return;
@@ -157,21 +157,15 @@ int main(int argc, char** argv) {
             tipShown.save(name.arg(QStringLiteral("tip"), look));
         }
     };
-    // Each report after the windows have been drawn again and the compositor has shown them.
-    QTimer settle;
-    settle.setSingleShot(true);
-    settle.setInterval(1000);
-    QObject::connect(&settle, &QTimer::timeout, report);
-    QObject::connect(&Compositing::current(), &Compositing::changed, &settle,
-                     qOverload<>(&QTimer::start));
-    settle.start();
-
+    // The test asks once its last answer came, so each read is one request.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[64];
         if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
             QCoreApplication::quit();
+            return;
         }
+        report();
     });
     return QApplication::exec();
 }

@@ -158,14 +158,14 @@ TEST(CorvaneAppTest, CtrlQInThePanelQuitsWithAndWithoutProjects) {
             app.statusBar()->show();
             QWidget& panel = app.statusBar()->panel();
             activate(panel);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, testing::patienceMs));
             testing::waitUntilSettled(panel);
             QTimer::singleShot(0, [&] { QTest::keyClick(&panel, Qt::Key_Q, Qt::ControlModifier); });
             // Should Ctrl+Q not quit, the loop ends with 1 instead of hanging the test.
             QTimer guard;
             guard.setSingleShot(true);
             QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
-            guard.start(std::chrono::seconds(5));
+            guard.start(testing::patience);
             EXPECT_EQ(QApplication::exec(), 0);
         }
         // What the monitor started on its pool ends before the fakes go.
@@ -198,7 +198,7 @@ TEST(CorvaneAppTest, AServerOpensItsPageAndEscapeGoesBackToTheList) {
     app.statusBar()->show();
     QWidget& panel = app.statusBar()->panel();
     activate(panel);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, testing::patienceMs));
     auto* view = qobject_cast<PopoverView*>(app.statusBar()->panel().content());
     ASSERT_NE(view, nullptr);
 

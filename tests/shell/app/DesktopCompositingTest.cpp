@@ -8,10 +8,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +28,12 @@ namespace {
 using Report = QMap<QString, QString>;
 
 /// How long a process here is given to start, answer or end: only a fault takes this long.
-constexpr int patienceMs = static_cast<int>(std::chrono::milliseconds(testing::patience).count());
+constexpr int patienceMs = testing::patienceMs;
 
-/// The next line the check program prints, as its name=value pairs; empty after `ms` without.
-Report nextReport(QProcess& process, int ms) {
-    QDeadlineTimer deadline(ms);
+/// The check program's answer to one request, as its name=value pairs; empty when none came
+/// before `deadline`.
+Report askForReport(QProcess& process, const QDeadlineTimer& deadline) {
+    process.write("report\n");
     while (!process.canReadLine() && !deadline.hasExpired()) {
         process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
     }
@@ -39,11 +42,26 @@ Report nextReport(QProcess& process, int ms) {
         return report;
     }
     const QString line = QString::fromUtf8(process.readLine()).trimmed();
-    std::printf("  %s\n", qPrintable(line));
     for (const QString& pair : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const qsizetype at = pair.indexOf(QLatin1Char('='));
         report.insert(pair.left(at), at < 0 ? QString() : pair.mid(at + 1));
     }
+    return report;
+}
+
+/// Asks for reports until one satisfies `shows`: the screen follows a compositor a while after
+/// it starts or stops. The last report, once one satisfied it or the tests' patience ran out.
+Report reportOnceItShows(QProcess& process, const std::function<bool(const Report&)>& shows) {
+    const QDeadlineTimer deadline(patienceMs);
+    Report report;
+    do {
+        report = askForReport(process, deadline);
+    } while (!shows(report) && !deadline.hasExpired() && process.state() == QProcess::Running);
+    QStringList pairs;
+    for (auto it = report.cbegin(); it != report.cend(); ++it) {
+        pairs << it.key() + QLatin1Char('=') + it.value();
+    }
+    std::printf("  %s\n", qPrintable(pairs.join(QLatin1Char(' '))));
     return report;
 }
 
@@ -101,17 +119,25 @@ TEST(DesktopCompositing, FollowsACompositorThatStartsAndStopsOnARealXServer) {
                 compositor.terminate();
                 ASSERT_TRUE(compositor.waitForFinished(patienceMs));
             }
-            const Report report = nextReport(check, patienceMs);
+            const QColor expected = running ? composited : opaque;
+            const QString flag = running ? QStringLiteral("1") : QStringLiteral("0");
+            const Report report = reportOnceItShows(check, [&](const Report& shown) {
+                return shown.value(QStringLiteral("composited")) == flag &&
+                       shown.value(QStringLiteral("desktop")) == desktop.name() &&
+                       shown.value(QStringLiteral("panel-corner")) == desktop.name() &&
+                       shown.value(QStringLiteral("tip-corner")) == desktop.name() &&
+                       colourDistance(QColor(shown.value(QStringLiteral("panel-fill"))),
+                                      expected) <= 4 &&
+                       colourDistance(QColor(shown.value(QStringLiteral("tip-fill"))), card) <= 3;
+            });
             ASSERT_FALSE(report.isEmpty()) << "no report";
             ASSERT_FALSE(report.contains(QStringLiteral("no"))) << "the tip did not show";
-            EXPECT_EQ(report.value(QStringLiteral("composited")),
-                      running ? QStringLiteral("1") : QStringLiteral("0"));
+            EXPECT_EQ(report.value(QStringLiteral("composited")), flag);
             EXPECT_EQ(report.value(QStringLiteral("desktop")), desktop.name());
             // No black corners: the desktop shows there, with or without a compositor.
             EXPECT_EQ(report.value(QStringLiteral("panel-corner")), desktop.name());
             EXPECT_EQ(report.value(QStringLiteral("tip-corner")), desktop.name());
             const QColor fill(report.value(QStringLiteral("panel-fill")));
-            const QColor expected = running ? composited : opaque;
             EXPECT_LE(colourDistance(fill, expected), 4)
                 << fill.name().toStdString() << " not " << expected.name().toStdString();
             EXPECT_LE(colourDistance(QColor(report.value(QStringLiteral("tip-fill"))), card), 3);

@@ -272,7 +272,7 @@ bool shownActive(CostsView& view, CostsModel& model) {
     view.bind(model);
     view.show();
     QApplication::setActiveWindow(&view);
-    return QTest::qWaitForWindowActive(&view);
+    return QTest::qWaitForWindowActive(&view, corvane::testing::patienceMs);
 }
 
 TEST(CostsViewTest, DrillsIntoAProjectAndBack) {

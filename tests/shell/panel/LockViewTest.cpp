@@ -396,7 +396,7 @@ struct LockedApp {
         app->statusBar()->show();
         panel().activateWindow();
         QApplication::setActiveWindow(&panel());
-        const bool active = QTest::qWaitForWindowActive(&panel());
+        const bool active = QTest::qWaitForWindowActive(&panel(), testing::patienceMs);
         testing::waitUntilSettled(panel());
         return active;
     }

@@ -13,6 +13,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
+#include "support/Waiting.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
 
@@ -254,7 +255,7 @@ TEST(ProblemBanner, RetryAndTheFooterButtonsTakeEachKey) {
     window.resize(390, 200);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, corvane::testing::patienceMs));
     QSignalSpy retried(banner, &ProblemBanner::retry);
     QSignalSpy settings(footer, &PanelFooter::settingsRequested);
     QSignalSpy quit(footer, &PanelFooter::quitRequested);

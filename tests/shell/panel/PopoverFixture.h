@@ -67,7 +67,7 @@ protected:
         window.layout()->addWidget(view);
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, testing::patienceMs));
         waitUntilSettled(window);
         return *view;
     }

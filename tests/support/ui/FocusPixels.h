@@ -54,7 +54,8 @@ inline bool focusActivate(QWidget& window) {
         handle->requestActivate();
     }
     QApplication::setActiveWindow(&window);
-    return QTest::qWaitForWindowActive(&window) && QApplication::activeWindow() == &window;
+    return QTest::qWaitForWindowActive(&window, testing::patienceMs) &&
+           QApplication::activeWindow() == &window;
 }
 
 /// Fills in what the ring of `reading` touches: the pixels next to a ring pixel that are not ring

@@ -146,7 +146,7 @@ public:
 
         showPanel();
         panel().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel(), testing::patienceMs));
         settle();
     }
 
