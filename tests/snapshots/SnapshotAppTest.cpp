@@ -31,6 +31,7 @@
 #include "support/LoopbackProvider.h"
 #include "support/LoopbackServer.h"
 #include "support/TestAgent.h"
+#include "support/Waiting.h"
 #include "support/core/Fakes.h"
 
 namespace corvane {
@@ -108,9 +109,9 @@ TEST(SnapshotFolderRefusal, AValueLeavingDownloadsEndsTheProcessBeforeAnythingIs
         ASSERT_TRUE(home.isValid());
         QProcessEnvironment environment = appEnvironment(home.path());
         environment.insert(QStringLiteral("CORVANE_SNAPSHOTS"), QString::fromLatin1(value));
-        // A process that went on would run a whole screenshot run; it is stopped well before.
-        const AppExit exit =
-            runApp(QStringLiteral(CORVANE_APP), {}, environment, std::chrono::seconds(20));
+        // A process that went on would run a whole screenshot run; it is stopped after the
+        // tests' patience, long before that run's end.
+        const AppExit exit = runApp(QStringLiteral(CORVANE_APP), {}, environment, patience);
         EXPECT_TRUE(exit.finished);
         EXPECT_NE(exit.code, 0);
         EXPECT_EQ(exit.errors.trimmed().toStdString(),
