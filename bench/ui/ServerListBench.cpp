@@ -196,7 +196,7 @@ int render(const QString& folder) {
             box->setSpacing(0);
             auto* headline = new FleetHeadline(&page);
             FleetHeadline::State headState;
-            headState.reporting = {&shopData, &labData};
+            headState.reporting = {fleetcard::figures(shopData), fleetcard::figures(labData)};
             for (const auto& alert : shopAlerts) {
                 headState.alerts.push_back(ProjectAlert{shop, alert});
             }

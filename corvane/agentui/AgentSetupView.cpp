@@ -76,7 +76,7 @@ QPushButton* agentSetupSmallButton(const QString& title) {
     auto* button = new QPushButton(title);
     button->setFont(Theme::font(11));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    focusring::attach(button);
+    makeKeyboardStop(button, 3);
     return button;
 }
 

@@ -19,7 +19,6 @@
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/ElidedLabel.h"
-#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/KeyboardStop.h"
@@ -262,7 +261,7 @@ QWidget* AgentSystemCard::buildConfirmation() {
     cancel_ = new QPushButton(QStringLiteral("Cancel"), box);
     cancel_->setObjectName(QStringLiteral("agentRemoveCancel"));
     cancel_->setCursor(Qt::PointingHandCursor);
-    focusring::attach(cancel_);
+    makeKeyboardStop(cancel_, 3);
     // Escape reaches Cancel through cancelByKey (the page weighs it against going back).
     connect(cancel_, &QPushButton::clicked, this, [this] { setConfirmingRemove(false); });
     buttons->addWidget(cancel_);

@@ -16,8 +16,8 @@
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/Card.h"
-#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/Spinner.h"
@@ -55,7 +55,7 @@ PowerBox::PowerBox(ServerPageState& state, QWidget* parent) : QWidget(parent), s
     cancel_ = new QPushButton(QStringLiteral("Cancel"), asking_);
     cancel_->setObjectName(QStringLiteral("powerCancel"));
     cancel_->setCursor(Qt::PointingHandCursor);
-    focusring::attach(cancel_);
+    makeKeyboardStop(cancel_, 3);
     // Escape reaches Cancel through the page (cancelByKey), which weighs it against going back.
     connect(cancel_, &QPushButton::clicked, this, [this] { state_.setConfirming(std::nullopt); });
     buttons->addWidget(cancel_);

@@ -95,8 +95,9 @@ using Faces = std::function<std::vector<QColor>()>;
 /// takes another shape paints it in its own paint event with `paint` and `colour`.
 void attach(QWidget* control, qreal radius, Faces faces = {});
 
-/// The same for a stock control (a combo or spin box, a push button) painted by the style: its
-/// faces are the ones the style draws from the palette, in every state.
+/// The same for a stock control that keeps keys of its own (a combo or spin box) painted by the
+/// style: its faces are the ones the style draws from the palette, in every state. A stock button
+/// that is a Tab stop takes `makeKeyboardStop`, which attaches the ring.
 void attach(QWidget* control);
 
 /// The colours a style paints a stock control's face and frame in, from `palette`: its button and

@@ -10,6 +10,7 @@
 #include "corvane/CorvaneConfig.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -63,6 +64,7 @@ public:
         : QPushButton(link.title, parent), symbol_(link.symbol) {
         setIconSize(QSize(16, 16));
         setMinimumHeight(30);
+        makeKeyboardStop(this, 3);
         applyIcon();
         followAppearance(
             this, [this] { applyIcon(); }, alsoOnPaletteChange);
@@ -201,6 +203,7 @@ void AboutPage::buildUpdates() {
 
     check_ = new QPushButton(QStringLiteral("Check for Updates\u2026"));
     check_->setObjectName(QStringLiteral("checkButton"));
+    makeKeyboardStop(check_, 3);
     updates_->addRow(new FormRow(static_cast<QWidget*>(nullptr), check_));
     connect(check_, &QPushButton::clicked, this, [this] {
         if (model_) {

@@ -8,6 +8,7 @@
 #include "corvane/core/RuleKindTexts.h"
 #include "corvane/core/SettingsStore.h"
 #include "corvane/kit/ComboLabel.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/settings/AlertSections.h"
 #include "corvane/settings/AlertsModel.h"
 #include "corvane/settings/FormSwitch.h"
@@ -53,6 +54,7 @@ AlertsPage::AlertsPage(AlertsModel& model, SettingsStore& settings, QWidget* par
     intro_->setObjectName(QStringLiteral("introSection"));
     previewPicker_->setObjectName(QStringLiteral("previewPicker"));
     send_->setObjectName(QStringLiteral("sendButton"));
+    makeKeyboardStop(send_, 3);
     quietSwitch_->setObjectName(QStringLiteral("quietSwitch"));
     from_->setObjectName(QStringLiteral("fromEdit"));
     to_->setObjectName(QStringLiteral("toEdit"));

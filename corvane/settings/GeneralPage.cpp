@@ -11,6 +11,7 @@
 #include "corvane/core/PanelShortcut.h"
 #include "corvane/core/SettingsStore.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
@@ -58,6 +59,7 @@ GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppAction
     price_->setObjectName(QStringLiteral("pricePicker"));
     lock_->setObjectName(QStringLiteral("lockSwitch"));
     notifications_->setObjectName(QStringLiteral("notificationsButton"));
+    makeKeyboardStop(notifications_, 3);
     // Polling.
     for (double seconds : AppSettings::intervals) {
         interval_->addItem(generaltexts::label(seconds), seconds);

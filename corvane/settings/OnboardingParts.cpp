@@ -11,8 +11,8 @@
 #include <numbers>
 #include <utility>
 
-#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
 
 namespace corvane {
@@ -93,7 +93,7 @@ OnboardingButtons OnboardingButtons::make(bool withCancel, QWidget* parent) {
         buttons.cancel->setAutoDefault(false);
         buttons.cancel->setMinimumHeight(onboardingControlHeight);
         buttons.cancel->setMinimumWidth(80);
-        focusring::attach(buttons.cancel);
+        makeKeyboardStop(buttons.cancel, 3);
         layout->addWidget(buttons.cancel);
     }
     layout->addStretch(1);

@@ -22,6 +22,7 @@
 #include "corvane/core/SettingsStore.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
@@ -292,6 +293,7 @@ void ProjectForm::buildToken() {
     token_->addRow(QStringLiteral("Stored in"), storedIn_);
     replace_ = new QPushButton(QStringLiteral("Replace Token…"));
     replace_->setObjectName(QStringLiteral("replaceButton"));
+    makeKeyboardStop(replace_, 3);
     token_->addRow(projectLeadingRow(replace_));
     connect(replace_, &QPushButton::clicked, this, &ProjectForm::replaceToken);
 }
@@ -301,6 +303,7 @@ void ProjectForm::buildRemoval() {
     removal_->setObjectName(QStringLiteral("removalSection"));
     remove_ = new QPushButton(QStringLiteral("Remove Project…"));
     remove_->setObjectName(QStringLiteral("removeButton"));
+    makeKeyboardStop(remove_, 3);
     auto paintRed = [button = remove_] {
         QPalette palette = button->palette();
         // Legible on the button's face, in either appearance.

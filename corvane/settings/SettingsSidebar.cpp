@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "corvane/kit/FocusRing.h"
+#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
@@ -84,8 +84,8 @@ SettingsSidebar::SettingsSidebar(std::vector<Project> projects, QWidget* parent)
     barLayout->setSpacing(2);
     const auto makeButton = [bar](const QString& tip) {
         auto* button = new QToolButton(bar);
-        // The kit's ring over the stock button, against the faces the style paints it in.
-        focusring::attach(button);
+        // A Tab stop with the kit's ring over the stock button.
+        makeKeyboardStop(button, 3);
         button->setAutoRaise(true);
         button->setFixedSize(20, 20);
         button->setIconSize(QSize(14, 14));

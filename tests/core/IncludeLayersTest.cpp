@@ -244,10 +244,17 @@ TEST(IncludeLayersTest, NoArrowRunsUpwards) {
 }
 
 TEST(IncludeLayersTest, ViewsReadTheCoreThroughTheirModels) {
-    // The objects that run the system are the implementations' business: a view reads values
-    // from its page's model and calls its operations.
+    // The objects that run the system and keep its state are the implementations' business: a
+    // view reads values from its page's model and calls its operations. (The settings store has a
+    // rule of its own below.)
     const std::vector<std::string> engines = {
-        "corvane/core/Monitor.h", "corvane/core/ProjectPoller.h", "corvane/core/AgentStore.h"};
+        "corvane/core/Monitor.h",        "corvane/core/ProjectPoller.h",
+        "corvane/core/AgentStore.h",     "corvane/core/Projects.h",
+        "corvane/core/UptimeStore.h",    "corvane/core/Notifier.h",
+        "corvane/core/PanelLock.h",      "corvane/core/UpdateChecker.h",
+        "corvane/core/ReleaseFeed.h",    "corvane/core/TokenChecker.h",
+        "corvane/core/AgentConnector.h", "corvane/core/AgentKeyring.h",
+        "corvane/core/Keychain.h"};
     for (const std::string& folder : viewFolders) {
         for (const LayersInclude& include : layersIncludes(folder)) {
             if (layersStartsWith(include.file, "corvane/shell/app/")) {

@@ -50,20 +50,32 @@ QString subtitle(const ProjectAlert& alert, std::size_t scopeCount,
     return Format::joined({QString::fromStdString(alert.project.name), started});
 }
 
-std::optional<double> averageCPU(const std::vector<const ProjectData*>& reporting) {
+ProjectFigures figures(const ProjectData& data) {
+    ProjectFigures out;
+    out.servers = data.servers.size();
+    for (const auto& server : data.servers) {
+        if (server.status != fernhold::ServerStatus::running) {
+            ++out.down;
+        }
+        auto found = data.metrics.find(server.id);
+        if (found == data.metrics.end()) {
+            continue;
+        }
+        const auto points = found->second.cpuPercent(server.serverType.cores);
+        if (!points.empty()) {
+            out.cpu.push_back(points.back().value);
+        }
+    }
+    return out;
+}
+
+std::optional<double> averageCPU(const std::vector<ProjectFigures>& reporting) {
     double sum = 0;
     int count = 0;
-    for (const ProjectData* data : reporting) {
-        for (const auto& server : data->servers) {
-            auto found = data->metrics.find(server.id);
-            if (found == data->metrics.end()) {
-                continue;
-            }
-            const auto points = found->second.cpuPercent(server.serverType.cores);
-            if (!points.empty()) {
-                sum += points.back().value;
-                ++count;
-            }
+    for (const ProjectFigures& project : reporting) {
+        for (const double value : project.cpu) {
+            sum += value;
+            ++count;
         }
     }
     if (count == 0) {

@@ -29,8 +29,21 @@ bool subtitleNamesProject(const ProjectAlert& alert, std::size_t scopeCount,
 /// selected one and the alert's own.
 QString subtitle(const ProjectAlert& alert, std::size_t scopeCount,
                  const std::optional<QUuid>& selectedID);
+/// What the card counts of one project's data, copied out of it: a poll frees the data it
+/// replaces, so the card keeps these values, never a pointer into the data.
+struct ProjectFigures {
+    std::size_t servers = 0;
+    /// The servers that are not running.
+    std::size_t down = 0;
+    /// The newest CPU value of each server with metrics, in the servers' order.
+    std::vector<double> cpu;
+    friend bool operator==(const ProjectFigures&, const ProjectFigures&) = default;
+};
+
+/// The figures of one project's data.
+ProjectFigures figures(const ProjectData& data);
 /// The mean of the newest CPU value of every server with metrics; none without any.
-std::optional<double> averageCPU(const std::vector<const ProjectData*>& reporting);
+std::optional<double> averageCPU(const std::vector<ProjectFigures>& reporting);
 
 }  // namespace fleetcard
 

@@ -45,11 +45,9 @@ FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
     out.shown = true;
     std::size_t servers = 0;
     std::size_t down = 0;
-    for (const ProjectData* data : state.reporting) {
-        servers += data->servers.size();
-        down += static_cast<std::size_t>(std::count_if(
-            data->servers.begin(), data->servers.end(),
-            [](const auto& server) { return server.status != fernhold::ServerStatus::running; }));
+    for (const fleetcard::ProjectFigures& project : state.reporting) {
+        servers += project.servers;
+        down += project.down;
     }
     std::size_t counted = 0;
     std::optional<Severity> worst;
@@ -366,8 +364,8 @@ void FleetHeadline::setExpanded(bool expanded) {
     }
     expanded_ = expanded;
     if (model_ != nullptr) {
-        // The data the last read pointed to may be gone by now: a poll frees it before the card's
-        // folded refresh runs. Read the model again.
+        // A poll may have come since the last read, its refresh still folded: the list that opens
+        // shows what the model holds now.
         refresh();
         return;
     }
@@ -509,7 +507,7 @@ void FleetHeadline::refresh() {
     for (const Project& project : scope) {
         if (const ProjectData* data = model_->data(project.id);
             data != nullptr && data->lastUpdated) {
-            state.reporting.push_back(data);
+            state.reporting.push_back(fleetcard::figures(*data));
         }
     }
     state.alerts = model_->alerts();

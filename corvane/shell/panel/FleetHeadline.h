@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "corvane/core/ProjectAlert.h"
-#include "corvane/core/ProjectData.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/shell/panel/FleetCard.h"
 #include "fernhold/engine/Severity.h"
 
 class QLabel;
@@ -39,8 +39,9 @@ class FleetHeadline : public QWidget {
 public:
     /// What the card is computed from.
     struct State {
-        /// The data of the pollers in view that have completed a poll, in scope order.
-        std::vector<const ProjectData*> reporting;
+        /// The figures of the pollers in view that have completed a poll, in scope order: values
+        /// of the card's own, which outlive the poll they were read from.
+        std::vector<fleetcard::ProjectFigures> reporting;
         /// The visible alerts of every project, most severe first, then newest first.
         std::vector<ProjectAlert> alerts;
         /// The month-to-date cost as text; absent leaves the cost figure out.

@@ -82,7 +82,7 @@ TEST(FleetHeadline, SummaryTable) {
     };
     struct Case {
         const char* what;
-        std::vector<const ProjectData*> reporting;
+        std::vector<fleetcard::ProjectFigures> reporting;
         std::vector<ProjectAlert> alerts;
         bool shown;
         QString title;
@@ -96,7 +96,7 @@ TEST(FleetHeadline, SummaryTable) {
     const std::vector<Case> cases = {
         {"nothing reported", {}, {}, false, "", true, ThemeColor::green, "", ThemeColor::green},
         {"one running",
-         {&one},
+         {fleetcard::figures(one)},
          {},
          true,
          "1 server running",
@@ -105,7 +105,7 @@ TEST(FleetHeadline, SummaryTable) {
          check,
          ThemeColor::green},
         {"no servers",
-         {&none},
+         {fleetcard::figures(none)},
          {},
          true,
          "All 0 servers running",
@@ -114,7 +114,7 @@ TEST(FleetHeadline, SummaryTable) {
          check,
          ThemeColor::green},
         {"one down",
-         {&threeOneDown},
+         {fleetcard::figures(threeOneDown)},
          {},
          true,
          "1 not running",
@@ -123,7 +123,7 @@ TEST(FleetHeadline, SummaryTable) {
          bang,
          ThemeColor::orange},
         {"info alerts only",
-         {&one},
+         {fleetcard::figures(one)},
          {alert(Severity::info, "a:1"), alert(Severity::info, "b:1")},
          true,
          "1 server running",
@@ -132,7 +132,7 @@ TEST(FleetHeadline, SummaryTable) {
          check,
          ThemeColor::green},
         {"down with info alerts",
-         {&threeOneDown},
+         {fleetcard::figures(threeOneDown)},
          {alert(Severity::info, "a:1")},
          true,
          "1 not running",
@@ -141,7 +141,7 @@ TEST(FleetHeadline, SummaryTable) {
          bang,
          ThemeColor::info},
         {"warning and critical",
-         {&one, &threeOneDown},
+         {fleetcard::figures(one), fleetcard::figures(threeOneDown)},
          {alert(Severity::critical, "a:1"), alert(Severity::warning, "b:1")},
          true,
          "1 not running · 2 alerts",
@@ -177,13 +177,13 @@ TEST(FleetHeadline, AverageCPUUsesServersWithMetricsOnly) {
     a.metrics[3] = cpuMetrics({20});      // a stopped server with a point counts
     ProjectData b = loadedData({makeServer(4, "c")});
     b.metrics[4] = cpuMetrics({});  // no points: not counted
-    EXPECT_DOUBLE_EQ(*fleetcard::averageCPU({&a, &b}), 30.0);
-    EXPECT_EQ(fleetcard::averageCPU({&b}), std::nullopt);
+    EXPECT_DOUBLE_EQ(*fleetcard::averageCPU({fleetcard::figures(a), fleetcard::figures(b)}), 30.0);
+    EXPECT_EQ(fleetcard::averageCPU({fleetcard::figures(b)}), std::nullopt);
 
     FleetHeadline::State state;
-    state.reporting = {&a, &b};
+    state.reporting = {fleetcard::figures(a), fleetcard::figures(b)};
     EXPECT_EQ(FleetHeadline::look(state, false).cpu, QString("30%"));
-    state.reporting = {&b};
+    state.reporting = {fleetcard::figures(b)};
     EXPECT_EQ(FleetHeadline::look(state, false).cpu, std::nullopt);
 }
 
@@ -228,7 +228,7 @@ TEST(FleetHeadline, AlertRowsAndShowMore) {
     };
     for (const auto& c : cases) {
         FleetHeadline::State state;
-        state.reporting = {&data};
+        state.reporting = {fleetcard::figures(data)};
         state.alerts = alerts(p, c.alerts);
         const auto look = FleetHeadline::look(state, c.expanded);
         EXPECT_EQ(look.rows.size(), c.rows) << c.alerts << " " << c.expanded;
@@ -430,6 +430,58 @@ TEST(FleetHeadline, ShowingMoreReadsTheModelAgainNotTheDataItReadBefore) {
     part<QPushButton>(card, "alertToggle")->click();
     EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), fleetcard::headline(3, 1, 3));
     EXPECT_TRUE(testing::spinUntil([&] { return alertRows(card).size() == 3; }));
+}
+
+/// A poll swaps in new data and frees the old before the card's folded refresh runs, and the
+/// memory it lay in takes other contents. The card keeps values of its own from its last read:
+/// until its refresh it repaints them, whatever the freed memory holds now, and after it shows
+/// the new data. (Under the sanitizer build a read through the freed data fails here.)
+TEST(FleetHeadline, APollThatFreesTheDataLeavesTheCardItsOwnValues) {
+    const Project shop = makeProject("Shop");
+    HeadlineFakeModel model;
+    model.scope_ = {shop};
+    model.data_[shop.id] = loadedData({makeServer(1, "a"), makeServer(2, "b")});
+    model.data_[shop.id].metrics[1] = cpuMetrics({40});
+    model.alerts_ = alerts(shop, 3);
+    FleetHeadline card;
+    card.bind(model);
+    card.show();
+    const auto title = [&card] { return part<QLabel>(card, "headlineTitle")->text(); };
+    ASSERT_EQ(title(), fleetcard::headline(2, 0, 3));
+
+    // The read data is overwritten where it lies, then freed; the new data is elsewhere.
+    model.data_[shop.id] = loadedData({makeServer(9, "z", ServerStatus::off)});
+    model.data_.erase(shop.id);
+    model.data_[shop.id] =
+        loadedData({makeServer(1, "a"), makeServer(2, "b"), makeServer(3, "c", ServerStatus::off)});
+    Q_EMIT model.changed();
+    // Before the refresh: a change of palette applies the card's look again, and it paints.
+    QPalette darker = card.palette();
+    darker.setColor(QPalette::Window, darker.color(QPalette::Window).darker(150));
+    card.setPalette(darker);
+    EXPECT_FALSE(card.grab().isNull());
+    EXPECT_EQ(title(), fleetcard::headline(2, 0, 3));
+
+    // The refresh reads the new data; showing more reads nothing the card kept.
+    EXPECT_TRUE(testing::spinUntil([&] { return title() == fleetcard::headline(3, 1, 3); }));
+    part<QPushButton>(card, "alertToggle")->click();
+    EXPECT_TRUE(testing::spinUntil([&] { return alertRows(card).size() == 3; }));
+    EXPECT_EQ(title(), fleetcard::headline(3, 1, 3));
+    EXPECT_FALSE(card.grab().isNull());
+}
+
+/// The figures the card keeps of a project: its servers, those not running, and the newest CPU
+/// value of each server with metrics.
+TEST(FleetHeadline, FiguresCountServersDownAndNewestCPU) {
+    ProjectData data = loadedData({makeServer(1, "a", ServerStatus::running, 2),
+                                   makeServer(2, "b", ServerStatus::off), makeServer(3, "c")});
+    data.metrics[1] = cpuMetrics({10, 80});
+    data.metrics[3] = cpuMetrics({});
+    const fleetcard::ProjectFigures figures = fleetcard::figures(data);
+    EXPECT_EQ(figures.servers, 3u);
+    EXPECT_EQ(figures.down, 1u);
+    EXPECT_EQ(figures.cpu, std::vector<double>{40.0});
+    EXPECT_EQ(fleetcard::figures(ProjectData{}), fleetcard::ProjectFigures{});
 }
 
 }  // namespace
