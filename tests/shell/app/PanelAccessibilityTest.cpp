@@ -21,6 +21,7 @@
 #include "support/core/FakeHetznerClient.h"
 #include "support/ui/AgentSnapshots.h"
 #include "support/ui/FocusChain.h"
+#include "support/ui/FocusPixels.h"
 #include "support/ui/Heard.h"
 #include "support/ui/HeardChain.h"
 #include "support/ui/PanelOverFakes.h"
@@ -242,9 +243,7 @@ TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     world.app->statusBar()->close();
     ASSERT_TRUE(spinUntil([&] { return !world.panel().isVisible(); }));
     world.app->statusBar()->show();
-    world.panel().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&world.panel()));
-    EXPECT_EQ(QApplication::focusWidget(), world.view);
+    ASSERT_TRUE(focusActivate(world.panel()));
     EXPECT_EQ(heardWhereTheKeyboardIs(world, list), list);
 
     // Return on a row: the server's page, heard by the server's name.
@@ -260,12 +259,10 @@ TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     world.post(
         PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::stopped, ServerTab::docker}});
     QWidget* containerRow = nullptr;
-    for (QWidget* at = pressTab(); at != nullptr && at != world.view && containerRow == nullptr;
+    for (QWidget* at = pressTab(); at != nullptr && at->objectName() != "quitButton";
          at = pressTab()) {
         if (at->accessibleName().startsWith(container + QStringLiteral(", "))) {
             containerRow = at;
-        }
-        if (at->objectName() == QStringLiteral("quitButton")) {
             break;
         }
     }

@@ -238,8 +238,8 @@ TEST(ProblemBanner, ShowsTheTextLiterallyAndRetries) {
     QTest::mouseClick(part<QAbstractButton>(banner, "retryButton"), Qt::LeftButton);
     EXPECT_EQ(retried.count(), 1);
     // Its word is a child label's; a screen reader hears the button by it.
-    EXPECT_EQ(testing::heard(part<QAbstractButton>(banner, "retryButton")),
-              (testing::Heard{"Retry", "button", ""}));
+    EXPECT_EQ(corvane::testing::heard(part<QAbstractButton>(banner, "retryButton")),
+              (corvane::testing::Heard{"Retry", "button", ""}));
 }
 
 /// The banner's Retry and the footer's buttons, reached by Tab, take Return, keypad Enter and
