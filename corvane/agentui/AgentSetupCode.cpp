@@ -13,7 +13,8 @@
 
 namespace corvane {
 
-AgentSetupCode::AgentSetupCode(bool secret, std::function<void(const QString&, bool)> copy)
+AgentSetupCode::AgentSetupCode(const QString& what, bool secret,
+                               std::function<void(const QString&, bool)> copy)
     : Card(7), secret_(secret) {
     setObjectName(QStringLiteral("agentSetupCode"));
     auto* row = new QHBoxLayout(this);
@@ -29,7 +30,8 @@ AgentSetupCode::AgentSetupCode(bool secret, std::function<void(const QString&, b
     button_ = new PlainButton;
     button_->setObjectName(QStringLiteral("copyButton"));
     button_->setFixedSize(20, 20);
-    button_->setAccessibleName(QStringLiteral("Copy"));
+    // Several blocks share a page: each button says which command it copies.
+    button_->setAccessibleName(QStringLiteral("Copy ") + what);
     symbol_ = new SymbolView(QStringLiteral("doc.on.doc"), 11,
                              [this] { return marked_ ? Theme::green() : Theme::secondary(); });
     button_->addContent(symbol_);

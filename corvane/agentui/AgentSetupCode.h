@@ -13,10 +13,12 @@ class SymbolView;
 class ThemedLabel;
 
 /// A command in a monospaced, selectable block with a copy button. `copy` gets the text and
-/// whether it carries a secret.
+/// whether it carries a secret. The button shows "Copy" as its tip and is heard by what it copies:
+/// "Copy " and `what` ("install command").
 class AgentSetupCode final : public Card {
 public:
-    AgentSetupCode(bool secret, std::function<void(const QString&, bool)> copy);
+    AgentSetupCode(const QString& what, bool secret,
+                   std::function<void(const QString&, bool)> copy);
 
     QString text() const;
     void setText(const QString& text);

@@ -18,6 +18,7 @@
 #include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
+#include "corvane/kit/ComboLabel.h"
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/KeyboardStop.h"
@@ -267,7 +268,6 @@ QWidget* AgentSetupView::buildSetup() {
     addressRow->setSpacing(8);
     picker_ = new QComboBox;
     picker_->setObjectName(QStringLiteral("addressPicker"));
-    picker_->setAccessibleName(QStringLiteral("Address"));
     focusring::attach(picker_);
     offered_ = AgentSetupText::addresses(inputs_.server);
     for (AgentAddress offered : offered_) {
@@ -285,6 +285,8 @@ QWidget* AgentSetupView::buildSetup() {
     auto* addressRowWidget = new QWidget;
     addressRow->setContentsMargins(0, 0, 0, 0);
     addressRowWidget->setLayout(addressRow);
+    // The choice shows the address it picked; a screen reader hears it labelled by its row.
+    labelComboBox(picker_, QStringLiteral("Address"));
 
     customBox_ = new QWidget;
     auto* customColumn = agentSetupColumn(customBox_, 4);
@@ -326,12 +328,12 @@ QWidget* AgentSetupView::buildSetup() {
     firewallColumn->addWidget(consoleOpener_);
     ufwNote_ = agentSetupText(QString(), 12, ThemeColor::secondary);
     firewallColumn->addWidget(ufwNote_);
-    ufwCode_ = makeCode(false);
+    ufwCode_ = makeCode(QStringLiteral("firewall command"), false);
     firewallColumn->addWidget(ufwCode_);
     column->addWidget(firewall);
 
     caption(QStringLiteral("3. Run on the server"));
-    installCode_ = makeCode(true);
+    installCode_ = makeCode(QStringLiteral("install command"), true);
     installCode_->setObjectName(QStringLiteral("installCode"));
     installNote_ = agentSetupText(
         QStringLiteral("The command contains this server's key. It starts with a space so bash "
@@ -405,7 +407,7 @@ QWidget* AgentSetupView::buildConnected() {
         QStringLiteral("Run this on the server. It installs a new key and updates the agent. The "
                        "old key stops working as soon as it runs."),
         12, ThemeColor::secondary));
-    rotationCode_ = makeCode(true);
+    rotationCode_ = makeCode(QStringLiteral("key change command"), true);
     rotationCode_->setObjectName(QStringLiteral("rotationCode"));
     rotation->addWidget(rotationCode_);
     auto* waiting = new Card(9);
@@ -444,7 +446,7 @@ QWidget* AgentSetupView::buildConnected() {
     updateBox_->setObjectName(QStringLiteral("updateStep"));
     auto* update = agentSetupColumn(updateBox_, 0);
     caption(QStringLiteral("Update"), update);
-    updateCode_ = makeCode(false);
+    updateCode_ = makeCode(QStringLiteral("update command"), false);
     updateCode_->setText(model_.updateCommand());
     update->addWidget(
         agentSetupStep(AgentSetupText::updateText(model_.latestVersion()), {updateCode_}));
@@ -455,7 +457,7 @@ QWidget* AgentSetupView::buildConnected() {
 QWidget* AgentSetupView::buildRemove() {
     auto* remove = new QWidget;
     auto* column = agentSetupColumn(remove, 8);
-    auto* code = makeCode(false);
+    auto* code = makeCode(QStringLiteral("uninstall command"), false);
     code->setText(QStringLiteral("sudo corvane-agent uninstall"));
     column->addWidget(agentSetupStep(
         QStringLiteral("Run this on the server to remove the agent, its user and its data. Then "
@@ -490,9 +492,9 @@ QWidget* AgentSetupView::buildRemove() {
     return remove;
 }
 
-AgentSetupCode* AgentSetupView::makeCode(bool secret) {
+AgentSetupCode* AgentSetupView::makeCode(const QString& what, bool secret) {
     auto* code = new AgentSetupCode(
-        secret, [this](const QString& text, bool holdsKey) { copy(text, holdsKey); });
+        what, secret, [this](const QString& text, bool holdsKey) { copy(text, holdsKey); });
     codes_.push_back(code);
     return code;
 }

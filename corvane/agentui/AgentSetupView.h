@@ -94,7 +94,7 @@ private:
     QWidget* buildStatus();
     QWidget* buildConnected();
     QWidget* buildRemove();
-    AgentSetupCode* makeCode(bool secret);
+    AgentSetupCode* makeCode(const QString& what, bool secret);
 
     void load();
     void save();

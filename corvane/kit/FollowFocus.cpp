@@ -94,7 +94,69 @@ bool FocusWatch::eventFilter(QObject* watched, QEvent* event) {
             reveal(area_, focus);
         }
     }
+    if (kept_ != nullptr) {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::Wheel:
+                // The user acts: the view is theirs again.
+                stopKeeping();
+                break;
+            case QEvent::Resize:
+            case QEvent::LayoutRequest:
+                if (watched == area_ || watched == area_->viewport() ||
+                    watched == area_->widget()) {
+                    revealKept();
+                }
+                break;
+            default:
+                break;
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void FocusWatch::keepInView(QWidget* widget) {
+    if (kept_ == nullptr) {
+        // Only while a widget is kept: the user's first press or turn of the wheel ends it.
+        qApp->installEventFilter(this);
+        area_->viewport()->installEventFilter(this);
+        if (QWidget* content = area_->widget()) {
+            content->installEventFilter(this);
+        }
+    }
+    kept_ = widget;
+    reveal(area_, widget);
+    revealKept();
+}
+
+void FocusWatch::revealKept() {
+    if (keptQueued_) {
+        return;
+    }
+    keptQueued_ = true;
+    // Once the turn's layouts are done, where the widget has its place.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            keptQueued_ = false;
+            QWidget* widget = kept_.data();
+            if (widget == nullptr || !widget->isVisible()) {
+                stopKeeping();
+                return;
+            }
+            reveal(area_, widget);
+        },
+        Qt::QueuedConnection);
+}
+
+void FocusWatch::stopKeeping() {
+    kept_.clear();
+    qApp->removeEventFilter(this);
+    area_->viewport()->removeEventFilter(this);
+    if (QWidget* content = area_->widget()) {
+        content->removeEventFilter(this);
+    }
 }
 
 void FocusWatch::reveal(QScrollArea* area, QWidget* widget) {
@@ -138,6 +200,21 @@ void FocusWatch::reveal(QScrollArea* area, QWidget* widget) {
     horizontal->setValue(horizontal->value() +
                          followFocusValue(shown.x(), view.width(), rect.left(), rect.right() + 1) -
                          shown.x());
+}
+
+void revealWhenPlaced(QWidget* widget) {
+    for (QWidget* at = widget != nullptr ? widget->parentWidget() : nullptr; at != nullptr;
+         at = at->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(at);
+        if (area == nullptr || area->widget() == nullptr || !area->widget()->isAncestorOf(widget)) {
+            continue;
+        }
+        if (auto* watch = area->findChild<FocusWatch*>(QStringLiteral("followFocus"),
+                                                       Qt::FindDirectChildrenOnly)) {
+            watch->keepInView(widget);
+            return;
+        }
+    }
 }
 
 }  // namespace followfocus

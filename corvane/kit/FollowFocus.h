@@ -19,6 +19,10 @@ public:
     /// The room kept between a revealed control and the edge of the view, for its focus ring.
     static constexpr int margin = 4;
 
+    /// Shows `widget` now and again whenever the content or the view changes size, until the user
+    /// presses a key or a button or turns the wheel, or it hides.
+    void keepInView(QWidget* widget);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -35,11 +39,21 @@ private:
     QScrollArea* area_;
     /// The widget revealed last, looked at once more when the layouts it was placed by are done.
     QPointer<QWidget> again_;
+    /// The widget that just appeared and is kept in view while the layouts settle.
+    QPointer<QWidget> kept_;
+    bool keptQueued_ = false;
+    void revealKept();
+    void stopKeeping();
 };
 
 /// Marks `widget` (a card, a section, a row of a form) as the context of the controls inside it:
 /// a control that takes the keyboard shows together with it where the view has room for it.
 void showWithContext(QWidget* widget);
+
+/// Brings `widget`, which has just appeared inside an area that follows the focus (a note under a
+/// link), into view: at once, and again as the layouts that make room for it settle, until the
+/// user presses a key or a button or turns the wheel, or it hides. Outside such an area nothing.
+void revealWhenPlaced(QWidget* widget);
 
 }  // namespace followfocus
 

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/ThemedLabel.h"
 
@@ -96,6 +97,9 @@ void LinkOpener::answer(std::uint64_t opening, bool opened, const QString& said,
     message_->setText(said);
     address_->setText(shown);
     show();
+    // The note comes below what the user pressed, maybe below what the view shows: it is
+    // brought into view once it has its place.
+    followfocus::revealWhenPlaced(this);
 }
 
 }  // namespace corvane

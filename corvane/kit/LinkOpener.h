@@ -20,6 +20,7 @@ namespace corvane {
 /// note, hidden until a refusal and again once an address opens; the place puts it under what
 /// the user clicks. The desktop may answer late (its opener runs a while before it fails): the
 /// note then shows when the answer comes, and only the answer to the latest opening counts.
+/// Inside a scroll area that follows the focus, a note that shows is brought into view.
 /// Main thread only.
 ///
 /// Its parts are named "linkFailure" (the piece), "linkFailureText" and "linkAddress".

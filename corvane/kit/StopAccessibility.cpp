@@ -121,14 +121,14 @@ public:
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (!hidden() && widget()->isEnabled()) {
+        if (!hidden() && widget()->isEnabled() && pressable()) {
             names.prepend(pressAction());
         }
         return names;
     }
 
     void doAction(const QString& action) override {
-        if (action != pressAction() || hidden() || !widget()->isEnabled()) {
+        if (action != pressAction() || hidden() || !widget()->isEnabled() || !pressable()) {
             QAccessibleWidget::doAction(action);
             return;
         }
@@ -146,6 +146,12 @@ public:
 
 private:
     bool hidden() const { return marked(widget(), hiddenKey); }
+    /// A page or a list holds controls; it is no control to press itself.
+    bool pressable() const {
+        const QAccessible::Role role = this->role();
+        return role != QAccessible::Pane && role != QAccessible::List &&
+               role != QAccessible::Grouping && role != QAccessible::PropertyPage;
+    }
     bool childrenHidden() const { return hidden() || marked(widget(), combinedKey); }
 };
 

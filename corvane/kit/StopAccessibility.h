@@ -20,7 +20,8 @@ struct StopState {
 /// role of what it does: a screen reader then hears "button", "tab", "list item"... instead of a
 /// nameless filler. The name is the control's accessible name, falling back to a button's text;
 /// the description its accessible description (a tip's text). Pressing it through assistive
-/// technology does what Return does. Set before the control is first shown.
+/// technology does what Return does; a page or list that holds controls (a pane, a list, a
+/// grouping, a property page) offers no press. Set before the control is first shown.
 void setRole(QWidget* control, QAccessible::Role role);
 
 /// Sets the role unless the control has one already: what a keyboard stop gets by default.

@@ -172,6 +172,8 @@ ProblemBanner::ProblemBanner(QWidget* parent)
     // Room around the title for the focus ring, which would otherwise cross its letters.
     static_cast<PlainButton*>(retry_)->row().setContentsMargins(4, aroundRing, 4, aroundRing);
     static_cast<PlainButton*>(retry_)->addContent(title);
+    // The word is a child label's: the button itself is heard by it.
+    retry_->setAccessibleName(title->text());
     row->addWidget(retry_, 0, Qt::AlignTop);
     makeKeyboardStop(retry_);
     connect(retry_, &QAbstractButton::clicked, this, &ProblemBanner::retry);

@@ -25,6 +25,7 @@
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/ServerMatch.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -233,6 +234,7 @@ void PopoverView::refresh() {
     } else if (shown.page == PanelPage::list) {
         updateList();
     }
+    namePage();
     footer_->setVisible(showsFooter());
     std::size_t inView = model_.scope().size();
     footer_->setApi(apiText(model_.rateLimit()), apiHelp(inView));
@@ -297,6 +299,8 @@ void PopoverView::build(const Shown& shown) {
     contentLayout_->addWidget(page_);
     page_->show();
     scroll_->verticalScrollBar()->setValue(0);
+    // Named before the keyboard comes back to the root, so that the page is heard as it opens.
+    namePage();
     if (shown.page == PanelPage::onboarding || shown.page == PanelPage::lock) {
         // Typing goes straight into the page's first field (its focus proxy): the form's, or the
         // lock page's password.
@@ -307,6 +311,47 @@ void PopoverView::build(const Shown& shown) {
         tabs_->setFocus(Qt::OtherFocusReason);
     } else if (hadFocusInside || !QApplication::focusWidget()) {
         returnKeyboard();
+    }
+}
+
+QString PopoverView::pageName() const {
+    if (!shown_) {
+        return {};
+    }
+    switch (shown_->page) {
+        case PanelPage::lock:
+        case PanelPage::onboarding:
+            return {};
+        case PanelPage::detail: {
+            const std::optional<Resolved> resolved = resolve();
+            if (!resolved || !state_.detail) {
+                return {};
+            }
+            const QString server = QString::fromStdString(resolved->server.name);
+            if (state_.detail->agent) {
+                return QStringLiteral("Corvane agent for ") + server;
+            }
+            return state_.detail->container.value_or(server);
+        }
+        case PanelPage::list:
+            break;
+    }
+    const std::vector<Project> scope = model_.scope();
+    const QString projects = scope.size() == 1 ? QString::fromStdString(scope.front().name)
+                                               : QStringLiteral("All Projects");
+    return (shown_->costs ? QStringLiteral("Costs of ") : QStringLiteral("Servers of ")) + projects;
+}
+
+void PopoverView::namePage() {
+    // The list page is a list of what it lists; any other page a pane.
+    const QAccessible::Role role =
+        shown_ && shown_->page == PanelPage::list ? QAccessible::List : QAccessible::Pane;
+    if (stopaccess::role(this) != role) {
+        stopaccess::setRole(this, role);
+    }
+    // A name set anew is announced anew: only a change is.
+    if (const QString name = pageName(); accessibleName() != name) {
+        setAccessibleName(name);
     }
 }
 

@@ -195,6 +195,13 @@ private:
     std::function<void(const QUuid&, std::int64_t)> openServer();
     QWidget* buildDetail(const Resolved& resolved);
     void updateList();
+    /// What a screen reader hears of the panel's root, which holds the keyboard as a page opens:
+    /// the list by what it lists ("Servers of Shop", "Costs of All Projects"), a server's page by
+    /// the server's name, a container's by the container's, the agent's page by what it sets up.
+    /// Empty on the pages whose own field takes the keyboard (lock, onboarding).
+    QString pageName() const;
+    /// Gives the root the shown page's name and role; a change is announced.
+    void namePage();
     void scheduleMeasure();
     void measure();
 

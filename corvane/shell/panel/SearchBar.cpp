@@ -15,6 +15,13 @@
 
 namespace corvane {
 
+namespace {
+
+/// The ring's band (one point in, two wide) and a point of the card between it and the symbol.
+constexpr int clearRingRoom = 4;
+
+}  // namespace
+
 SearchBar::SearchBar(QWidget* parent)
     : QWidget(parent),
       field_(new QLineEdit(this)),
@@ -23,7 +30,8 @@ SearchBar::SearchBar(QWidget* parent)
     count_->setObjectName(QStringLiteral("searchCount"));
     setFixedHeight(30);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
+    // The clear button's room for its ring takes from the right margin: its symbol stays put.
+    row->setContentsMargins(10, 0, 10 - clearRingRoom, 0);
     row->setSpacing(8);
     row->addWidget(
         new SymbolView(
@@ -45,6 +53,9 @@ SearchBar::SearchBar(QWidget* parent)
     row->addWidget(count_, 0, Qt::AlignVCenter);
 
     auto* clear = new PlainButton(this);
+    // The grey disc fills its symbol: room around it keeps the focus ring, drawn along the
+    // button's edge, on the bar's card, a point clear of the disc.
+    clear->row().setContentsMargins(clearRingRoom, clearRingRoom, clearRingRoom, clearRingRoom);
     clear->addContent(new SymbolView(
         QStringLiteral("xmark.circle.fill"), 13, [] { return Theme::secondary(); }, clear));
     clear->setToolTip(QStringLiteral("Clear (Esc)"));

@@ -53,6 +53,7 @@ CompactServerRow::Look CompactServerRow::look(const ServerRowInput& input) {
     Look out;
     out.name = QString::fromStdString(server.name);
     out.statusColor = rowfacts::statusColor(server.status, input.alert);
+    out.statusLabel = ServerRow::statusLabel(server.status, input.alert != nullptr);
     out.environment = input.environment;
     out.barColor = barColor(cpu, input.threshold);
     if (!running) {
@@ -172,19 +173,16 @@ bool CompactServerRow::setLook(const Look& look) {
         trafficWidth_ =
             look_.traffic ? QFontMetricsF(detailFont()).horizontalAdvance(*look_.traffic) + 1 : 0;
     }
-    // One element for a screen reader: what the row shows, in its order.
-    QStringList spoken{look_.name};
-    if (const QString badge = QString::fromUtf8(tag(look_.environment)); !badge.isEmpty()) {
-        spoken << badge;
-    }
-    spoken << look_.figure << look_.detail;
+    // One element for a screen reader, heard as the detailed row is: the status, then what the
+    // row shows, in its order.
+    QStringList shown{look_.figure, look_.detail};
     if (look_.rate) {
-        spoken << *look_.rate;
+        shown << *look_.rate;
     }
     if (look_.traffic) {
-        spoken << *look_.traffic;
+        shown << *look_.traffic;
     }
-    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    setAccessibleName(spokenRow(look_.statusLabel, look_.name, look_.environment, shown));
     applyColors();
     relayout();
     return true;

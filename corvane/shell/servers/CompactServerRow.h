@@ -40,6 +40,8 @@ public:
     struct Look {
         QString name;
         ThemeColor statusColor = ThemeColor::off;
+        /// The dot's accessible text, as the detailed row has it.
+        QString statusLabel;
         ServerEnvironment environment = ServerEnvironment::none;
         /// The CPU figure, or the status for a server that is not running.
         QString figure;

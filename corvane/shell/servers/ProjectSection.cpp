@@ -307,7 +307,9 @@ void ProjectSection::relayout() {
     int y = 0;
     const int w = width();
     for (QWidget* widget : stack()) {
-        const int h = widget->sizeHint().height();
+        // A line that wraps (a note under the empty line) takes the height it needs at this width.
+        const int h =
+            widget->hasHeightForWidth() ? widget->heightForWidth(w) : widget->sizeHint().height();
         widget->setGeometry(0, y, w, h);
         y += h;
     }
@@ -324,7 +326,12 @@ bool ProjectSection::event(QEvent* event) {
 
 void ProjectSection::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    const int before = height_;
     relayout();
+    // A wrapping line is taller or shorter at the new width: the list places what follows anew.
+    if (height_ != before) {
+        updateGeometry();
+    }
 }
 
 }  // namespace corvane

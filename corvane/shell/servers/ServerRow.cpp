@@ -224,31 +224,22 @@ ServerRow::Look ServerRow::look(const ServerRowInput& input) {
     return out;
 }
 
-namespace {
-
-/// What a screen reader hears of a detailed row, which is one element: what it shows in the order
-/// it shows it, the status dot by its label and the sparkline left out.
-QString spokenRow(const ServerRow::Look& look) {
-    QStringList parts{look.statusLabel, look.name};
-    if (const QString badge = QString::fromUtf8(tag(look.environment)); !badge.isEmpty()) {
-        parts << badge;
-    }
-    parts << look.meta << QStringLiteral("CPU · 1 h") << look.cpu << look.second.title
-          << look.second.value << look.third.title << look.third.value;
-    if (look.traffic) {
-        parts << QStringLiteral("Traffic this period") << look.traffic->text;
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
-}  // namespace
-
 // ---- ServerRowBase ----
 
 ServerRowBase::ServerRowBase(QWidget* parent) : RowButton(parent) {
     makeKeyboardStop(this);
     // The row speaks as one: its name says all it shows.
     stopaccess::combineChildren(this);
+}
+
+QString ServerRowBase::spokenRow(const QString& statusLabel, const QString& name,
+                                 ServerEnvironment environment, const QStringList& shown) {
+    QStringList parts{statusLabel, name};
+    if (const QString badge = QString::fromUtf8(tag(environment)); !badge.isEmpty()) {
+        parts << badge;
+    }
+    parts << shown;
+    return parts.join(QStringLiteral(", "));
 }
 
 QSize ServerRowBase::sizeHint() const {
@@ -421,7 +412,14 @@ bool ServerRow::setLook(const Look& look) {
     if (look_.meta != old.meta) {
         metaWidth_ = QFontMetricsF(metaFont()).horizontalAdvance(look_.meta) + 1;
     }
-    setAccessibleName(spokenRow(look_));
+    // What it shows in the order it shows it, the sparkline left out.
+    QStringList shown{look_.meta,         QStringLiteral("CPU · 1 h"), look_.cpu,
+                      look_.second.title, look_.second.value,          look_.third.title,
+                      look_.third.value};
+    if (look_.traffic) {
+        shown << QStringLiteral("Traffic this period") << look_.traffic->text;
+    }
+    setAccessibleName(spokenRow(look_.statusLabel, look_.name, look_.environment, shown));
     applyColors();
     relayout();
     return true;

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cmath>
@@ -80,6 +81,11 @@ protected:
     void relayout();
     /// Paints the status dot.
     static void paintDot(QPainter& painter, const QRectF& dot, ThemeColor color);
+    /// What a screen reader hears of a row, which is one element, in either form: the status
+    /// dot's label first ("Running, alert"), the name, the environment's badge, then `shown`,
+    /// what the row shows after them in its order.
+    static QString spokenRow(const QString& statusLabel, const QString& name,
+                             ServerEnvironment environment, const QStringList& shown);
 
     /// Sets the child widgets' geometry for the current width.
     virtual void place() = 0;

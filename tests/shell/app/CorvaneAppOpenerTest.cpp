@@ -5,16 +5,24 @@
 #include "corvane/shell/app/CorvaneApp.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/SettingsStore.h"
 #include "corvane/detail/QuickActions.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/kit/LinkOpener.h"
+#include "corvane/kit/ListPlaceholders.h"
 #include "corvane/settings/AboutPage.h"
 #include "corvane/settings/SettingsView.h"
 #include "corvane/shell/app/SettingsWindow.h"
@@ -22,6 +30,7 @@
 #include "support/core/FakeHetznerClient.h"
 #include "support/ui/AppOverFakes.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/PanelOverFakes.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
@@ -105,6 +114,67 @@ TEST(CorvaneAppOpenerTest, TheServerPageHearsTheDesktopsOpenerInThePanel) {
         EXPECT_TRUE(world.app->statusBar()->panelVisible());
         EXPECT_EQ(shownPage(*view), page);
     }
+}
+
+/// Whether `widget` lies whole inside `area`'s view.
+bool liesInViewOf(const QWidget& widget, const QScrollArea& area) {
+    const QRect rect(widget.mapTo(area.viewport(), QPoint(0, 0)), widget.size());
+    return area.viewport()->rect().contains(rect);
+}
+
+/// "All Projects" with a long list above the empty project at its bottom: the user scrolls down
+/// and clicks "Open Hetzner Console", the desktop refuses, and its note, which comes below what
+/// the view shows, is brought into view with room of its own: nothing overlaps it or is cut.
+TEST(CorvaneAppOpenerTest, ARefusalUnderTheLastProjectComesIntoViewWithRoomOfItsOwn) {
+    std::vector<fernhold::Server> many;
+    for (std::int64_t id = 10; id < 30; ++id) {
+        many.push_back(cannedServer(id, "app-" + std::to_string(id)));
+    }
+    PanelOverFakes world(many);
+    world.post(PanelRoute{PanelRoute::Servers{}});
+    QScrollArea* scroll = panelScroll(*world.view);
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the list must scroll";
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    auto* link = shownPart<QLabel>(*world.view, QStringLiteral("emptyLink"));
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(liesInViewOf(*link, *scroll));
+
+    StandInOpener desktop(StandInOpener::Ends::refused);
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    EXPECT_EQ(desktop.waitUntilGiven(), QStringList{consoleProjectsAddress().toString()});
+    auto* line = qobject_cast<QWidget*>(link->parent());
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(waitForRefusalIn(*line));
+    auto* note = part<QWidget>(*line, "linkFailure");
+    ASSERT_TRUE(spinUntil([&] { return liesInViewOf(*note, *scroll); }))
+        << "the note stays below the view";
+    world.settle();
+    EXPECT_TRUE(liesInViewOf(*note, *scroll));
+    EXPECT_TRUE(liesInViewOf(*link, *scroll)) << "the link the note is about went out of view";
+
+    // Room of its own: the line holds the note whole, each of its lines at the height its text
+    // takes at its width, under the link; the section and the list hold the line whole.
+    const auto bottomIn = [](const QWidget& widget, const QWidget& ancestor) {
+        return widget.mapTo(&ancestor, QPoint(0, widget.height())).y();
+    };
+    const auto topIn = [](const QWidget& widget, const QWidget& ancestor) {
+        return widget.mapTo(&ancestor, QPoint(0, 0)).y();
+    };
+    EXPECT_GE(topIn(*note, *line), bottomIn(*link, *line));
+    EXPECT_LE(bottomIn(*note, *line), line->height());
+    for (const char* name : {"linkFailureText", "linkAddress"}) {
+        auto* label = part<QLabel>(*note, name);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name << " is cut";
+        EXPECT_LE(bottomIn(*label, *note), note->height()) << name;
+    }
+    for (QWidget* at = line; at->parentWidget() != nullptr && at != scroll->widget();
+         at = at->parentWidget()) {
+        EXPECT_LE(at->geometry().bottom(), at->parentWidget()->height() - 1)
+            << at->metaObject()->className() << " runs past its parent";
+    }
+    keepGrab(world.panel().grab().toImage(), QStringLiteral("app-empty-project-opener-failed"),
+             Theme::appearance());
 }
 
 /// The About page in the settings window: a link its opener fails shows the address under the

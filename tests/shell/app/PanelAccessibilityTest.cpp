@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,9 +17,11 @@
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
 #include "corvane/shell/servers/ServerRowNames.h"
+#include "corvane/shell/tray/StatusBarController.h"
 #include "support/core/FakeHetznerClient.h"
 #include "support/ui/AgentSnapshots.h"
 #include "support/ui/FocusChain.h"
+#include "support/ui/FocusPixels.h"
 #include "support/ui/Heard.h"
 #include "support/ui/HeardChain.h"
 #include "support/ui/PanelOverFakes.h"
@@ -84,9 +87,9 @@ TEST(PanelAccessibilityTest, TheListSpeaksAtEveryStopAndFollowsWhatTheUserChange
                          {"db-1 is off, Shop · Started 8:00 AM", "button", ""},
                          {"Snooze", "button", ""},
                          {"Shop, 1 alert", "button", "expanded"},
-                         {"db-1, Off, " + germany, "button", ""},
-                         {"cache-1, -, " + germany + ", ↑ -", "button", ""},
-                         {"web-1, -, " + germany + ", ↑ -", "button", ""},
+                         {"Off, db-1, Off, " + germany, "button", ""},
+                         {"Running, cache-1, -, " + germany + ", ↑ -", "button", ""},
+                         {"Running, web-1, -, " + germany + ", ↑ -", "button", ""},
                          {"Blog, 0 servers", "button", "expanded"},
                          {"Open Hetzner Console", "link", ""},
                          {"Settings", "button", ""},
@@ -199,8 +202,8 @@ TEST(PanelAccessibilityTest, ServerAndContainerPagesSpeakAtEveryStop) {
           {"Other address", "combo box", "collapsed"},
           {"Port", "text field", ""},
           {"100.101.102.103 or my-server.tailnet", "text field", ""},
-          {"Copy", "button", ""},
-          {"Copy", "button", ""},
+          {"Copy firewall command", "button", ""},
+          {"Copy uninstall command", "button", ""},
           {"Settings", "button", ""},
           {"Quit", "button", ""}}},
     };
@@ -213,6 +216,94 @@ TEST(PanelAccessibilityTest, ServerAndContainerPagesSpeakAtEveryStop) {
             EXPECT_EQ(stops, page.stops);
         }
     }
+    // The address choice is named by the entry it shows and labelled by its row, as the
+    // desktop's toolkits have a combo box.
+    auto* picker = shownPart<QWidget>(*world.view, QStringLiteral("addressPicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(heardAtStop(picker), (Heard{"Address", "combo box", "collapsed"}));
+}
+
+/// What the keyboard is on, as a screen reader hears it, once the keyboard is where the panel put
+/// it: the panel's root, named after the page.
+Heard heardWhereTheKeyboardIs(HeardApp& world, const Heard& want) {
+    world.settle();
+    // The page is named before the keyboard comes to it; the name follows a page built anew.
+    spinUntil([&] {
+        return QApplication::focusWidget() == world.view &&
+               heard(QApplication::focusWidget()) == want;
+    });
+    return heard(QApplication::focusWidget());
+}
+
+TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
+    HeardApp world;
+    const QString container = world.container;
+    const Heard list{"Servers of All Projects", "list", ""};
+    // Opening the panel: the keyboard is on its root, heard as the list it shows.
+    world.app->statusBar()->close();
+    ASSERT_TRUE(spinUntil([&] { return !world.panel().isVisible(); }));
+    world.app->statusBar()->show();
+    ASSERT_TRUE(focusActivate(world.panel()));
+    EXPECT_EQ(heardWhereTheKeyboardIs(world, list), list);
+
+    // Return on a row: the server's page, heard by the server's name.
+    QWidget* row = shownPart<QWidget>(*world.view, serverrownames::rowName(HeardApp::stopped));
+    ASSERT_NE(row, nullptr);
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return row->hasFocus(); }));
+    QTest::keyClick(row, Qt::Key_Return);
+    const Heard server{"db-1", "panel", ""};
+    EXPECT_EQ(heardWhereTheKeyboardIs(world, server), server);
+
+    // Return on a container row of the Docker tab: the container's page, heard by its name.
+    world.post(
+        PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::stopped, ServerTab::docker}});
+    QWidget* containerRow = nullptr;
+    for (QWidget* at = pressTab(); at != nullptr && at->objectName() != "quitButton";
+         at = pressTab()) {
+        if (at->accessibleName().startsWith(container + QStringLiteral(", "))) {
+            containerRow = at;
+            break;
+        }
+    }
+    ASSERT_NE(containerRow, nullptr) << "Tab never reached the row of " << container.toStdString();
+    QTest::keyClick(containerRow, Qt::Key_Return);
+    const Heard containerPage{container, "panel", ""};
+    EXPECT_EQ(heardWhereTheKeyboardIs(world, containerPage), containerPage);
+
+    // The agent's page, and the server's page again once the agent is removed from it.
+    world.post(PanelRoute{PanelRoute::Agent{world.project, HeardApp::bare}});
+    const Heard agent{"Corvane agent for cache-1", "panel", ""};
+    EXPECT_EQ(heard(world.view), agent);
+    auto* custom = shownPart<QLineEdit>(*world.view, QStringLiteral("customField"));
+    ASSERT_NE(custom, nullptr);
+    custom->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(custom, QStringLiteral("10.0.0.5"));
+    QWidget* remove = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        remove = shownPart<QWidget>(*world.view, QStringLiteral("removeAgent"));
+        return remove != nullptr && remove->isVisible();
+    }));
+    remove->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return remove->hasFocus(); }));
+    QTest::keyClick(remove, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        return world.view->page() == PanelPage::detail && world.view->state().detail &&
+               !world.view->state().detail->agent;
+    }));
+    const Heard bare{"cache-1", "panel", ""};
+    EXPECT_EQ(heardWhereTheKeyboardIs(world, bare), bare);
+
+    // Back on the list, and on to one project's list, which names its project; the Costs tab
+    // lists costs.
+    world.post(PanelRoute{PanelRoute::Servers{}});
+    EXPECT_EQ(heard(world.view), list);
+    world.app->store().setSelectedID(world.project);
+    world.app->store().setShowsAll(false);
+    const Heard shop{"Servers of Shop", "list", ""};
+    EXPECT_EQ(heardWhereTheKeyboardIs(world, shop), shop);
+    world.post(PanelRoute{PanelRoute::Costs{}});
+    EXPECT_EQ(heard(world.view), (Heard{"Costs of Shop", "list", ""}));
 }
 
 }  // namespace

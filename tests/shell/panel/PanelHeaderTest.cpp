@@ -14,6 +14,7 @@
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "support/Waiting.h"
+#include "support/ui/Heard.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
 
@@ -237,6 +238,9 @@ TEST(ProblemBanner, ShowsTheTextLiterallyAndRetries) {
     banner.show();
     QTest::mouseClick(part<QAbstractButton>(banner, "retryButton"), Qt::LeftButton);
     EXPECT_EQ(retried.count(), 1);
+    // Its word is a child label's; a screen reader hears the button by it.
+    EXPECT_EQ(corvane::testing::heard(part<QAbstractButton>(banner, "retryButton")),
+              (corvane::testing::Heard{"Retry", "button", ""}));
 }
 
 /// The banner's Retry and the footer's buttons, reached by Tab, take Return, keypad Enter and

@@ -26,6 +26,7 @@
 #include "corvane/shell/panel/SearchCount.h"
 #include "shell/panel/PopoverFixture.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FocusPixels.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
 
@@ -187,6 +188,31 @@ TEST_F(PopoverSearchTest, ErasingTheLastCharacterOrTheClearButtonEndsTheSearch) 
     EXPECT_TRUE(waitUntilSettled(window));
     EXPECT_TRUE(view->state().query.isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+/// The clear button's symbol is a grey disc that fills it: its ring, along the button's edge,
+/// keeps clear of the disc and reads at 3:1 against all it touches, in light and dark.
+TEST(SearchBarClear, TheRingReadsAgainstWhatItTouches) {
+    MenuPanel window;
+    auto* bar = new SearchBar;
+    bar->setQuery(QStringLiteral("web"));
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(bar);
+    window.setContent(holder);
+    window.resize(390, 80);
+    window.show();
+    ASSERT_TRUE(focusActivate(window));
+    EXPECT_TRUE(waitUntilSettled(window));
+    auto* clear = part<QWidget>(*bar, "clearButton");
+    inLightAndDark([&](Appearance appearance) {
+        SCOPED_TRACE(appearanceName(appearance).toStdString());
+        const FocusReading reading = readFocus(*clear);
+        EXPECT_GE(reading.strong, ringPixels(*clear));
+        expectRingReads(reading);
+        keepGrab(reading.focused, QStringLiteral("search-clear-ring"), appearance);
+    });
 }
 
 }  // namespace

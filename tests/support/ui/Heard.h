@@ -43,6 +43,10 @@ inline QString roleWord(QAccessible::Role role) {
             return QStringLiteral("text");
         case QAccessible::Graphic:
             return QStringLiteral("image");
+        case QAccessible::List:
+            return QStringLiteral("list");
+        case QAccessible::Pane:
+            return QStringLiteral("panel");
         case QAccessible::Client:
             return QStringLiteral("filler");
         case QAccessible::NoRole:
