@@ -499,8 +499,7 @@ void ProjectForm::replaceToken() {
             sheet->deleteLater();
         }
     });
-    TokenSheetFlow::present(sheet_);
-    sheet_->setFocus();
+    TokenSheetFlow::present(sheet_, sheet_->firstField());
 }
 
 }  // namespace corvane

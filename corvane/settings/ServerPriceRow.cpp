@@ -150,7 +150,7 @@ ServerPriceRow::ServerPriceRow(const Project& project, const fernhold::Server& s
     clear_->setObjectName(QStringLiteral("clearButton"));
     field_->setFixedWidth(fieldWidth);
     field_->setAlignment(Qt::AlignRight);
-    field_->setAccessibleName(QStringLiteral("Monthly price"));
+    field_->setAccessibleName(fieldName(name_->text()));
     field_->setPlaceholderText(listprices::listPrice(server_));
 
     connect(field_, &DecimalField::valueEdited, this, &ServerPriceRow::store);
@@ -167,12 +167,17 @@ void ServerPriceRow::setServer(const fernhold::Server& server) {
     const QString name = QString::fromStdString(server.name);
     if (name_->text() != name) {
         name_->setText(name);
+        field_->setAccessibleName(fieldName(name));
     }
     server_ = server;
     const QString placeholder = listprices::listPrice(server_);
     if (field_->placeholderText() != placeholder) {
         field_->setPlaceholderText(placeholder);
     }
+}
+
+QString ServerPriceRow::fieldName(const QString& server) {
+    return QStringLiteral("Monthly price of %1").arg(server);
 }
 
 void ServerPriceRow::refresh() {
