@@ -225,9 +225,9 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsStat
     const std::vector<Heard> rest = heardInTurn({
         {
             {"Monthly budget", heardTextField, ""},
-            // The prices by their servers', in the servers' order.
-            {"Monthly price of web-1", heardTextField, ""},
+            // Each price by its server, the servers by name.
             {"Monthly price of db-1", heardTextField, ""},
+            {"Monthly price of web-1", heardTextField, ""},
             // Server environments, then server alerts: db-1 on its own rules, web-1 on the global.
             {"db-1", heardComboBox, "collapsed"},
             {"web-1", heardComboBox, "collapsed"},
@@ -258,8 +258,8 @@ bool heardInside(QAccessibleInterface* face, const QString& name) {
     return false;
 }
 
-/// The row with the keyboard in the sidebar, and which rows a screen reader hears as focused.
-QStringList focusedRows(QListWidget& sidebar) {
+/// The sidebar's rows a screen reader hears as focused, joined by commas.
+std::string focusedRows(QListWidget& sidebar) {
     QStringList out;
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&sidebar);
     for (int i = 0; list != nullptr && i < list->childCount(); ++i) {
@@ -267,7 +267,7 @@ QStringList focusedRows(QListWidget& sidebar) {
             out << row->text(QAccessible::Name);
         }
     }
-    return out;
+    return out.join(QLatin1Char(',')).toStdString();
 }
 
 /// Each page of the window says where the user is as it opens: the window opened on a page, by
@@ -301,7 +301,7 @@ TEST_F(SettingsAccessibilityTest, EachPageSaysWhereTheUserIsAsItOpens) {
         ASSERT_TRUE(spinUntil([&] { return sidebar->hasFocus(); }));
         EXPECT_EQ(heard(sidebar).name, SettingsSidebar::listName);
         EXPECT_EQ(heardAtStop(sidebar), (Heard{page.heard, heardListItem, "selected"}));
-        EXPECT_EQ(focusedRows(*sidebar), QStringList{page.heard});
+        EXPECT_EQ(focusedRows(*sidebar), page.heard.toStdString());
         QWidget* shown = findPart<QStackedWidget>(*view, "settingsDetail")->currentWidget();
         EXPECT_EQ(heard(shown).name, page.heard);
 
@@ -328,13 +328,12 @@ TEST_F(SettingsAccessibilityTest, OnlyTheSidebarRowWithTheKeyboardIsHeardAsFocus
     chooseSettingsPage(*view, SettingsPage::alerts());
     sidebar->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(spinUntil([&] { return sidebar->hasFocus(); }));
-    EXPECT_EQ(focusedRows(*sidebar), QStringList{"Alerts"});
+    EXPECT_EQ(focusedRows(*sidebar), "Alerts");
 
     QWidget* away = pressTab();
     ASSERT_NE(away, sidebar);
-    EXPECT_EQ(focusedRows(*sidebar), QStringList{});
-    EXPECT_EQ(heard(view->row(SettingsPage::alerts())->listWidget()).name,
-              SettingsSidebar::listName);
+    EXPECT_EQ(focusedRows(*sidebar), "");
+    EXPECT_EQ(heard(sidebar).name, SettingsSidebar::listName);
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar);
     ASSERT_NE(list, nullptr);
     QAccessibleInterface* alertsRow = list->child(sidebar->row(view->row(SettingsPage::alerts())));
@@ -344,7 +343,7 @@ TEST_F(SettingsAccessibilityTest, OnlyTheSidebarRowWithTheKeyboardIsHeardAsFocus
     // The page changes while the keyboard is elsewhere (a project added, a request).
     settings.setRequestedPage(SettingsPage::project(shop));
     ASSERT_TRUE(spinUntil([&] { return view->page() == SettingsPage::project(shop); }));
-    EXPECT_EQ(focusedRows(*sidebar), QStringList{});
+    EXPECT_EQ(focusedRows(*sidebar), "");
     EXPECT_TRUE(view->row(SettingsPage::project(shop))->isSelected());
 
     // Back by Shift+Tab: on the shown page's row, which is heard as focused; the page stays.
@@ -354,12 +353,12 @@ TEST_F(SettingsAccessibilityTest, OnlyTheSidebarRowWithTheKeyboardIsHeardAsFocus
     }
     ASSERT_EQ(back, sidebar);
     EXPECT_EQ(heardAtStop(sidebar), (Heard{"Shop", heardListItem, "selected"}));
-    EXPECT_EQ(focusedRows(*sidebar), QStringList{"Shop"});
+    EXPECT_EQ(focusedRows(*sidebar), "Shop");
     EXPECT_EQ(view->page(), SettingsPage::project(shop));
     // And the keyboard moves through the rows as before: Up goes to About.
     QTest::keyClick(sidebar, Qt::Key_Up);
     EXPECT_EQ(view->page(), SettingsPage::about());
-    EXPECT_EQ(focusedRows(*sidebar), QStringList{"About"});
+    EXPECT_EQ(focusedRows(*sidebar), "About");
 }
 
 /// The sheets of the settings window, as opened there: adding a project ("+" under the sidebar)

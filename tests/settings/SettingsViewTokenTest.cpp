@@ -289,12 +289,13 @@ TEST_F(SettingsViewTokenTest, TheKeyboardIsInTheSheetsFieldAsItOpensAndAfterARef
             QWidget* sheet = sheetCase.open();
             ASSERT_NE(sheet, nullptr);
             ASSERT_TRUE(focusActivate(*sheet));
-            EXPECT_EQ(focusChainName(QApplication::focusWidget()),
-                      QStringLiteral("QLineEdit.") + QString::fromLatin1(sheetCase.first));
+            EXPECT_EQ(focusChainName(QApplication::focusWidget()).toStdString(),
+                      std::string("QLineEdit.") + sheetCase.first);
             auto* token = findPart<QLineEdit>(*sheet, "tokenField");
             if (token != QApplication::focusWidget()) {
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Staging"));
-                EXPECT_EQ(findPart<QLineEdit>(*sheet, sheetCase.first)->text(), "Staging");
+                EXPECT_EQ(findPart<QLineEdit>(*sheet, sheetCase.first)->text().toStdString(),
+                          "Staging");
                 token->setFocus(Qt::TabFocusReason);
             }
             QTest::keyClicks(token, QString::fromStdString(sheetToken));
@@ -310,11 +311,11 @@ TEST_F(SettingsViewTokenTest, TheKeyboardIsInTheSheetsFieldAsItOpensAndAfterARef
             }));
             EXPECT_EQ(findPart<QLabel>(*sheet, "messageLabel")->text(),
                       "Hetzner did not accept this token. Check that you copied all of it.");
-            EXPECT_EQ(focusChainName(QApplication::focusWidget()),
-                      QStringLiteral("QLineEdit.tokenField"));
+            EXPECT_EQ(focusChainName(QApplication::focusWidget()).toStdString(),
+                      "QLineEdit.tokenField");
             EXPECT_EQ(token->selectedText().toStdString(), sheetToken);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hcloud-2"));
-            EXPECT_EQ(token->text(), QStringLiteral("hcloud-2"));
+            EXPECT_EQ(token->text().toStdString(), "hcloud-2");
 
             QPointer<QWidget> open(sheet);
             findPart<QPushButton>(*sheet, "cancelButton")->click();
