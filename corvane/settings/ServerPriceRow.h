@@ -57,10 +57,6 @@ public:
     ServerPriceRow(const Project& project, const fernhold::Server& server, SettingsStore& settings,
                    QWidget* parent = nullptr);
 
-    /// What a screen reader calls the price field of the server of that name: the page holds
-    /// one for each server.
-    static QString fieldName(const QString& server);
-
     /// A newer read of the server: its name and list price.
     void setServer(const fernhold::Server& server);
     /// Shows the stored price again (the settings changed).
