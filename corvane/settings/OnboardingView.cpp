@@ -154,7 +154,7 @@ OnboardingView::OnboardingView(CheckToken check, Add add, OpenAddress open, bool
     token_->setObjectName(QStringLiteral("tokenField"));
     column->addWidget(onboardingCaptioned(QStringLiteral("API token"), token_, this));
 
-    flow_ = std::make_unique<TokenSheetFlow>(this, canCancel, [this] {
+    flow_ = std::make_unique<TokenSheetFlow>(this, token_, canCancel, [this] {
         return !onboardingTrimmed(name_->text()).empty() &&
                !onboardingTrimmed(token_->text()).empty();
     });
@@ -176,7 +176,6 @@ OnboardingView::OnboardingView(CheckToken check, Add add, OpenAddress open, bool
         connect(field, &QLineEdit::returnPressed, this, &OnboardingView::verify);
     }
     flow_->showButtons();
-    setFocusProxy(name_);
 }
 
 OnboardingView::~OnboardingView() = default;
@@ -195,6 +194,21 @@ bool OnboardingView::canSubmit() const {
 
 QPushButton* OnboardingView::cancelButton() const {
     return flow_->buttons().cancel;
+}
+
+QLineEdit* OnboardingView::firstField() const {
+    return name_;
+}
+
+bool OnboardingView::event(QEvent* event) {
+    if (event->type() == QEvent::ShowToParent) {
+        // A page inside another view (the panel's) is given the keyboard as a whole and hands it
+        // on to the name field. A sheet that is a window of its own is opened with the keyboard
+        // in that field instead (TokenSheetFlow::present): as a window's proxy the field would
+        // close the window's chain of Tab on itself.
+        setFocusProxy(isWindow() ? nullptr : name_);
+    }
+    return QWidget::event(event);
 }
 
 void OnboardingView::showEvent(QShowEvent* event) {

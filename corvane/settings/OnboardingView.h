@@ -63,8 +63,11 @@ public:
 
     /// Null when the sheet cannot be cancelled.
     QPushButton* cancelButton() const;
+    /// The field that takes the keyboard as the sheet opens: the project's name.
+    QLineEdit* firstField() const;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -502,8 +502,7 @@ void ProjectForm::replaceToken() {
             sheet->deleteLater();
         }
     });
-    TokenSheetFlow::present(sheet_);
-    sheet_->setFocus();
+    TokenSheetFlow::present(sheet_, sheet_->firstField());
 }
 
 }  // namespace corvane

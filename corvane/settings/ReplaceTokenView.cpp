@@ -42,7 +42,7 @@ ReplaceTokenView::ReplaceTokenView(Project project, CheckToken check, Save save,
     column->addWidget(token_);
 
     flow_ = std::make_unique<TokenSheetFlow>(
-        this, true, [this] { return !onboardingTrimmed(token_->text()).empty(); });
+        this, token_, true, [this] { return !onboardingTrimmed(token_->text()).empty(); });
     column->addWidget(flow_->messageLabel());
     column->addWidget(flow_->buttons().row);
     connect(flow_->buttons().cancel, &QPushButton::clicked, this, &ReplaceTokenView::cancel);
@@ -52,10 +52,13 @@ ReplaceTokenView::ReplaceTokenView(Project project, CheckToken check, Save save,
     connect(token_, &QLineEdit::textChanged, this, [this] { flow_->showButtons(); });
     connect(token_, &QLineEdit::returnPressed, this, &ReplaceTokenView::verify);
     flow_->showButtons();
-    setFocusProxy(token_);
 }
 
 ReplaceTokenView::~ReplaceTokenView() = default;
+
+QLineEdit* ReplaceTokenView::firstField() const {
+    return token_;
+}
 
 bool ReplaceTokenView::checking() const {
     return flow_->checking();

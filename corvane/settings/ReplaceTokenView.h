@@ -43,6 +43,9 @@ public:
     ReplaceTokenView(Project project, CheckToken check, Save save, QWidget* parent = nullptr);
     ~ReplaceTokenView() override;
 
+    /// The field that takes the keyboard as the sheet opens: the token's.
+    QLineEdit* firstField() const;
+
     bool checking() const;
     std::optional<QString> message() const;
     /// Not checking, and the trimmed token is not empty.

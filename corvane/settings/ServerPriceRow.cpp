@@ -122,6 +122,12 @@ protected:
     }
 };
 
+/// What a screen reader calls the price field of the server of that name: the page holds one for
+/// each server.
+QString priceFieldName(const QString& server) {
+    return QStringLiteral("Monthly price of %1").arg(server);
+}
+
 QAbstractButton* priceClearButton() {
     auto* button = new PriceClearButton;
     button->setAccessibleName(ServerPriceRow::clearTip);
@@ -150,7 +156,7 @@ ServerPriceRow::ServerPriceRow(const Project& project, const fernhold::Server& s
     clear_->setObjectName(QStringLiteral("clearButton"));
     field_->setFixedWidth(fieldWidth);
     field_->setAlignment(Qt::AlignRight);
-    field_->setAccessibleName(QStringLiteral("Monthly price"));
+    field_->setAccessibleName(priceFieldName(name_->text()));
     field_->setPlaceholderText(listprices::listPrice(server_));
 
     connect(field_, &DecimalField::valueEdited, this, &ServerPriceRow::store);
@@ -167,6 +173,7 @@ void ServerPriceRow::setServer(const fernhold::Server& server) {
     const QString name = QString::fromStdString(server.name);
     if (name_->text() != name) {
         name_->setText(name);
+        field_->setAccessibleName(priceFieldName(name));
     }
     server_ = server;
     const QString placeholder = listprices::listPrice(server_);

@@ -76,6 +76,10 @@ SettingsSidebar::SettingsSidebar(std::vector<Project> projects, QWidget* parent)
     list_->setSpacing(1);
     list_->setContentsMargins(6, 0, 6, 0);
     list_->setItemDelegate(new SettingsRowDelegate(list_));
+    list_->setAccessibleName(listName);
+    // The list's current row is where its keyboard is, and a screen reader hears it as focused:
+    // the list has one only while it has the keyboard. The chosen page's row stays selected.
+    list_->installEventFilter(this);
     columnLayout->addWidget(list_, 1);
 
     auto* bar = new QWidget(this);
@@ -119,6 +123,7 @@ SettingsSidebar::SettingsSidebar(std::vector<Project> projects, QWidget* parent)
             return;
         }
         Q_EMIT pagePicked(sidebarPageOf(item));
+        placeKeyboardRow();
     });
     connect(add_, &QToolButton::clicked, this, &SettingsSidebar::addClicked);
     connect(remove_, &QToolButton::clicked, this, &SettingsSidebar::removeClicked);
@@ -209,10 +214,35 @@ void SettingsSidebar::selectRow(QListWidgetItem* item) {
     if (item == nullptr) {
         list_->setCurrentItem(nullptr);
         list_->clearSelection();
-    } else if (list_->currentItem() != item || !item->isSelected()) {
-        list_->setCurrentItem(item);
+    } else if (!item->isSelected() || list_->selectedItems().size() != 1) {
+        list_->selectionModel()->select(list_->model()->index(list_->row(item), 0),
+                                        QItemSelectionModel::ClearAndSelect);
     }
     selecting_ = was;
+    placeKeyboardRow();
+}
+
+void SettingsSidebar::placeKeyboardRow() {
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    const QModelIndex row = list_->hasFocus() && !selected.isEmpty()
+                                ? list_->model()->index(list_->row(selected.first()), 0)
+                                : QModelIndex();
+    if (list_->selectionModel()->currentIndex() == row) {
+        return;
+    }
+    const bool was = std::exchange(selecting_, true);
+    list_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+    selecting_ = was;
+}
+
+bool SettingsSidebar::eventFilter(QObject* watched, QEvent* event) {
+    // Before the list's own handling: taking the keyboard, the list finds its current row on the
+    // chosen page's (it would otherwise move to its first row, and pick that page).
+    if (watched == list_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        placeKeyboardRow();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsSidebar::setRemoveEnabled(bool enabled) {

@@ -18,7 +18,8 @@ namespace corvane {
 /// The settings window's sidebar: the list of pages (General, Alerts, About, the "Projects"
 /// heading and one row per watched project, each with its symbol) and below it the buttons that
 /// add and remove a project. It shows what the window tells it and says which page the user
-/// picked; it keeps only the projects as it shows them.
+/// picked; it keeps only the projects as it shows them. The list has a current row only while it
+/// has the keyboard: then on the chosen page's row, which stays selected either way.
 ///
 /// Its parts by object name: "settingsSidebar" itself, with "sidebar" (the list), "addButton" and
 /// "removeProjectButton".
@@ -29,6 +30,8 @@ public:
     static inline const QString projectsHeading = QStringLiteral("Projects");
     static inline const QString addTip = QStringLiteral("Add a project");
     static inline const QString removeTip = QStringLiteral("Remove the selected project");
+    /// What a screen reader calls the list of pages.
+    static inline const QString listName = QStringLiteral("Settings");
     /// The sidebar's narrowest and widest width, in points.
     static constexpr int narrowest = 200;
     static constexpr int widest = 280;
@@ -52,8 +55,12 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Puts the list's current row on the selected row while the list has the keyboard, and
+    /// clears it while not: a screen reader hears the current row as the focused one.
+    void placeKeyboardRow();
     void syncProjectRows();
     void paintIcons();
     void selectRow(QListWidgetItem* item);

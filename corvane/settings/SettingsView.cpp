@@ -266,6 +266,12 @@ void SettingsView::showPage() {
     if (form_ && shown != form_) {
         delete form_.data();
     }
+    // The page is named as its row and the window's title are: a screen reader says where the
+    // user is as the keyboard comes into it.
+    const QString pageName = shown == placeholder_ ? placeholderTitle_->text() : title();
+    if (shown->accessibleName() != pageName) {
+        shown->setAccessibleName(pageName);
+    }
     stack_->setCurrentWidget(shown);
     showSelection();
     showTitle();
@@ -335,7 +341,7 @@ void SettingsView::addProject() {
     sheet_->setWindowTitle(SettingsSidebar::addTip);
     sheet_->setFixedWidth(sheetWidth);
     sheet_->installEventFilter(this);
-    TokenSheetFlow::present(sheet_);
+    TokenSheetFlow::present(sheet_, sheet_->firstField());
 }
 
 bool SettingsView::eventFilter(QObject* watched, QEvent* event) {

@@ -1,20 +1,52 @@
 #include "corvane/settings/TokenSheetFlow.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QRect>
 
 #include <utility>
 
 namespace corvane {
 
-TokenSheetFlow::TokenSheetFlow(QWidget* sheet, bool canCancel, std::function<bool()> filled)
+namespace {
+
+/// Refits a sheet that is a window of its own whenever its layout settled anew: a line that
+/// shows (a message, the note under a refused link) makes the window taller instead of squeezing
+/// the lines above it.
+class SheetHeightKeeper final : public QObject {
+public:
+    SheetHeightKeeper(QWidget* sheet, std::function<void()> fit)
+        : QObject(sheet), fit_(std::move(fit)) {
+        sheet->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The sheet's layout has taken the request by now: the height it needs is known.
+        if (event->type() == QEvent::LayoutRequest && watched == parent()) {
+            fit_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> fit_;
+};
+
+}  // namespace
+
+TokenSheetFlow::TokenSheetFlow(QWidget* sheet, QLineEdit* token, bool canCancel,
+                               std::function<bool()> filled)
     : sheet_(sheet),
+      token_(token),
       canCancel_(canCancel),
       filled_(std::move(filled)),
       message_(onboardingMessageLabel(sheet)),
       buttons_(OnboardingButtons::make(canCancel, sheet)) {
     message_->setObjectName(QStringLiteral("messageLabel"));
+    new SheetHeightKeeper(sheet, [sheet] { fitHeight(sheet); });
 }
 
 bool TokenSheetFlow::canSubmit() const {
@@ -39,11 +71,14 @@ void TokenSheetFlow::fitHeight(QWidget* sheet) {
     const int width = sheet->width();
     const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                    : layout->totalSizeHint().height();
+    if (sheet->minimumHeight() == needed && sheet->height() == needed) {
+        return;
+    }
     sheet->setMinimumHeight(needed);
     sheet->resize(width, needed);
 }
 
-void TokenSheetFlow::present(QWidget* sheet) {
+void TokenSheetFlow::present(QWidget* sheet, QWidget* first) {
     sheet->ensurePolished();
     if (sheet->layout() != nullptr) {
         sheet->layout()->activate();
@@ -56,12 +91,11 @@ void TokenSheetFlow::present(QWidget* sheet) {
         placed.moveCenter(over.center());
         sheet->setGeometry(placed);
     }
-    // A window that hands the keyboard on to a field is a stop of its own chain of Tab that lands
-    // on that field: Tab past the last control would go back to the field and never reach the
-    // controls above it (the sheet's links). The field takes the keyboard as the sheet shows
-    // instead.
-    if (QWidget* first = sheet->focusProxy(); first != nullptr && sheet->isWindow()) {
-        sheet->setFocusProxy(nullptr);
+    // The field takes the keyboard itself, not through the sheet handing it on: a window with a
+    // focus proxy is a stop of its own chain of Tab that lands on that field, and Tab past the
+    // last control would go back to the field and never reach the controls above it (the sheet's
+    // links).
+    if (first != nullptr) {
         first->setFocus(Qt::OtherFocusReason);
     }
     sheet->show();
@@ -78,6 +112,11 @@ std::shared_ptr<TokenSheetFlow::Attempt> TokenSheetFlow::begin() {
         return nullptr;
     }
     attempt_ = std::make_shared<Attempt>();
+    // The main button is disabled while the test runs; the keyboard on it would move on to the
+    // next stop (Cancel, or a link), where the next Return would throw the sheet away.
+    if (buttons_.submit->hasFocus()) {
+        token_->setFocus(Qt::OtherFocusReason);
+    }
     setMessage(std::nullopt);
     showButtons();
     return attempt_;
@@ -91,6 +130,23 @@ void TokenSheetFlow::end(const std::optional<QString>& failure) {
         finished_ = true;
     }
     showButtons();
+    if (failure) {
+        keyboardToToken();
+    }
+}
+
+void TokenSheetFlow::keyboardToToken() {
+    // The user's work goes on with another token; a field the user went to meanwhile (the name)
+    // keeps the keyboard, and so does a control outside the sheet.
+    QWidget* focus = sheet_->window()->focusWidget();
+    if (focus != nullptr && focus != token_ &&
+        (!sheet_->isAncestorOf(focus) || qobject_cast<QLineEdit*>(focus) != nullptr)) {
+        return;
+    }
+    if (focus != token_) {
+        token_->setFocus(Qt::OtherFocusReason);
+    }
+    token_->selectAll();
 }
 
 bool TokenSheetFlow::cancel() {

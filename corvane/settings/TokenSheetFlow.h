@@ -10,6 +10,7 @@
 #include "corvane/settings/OnboardingParts.h"
 
 class QKeyEvent;
+class QLineEdit;
 class QWidget;
 
 namespace corvane {
@@ -27,9 +28,12 @@ public:
         QFuture<void> pending;
     };
 
-    /// `filled` says whether the sheet's fields hold what a test needs. The message label and
-    /// the button row are made as children of `sheet`; the sheet places them.
-    TokenSheetFlow(QWidget* sheet, bool canCancel, std::function<bool()> filled);
+    /// `filled` says whether the sheet's fields hold what a test needs; `token` is the field the
+    /// token is typed in, where the keyboard goes back to after a refusal. The message label and
+    /// the button row are made as children of `sheet`; the sheet places them. A sheet that is a
+    /// window of its own keeps the height its content needs as that content changes (a message,
+    /// a note under a link).
+    TokenSheetFlow(QWidget* sheet, QLineEdit* token, bool canCancel, std::function<bool()> filled);
 
     ThemedLabel* messageLabel() const { return message_; }
     const OnboardingButtons& buttons() const { return buttons_; }
@@ -42,10 +46,13 @@ public:
 
     /// Brings the buttons in step with the fields and the checking state.
     void showButtons();
-    /// Starts an attempt, or returns null when the sheet cannot submit now.
+    /// Starts an attempt, or returns null when the sheet cannot submit now. The keyboard on the
+    /// main button, which is disabled while the test runs, moves to the token field: a second
+    /// Return never reaches Cancel.
     std::shared_ptr<Attempt> begin();
-    /// The attempt under way ended: with `failure` shown under the fields, or, without one, with
-    /// the sheet done.
+    /// The attempt under way ended: with `failure` shown under the fields and the keyboard in the
+    /// token field (its text selected, for the next one to replace), or, without one, with the
+    /// sheet done.
     void end(const std::optional<QString>& failure);
     /// Drops the attempt under way and finishes the sheet; false when the sheet cannot be
     /// cancelled or is finished already.
@@ -58,8 +65,8 @@ public:
 
     /// Shows a sheet that is a window of its own: as tall as its content needs at its width,
     /// centred on its parent's window (where no window manager places it), raised and active, with
-    /// the keyboard in its first field (its focus proxy).
-    static void present(QWidget* sheet);
+    /// the keyboard in `first`.
+    static void present(QWidget* sheet, QWidget* first);
 
 private:
     /// The sheet was cancelled or its token saved; it takes no further press.
@@ -69,7 +76,11 @@ private:
     static void fitHeight(QWidget* sheet);
     void setMessage(const std::optional<QString>& text);
 
+    /// Puts the keyboard in the token field, when it is not in one of the sheet's fields already.
+    void keyboardToToken();
+
     QWidget* sheet_;
+    QLineEdit* token_;
     bool canCancel_;
     std::function<bool()> filled_;
     ThemedLabel* message_;

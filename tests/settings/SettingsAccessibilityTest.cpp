@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "corvane/settings/RuleEditor.h"
+#include "corvane/settings/ServerPriceRow.h"
+#include "corvane/shell/app/SettingsWindow.h"
 #include "settings/SettingsViewFixture.h"
 #include "support/ui/FocusChain.h"
 #include "support/ui/FocusPixels.h"
@@ -222,8 +225,9 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsStat
     const std::vector<Heard> rest = heardInTurn({
         {
             {"Monthly budget", heardTextField, ""},
-            {"Monthly price", heardTextField, ""},
-            {"Monthly price", heardTextField, ""},
+            // Each price by its server, the servers by name.
+            {"Monthly price of db-1", heardTextField, ""},
+            {"Monthly price of web-1", heardTextField, ""},
             // Server environments, then server alerts: db-1 on its own rules, web-1 on the global.
             {"db-1", heardComboBox, "collapsed"},
             {"web-1", heardComboBox, "collapsed"},
@@ -241,6 +245,120 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsStat
     });
     want.insert(want.end(), rest.begin(), rest.end());
     expectHeard(heardPage(*view, SettingsPage::project(shop)), want);
+}
+
+/// Whether an element above `face` in the accessible tree (the page a stop lies on) has `name`.
+bool heardInside(QAccessibleInterface* face, const QString& name) {
+    for (QAccessibleInterface* at = face != nullptr ? face->parent() : nullptr; at != nullptr;
+         at = at->parent()) {
+        if (at->text(QAccessible::Name) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The sidebar's rows a screen reader hears as focused, joined by commas.
+std::string focusedRows(QListWidget& sidebar) {
+    QStringList out;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&sidebar);
+    for (int i = 0; list != nullptr && i < list->childCount(); ++i) {
+        if (QAccessibleInterface* row = list->child(i); row != nullptr && row->state().focused) {
+            out << row->text(QAccessible::Name);
+        }
+    }
+    return out.join(QLatin1Char(',')).toStdString();
+}
+
+/// Each page of the window says where the user is as it opens: the window opened on a page, by
+/// its request, has the keyboard on the page's row of the sidebar, heard by the page's name, and
+/// the first stop of Tab on the page lies inside an element of that name. The sidebar itself is
+/// heard by its name.
+TEST_F(SettingsAccessibilityTest, EachPageSaysWhereTheUserIsAsItOpens) {
+    const QUuid shop = polledProject("Shop", {makeServer(11, "web-1")});
+    struct Page {
+        const char* name;
+        SettingsPage page;
+        QString heard;
+    };
+    const Page pages[] = {
+        {"general", SettingsPage::general(), QStringLiteral("General")},
+        {"alerts", SettingsPage::alerts(), QStringLiteral("Alerts")},
+        {"about", SettingsPage::about(), QStringLiteral("About")},
+        {"project", SettingsPage::project(shop), QStringLiteral("Shop")},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        settings.setRequestedPage(page.page);
+        SettingsWindow window([this] { return new SettingsView(inputs()); });
+        window.show();
+        ASSERT_TRUE(focusActivate(*window.window()));
+        auto* view = window.window()->findChild<SettingsView*>();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(waitUntilSettled(*view));
+        EXPECT_EQ(view->page(), page.page);
+        auto* sidebar = findPart<QListWidget>(*view, "sidebar");
+        ASSERT_TRUE(spinUntil([&] { return sidebar->hasFocus(); }));
+        EXPECT_EQ(heard(sidebar).name, SettingsSidebar::listName);
+        EXPECT_EQ(heardAtStop(sidebar), (Heard{page.heard, heardListItem, "selected"}));
+        EXPECT_EQ(focusedRows(*sidebar), page.heard.toStdString());
+        QWidget* shown = findPart<QStackedWidget>(*view, "settingsDetail")->currentWidget();
+        EXPECT_EQ(heard(shown).name, page.heard);
+
+        // Tab past the sidebar's buttons onto the page.
+        QWidget* stop = nullptr;
+        for (int press = 0; press < 4 && (stop == nullptr || !shown->isAncestorOf(stop)); ++press) {
+            stop = pressTab();
+        }
+        ASSERT_NE(stop, nullptr);
+        ASSERT_TRUE(shown->isAncestorOf(stop)) << focusChainName(stop).toStdString();
+        EXPECT_TRUE(heardInside(QAccessible::queryAccessibleInterface(stop), page.heard))
+            << focusChainName(stop).toStdString();
+    }
+}
+
+/// The sidebar's row of the page shown stays selected wherever the keyboard is, but is heard as
+/// focused only while the keyboard is in the sidebar: not once Tab took it on, nor when the page
+/// changed from elsewhere; back in the sidebar, the keyboard is on that row again (the page stays).
+TEST_F(SettingsAccessibilityTest, OnlyTheSidebarRowWithTheKeyboardIsHeardAsFocused) {
+    const QUuid shop = polledProject("Shop", {makeServer(11, "web-1")});
+    auto view = makeView();
+    ASSERT_TRUE(focusActivate(*view));
+    auto* sidebar = findPart<QListWidget>(*view, "sidebar");
+    chooseSettingsPage(*view, SettingsPage::alerts());
+    sidebar->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return sidebar->hasFocus(); }));
+    EXPECT_EQ(focusedRows(*sidebar), "Alerts");
+
+    QWidget* away = pressTab();
+    ASSERT_NE(away, sidebar);
+    EXPECT_EQ(focusedRows(*sidebar), "");
+    EXPECT_EQ(heard(sidebar).name, SettingsSidebar::listName);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar);
+    ASSERT_NE(list, nullptr);
+    QAccessibleInterface* alertsRow = list->child(sidebar->row(view->row(SettingsPage::alerts())));
+    ASSERT_NE(alertsRow, nullptr);
+    EXPECT_EQ(heard(alertsRow), (Heard{"Alerts", heardListItem, "selected"}));
+
+    // The page changes while the keyboard is elsewhere (a project added, a request).
+    settings.setRequestedPage(SettingsPage::project(shop));
+    ASSERT_TRUE(spinUntil([&] { return view->page() == SettingsPage::project(shop); }));
+    EXPECT_EQ(focusedRows(*sidebar), "");
+    EXPECT_TRUE(view->row(SettingsPage::project(shop))->isSelected());
+
+    // Back by Shift+Tab: on the shown page's row, which is heard as focused; the page stays.
+    QWidget* back = nullptr;
+    for (int press = 0; press < 4 && back != sidebar; ++press) {
+        back = pressTab(true);
+    }
+    ASSERT_EQ(back, sidebar);
+    EXPECT_EQ(heardAtStop(sidebar), (Heard{"Shop", heardListItem, "selected"}));
+    EXPECT_EQ(focusedRows(*sidebar), "Shop");
+    EXPECT_EQ(view->page(), SettingsPage::project(shop));
+    // And the keyboard moves through the rows as before: Up goes to About.
+    QTest::keyClick(sidebar, Qt::Key_Up);
+    EXPECT_EQ(view->page(), SettingsPage::about());
+    EXPECT_EQ(focusedRows(*sidebar), "About");
 }
 
 /// The sheets of the settings window, as opened there: adding a project ("+" under the sidebar)

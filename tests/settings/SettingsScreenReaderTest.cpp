@@ -135,6 +135,8 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
         {"list item", "General", {}},
         {"list item", "Shop", {HeardElement::selected}},
         {"text", "Name", {HeardElement::focused}},
+        // Each price field by its server.
+        {"text", "Monthly price of web-1", {}},
         {"radio button", "Black or white", {HeardElement::checked}},
         {"radio button", "Red", {}},
         {"radio button", "server.rack", {HeardElement::checked}},

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/kit/ListPlaceholders.h"
+#include "corvane/settings/AccessComparison.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
 #include "corvane/settings/ReplaceTokenView.h"
@@ -29,6 +31,9 @@
 #include "support/Gate.h"
 #include "support/Waiting.h"
 #include "support/core/Fakes.h"
+#include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FocusChain.h"
+#include "support/ui/FocusPixels.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
@@ -245,6 +250,121 @@ TEST_F(SettingsViewTokenTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
     }
     secrets->failSaves = false;
 }
+/// Both sheets as the window opens them, used by keys: the keyboard starts in the field the
+/// user's work starts in (the add sheet's name, the replace sheet's token), and after a refused
+/// token it is back in the token field with that token selected, whether Return was pressed on
+/// "Verify and Save" or in the field: what is typed or pasted next replaces the token, and a
+/// second Return tests again instead of reaching Cancel or a link.
+TEST_F(SettingsViewTokenTest, TheKeyboardIsInTheSheetsFieldAsItOpensAndAfterARefusal) {
+    const QUuid shop = addProject("Shop");
+    auto view = makeView();
+    ASSERT_TRUE(focusActivate(*view));
+    struct SheetCase {
+        const char* name;
+        std::function<QWidget*()> open;
+        const char* first;
+    };
+    const SheetCase sheets[] = {
+        {"add",
+         [&]() -> QWidget* {
+             findPart<QToolButton>(*view, "addButton")->click();
+             return shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
+         },
+         "nameField"},
+        {"replace",
+         [&]() -> QWidget* {
+             chooseSettingsPage(*view, SettingsPage::project(shop));
+             findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")
+                 ->click();
+             return shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),
+                                                 QStringLiteral("tokenSheet"));
+         },
+         "tokenField"},
+    };
+    for (const SheetCase& sheetCase : sheets) {
+        for (const char* returnOn : {"submitButton", "tokenField"}) {
+            SCOPED_TRACE(std::string(sheetCase.name) + ", Return on " + returnOn);
+            transport = std::make_shared<FakeTransport>();
+            transport->enqueue(sheetReply(401, "unauthorized"));
+            QWidget* sheet = sheetCase.open();
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(focusActivate(*sheet));
+            EXPECT_EQ(focusChainName(QApplication::focusWidget()).toStdString(),
+                      std::string("QLineEdit.") + sheetCase.first);
+            auto* token = findPart<QLineEdit>(*sheet, "tokenField");
+            if (token != QApplication::focusWidget()) {
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Staging"));
+                EXPECT_EQ(findPart<QLineEdit>(*sheet, sheetCase.first)->text().toStdString(),
+                          "Staging");
+                token->setFocus(Qt::TabFocusReason);
+            }
+            QTest::keyClicks(token, QString::fromStdString(sheetToken));
+            EXPECT_EQ(token->text().toStdString(), sheetToken);
+
+            auto* submit = findPart<QPushButton>(*sheet, "submitButton");
+            QWidget* pressed = findPart<QWidget>(*sheet, returnOn);
+            pressed->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(spinUntil([&] { return pressed->hasFocus(); }));
+            QTest::keyClick(pressed, Qt::Key_Return);
+            ASSERT_TRUE(spinUntil([&] {
+                return submit->isEnabled() && findPart<QLabel>(*sheet, "messageLabel")->isVisible();
+            }));
+            EXPECT_EQ(findPart<QLabel>(*sheet, "messageLabel")->text(),
+                      "Hetzner did not accept this token. Check that you copied all of it.");
+            EXPECT_EQ(focusChainName(QApplication::focusWidget()).toStdString(),
+                      "QLineEdit.tokenField");
+            EXPECT_EQ(token->selectedText().toStdString(), sheetToken);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hcloud-2"));
+            EXPECT_EQ(token->text().toStdString(), "hcloud-2");
+
+            QPointer<QWidget> open(sheet);
+            findPart<QPushButton>(*sheet, "cancelButton")->click();
+            ASSERT_TRUE(spinUntil([&] { return open == nullptr || !open->isVisible(); }));
+            deliverPosted();
+        }
+    }
+}
+
+/// Under the window's real size, the add sheet with a refused link's note, light and dark: the
+/// sheet grows to make room, the note shows whole inside it, the permissions card keeps its height
+/// and no line runs into another.
+TEST_F(SettingsViewTokenTest, TheAddSheetGrowsForARefusedLinksNote) {
+    settingsModel.desktopOpens = false;
+    auto view = makeView();
+    ASSERT_TRUE(focusActivate(*view));
+    inLightAndDark([&](Appearance appearance) {
+        findPart<QToolButton>(*view, "addButton")->click();
+        auto* sheet = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(waitUntilSettled(*sheet));
+        auto* card = sheet->findChild<AccessComparison*>();
+        ASSERT_NE(card, nullptr);
+        const int cardHeight = card->height();
+        const int sheetHeight = sheet->height();
+        EXPECT_TRUE(crampedWidgets(sheet).empty());
+
+        findPart<QAbstractButton>(*sheet, "consoleLink")->click();
+        auto* note = findPart<QWidget>(*sheet, "linkFailure");
+        ASSERT_TRUE(spinUntil([&] { return note->isVisible() && sheet->height() > sheetHeight; }))
+            << sheet->height() << " high, was " << sheetHeight;
+        ASSERT_TRUE(waitUntilSettled(*sheet));
+        EXPECT_EQ(card->height(), cardHeight);
+        EXPECT_GE(sheet->height(), sheetHeight + note->height());
+        const QRect noteInSheet(note->mapTo(sheet, QPoint(0, 0)), note->size());
+        EXPECT_TRUE(sheet->rect().contains(noteInSheet));
+        for (const std::string& problem : crampedWidgets(sheet)) {
+            ADD_FAILURE() << problem;
+        }
+        keepGrab(sheet->grab().toImage(), QStringLiteral("settings-add-sheet-refused-link"),
+                 appearance);
+
+        QPointer<OnboardingView> open(sheet);
+        sheet->cancelButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return open == nullptr || !open->isVisible(); }));
+        deliverPosted();
+    });
+}
+
 /// The window goes while its add sheet tests or stores a token, as it does when Corvane quits
 /// then. A test under way is dropped with it: nothing is added. A token the keyring is storing
 /// still adds its project. Either way nothing reports to the gone window.
