@@ -17,8 +17,9 @@
 //
 // `Type::*` on the list covers only what the session bus calls by name: the public slots, the
 // Q_INVOKABLE and Q_SCRIPTABLE methods and the Q_PROPERTY accessors of a type that declares a
-// Q_CLASSINFO. Any other public method of such a type is held one by one, and a `Type::*` that
-// covers nothing fails.
+// Q_CLASSINFO. Any other public method of such a type is held one by one; a `Type::*` that
+// covers nothing fails, and so does one that covers a method the application calls (the type's
+// other methods are then named one by one).
 //
 // The matching is by name, and so has limits a reader should know:
 // - A method counts as called by an application source other than the type's own files (its
@@ -303,13 +304,16 @@ std::vector<std::string> faultsOf(const Findings& findings, const std::string& l
             }
             found = true;
             const std::string& caller = findings.callers.at(method.key).application;
-            if (!caller.empty()) {
-                const std::string whose =
-                    entry.key == method.key
-                        ? "is called by " + caller
-                        : "covers `" + method.key + "`, which " + caller + " calls";
-                faults.push_back(where + whose +
+            if (caller.empty()) {
+                continue;
+            }
+            if (entry.key == method.key) {
+                faults.push_back(where + "is called by " + caller +
                                  ": it is the application's, take it off the list.");
+            } else {
+                faults.push_back(where + "covers `" + method.key + "`, which " + caller +
+                                 " calls: the list holds only what no application source calls; "
+                                 "name the type's other methods one by one instead.");
             }
         }
         if (found) {
@@ -376,9 +380,15 @@ public:
 public slots:
     void Open();
 };
+class Remote : public QObject {
+    Q_CLASSINFO("D-Bus Interface", "app.remote")
+public slots:
+    void Ping();
+};
 )src"},
         {"corvane/shell/Uses.cpp", R"src(
 #include "corvane/kit/WideGauge.h"
+#include "corvane/shell/Bus.h"
 void use() {
     Gauge gauge;
     gauge.show(1);
@@ -386,6 +396,8 @@ void use() {
     dial.read(gauge);
     WideGauge wide;
     wide.width();
+    Remote remote;
+    remote.Ping();
 }
 )src"},
         {"tests/kit/GaugeTest.cpp", R"src(
@@ -411,6 +423,7 @@ TEST(BusTest, Attaches) {
 ## The bus calls them by name
 - `Adaptor::*`
 - `Gauge::*`
+- `Remote::*`
 
 ## Kept for a reason
 - `Gauge::show`
@@ -433,6 +446,8 @@ TEST(BusTest, Attaches) {
         {"`Adaptor::attach` is public, but outside its own files only tests call it",
          "under a heading whose reason holds"},
         {"`Gauge::*` covers no slot", "list the methods one by one"},
+        {"`Remote::*` covers `Remote::Ping`, which corvane/shell/Uses.cpp calls",
+         "name the type's other methods one by one"},
         {"`Gauge::show` is called by corvane/shell/Uses.cpp", "take it off the list"},
         {"`Gauge::gone` is no public or protected method", "take it off the list"},
     };
