@@ -127,11 +127,6 @@ QString DockerPanel::summary() const {
     return DockerGrouping::summary(docker_);
 }
 
-bool DockerPanel::isExpanded(const DockerGroup& group) const {
-    return DockerGrouping::isExpanded(group, store_.dockerGroups(), key_, docker_.containers.size(),
-                                      store_.now());
-}
-
 void DockerPanel::refresh() {
     const fernhold::Instant now = store_.now();
     updateNotice();

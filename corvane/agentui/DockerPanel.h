@@ -40,9 +40,6 @@ public:
     /// one: ages, the 24-hour crash window and so the groups move on with each reading.
     void setDocker(const fernhold::Docker& docker);
 
-    /// Whether the group shows its members now.
-    bool isExpanded(const DockerGroup& group) const;
-
 private:
     /// The groups as last drawn, in order.
     const std::vector<DockerGroup>& groups() const { return groups_; }

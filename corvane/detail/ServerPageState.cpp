@@ -329,10 +329,6 @@ std::vector<ServerTab> ServerPageState::tabsFor(
     return tabs;
 }
 
-std::vector<ServerTab> ServerPageState::tabs() const {
-    return tabsFor(snapshot());
-}
-
 fernhold::UptimeTimeline ServerPageState::timeline() const {
     static const std::vector<fernhold::ServerAction> none;
     return fernhold::UptimeTimeline(

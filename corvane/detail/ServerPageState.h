@@ -119,7 +119,6 @@ public:
 
     // ---- Read on demand from the core ----
 
-    std::optional<AgentLink> agentLink() const;
     /// The server's alert override and environment choice, as the settings hold them now.
     fernhold::ServerAlertOverride alertOverride() const;
     std::optional<ServerEnvironment> environmentChoice() const;
@@ -127,8 +126,6 @@ public:
     bool paired() const;
     /// The agent's last good reading of the server.
     std::optional<fernhold::AgentSnapshot> snapshot() const;
-    /// The tabs the page offers now.
-    std::vector<ServerTab> tabs() const;
     /// The uptime timeline at the model's time: the application's records, the agent's and the
     /// power history.
     fernhold::UptimeTimeline timeline() const;
@@ -189,6 +186,7 @@ Q_SIGNALS:
     void powerStateChanged();
 
 private:
+    std::optional<AgentLink> agentLink() const;
     /// The answers of one round of server-keyed loads, held until they can apply in order.
     struct ServerLoads {
         std::optional<std::vector<fernhold::ServerAction>> actions;

@@ -198,10 +198,6 @@ void UptimeCard::setSpan(Span span) {
     refresh();
 }
 
-std::optional<int> UptimeCard::hovered() const {
-    return strip_->hovered();
-}
-
 void UptimeCard::updateLines() {
     const std::optional<int> index = strip_->hovered();
     if (index && *index < static_cast<int>(entries_.size())) {

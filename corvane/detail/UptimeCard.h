@@ -47,8 +47,6 @@ public:
     /// The server's timeline, and whether it has a paired agent (the note's source sentence).
     void setTimeline(fernhold::UptimeTimeline timeline, bool hasAgent);
 
-    std::optional<int> hovered() const;
-
     // ---- Parts ----
     // Its parts by object name: "uptimeSpans", whose layout holds the span buttons, "24h" then
     // "30d"; "uptimeStrip", "uptimePercent", "uptimeHoverLine", and "uptimeIdleLine" (its text

@@ -83,13 +83,12 @@ public:
     /// The project as last read from the model.
     const Project& project() const { return project_; }
 
-    /// Opens the token sheet (or raises the open one).
-    void replaceToken();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Opens the token sheet (or raises the open one).
+    void replaceToken();
     /// The text the console field shows for a stored console number; empty for none.
     static QString consoleText(const std::optional<std::string>& consoleID);
     void buildIdentity();

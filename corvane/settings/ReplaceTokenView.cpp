@@ -68,10 +68,6 @@ std::optional<QString> ReplaceTokenView::message() const {
     return flow_->message();
 }
 
-bool ReplaceTokenView::canSubmit() const {
-    return flow_->canSubmit();
-}
-
 void ReplaceTokenView::keyPressEvent(QKeyEvent* event) {
     if (!flow_->handleKey(
             event, [this] { verify(); }, [this] { cancel(); })) {

@@ -48,8 +48,6 @@ public:
 
     bool checking() const;
     std::optional<QString> message() const;
-    /// Not checking, and the trimmed token is not empty.
-    bool canSubmit() const;
 
 Q_SIGNALS:
     /// The sheet is to close: after Cancel (false) or after the token was saved (true). Emitted

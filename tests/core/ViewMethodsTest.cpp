@@ -1,18 +1,41 @@
 // A public method of a view is there for the application: some other source of the application
-// calls it. This test reads the class declarations of the view headers, finds the public methods
-// that no application source outside the type's own files calls, and holds them to the one list
-// of methods kept public for tests, docs/methods-for-tests.md, which gives each one's reason.
+// calls it. This test reads the class declarations of the view headers (corvane/kit, shell,
+// detail, agentui, settings, snapshots), their public and protected methods, and finds who calls
+// each: the application outside the type's own files, a test, the type's own files, or nobody.
+// It holds them to the one list of methods kept for tests, docs/methods-for-tests.md, which gives
+// each one's reason. A method fails, with a message that says what to do, when
+// - nothing calls it (no application source, no test or benchmark, not its own files, not the
+//   bus): remove it;
+// - outside its own files only tests or benchmarks call it, and the list does not name it: make
+//   it private and reach the view in its tests as the user does, or list it under a heading
+//   whose reason holds;
+// - only its own files call it, and the list does not name it: make it private, or list it where
+//   another type or function of its file calls it;
+// - the list names it, but the application calls it outside its own files: take it off the list.
+// A protected method is held the same way; a call from a subclass counts as its caller's.
+// An entry of the list that is no such method fails too.
+//
+// `Type::*` on the list covers only what the session bus calls by name: the public slots, the
+// Q_INVOKABLE and Q_SCRIPTABLE methods and the Q_PROPERTY accessors of a type that declares a
+// Q_CLASSINFO. Any other public method of such a type is held one by one; a `Type::*` that
+// covers nothing fails, and so does one that covers a method the application calls (the type's
+// other methods are then named one by one).
 //
 // The matching is by name, and so has limits a reader should know:
-// - A method counts as called when an application source (under corvane/) other than the type's
-//   own header and the sources that define its members writes `.name(`, `->name(` or
-//   `Type::name`. Another type's method of the same name counts too, so a name shared by several
-//   types hides an unused one among them; a bare call from a subclass in another file is not
-//   seen, and reads as unused.
-// - A call in the type's own files never counts, even from another type of that file: such a
-//   method is listed with that reason.
-// - Constructors, destructors, operators, overrides, deleted or defaulted members and signals
-//   are left out; so are the members of namespaces, which are free functions.
+// - A method counts as called by an application source other than the type's own files (its
+//   header and the sources that define its members) when that source writes `Type::name`, or
+//   `.name(` or `->name(` where it (or a header it includes) names the type or a type derived
+//   from it, or `name(` or `this->name(` where it declares or defines a type derived from it.
+//   Tests and benchmarks (tests/, bench/) are read the same way.
+// - In the type's own files, any call of the name counts as the own files', on whatever object;
+//   a call there never counts as the application's, even from another type of that file.
+// - Another type's method of the same name counts too, so a name shared by several types, or
+//   the overloads of one name, can hide an unused one among them.
+// - A call is told from a declaration by what stands before the name: a type (`bool name(`,
+//   `Type* name(`) declares, an operator, a bracket or `return` calls.
+// - Constructors, destructors, operators, overrides, deleted or defaulted members, signals and
+//   protected pure virtual methods (hooks a subclass defines and the base calls) are left out;
+//   so are the members of namespaces, which are free functions.
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +48,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/ViewMethodsReading.h"
 
 namespace viewmethods {
 
@@ -40,6 +65,24 @@ const std::vector<std::string> viewFolders = {"corvane/kit",      "corvane/shell
                                               "corvane/detail",   "corvane/agentui",
                                               "corvane/settings", "corvane/snapshots"};
 
+/// The sources the check reads, by their path from the repository's root: the application's
+/// under corvane/, the tests' and benchmarks' under tests/ and bench/.
+using Tree = std::map<std::string, std::string>;
+
+bool startsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+bool isApplication(const std::string& file) {
+    return startsWith(file, "corvane/");
+}
+
+bool isViewHeader(const std::string& file) {
+    return fs::path(file).extension() == ".h" &&
+           std::any_of(viewFolders.begin(), viewFolders.end(),
+                       [&](const std::string& folder) { return startsWith(file, folder + "/"); });
+}
+
 std::string readText(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -47,293 +90,18 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
-/// The source without comments, string and character literals (left as empty quotes) and
-/// preprocessor lines, so that what remains is declarations and code.
-std::string codeOnly(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    bool lineStart = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (lineStart && c == '#') {
-            while (i < text.size() && text[i] != '\n') {
-                // A directive continued on the next line ends with a backslash.
-                if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
-                    ++i;
-                }
-                ++i;
-            }
-            out += '\n';
-            continue;
-        }
-        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            while (i < text.size() && text[i] != '\n') {
-                ++i;
-            }
-            out += '\n';
-            lineStart = true;
-            continue;
-        }
-        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-            const std::size_t end = text.find("*/", i + 2);
-            i = end == std::string::npos ? text.size() : end + 1;
-            out += ' ';
-            continue;
-        }
-        // A quote after a digit separates the digits of a number (`25'000`).
-        const bool separator =
-            c == '\'' && i > 0 && std::isdigit(static_cast<unsigned char>(text[i - 1]));
-        if ((c == '"' || c == '\'') && !separator) {
-            const bool raw = c == '"' && i > 0 && text[i - 1] == 'R';
-            if (raw) {
-                const std::size_t open = text.find('(', i);
-                const std::string close = ")" + text.substr(i + 1, open - i - 1) + "\"";
-                const std::size_t end = text.find(close, open);
-                i = end == std::string::npos ? text.size() : end + close.size() - 1;
-            } else {
-                ++i;
-                while (i < text.size() && text[i] != c) {
-                    i += text[i] == '\\' ? 2 : 1;
-                }
-            }
-            out += c;
-            out += c;
-            continue;
-        }
-        out += c;
-        if (c == '\n') {
-            lineStart = true;
-        } else if (c != ' ' && c != '\t') {
-            lineStart = false;
-        }
-    }
-    return out;
-}
-
-struct Method {
-    std::string key;   // "Type::name", nested types and namespaces other than corvane included
-    std::string type;  // the innermost class's name
-    std::string name;
-    std::string header;
-};
-
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
-}
-
-/// The name a member declaration declares when it is a method the check holds: not a
-/// constructor, destructor, operator, override, deleted or defaulted member, nor a friend.
-std::string declaredMethod(std::string declaration, const std::string& className) {
-    static const std::regex attributes(R"(\[\[[^\]]*\]\]|\bQ_INVOKABLE\b)");
-    static const std::regex templatePrefix(R"(^\s*template\s*<[^{;]*?>\s*(?=[A-Za-z_]))");
-    declaration = std::regex_replace(declaration, attributes, " ");
-    declaration = std::regex_replace(declaration, templatePrefix, "");
-    static const std::regex skipped(R"(^\s*(friend|using|typedef|static_assert)\b|\boperator\b)");
-    if (std::regex_search(declaration, skipped)) {
-        return {};
-    }
-    int angles = 0;
-    std::size_t open = std::string::npos;
-    for (std::size_t i = 0; i < declaration.size() && open == std::string::npos; ++i) {
-        const char c = declaration[i];
-        if (c == '<') {
-            ++angles;
-        } else if (c == '>') {
-            --angles;
-        } else if (angles == 0 && c == '=') {
-            return {};  // a data member with its value
-        } else if (angles == 0 && c == '(') {
-            open = i;
-        }
-    }
-    if (open == std::string::npos) {
-        return {};
-    }
-    static const std::regex nameBefore(R"((~?)([A-Za-z_]\w*)\s*$)");
-    std::smatch match;
-    const std::string head = declaration.substr(0, open);
-    if (!std::regex_search(head, match, nameBefore) || match[1].length() > 0 ||
-        match[2] == className) {
-        return {};
-    }
-    int depth = 0;
-    std::size_t close = open;
-    for (; close < declaration.size(); ++close) {
-        depth += declaration[close] == '(' ? 1 : declaration[close] == ')' ? -1 : 0;
-        if (depth == 0) {
-            break;
-        }
-    }
-    static const std::regex notHeld(R"(\b(override|final)\b|=\s*(delete|default)\b)");
-    if (std::regex_search(declaration.substr(close), notHeld)) {
-        return {};
-    }
-    return match[2];
-}
-
-/// What a header declares: its classes' public methods, nested classes included, and the
-/// classes each class derives from.
-struct Declarations {
-    std::vector<Method> methods;
-    std::map<std::string, std::set<std::string>> bases;
-};
-
-Declarations declarationsOf(const std::string& header, const std::string& source) {
-    const std::string code = codeOnly(source);
-    Declarations out;
-    struct Scope {
-        std::string prefix;     // "followfocus::" or "FleetHeadline::"
-        std::string className;  // empty for a namespace or the file
-        bool isPublic = false;
-        bool signals = false;
-    };
-    std::vector<Scope> scopes = {{}};
-    std::string statement;
-    static const std::regex namespaceOpen(R"(^\s*(inline\s+)?namespace\s*([\w:]*)\s*$)");
-    static const std::regex enumOpen(R"(\benum\b)");
-    static const std::regex classOpen(
-        R"(^\s*(template\s*<.*>\s*)?(class|struct|union)\s+(?:alignas\s*\([^)]*\)\s*)?([A-Za-z_]\w*)\s*(final)?\s*(:.*)?$)");
-    static const std::regex access(
-        R"((^|\s)(public|protected|private)(\s+(slots|Q_SLOTS))?\s*$|(^|\s)(signals|Q_SIGNALS)\s*$)");
-    const auto record = [&](const std::string& declaration) {
-        const Scope& scope = scopes.back();
-        if (scope.className.empty() || !scope.isPublic || scope.signals) {
-            return;
-        }
-        const std::string name = declaredMethod(declaration, scope.className);
-        if (!name.empty()) {
-            out.methods.push_back({scope.prefix + name, scope.className, name, header});
-        }
-    };
-    const auto skipBraces = [&](std::size_t& i) {
-        int depth = 0;
-        for (; i < code.size(); ++i) {
-            depth += code[i] == '{' ? 1 : code[i] == '}' ? -1 : 0;
-            if (depth == 0) {
-                return;
-            }
-        }
-    };
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        std::smatch match;
-        if (c == '{') {
-            if (std::regex_search(statement, match, namespaceOpen)) {
-                const std::string name = match[2];
-                const std::string prefix = name.empty() || name == "corvane" ? "" : name + "::";
-                scopes.push_back({scopes.back().prefix + prefix, {}, false, false});
-            } else if (std::regex_search(statement, enumOpen)) {
-                skipBraces(i);
-            } else if (std::regex_search(statement, match, classOpen)) {
-                const std::string name = match[3];
-                const std::string baseList = match[5];
-                static const std::regex baseName(R"(([A-Za-z_]\w*)\s*(?:<[^,]*>)?\s*(?:,|$))");
-                for (auto it = std::sregex_iterator(baseList.begin(), baseList.end(), baseName);
-                     it != std::sregex_iterator(); ++it) {
-                    out.bases[name].insert((*it)[1]);
-                }
-                scopes.push_back(
-                    {scopes.back().prefix + name + "::", name, match[2] != "class", false});
-            } else {
-                record(statement);  // a method defined in the class, or a brace initialiser
-                skipBraces(i);
-            }
-            statement.clear();
-        } else if (c == '}') {
-            if (scopes.size() > 1) {
-                scopes.pop_back();
-            }
-            statement.clear();
-        } else if (c == ';') {
-            record(statement);
-            statement.clear();
-        } else if (c == ':' && !scopes.back().className.empty() &&
-                   (i + 1 >= code.size() || code[i + 1] != ':') && (i == 0 || code[i - 1] != ':') &&
-                   std::regex_search(statement, match, access)) {
-            scopes.back().signals = match[6].matched;
-            scopes.back().isPublic = match[2] == "public";
-            statement.clear();
-        } else {
-            statement += c;
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> sourcesUnder(const std::string& folder) {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(root() / folder)) {
-        const std::string ext = entry.path().extension().string();
-        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) {
-            out.push_back(fs::relative(entry.path(), root()).generic_string());
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-/// What one application source writes: the names it calls through an object and the
-/// `Type::name` it names, and the types whose members it defines.
-struct SourceUses {
-    std::set<std::string> memberCalls;
-    std::set<std::string> qualified;  // "Type::name", the innermost type only
-    std::set<std::string> defines;    // types with a member defined here
-    std::set<std::string> words;      // every identifier it writes
-    std::vector<std::string> includes;
-};
-
-SourceUses usesOf(const std::string& source) {
-    const std::string code = codeOnly(source);
-    SourceUses uses;
-    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re", std::regex::multiline);
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), include);
-         it != std::sregex_iterator(); ++it) {
-        uses.includes.push_back((*it)[1]);
-    }
-    static const std::regex memberCall(
-        R"((\bthis\s*)?(?:\.|->)\s*(?:template\s+)?([A-Za-z_]\w*)\s*[(<])");
-    // The name after the `::` may be a type itself: `corvane::CorvaneApp::main` names both.
-    static const std::regex qualified(R"(\b([A-Za-z_]\w*)\s*::(?=\s*~?([A-Za-z_]\w*)))");
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), memberCall);
-         it != std::sregex_iterator(); ++it) {
-        if (!(*it)[1].matched) {  // a call on `this` is the type's own
-            uses.memberCalls.insert((*it)[2]);
-        }
-    }
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), qualified);
-         it != std::sregex_iterator(); ++it) {
-        uses.qualified.insert((*it)[1].str() + "::" + (*it)[2].str());
-    }
-    for (std::size_t i = 0; i < code.size();) {
-        if (std::isalpha(static_cast<unsigned char>(code[i])) || code[i] == '_') {
-            std::size_t end = i;
-            while (end < code.size() &&
-                   (std::isalnum(static_cast<unsigned char>(code[end])) || code[end] == '_')) {
-                ++end;
-            }
-            uses.words.insert(code.substr(i, end - i));
-            i = end;
-        } else {
-            const bool number = std::isdigit(static_cast<unsigned char>(code[i]));
-            ++i;
-            while (number && i < code.size() &&
-                   (std::isalnum(static_cast<unsigned char>(code[i])) || code[i] == '_')) {
-                ++i;
+Tree repository() {
+    Tree tree;
+    for (const char* folder : {"corvane", "tests", "bench"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root() / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) {
+                tree.emplace(fs::relative(entry.path(), root()).generic_string(),
+                             readText(entry.path()));
             }
         }
     }
-    // A definition starts at the line's start: `Type Class::name(`, never after an `=`.
-    static const std::regex definition(R"(^[A-Za-z_][^=;\n]*?\b([A-Za-z_]\w*)::~?\w+\s*\([^;\n]*$)",
-                                       std::regex::multiline);
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), definition);
-         it != std::sregex_iterator(); ++it) {
-        uses.defines.insert((*it)[1]);
-    }
-    return uses;
+    return tree;
 }
 
 struct Listed {
@@ -341,8 +109,8 @@ struct Listed {
     int line = 0;
 };
 
-/// The methods the list names: every `Type::name` (or `Type::*`, every public method of the
-/// type) in backticks on a bullet line below a `## ` heading, which gives their reason.
+/// The methods the list names: every `Type::name` (or `Type::*`, what the bus calls by name of
+/// the type) in backticks on a bullet line below a `## ` heading, which gives their reason.
 std::vector<Listed> listedMethods(const std::string& text, std::vector<std::string>& faults) {
     std::vector<Listed> out;
     static const std::regex entry(R"(`([A-Za-z_]\w*(?:::[A-Za-z_]\w*)*::(?:[A-Za-z_]\w*|\*))`)");
@@ -371,185 +139,159 @@ std::vector<Listed> listedMethods(const std::string& text, std::vector<std::stri
     return out;
 }
 
-struct Findings {
-    std::vector<Method> methods;
-    /// For each method's key, an application source that calls it; absent when none does.
-    std::map<std::string, std::string> callers;
+/// Who calls a method, by name; empty when no source of that kind does.
+struct Callers {
+    std::string application;  // an application source outside the type's own files
+    std::string test;         // a test or benchmark
+    bool own = false;         // the type's own files
 };
 
-Findings find() {
+struct Findings {
+    std::vector<Method> methods;  // one for each key, in the headers' order
+    std::map<std::string, Callers> callers;
+};
+
+Findings find(const Tree& tree) {
     Findings findings;
     std::map<std::string, SourceUses> uses;
-    for (const std::string& file : sourcesUnder("corvane")) {
-        uses.emplace(file, usesOf(readText(root() / file)));
-    }
     std::map<std::string, std::set<std::string>> bases;
-    for (const std::string& folder : viewFolders) {
-        for (const std::string& file : sourcesUnder(folder)) {
-            if (fs::path(file).extension() == ".h") {
-                Declarations found = declarationsOf(file, readText(root() / file));
-                findings.methods.insert(findings.methods.end(), found.methods.begin(),
-                                        found.methods.end());
-                bases.merge(found.bases);
-            }
+    for (const auto& [file, text] : tree) {
+        const SourceUses& read = uses.emplace(file, usesOf(text)).first->second;
+        for (const auto& [name, itsBases] : read.classes) {
+            bases[name].insert(itsBases.begin(), itsBases.end());
         }
     }
-    // A type's name, or the name of a type derived from it, tells that a source may hold one.
-    std::map<std::string, std::set<std::string>> namesOf;
-    for (const Method& method : findings.methods) {
-        std::set<std::string>& names = namesOf[method.type];
-        if (!names.empty()) {
+    std::set<std::string> keys;
+    for (const auto& [file, text] : tree) {
+        if (!isViewHeader(file)) {
             continue;
         }
-        names.insert(method.type);
+        Declarations found = declarationsOf(file, text);
+        for (const Method& method : found.methods) {
+            if (keys.insert(method.key).second) {
+                findings.methods.push_back(method);
+            }
+        }
+        for (auto& [name, itsBases] : found.bases) {
+            bases[name].insert(itsBases.begin(), itsBases.end());
+        }
+    }
+    // The types derived from a type, however far down.
+    std::map<std::string, std::set<std::string>> derivedOf;
+    const auto derived = [&](const std::string& type) -> const std::set<std::string>& {
+        const auto known = derivedOf.find(type);
+        if (known != derivedOf.end()) {
+            return known->second;
+        }
+        std::set<std::string> names;
         for (bool grew = true; grew;) {
             grew = false;
-            for (const auto& [derived, itsBases] : bases) {
-                const bool reaches =
-                    std::any_of(itsBases.begin(), itsBases.end(),
-                                [&](const std::string& b) { return names.count(b); });
-                if (reaches && names.insert(derived).second) {
+            for (const auto& [name, itsBases] : bases) {
+                const bool reaches = std::any_of(
+                    itsBases.begin(), itsBases.end(),
+                    [&](const std::string& b) { return b == type || names.count(b) > 0; });
+                if (reaches && name != type && names.insert(name).second) {
                     grew = true;
                 }
             }
         }
-    }
-    for (const Method& method : findings.methods) {
-        const std::set<std::string>& typeNames = namesOf[method.type];
-        for (const auto& [file, source] : uses) {
-            const bool own = file == method.header || source.defines.count(method.type) > 0;
-            // The names of a source's own includes count: a member's type is often named only
-            // in the header that declares the member.
-            const auto names = [&](const SourceUses& text) {
-                return std::any_of(typeNames.begin(), typeNames.end(),
-                                   [&](const std::string& name) { return text.words.count(name); });
-            };
-            bool knowsType = names(source);
-            for (const std::string& header : source.includes) {
-                const auto included = uses.find(header);
-                knowsType = knowsType || (included != uses.end() && names(included->second));
+        return derivedOf.emplace(type, std::move(names)).first->second;
+    };
+    // A source names a header it includes by its path from the root, from tests/, or from the
+    // source's own folder.
+    const auto included = [&](const std::string& file,
+                              const std::string& include) -> const SourceUses* {
+        for (const std::string& path :
+             {include, "tests/" + include,
+              fs::path(file).parent_path().generic_string() + "/" + include}) {
+            const auto found = uses.find(path);
+            if (found != uses.end()) {
+                return &found->second;
             }
-            if ((knowsType && source.memberCalls.count(method.name) > 0) ||
-                (!own && source.qualified.count(method.type + "::" + method.name) > 0)) {
-                findings.callers.emplace(method.key, file);
-                break;
+        }
+        return nullptr;
+    };
+    for (const Method& method : findings.methods) {
+        const std::set<std::string>& below = derived(method.type);
+        const auto namesType = [&](const SourceUses& source) {
+            return source.words.count(method.type) > 0 ||
+                   std::any_of(below.begin(), below.end(),
+                               [&](const std::string& name) { return source.words.count(name); });
+        };
+        Callers& callers = findings.callers[method.key];
+        for (const auto& [file, source] : uses) {
+            const bool application = isApplication(file);
+            if (application && (file == method.header || source.defines.count(method.type) > 0)) {
+                callers.own = callers.own || source.calls.any.count(method.name) > 0;
+                continue;
+            }
+            // The names of a source's own includes count: a member's type is often named only in
+            // the header that declares the member.
+            bool knowsType = namesType(source);
+            for (const std::string& header : source.includes) {
+                const SourceUses* other = knowsType ? nullptr : included(file, header);
+                knowsType = knowsType || (other != nullptr && namesType(*other));
+            }
+            const bool inSubclass =
+                std::any_of(below.begin(), below.end(), [&](const std::string& name) {
+                    return source.classes.count(name) > 0 || source.defines.count(name) > 0;
+                });
+            const bool calls = (knowsType && source.memberCalls.count(method.name) > 0) ||
+                               source.qualified.count(method.type + "::" + method.name) > 0 ||
+                               (inSubclass && source.calls.bare.count(method.name) > 0);
+            if (!calls) {
+                continue;
+            }
+            std::string& caller = application ? callers.application : callers.test;
+            if (caller.empty()) {
+                caller = file;
             }
         }
     }
     return findings;
 }
 
+/// A `Type::*` entry covers what the bus calls by name of that type; any other entry, the one
+/// method it names.
 bool covers(const std::string& listed, const Method& method) {
     if (listed.size() > 3 && listed.compare(listed.size() - 3, 3, "::*") == 0) {
-        return method.key.compare(0, listed.size() - 1, listed, 0, listed.size() - 1) == 0 &&
+        return method.busCalls &&
+               method.key.compare(0, listed.size() - 1, listed, 0, listed.size() - 1) == 0 &&
                method.key.find("::", listed.size() - 1) == std::string::npos;
     }
     return listed == method.key;
 }
 
-TEST(ViewMethodsTest, ReadsDeclarationsAsTheCompilerWould) {
-    std::string header = R"src(
-namespace corvane {
-namespace followfocus {
-class Watch final : public QObject {
-    QT_OBJECT_MACRO
-    Q_PROPERTY(QString text READ text)
-public:
-    explicit Watch(QObject* parent = nullptr);
-    ~Watch() override;
-    static void reveal(QWidget* widget);
-    [[nodiscard]] QString text() const { return text_ + "{"; }
-    std::function<void(int)> onChange;
-    int limit = compute(3);
-    Watch& operator=(const Watch&) = delete;
-    void copy(const Watch&) = delete;
-    bool event(QEvent* e) override;
-    template <typename T> T as() const;
-    enum class Kind { a, b };
-    struct Row {
-        int height() const;
-    };
-signals:
-    void changed();
-public slots:
-    void refresh();
-protected:
-    void paintEvent(QPaintEvent*) override;
-    int margin() const;
-private:
-    QString text_;
-};
-}
-struct Plain {
-    bool ok() const;
-  private:
-    bool hidden() const;
-};
-}
-)src";
-    // Written here under another name, so that the build's moc does not take this file for a
-    // class of its own.
-    header.replace(header.find("QT_OBJECT_MACRO"), 15, std::string("Q_") + "OBJECT");
-    std::vector<std::string> keys;
-    for (const Method& method : declarationsOf("x.h", header).methods) {
-        keys.push_back(method.key);
-    }
-    const std::vector<std::string> expected = {
-        "followfocus::Watch::reveal",      "followfocus::Watch::text",    "followfocus::Watch::as",
-        "followfocus::Watch::Row::height", "followfocus::Watch::refresh", "Plain::ok"};
-    EXPECT_EQ(keys, expected);
-}
-
-TEST(ViewMethodsTest, CountsCallsThroughAnObjectAndByTheTypesName) {
-    const SourceUses uses = usesOf(R"src(
-QRect Other::place(int a) {
-    chart->plotRect();
-    row.sparkRect( );
-    connect(timer, &QTimer::timeout, this, &FleetHeadline::refresh);
-    return corvane::CorvaneApp::main(argc, argv);
-    const auto side = PanelPlacement::anchor(screen);
-    // comment.hidden();
-    const int limit = 25'000;
-    panel->afterTheNumber();
-    log("text.quoted()");
-    return rect;
-}
-)src");
-    for (const char* name : {"plotRect", "sparkRect", "afterTheNumber"}) {
-        EXPECT_TRUE(uses.memberCalls.count(name)) << name;
-    }
-    for (const char* name : {"hidden", "quoted", "place"}) {
-        EXPECT_FALSE(uses.memberCalls.count(name)) << name;
-    }
-    for (const char* name : {"FleetHeadline::refresh", "PanelPlacement::anchor", "QTimer::timeout",
-                             "CorvaneApp::main"}) {
-        EXPECT_TRUE(uses.qualified.count(name)) << name;
-    }
-    EXPECT_EQ(uses.defines, std::set<std::string>{"Other"});
-}
-
-TEST(ViewMethodsTest, EveryPublicViewMethodHasAnApplicationCallerOrIsListedWithItsReason) {
-    const Findings findings = find();
-    // A wrong root or a parser that reads nothing would pass on nothing.
-    ASSERT_GT(findings.methods.size(), 200U);
+/// What the check finds wrong, each with what to do about it.
+std::vector<std::string> faultsOf(const Findings& findings, const std::string& list) {
     std::vector<std::string> faults;
-    const std::vector<Listed> listed = listedMethods(readText(root() / listFile), faults);
-    ASSERT_FALSE(listed.empty()) << listFile << " holds no entry";
-    std::set<std::string> reported;
+    const std::vector<Listed> listed = listedMethods(list, faults);
     for (const Method& method : findings.methods) {
-        if (findings.callers.count(method.key) > 0 || !reported.insert(method.key).second) {
-            continue;
-        }
+        const Callers& callers = findings.callers.at(method.key);
         const bool isListed = std::any_of(listed.begin(), listed.end(), [&](const Listed& entry) {
             return covers(entry.key, method);
         });
-        if (!isListed) {
-            faults.push_back(method.header + ": `" + method.key +
-                             "` is public, but no application source outside its own files calls "
-                             "it. Remove it if nothing calls it, make it private if only its own "
-                             "file does, reach it in its tests as the user does (keys, clicks, "
-                             "the model, a part's object name), or name it in " +
-                             listFile + " under the heading that gives its reason.");
+        const std::string what = method.header + ": `" + method.key + "` is " +
+                                 (method.isProtected ? "protected" : "public") + ", but ";
+        const std::string listIt = std::string(" or name it in ") + listFile +
+                                   " under a heading whose reason holds for it.";
+        if (callers.application.empty() && callers.test.empty() && !callers.own &&
+            !method.busCalls) {
+            faults.push_back(what +
+                             "nothing calls it: no application source, no test, not its own "
+                             "files: remove it.");
+        } else if (!callers.application.empty() || isListed) {
+            continue;
+        } else if (!callers.test.empty()) {
+            faults.push_back(what + "outside its own files only tests call it (" + callers.test +
+                             "): make it private and reach the view in its tests as the user does "
+                             "(keys, clicks, the model, a part's object name, what it paints)," +
+                             listIt);
+        } else {
+            faults.push_back(what +
+                             "only its own files call it: make it private, or, where another type "
+                             "or function of its file calls it," +
+                             listIt);
         }
     }
     for (const Listed& entry : listed) {
@@ -561,20 +303,174 @@ TEST(ViewMethodsTest, EveryPublicViewMethodHasAnApplicationCallerOrIsListedWithI
                 continue;
             }
             found = true;
-            const auto caller = findings.callers.find(method.key);
-            if (caller != findings.callers.end() && entry.key == method.key) {
-                faults.push_back(where + "is called by " + caller->second +
+            const std::string& caller = findings.callers.at(method.key).application;
+            if (caller.empty()) {
+                continue;
+            }
+            if (entry.key == method.key) {
+                faults.push_back(where + "is called by " + caller +
                                  ": it is the application's, take it off the list.");
-                break;
+            } else {
+                faults.push_back(where + "covers `" + method.key + "`, which " + caller +
+                                 " calls: the list holds only what no application source calls; "
+                                 "name the type's other methods one by one instead.");
             }
         }
-        if (!found) {
+        if (found) {
+            continue;
+        }
+        if (entry.key.size() > 3 && entry.key.compare(entry.key.size() - 3, 3, "::*") == 0) {
             faults.push_back(where +
-                             "is no public method of a view header (gone, renamed or private): "
-                             "take it off the list.");
+                             "covers no slot, Q_INVOKABLE or property accessor of a type with a "
+                             "Q_CLASSINFO, which the bus calls by name: list the methods one by "
+                             "one under headings whose reasons hold for them.");
+        } else {
+            faults.push_back(where +
+                             "is no public or protected method of a view header (gone, renamed or "
+                             "private): take it off the list.");
         }
     }
-    for (const std::string& fault : faults) {
+    return faults;
+}
+
+// A small application, its tests and its list, written to meet each rule once.
+TEST(ViewMethodsTest, HoldsEachMethodToItsRule) {
+    const Tree tree = {
+        {"corvane/kit/Gauge.h", R"src(
+#pragma once
+namespace corvane {
+class Gauge : public QWidget {
+public:
+    void show(int);
+    int level() const;
+    void reset();
+    int spare() const;
+protected:
+    int margin() const;
+    int inset() const;
+};
+class Dial {
+public:
+    int read(const Gauge& gauge) const { return gauge.level(); }
+};
+}
+)src"},
+        {"corvane/kit/Gauge.cpp", R"src(
+#include "corvane/kit/Gauge.h"
+namespace corvane {
+int Gauge::level() const {
+    return spare();
+}
+}
+)src"},
+        {"corvane/kit/WideGauge.h", R"src(
+#include "corvane/kit/Gauge.h"
+class WideGauge : public Gauge {
+public:
+    int width() const { return inset() * 2; }
+};
+)src"},
+        {"corvane/shell/Bus.h", R"src(
+class Adaptor : public QObject {
+    Q_CLASSINFO("D-Bus Interface", "app.example")
+    Q_PROPERTY(int Count READ count)
+public:
+    int count() const;
+    void attach();
+public slots:
+    void Open();
+};
+class Remote : public QObject {
+    Q_CLASSINFO("D-Bus Interface", "app.remote")
+public slots:
+    void Ping();
+};
+)src"},
+        {"corvane/shell/Uses.cpp", R"src(
+#include "corvane/kit/WideGauge.h"
+#include "corvane/shell/Bus.h"
+void use() {
+    Gauge gauge;
+    gauge.show(1);
+    Dial dial;
+    dial.read(gauge);
+    WideGauge wide;
+    wide.width();
+    Remote remote;
+    remote.Ping();
+}
+)src"},
+        {"tests/kit/GaugeTest.cpp", R"src(
+#include "corvane/kit/Gauge.h"
+class Probe : public Gauge {
+public:
+    int edge() const { return margin(); }
+};
+TEST(GaugeTest, Level) {
+    Gauge gauge;
+    EXPECT_EQ(gauge.level(), 0);
+}
+)src"},
+        {"tests/shell/BusTest.cpp", R"src(
+#include "corvane/shell/Bus.h"
+TEST(BusTest, Attaches) {
+    Adaptor adaptor;
+    adaptor.attach();
+}
+)src"},
+    };
+    const std::string list = R"md(
+## The bus calls them by name
+- `Adaptor::*`
+- `Gauge::*`
+- `Remote::*`
+
+## Kept for a reason
+- `Gauge::show`
+- `Gauge::gone`
+)md";
+    struct Expected {
+        const char* what;  // the fault's subject
+        const char* todo;  // what it says to do
+    };
+    const std::vector<Expected> expected = {
+        // Called by another type of its header, which is not the application, and by a test.
+        {"`Gauge::level` is public, but outside its own files only tests call it",
+         "make it private and reach the view in its tests as the user does"},
+        {"`Gauge::reset` is public, but nothing calls it", "remove it."},
+        {"`Gauge::spare` is public, but only its own files call it", "make it private"},
+        // A test's subclass is no application caller.
+        {"`Gauge::margin` is protected, but outside its own files only tests call it",
+         "make it private"},
+        // A type listed whole covers only what the bus calls.
+        {"`Adaptor::attach` is public, but outside its own files only tests call it",
+         "under a heading whose reason holds"},
+        {"`Gauge::*` covers no slot", "list the methods one by one"},
+        {"`Remote::*` covers `Remote::Ping`, which corvane/shell/Uses.cpp calls",
+         "name the type's other methods one by one"},
+        {"`Gauge::show` is called by corvane/shell/Uses.cpp", "take it off the list"},
+        {"`Gauge::gone` is no public or protected method", "take it off the list"},
+    };
+    const std::vector<std::string> faults = faultsOf(find(tree), list);
+    for (const Expected& e : expected) {
+        const auto fault = std::find_if(faults.begin(), faults.end(), [&](const std::string& f) {
+            return f.find(e.what) != std::string::npos;
+        });
+        ASSERT_NE(fault, faults.end()) << "no fault: " << e.what;
+        EXPECT_NE(fault->find(e.todo), std::string::npos) << *fault;
+    }
+    // The bus's slot and property, a method of another type of the header that the application
+    // calls, a protected method a subclass of the application calls: none of them is a fault.
+    EXPECT_EQ(faults.size(), expected.size()) << ::testing::PrintToString(faults);
+}
+
+TEST(ViewMethodsTest, EveryViewMethodHasAnApplicationCallerOrIsListedWithItsReason) {
+    const Findings findings = find(repository());
+    // A wrong root or a parser that reads nothing would pass on nothing.
+    ASSERT_GT(findings.methods.size(), 200U);
+    const std::string list = readText(root() / listFile);
+    ASSERT_NE(list.find("- `"), std::string::npos) << listFile << " holds no entry";
+    for (const std::string& fault : faultsOf(findings, list)) {
         ADD_FAILURE() << fault;
     }
 }

@@ -189,7 +189,7 @@ TEST_F(UptimeCardTest, HoveringABarDescribesItAndLeavingShowsTheIdleLineAgain) {
     EXPECT_EQ(part<QLabel>(card, "uptimeIdleText")->text(), "Tracked since Jan 14");
 
     hover(part<UptimeStrip>(card, "uptimeStrip")->width() - 1);
-    ASSERT_EQ(card.hovered(), 23);
+    ASSERT_EQ(part<UptimeStrip>(card, "uptimeStrip")->hovered(), 23);
     EXPECT_FALSE(part<QLabel>(card, "uptimeHoverLine")->isHidden());
     EXPECT_TRUE(part(card, "uptimeIdleLine")->isHidden());
     EXPECT_EQ(part<QLabel>(card, "uptimeHoverLine")->text(), "3:27 PM · Down, seen by Corvane");
@@ -206,13 +206,13 @@ TEST_F(UptimeCardTest, HoveringABarDescribesItAndLeavingShowsTheIdleLineAgain) {
 TEST_F(UptimeCardTest, SwitchingToThirtyDaysClearsTheHoverAndShowsDailyBars) {
     card.setTimeline(dayTimeline({{5, UptimeState::down}}), true);
     hover(100);
-    ASSERT_TRUE(card.hovered().has_value());
+    ASSERT_TRUE(part<UptimeStrip>(card, "uptimeStrip")->hovered().has_value());
 
     ASSERT_EQ(uptimeSpanButtons(card).size(), 2);
     EXPECT_EQ(uptimeSpanButtons(card)[0]->text(), "24h");
     EXPECT_EQ(uptimeSpanButtons(card)[1]->text(), "30d");
     QTest::mouseClick(uptimeSpanButtons(card)[1], Qt::LeftButton);
-    EXPECT_EQ(card.hovered(), std::nullopt);
+    EXPECT_EQ(part<UptimeStrip>(card, "uptimeStrip")->hovered(), std::nullopt);
     EXPECT_TRUE(part<QLabel>(card, "uptimeHoverLine")->isHidden());
     EXPECT_TRUE(uptimeSpanButtons(card)[1]->isChecked());
     EXPECT_FALSE(uptimeSpanButtons(card)[0]->isChecked());
@@ -262,7 +262,7 @@ TEST_F(UptimeCardTest, GrabsOfEveryStateFollowTheAppearance) {
             if (hovered) {
                 hover(0);
                 hover(part<UptimeStrip>(card, "uptimeStrip")->width() - 16);  // the agent's hour
-                EXPECT_EQ(card.hovered(), 22);
+                EXPECT_EQ(part<UptimeStrip>(card, "uptimeStrip")->hovered(), 22);
                 EXPECT_EQ(part<QLabel>(card, "uptimeHoverLine")->text(),
                           "2:27 PM · Running · ran 42 of 60 min");
             } else {

@@ -373,12 +373,12 @@ TEST_F(ProjectFormTest, ColoursAndIconsAreStoredAndTheCurrentOneSavesAgain) {
 
 TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
     auto form = page();
-    form->replaceToken();
+    findPart<QPushButton>(*form, "replaceButton")->click();
     ReplaceTokenView* sheet = shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isWindow());
     EXPECT_EQ(sheet->width(), ReplaceTokenView::sheetWidth);
-    form->replaceToken();
+    findPart<QPushButton>(*form, "replaceButton")->click();
     EXPECT_EQ(shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet")),
               sheet);  // one sheet at a time
 
@@ -402,7 +402,7 @@ TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
 TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
     auto form = page();
     secrets->failSaves = true;
-    form->replaceToken();
+    findPart<QPushButton>(*form, "replaceButton")->click();
     ReplaceTokenView* sheet = shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet"));
     ASSERT_NE(sheet, nullptr);
     transport->enqueue(sheetServerList());

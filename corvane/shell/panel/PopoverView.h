@@ -134,12 +134,8 @@ public:
     const PanelState& state() const { return state_; }
     PanelPage page() const;
 
-    /// Opens an alert's server page; an alert without a server clears the detail page.
-    void openAlert(const QUuid& project, std::optional<std::int64_t> server);
     /// Opens a server's page (its plain target).
     void open(const QUuid& project, std::int64_t server);
-    /// Picks the list page's tab.
-    void setTab(PanelTab tab);
 
     /// The object names of the panel's parts: the scroll area, the widget in it that holds the
     /// page shown (a page left is hidden at once and deleted later), and the list page's tabs.
@@ -157,6 +153,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    /// Picks the list page's tab.
+    void setTab(PanelTab tab);
+    /// Opens an alert's server page; an alert without a server clears the detail page.
+    void openAlert(const QUuid& project, std::optional<std::int64_t> server);
     QString pageKey() const { return corvane::pageKey(state_); }
     struct Shown {
         PanelPage page = PanelPage::list;

@@ -33,18 +33,11 @@ public:
     ~DBusMenuExporter() override;
 
     void setMenu(QMenu* menu);
-    bool exported() const { return exported_; }
-    const QString& path() const { return path_; }
 
     uint version() const { return 3; }
     QString textDirection() const { return QStringLiteral("ltr"); }
     QString status() const { return QStringLiteral("normal"); }
     QStringList iconThemePath() const { return {}; }
-
-    /// The layout from `parentId` down, `recursionDepth` levels (-1: all), with the named
-    /// properties (empty: all).
-    DBusMenuLayoutItem layout(int parentId, int recursionDepth,
-                              const QStringList& propertyNames) const;
 
 public Q_SLOTS:
     uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
@@ -69,6 +62,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The layout from `parentId` down, `recursionDepth` levels (-1: all), with the named
+    /// properties (empty: all).
+    DBusMenuLayoutItem layout(int parentId, int recursionDepth,
+                              const QStringList& propertyNames) const;
     QAction* action(int id) const;
     bool exists(int id) const { return id == 0 || action(id) != nullptr; }
     /// Answers the current bus call with an error about the entry `id`.

@@ -132,14 +132,10 @@ public:
 
     /// The bus name the item is published under.
     const QString& serviceName() const { return serviceName_; }
-    const StatusItemContent& content() const { return content_; }
-    const QString& toolTip() const { return toolTip_; }
 
     /// The desktop's name as XDG_CURRENT_DESKTOP gives it, read at construction; set before
     /// `show()` to judge the host by another.
     void setDesktop(const QString& desktop) { desktop_ = desktop; }
-    /// The host, once `show()` has found it out; until then the one the desktop suggests.
-    const TrayHost& host() const { return host_; }
     /// The ink of the pictures now.
     TrayInk ink() const;
 
@@ -156,6 +152,10 @@ private Q_SLOTS:
 
 private:
     friend class StatusNotifierObject;
+    const StatusItemContent& content() const { return content_; }
+    const QString& toolTip() const { return toolTip_; }
+    /// The host, once `show()` has found it out; until then the one the desktop suggests.
+    const TrayHost& host() const { return host_; }
     void activate(int x, int y);
     /// Registers with the watcher, once the host is known.
     void registerItem(qint64 watcherPid);
