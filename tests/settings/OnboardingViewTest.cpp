@@ -64,11 +64,7 @@ protected:
         return spinUntil([&] { return !view.checking(); });
     }
     std::optional<std::string> storedToken(const QUuid& id) const {
-        auto it = secrets->items.find({std::string(Keychain::cloudTokenService), uuidText(id)});
-        if (it == secrets->items.end()) {
-            return std::nullopt;
-        }
-        return it->second;
+        return secrets->secret(Keychain::cloudTokenService, uuidText(id));
     }
 
     std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();

@@ -175,11 +175,7 @@ protected:
     }
 
     std::optional<std::string> storedToken(const QUuid& id) const {
-        auto it = secrets->items.find({std::string(Keychain::cloudTokenService), uuidText(id)});
-        if (it == secrets->items.end()) {
-            return std::nullopt;
-        }
-        return it->second;
+        return secrets->secret(Keychain::cloudTokenService, uuidText(id));
     }
 
     SettingsView::Inputs inputs() {
