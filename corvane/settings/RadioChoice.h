@@ -16,6 +16,8 @@ public:
     /// Marks the choice as the current one or not: repainted and told to assistive technology
     /// when that changes.
     void setSelected(bool selected);
+
+protected:
     bool isSelected() const { return selected_; }
 
 private:
