@@ -2,17 +2,18 @@
 
 // The project page's colour and icon choices: small painted buttons, one per choice.
 
-#include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QString>
+
+#include <functional>
+#include <utility>
 
 #include "corvane/core/ProjectColor.h"
 #include "corvane/kit/FocusRing.h"
-#include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/StopAccessibility.h"
-#include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/settings/RadioChoice.h"
 
 namespace corvane {
 
@@ -27,26 +28,10 @@ constexpr int projectTileBox = projectTile + 6;
 
 /// One colour choice: a filled circle; the current colour carries a ring in the window's
 /// colour inside its edge and a thin ring in its own colour just outside it.
-class ProjectColorChoice final : public QAbstractButton {
+class ProjectColorChoice final : public RadioChoice {
 public:
     ProjectColorChoice(ProjectColor color, QWidget* parent = nullptr)
-        : QAbstractButton(parent), color_(color) {
-        setFixedSize(projectCircleBox, projectCircleBox);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        // One of a set of choices: a screen reader hears a radio button, the current one checked.
-        stopaccess::setRole(this, QAccessible::RadioButton);
-        stopaccess::setState(this, {.checked = false});
-        followAppearance(this, [this] { update(); });
-    }
-
-    void setSelected(bool selected) {
-        if (selected_ != selected) {
-            selected_ = selected;
-            stopaccess::setState(this, {.checked = selected});
-            update();
-        }
-    }
+        : RadioChoice(projectCircleBox, parent), color_(color) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -58,7 +43,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(isDown() ? fill.darker(115) : fill);
         painter.drawEllipse(centre, radius, radius);
-        if (selected_) {
+        if (isSelected()) {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(palette().color(QPalette::Window), 2));
             painter.drawEllipse(centre, radius - 1, radius - 1);
@@ -77,34 +62,22 @@ protected:
 
 private:
     ProjectColor color_;
-    bool selected_ = false;
 };
 
 /// One icon choice: the symbol on a rounded tile, filled with the project's colour when it is
 /// the current icon.
-class ProjectIconTile final : public QAbstractButton {
+class ProjectIconTile final : public RadioChoice {
 public:
     ProjectIconTile(QString symbol, std::function<ProjectColor()> color, QWidget* parent = nullptr)
-        : QAbstractButton(parent), symbol_(std::move(symbol)), color_(std::move(color)) {
-        setFixedSize(projectTileBox, projectTileBox);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
+        : RadioChoice(projectTileBox, parent),
+          symbol_(std::move(symbol)),
+          color_(std::move(color)) {
         setAccessibleName(symbol_);
-        stopaccess::setRole(this, QAccessible::RadioButton);
-        stopaccess::setState(this, {.checked = false});
-        followAppearance(this, [this] { update(); });
     }
 
-    void setSelected(bool selected) {
-        if (selected_ != selected) {
-            selected_ = selected;
-            stopaccess::setState(this, {.checked = selected});
-            update();
-        }
-    }
     /// Repaints a selected tile whose colour may have changed.
     void recolor() {
-        if (selected_) {
+        if (isSelected()) {
             update();
         }
     }
@@ -114,10 +87,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ProjectColor color = color_();
-        QColor fill = selected_ ? projectColor(color) : Theme::card();
+        QColor fill = isSelected() ? projectColor(color) : Theme::card();
         // The primary colour is the text colour; its symbol takes the window's colour so that it
         // shows in the dark appearance too.
-        QColor tint = !selected_                       ? Theme::text()
+        QColor tint = !isSelected()                    ? Theme::text()
                       : color == ProjectColor::primary ? palette().color(QPalette::Window)
                                                        : QColor(Qt::white);
         if (isDown()) {
@@ -139,9 +112,6 @@ protected:
 private:
     QString symbol_;
     std::function<ProjectColor()> color_;
-    bool selected_ = false;
 };
-
-/// A plain value on the trailing side of a row.
 
 }  // namespace corvane

@@ -19,6 +19,7 @@
 #include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/Settle.h"
+#include "support/ui/StandInDesktop.h"
 
 namespace corvane::testing {
 
@@ -38,20 +39,15 @@ struct AgentSetupWorld : AgentStoreFakes {
         return s;
     }();
     int backs = 0;
-    /// Whether the desktop takes the addresses the page opens, and the ones it was asked to open.
-    bool desktopOpens = true;
-    std::vector<QUrl> opened;
+    /// Where the page's addresses open.
+    StandInDesktop desktop;
 
     AgentSetupWorld() { makeStore(); }
 
     void makeStore() {
         model.reset();
         agents = makeAgentStore();
-        model = std::make_unique<AgentStoreAgentSetupModel>(
-            *agents, clock, [this](const QUrl& address) {
-                opened.push_back(address);
-                return QtFuture::makeReadyFuture(desktopOpens);
-            });
+        model = std::make_unique<AgentStoreAgentSetupModel>(*agents, clock, desktop.opener());
     }
 
     /// The model opens addresses through the desktop's own opener, as the application's does.

@@ -418,10 +418,10 @@ TEST(AgentSetupViewTest, TheFirewallsLinkTheDesktopRefusesShowsItsAddress) {
     EXPECT_FALSE(agentSetupShown(*page, "linkFailure"));
     for (bool accepts : {false, true, false}) {
         SCOPED_TRACE(accepts ? "a browser" : "no browser");
-        world.desktopOpens = accepts;
-        world.opened.clear();
+        world.desktop.opens = accepts;
+        world.desktop.asked.clear();
         agentSetupPart<QPushButton>(*page, "consoleButton")->click();
-        EXPECT_EQ(world.opened, std::vector<QUrl>{firewalls});
+        EXPECT_EQ(world.desktop.asked, std::vector<QUrl>{firewalls});
         EXPECT_EQ(agentSetupShown(*page, "linkFailure"), !accepts);
         if (!accepts) {
             EXPECT_EQ(agentSetupLabel(*page, "linkFailureText"), LinkOpener::refusedLinkText);

@@ -43,12 +43,7 @@ protected:
         return secret(account);
     }
     std::optional<std::string> secret(const QString& account) const {
-        auto it =
-            secrets->items.find({std::string(Keychain::agentKeyService), account.toStdString()});
-        if (it == secrets->items.end()) {
-            return std::nullopt;
-        }
-        return it->second;
+        return secrets->secret(Keychain::agentKeyService, account.toStdString());
     }
 
     void prepare(std::int64_t server, AgentAddress address = AgentAddress::publicIPv4,

@@ -46,11 +46,7 @@ protected:
 
     /// The stored token of a project, or none.
     std::optional<std::string> token(const QUuid& id) {
-        auto it = secrets->items.find({tokenService, uuidText(id)});
-        if (it == secrets->items.end()) {
-            return std::nullopt;
-        }
-        return it->second;
+        return secrets->secret(tokenService, uuidText(id));
     }
 
     std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();

@@ -131,8 +131,8 @@ TEST_F(QuickActionsTest, SshOpensOnlyAnIPv4LiteralWithAPlainLoginName) {
     EXPECT_EQ(tile(QuickActions::Tile::ssh).accessibleDescription(), "ssh root@1.2.3.4");
     EXPECT_EQ(tile(QuickActions::Tile::ssh).toolTip(), "ssh root@1.2.3.4");
     QTest::mouseClick(&tile(QuickActions::Tile::ssh), Qt::LeftButton);
-    ASSERT_EQ(world.model.opened.size(), 1u);
-    EXPECT_EQ(world.model.opened[0], QUrl(QStringLiteral("ssh://root@1.2.3.4")));
+    ASSERT_EQ(world.model.desktop.asked.size(), 1u);
+    EXPECT_EQ(world.model.desktop.asked[0], QUrl(QStringLiteral("ssh://root@1.2.3.4")));
 }
 
 /// A desktop without a terminal for ssh addresses or without a browser: the row says so under
@@ -172,10 +172,10 @@ TEST_F(QuickActionsTest, WhatTheDesktopRefusesIsShownUnderTheRowToCopy) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        world.model.desktopOpens = step.desktopOpens;
-        world.model.opened.clear();
+        world.model.desktop.opens = step.desktopOpens;
+        world.model.desktop.asked.clear();
         QTest::mouseClick(&tile(step.tile), Qt::LeftButton);
-        EXPECT_EQ(world.model.opened, std::vector<QUrl>{step.asked});
+        EXPECT_EQ(world.model.desktop.asked, std::vector<QUrl>{step.asked});
         EXPECT_EQ(note->isVisible(), step.said.has_value());
         EXPECT_TRUE(view->isVisible());
         if (step.said) {
@@ -187,7 +187,7 @@ TEST_F(QuickActionsTest, WhatTheDesktopRefusesIsShownUnderTheRowToCopy) {
     }
 
     // Both notes as the user sees them under the tiles; the long address stays inside the page.
-    world.model.desktopOpens = false;
+    world.model.desktop.opens = false;
     for (auto [tileName, grab] :
          {std::pair{QuickActions::Tile::ssh, "quick-actions-ssh-refused"},
           std::pair{QuickActions::Tile::console, "quick-actions-console-refused"}}) {
@@ -219,7 +219,7 @@ TEST_F(QuickActionsTest, TheDesktopsOpenerIsHeardWhenItEnds) {
     world.project.consoleID = "1234567";
     addresses("203.0.113.7", std::nullopt);
     world.poll();
-    world.model.throughDesktop = true;
+    world.model.desktop.ownOpener = true;
     open();
     const QString console =
         QStringLiteral("https://console.example/projects/1234567/servers/42/overview");
@@ -273,7 +273,7 @@ TEST_F(QuickActionsTest, ABadSshUserOpensNothingFromTheTile) {
     world.poll();
     open();
     QTest::mouseClick(&tile(QuickActions::Tile::ssh), Qt::LeftButton);
-    EXPECT_TRUE(world.model.opened.empty());
+    EXPECT_TRUE(world.model.desktop.asked.empty());
 }
 
 TEST_F(QuickActionsTest, IPv6NetworkBecomesItsFirstAddress) {
@@ -330,8 +330,8 @@ TEST_F(QuickActionsTest, MissingAddressesDisableTheirTilesAndSaySo) {
         QTest::mouseClick(&tile(QuickActions::Tile::ipv4), Qt::LeftButton);
         QTest::mouseClick(&tile(QuickActions::Tile::ssh), Qt::LeftButton);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), c.v4 ? QString("1.2.3.4") : "before");
-        EXPECT_EQ(world.model.opened.size(), c.ssh ? 1u : 0u);
-        world.model.opened.clear();
+        EXPECT_EQ(world.model.desktop.asked.size(), c.ssh ? 1u : 0u);
+        world.model.desktop.asked.clear();
         view->state().setCopied(std::nullopt);
     }
 }
@@ -356,10 +356,10 @@ TEST_F(QuickActionsTest, ConsoleAddressAndTooltipWithAndWithoutConsoleID) {
                   QUrl(c.url));
         open();
         EXPECT_EQ(tile(QuickActions::Tile::console).accessibleDescription(), c.help);
-        world.model.opened.clear();
+        world.model.desktop.asked.clear();
         QTest::mouseClick(&tile(QuickActions::Tile::console), Qt::LeftButton);
-        ASSERT_EQ(world.model.opened.size(), 1u);
-        EXPECT_EQ(world.model.opened[0], QUrl(c.url));
+        ASSERT_EQ(world.model.desktop.asked.size(), 1u);
+        EXPECT_EQ(world.model.desktop.asked[0], QUrl(c.url));
     }
 }
 

@@ -26,25 +26,12 @@
 #include "corvane/kit/Surface.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusPixels.h"
+#include "support/ui/PanelColouredWindow.h"
 #include "support/ui/Segments.h"
 #include "support/ui/Settle.h"
 
 namespace corvane::testing {
 namespace {
-
-/// A window that paints the panel's colour, as the panel does.
-class RingPanel final : public QWidget {
-public:
-    RingPanel() {
-        surface::declare(this, [] { return std::vector<QColor>{Theme::panel()}; });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::panel());
-    }
-};
 
 QList<SegmentedControl::Option> ringRanges() {
     return {{QStringLiteral("hour"), QStringLiteral("1h")},
@@ -110,7 +97,7 @@ TEST(FocusRing, ReadsAgainstTheUnfocusedLookTheSurfaceBesideAndTheControlsOwnFac
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RingPanel window;
+        PanelColouredWindow window;
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(16, 16, 16, 16);
         QWidget* holder = &window;

@@ -20,25 +20,12 @@
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/PanelColouredWindow.h"
 #include "support/ui/Settle.h"
 #include "support/ui/TextInk.h"
 
 namespace corvane::testing {
 namespace {
-
-/// A window that paints the panel's colour, as the panel does.
-class SurfacePanel final : public QWidget {
-public:
-    SurfacePanel() {
-        surface::declare(this, [] { return std::vector<QColor>{Theme::panel()}; });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::panel());
-    }
-};
 
 /// Where a text is put: on the window (a settings page), on the panel, on a card of either, or
 /// on a row of the panel or of a card.
@@ -67,7 +54,7 @@ struct Placed {
     explicit Placed(Place place) {
         const bool panel =
             place == Place::panel || place == Place::cardOnPanel || place == Place::rowOnPanel;
-        top.reset(panel ? static_cast<QWidget*>(new SurfacePanel) : new QWidget);
+        top.reset(panel ? static_cast<QWidget*>(new PanelColouredWindow) : new QWidget);
         auto* column = new QVBoxLayout(top.get());
         column->setContentsMargins(16, 16, 16, 16);
         host = top.get();

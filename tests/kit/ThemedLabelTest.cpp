@@ -15,24 +15,11 @@
 #include "corvane/kit/Surface.h"
 
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/PanelColouredWindow.h"
 #include "support/ui/TextInk.h"
 
 namespace corvane::testing {
 namespace {
-
-/// A window that paints the panel's colour, as the panel does.
-class LabelPanel final : public QWidget {
-public:
-    LabelPanel() {
-        surface::declare(this, [] { return std::vector<QColor>{Theme::panel()}; });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::panel());
-    }
-};
 
 /// A label in a status colour reads at 4.5:1 as drawn where it is put (the window, the panel, a
 /// card on either), in light and dark, and stays a shade of its colour; one in the text colour
@@ -51,7 +38,7 @@ TEST(ThemedLabelTest, StatusColoursReadAsTextOnEverySurface) {
         {"card on the panel", true, true},
     };
     for (const auto& place : places) {
-        std::unique_ptr<QWidget> top(place.panel ? static_cast<QWidget*>(new LabelPanel)
+        std::unique_ptr<QWidget> top(place.panel ? static_cast<QWidget*>(new PanelColouredWindow)
                                                  : new QWidget);
         auto* column = new QVBoxLayout(top.get());
         column->setContentsMargins(12, 12, 12, 12);

@@ -22,14 +22,15 @@
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
+#include "support/ui/StandInDesktop.h"
 #include "support/ui/StandInOpener.h"
 #include "support/ui/TextInk.h"
 
 namespace corvane::testing {
 namespace {
 
-/// The application's update model, counting the page's refreshes; with `desktopOpens` set, a
-/// desktop that answers so instead of the real one.
+/// The application's update model, counting the page's refreshes, over a stand-in desktop whose
+/// own opener is the one the application's model opens links with.
 class AboutCountingModel final : public AboutModel {
 public:
     explicit AboutCountingModel(Updates& updates) : inner_(updates) {
@@ -49,19 +50,12 @@ public:
         ++refreshes;
         inner_.refresh();
     }
-    QFuture<bool> openAddress(const QUrl& address) override {
-        if (!desktopOpens) {
-            return inner_.openAddress(address);
-        }
-        asked.push_back(address);
-        return QtFuture::makeReadyFuture(*desktopOpens);
-    }
+    QFuture<bool> openAddress(const QUrl& address) override { return desktop.open(address); }
 
     int refreshes = 0;
     /// How often the page read the last check: once in each of its refreshes.
     mutable int lastCheckReads = 0;
-    std::optional<bool> desktopOpens;
-    std::vector<QUrl> asked;
+    StandInDesktop desktop{[this](const QUrl& address) { return inner_.openAddress(address); }};
 
 private:
     UpdatesAboutModel inner_;
@@ -228,11 +222,11 @@ TEST_F(AboutPageTest, LinksOpenOnlyValidHttpsAddresses) {
     const QList<QPushButton*> buttons = about.findChildren<QPushButton*>("aboutLink");
     ASSERT_EQ(buttons.size(), 5);
     EXPECT_EQ(buttons[0]->text(), QStringLiteral("Website"));
-    model->desktopOpens = true;
     for (QPushButton* button : buttons) {
         button->click();
     }
-    EXPECT_EQ(model->asked, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/corvane"))});
+    EXPECT_EQ(model->desktop.asked,
+              std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/corvane"))});
 }
 
 /// The desktop's own opener answers a moment later: when it fails, the page says so with the
@@ -243,6 +237,7 @@ TEST_F(AboutPageTest, TheDesktopsOpenerIsHeardWhenItEnds) {
                              {"Chat", "heart", "https://chat.example.org/room"}});
     about.resize(620, 640);
     about.show();
+    model->desktop.ownOpener = true;
     const QList<QPushButton*> links = about.findChildren<QPushButton*>("aboutLink");
     ASSERT_EQ(links.size(), 2);
     struct Step {
@@ -309,10 +304,10 @@ TEST_F(AboutPageTest, ALinkTheDesktopRefusesShowsItsAddressToCopy) {
     ASSERT_EQ(links.size(), 3);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        model->desktopOpens = step.desktopOpens;
-        const std::size_t asked = model->asked.size();
+        model->desktop.opens = step.desktopOpens;
+        const std::size_t asked = model->desktop.asked.size();
         links[step.button]->click();
-        EXPECT_EQ(model->asked.size(), asked + (step.button == 2 ? 0u : 1u));
+        EXPECT_EQ(model->desktop.asked.size(), asked + (step.button == 2 ? 0u : 1u));
         EXPECT_EQ(failure->isVisible(), step.address.has_value());
         if (step.address) {
             EXPECT_EQ(findPart<QLabel>(about, "linkAddress")->text(), *step.address);
@@ -325,7 +320,7 @@ TEST_F(AboutPageTest, ALinkTheDesktopRefusesShowsItsAddressToCopy) {
                 Qt::TextSelectableByMouse);
     EXPECT_TRUE(findPart<QLabel>(about, "linkAddress")->textInteractionFlags() &
                 Qt::TextSelectableByKeyboard);
-    EXPECT_EQ(model->asked.back(), QUrl(QStringLiteral("https://chat.example.org/room")));
+    EXPECT_EQ(model->desktop.asked.back(), QUrl(QStringLiteral("https://chat.example.org/room")));
 
     // Red that reads as well as any text on the card, as drawn there, in either appearance.
     inLightAndDark([&](Appearance appearance) {
@@ -361,7 +356,7 @@ TEST_F(AboutPageTest, TheRefusalKeepsItsRedLegibleWhenTheDesktopsColoursChange) 
     AboutPage& about = page({{"Website", "globe", "https://example.org/corvane"}});
     about.resize(620, 640);
     about.show();
-    model->desktopOpens = false;
+    model->desktop.opens = false;
     findPart<QPushButton>(about, "aboutLink")->click();
     auto* line = findPart<QLabel>(about, "linkFailureText");
     ASSERT_NE(line, nullptr);

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "corvane/CorvaneConfig.h"
-#include "corvane/kit/DesktopOpen.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/settings/OnboardingView.h"
@@ -36,6 +35,7 @@
 #include "support/ui/PanelStandIns.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
+#include "support/ui/StandInDesktop.h"
 #include "support/ui/StandInOpener.h"
 #include "support/ui/StoreSettingsModel.h"
 
@@ -49,14 +49,8 @@ protected:
     PopoverView& open() {
         PanelPages pages;
         pages.onboarding = [this](bool canCancel, std::function<void(bool)> done) {
-            return new OnboardingView(
-                checker, addingTo(world.store),
-                [this](const QUrl& address) {
-                    opened.push_back(address);
-                    return throughDesktop ? openOnDesktop(address)
-                                          : QtFuture::makeReadyFuture(desktopOpens);
-                },
-                canCancel, std::move(done));
+            return new OnboardingView(checker, addingTo(world.store), desktop.opener(), canCancel,
+                                      std::move(done));
         };
         view = new PopoverView(world.model, world.actions, withStandIns(std::move(pages)),
                                world.clock, &window);
@@ -83,11 +77,8 @@ protected:
     CheckToken checker = checkingThrough([this] { return transport; });
     QWidget window;
     PopoverView* view = nullptr;
-    /// Whether the desktop takes the links the page opens, and the ones it was asked to open.
-    bool desktopOpens = true;
-    /// The addresses go to the desktop's own opener instead.
-    bool throughDesktop = false;
-    std::vector<QUrl> opened;
+    /// Where the page's links open.
+    StandInDesktop desktop;
 };
 
 TEST_F(OnboardingPanelTest, TheFirstProjectIsAddedWithoutAWayOut) {
@@ -113,10 +104,10 @@ TEST_F(OnboardingPanelTest, ARefusedLinkLeavesThePanelOnThePageWithTheAddress) {
     ASSERT_EQ(view->page(), PanelPage::onboarding);
     for (bool accepts : {false, true}) {
         SCOPED_TRACE(accepts ? "a browser" : "no browser");
-        desktopOpens = accepts;
-        opened.clear();
+        desktop.opens = accepts;
+        desktop.asked.clear();
         findPart<QAbstractButton>(*sheet(), "consoleLink")->click();
-        EXPECT_EQ(opened, std::vector<QUrl>{consoleProjectsAddress()});
+        EXPECT_EQ(desktop.asked, std::vector<QUrl>{consoleProjectsAddress()});
         EXPECT_EQ(view->page(), PanelPage::onboarding);
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(findPart<QWidget>(*sheet(), "linkFailure")->isVisible(), !accepts);
@@ -130,7 +121,7 @@ TEST_F(OnboardingPanelTest, ARefusedLinkLeavesThePanelOnThePageWithTheAddress) {
 /// Through the desktop's own opener: a failure a moment after the click is said under the
 /// links with the address, and the panel stays on the page; a success says nothing.
 TEST_F(OnboardingPanelTest, TheDesktopsOpenerIsHeardWhenItEnds) {
-    throughDesktop = true;
+    desktop.ownOpener = true;
     open();
     ASSERT_EQ(view->page(), PanelPage::onboarding);
     const QString docs = QString::fromUtf8(config::tokenDocsUrl);
@@ -361,12 +352,12 @@ TEST_F(OnboardingPanelTest, TheLinksAreStopsInPageOrderThatOpenOnTheKeys) {
         for (QAbstractButton* link : {console, docs}) {
             link->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(link->hasFocus());
-            opened.clear();
+            desktop.asked.clear();
             QTest::keyClick(link, key.key);
-            ASSERT_EQ(opened.size(), 1U);
-            EXPECT_EQ(opened.front(), link == console
-                                          ? consoleProjectsAddress()
-                                          : QUrl(QString::fromUtf8(config::tokenDocsUrl)));
+            ASSERT_EQ(desktop.asked.size(), 1U);
+            EXPECT_EQ(desktop.asked.front(), link == console
+                                                 ? consoleProjectsAddress()
+                                                 : QUrl(QString::fromUtf8(config::tokenDocsUrl)));
             EXPECT_EQ(view->page(), PanelPage::onboarding);
         }
     }

@@ -26,6 +26,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
+#include "support/ui/StandInDesktop.h"
 #include "support/ui/StoreSettingsModel.h"
 #include "support/ui/TextInk.h"
 
@@ -40,9 +41,9 @@ const QString keyringText = QStringLiteral("The token could not be saved to the 
 class OnboardingViewTest : public ::testing::Test {
 protected:
     std::unique_ptr<OnboardingView> sheet(bool canCancel = true) {
-        auto view = std::make_unique<OnboardingView>(
-            checker, addingTo(store), openingOnDesktop(), canCancel,
-            [this](bool added) { doneCalls.push_back(added); });
+        auto view =
+            std::make_unique<OnboardingView>(checker, addingTo(store), desktop.opener(), canCancel,
+                                             [this](bool added) { doneCalls.push_back(added); });
         view->resize(390, view->sizeHint().height());
         view->show();
         return view;
@@ -63,11 +64,7 @@ protected:
         return spinUntil([&] { return !view.checking(); });
     }
     std::optional<std::string> storedToken(const QUuid& id) const {
-        auto it = secrets->items.find({std::string(Keychain::cloudTokenService), uuidText(id)});
-        if (it == secrets->items.end()) {
-            return std::nullopt;
-        }
-        return it->second;
+        return secrets->secret(Keychain::cloudTokenService, uuidText(id));
     }
 
     std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
@@ -76,17 +73,8 @@ protected:
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     CheckToken checker = checkingThrough([this] { return transport; });
     std::vector<bool> doneCalls;
-
-    /// A desktop that takes the links it is asked to open (`desktopOpens`) or refuses them; each
-    /// address asked for is kept in `opened`.
-    OnboardingView::OpenAddress openingOnDesktop() {
-        return [this](const QUrl& address) {
-            opened.push_back(address);
-            return QtFuture::makeReadyFuture(desktopOpens);
-        };
-    }
-    bool desktopOpens = true;
-    std::vector<QUrl> opened;
+    /// Where the sheet's links open.
+    StandInDesktop desktop;
 };
 
 TEST_F(OnboardingViewTest, EveryOutcomeOfTheTokenTest) {
@@ -308,8 +296,8 @@ TEST_F(OnboardingViewTest, TheLinksOpenTheConsoleAndTheTokenGuide) {
               QStringLiteral("How to create a token"));
     findPart<QAbstractButton>(*view, "consoleLink")->click();
     findPart<QAbstractButton>(*view, "docsLink")->click();
-    EXPECT_EQ(opened, (std::vector<QUrl>{consoleProjectsAddress(),
-                                         QUrl(QString::fromUtf8(config::tokenDocsUrl))}));
+    EXPECT_EQ(desktop.asked, (std::vector<QUrl>{consoleProjectsAddress(),
+                                                QUrl(QString::fromUtf8(config::tokenDocsUrl))}));
     EXPECT_FALSE(findPart<QWidget>(*view, "linkFailure")->isVisible());
 }
 
@@ -334,10 +322,10 @@ TEST_F(OnboardingViewTest, ALinkTheDesktopRefusesShowsItsAddressInTheSheet) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        desktopOpens = step.desktopOpens;
-        opened.clear();
+        desktop.opens = step.desktopOpens;
+        desktop.asked.clear();
         findPart<QAbstractButton>(*view, step.link)->click();
-        EXPECT_EQ(opened, std::vector<QUrl>{step.address});
+        EXPECT_EQ(desktop.asked, std::vector<QUrl>{step.address});
         EXPECT_EQ(findPart<QWidget>(*view, "linkFailure")->isVisible(), step.refused);
         if (step.refused) {
             EXPECT_EQ(findPart<QLabel>(*view, "linkFailureText")->text(),

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "settings/SettingsViewFixture.h"
+#include "support/ChildTestRun.h"
 #include "support/EnvironmentSkip.h"
 #include "support/XvfbDisplay.h"
 #include "support/ui/AppearanceGrabs.h"
@@ -396,17 +397,9 @@ TEST_F(SettingsKeyboardTest, EscapeOnAnOpenPopupUnderARealWindowManagerAndWithou
             ASSERT_FALSE(keyboardManaged(environment));
         }
 
-        QProcess inside;
-        inside.setProcessEnvironment(environment);
-        inside.setProcessChannelMode(QProcess::MergedChannels);
-        inside.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_also_run_disabled_tests"),
-                      QStringLiteral("--gtest_filter=SettingsKeyboardTest."
-                                     "DISABLED_EscapeClosesOnlyTheOpenPopupOnThisDisplay")});
-        ASSERT_TRUE(inside.waitForFinished(120'000));
-        const QString output = QString::fromLocal8Bit(inside.readAll());
-        EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectChildTestPasses(
+            environment, QStringLiteral("SettingsKeyboardTest."
+                                        "DISABLED_EscapeClosesOnlyTheOpenPopupOnThisDisplay")));
 
         if (manager.state() != QProcess::NotRunning) {
             manager.terminate();

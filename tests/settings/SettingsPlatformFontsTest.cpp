@@ -26,6 +26,7 @@
 
 #include "corvane/kit/Theme.h"
 #include "settings/SettingsViewFixture.h"
+#include "support/ChildTestRun.h"
 #include "support/EnvironmentSkip.h"
 #include "support/XvfbDisplay.h"
 #include "support/ui/AppearanceGrabs.h"
@@ -188,17 +189,10 @@ TEST_F(SettingsPlatformFontsTest, ControlsTakeTheLabelsFontUnderAPlatformThemesL
             environment.insert(QStringLiteral("DISPLAY"), display->name());
         }
 
-        QProcess inside;
-        inside.setProcessEnvironment(environment);
-        inside.setProcessChannelMode(QProcess::MergedChannels);
-        inside.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_also_run_disabled_tests"),
-                      QStringLiteral("--gtest_filter=SettingsPlatformFontsTest."
-                                     "DISABLED_ControlsTakeTheLabelsFontInsideThePlatformTheme")});
-        ASSERT_TRUE(inside.waitForFinished(120'000));
-        const QString output = QString::fromLocal8Bit(inside.readAll());
-        EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectChildTestPasses(
+            environment,
+            QStringLiteral("SettingsPlatformFontsTest."
+                           "DISABLED_ControlsTakeTheLabelsFontInsideThePlatformTheme")));
     }
 }
 

@@ -3,7 +3,6 @@
 // The settings window over a real monitor and stores, each project polled through a fake provider
 // of its own: the fixture of the settings window's tests.
 
-#include "corvane/kit/DesktopOpen.h"
 #include "corvane/settings/SettingsSidebar.h"
 #include "corvane/settings/SettingsView.h"
 
@@ -55,6 +54,7 @@
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
+#include "support/ui/StandInDesktop.h"
 
 namespace corvane::testing {
 
@@ -101,16 +101,9 @@ public:
         inner_.update(id, change);
     }
 
-    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them,
-    /// at once; with `throughDesktop`, the desktop's own opener answers. Each address asked for
-    /// is kept in `opened`.
-    QFuture<bool> openAddress(const QUrl& address) override {
-        opened.push_back(address);
-        return throughDesktop ? openOnDesktop(address) : QtFuture::makeReadyFuture(desktopOpens);
-    }
-    bool desktopOpens = true;
-    bool throughDesktop = false;
-    std::vector<QUrl> opened;
+    QFuture<bool> openAddress(const QUrl& address) override { return desktop.open(address); }
+    /// Where the page's addresses open.
+    StandInDesktop desktop;
     /// How often the window asked for the project list.
     mutable int projectReads = 0;
 
@@ -182,11 +175,7 @@ protected:
     }
 
     std::optional<std::string> storedToken(const QUuid& id) const {
-        auto it = secrets->items.find({std::string(Keychain::cloudTokenService), uuidText(id)});
-        if (it == secrets->items.end()) {
-            return std::nullopt;
-        }
-        return it->second;
+        return secrets->secret(Keychain::cloudTokenService, uuidText(id));
     }
 
     SettingsView::Inputs inputs() {

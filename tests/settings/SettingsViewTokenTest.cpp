@@ -94,10 +94,10 @@ TEST_F(SettingsViewTokenTest, TheAddSheetsLinksOpenThroughTheModel) {
     ASSERT_NE(sheet, nullptr);
     for (bool accepts : {false, true}) {
         SCOPED_TRACE(accepts ? "a browser" : "no browser");
-        settingsModel.desktopOpens = accepts;
-        settingsModel.opened.clear();
+        settingsModel.desktop.opens = accepts;
+        settingsModel.desktop.asked.clear();
         findPart<QAbstractButton>(*sheet, "consoleLink")->click();
-        EXPECT_EQ(settingsModel.opened, std::vector<QUrl>{consoleProjectsAddress()});
+        EXPECT_EQ(settingsModel.desktop.asked, std::vector<QUrl>{consoleProjectsAddress()});
         EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), sheet);
         EXPECT_EQ(findPart<QWidget>(*sheet, "linkFailure")->isVisible(), !accepts);
     }
@@ -106,7 +106,7 @@ TEST_F(SettingsViewTokenTest, TheAddSheetsLinksOpenThroughTheModel) {
 /// Through the desktop's own opener, both links of the add sheet: a failure a moment later is
 /// said in the sheet, with the address; a success says nothing. The sheet stays.
 TEST_F(SettingsViewTokenTest, TheAddSheetHearsTheDesktopsOpenerWhenItEnds) {
-    settingsModel.throughDesktop = true;
+    settingsModel.desktop.ownOpener = true;
     auto view = makeView();
     findPart<QToolButton>(*view, "addButton")->click();
     OnboardingView* sheet = shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));

@@ -17,6 +17,7 @@
 #include "support/core/LoopbackFeed.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
+#include "support/ui/StandInDesktop.h"
 #include "support/ui/StandInOpener.h"
 
 namespace corvane {
@@ -98,14 +99,10 @@ TEST(UpdatesTest, TheDownloadPageTheDesktopRefusesIsShownInTheDialog) {
     result.kind = UpdateCheckResult::Kind::available;
     result.version = QStringLiteral("9.1.0");
     result.page = QUrl(QStringLiteral("https://example.org/corvane/releases/9.1.0"));
-    bool desktopOpens = false;
-    std::vector<QUrl> asked;
-    const auto desktop = [&](const QUrl& address) {
-        asked.push_back(address);
-        return QtFuture::makeReadyFuture(desktopOpens);
-    };
+    testing::StandInDesktop desktop;
+    desktop.opens = false;
 
-    QPointer<QDialog> dialog = Updates::resultDialog(result, desktop);
+    QPointer<QDialog> dialog = Updates::resultDialog(result, desktop.opener());
     ASSERT_TRUE(dialog);
     dialog->show();
     QStringList texts;
@@ -125,7 +122,7 @@ TEST(UpdatesTest, TheDownloadPageTheDesktopRefusesIsShownInTheDialog) {
     ASSERT_NE(download, nullptr);
     EXPECT_EQ(download->text(), QStringLiteral("Download"));
     download->click();
-    EXPECT_EQ(asked, std::vector<QUrl>{result.page});
+    EXPECT_EQ(desktop.asked, std::vector<QUrl>{result.page});
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(findPart<QWidget>(*dialog, "linkFailure")->isVisible());
@@ -144,22 +141,22 @@ TEST(UpdatesTest, TheDownloadPageTheDesktopRefusesIsShownInTheDialog) {
         testing::keepGrab(image, QStringLiteral("update-download-refused"), appearance);
     });
 
-    desktopOpens = true;
+    desktop.opens = true;
     download->click();
-    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(desktop.asked.size(), 2u);
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 
     // "Later": closed, and the desktop was not asked.
-    asked.clear();
-    QPointer<QDialog> later = Updates::resultDialog(result, desktop);
+    desktop.asked.clear();
+    QPointer<QDialog> later = Updates::resultDialog(result, desktop.opener());
     later->show();
     findPart<QPushButton>(*later, "laterButton")->click();
     ASSERT_TRUE(later);
     EXPECT_FALSE(later->isVisible());
     EXPECT_EQ(later->result(), QDialog::Rejected);
-    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(desktop.asked.empty());
     // Closed, each deletes itself.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());

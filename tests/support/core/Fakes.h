@@ -12,7 +12,10 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -131,6 +134,15 @@ public:
             throw SecretStoreError("The keyring is locked.", true);
         }
         items.erase({service, account});
+    }
+
+    /// The secret kept under the service and account; none when there is none.
+    std::optional<std::string> secret(std::string_view service, const std::string& account) const {
+        auto it = items.find({std::string(service), account});
+        if (it == items.end()) {
+            return std::nullopt;
+        }
+        return it->second;
     }
 
     std::map<std::pair<std::string, std::string>, std::string>

@@ -26,7 +26,6 @@
 #include "corvane/core/UptimeStore.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/kit/AppActions.h"
-#include "corvane/kit/DesktopOpen.h"
 #include "corvane/platform/IoPool.h"
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/HetznerError.h"
@@ -35,6 +34,7 @@
 #include "support/core/FakeAgentClient.h"
 #include "support/core/FakeHetznerClient.h"
 #include "support/core/Fakes.h"
+#include "support/ui/StandInDesktop.h"
 
 namespace corvane::testing {
 
@@ -175,16 +175,9 @@ public:
     }
     QString consoleBase() const override { return QStringLiteral("https://console.example"); }
 
-    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them,
-    /// at once; with `throughDesktop`, the desktop's own opener answers. Each address asked for
-    /// is kept in `opened`.
-    QFuture<bool> openAddress(const QUrl& address) override {
-        opened.push_back(address);
-        return throughDesktop ? openOnDesktop(address) : QtFuture::makeReadyFuture(desktopOpens);
-    }
-    bool desktopOpens = true;
-    bool throughDesktop = false;
-    std::vector<QUrl> opened;
+    QFuture<bool> openAddress(const QUrl& address) override { return desktop.open(address); }
+    /// Where the page's addresses open.
+    StandInDesktop desktop;
 
     /// How often the page asked for its server's polled record.
     mutable int polledReads = 0;

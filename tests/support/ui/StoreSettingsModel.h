@@ -10,9 +10,9 @@
 
 #include "corvane/core/CheckToken.h"
 #include "corvane/core/Projects.h"
-#include "corvane/kit/DesktopOpen.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/SettingsModel.h"
+#include "support/ui/StandInDesktop.h"
 
 namespace corvane::testing {
 
@@ -49,16 +49,9 @@ public:
         store_.update(id, change);
     }
 
-    /// A desktop that takes the addresses it is asked to open (`desktopOpens`) or refuses them,
-    /// at once; with `throughDesktop`, the desktop's own opener answers. Each address asked for
-    /// is kept in `opened`.
-    QFuture<bool> openAddress(const QUrl& address) override {
-        opened.push_back(address);
-        return throughDesktop ? openOnDesktop(address) : QtFuture::makeReadyFuture(desktopOpens);
-    }
-    bool desktopOpens = true;
-    bool throughDesktop = false;
-    std::vector<QUrl> opened;
+    QFuture<bool> openAddress(const QUrl& address) override { return desktop.open(address); }
+    /// Where the page's addresses open.
+    StandInDesktop desktop;
 
     /// The servers a poll of the project found.
     void setServers(const QUuid& project, std::vector<fernhold::Server> servers) {
