@@ -329,7 +329,7 @@ TEST_F(SettingsViewTokenTest, TheKeyboardIsInTheSheetsFieldAsItOpensAndAfterARef
 /// sheet grows to make room, the note shows whole inside it, the permissions card keeps its height
 /// and no line runs into another.
 TEST_F(SettingsViewTokenTest, TheAddSheetGrowsForARefusedLinksNote) {
-    settingsModel.desktopOpens = false;
+    settingsModel.desktop.opens = false;
     auto view = makeView();
     ASSERT_TRUE(focusActivate(*view));
     inLightAndDark([&](Appearance appearance) {
