@@ -289,9 +289,9 @@ std::vector<std::string> faultsOf(const Findings& findings, const std::string& l
                              listIt);
         } else {
             faults.push_back(what +
-                             "only its own files call it: make it private, or, where another type "
-                             "or function of its file calls it," +
-                             listIt);
+                             "only its own files call it: make it private; where another type or "
+                             "function of its file calls it," +
+                             listIt.substr(std::string(" or").size()));
         }
     }
     for (const Listed& entry : listed) {
