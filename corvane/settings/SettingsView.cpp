@@ -18,6 +18,7 @@
 #include "corvane/core/SettingsStore.h"
 #include "corvane/core/ThenOn.h"
 #include "corvane/kit/PendingRefresh.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/settings/AboutPage.h"
@@ -72,6 +73,9 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     // The detail column.
     stack_ = new QStackedWidget(splitter);
     stack_->setObjectName(QStringLiteral("settingsDetail"));
+    // A plain pane: the page it shows carries the name, and a screen reader entering a page says
+    // that name, not "layered pane".
+    stopaccess::setRole(stack_, QAccessible::Pane);
     placeholder_ = new QWidget(stack_);
     placeholder_->setObjectName(QStringLiteral("placeholder"));
     auto* placeholderLayout = new QVBoxLayout(placeholder_);

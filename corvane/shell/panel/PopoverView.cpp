@@ -343,11 +343,10 @@ QString PopoverView::pageName() const {
 }
 
 void PopoverView::namePage() {
-    // The list page is a list of what it lists; any other page a pane.
-    const QAccessible::Role role =
-        shown_ && shown_->page == PanelPage::list ? QAccessible::List : QAccessible::Pane;
-    if (stopaccess::role(this) != role) {
-        stopaccess::setRole(this, role);
+    // Every page is a pane named after what it shows. The role never changes with the page: a
+    // screen reader keeps the role it read first and hears only of a change of name.
+    if (stopaccess::role(this) != QAccessible::Pane) {
+        stopaccess::setRole(this, QAccessible::Pane);
     }
     // A name set anew is announced anew: only a change is.
     if (const QString name = pageName(); accessibleName() != name) {

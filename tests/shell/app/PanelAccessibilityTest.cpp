@@ -238,8 +238,9 @@ Heard heardWhereTheKeyboardIs(HeardApp& world, const Heard& want) {
 TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     HeardApp world;
     const QString container = world.container;
-    const Heard list{"Servers of All Projects", "list", ""};
-    // Opening the panel: the keyboard is on its root, heard as the list it shows.
+    const Heard list{"Servers of All Projects", "panel", ""};
+    // Opening the panel: the keyboard is on its root, named after the list it shows. Every page is
+    // a pane: a screen reader keeps the role it first read, so the role never changes.
     world.app->statusBar()->close();
     ASSERT_TRUE(spinUntil([&] { return !world.panel().isVisible(); }));
     world.app->statusBar()->show();
@@ -300,10 +301,10 @@ TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     EXPECT_EQ(heard(world.view), list);
     world.app->store().setSelectedID(world.project);
     world.app->store().setShowsAll(false);
-    const Heard shop{"Servers of Shop", "list", ""};
+    const Heard shop{"Servers of Shop", "panel", ""};
     EXPECT_EQ(heardWhereTheKeyboardIs(world, shop), shop);
     world.post(PanelRoute{PanelRoute::Costs{}});
-    EXPECT_EQ(heard(world.view), (Heard{"Costs of Shop", "list", ""}));
+    EXPECT_EQ(heard(world.view), (Heard{"Costs of Shop", "panel", ""}));
 }
 
 }  // namespace
