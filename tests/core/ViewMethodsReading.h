@@ -279,14 +279,18 @@ inline Declarations declarationsOf(const std::string& header, const std::string&
         } else if (c == ':' && !scopes.back().className.empty() &&
                    (i + 1 >= code.size() || code[i + 1] != ':') && (i == 0 || code[i - 1] != ':') &&
                    std::regex_search(statement, match, access)) {
+            // Read before the macros go: taking them rewrites the statement the match points into.
+            const bool signals = match[6].matched;
+            const bool slots = match[4].matched;
+            const std::string level = match[2];
             takeMacros();
             Scope& scope = scopes.back();
-            scope.signals = match[6].matched;
-            scope.slots = match[4].matched;
+            scope.signals = signals;
+            scope.slots = slots;
             if (!scope.signals) {
-                scope.access = match[2] == "public"      ? Access::shown
-                               : match[2] == "protected" ? Access::forSubclasses
-                                                         : Access::hidden;
+                scope.access = level == "public"      ? Access::shown
+                               : level == "protected" ? Access::forSubclasses
+                                                      : Access::hidden;
             }
             statement.clear();
         } else {
