@@ -46,6 +46,14 @@ namespace {
 
 class SettingsViewTokenTest : public SettingsViewFixture {};
 
+/// The sheet "Replace Token…" opens on a project's page, shown.
+QWidget* openReplaceSheet(SettingsView& view, const QUuid& project) {
+    chooseSettingsPage(view, SettingsPage::project(project));
+    auto* form = findPart<ProjectForm>(view, "projectForm");
+    findPart<QPushButton>(*form, "replaceButton")->click();
+    return shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet"));
+}
+
 TEST_F(SettingsViewTokenTest, AddingAProject) {
     auto view = makeView();
     chooseSettingsPage(*view, SettingsPage::alerts());
@@ -190,14 +198,7 @@ TEST_F(SettingsViewTokenTest, TokenSheetsOpenOverTheWindowAndFitEveryMessage) {
          [](QWidget* w) { return findPart<QPushButton>(*w, "submitButton"); },
          [](QWidget* w) { return static_cast<OnboardingView*>(w)->cancelButton(); },
          [](QWidget* w) { return findPart<QLabel>(*w, "messageLabel"); }},
-        {"replace",
-         [&]() -> QWidget* {
-             chooseSettingsPage(*view, SettingsPage::project(shop));
-             findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")
-                 ->click();
-             return shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),
-                                                 QStringLiteral("tokenSheet"));
-         },
+        {"replace", [&]() -> QWidget* { return openReplaceSheet(*view, shop); },
          [](QWidget* w) { return findPart<QLineEdit>(*w, "tokenField"); },
          [](QWidget* w) { return findPart<QPushButton>(*w, "submitButton"); },
          [](QWidget* w) { return findPart<QPushButton>(*w, "cancelButton"); },
@@ -271,15 +272,7 @@ TEST_F(SettingsViewTokenTest, TheKeyboardIsInTheSheetsFieldAsItOpensAndAfterARef
              return shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
          },
          "nameField"},
-        {"replace",
-         [&]() -> QWidget* {
-             chooseSettingsPage(*view, SettingsPage::project(shop));
-             findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"), "replaceButton")
-                 ->click();
-             return shownNamed<ReplaceTokenView>(*findPart<ProjectForm>(*view, "projectForm"),
-                                                 QStringLiteral("tokenSheet"));
-         },
-         "tokenField"},
+        {"replace", [&]() -> QWidget* { return openReplaceSheet(*view, shop); }, "tokenField"},
     };
     for (const SheetCase& sheetCase : sheets) {
         for (const char* returnOn : {"submitButton", "tokenField"}) {
