@@ -1,10 +1,6 @@
 #include "fernhold/client/CurlTransport.h"
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/opensslv.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "fernhold/client/CurlCertificates.h"
 #include "fernhold/client/HetznerError.h"
 
 namespace fernhold {
@@ -114,40 +111,6 @@ struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-/// Whether libcurl runs its TLS on the same OpenSSL as this library, so that the context it hands
-/// to CURLOPT_SSL_CTX_FUNCTION is one of ours to configure.
-bool curlUsesOurOpenSSL() {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    if (info == nullptr || info->ssl_version == nullptr) {
-        return false;
-    }
-    std::string expected = "OpenSSL/" + std::to_string(OPENSSL_VERSION_MAJOR) + ".";
-    return std::string_view(info->ssl_version).starts_with(expected);
-}
-
-/// Loads what libcurl would load by itself: its built-in bundle and directory.
-bool loadSystemCertificates(X509_STORE* store) {
-    const char* file = nullptr;
-    const char* directory = nullptr;
-    if (CURL* probe = curl_easy_init()) {
-        curl_easy_getinfo(probe, CURLINFO_CAINFO, &file);
-        curl_easy_getinfo(probe, CURLINFO_CAPATH, &directory);
-        bool loaded = false;
-        if (file != nullptr) {
-            loaded = X509_STORE_load_file(store, file) == 1 || loaded;
-        }
-        if (directory != nullptr) {
-            loaded = X509_STORE_load_path(store, directory) == 1 || loaded;
-        }
-        if (file == nullptr && directory == nullptr) {
-            loaded = X509_STORE_set_default_paths(store) == 1;
-        }
-        curl_easy_cleanup(probe);
-        return loaded;
-    }
-    return false;
-}
-
 /// One request in flight: the handle, what arrives for it and how it ended.
 struct Transfer {
     CURL* handle = nullptr;
@@ -173,7 +136,7 @@ public:
     static constexpr std::size_t keptIdleHandles = 16;
 
     explicit Session(CurlTransport::Options options)
-        : options_(std::move(options)), ownStore_(curlUsesOurOpenSSL()) {
+        : options_(std::move(options)), certificates_(options_.trustedCertificatesFile) {
         initialiseCurlOnce();
         share_ = curl_share_init();
         if (share_ != nullptr) {
@@ -203,9 +166,6 @@ public:
         }
         if (share_ != nullptr) {
             curl_share_cleanup(share_);
-        }
-        if (store_ != nullptr) {
-            X509_STORE_free(store_);
         }
     }
 
@@ -254,16 +214,7 @@ public:
         if (share_ != nullptr) {
             curl_easy_setopt(curl, CURLOPT_SHARE, share_);
         }
-        if (ownStore_) {
-            // libcurl loads nothing itself; every new connection gets the transport's store.
-            curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
-            curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-            curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Session::onSSLContext);
-            curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
-        } else if (!options_.trustedCertificatesFile.empty()) {
-            curl_easy_setopt(curl, CURLOPT_CAINFO, options_.trustedCertificatesFile.c_str());
-            curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-        }
+        certificates_.apply(curl);
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
         // A request waits for a connection that may carry several at once rather than opening
         // one more; over HTTP/1.1 it then gets one of the host's few connections.
@@ -360,40 +311,6 @@ private:
         }
     }
 
-    /// The trusted certificates, loaded on the first TLS connection; null when none could be
-    /// loaded.
-    X509_STORE* store() {
-        std::call_once(storeOnce_, [this] {
-            X509_STORE* store = X509_STORE_new();
-            if (store == nullptr) {
-                return;
-            }
-            const std::string& file = options_.trustedCertificatesFile;
-            bool loaded = file.empty() ? loadSystemCertificates(store)
-                                       : X509_STORE_load_file(store, file.c_str()) == 1;
-            // Reading the bundle can leave errors behind on this thread that libcurl would
-            // otherwise report as the connection's.
-            ERR_clear_error();
-            if (!loaded) {
-                X509_STORE_free(store);
-                return;
-            }
-            // As libcurl does with the stores it loads: any trusted certificate may end a chain.
-            X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
-            store_ = store;
-        });
-        return store_;
-    }
-
-    static CURLcode onSSLContext(CURL*, void* context, void* user) {
-        X509_STORE* store = static_cast<Session*>(user)->store();
-        if (store == nullptr) {
-            return CURLE_SSL_CACERT_BADFILE;
-        }
-        SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), store);
-        return CURLE_OK;
-    }
-
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
         static_cast<Session*>(user)->shareLocks_[static_cast<std::size_t>(data)].lock();
     }
@@ -402,12 +319,10 @@ private:
     }
 
     const CurlTransport::Options options_;
-    const bool ownStore_;
+    CurlCertificates certificates_;
     CURLSH* share_ = nullptr;
     CURLM* multi_ = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks_;
-    std::once_flag storeOnce_;
-    X509_STORE* store_ = nullptr;
 
     std::mutex mutex_;
     std::condition_variable changed_;

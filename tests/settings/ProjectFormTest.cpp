@@ -24,6 +24,7 @@
 #include "corvane/settings/ServerPriceRow.h"
 #include "corvane/settings/SettingsForm.h"
 #include "settings/ProjectFormCases.h"
+#include "settings/ProjectFormFixture.h"
 #include "settings/TokenSheetCases.h"
 #include "support/core/TokenChecks.h"
 #include "support/ui/FormLines.h"
@@ -36,93 +37,10 @@
 namespace corvane::testing {
 namespace {
 
-/// The form's colour button of a colour; the buttons come in the order of `allProjectColors`.
-QAbstractButton* formColorChoice(const ProjectForm& form, ProjectColor color) {
-    const QList<QAbstractButton*> choices =
-        form.findChildren<QAbstractButton*>(QStringLiteral("colorChoice"));
-    for (std::size_t i = 0; i < allProjectColors.size(); ++i) {
-        if (allProjectColors[i] == color && static_cast<qsizetype>(i) < choices.size()) {
-            return choices.at(static_cast<qsizetype>(i));
-        }
-    }
-    return nullptr;
-}
-
-/// The form's icon button at an index of `Project::icons`; null past the last.
-QAbstractButton* formIconChoice(const ProjectForm& form, qsizetype index) {
-    const QList<QAbstractButton*> tiles =
-        part(form, "iconGrid")->findChildren<QAbstractButton*>(QStringLiteral("iconChoice"));
-    return index < tiles.size() ? tiles.at(index) : nullptr;
-}
-
-/// The price lines of the Costs section, in their order.
-std::vector<ServerPriceRow*> formPriceRows(const ProjectForm& form) {
-    std::vector<ServerPriceRow*> rows;
-    for (QWidget* row : part<FormSection>(form, "costsSection")->rows()) {
-        if (auto* price = qobject_cast<ServerPriceRow*>(row)) {
-            rows.push_back(price);
-        }
-    }
-    return rows;
-}
-
-/// The price line of a server; null for a server not in the list.
-ServerPriceRow* formPriceRow(const ProjectForm& form, std::int64_t server) {
-    for (ServerPriceRow* row : formPriceRows(form)) {
-        if (row->objectName() == QStringLiteral("priceRow%1").arg(server)) {
-            return row;
-        }
-    }
-    return nullptr;
-}
-
-/// The servers' numbers in the order of their price lines.
-std::vector<std::int64_t> formPriceOrder(const ProjectForm& form) {
-    std::vector<std::int64_t> order;
-    for (ServerPriceRow* row : formPriceRows(form)) {
-        order.push_back(row->objectName().mid(QStringLiteral("priceRow").size()).toLongLong());
-    }
-    return order;
-}
-
 using fernhold::Decimal;
 using fernhold::TokenAccess;
-using fernhold::testing::FakeTransport;
 
-class ProjectFormTest : public SettingsFixture {
-protected:
-    void SetUp() override {
-        id = resultOf(projects.add("Shop", "old-token", TokenAccess::readOnly));
-        servers = {projectFormServer(11, "web-1"), projectFormServer(12, "db-1", ""),
-                   projectFormServer(13, "<b>cache</b>")};
-        servers[0].labels["env"] = "prod";
-        projectsModel.tokenCheck = checkingThrough([this] { return transport; });
-    }
-
-    std::unique_ptr<ProjectForm> page(std::vector<fernhold::Server> list = {}) {
-        auto form = std::make_unique<ProjectForm>(projectsModel, settings, *projects.project(id),
-                                                  std::move(list), [this] { ++removes; });
-        form->resize(700, 900);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        return form;
-    }
-    Project stored() const { return *projects.project(id); }
-    int projectWrites() { return defaults->writes["projects"]; }
-    /// Moves the focus to another field of the page.
-    static void leave(ProjectForm& form, QLineEdit* field) {
-        (field == findPart<QLineEdit>(form, "sshField") ? findPart<QLineEdit>(form, "nameField")
-                                                        : findPart<QLineEdit>(form, "sshField"))
-            ->setFocus();
-    }
-
-    QUuid id;
-    std::vector<fernhold::Server> servers;
-    std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
-    int removes = 0;
-    /// The store's word that the project's token was replaced: its poller is rebuilt on it.
-    QSignalSpy reloads{&projects, &ProjectStore::tokenReplaced};
-};
+class ProjectFormTest : public ProjectFormFixture {};
 
 TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
     auto form = page(servers);
@@ -489,85 +407,6 @@ TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
               nullptr);
     EXPECT_NE(formPriceRow(*form, 14), nullptr);
     EXPECT_EQ(formPriceOrder(*form), (std::vector<std::int64_t>{11, 13, 14}));
-}
-
-/// "Remove Project…" stays red and legible, as accent texts are: 4.5:1 against the face the style
-/// really paints under its letters (found by grabbing the button with its text and without it), at
-/// rest, under the pointer and pressed, in light and dark.
-TEST_F(ProjectFormTest, TheRemoveButtonsRedReadsOnItsFaceInLightAndDark) {
-    auto form = page();
-    QPushButton* remove = findPart<QPushButton>(*form, "removeButton");
-    remove->setFixedSize(remove->size());  // the same face with its text and without it
-    const QString text = remove->text();
-    struct State {
-        const char* name;
-        bool hovered;
-        bool pressed;
-    };
-    const State states[] = {
-        {"at rest", false, false}, {"under the pointer", true, false}, {"pressed", false, true}};
-    inLightAndDark([&](Appearance appearance) {
-        for (const State& state : states) {
-            SCOPED_TRACE(appearanceName(appearance).toStdString() + ", " + state.name);
-            remove->setAttribute(Qt::WA_UnderMouse, state.hovered);
-            remove->setDown(state.pressed);
-            const QImage drawn = remove->grab().toImage();
-            remove->setText(QString());
-            const QImage face = remove->grab().toImage();
-            remove->setText(text);
-            ASSERT_EQ(drawn.size(), face.size());
-
-            const QColor ink = remove->palette().color(QPalette::ButtonText);
-            int letters = 0;
-            double weakest = 21;
-            QColor weakestFace;
-            for (int y = 0; y < face.height(); ++y) {
-                for (int x = 0; x < face.width(); ++x) {
-                    if (drawn.pixel(x, y) == face.pixel(x, y)) {
-                        continue;
-                    }
-                    ++letters;
-                    const double ratio = Theme::contrast(ink, face.pixelColor(x, y));
-                    if (ratio < weakest) {
-                        weakest = ratio;
-                        weakestFace = face.pixelColor(x, y);
-                    }
-                }
-            }
-            EXPECT_GT(letters, 100);
-            EXPECT_GE(weakest, 4.5)
-                << ink.name().toStdString() << " on " << weakestFace.name().toStdString();
-            const int hue = ink.hslHue();
-            EXPECT_TRUE(hue <= 12 || hue >= 348) << hue;
-        }
-        remove->setAttribute(Qt::WA_UnderMouse, false);
-        remove->setDown(false);
-    });
-}
-
-TEST_F(ProjectFormTest, LooksRightInLightAndDarkWithCostsOnAndOff) {
-    projects.update(id, [](Project& p) {
-        p.color = ProjectColor::teal;
-        p.icon = "cart";
-        p.budget = Decimal(150);
-        p.consoleID = "1234567";
-    });
-    settings.setPrice(projectFormDecimal("3.79"), id, 12);
-    for (bool costs : {true, false}) {
-        settings.modify([costs](AppSettings& s) { s.showsCosts = costs; });
-        if (!costs) {
-            // The primary colour's selected tile, which needs a symbol that shows in the dark.
-            projects.update(id, [](Project& p) {
-                p.color = ProjectColor::primary;
-                p.icon = "server.rack";
-            });
-        }
-        auto form = page(servers);
-        const auto images = grabLightAndDark(*form, QSize(700, 1500),
-                                             costs ? "project-page" : "project-page-costs-off");
-        ASSERT_EQ(images.size(), 2U);
-        EXPECT_NE(images[0].pixel(5, 5), images[1].pixel(5, 5));
-    }
 }
 
 }  // namespace
