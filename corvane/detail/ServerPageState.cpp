@@ -130,12 +130,10 @@ void ServerPageState::bindPoller(std::optional<PolledServer> polled) {
     takeServer(std::move(polled->server));
     if (replaced) {
         Q_EMIT projectDataChanged();
-    }
-    if (replaced) {
         Q_EMIT powerStateChanged();  // a new token may allow more or less
-    }
-    if (replaced && running_) {
-        start();
+        if (running_) {
+            start();
+        }
     }
 }
 

@@ -32,7 +32,7 @@ QUrl consoleProjectsAddress() {
 EmptyLine::EmptyLine(const QString& text, std::optional<Link> link, QWidget* parent)
     : QWidget(parent),
       text_(new QLabel(this)),
-      link_label_(new QLabel(this)),
+      linkLabel_(new QLabel(this)),
       opener_(new LinkOpener([](const QUrl& address) { return openOnDesktop(address); }, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
@@ -44,18 +44,18 @@ EmptyLine::EmptyLine(const QString& text, std::optional<Link> link, QWidget* par
     // A refused link says so under the line, with its address to copy.
     column->addWidget(opener_);
     text_->setObjectName(QStringLiteral("emptyText"));
-    link_label_->setObjectName(QStringLiteral("emptyLink"));
+    linkLabel_->setObjectName(QStringLiteral("emptyLink"));
     text_->setTextFormat(Qt::PlainText);
-    link_label_->setTextFormat(Qt::RichText);
+    linkLabel_->setTextFormat(Qt::RichText);
     // The keyboard takes the link as a whole, with the kit's ring, and opens it as a click does.
-    link_label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(link_label_, &QLabel::linkActivated, this, [this] { openLink(); });
-    makeKeyboardStop(link_label_, 4, [this] { openLink(); });
+    linkLabel_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(linkLabel_, &QLabel::linkActivated, this, [this] { openLink(); });
+    makeKeyboardStop(linkLabel_, 4, [this] { openLink(); });
     const QFont& font = rowpaint::rowFont(12);
     text_->setFont(font);
-    link_label_->setFont(font);
+    linkLabel_->setFont(font);
     row->addWidget(text_);
-    row->addWidget(link_label_);
+    row->addWidget(linkLabel_);
     row->addStretch(1);
     setContent(text, std::move(link));
     applyColors();
@@ -80,11 +80,11 @@ void EmptyLine::setContent(const QString& text, std::optional<Link> link) {
     link_ = std::move(link);
     if (link_) {
         showLink();
-        link_label_->setToolTip(Format::plainToolTip(link_->second.toString()));
+        linkLabel_->setToolTip(Format::plainToolTip(link_->second.toString()));
     } else {
-        link_label_->clear();
+        linkLabel_->clear();
     }
-    link_label_->setVisible(link_.has_value());
+    linkLabel_->setVisible(link_.has_value());
 }
 
 void EmptyLine::changeEvent(QEvent* event) {
@@ -104,10 +104,10 @@ void EmptyLine::applyColors() {
 void EmptyLine::showLink() {
     // The label keeps the link's colour from when its text was set: it is written into the text,
     // in the accent's shade that reads where the line is drawn, and written again with the look.
-    link_label_->setText(QStringLiteral("<a href=\"%1\" style=\"color: %3\">%2</a>")
-                             .arg(link_->second.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                  link_->first.toHtmlEscaped(),
-                                  surface::accentText(link_label_).name()));
+    linkLabel_->setText(QStringLiteral("<a href=\"%1\" style=\"color: %3\">%2</a>")
+                            .arg(link_->second.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                 link_->first.toHtmlEscaped(),
+                                 surface::accentText(linkLabel_).name()));
 }
 
 // ---- PulsingPlaceholder ----

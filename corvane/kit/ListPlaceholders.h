@@ -45,7 +45,7 @@ private:
     void openLink();
 
     QLabel* text_;
-    QLabel* link_label_;
+    QLabel* linkLabel_;
     LinkOpener* opener_;
     std::optional<Link> link_;
 };

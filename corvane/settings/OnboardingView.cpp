@@ -184,10 +184,6 @@ bool OnboardingView::checking() const {
     return flow_->checking();
 }
 
-std::optional<QString> OnboardingView::message() const {
-    return flow_->message();
-}
-
 bool OnboardingView::canSubmit() const {
     return flow_->canSubmit();
 }

@@ -56,8 +56,6 @@ public:
 
     /// A token test (and the save after it) is under way.
     bool checking() const;
-    /// The last failure shown under the fields.
-    std::optional<QString> message() const;
     /// Not checking, and both the trimmed name and the trimmed token are not empty.
     bool canSubmit() const;
 

@@ -79,9 +79,6 @@ public:
     explicit SettingsView(Inputs inputs, QWidget* parent = nullptr);
     ~SettingsView() override;
 
-    /// The page shown; none when nothing is selected.
-    const std::optional<SettingsPage>& page() const { return page_; }
-
     /// The sidebar's row of a page; null when there is none.
     QListWidgetItem* row(const SettingsPage& page) const;
 

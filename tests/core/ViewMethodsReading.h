@@ -1,5 +1,6 @@
-// The reading behind tests/core/ViewMethodsTest.cpp: what a header declares and what a source
-// calls, read from the text by name. Its limits are set out at the top of that test.
+// The reading behind the check of view methods (tests/core/ViewMethodsCheck.h): what a header
+// declares and what a source calls, read from the text by name. Its limits are set out at the top
+// of that check.
 
 #pragma once
 
@@ -77,14 +78,22 @@ inline std::string codeOnly(const std::string& text) {
 }
 
 struct Method {
-    std::string key;   // "Type::name", nested types and namespaces other than corvane included
-    std::string type;  // the innermost class's name
+    /// "Type::name", nested types and namespaces other than corvane included; for a free
+    /// function, "name()" after its namespaces other than corvane.
+    std::string key;
+    std::string type;  // the innermost class's name; empty for a free function
     std::string name;
     std::string header;
     bool isProtected = false;
     /// A public slot, a Q_INVOKABLE or Q_SCRIPTABLE method, or a property's accessor of a type
     /// that declares a D-Bus interface: the bus calls it by name.
     bool busCalls = false;
+    /// The classes it is declared in, outermost first and without namespaces
+    /// ("ServerRow::Look"), which tell apart nested types of the same name; empty for a free
+    /// function.
+    std::string owner;
+
+    bool isFree() const { return type.empty(); }
 };
 
 inline std::string trimmed(const std::string& text) {
@@ -159,6 +168,7 @@ inline Declarations declarationsOf(const std::string& header, const std::string&
     struct Scope {
         std::string prefix;     // "followfocus::" or "FleetHeadline::"
         std::string className;  // empty for a namespace or the file
+        std::string classPath;  // the enclosing classes, outermost first: "FleetHeadline::State"
         Access access = Access::hidden;
         bool signals = false;
         bool slots = false;
@@ -198,7 +208,17 @@ inline Declarations declarationsOf(const std::string& header, const std::string&
     const auto record = [&]() {
         takeMacros();
         Scope& scope = scopes.back();
-        if (scope.className.empty() || scope.access == Access::hidden || scope.signals) {
+        if (scope.className.empty()) {
+            // A free function of a namespace or of the file; a macro's use is none.
+            static const std::regex macroName(R"(^[A-Z][A-Z0-9_]*$)");
+            const std::string name = declaredMethod(statement, {});
+            if (!name.empty() && !std::regex_match(name, macroName)) {
+                out.methods.push_back(
+                    {scope.prefix + name + "()", {}, name, header, false, false, {}});
+            }
+            return;
+        }
+        if (scope.access == Access::hidden || scope.signals) {
             return;
         }
         // A hook a subclass must define, which the base calls.
@@ -212,7 +232,7 @@ inline Declarations declarationsOf(const std::string& header, const std::string&
                 scope.slotMethods.insert(out.methods.size());
             }
             out.methods.push_back({scope.prefix + name, scope.className, name, header,
-                                   scope.access == Access::forSubclasses, false});
+                                   scope.access == Access::forSubclasses, false, scope.classPath});
         }
     };
     const auto skipBraces = [&](std::size_t& i) {
@@ -230,7 +250,10 @@ inline Declarations declarationsOf(const std::string& header, const std::string&
         if (c == '{') {
             takeMacros();
             if (std::regex_search(statement, match, namespaceOpen)) {
-                const std::string name = match[2];
+                std::string name = match[2];
+                if (name.rfind("corvane::", 0) == 0) {
+                    name = name.substr(std::string("corvane::").size());
+                }
                 const std::string prefix = name.empty() || name == "corvane" ? "" : name + "::";
                 Scope scope;
                 scope.prefix = scopes.back().prefix + prefix;
@@ -248,6 +271,8 @@ inline Declarations declarationsOf(const std::string& header, const std::string&
                 Scope scope;
                 scope.prefix = scopes.back().prefix + name + "::";
                 scope.className = name;
+                scope.classPath =
+                    scopes.back().classPath.empty() ? name : scopes.back().classPath + "::" + name;
                 scope.access = match[2] == "class" ? Access::hidden : Access::shown;
                 scope.firstMethod = out.methods.size();
                 scopes.push_back(scope);
@@ -415,7 +440,9 @@ struct SourceUses {
     std::set<std::string> memberCalls;  // through an object other than `this`
     std::set<std::string> qualified;    // "Type::name", the innermost type only
     Calls calls;
-    std::set<std::string> defines;                         // types with a member defined here
+    std::set<std::string> defines;  // types with a member defined here
+    std::set<std::string>
+        definesPath;  // the same as written, with their outer types and namespaces
     std::map<std::string, std::set<std::string>> classes;  // declared here, with their bases
     std::set<std::string> words;                           // every identifier it writes
     std::vector<std::string> includes;
@@ -468,6 +495,13 @@ inline SourceUses usesOf(const std::string& source) {
     for (auto it = std::sregex_iterator(code.begin(), code.end(), definition);
          it != std::sregex_iterator(); ++it) {
         uses.defines.insert((*it)[1]);
+    }
+    static const std::regex definitionPath(
+        R"(^[A-Za-z_][^=;\n]*?\b((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)::~?\w+\s*\([^;\n]*$)",
+        std::regex::multiline);
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), definitionPath);
+         it != std::sregex_iterator(); ++it) {
+        uses.definesPath.insert((*it)[1]);
     }
     static const std::regex classHead(
         R"(\b(?:class|struct)\s+([A-Za-z_]\w*)\s*(?:final\s*)?(?::([^{;]*))?\{)");

@@ -94,7 +94,7 @@ TEST_F(OnboardingViewTest, EveryOutcomeOfTheTokenTest) {
         ASSERT_TRUE(settle(*view));
 
         if (row.message) {
-            EXPECT_EQ(view->message(), QString::fromStdString(*row.message));
+            EXPECT_EQ(sheetMessage(*view), QString::fromStdString(*row.message));
             EXPECT_TRUE(findPart<QLabel>(*view, "messageLabel")->isVisible());
             EXPECT_TRUE(store.projects().empty());
             EXPECT_TRUE(secrets->items.empty());
@@ -103,9 +103,9 @@ TEST_F(OnboardingViewTest, EveryOutcomeOfTheTokenTest) {
             EXPECT_EQ(findPart<QLineEdit>(*view, "tokenField")->text(),
                       QString::fromStdString(sheetToken));
             EXPECT_TRUE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
-            EXPECT_FALSE(view->message()->contains(QString::fromStdString(sheetToken)));
+            EXPECT_FALSE(sheetMessage(*view)->contains(QString::fromStdString(sheetToken)));
         } else {
-            EXPECT_EQ(view->message(), std::nullopt);
+            EXPECT_EQ(sheetMessage(*view), std::nullopt);
             ASSERT_EQ(store.projects().size(), 1u);
             const Project& added = store.projects().front();
             EXPECT_EQ(added.name, "Shop");
@@ -130,7 +130,7 @@ TEST_F(OnboardingViewTest, AKeyringThatRefusesOrIsLockedAddsNothing) {
         findPart<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(settle(*view));
 
-        EXPECT_EQ(view->message(), keyringText);
+        EXPECT_EQ(sheetMessage(*view), keyringText);
         EXPECT_TRUE(store.projects().empty());
         EXPECT_TRUE(doneCalls.empty());
         EXPECT_TRUE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
@@ -140,9 +140,9 @@ TEST_F(OnboardingViewTest, AKeyringThatRefusesOrIsLockedAddsNothing) {
         transport->setHandler(
             [](const fernhold::HttpRequest&) { return sheetReply(401, "unauthorized"); });
         findPart<QPushButton>(*view, "submitButton")->click();
-        EXPECT_EQ(view->message(), std::nullopt);
+        EXPECT_EQ(sheetMessage(*view), std::nullopt);
         ASSERT_TRUE(settle(*view));
-        EXPECT_EQ(view->message(),
+        EXPECT_EQ(sheetMessage(*view),
                   "Hetzner did not accept this token. Check that you copied all of it.");
     }
 }
@@ -257,7 +257,7 @@ TEST_F(OnboardingViewTest, CancelDuringATestDropsItsResult) {
         EXPECT_TRUE(store.projects().empty());
         EXPECT_TRUE(secrets->items.empty());
         EXPECT_EQ(doneCalls, std::vector<bool>{false});
-        EXPECT_EQ(view->message(), std::nullopt);
+        EXPECT_EQ(sheetMessage(*view), std::nullopt);
     }
 }
 
@@ -282,7 +282,7 @@ TEST_F(OnboardingViewTest, AProviderCodeShowsAsPlainText) {
     fill(*view, QStringLiteral("Shop"), QStringLiteral("token"));
     findPart<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(settle(*view));
-    EXPECT_EQ(view->message(),
+    EXPECT_EQ(sheetMessage(*view),
               QStringLiteral("Could not check this token's permissions (HTTP 500, <b>x</b>). It "
                              "was not saved."));
     EXPECT_EQ(findPart<QLabel>(*view, "messageLabel")->textFormat(), Qt::PlainText);
@@ -397,9 +397,9 @@ TEST_F(OnboardingViewTest, TheRefusalAndTheRunningCheckRead) {
     measure({"checking", submit, QStringLiteral("Checking token…"), std::nullopt});
     gate.open();
     ASSERT_TRUE(settle(*view));
-    ASSERT_TRUE(view->message().has_value());
+    ASSERT_TRUE(sheetMessage(*view).has_value());
     measure({"refused", findPart<QLabel>(*view, "messageLabel"),
-             view->message()->section(QLatin1Char(' '), 0, 1), ThemeColor::red});
+             sheetMessage(*view)->section(QLatin1Char(' '), 0, 1), ThemeColor::red});
 }
 
 // Keeps grabs of the sheet in light and dark to look at (CORVANE_GRAB_DIR).

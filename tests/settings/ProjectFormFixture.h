@@ -17,6 +17,7 @@
 #include "corvane/settings/ServerPriceRow.h"
 #include "corvane/settings/SettingsForm.h"
 #include "settings/ProjectFormCases.h"
+#include "support/FakeTransport.h"
 #include "support/core/TokenChecks.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"

@@ -194,26 +194,7 @@ TEST_F(ProjectFormTest, TheSshUserIsStoredWithoutBlanksAroundIt) {
 }
 
 TEST_F(ProjectFormTest, TheBudgetIsStoredAboveZeroInEitherLocale) {
-    struct Case {
-        const char* name;
-        QLocale locale;
-        const char* text;
-        std::optional<const char*> budget;
-        bool keeps = false;
-    };
-    const Case cases[] = {
-        {"en 0", projectFormUS(), "0", std::nullopt},
-        {"en -5", projectFormUS(), "-5", std::nullopt},
-        {"en empty", projectFormUS(), "", std::nullopt},
-        {"en 150", projectFormUS(), "150", "150"},
-        {"en 1,234.5", projectFormUS(), "1,234.5", "1234.5"},
-        {"en abc", projectFormUS(), "abc", std::nullopt, true},
-        {"de 4,5", projectFormGerman(), "4,5", "4.5"},
-        {"de 150", projectFormGerman(), "150", "150"},
-        {"de 0", projectFormGerman(), "0", std::nullopt},
-        {"de abc", projectFormGerman(), "abc", std::nullopt, true},
-    };
-    for (const auto& row : cases) {
+    for (const DecimalReading& row : decimalReadings()) {
         SCOPED_TRACE(row.name);
         ProjectFormLocale locale(row.locale);
         projects.update(id, [](Project& p) { p.budget = Decimal(75); });
@@ -221,8 +202,8 @@ TEST_F(ProjectFormTest, TheBudgetIsStoredAboveZeroInEitherLocale) {
         retypeField(findPart<DecimalField>(*form, "budgetField"), QString::fromUtf8(row.text));
         if (row.keeps) {
             EXPECT_EQ(stored().budget, Decimal(75));
-        } else if (row.budget) {
-            EXPECT_EQ(stored().budget, projectFormDecimal(*row.budget));
+        } else if (row.stored) {
+            EXPECT_EQ(stored().budget, projectFormDecimal(*row.stored));
         } else {
             EXPECT_EQ(stored().budget, std::nullopt);
         }

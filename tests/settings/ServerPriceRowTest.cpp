@@ -61,28 +61,7 @@ TEST_F(ServerPriceRowTest, ListPriceIsTheNetMonthlyPriceOfTheServersOwnTypeHere)
 }
 
 TEST_F(ServerPriceRowTest, TypedPricesAreStoredAboveZeroOnlyInEitherLocale) {
-    struct Case {
-        const char* name;
-        QLocale locale;
-        const char* text;
-        std::optional<const char*> stored;  // none: no entry
-        bool keeps = false;                 // the text does not read: the entry stays as it was
-    };
-    const Case cases[] = {
-        {"en 0", projectFormUS(), "0", std::nullopt},
-        {"en -5", projectFormUS(), "-5", std::nullopt},
-        {"en empty", projectFormUS(), "", std::nullopt},
-        {"en 150", projectFormUS(), "150", "150"},
-        {"en 1,234.5", projectFormUS(), "1,234.5", "1234.5"},
-        {"en abc", projectFormUS(), "abc", std::nullopt, true},
-        {"de 0", projectFormGerman(), "0", std::nullopt},
-        {"de -5", projectFormGerman(), "-5", std::nullopt},
-        {"de empty", projectFormGerman(), "", std::nullopt},
-        {"de 150", projectFormGerman(), "150", "150"},
-        {"de 4,5", projectFormGerman(), "4,5", "4.5"},
-        {"de abc", projectFormGerman(), "abc", std::nullopt, true},
-    };
-    for (const auto& row : cases) {
+    for (const DecimalReading& row : decimalReadings()) {
         SCOPED_TRACE(row.name);
         ProjectFormLocale locale(row.locale);
         settings.setPrice(Decimal(20), project.id, 7);

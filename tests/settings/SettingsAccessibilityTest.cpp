@@ -29,6 +29,7 @@
 #include "support/ui/HeardChain.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/Settle.h"
+#include "support/ui/ShownSettingsPage.h"
 
 namespace corvane::testing {
 namespace {
@@ -296,7 +297,7 @@ TEST_F(SettingsAccessibilityTest, EachPageSaysWhereTheUserIsAsItOpens) {
         auto* view = window.window()->findChild<SettingsView*>();
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(waitUntilSettled(*view));
-        EXPECT_EQ(view->page(), page.page);
+        EXPECT_TRUE(showsPage(*view, page.page));
         auto* sidebar = findPart<QListWidget>(*view, "sidebar");
         ASSERT_TRUE(spinUntil([&] { return sidebar->hasFocus(); }));
         EXPECT_EQ(heard(sidebar).name, SettingsSidebar::listName);
@@ -342,7 +343,7 @@ TEST_F(SettingsAccessibilityTest, OnlyTheSidebarRowWithTheKeyboardIsHeardAsFocus
 
     // The page changes while the keyboard is elsewhere (a project added, a request).
     settings.setRequestedPage(SettingsPage::project(shop));
-    ASSERT_TRUE(spinUntil([&] { return view->page() == SettingsPage::project(shop); }));
+    ASSERT_TRUE(spinUntil([&] { return showsPage(*view, SettingsPage::project(shop)); }));
     EXPECT_EQ(focusedRows(*sidebar), "");
     EXPECT_TRUE(view->row(SettingsPage::project(shop))->isSelected());
 
@@ -354,10 +355,10 @@ TEST_F(SettingsAccessibilityTest, OnlyTheSidebarRowWithTheKeyboardIsHeardAsFocus
     ASSERT_EQ(back, sidebar);
     EXPECT_EQ(heardAtStop(sidebar), (Heard{"Shop", heardListItem, "selected"}));
     EXPECT_EQ(focusedRows(*sidebar), "Shop");
-    EXPECT_EQ(view->page(), SettingsPage::project(shop));
+    EXPECT_TRUE(showsPage(*view, SettingsPage::project(shop)));
     // And the keyboard moves through the rows as before: Up goes to About.
     QTest::keyClick(sidebar, Qt::Key_Up);
-    EXPECT_EQ(view->page(), SettingsPage::about());
+    EXPECT_TRUE(showsPage(*view, SettingsPage::about()));
     EXPECT_EQ(focusedRows(*sidebar), "About");
 }
 

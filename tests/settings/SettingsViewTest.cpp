@@ -47,6 +47,7 @@
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
+#include "support/ui/ShownSettingsPage.h"
 #include "support/ui/TextInk.h"
 
 #include "settings/SettingsViewFixture.h"
@@ -61,7 +62,7 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
     projects.setSelectedID(beta);
 
     auto view = makeView();
-    EXPECT_EQ(view->page(), SettingsPage::general());
+    EXPECT_TRUE(showsPage(*view, SettingsPage::general()));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("General"));
     ASSERT_NE(findPart<GeneralPage>(*view, "generalPage"), nullptr);
     EXPECT_TRUE(findPart<GeneralPage>(*view, "generalPage")->isVisible());
@@ -92,7 +93,7 @@ TEST_F(SettingsViewTest, StartsOnGeneralWhateverThePanelSelected) {
                             Case{SettingsPage::about(), "About", false}}) {
         SCOPED_TRACE(row.title.toStdString());
         findPart<QListWidget>(*view, "sidebar")->setCurrentItem(view->row(row.page));
-        EXPECT_EQ(view->page(), row.page);
+        EXPECT_TRUE(showsPage(*view, row.page));
         EXPECT_EQ(view->windowTitle(), row.title);
         EXPECT_EQ(findPart<QToolButton>(*view, "removeProjectButton")->isEnabled(), row.removable);
     }
@@ -129,7 +130,7 @@ TEST_F(SettingsViewTest, RequestsAreTakenOnceEach) {
         SCOPED_TRACE(round);
         chooseSettingsPage(*view, SettingsPage::general());
         settings.setRequestedPage(SettingsPage::project(alpha));
-        EXPECT_EQ(view->page(), SettingsPage::project(alpha));
+        EXPECT_TRUE(showsPage(*view, SettingsPage::project(alpha)));
         EXPECT_EQ(settings.requestedPage(), std::nullopt);
         ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);
         EXPECT_EQ(findPart<ProjectForm>(*view, "projectForm")->project().id, alpha);
@@ -160,7 +161,7 @@ TEST_F(SettingsViewTest, ARequestBeforeTheWindowExistsIsTakenAtTheFirstShow) {
 
     auto* view = window.window()->findChild<SettingsView*>();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->page(), SettingsPage::project(alpha));
+    EXPECT_TRUE(showsPage(*view, SettingsPage::project(alpha)));
     EXPECT_EQ(settings.requestedPage(), std::nullopt);
     // The page's title replaces the frame's first one.
     EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("Alpha"));
@@ -169,7 +170,7 @@ TEST_F(SettingsViewTest, ARequestBeforeTheWindowExistsIsTakenAtTheFirstShow) {
     window.window()->close();
     settings.setRequestedPage(SettingsPage::alerts());
     window.show();
-    EXPECT_EQ(view->page(), SettingsPage::alerts());
+    EXPECT_TRUE(showsPage(*view, SettingsPage::alerts()));
     EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("Alerts"));
 }
 
@@ -328,7 +329,7 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
             (confirm ? remove : dialog->button(QMessageBox::Cancel))->click();
             if (confirm) {
                 ASSERT_TRUE(spinUntil([&] {
-                    return !projects.project(alpha) && view->page() == SettingsPage::general();
+                    return !projects.project(alpha) && showsPage(*view, SettingsPage::general());
                 }));
                 EXPECT_EQ(view->row(SettingsPage::project(alpha)), nullptr);
                 EXPECT_EQ(projectRows(*view), QStringList{"Beta"});
@@ -344,7 +345,7 @@ TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {
             } else {
                 spinUntil([] { return false; }, std::chrono::milliseconds(30));
                 EXPECT_TRUE(projects.project(alpha).has_value());
-                EXPECT_EQ(view->page(), SettingsPage::project(alpha));
+                EXPECT_TRUE(showsPage(*view, SettingsPage::project(alpha)));
                 EXPECT_EQ(storedToken(alpha), "token-Alpha");
                 EXPECT_TRUE(monitor.agents().link(alpha, 7).has_value());
                 EXPECT_EQ(monitor.poller(alpha), alphaPoller);
@@ -367,7 +368,7 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     dialogButton(*shownNamed<QMessageBox>(*view, QStringLiteral("removeDialog")),
                  QStringLiteral("Remove"))
         ->click();
-    ASSERT_TRUE(spinUntil([&] { return view->page() == SettingsPage::general(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsPage(*view, SettingsPage::general()); }));
 
     // The project is gone, its secret is not.
     EXPECT_FALSE(projects.project(alpha).has_value());

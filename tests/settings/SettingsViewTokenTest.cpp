@@ -37,6 +37,7 @@
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
+#include "support/ui/ShownSettingsPage.h"
 #include "support/ui/StandInOpener.h"
 
 #include "settings/SettingsViewFixture.h"
@@ -68,7 +69,7 @@ TEST_F(SettingsViewTokenTest, AddingAProject) {
               Qt::WindowModal);
     shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"))->cancelButton()->click();
     EXPECT_EQ(shownNamed<OnboardingView>(*view, QStringLiteral("addSheet")), nullptr);
-    EXPECT_EQ(view->page(), SettingsPage::alerts());
+    EXPECT_TRUE(showsPage(*view, SettingsPage::alerts()));
     EXPECT_TRUE(monitor.pollers().empty());
 
     // Added: polled at once and its page opens.
@@ -86,7 +87,7 @@ TEST_F(SettingsViewTokenTest, AddingAProject) {
     const QUuid shop = projects.projects().front().id;
     EXPECT_TRUE(
         spinUntil([&] { return monitor.poller(shop) != nullptr && serverReads(shop) == 1; }));
-    EXPECT_EQ(view->page(), SettingsPage::project(shop));
+    EXPECT_TRUE(showsPage(*view, SettingsPage::project(shop)));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Shop"));
     EXPECT_EQ(projectRows(*view), QStringList{"Shop"});
     ASSERT_NE(findPart<ProjectForm>(*view, "projectForm"), nullptr);

@@ -3,6 +3,7 @@
 // The answers of the token test that both token sheets must show: provider answers to the read
 // and to the write probe, and what the user sees for each.
 
+#include <QLabel>
 #include <QWidget>
 
 #include <optional>
@@ -79,6 +80,16 @@ inline std::vector<TokenSheetCase> tokenSheetCases() {
          "Could not check this token's permissions (HTTP 500, server_error). It was not saved.",
          std::nullopt},
     };
+}
+
+/// The message a token sheet shows, as the user reads it: its message line's text while the line
+/// shows; none while it is hidden.
+inline std::optional<QString> sheetMessage(const QWidget& sheet) {
+    const auto* label = sheet.findChild<QLabel*>(QStringLiteral("messageLabel"));
+    if (label == nullptr || label->isHidden()) {
+        return std::nullopt;
+    }
+    return label->text();
 }
 
 /// What is wrong with the layout of a shown view: a visible widget lower than its content needs

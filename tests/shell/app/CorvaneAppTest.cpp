@@ -30,11 +30,13 @@
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
+#include "support/ui/ShownSettingsPage.h"
 
 namespace corvane {
 namespace {
 
 using testing::findPart;
+using testing::showsPage;
 
 struct Unavailable final : HotKeyGrabber {
     bool available() const override { return false; }
@@ -130,7 +132,7 @@ TEST(CorvaneAppTest, SettingsCloseThePanelFirst) {
     EXPECT_TRUE(app.settingsWindow()->window()->isVisible());
     auto* view = app.settingsWindow()->window()->findChild<SettingsView*>();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->page(), SettingsPage::about());
+    EXPECT_TRUE(showsPage(*view, SettingsPage::about()));
     EXPECT_NE(findPart<AboutPage>(*view, "aboutPage"), nullptr);
     EXPECT_EQ(app.settingsWindow()->window()->windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(app.settings().requestedPage(), std::nullopt);

@@ -1,0 +1,457 @@
+// A public method of a view is there for the application: some other source of the application
+// calls it. This check (run by tests/core/ViewMethodsTest.cpp) reads the view headers
+// (corvane/kit, shell, detail, agentui, settings, snapshots): their classes' public and
+// protected methods, and their free functions. It finds who calls each: the application outside
+// its own files, a test, its own files, or nobody. It holds them to the one list of methods kept
+// for tests, docs/methods-for-tests.md, which gives each one's reason. A method fails, with a
+// message that says what to do, when
+// - nothing calls it (no application source, no test or benchmark, not its own files, not the
+//   bus): remove it;
+// - outside its own files only tests or benchmarks call it, and the list does not name it: make
+//   it private and reach the view in its tests as the user does, or list it under a heading
+//   whose reason holds. A protected method that a test's subclass calls is first freed of that
+//   test (made private at once, it would break the test's build), or listed;
+// - only its own files call it, and the list does not name it: make it private, or list it where
+//   another type or function of its file calls it;
+// - the list names it, but the application calls it outside its own files: take it off the list;
+// - the list names it under "Called by another type or function of their own file", but only
+//   its type's own members call it there (or, for a free function, only itself).
+// A protected method is held the same way; a call from a subclass counts as its caller's.
+// A free function is held the same way; its own files are its header and the source of the same
+// name, and the list names it as `name()`. An entry of the list that is no such method fails too.
+//
+// `Type::*` on the list covers only what the session bus calls by name: the public slots, the
+// Q_INVOKABLE and Q_SCRIPTABLE methods and the Q_PROPERTY accessors of a type that declares a
+// Q_CLASSINFO. Any other public method of such a type is held one by one; a `Type::*` that
+// covers nothing fails, and so does one that covers a method the application calls (the type's
+// other methods are then named one by one).
+//
+// The matching is by name, and so has limits a reader should know:
+// - A method counts as called by an application source other than the type's own files (its
+//   header and the sources that define its members) when that source writes `Type::name`, or
+//   `.name(` or `->name(` where it (or a header it includes) names the type or a type derived
+//   from it, or `name(` or `this->name(` where it declares or defines a type derived from it.
+//   A nested type is named only with the classes around it (`ServerRow` and `Look` both), so
+//   nested types of one name are told apart. Tests and benchmarks (tests/, bench/) are read the
+//   same way.
+// - A free function counts as called by a source that writes its name in the place of a call
+//   and includes its header, or a header that includes it.
+// - In the type's own files, any call of the name counts as the own files', on whatever object;
+//   a call there never counts as the application's, even from another type of that file. For the
+//   heading's reason, the bodies of the type's members are taken out first, so what is left is
+//   another type's or a function's call.
+// - Another type's method of the same name counts too, so a name shared by several types, or
+//   the overloads of one name, can hide an unused one among them.
+// - A call is told from a declaration by what stands before the name: a type (`bool name(`,
+//   `Type* name(`) declares, an operator, a bracket or `return` calls.
+// - Constructors, destructors, operators, overrides, deleted or defaulted members, signals,
+//   protected pure virtual methods (hooks a subclass defines and the base calls) and the uses of
+//   macros at namespace scope are left out. Of all the headings' reasons, only the one above is
+//   read; the others are the reader's to judge.
+
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/ViewMethodsOwnFiles.h"
+#include "core/ViewMethodsReading.h"
+
+namespace viewmethods {
+
+namespace fs = std::filesystem;
+
+inline fs::path root() {
+    return fs::weakly_canonical(fs::path(CORVANE_TEST_DATA) / ".." / "..");
+}
+
+inline const char* const listFile = "docs/methods-for-tests.md";
+
+inline const std::vector<std::string> viewFolders = {"corvane/kit",      "corvane/shell",
+                                                     "corvane/detail",   "corvane/agentui",
+                                                     "corvane/settings", "corvane/snapshots"};
+
+/// The sources the check reads, by their path from the repository's root: the application's
+/// under corvane/, the tests' and benchmarks' under tests/ and bench/.
+using Tree = std::map<std::string, std::string>;
+
+inline bool startsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+inline bool isApplication(const std::string& file) {
+    return startsWith(file, "corvane/");
+}
+
+inline bool isViewHeader(const std::string& file) {
+    return fs::path(file).extension() == ".h" &&
+           std::any_of(viewFolders.begin(), viewFolders.end(),
+                       [&](const std::string& folder) { return startsWith(file, folder + "/"); });
+}
+
+inline std::string readText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline Tree repository() {
+    Tree tree;
+    for (const char* folder : {"corvane", "tests", "bench"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root() / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) {
+                tree.emplace(fs::relative(entry.path(), root()).generic_string(),
+                             readText(entry.path()));
+            }
+        }
+    }
+    return tree;
+}
+
+struct Listed {
+    std::string key;
+    int line = 0;
+    std::string heading;
+};
+
+/// The heading whose reason the check can read: a method under it is called by another type or
+/// a function of its own files.
+inline const char* const ownFileHeading = "Called by another type or function of their own file";
+
+/// The methods the list names: every `Type::name` (or `Type::*`, what the bus calls by name of
+/// the type) in backticks on a bullet line below a `## ` heading, which gives their reason.
+inline std::vector<Listed> listedMethods(const std::string& text,
+                                         std::vector<std::string>& faults) {
+    std::vector<Listed> out;
+    static const std::regex entry(
+        R"(`([A-Za-z_]\w*(?:::[A-Za-z_]\w*)*::(?:[A-Za-z_]\w*|\*)|(?:[A-Za-z_]\w*::)*[A-Za-z_]\w*\(\))`)");
+    std::istringstream lines(text);
+    std::string line;
+    std::string heading;
+    bool underHeading = false;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (line.rfind("## ", 0) == 0) {
+            heading = trimmed(line.substr(3));
+            underHeading = !heading.empty();
+            continue;
+        }
+        if (line.rfind("- ", 0) != 0) {
+            continue;
+        }
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), entry);
+             it != std::sregex_iterator(); ++it) {
+            if (!underHeading) {
+                faults.push_back(std::string(listFile) + ":" + std::to_string(number) + ": `" +
+                                 (*it)[1].str() +
+                                 "` stands under no `## ` heading giving its "
+                                 "reason");
+            }
+            out.push_back({(*it)[1], number, heading});
+        }
+    }
+    return out;
+}
+
+/// Who calls a method, by name; empty when no source of that kind does.
+struct Callers {
+    std::string application;  // an application source outside the type's own files
+    std::string test;         // a test or benchmark
+    bool own = false;         // the type's own files
+    /// The own files outside the type's members (the function's own body, for a free function):
+    /// another type or a function of those files.
+    bool ownOutsideType = false;
+};
+
+struct Findings {
+    std::vector<Method> methods;  // one for each key, in the headers' order
+    std::map<std::string, Callers> callers;
+};
+
+inline Findings find(const Tree& tree) {
+    Findings findings;
+    std::map<std::string, SourceUses> uses;
+    std::map<std::string, std::set<std::string>> bases;
+    std::map<std::string, std::string> code;  // read when an own file is looked at
+    const auto codeOf = [&](const std::string& file) -> const std::string& {
+        auto found = code.find(file);
+        if (found == code.end()) {
+            found = code.emplace(file, codeOnly(tree.at(file))).first;
+        }
+        return found->second;
+    };
+    for (const auto& [file, text] : tree) {
+        const SourceUses& read = uses.emplace(file, usesOf(text)).first->second;
+        for (const auto& [name, itsBases] : read.classes) {
+            bases[name].insert(itsBases.begin(), itsBases.end());
+        }
+    }
+    std::set<std::string> keys;
+    for (const auto& [file, text] : tree) {
+        if (!isViewHeader(file)) {
+            continue;
+        }
+        Declarations found = declarationsOf(file, text);
+        for (const Method& method : found.methods) {
+            if (keys.insert(method.key).second) {
+                findings.methods.push_back(method);
+            }
+        }
+        for (auto& [name, itsBases] : found.bases) {
+            bases[name].insert(itsBases.begin(), itsBases.end());
+        }
+    }
+    // The types derived from a type, however far down.
+    std::map<std::string, std::set<std::string>> derivedOf;
+    const auto derived = [&](const std::string& type) -> const std::set<std::string>& {
+        const auto known = derivedOf.find(type);
+        if (known != derivedOf.end()) {
+            return known->second;
+        }
+        std::set<std::string> names;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& [name, itsBases] : bases) {
+                const bool reaches = std::any_of(
+                    itsBases.begin(), itsBases.end(),
+                    [&](const std::string& b) { return b == type || names.count(b) > 0; });
+                if (reaches && name != type && names.insert(name).second) {
+                    grew = true;
+                }
+            }
+        }
+        return derivedOf.emplace(type, std::move(names)).first->second;
+    };
+    // A source names a header it includes by its path from the root, from tests/, or from the
+    // source's own folder.
+    const auto included = [&](const std::string& file,
+                              const std::string& include) -> const SourceUses* {
+        for (const std::string& path :
+             {include, "tests/" + include,
+              fs::path(file).parent_path().generic_string() + "/" + include}) {
+            const auto found = uses.find(path);
+            if (found != uses.end()) {
+                return &found->second;
+            }
+        }
+        return nullptr;
+    };
+    // A free function's own files are its header and the source of the same name; any other
+    // source calls it when it writes its name in the place of a call and includes its header, or
+    // a header that includes it.
+    const auto freeCallers = [&](const Method& method, Callers& callers) {
+        const std::string source =
+            method.header.substr(0, method.header.size() - std::string(".h").size()) + ".cpp";
+        const SourceUses* header = &uses.at(method.header);
+        for (const auto& [file, read] : uses) {
+            if (read.calls.any.count(method.name) == 0) {
+                continue;
+            }
+            if (isApplication(file) && (file == method.header || file == source)) {
+                callers.own = true;
+                callers.ownOutsideType =
+                    callers.ownOutsideType || calledFromOutsideItsType(codeOf(file), method);
+                continue;
+            }
+            bool includes = false;
+            for (const std::string& include : read.includes) {
+                const SourceUses* first = included(file, include);
+                includes = includes || first == header;
+                for (std::size_t i = 0; !includes && first != nullptr && i < first->includes.size();
+                     ++i) {
+                    includes = included(include, first->includes[i]) == header;
+                }
+            }
+            if (!includes) {
+                continue;
+            }
+            std::string& caller = isApplication(file) ? callers.application : callers.test;
+            if (caller.empty()) {
+                caller = file;
+            }
+        }
+    };
+    for (const Method& method : findings.methods) {
+        if (method.isFree()) {
+            freeCallers(method, findings.callers[method.key]);
+            continue;
+        }
+        const std::set<std::string>& below = derived(method.type);
+        // A nested type is named with every class around it (`ServerRow` and `Look`), so that
+        // nested types of one name are told apart.
+        std::vector<std::string> path;
+        for (std::size_t at = 0, next = 0; next != std::string::npos; at = next + 2) {
+            next = method.owner.find("::", at);
+            path.push_back(method.owner.substr(at, next - at));
+        }
+        const auto namesType = [&](const SourceUses& source) {
+            return std::all_of(path.begin(), path.end(),
+                               [&](const std::string& name) { return source.words.count(name); }) ||
+                   std::any_of(below.begin(), below.end(),
+                               [&](const std::string& name) { return source.words.count(name); });
+        };
+        const auto definesType = [&](const SourceUses& source) {
+            return std::any_of(
+                source.definesPath.begin(), source.definesPath.end(),
+                [&](const std::string& written) { return sameType(written, method.owner); });
+        };
+        Callers& callers = findings.callers[method.key];
+        for (const auto& [file, source] : uses) {
+            const bool application = isApplication(file);
+            if (application && (file == method.header || definesType(source))) {
+                if (source.calls.any.count(method.name) > 0) {
+                    callers.own = true;
+                    callers.ownOutsideType =
+                        callers.ownOutsideType || calledFromOutsideItsType(codeOf(file), method);
+                }
+                continue;
+            }
+            // The names of a source's own includes count: a member's type is often named only in
+            // the header that declares the member.
+            bool knowsType = namesType(source);
+            for (const std::string& header : source.includes) {
+                const SourceUses* other = knowsType ? nullptr : included(file, header);
+                knowsType = knowsType || (other != nullptr && namesType(*other));
+            }
+            const bool inSubclass =
+                std::any_of(below.begin(), below.end(), [&](const std::string& name) {
+                    return source.classes.count(name) > 0 || source.defines.count(name) > 0;
+                });
+            const bool calls = (knowsType && source.memberCalls.count(method.name) > 0) ||
+                               (source.qualified.count(method.type + "::" + method.name) > 0 &&
+                                (path.size() == 1 || knowsType)) ||
+                               (inSubclass && source.calls.bare.count(method.name) > 0);
+            if (!calls) {
+                continue;
+            }
+            std::string& caller = application ? callers.application : callers.test;
+            if (caller.empty()) {
+                caller = file;
+            }
+        }
+    }
+    return findings;
+}
+
+/// A `Type::*` entry covers what the bus calls by name of that type; any other entry, the one
+/// method it names.
+inline bool covers(const std::string& listed, const Method& method) {
+    if (listed.size() > 3 && listed.compare(listed.size() - 3, 3, "::*") == 0) {
+        return method.busCalls &&
+               method.key.compare(0, listed.size() - 1, listed, 0, listed.size() - 1) == 0 &&
+               method.key.find("::", listed.size() - 1) == std::string::npos;
+    }
+    return listed == method.key;
+}
+
+/// What the check finds wrong, each with what to do about it.
+inline std::vector<std::string> faultsOf(const Findings& findings, const std::string& list) {
+    std::vector<std::string> faults;
+    const std::vector<Listed> listed = listedMethods(list, faults);
+    for (const Method& method : findings.methods) {
+        const Callers& callers = findings.callers.at(method.key);
+        const bool isListed = std::any_of(listed.begin(), listed.end(), [&](const Listed& entry) {
+            return covers(entry.key, method);
+        });
+        const std::string what = method.header + ": `" + method.key + "` is " +
+                                 (method.isFree()      ? "a function of a view header"
+                                  : method.isProtected ? "protected"
+                                                       : "public") +
+                                 ", but ";
+        const std::string listIt = std::string(" or name it in ") + listFile +
+                                   " under a heading whose reason holds for it.";
+        if (callers.application.empty() && callers.test.empty() && !callers.own &&
+            !method.busCalls) {
+            faults.push_back(what +
+                             "nothing calls it: no application source, no test, not its own "
+                             "files: remove it.");
+        } else if (!callers.application.empty() || isListed) {
+            continue;
+        } else if (!callers.test.empty() && method.isProtected) {
+            // Made private at once, it would break the test's subclass.
+            faults.push_back(what + "outside its own files only a test's subclass calls it (" +
+                             callers.test +
+                             "): first change that test to reach the view as the user does (keys, "
+                             "clicks, the model, a part's object name, what it paints) so that no "
+                             "subclass of a test calls it, and only then make it private; or "
+                             "keep it protected and name it in " +
+                             listFile + " under a heading whose reason holds for it.");
+        } else if (!callers.test.empty() && method.isFree()) {
+            faults.push_back(what + "outside its own files only tests call it (" + callers.test +
+                             "): move it out of the header into its source and reach the view in "
+                             "its tests as the user does," +
+                             listIt);
+        } else if (!callers.test.empty()) {
+            faults.push_back(what + "outside its own files only tests call it (" + callers.test +
+                             "): make it private and reach the view in its tests as the user does "
+                             "(keys, clicks, the model, a part's object name, what it paints)," +
+                             listIt);
+        } else if (method.isFree()) {
+            faults.push_back(what +
+                             "only its own files call it: move it into its source (in an unnamed "
+                             "namespace); where another type or function of its header calls it," +
+                             listIt.substr(std::string(" or").size()));
+        } else {
+            faults.push_back(what +
+                             "only its own files call it: make it private; where another type or "
+                             "function of its file calls it," +
+                             listIt.substr(std::string(" or").size()));
+        }
+    }
+    for (const Listed& entry : listed) {
+        const std::string where =
+            std::string(listFile) + ":" + std::to_string(entry.line) + ": `" + entry.key + "` ";
+        bool found = false;
+        for (const Method& method : findings.methods) {
+            if (!covers(entry.key, method)) {
+                continue;
+            }
+            found = true;
+            const Callers& callers = findings.callers.at(method.key);
+            if (entry.heading == ownFileHeading && !callers.ownOutsideType) {
+                faults.push_back(where + "stands under \"" + ownFileHeading +
+                                 "\", but no other type or function of its own files calls it: " +
+                                 (callers.test.empty() ? "make it private"
+                                                       : "reach the view in its tests as the user "
+                                                         "does and make it private") +
+                                 ", or list it under a heading whose reason holds for it.");
+            }
+            const std::string& caller = callers.application;
+            if (caller.empty()) {
+                continue;
+            }
+            if (entry.key == method.key) {
+                faults.push_back(where + "is called by " + caller +
+                                 ": it is the application's, take it off the list.");
+            } else {
+                faults.push_back(where + "covers `" + method.key + "`, which " + caller +
+                                 " calls: the list holds only what no application source calls; "
+                                 "name the type's other methods one by one instead.");
+            }
+        }
+        if (found) {
+            continue;
+        }
+        if (entry.key.size() > 3 && entry.key.compare(entry.key.size() - 3, 3, "::*") == 0) {
+            faults.push_back(where +
+                             "covers no slot, Q_INVOKABLE or property accessor of a type with a "
+                             "Q_CLASSINFO, which the bus calls by name: list the methods one by "
+                             "one under headings whose reasons hold for them.");
+        } else {
+            faults.push_back(where +
+                             "is no public or protected method nor function of a view header "
+                             "(gone, renamed or private): take it off the list.");
+        }
+    }
+    return faults;
+}
+
+}  // namespace viewmethods

@@ -1,0 +1,235 @@
+// The check of view methods on scratch trees, one way of failing each: an entry whose heading's
+// reason does not hold, the free functions of view headers, nested types of one name, and a
+// protected method that a test's subclass calls.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/ViewMethodsCheck.h"
+
+namespace viewmethods {
+namespace {
+
+/// The faults of a scratch tree and list that hold the expected subjects and advice, and no
+/// others.
+struct ExpectedFault {
+    const char* what;  // the fault's subject
+    const char* todo;  // what it says to do
+};
+
+void expectFaults(const Tree& tree, const std::string& list,
+                  const std::vector<ExpectedFault>& expected) {
+    const std::vector<std::string> faults = faultsOf(find(tree), list);
+    for (const ExpectedFault& e : expected) {
+        const auto fault = std::find_if(faults.begin(), faults.end(), [&](const std::string& f) {
+            return f.find(e.what) != std::string::npos;
+        });
+        ASSERT_NE(fault, faults.end()) << "no fault: " << e.what << "\n"
+                                       << ::testing::PrintToString(faults);
+        EXPECT_NE(fault->find(e.todo), std::string::npos) << *fault;
+    }
+    EXPECT_EQ(faults.size(), expected.size()) << ::testing::PrintToString(faults);
+}
+
+// The one heading whose reason the check reads: another type or a function of the method's own
+// files calls it, not the type's own members.
+TEST(ViewMethodsTest, AnEntryUnderTheOwnFileHeadingNeedsACallerOutsideItsType) {
+    const Tree tree = {
+        {"corvane/kit/Tile.h", R"src(
+class Tile : public QWidget {
+public:
+    void set(int);
+    void mark();
+    int spin() const;
+};
+class TileList : public QWidget {
+public:
+    void fill() { tile_->set(1); }
+};
+)src"},
+        {"corvane/kit/Tile.cpp", R"src(
+#include "corvane/kit/Tile.h"
+void Tile::set(int value) {
+    mark();
+}
+int Tile::spin() const {
+    return 1;
+}
+void spinAll(Tile& tile) {
+    tile.spin();
+}
+)src"},
+        {"corvane/shell/Use.cpp", R"src(
+#include "corvane/kit/Tile.h"
+void use(TileList& list) {
+    list.fill();
+}
+)src"},
+        {"tests/kit/TileTest.cpp", R"src(
+#include "corvane/kit/Tile.h"
+TEST(TileTest, Marks) {
+    Tile tile;
+    tile.mark();
+}
+)src"},
+    };
+    const std::string list = R"md(
+## Called by another type or function of their own file
+- `Tile::set`
+- `Tile::mark`
+- `Tile::spin`
+)md";
+    expectFaults(tree, list,
+                 {{"`Tile::mark` stands under \"Called by another type or function of their own "
+                   "file\", but no other type or function of its own files calls it",
+                   "reach the view in its tests as the user does and make it private"}});
+}
+
+TEST(ViewMethodsTest, HoldsTheFreeFunctionsOfViewHeaders) {
+    const Tree tree = {
+        {"corvane/kit/Opener.h", R"src(
+#pragma once
+namespace corvane {
+void setPatience(int ms);
+int patience();
+void openNow();
+void forgotten();
+namespace opening {
+inline void reset() {}
+}
+}
+)src"},
+        {"corvane/kit/Opener.cpp", R"src(
+#include "corvane/kit/Opener.h"
+namespace corvane {
+int patience() {
+    return 1;
+}
+void openNow() {
+    patience();
+}
+}
+)src"},
+        {"corvane/shell/Use.cpp", R"src(
+#include "corvane/kit/Opener.h"
+void use() {
+    openNow();
+}
+)src"},
+        {"tests/kit/OpenerTest.cpp", R"src(
+#include "corvane/kit/Opener.h"
+TEST(OpenerTest, Waits) {
+    setPatience(5);
+    opening::reset();
+}
+)src"},
+    };
+    const std::string list = R"md(
+## Kept for a reason
+- `opening::reset()`
+- `openNow()`
+)md";
+    expectFaults(
+        tree, list,
+        {{"`setPatience()` is a function of a view header, but outside its own files only tests "
+          "call it",
+          "reach the view in its tests as the user does"},
+         {"`forgotten()` is a function of a view header, but nothing calls it", "remove it."},
+         {"`patience()` is a function of a view header, but only its own files call it",
+          "move it into its source"},
+         {"`openNow()` is called by corvane/shell/Use.cpp", "take it off the list"}});
+}
+
+// Two types each with a nested `Look`: the application's use of one is not the other's.
+TEST(ViewMethodsTest, TellsNestedTypesOfOneNameApart) {
+    const Tree tree = {
+        {"corvane/shell/Row.h", R"src(
+class Row : public QWidget {
+public:
+    struct Look {
+        int tone() const;
+    };
+    Look look() const;
+};
+)src"},
+        {"corvane/shell/Row.cpp", R"src(
+#include "corvane/shell/Row.h"
+int Row::Look::tone() const {
+    return 1;
+}
+Row::Look Row::look() const {
+    return {};
+}
+)src"},
+        {"corvane/shell/Card.h", R"src(
+class Card : public QWidget {
+public:
+    struct Look {
+        int tone() const;
+    };
+    Look look() const;
+};
+)src"},
+        {"corvane/shell/Card.cpp", R"src(
+#include "corvane/shell/Card.h"
+int Card::Look::tone() const {
+    return 2;
+}
+Card::Look Card::look() const {
+    return {};
+}
+)src"},
+        {"corvane/shell/Use.cpp", R"src(
+#include "corvane/shell/Row.h"
+int use(const Row& row) {
+    const Row::Look look = row.look();
+    return look.tone() + Look::tone();
+}
+)src"},
+        {"tests/shell/CardTest.cpp", R"src(
+#include "corvane/shell/Card.h"
+TEST(CardTest, Tone) {
+    Card card;
+    EXPECT_EQ(card.look().tone(), 2);
+}
+)src"},
+    };
+    expectFaults(tree, "## Kept for a reason\n",
+                 {{"`Card::Look::tone` is public, but outside its own files only tests call it",
+                   "make it private"},
+                  {"`Card::look` is public, but outside its own files only tests call it",
+                   "make it private"}});
+}
+
+// Made private at once, a protected method would break the test's subclass that calls it.
+TEST(ViewMethodsTest, AProtectedMethodOnlyATestsSubclassCallsIsFirstFreedOfTheTest) {
+    const Tree tree = {
+        {"corvane/kit/Frame.h", R"src(
+class Frame : public QWidget {
+protected:
+    int inset() const;
+};
+)src"},
+        {"tests/kit/FrameTest.cpp", R"src(
+#include "corvane/kit/Frame.h"
+class Probe : public Frame {
+public:
+    int edge() const { return inset(); }
+};
+)src"},
+    };
+    const std::vector<std::string> faults = faultsOf(find(tree), "## Kept\n");
+    ASSERT_EQ(faults.size(), 1U) << ::testing::PrintToString(faults);
+    EXPECT_NE(faults[0].find("only a test's subclass calls it (tests/kit/FrameTest.cpp)"),
+              std::string::npos)
+        << faults[0];
+    // What to do first keeps the test building; making it private comes only after.
+    EXPECT_LT(faults[0].find("change that test"), faults[0].find("make it private")) << faults[0];
+    EXPECT_NE(faults[0].find("keep it protected and name it in"), std::string::npos) << faults[0];
+}
+
+}  // namespace
+}  // namespace viewmethods
