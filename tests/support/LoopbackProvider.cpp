@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -200,7 +201,18 @@ Http2Front::Http2Front(int backendPort) {
     errorLog_ = std::make_unique<TemporaryFile>("");
     // Nothing of the system's own configuration.
     emptyConfiguration_ = std::make_unique<TemporaryFile>("");
-    port_ = closedLoopbackPort();
+    // The port was free a moment ago; another program on the machine (a second test run) may
+    // have taken it since, and then nghttpx ends at once: it starts again on another one.
+    for (int start = 0; start < 3; ++start) {
+        port_ = closedLoopbackPort();
+        if (startFront(backendPort)) {
+            return;
+        }
+    }
+    throw std::runtime_error("Http2Front: nghttpx ended at start, three times");
+}
+
+bool Http2Front::startFront(int backendPort) {
     const std::string program =
         ::access("/usr/sbin/nghttpx", X_OK) == 0 ? "/usr/sbin/nghttpx" : "/usr/bin/nghttpx";
     std::vector<std::string> arguments = {
@@ -230,8 +242,15 @@ Http2Front::Http2Front(int backendPort) {
     if (process_ < 0) {
         throw std::runtime_error("Http2Front: cannot start nghttpx");
     }
-    // Up when it accepts a connection; at most five seconds.
-    for (int attempt = 0; attempt < 500; ++attempt) {
+    // Up when it accepts a connection while it runs. A busy machine may take a while to start it;
+    // only a fault takes a minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(process_, &status, WNOHANG) == process_) {
+            process_ = -1;
+            return false;
+        }
         int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -241,12 +260,7 @@ Http2Front::Http2Front(int backendPort) {
             ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         ::close(probe);
         if (up) {
-            return;
-        }
-        int status = 0;
-        if (::waitpid(process_, &status, WNOHANG) == process_) {
-            process_ = -1;
-            throw std::runtime_error("Http2Front: nghttpx ended at start");
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

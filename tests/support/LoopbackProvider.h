@@ -98,6 +98,9 @@ public:
     int http2Connections() const;
 
 private:
+    /// Starts nghttpx on port_ and waits until it accepts connections; false when it ended first.
+    bool startFront(int backendPort);
+
     std::unique_ptr<TemporaryFile> certificateFile_;
     std::unique_ptr<TemporaryFile> keyFile_;
     std::unique_ptr<TemporaryFile> accessLog_;
