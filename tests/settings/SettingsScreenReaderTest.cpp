@@ -55,12 +55,13 @@ TEST_F(SettingsScreenReaderTest, DISABLED_ShowsAProjectPageUntilTheReaderIsDone)
 }
 
 /// An element a screen reader must hear: its role, its name, the states it must have and, for a
-/// combo box (whose name is the entry it shows), the label it must be labelled by.
+/// combo box, the label it must be labelled by and the value it must be heard with.
 struct HeardCase {
     const char* role;
     const char* name;
     std::vector<int> states;
     const char* label = nullptr;
+    const char* value = nullptr;
 };
 
 /// What the heard tree lacks of `cases`, one line each; empty when every case is heard.
@@ -73,6 +74,7 @@ std::vector<std::string> notHeard(const std::vector<HeardElement>& tree,
                    element.name == QString::fromUtf8(want.name) &&
                    (want.label == nullptr ||
                     element.labels.contains(QString::fromUtf8(want.label))) &&
+                   (want.value == nullptr || element.value == QString::fromUtf8(want.value)) &&
                    std::ranges::all_of(want.states, [&](int state) { return element.has(state); });
         });
         if (!heard) {
@@ -143,10 +145,10 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
         {"push button", "Replace Token\u2026", {HeardElement::enabled}},
         {"push button", "Remove Project\u2026", {HeardElement::enabled}},
         {"push button", "Add a project", {}},
-        // The server's environment and alert lists, by the entry they show, labelled by the
-        // server's name.
-        {"combo box", "Automatic", {}, "web-1"},
-        {"combo box", "Global rules", {}, "web-1"},
+        // The server's environment and alert lists, each named and labelled by what it sets of
+        // the server.
+        {"combo box", "Environment of web-1", {}, "Environment of web-1", "Automatic"},
+        {"combo box", "Alerts of web-1", {}, "Alerts of web-1", "Global rules"},
     };
     ScreenReader reader(accessibility.address());
     ASSERT_TRUE(reader.connected());

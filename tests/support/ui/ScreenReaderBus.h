@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -90,11 +91,13 @@ private:
 
 /// One element as a screen reader hears it: its role's name as AT-SPI gives it ("push button",
 /// "check box", "radio button", "combo box", "list item"...), name, description, the names of
-/// the elements that label it (the "labelled by" relation) and states.
+/// the elements that label it (the "labelled by" relation) and states; for a combo box, its text,
+/// which a screen reader reads as its value.
 struct HeardElement {
     QString role;
     QString name;
     QString description;
+    QString value;
     QStringList labels;
     std::set<int> states;
 
@@ -120,6 +123,11 @@ public:
     ScreenReader& operator=(const ScreenReader&) = delete;
 
     bool connected() const { return bus_.isConnected(); }
+
+    /// The name of an element, as a screen reader reads it when it announces the element.
+    QString name(const QString& service, const QString& path) {
+        return property(service, path, QStringLiteral("Name"));
+    }
 
     /// The element of the application registered under `name` on the bus ("Corvane"): its bus
     /// name and object path.
@@ -154,6 +162,12 @@ public:
             element.role = call(service, at, QStringLiteral("GetRoleName")).value(0).toString();
             element.name = property(service, at, QStringLiteral("Name"));
             element.description = property(service, at, QStringLiteral("Description"));
+            if (element.role == QLatin1String("combo box")) {
+                element.value = call(service, at, QStringLiteral("GetText"),
+                                     QStringLiteral("org.a11y.atspi.Text"), {0, -1})
+                                    .value(0)
+                                    .toString();
+            }
             for (const auto& [labelService, labelPath] : labelledBy(service, at)) {
                 element.labels << property(labelService, labelPath, QStringLiteral("Name"));
             }
@@ -251,6 +265,77 @@ private:
     }
 
     QDBusConnection bus_;
+};
+
+/// One event an application sent on the accessibility bus: what happened and to which element.
+struct BusEvent {
+    enum class Kind { focus, caret, selection };
+    Kind kind;
+    QString service;
+    QString path;
+};
+
+/// Listens on an accessibility bus to what applications tell a screen reader of the keyboard and
+/// of text: an element taking the focus, a text's caret moving, its selection changing. Registers
+/// those events with the bus's registry first, as a screen reader does (an application sends only
+/// the events someone listens to): create it before the application starts.
+class BusEventListener final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BusEventListener(const QString& address)
+        : bus_(QDBusConnection::connectToBus(address, QStringLiteral("corvane-event-listener"))) {
+        const QString object = QStringLiteral("org.a11y.atspi.Event.Object");
+        listening_ =
+            bus_.isConnected() &&
+            bus_.connect(QString(), QString(), object, QStringLiteral("StateChanged"), this,
+                         SLOT(stateChanged(QDBusMessage))) &&
+            bus_.connect(QString(), QString(), object, QStringLiteral("TextCaretMoved"), this,
+                         SLOT(caretMoved(QDBusMessage))) &&
+            bus_.connect(QString(), QString(), object, QStringLiteral("TextSelectionChanged"), this,
+                         SLOT(selectionChanged(QDBusMessage)));
+        for (const char* event : {"object:state-changed:focused", "object:text-caret-moved",
+                                  "object:text-selection-changed"}) {
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.atspi.Registry"),
+                QStringLiteral("/org/a11y/atspi/registry"),
+                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+            message << QString::fromLatin1(event);
+            const QDBusMessage reply = bus_.call(message, QDBus::Block, 10'000);
+            listening_ = listening_ && reply.type() == QDBusMessage::ReplyMessage;
+        }
+    }
+    ~BusEventListener() override { QDBusConnection::disconnectFromBus(bus_.name()); }
+    BusEventListener(const BusEventListener&) = delete;
+    BusEventListener& operator=(const BusEventListener&) = delete;
+
+    bool listening() const { return listening_; }
+
+    /// Every event heard so far, in the order the applications sent them.
+    const std::vector<BusEvent>& events() const { return events_; }
+
+private Q_SLOTS:
+    void stateChanged(const QDBusMessage& message) {
+        // A state change carries the state's name and 1 when it is set.
+        const QVariantList arguments = message.arguments();
+        if (arguments.size() >= 2 && arguments.at(0).toString() == QLatin1String("focused") &&
+            arguments.at(1).toInt() == 1) {
+            record(BusEvent::Kind::focus, message);
+        }
+    }
+    void caretMoved(const QDBusMessage& message) { record(BusEvent::Kind::caret, message); }
+    void selectionChanged(const QDBusMessage& message) {
+        record(BusEvent::Kind::selection, message);
+    }
+
+private:
+    void record(BusEvent::Kind kind, const QDBusMessage& message) {
+        events_.push_back({kind, message.service(), message.path()});
+    }
+
+    QDBusConnection bus_;
+    bool listening_ = false;
+    std::vector<BusEvent> events_;
 };
 
 }  // namespace corvane::testing
