@@ -111,6 +111,31 @@ std::string LoopbackProvider::serversPage(int servers, int page) const {
 }
 
 void LoopbackProvider::install(httplib::Server& routes) {
+    // A server's power action, for a project's token, is taken as the provider takes it.
+    routes.Post(R"(/v1/servers/(\d+)/actions/([a-z_]+))",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    ++requests_;
+                    const std::string authorization = request.get_header_value("Authorization");
+                    if (authorization.rfind("Bearer ", 0) != 0 ||
+                        !serversByToken_.contains(authorization.substr(7))) {
+                        response.status = 401;
+                        response.set_content(
+                            R"({"error":{"code":"unauthorized","message":"no"}})",
+                            "application/json");
+                        return;
+                    }
+                    response.status = 201;
+                    const json action = {{"action",
+                                          {{"id", 1},
+                                           {"command", std::string(request.matches[2])},
+                                           {"status", "running"},
+                                           {"progress", 0},
+                                           {"started", "2026-01-01T00:00:00+00:00"},
+                                           {"finished", nullptr},
+                                           {"resources", json::array()},
+                                           {"error", nullptr}}}};
+                    response.set_content(action.dump(), "application/json");
+                });
     // Every answer goes through here: the token picks the project, the path the answer.
     routes.Get(R"(/v1/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
         ++requests_;
