@@ -23,7 +23,7 @@ namespace fernhold::testing {
 /// The read endpoints a poll uses, answered for several projects told apart by their token
 /// ("Bearer <token>"): each token's project has the given number of servers (every seventh one
 /// off), an hour of metrics per server, no other resources, and the price list of the test data.
-/// An unknown token gets 401.
+/// A server's power action is taken (201) for a known token. An unknown token gets 401.
 ///
 /// A lifelike fleet carries what real ones do: long names full of markup, right-to-left marks,
 /// format directives, quotes and emoji; besides the servers that are off, every eleventh one
