@@ -31,6 +31,10 @@ public:
     }
 };
 
+bool isAnswer(const QWidget* answer) {
+    return stopaccess::role(answer) == QAccessible::Notification;
+}
+
 }  // namespace
 
 void markAnswer(QWidget* answer) {
@@ -39,10 +43,6 @@ void markAnswer(QWidget* answer) {
     }
     stopaccess::setRole(answer, QAccessible::Notification);
     new ShowWatch(answer);
-}
-
-bool isAnswer(const QWidget* answer) {
-    return stopaccess::role(answer) == QAccessible::Notification;
 }
 
 void tell(QWidget* answer) {

@@ -25,7 +25,4 @@ void tell(QWidget* answer);
 /// its words change while it shows.
 void showText(QLabel* answer, const std::optional<QString>& text);
 
-/// Whether `answer` is marked.
-bool isAnswer(const QWidget* answer);
-
 }  // namespace corvane::announce
