@@ -143,10 +143,13 @@ void exportChoice(QComboBox* combo) {
     }
     combo->setProperty(exportedKey, 1);
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
-        // From the first change on, the description tells the value; told while the keyboard is
-        // on the combo box, where the user changes it by keys.
+        // A change while the keyboard is on the combo box is the user's, by keys: from then on
+        // the description tells the value, and the change is told.
+        if (!combo->hasFocus()) {
+            return;
+        }
         combo->setProperty(exportedKey, 2);
-        if (QAccessible::isActive() && combo->hasFocus()) {
+        if (QAccessible::isActive()) {
             QAccessibleEvent changed(combo, QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&changed);
         }
