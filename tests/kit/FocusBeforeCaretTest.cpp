@@ -168,6 +168,11 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
     ASSERT_TRUE(entered) << "the field's focus and caret were not both heard";
     const auto first = std::ranges::find(events, fieldPath, &BusEvent::path);
     EXPECT_EQ(first->kind, Kind::focus) << "the field's caret was heard before its focus";
+    // The field is heard whole, whichever character the line is read at.
+    for (const int offset : {0, 3, 6}) {
+        EXPECT_EQ(reader.lineAt(first->service, fieldPath, offset), QStringLiteral("Staging"))
+            << "the line at " << offset;
+    }
 
     // "Select All" from the field's menu: once the menu has had the keyboard, the field's
     // selection is heard.

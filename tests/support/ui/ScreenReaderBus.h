@@ -142,6 +142,16 @@ public:
         return std::nullopt;
     }
 
+    /// The line of an element's text that holds `offset`, as a screen reader reads the line with
+    /// the caret (with the caret after the last character, at the last character).
+    QString lineAt(const QString& service, const QString& path, int offset) {
+        constexpr uint lineStart = 5;  // AT-SPI's TEXT_BOUNDARY_LINE_START
+        return call(service, path, QStringLiteral("GetTextAtOffset"),
+                    QStringLiteral("org.a11y.atspi.Text"), {offset, lineStart})
+            .value(0)
+            .toString();
+    }
+
     /// Every showing element under the element, depth first, at most `limit` of them.
     std::vector<HeardElement> showingTree(const QString& service, const QString& path,
                                           std::size_t limit = 3000) {
