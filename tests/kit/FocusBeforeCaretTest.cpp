@@ -94,14 +94,9 @@ TEST(FocusBeforeCaretTest, DISABLED_MovesIntoTextFieldsAsAsked) {
 /// A field the keyboard is tabbed into, and a time field, are announced before their caret; a
 /// selection made from the field's menu, after the menu closed, is told.
 TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTold) {
-    if (!qEnvironmentVariableIsSet("CORVANE_TEST_SESSION_BUS")) {
-        CORVANE_SKIP_WITHOUT("no private session bus (run under scripts/test-session)");
-    }
-    if (AccessibilityBus::launcherPath().isEmpty()) {
-        CORVANE_SKIP_WITHOUT("at-spi-bus-launcher is not installed (Debian package at-spi2-core)");
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-        CORVANE_SKIP_WITHOUT("Xvfb is not installed (scripts/install-deps)");
+    // Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
+    if (const QString missing = missingForAccessibilityBus(); !missing.isEmpty()) {
+        CORVANE_SKIP_WITHOUT(missing.toStdString());
     }
     AccessibilityBus accessibility;
     ASSERT_FALSE(accessibility.address().isEmpty()) << "the accessibility bus did not come up";
@@ -117,19 +112,10 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
         QFile(folder.filePath(QLatin1String(move))).open(QIODevice::WriteOnly);
     };
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    environment.insert(QString::fromLatin1(caretMovesVariable), folder.path());
     QProcess inside;
-    inside.setProcessEnvironment(environment);
-    inside.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_also_run_disabled_tests"),
-                  QStringLiteral("--gtest_filter=FocusBeforeCaretTest."
-                                 "DISABLED_MovesIntoTextFieldsAsAsked")});
+    startOnDisplay(inside, display.name(),
+                   QStringLiteral("FocusBeforeCaretTest.DISABLED_MovesIntoTextFieldsAsAsked"),
+                   QString::fromLatin1(caretMovesVariable), folder.path());
     QString output;
     const auto shown = [&] {
         output += QString::fromLocal8Bit(inside.readAllStandardOutput());

@@ -90,14 +90,9 @@ std::vector<std::string> notHeard(const std::vector<HeardElement>& tree,
 /// project's colour checked), icon tiles and buttons by the names a person would say, and the
 /// name field as the element with the keyboard.
 TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccessibilityBus) {
-    if (!qEnvironmentVariableIsSet("CORVANE_TEST_SESSION_BUS")) {
-        CORVANE_SKIP_WITHOUT("no private session bus (run under scripts/test-session)");
-    }
-    if (AccessibilityBus::launcherPath().isEmpty()) {
-        CORVANE_SKIP_WITHOUT("at-spi-bus-launcher is not installed (Debian package at-spi2-core)");
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-        CORVANE_SKIP_WITHOUT("Xvfb is not installed (scripts/install-deps)");
+    // Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
+    if (const QString missing = missingForAccessibilityBus(); !missing.isEmpty()) {
+        CORVANE_SKIP_WITHOUT(missing.toStdString());
     }
     AccessibilityBus accessibility;
     ASSERT_FALSE(accessibility.address().isEmpty()) << "the accessibility bus did not come up";
@@ -107,20 +102,11 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
     ASSERT_TRUE(folder.isValid());
     const QString done = folder.filePath(QStringLiteral("done"));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    environment.insert(QString::fromLatin1(readerDoneVariable), done);
     QProcess inside;
-    inside.setProcessEnvironment(environment);
-    inside.setProcessChannelMode(QProcess::SeparateChannels);
-    inside.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_also_run_disabled_tests"),
-                  QStringLiteral("--gtest_filter=SettingsScreenReaderTest."
-                                 "DISABLED_ShowsAProjectPageUntilTheReaderIsDone")});
+    startOnDisplay(inside, display.name(),
+                   QStringLiteral("SettingsScreenReaderTest."
+                                  "DISABLED_ShowsAProjectPageUntilTheReaderIsDone"),
+                   QString::fromLatin1(readerDoneVariable), done);
     QString output;
     const auto shown = [&] {
         output += QString::fromLocal8Bit(inside.readAllStandardOutput());

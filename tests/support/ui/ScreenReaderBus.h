@@ -4,6 +4,7 @@
 // session bus the tests run on (its own bus daemon and registry with it), and the tree of
 // elements an application exports there, read over D-Bus as a screen reader reads it.
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,6 +12,7 @@
 #include <QDBusVariant>
 #include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -88,6 +90,40 @@ private:
     QProcess launcher_;
     QString address_;
 };
+
+/// What a test over a real accessibility bus lacks on this machine, said as a reason to skip: a
+/// private session bus (scripts/test-session), the bus launcher or Xvfb; empty when nothing lacks.
+inline QString missingForAccessibilityBus() {
+    if (!qEnvironmentVariableIsSet("CORVANE_TEST_SESSION_BUS")) {
+        return QStringLiteral("no private session bus (run under scripts/test-session)");
+    }
+    if (AccessibilityBus::launcherPath().isEmpty()) {
+        return QStringLiteral("at-spi-bus-launcher is not installed (Debian package at-spi2-core)");
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        return QStringLiteral("Xvfb is not installed (scripts/install-deps)");
+    }
+    return {};
+}
+
+/// Starts this test program again as `inside`, on the X display `display` with Qt's accessibility
+/// bridge on, to run the one (disabled) test `test` ("Suite.DISABLED_Name"), with the variable
+/// `variable` set to `value`: the application side of a test that reads it over the bus.
+inline void startOnDisplay(QProcess& inside, const QString& display, const QString& test,
+                           const QString& variable, const QString& value) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.insert(variable, value);
+    inside.setProcessEnvironment(environment);
+    inside.setProcessChannelMode(QProcess::SeparateChannels);
+    inside.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=") + test});
+}
 
 /// One element as a screen reader hears it: its role's name as AT-SPI gives it ("push button",
 /// "check box", "radio button", "combo box", "list item"...), name, description, the names of
