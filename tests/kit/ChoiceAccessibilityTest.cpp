@@ -1,6 +1,7 @@
 // A choice as a screen reader hears it, through Qt's accessibility interface as the desktop's
 // bridge reads it: its label, its role, its value as its text, and a change of value made by keys.
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ TEST(ChoiceAccessibilityTest, AChoiceIsHeardByItsLabelItsRoleAndItsValue) {
         EXPECT_TRUE(face->text(QAccessible::Description).isEmpty());
         // The list the entries open in stays its child.
         ASSERT_EQ(face->childCount(), 1);
-        EXPECT_EQ(face->child(0)->object(), c.combo->view());
+        EXPECT_EQ(face->child(0)->object(), static_cast<QObject*>(c.combo->view()));
 
         c.combo->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(spinUntil([&] { return c.combo->hasFocus(); }));
