@@ -76,7 +76,12 @@ TEST(FocusBeforeCaretTest, DISABLED_MovesIntoTextFieldsAsAsked) {
     field->deselect();
     field->setCursorPosition(2);
     std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
-    QAction* selectAll = menu->findChild<QAction*>(QStringLiteral("select-all"));
+    QAction* selectAll = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Select All"))) {
+            selectAll = action;
+        }
+    }
     ASSERT_NE(selectAll, nullptr);
     menu->popup(field->mapToGlobal(QPoint(4, 4)));
     ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
@@ -135,6 +140,19 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
         return found->second;
     };
     using Kind = BusEvent::Kind;
+    // Every event heard, by kind and element, for a failure's message.
+    const auto heardEvents = [&] {
+        std::string out;
+        for (const BusEvent& event : listener.events()) {
+            const char* kind = event.kind == Kind::focus   ? "focus"
+                               : event.kind == Kind::caret ? "caret"
+                                                           : "selection";
+            out += std::string("\n  ") + kind + " " + nameOf(event).toStdString() + " " +
+                   event.path.toStdString();
+        }
+        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
+        return out + "\n" + output.toStdString();
+    };
     const auto textEvent = [](const BusEvent& event) { return event.kind != Kind::focus; };
     const std::vector<BusEvent>& events = listener.events();
 
@@ -151,7 +169,7 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
             return event.path == fieldPath && textEvent(event);
         });
     });
-    ASSERT_TRUE(entered) << "the field's focus and caret were not both heard";
+    ASSERT_TRUE(entered) << "the field's focus and caret were not both heard" << heardEvents();
     const auto first = std::ranges::find(events, fieldPath, &BusEvent::path);
     EXPECT_EQ(first->kind, Kind::focus) << "the field's caret was heard before its focus";
     // The field is heard whole, whichever character the line is read at.
@@ -176,7 +194,8 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
         }
         return false;
     });
-    EXPECT_TRUE(selected) << "the selection made from the field's menu was not heard";
+    EXPECT_TRUE(selected) << "the selection made from the field's menu was not heard"
+                          << heardEvents();
 
     // Tabbed into a time field: its focus comes before the caret of the field inside it.
     from = events.size();
@@ -191,7 +210,7 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
         }
         return timeFocus.has_value();
     });
-    ASSERT_TRUE(timeEntered) << "the time field was not heard taking the keyboard";
+    ASSERT_TRUE(timeEntered) << "the time field was not heard taking the keyboard" << heardEvents();
     for (std::size_t index = from; index < *timeFocus; ++index) {
         EXPECT_FALSE(textEvent(events[index]) && events[index].path != fieldPath)
             << "a caret or selection was heard before the time field's focus";
