@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
             auto transport = std::make_shared<fernhold::CurlTransport>();
             services.makePoller = [base, transport](const QUuid& project, const std::string& token,
                                                     fernhold::TokenAccess access) {
-                auto client =
-                    std::make_shared<fernhold::testing::RedirectedClient>(base, token, transport);
+                auto client = std::make_shared<fernhold::testing::RedirectedClient>(
+                    base, token, transport, access);
                 return std::make_shared<corvane::ProjectPoller>(project, access, client, nullptr);
             };
             return services;

@@ -119,9 +119,8 @@ void LoopbackProvider::install(httplib::Server& routes) {
                     if (authorization.rfind("Bearer ", 0) != 0 ||
                         !serversByToken_.contains(authorization.substr(7))) {
                         response.status = 401;
-                        response.set_content(
-                            R"({"error":{"code":"unauthorized","message":"no"}})",
-                            "application/json");
+                        response.set_content(R"({"error":{"code":"unauthorized","message":"no"}})",
+                                             "application/json");
                         return;
                     }
                     response.status = 201;
@@ -188,9 +187,8 @@ void LoopbackProvider::install(httplib::Server& routes) {
 }
 
 RedirectedClient::RedirectedClient(std::string base, std::string token,
-                                   std::shared_ptr<HTTPTransport> transport)
-    : HetznerClient(HetznerAPI::cloud, std::move(token), TokenAccess::readOnly,
-                    std::move(transport)),
+                                   std::shared_ptr<HTTPTransport> transport, TokenAccess access)
+    : HetznerClient(HetznerAPI::cloud, std::move(token), access, std::move(transport)),
       base_(std::move(base)) {}
 
 HttpRequest RedirectedClient::makeRequest(std::string_view method, const std::string& path,

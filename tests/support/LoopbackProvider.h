@@ -67,7 +67,9 @@ private:
 /// "https://127.0.0.1:4431/v1", instead of the provider's; everything else is the client's own.
 class RedirectedClient : public HetznerClient {
 public:
-    RedirectedClient(std::string base, std::string token, std::shared_ptr<HTTPTransport> transport);
+    /// With the token's access (read-only unless said): a read-write client sends power actions.
+    RedirectedClient(std::string base, std::string token, std::shared_ptr<HTTPTransport> transport,
+                     TokenAccess access = TokenAccess::readOnly);
 
     HttpRequest makeRequest(std::string_view method, const std::string& path, const Query& query,
                             const std::optional<std::string>& body) const override;
