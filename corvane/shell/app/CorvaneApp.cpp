@@ -26,6 +26,7 @@
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/DesktopOpen.h"
+#include "corvane/kit/FieldAccessibility.h"
 #include "corvane/kit/FocusBeforeCaret.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/SegmentedControl.h"
@@ -460,6 +461,8 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
     AppKeyboard::install();
     // A screen reader hears a text field that takes the keyboard before the field's caret.
     FocusBeforeCaret::install();
+    // ... and reads a field's whole text.
+    fieldaccess::install();
     // The settings window and dialogs carry the same icon as the About page.
     QApplication::setWindowIcon(AboutPage::applicationIcon());
     // Text fields and combo boxes in the theme's sizes, as labels are, under any platform theme.

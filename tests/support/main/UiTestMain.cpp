@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/AppKeyboard.h"
+#include "corvane/kit/FieldAccessibility.h"
 #include "corvane/kit/FocusBeforeCaret.h"
 
 int main(int argc, char** argv) {
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
     // control it was on; a text field is told taking the keyboard before its caret.
     corvane::AppKeyboard::install();
     corvane::FocusBeforeCaret::install();
+    corvane::fieldaccess::install();
     return RUN_ALL_TESTS();
 }
