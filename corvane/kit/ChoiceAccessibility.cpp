@@ -152,6 +152,12 @@ void exportChoice(QComboBox* combo) {
         if (QAccessible::isActive()) {
             QAccessibleEvent changed(combo, QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&changed);
+            // Qt's bridge hands a description's change on without its words, and Orca takes a
+            // combo box's change of name or selection for noise; it reads the line of a text
+            // whose caret moved after Up or Down. The caret is told to move off its place (the
+            // text's start), so that every change is news.
+            QAccessibleTextCursorEvent moved(combo, 1);
+            QAccessible::updateAccessibility(&moved);
         }
     });
 }

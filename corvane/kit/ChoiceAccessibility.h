@@ -9,8 +9,9 @@ namespace corvane::choiceaccess {
 /// entry as its name and offers its value neither as text nor as a selected child, the two places
 /// Orca reads a combo box's value from: with a label, the value goes unheard. Here the name is the
 /// accessible name (the shown entry when there is none), the value is the combo box's text, and a
-/// change of value while the combo box has the keyboard is told as a change of its description,
-/// which Orca speaks: Up and Down are heard by the entry they reach. An editable combo box keeps
+/// change of value while the combo box has the keyboard is told as a change of its description and
+/// as a move of its text's caret, after which Orca reads the line of text: Up and Down are heard by
+/// the entry they reach. An editable combo box keeps
 /// Qt's export. Set before the combo box is first shown; once per combo box is enough.
 void exportChoice(QComboBox* combo);
 
