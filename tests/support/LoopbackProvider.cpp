@@ -202,6 +202,18 @@ HttpRequest RedirectedClient::makeRequest(std::string_view method, const std::st
     return request;
 }
 
+RedirectedTransport::RedirectedTransport(std::string base, std::shared_ptr<HTTPTransport> inner)
+    : base_(std::move(base)), inner_(std::move(inner)) {}
+
+TransportResult RedirectedTransport::send(const HttpRequest& request) {
+    HttpRequest redirected = request;
+    const std::string& provider = baseURL(HetznerAPI::cloud);
+    if (redirected.url.rfind(provider, 0) == 0) {
+        redirected.url = base_ + redirected.url.substr(provider.size());
+    }
+    return inner_->send(redirected);
+}
+
 bool Http2Front::available() {
     return ::access("/usr/sbin/nghttpx", X_OK) == 0 || ::access("/usr/bin/nghttpx", X_OK) == 0;
 }

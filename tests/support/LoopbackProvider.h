@@ -78,6 +78,19 @@ private:
     std::string base_;
 };
 
+/// A transport that sends what is addressed to the provider to another base address instead, such
+/// as a stand-in's: for code that builds its own client (the token check).
+class RedirectedTransport final : public HTTPTransport {
+public:
+    RedirectedTransport(std::string base, std::shared_ptr<HTTPTransport> inner);
+
+    TransportResult send(const HttpRequest& request) override;
+
+private:
+    std::string base_;
+    std::shared_ptr<HTTPTransport> inner_;
+};
+
 /// nghttpx on 127.0.0.1 in front of a plain HTTP loopback server: TLS with HTTP/2 offered by
 /// ALPN (and HTTP/1.1 for clients without it), with a certificate made at start. It notes the
 /// client port of every request, so that a test can count the connections that carried them.

@@ -115,9 +115,11 @@ CorvaneApp::CorvaneApp(Platform platform, QObject* parent)
     store_ = std::make_unique<ProjectStore>(platform_.defaults, Keychain(platform_.secrets),
                                             platform_.loginItem);
     settings_ = std::make_unique<SettingsStore>(platform_.defaults);
-    checkToken_ = [checker = TokenChecker()](const std::string& token) {
-        return checker.check(token);
-    };
+    checkToken_ = platform_.checkToken
+                      ? platform_.checkToken
+                      : CheckToken([checker = TokenChecker()](const std::string& token) {
+                            return checker.check(token);
+                        });
     updates_ = std::make_unique<Updates>(platform_.makeUpdateChecker ? platform_.makeUpdateChecker()
                                                                      : nullptr);
     aboutModel_ = std::make_unique<UpdatesAboutModel>(*updates_);
