@@ -57,6 +57,10 @@ void AgentSetupCode::setMarked(bool marked) {
         marked_ = marked;
         symbol_->setName(marked ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
         symbol_->update();
+        // The check mark is heard too: the button's tip, its description, says what it shows.
+        if (Tip* tip = Tip::of(button_)) {
+            tip->setText(marked ? QStringLiteral("Copied") : QStringLiteral("Copy"));
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "corvane/detail/PowerTexts.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
@@ -43,6 +44,8 @@ PowerBox::PowerBox(ServerPageState& state, QWidget* parent) : QWidget(parent), s
         new ThemedLabel(QString(), ThemeColor::text, Theme::font(13, QFont::DemiBold), asking_);
     question_->setObjectName(QStringLiteral("powerQuestion"));
     question_->setWordWrap(true);
+    // The question is heard as it opens, whichever button then takes the keyboard.
+    announce::markAnswer(question_);
     texts->addWidget(question_);
     detail_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), asking_);
     detail_->setObjectName(QStringLiteral("powerDetail"));
@@ -92,6 +95,9 @@ PowerBox::PowerBox(ServerPageState& state, QWidget* parent) : QWidget(parent), s
     message_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), this);
     message_->setObjectName(QStringLiteral("powerMessage"));
     message_->setWordWrap(true);
+    // What came of a request is heard as it shows ("Reboot sent…").
+    message_->hide();
+    announce::markAnswer(message_);
     column->addWidget(message_);
 
     connect(&state_, &ServerPageState::powerStateChanged, this, &PowerBox::refresh);
@@ -149,8 +155,7 @@ void PowerBox::refresh() {
     if (transitional) {
         transition_->setText(powertexts::transitionText(status));
     }
-    message_->setVisible(state_.powerMessage().has_value());
-    message_->setText(state_.powerMessage().value_or(QString()));
+    announce::showText(message_, state_.powerMessage());
 }
 
 void PowerBox::paintEvent(QPaintEvent*) {

@@ -1,12 +1,10 @@
 #include "corvane/kit/AppKeyboard.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -18,47 +16,6 @@
 namespace corvane {
 
 namespace {
-
-/// A text field between the moment it takes the keyboard and the moment Qt tells assistive
-/// technology so. Qt moves its caret in between and tells of that first; a screen reader then
-/// takes the field for the control it was on and does not announce it. What the field tells of its
-/// caret or selection in that moment is held back: once it has the keyboard, a screen reader
-/// reads both from it.
-QPointer<QObject> enteringField;
-
-void tellAssistiveTechnology(QAccessibleEvent* event);
-
-void forward(QAccessibleEvent* event) {
-    // Qt hands an event to the platform's bridge only while no handler of ours stands before it.
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(tellAssistiveTechnology);
-}
-
-void tellAssistiveTechnology(QAccessibleEvent* event) {
-    if (enteringField != nullptr && event->object() == enteringField) {
-        const QAccessible::Event type = event->type();
-        if (type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged) {
-            return;
-        }
-        if (type == QAccessible::Focus) {
-            enteringField = nullptr;
-        }
-    }
-    forward(event);
-}
-
-void holdCaretUntilFocus(QObject* field) {
-    static const bool installed = [] {
-        QAccessible::installUpdateHandler(tellAssistiveTechnology);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    enteringField = field;
-    // Qt tells of the focus within the same turn; should it not, nothing stays held after it.
-    QMetaObject::invokeMethod(
-        qApp, [] { enteringField = nullptr; }, Qt::QueuedConnection);
-}
 
 const char* const destructiveProperty = "destructive";
 
@@ -154,11 +111,6 @@ bool AppKeyboard::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
             return pressFocusedButton(watched, event);
-        case QEvent::FocusIn:
-            if (QAccessible::isActive() && qobject_cast<QLineEdit*>(watched) != nullptr) {
-                holdCaretUntilFocus(watched);
-            }
-            return false;
         case QEvent::Hide:
             if (watched->isWidgetType()) {
                 auto* widget = static_cast<QWidget*>(watched);

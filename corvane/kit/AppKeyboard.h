@@ -15,9 +15,6 @@ namespace corvane {
 ///   keyboard moves to the nearest control of its window that stays and takes Tab, never to a
 ///   destructive one (`markDestructive`); with none, to the nearest page around the control that
 ///   takes focus. A view that places the keyboard itself afterwards keeps its choice.
-/// - A text field that takes the keyboard tells assistive technology so before it moves its caret.
-///   Qt tells of the caret first, and a screen reader then takes the field for the one it was
-///   already on and says nothing: an empty field went unheard.
 class AppKeyboard final : public QObject {
     Q_OBJECT
 

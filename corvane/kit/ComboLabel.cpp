@@ -1,5 +1,7 @@
 #include "corvane/kit/ComboLabel.h"
 
+#include "corvane/kit/ChoiceAccessibility.h"
+
 #include <QComboBox>
 #include <QLabel>
 
@@ -7,6 +9,7 @@ namespace corvane {
 
 void labelComboBox(QComboBox* combo, const QString& text) {
     combo->setAccessibleName(text);
+    choiceaccess::exportChoice(combo);
     QWidget* parent = combo->parentWidget();
     if (parent == nullptr) {
         return;

@@ -6,9 +6,9 @@ class QComboBox;
 
 namespace corvane {
 
-/// Names a combo box for screen readers on this desktop. Qt exports a combo box's current entry
-/// as its name here, as the desktop's toolkits do, and its label through the "labelled by"
-/// relation, which only a label beside it (a QLabel under the same parent whose buddy it is)
+/// Names a combo box for screen readers on this desktop, which hear it by its label, its role and
+/// its value (see choiceaccess::exportChoice). A screen reader reads the label from the "labelled
+/// by" relation, which only a label beside it (a QLabel under the same parent whose buddy it is)
 /// gives. Where the label that shows is not such a label (a painted name, a label a level up),
 /// this keeps an invisible one beside the combo box that reads `text`; calling it again changes
 /// the text. The combo box must have its parent already. Also sets the accessible name, which

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/ThemedLabel.h"
@@ -36,6 +37,8 @@ LinkOpener::LinkOpener(Open open, QWidget* parent)
     column->addWidget(address_);
 
     surface::colourText(message_, ThemeColor::red);
+    // The refusal is heard as the note shows; its address is there to select or tab to.
+    announce::markAnswer(message_);
     hide();
 }
 
@@ -97,6 +100,8 @@ void LinkOpener::answer(std::uint64_t opening, bool opened, const QString& said,
     message_->setText(said);
     address_->setText(shown);
     show();
+    // A second refusal while the note shows is news again.
+    announce::tell(message_);
     // The note comes below what the user pressed, maybe below what the view shows: it is
     // brought into view once it has its place.
     followfocus::revealWhenPlaced(this);

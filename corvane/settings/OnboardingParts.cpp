@@ -11,6 +11,7 @@
 #include <numbers>
 #include <utility>
 
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
@@ -51,6 +52,8 @@ ThemedLabel* onboardingMessageLabel(QWidget* parent) {
     auto* label = onboardingText(QString(), ThemeColor::red, Theme::font(12), parent, true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->hide();
+    // A refusal is heard as it shows, the keyboard staying in the field.
+    announce::markAnswer(label);
     return label;
 }
 
@@ -62,8 +65,7 @@ std::optional<QString> onboardingMessage(const QLabel* label) {
 }
 
 void onboardingSetMessage(QLabel* label, const std::optional<QString>& text) {
-    label->setText(text.value_or(QString()));
-    label->setVisible(text.has_value());
+    announce::showText(label, text);
 }
 
 QLineEdit* onboardingField(const QString& placeholder, bool secure, QWidget* parent) {

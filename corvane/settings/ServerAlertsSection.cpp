@@ -16,6 +16,16 @@ using fernhold::RuleConfig;
 using fernhold::RuleKind;
 using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
 
+namespace {
+
+/// What a screen reader calls the alerts choice of the server of that name: the page has a second
+/// choice for each server, its environment.
+QString alertsChoiceName(const QString& server) {
+    return QStringLiteral("Alerts of %1").arg(server);
+}
+
+}  // namespace
+
 /// One server's lines: its mode picker, and below it the box of its editors while custom.
 struct ServerAlertsSection::Line {
     std::int64_t server = 0;
@@ -79,7 +89,7 @@ void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
         if (found != lines_.end()) {
             line = std::move(*found);
             line->name->setText(QString::fromStdString(server.name));
-            labelComboBox(line->mode, line->name->text());
+            labelComboBox(line->mode, alertsChoiceName(line->name->text()));
         } else {
             line = std::make_unique<Line>();
             line->server = server.id;
@@ -92,7 +102,7 @@ void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
             }
             line->name->setObjectName(QStringLiteral("serverName"));
             line->mode->setObjectName(QStringLiteral("alertMode"));
-            line->mode->setAccessibleName(label->text());
+            line->mode->setAccessibleName(alertsChoiceName(label->text()));
             line->row = new FormRow(label, line->mode);
             line->row->setObjectName(QStringLiteral("server%1").arg(server.id));
             line->box = new FormStack(false);

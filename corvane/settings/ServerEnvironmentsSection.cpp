@@ -13,6 +13,16 @@
 
 namespace corvane {
 
+namespace {
+
+/// What a screen reader calls the environment choice of the server of that name: the page has a
+/// second choice for each server, its alerts.
+QString environmentChoiceName(const QString& server) {
+    return QStringLiteral("Environment of %1").arg(server);
+}
+
+}  // namespace
+
 struct ServerEnvironmentsSection::Line {
     std::int64_t server = 0;
     FormRow* row = nullptr;
@@ -50,7 +60,7 @@ void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& 
             const QString name = QString::fromStdString(server.name);
             if (line->name->text() != name) {
                 line->name->setText(name);
-                labelComboBox(line->picker->comboBox(), name);
+                labelComboBox(line->picker->comboBox(), environmentChoiceName(name));
             }
             line->picker->setServer(server);
         } else {
@@ -59,7 +69,8 @@ void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& 
             auto* label = new ServerNameLabel(QString::fromStdString(server.name));
             line->name = label;
             line->picker = new EnvironmentPicker(settings_, project_, server);
-            labelComboBox(line->picker->comboBox(), QString::fromStdString(server.name));
+            labelComboBox(line->picker->comboBox(),
+                          environmentChoiceName(QString::fromStdString(server.name)));
             line->picker->setObjectName(QStringLiteral("environmentPicker"));
             line->row = new FormRow(label, line->picker);
             line->row->setObjectName(QStringLiteral("server%1").arg(server.id));

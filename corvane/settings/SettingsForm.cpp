@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "corvane/kit/ChoiceAccessibility.h"
 #include "corvane/kit/ComboLabel.h"
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
@@ -200,8 +201,9 @@ FormRow::FormRow(QWidget* label, QWidget* control, QWidget* parent)
         line->addWidget(control_, 0, Qt::AlignVCenter | Qt::AlignRight);
         formGuardWheel(control_);
     }
-    // A combo box is named by the label beside it (see labelComboBox).
+    // A combo box is named by the label beside it (see labelComboBox) and heard with its value.
     if (auto* combo = qobject_cast<QComboBox*>(control_)) {
+        choiceaccess::exportChoice(combo);
         if (auto* plain = qobject_cast<QLabel*>(label_)) {
             plain->setBuddy(combo);
         } else if (!combo->accessibleName().isEmpty()) {

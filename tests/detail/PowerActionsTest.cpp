@@ -143,6 +143,8 @@ TEST_F(PowerActionsTest, PickingAsksAndNothingIsSentUntilConfirmed) {
     pick(QStringLiteral("Power Off"));
     ASSERT_TRUE(boxShown());
     EXPECT_EQ(part<QLabel>(box(), "powerQuestion")->text(), "Power Off web-1?");
+    // The question is heard as it opens, whichever button takes the keyboard.
+    EXPECT_EQ(heardAnswer(part<QLabel>(box(), "powerQuestion")), "Power Off web-1?");
     EXPECT_EQ(part<QLabel>(box(), "powerDetail")->text(),
               "Cuts power at once, like pulling the plug. Unsaved data can be lost.");
     EXPECT_EQ(part<QPushButton>(box(), "powerConfirm")->text(), "Power Off");
@@ -200,7 +202,8 @@ TEST_F(PowerActionsTest, TheOutcomeSaysWhatHappened) {
         ASSERT_TRUE(spinUntil([&] { return page->state().powerMessage().has_value(); }));
         EXPECT_EQ(*page->state().powerMessage(), c.message);
         EXPECT_EQ(part<QLabel>(box(), "powerMessage")->text(), c.message);
-        EXPECT_TRUE(part<QLabel>(box(), "powerMessage")->isVisible());
+        // Heard as it shows, the keyboard staying where it is.
+        EXPECT_EQ(heardAnswer(part<QLabel>(box(), "powerMessage")), c.message);
         EXPECT_FALSE(page->state().confirming());
         EXPECT_FALSE(page->state().powering());
         EXPECT_TRUE(boxShown());

@@ -21,6 +21,7 @@
 #include "support/Waiting.h"
 #include "support/core/Fakes.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 
 namespace corvane::testing {
@@ -124,6 +125,8 @@ TEST(LinkOpenerTest, SaysWhatTheDesktopRefusedUntilSomethingOpens) {
         EXPECT_EQ(place.note()->isVisible(), step.said.has_value());
         if (step.said) {
             EXPECT_EQ(place.said()->text(), *step.said);
+            // The refusal is heard as the note shows.
+            EXPECT_EQ(heardAnswer(place.said()), *step.said);
             EXPECT_EQ(place.shown()->text(), step.shown);
         }
     }

@@ -230,13 +230,13 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsStat
             {"Monthly price of db-1", heardTextField, ""},
             {"Monthly price of web-1", heardTextField, ""},
             // Server environments, then server alerts: db-1 on its own rules, web-1 on the global.
-            {"db-1", heardComboBox, "collapsed"},
-            {"web-1", heardComboBox, "collapsed"},
-            {"db-1", heardComboBox, "collapsed"},
+            {"Environment of db-1", heardComboBox, "collapsed"},
+            {"Environment of web-1", heardComboBox, "collapsed"},
+            {"Alerts of db-1", heardComboBox, "collapsed"},
         },
         heardRules(RulesFor::aServer),
         {
-            {"web-1", heardComboBox, "collapsed"},
+            {"Alerts of web-1", heardComboBox, "collapsed"},
             {"Console link", heardTextField, ""},
             {"SSH user", heardTextField, ""},
             {"Replace Token\u2026", heardButton, ""},

@@ -55,12 +55,13 @@ TEST_F(SettingsScreenReaderTest, DISABLED_ShowsAProjectPageUntilTheReaderIsDone)
 }
 
 /// An element a screen reader must hear: its role, its name, the states it must have and, for a
-/// combo box (whose name is the entry it shows), the label it must be labelled by.
+/// combo box, the label it must be labelled by and the value it must be heard with.
 struct HeardCase {
     const char* role;
     const char* name;
     std::vector<int> states;
     const char* label = nullptr;
+    const char* value = nullptr;
 };
 
 /// What the heard tree lacks of `cases`, one line each; empty when every case is heard.
@@ -73,6 +74,7 @@ std::vector<std::string> notHeard(const std::vector<HeardElement>& tree,
                    element.name == QString::fromUtf8(want.name) &&
                    (want.label == nullptr ||
                     element.labels.contains(QString::fromUtf8(want.label))) &&
+                   (want.value == nullptr || element.value == QString::fromUtf8(want.value)) &&
                    std::ranges::all_of(want.states, [&](int state) { return element.has(state); });
         });
         if (!heard) {
@@ -88,14 +90,9 @@ std::vector<std::string> notHeard(const std::vector<HeardElement>& tree,
 /// project's colour checked), icon tiles and buttons by the names a person would say, and the
 /// name field as the element with the keyboard.
 TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccessibilityBus) {
-    if (!qEnvironmentVariableIsSet("CORVANE_TEST_SESSION_BUS")) {
-        CORVANE_SKIP_WITHOUT("no private session bus (run under scripts/test-session)");
-    }
-    if (AccessibilityBus::launcherPath().isEmpty()) {
-        CORVANE_SKIP_WITHOUT("at-spi-bus-launcher is not installed (Debian package at-spi2-core)");
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-        CORVANE_SKIP_WITHOUT("Xvfb is not installed (scripts/install-deps)");
+    // Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
+    if (const QString missing = missingForAccessibilityBus(); !missing.isEmpty()) {
+        CORVANE_SKIP_WITHOUT(missing.toStdString());
     }
     AccessibilityBus accessibility;
     ASSERT_FALSE(accessibility.address().isEmpty()) << "the accessibility bus did not come up";
@@ -105,20 +102,11 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
     ASSERT_TRUE(folder.isValid());
     const QString done = folder.filePath(QStringLiteral("done"));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    environment.insert(QString::fromLatin1(readerDoneVariable), done);
     QProcess inside;
-    inside.setProcessEnvironment(environment);
-    inside.setProcessChannelMode(QProcess::SeparateChannels);
-    inside.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_also_run_disabled_tests"),
-                  QStringLiteral("--gtest_filter=SettingsScreenReaderTest."
-                                 "DISABLED_ShowsAProjectPageUntilTheReaderIsDone")});
+    startOnDisplay(inside, display.name(),
+                   QStringLiteral("SettingsScreenReaderTest."
+                                  "DISABLED_ShowsAProjectPageUntilTheReaderIsDone"),
+                   QString::fromLatin1(readerDoneVariable), done);
     QString output;
     const auto shown = [&] {
         output += QString::fromLocal8Bit(inside.readAllStandardOutput());
@@ -143,10 +131,10 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
         {"push button", "Replace Token\u2026", {HeardElement::enabled}},
         {"push button", "Remove Project\u2026", {HeardElement::enabled}},
         {"push button", "Add a project", {}},
-        // The server's environment and alert lists, by the entry they show, labelled by the
-        // server's name.
-        {"combo box", "Automatic", {}, "web-1"},
-        {"combo box", "Global rules", {}, "web-1"},
+        // The server's environment and alert lists, each named and labelled by what it sets of
+        // the server.
+        {"combo box", "Environment of web-1", {}, "Environment of web-1", "Automatic"},
+        {"combo box", "Alerts of web-1", {}, "Alerts of web-1", "Global rules"},
     };
     ScreenReader reader(accessibility.address());
     ASSERT_TRUE(reader.connected());

@@ -34,6 +34,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusChain.h"
 #include "support/ui/FocusPixels.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 #include "support/ui/SettingsFixture.h"
 #include "support/ui/Settle.h"
@@ -304,6 +305,9 @@ TEST_F(SettingsViewTokenTest, TheKeyboardIsInTheSheetsFieldAsItOpensAndAfterARef
                 return submit->isEnabled() && findPart<QLabel>(*sheet, "messageLabel")->isVisible();
             }));
             EXPECT_EQ(findPart<QLabel>(*sheet, "messageLabel")->text(),
+                      "Hetzner did not accept this token. Check that you copied all of it.");
+            // The refusal is heard as it shows, the keyboard staying in the token field.
+            EXPECT_EQ(heardAnswer(findPart<QLabel>(*sheet, "messageLabel")),
                       "Hetzner did not accept this token. Check that you copied all of it.");
             EXPECT_EQ(focusChainName(QApplication::focusWidget()).toStdString(),
                       "QLineEdit.tokenField");

@@ -21,6 +21,7 @@
 
 #include "corvane/core/AgentConnector.h"
 #include "corvane/core/ProjectPoller.h"
+#include "corvane/core/TokenChecker.h"
 #include "corvane/shell/app/CorvaneApp.h"
 #include "fernhold/client/CurlTransport.h"
 #include "support/LoopbackProvider.h"
@@ -90,6 +91,11 @@ int main(int argc, char** argv) {
         }
         corvane::CorvaneApp::Platform platform = corvane::CorvaneApp::Platform::system();
         platform.notificationSettings = nullptr;
+        // A token is checked with the stand-in, which knows the stored project's token only.
+        platform.checkToken = [checker = corvane::TokenChecker([base] {
+                                   return std::make_shared<fernhold::testing::RedirectedTransport>(
+                                       base, std::make_shared<fernhold::CurlTransport>());
+                               })](const std::string& token) { return checker.check(token); };
         platform.monitorServices = [base] {
             corvane::Monitor::Services services;
             services.notifications = std::make_shared<corvane::testing::FakeDesktopNotifications>();
@@ -99,8 +105,8 @@ int main(int argc, char** argv) {
             auto transport = std::make_shared<fernhold::CurlTransport>();
             services.makePoller = [base, transport](const QUuid& project, const std::string& token,
                                                     fernhold::TokenAccess access) {
-                auto client =
-                    std::make_shared<fernhold::testing::RedirectedClient>(base, token, transport);
+                auto client = std::make_shared<fernhold::testing::RedirectedClient>(
+                    base, token, transport, access);
                 return std::make_shared<corvane::ProjectPoller>(project, access, client, nullptr);
             };
             return services;

@@ -112,6 +112,30 @@ std::string LoopbackProvider::serversPage(int servers, int page) const {
 }
 
 void LoopbackProvider::install(httplib::Server& routes) {
+    // A server's power action, for a project's token, is taken as the provider takes it.
+    routes.Post(R"(/v1/servers/(\d+)/actions/([a-z_]+))",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    ++requests_;
+                    const std::string authorization = request.get_header_value("Authorization");
+                    if (authorization.rfind("Bearer ", 0) != 0 ||
+                        !serversByToken_.contains(authorization.substr(7))) {
+                        response.status = 401;
+                        response.set_content(R"({"error":{"code":"unauthorized","message":"no"}})",
+                                             "application/json");
+                        return;
+                    }
+                    response.status = 201;
+                    const json action = {{"action",
+                                          {{"id", 1},
+                                           {"command", std::string(request.matches[2])},
+                                           {"status", "running"},
+                                           {"progress", 0},
+                                           {"started", "2026-01-01T00:00:00+00:00"},
+                                           {"finished", nullptr},
+                                           {"resources", json::array()},
+                                           {"error", nullptr}}}};
+                    response.set_content(action.dump(), "application/json");
+                });
     // Every answer goes through here: the token picks the project, the path the answer.
     routes.Get(R"(/v1/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
         ++requests_;
@@ -164,9 +188,8 @@ void LoopbackProvider::install(httplib::Server& routes) {
 }
 
 RedirectedClient::RedirectedClient(std::string base, std::string token,
-                                   std::shared_ptr<HTTPTransport> transport)
-    : HetznerClient(HetznerAPI::cloud, std::move(token), TokenAccess::readOnly,
-                    std::move(transport)),
+                                   std::shared_ptr<HTTPTransport> transport, TokenAccess access)
+    : HetznerClient(HetznerAPI::cloud, std::move(token), access, std::move(transport)),
       base_(std::move(base)) {}
 
 HttpRequest RedirectedClient::makeRequest(std::string_view method, const std::string& path,
@@ -178,6 +201,18 @@ HttpRequest RedirectedClient::makeRequest(std::string_view method, const std::st
         request.url = base_ + request.url.substr(provider.size());
     }
     return request;
+}
+
+RedirectedTransport::RedirectedTransport(std::string base, std::shared_ptr<HTTPTransport> inner)
+    : base_(std::move(base)), inner_(std::move(inner)) {}
+
+TransportResult RedirectedTransport::send(const HttpRequest& request) {
+    HttpRequest redirected = request;
+    const std::string& provider = baseURL(HetznerAPI::cloud);
+    if (redirected.url.rfind(provider, 0) == 0) {
+        redirected.url = base_ + redirected.url.substr(provider.size());
+    }
+    return inner_->send(redirected);
 }
 
 bool Http2Front::available() {

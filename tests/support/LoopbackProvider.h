@@ -23,7 +23,7 @@ namespace fernhold::testing {
 /// The read endpoints a poll uses, answered for several projects told apart by their token
 /// ("Bearer <token>"): each token's project has the given number of servers (every seventh one
 /// off), an hour of metrics per server, no other resources, and the price list of the test data.
-/// An unknown token gets 401.
+/// A server's power action is taken (201) for a known token. An unknown token gets 401.
 ///
 /// A lifelike fleet carries what real ones do: long names full of markup, right-to-left marks,
 /// format directives, quotes and emoji; besides the servers that are off, every eleventh one
@@ -67,13 +67,28 @@ private:
 /// "https://127.0.0.1:4431/v1", instead of the provider's; everything else is the client's own.
 class RedirectedClient : public HetznerClient {
 public:
-    RedirectedClient(std::string base, std::string token, std::shared_ptr<HTTPTransport> transport);
+    /// With the token's access (read-only unless said): a read-write client sends power actions.
+    RedirectedClient(std::string base, std::string token, std::shared_ptr<HTTPTransport> transport,
+                     TokenAccess access = TokenAccess::readOnly);
 
     HttpRequest makeRequest(std::string_view method, const std::string& path, const Query& query,
                             const std::optional<std::string>& body) const override;
 
 private:
     std::string base_;
+};
+
+/// A transport that sends what is addressed to the provider to another base address instead, such
+/// as a stand-in's: for code that builds its own client (the token check).
+class RedirectedTransport final : public HTTPTransport {
+public:
+    RedirectedTransport(std::string base, std::shared_ptr<HTTPTransport> inner);
+
+    TransportResult send(const HttpRequest& request) override;
+
+private:
+    std::string base_;
+    std::shared_ptr<HTTPTransport> inner_;
 };
 
 /// nghttpx on 127.0.0.1 in front of a plain HTTP loopback server: TLS with HTTP/2 offered by

@@ -26,6 +26,8 @@
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/DesktopOpen.h"
+#include "corvane/kit/FieldAccessibility.h"
+#include "corvane/kit/FocusBeforeCaret.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
@@ -113,9 +115,11 @@ CorvaneApp::CorvaneApp(Platform platform, QObject* parent)
     store_ = std::make_unique<ProjectStore>(platform_.defaults, Keychain(platform_.secrets),
                                             platform_.loginItem);
     settings_ = std::make_unique<SettingsStore>(platform_.defaults);
-    checkToken_ = [checker = TokenChecker()](const std::string& token) {
-        return checker.check(token);
-    };
+    checkToken_ = platform_.checkToken
+                      ? platform_.checkToken
+                      : CheckToken([checker = TokenChecker()](const std::string& token) {
+                            return checker.check(token);
+                        });
     updates_ = std::make_unique<Updates>(platform_.makeUpdateChecker ? platform_.makeUpdateChecker()
                                                                      : nullptr);
     aboutModel_ = std::make_unique<UpdatesAboutModel>(*updates_);
@@ -457,6 +461,10 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
     // Return presses the focused button and the keyboard outlives the control it was on, in every
     // window.
     AppKeyboard::install();
+    // A screen reader hears a text field that takes the keyboard before the field's caret.
+    FocusBeforeCaret::install();
+    // ... and reads a field's whole text.
+    fieldaccess::install();
     // The settings window and dialogs carry the same icon as the About page.
     QApplication::setWindowIcon(AboutPage::applicationIcon());
     // Text fields and combo boxes in the theme's sizes, as labels are, under any platform theme.

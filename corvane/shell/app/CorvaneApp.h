@@ -71,6 +71,8 @@ public:
         /// How long a session without a tray is given for one to appear (a panel that starts
         /// after us) before the panel opens by itself.
         std::chrono::milliseconds trayGrace{3000};
+        /// How a token is checked before it is stored; none checks it with the provider.
+        CheckToken checkToken;
         /// The update wrapper's checker; none (or a null checker) means updates are off.
         std::function<std::unique_ptr<UpdateChecker>()> makeUpdateChecker;
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
@@ -50,6 +51,8 @@ SearchBar::SearchBar(QWidget* parent)
     row->addWidget(field_, 1, Qt::AlignVCenter);
 
     count_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // The count is heard as the bar shows and as it changes, the keyboard staying in the field.
+    announce::markAnswer(count_);
     row->addWidget(count_, 0, Qt::AlignVCenter);
 
     auto* clear = new PlainButton(this);
@@ -82,7 +85,7 @@ QString SearchBar::query() const {
 }
 
 void SearchBar::setCount(std::size_t matches) {
-    count_->setText(searchcount::countText(matches));
+    announce::showText(count_, searchcount::countText(matches));
 }
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {

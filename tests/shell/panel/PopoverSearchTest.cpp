@@ -27,6 +27,7 @@
 #include "shell/panel/PopoverFixture.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusPixels.h"
+#include "support/ui/Heard.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
 
@@ -84,6 +85,9 @@ TEST_F(PopoverSearchTest, TypingStartsASearchThatTheFieldExtends) {
     EXPECT_EQ(panelSearchBar(*view)->field().cursorPosition(), 3);
     // web-1, web-2 of alpha, web-9 of beta.
     EXPECT_EQ(searchCount(), "3 matches · ↩ opens");
+    // Heard as it shows and changes, the keyboard staying in the search field.
+    EXPECT_EQ(heardAnswer(part<QLabel>(*panelSearchBar(*view), "searchCount")),
+              "3 matches · ↩ opens");
 
     type("-9");
     EXPECT_EQ(searchCount(), "1 match · ↩ opens");

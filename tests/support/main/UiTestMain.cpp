@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "corvane/kit/AppKeyboard.h"
+#include "corvane/kit/FieldAccessibility.h"
+#include "corvane/kit/FocusBeforeCaret.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -18,7 +20,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // As in the application: Return presses the focused button, and the keyboard outlives the
-    // control it was on.
+    // control it was on; a text field is told taking the keyboard before its caret.
     corvane::AppKeyboard::install();
+    corvane::FocusBeforeCaret::install();
+    corvane::fieldaccess::install();
     return RUN_ALL_TESTS();
 }

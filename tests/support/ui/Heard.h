@@ -108,6 +108,21 @@ inline QString heardDescription(QWidget* widget) {
     return face != nullptr ? face->text(QAccessible::Description) : QString();
 }
 
+/// What a screen reader says of `answer` as it starts showing: its words, when it shows and is
+/// exported as a notification (which a screen reader speaks as it shows, wherever the keyboard
+/// is); else what keeps it unheard.
+inline QString heardAnswer(QWidget* answer) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(answer);
+    if (face == nullptr || face->role() != QAccessible::Notification) {
+        return QStringLiteral("(not told: %1)")
+            .arg(face != nullptr ? roleWord(face->role()) : QStringLiteral("no element"));
+    }
+    if (!answer->isVisible()) {
+        return QStringLiteral("(not shown)");
+    }
+    return face->text(QAccessible::Name);
+}
+
 /// The tree under `face` as a screen reader walks it, one element a line, indented by depth;
 /// elements that are invisible (hidden parts, widgets not shown) are left out with their children.
 inline void heardTree(QAccessibleInterface* face, QStringList& lines, int depth = 0) {

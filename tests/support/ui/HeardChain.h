@@ -20,9 +20,9 @@
 namespace corvane::testing {
 
 /// What a screen reader hears at a stop: the element with the keyboard there (a list's current
-/// row for the list). A combo box reads here as the desktop's toolkits have it: its name is the
-/// entry it shows and its label comes through the "labelled by" relation; the label is what a
-/// person calls it, so the label stands for its name here, and its shown entry must be its value.
+/// row for the list). A combo box is heard by its label, which comes through the "labelled by"
+/// relation and stands for its name here, and by its value, the entry it shows, which a screen
+/// reader reads as the combo box's text.
 inline Heard heardAtStop(QWidget* stop) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
     if (face == nullptr) {
@@ -39,6 +39,10 @@ inline Heard heardAtStop(QWidget* stop) {
         if (auto* combo = qobject_cast<QComboBox*>(stop)) {
             EXPECT_EQ(face->text(QAccessible::Value), combo->currentText())
                 << out.name.toStdString();
+            QAccessibleTextInterface* value = face->textInterface();
+            EXPECT_TRUE(value != nullptr &&
+                        value->text(0, value->characterCount()) == combo->currentText())
+                << out.name.toStdString() << " is not heard with its value";
         }
     }
     return out;

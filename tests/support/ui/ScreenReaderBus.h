@@ -4,12 +4,15 @@
 // session bus the tests run on (its own bus daemon and registry with it), and the tree of
 // elements an application exports there, read over D-Bus as a screen reader reads it.
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -88,13 +91,49 @@ private:
     QString address_;
 };
 
+/// What a test over a real accessibility bus lacks on this machine, said as a reason to skip: a
+/// private session bus (scripts/test-session), the bus launcher or Xvfb; empty when nothing lacks.
+inline QString missingForAccessibilityBus() {
+    if (!qEnvironmentVariableIsSet("CORVANE_TEST_SESSION_BUS")) {
+        return QStringLiteral("no private session bus (run under scripts/test-session)");
+    }
+    if (AccessibilityBus::launcherPath().isEmpty()) {
+        return QStringLiteral("at-spi-bus-launcher is not installed (Debian package at-spi2-core)");
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        return QStringLiteral("Xvfb is not installed (scripts/install-deps)");
+    }
+    return {};
+}
+
+/// Starts this test program again as `inside`, on the X display `display` with Qt's accessibility
+/// bridge on, to run the one (disabled) test `test` ("Suite.DISABLED_Name"), with the variable
+/// `variable` set to `value`: the application side of a test that reads it over the bus.
+inline void startOnDisplay(QProcess& inside, const QString& display, const QString& test,
+                           const QString& variable, const QString& value) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.insert(variable, value);
+    inside.setProcessEnvironment(environment);
+    inside.setProcessChannelMode(QProcess::SeparateChannels);
+    inside.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=") + test});
+}
+
 /// One element as a screen reader hears it: its role's name as AT-SPI gives it ("push button",
 /// "check box", "radio button", "combo box", "list item"...), name, description, the names of
-/// the elements that label it (the "labelled by" relation) and states.
+/// the elements that label it (the "labelled by" relation) and states; for a combo box, its text,
+/// which a screen reader reads as its value.
 struct HeardElement {
     QString role;
     QString name;
     QString description;
+    QString value;
     QStringList labels;
     std::set<int> states;
 
@@ -121,6 +160,11 @@ public:
 
     bool connected() const { return bus_.isConnected(); }
 
+    /// The name of an element, as a screen reader reads it when it announces the element.
+    QString name(const QString& service, const QString& path) {
+        return property(service, path, QStringLiteral("Name"));
+    }
+
     /// The element of the application registered under `name` on the bus ("Corvane"): its bus
     /// name and object path.
     std::optional<std::pair<QString, QString>> application(const QString& name) {
@@ -132,6 +176,16 @@ public:
             }
         }
         return std::nullopt;
+    }
+
+    /// The line of an element's text that holds `offset`, as a screen reader reads the line with
+    /// the caret (with the caret after the last character, at the last character).
+    QString lineAt(const QString& service, const QString& path, int offset) {
+        constexpr uint lineStart = 5;  // AT-SPI's TEXT_BOUNDARY_LINE_START
+        return call(service, path, QStringLiteral("GetTextAtOffset"),
+                    QStringLiteral("org.a11y.atspi.Text"), {offset, lineStart})
+            .value(0)
+            .toString();
     }
 
     /// Every showing element under the element, depth first, at most `limit` of them.
@@ -154,6 +208,12 @@ public:
             element.role = call(service, at, QStringLiteral("GetRoleName")).value(0).toString();
             element.name = property(service, at, QStringLiteral("Name"));
             element.description = property(service, at, QStringLiteral("Description"));
+            if (element.role == QLatin1String("combo box")) {
+                element.value = call(service, at, QStringLiteral("GetText"),
+                                     QStringLiteral("org.a11y.atspi.Text"), {0, -1})
+                                    .value(0)
+                                    .toString();
+            }
             for (const auto& [labelService, labelPath] : labelledBy(service, at)) {
                 element.labels << property(labelService, labelPath, QStringLiteral("Name"));
             }
@@ -251,6 +311,77 @@ private:
     }
 
     QDBusConnection bus_;
+};
+
+/// One event an application sent on the accessibility bus: what happened and to which element.
+struct BusEvent {
+    enum class Kind { focus, caret, selection };
+    Kind kind;
+    QString service;
+    QString path;
+};
+
+/// Listens on an accessibility bus to what applications tell a screen reader of the keyboard and
+/// of text: an element taking the focus, a text's caret moving, its selection changing. Registers
+/// those events with the bus's registry first, as a screen reader does (an application sends only
+/// the events someone listens to): create it before the application starts.
+class BusEventListener final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BusEventListener(const QString& address)
+        : bus_(QDBusConnection::connectToBus(address, QStringLiteral("corvane-event-listener"))) {
+        const QString object = QStringLiteral("org.a11y.atspi.Event.Object");
+        listening_ =
+            bus_.isConnected() &&
+            bus_.connect(QString(), QString(), object, QStringLiteral("StateChanged"), this,
+                         SLOT(stateChanged(QDBusMessage))) &&
+            bus_.connect(QString(), QString(), object, QStringLiteral("TextCaretMoved"), this,
+                         SLOT(caretMoved(QDBusMessage))) &&
+            bus_.connect(QString(), QString(), object, QStringLiteral("TextSelectionChanged"), this,
+                         SLOT(selectionChanged(QDBusMessage)));
+        for (const char* event : {"object:state-changed:focused", "object:text-caret-moved",
+                                  "object:text-selection-changed"}) {
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.atspi.Registry"),
+                QStringLiteral("/org/a11y/atspi/registry"),
+                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+            message << QString::fromLatin1(event);
+            const QDBusMessage reply = bus_.call(message, QDBus::Block, 10'000);
+            listening_ = listening_ && reply.type() == QDBusMessage::ReplyMessage;
+        }
+    }
+    ~BusEventListener() override { QDBusConnection::disconnectFromBus(bus_.name()); }
+    BusEventListener(const BusEventListener&) = delete;
+    BusEventListener& operator=(const BusEventListener&) = delete;
+
+    bool listening() const { return listening_; }
+
+    /// Every event heard so far, in the order the applications sent them.
+    const std::vector<BusEvent>& events() const { return events_; }
+
+private Q_SLOTS:
+    void stateChanged(const QDBusMessage& message) {
+        // A state change carries the state's name and 1 when it is set.
+        const QVariantList arguments = message.arguments();
+        if (arguments.size() >= 2 && arguments.at(0).toString() == QLatin1String("focused") &&
+            arguments.at(1).toInt() == 1) {
+            record(BusEvent::Kind::focus, message);
+        }
+    }
+    void caretMoved(const QDBusMessage& message) { record(BusEvent::Kind::caret, message); }
+    void selectionChanged(const QDBusMessage& message) {
+        record(BusEvent::Kind::selection, message);
+    }
+
+private:
+    void record(BusEvent::Kind kind, const QDBusMessage& message) {
+        events_.push_back({kind, message.service(), message.path()});
+    }
+
+    QDBusConnection bus_;
+    bool listening_ = false;
+    std::vector<BusEvent> events_;
 };
 
 }  // namespace corvane::testing

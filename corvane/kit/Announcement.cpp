@@ -1,0 +1,67 @@
+#include "corvane/kit/Announcement.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QLabel>
+#include <QVariant>
+#include <QWidget>
+
+#include "corvane/kit/StopAccessibility.h"
+
+namespace corvane::announce {
+
+namespace {
+
+/// Set while an answer starts showing, until the event loop's next turn: its showing is heard.
+constexpr const char* freshKey = "corvaneAnswerFresh";
+
+/// Notes an answer starting to show.
+class ShowWatch final : public QObject {
+public:
+    explicit ShowWatch(QWidget* answer) : QObject(answer) { answer->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !watched->property(freshKey).toBool()) {
+            watched->setProperty(freshKey, true);
+            QMetaObject::invokeMethod(
+                watched, [watched] { watched->setProperty(freshKey, false); },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+bool isAnswer(const QWidget* answer) {
+    return stopaccess::role(answer) == QAccessible::Notification;
+}
+
+}  // namespace
+
+void markAnswer(QWidget* answer) {
+    if (isAnswer(answer)) {
+        return;
+    }
+    stopaccess::setRole(answer, QAccessible::Notification);
+    new ShowWatch(answer);
+}
+
+void tell(QWidget* answer) {
+    if (!QAccessible::isActive() || !isAnswer(answer) || !answer->isVisible() ||
+        answer->property(freshKey).toBool()) {
+        return;
+    }
+    // A screen reader speaks a notification as it starts showing: told so again.
+    QAccessibleEvent shown(answer, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+void showText(QLabel* answer, const std::optional<QString>& text) {
+    const bool changed = answer->text() != text.value_or(QString());
+    answer->setText(text.value_or(QString()));
+    answer->setVisible(text.has_value());
+    if (changed) {
+        tell(answer);
+    }
+}
+
+}  // namespace corvane::announce

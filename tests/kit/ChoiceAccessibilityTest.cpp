@@ -1,0 +1,105 @@
+// A choice as a screen reader hears it, through Qt's accessibility interface as the desktop's
+// bridge reads it: its label, its role, its value as its text, and a change of value made by keys.
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "corvane/kit/ComboLabel.h"
+#include "support/Waiting.h"
+
+namespace corvane::testing {
+namespace {
+
+/// What a screen reader reads of a combo box's value: its whole text.
+QString choiceValue(QComboBox* combo) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(combo);
+    QAccessibleTextInterface* text = face != nullptr ? face->textInterface() : nullptr;
+    return text != nullptr ? text->text(0, text->characterCount()) : QStringLiteral("(no text)");
+}
+
+/// The names of the elements that label the combo box.
+QStringList choiceLabels(QComboBox* combo) {
+    QStringList out;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(combo);
+    for (const auto& [label, relation] : face->relations(QAccessible::Label)) {
+        Q_UNUSED(relation);
+        out << label->text(QAccessible::Name);
+    }
+    return out;
+}
+
+/// A combo box labelled by a label that shows beside it, and one labelled by a painted name
+/// (an invisible label stands in): each is heard by its label, as a combo box, with the entry it
+/// shows as its value; Up and Down change the value, which its description then tells, and a
+/// relabelled choice is heard by its new label.
+TEST(ChoiceAccessibilityTest, AChoiceIsHeardByItsLabelItsRoleAndItsValue) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* shownLabel = new QLabel(QStringLiteral("Address"));
+    auto* address = new QComboBox;
+    address->addItems({QStringLiteral("Public IPv4"), QStringLiteral("Public IPv6")});
+    shownLabel->setBuddy(address);
+    row->addWidget(shownLabel);
+    row->addWidget(address);
+    labelComboBox(address, QStringLiteral("Address"));
+    auto* environment = new QComboBox(&window);
+    environment->addItems({QStringLiteral("Automatic"), QStringLiteral("Production")});
+    row->addWidget(environment);
+    labelComboBox(environment, QStringLiteral("Environment of web-1"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    struct Case {
+        const char* what;
+        QComboBox* combo;
+        QString label;
+        QString first;
+        QString second;
+    };
+    const Case cases[] = {
+        {"a label that shows", address, QStringLiteral("Address"), QStringLiteral("Public IPv4"),
+         QStringLiteral("Public IPv6")},
+        {"a painted name", environment, QStringLiteral("Environment of web-1"),
+         QStringLiteral("Automatic"), QStringLiteral("Production")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.combo);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::ComboBox);
+        EXPECT_EQ(face->text(QAccessible::Name), c.label);
+        EXPECT_EQ(choiceLabels(c.combo), QStringList{c.label});
+        EXPECT_EQ(choiceValue(c.combo), c.first);
+        EXPECT_EQ(face->text(QAccessible::Value), c.first);
+        // Nothing changed yet: no value in the description.
+        EXPECT_TRUE(face->text(QAccessible::Description).isEmpty());
+        // The list the entries open in stays its child.
+        ASSERT_EQ(face->childCount(), 1);
+        EXPECT_EQ(face->child(0)->object(), static_cast<QObject*>(c.combo->view()));
+
+        c.combo->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(spinUntil([&] { return c.combo->hasFocus(); }));
+        QTest::keyClick(c.combo, Qt::Key_Down);
+        EXPECT_EQ(c.combo->currentText(), c.second);
+        EXPECT_EQ(choiceValue(c.combo), c.second);
+        EXPECT_EQ(face->text(QAccessible::Description), c.second);
+        QTest::keyClick(c.combo, Qt::Key_Up);
+        EXPECT_EQ(choiceValue(c.combo), c.first);
+        EXPECT_EQ(face->text(QAccessible::Description), c.first);
+    }
+
+    labelComboBox(environment, QStringLiteral("Environment of web-2"));
+    EXPECT_EQ(choiceLabels(environment), QStringList{QStringLiteral("Environment of web-2")});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(environment)->text(QAccessible::Name),
+              QStringLiteral("Environment of web-2"));
+}
+
+}  // namespace
+}  // namespace corvane::testing

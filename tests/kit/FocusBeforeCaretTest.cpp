@@ -1,0 +1,227 @@
+// Text fields taking the keyboard, from a screen reader's side: on a real X display with the
+// accessibility bridge on, the order in which the events of a field reach a listener on the
+// accessibility bus, as they reach Orca.
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "support/EnvironmentSkip.h"
+#include "support/Waiting.h"
+#include "support/XvfbDisplay.h"
+#include "support/ui/ScreenReaderBus.h"
+
+namespace corvane::testing {
+namespace {
+
+/// The folder where the listening process leaves a file for each move the window must make next.
+constexpr const char* caretMovesVariable = "CORVANE_CARET_MOVES";
+constexpr const char* caretShownLine = "fields shown";
+
+/// Waits for the listening process to ask for `move`.
+bool asked(const QString& folder, const char* move) {
+    return spinUntil([&] { return QFile::exists(folder + QLatin1Char('/') + QLatin1String(move)); },
+                     4 * patience);
+}
+
+/// Runs on a real X display with the accessibility bridge on, inside the process the case below
+/// starts; disabled elsewhere. A button has the keyboard; on each ask the keyboard is tabbed into
+/// the name field, then "Select All" is chosen from the field's menu, then the keyboard is tabbed
+/// into the time field.
+TEST(FocusBeforeCaretTest, DISABLED_MovesIntoTextFieldsAsAsked) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString folder = qEnvironmentVariable(caretMovesVariable);
+    ASSERT_FALSE(folder.isEmpty());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"));
+    auto* field = new QLineEdit(QStringLiteral("Staging"));
+    field->setAccessibleName(QStringLiteral("Server name"));
+    auto* time = new QTimeEdit(QTime(7, 30));
+    time->setAccessibleName(QStringLiteral("From"));
+    for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(field),
+                            static_cast<QWidget*>(time)}) {
+        layout->addWidget(widget);
+    }
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, patienceMs));
+    before->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return before->hasFocus(); }));
+    std::cout << caretShownLine << std::endl;
+
+    ASSERT_TRUE(asked(folder, "field"));
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("Staging"));
+
+    ASSERT_TRUE(asked(folder, "menu"));
+    field->deselect();
+    field->setCursorPosition(2);
+    std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    QAction* selectAll = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Select All"))) {
+            selectAll = action;
+        }
+    }
+    ASSERT_NE(selectAll, nullptr);
+    menu->popup(field->mapToGlobal(QPoint(4, 4)));
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+    menu->setActiveAction(selectAll);
+    QTest::keyClick(menu.get(), Qt::Key_Return);
+    EXPECT_TRUE(spinUntil(
+        [&] { return !menu->isVisible() && field->selectedText() == QStringLiteral("Staging"); }));
+
+    ASSERT_TRUE(asked(folder, "time"));
+    time->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(spinUntil([&] { return time->hasFocus(); }));
+    EXPECT_TRUE(asked(folder, "done"));
+}
+
+/// A field the keyboard is tabbed into, and a time field, are announced before their caret; a
+/// selection made from the field's menu, after the menu closed, is told.
+TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTold) {
+    // Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
+    if (const QString missing = missingForAccessibilityBus(); !missing.isEmpty()) {
+        CORVANE_SKIP_WITHOUT(missing.toStdString());
+    }
+    AccessibilityBus accessibility;
+    ASSERT_FALSE(accessibility.address().isEmpty()) << "the accessibility bus did not come up";
+    XvfbDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    BusEventListener listener(accessibility.address());
+    ASSERT_TRUE(listener.listening());
+    ScreenReader reader(accessibility.address());
+    ASSERT_TRUE(reader.connected());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto ask = [&](const char* move) {
+        QFile(folder.filePath(QLatin1String(move))).open(QIODevice::WriteOnly);
+    };
+
+    QProcess inside;
+    startOnDisplay(inside, display.name(),
+                   QStringLiteral("FocusBeforeCaretTest.DISABLED_MovesIntoTextFieldsAsAsked"),
+                   QString::fromLatin1(caretMovesVariable), folder.path());
+    QString output;
+    const auto shown = [&] {
+        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
+        return output.contains(QLatin1String(caretShownLine)) ||
+               inside.state() == QProcess::NotRunning;
+    };
+    ASSERT_TRUE(spinUntil(shown, 2 * patience) && output.contains(QLatin1String(caretShownLine)))
+        << output.toStdString() << inside.readAllStandardError().toStdString();
+
+    // The name of each element an event came from, read once.
+    std::map<QString, QString> names;
+    const auto nameOf = [&](const BusEvent& event) {
+        auto found = names.find(event.path);
+        if (found == names.end()) {
+            found = names.emplace(event.path, reader.name(event.service, event.path)).first;
+        }
+        return found->second;
+    };
+    using Kind = BusEvent::Kind;
+    // Every event heard, by kind and element, for a failure's message.
+    const auto heardEvents = [&] {
+        std::string out;
+        for (const BusEvent& event : listener.events()) {
+            const char* kind = event.kind == Kind::focus   ? "focus"
+                               : event.kind == Kind::caret ? "caret"
+                                                           : "selection";
+            out += std::string("\n  ") + kind + " " + nameOf(event).toStdString() + " " +
+                   event.path.toStdString();
+        }
+        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
+        return out + "\n" + output.toStdString();
+    };
+    const auto textEvent = [](const BusEvent& event) { return event.kind != Kind::focus; };
+    const std::vector<BusEvent>& events = listener.events();
+
+    // Tabbed into: the field is heard taking the keyboard, then its caret and selection.
+    ask("field");
+    QString fieldPath;
+    const bool entered = spinUntil([&] {
+        for (const BusEvent& event : events) {
+            if (event.kind == Kind::focus && nameOf(event) == QLatin1String("Server name")) {
+                fieldPath = event.path;
+            }
+        }
+        return !fieldPath.isEmpty() && std::ranges::any_of(events, [&](const BusEvent& event) {
+            return event.path == fieldPath && textEvent(event);
+        });
+    });
+    ASSERT_TRUE(entered) << "the field's focus and caret were not both heard" << heardEvents();
+    const auto first = std::ranges::find(events, fieldPath, &BusEvent::path);
+    EXPECT_EQ(first->kind, Kind::focus) << "the field's caret was heard before its focus";
+    // The field is heard whole, whichever character the line is read at.
+    for (const int offset : {0, 3, 6}) {
+        EXPECT_EQ(reader.lineAt(first->service, fieldPath, offset), QStringLiteral("Staging"))
+            << "the line at " << offset;
+    }
+
+    // "Select All" from the field's menu: once the menu has had the keyboard, the field's
+    // selection is heard.
+    std::size_t from = events.size();
+    ask("menu");
+    const bool selected = spinUntil([&] {
+        std::size_t menuFocus = events.size();
+        for (std::size_t index = from; index < events.size(); ++index) {
+            if (events[index].kind == Kind::focus && events[index].path != fieldPath) {
+                menuFocus = index;
+            } else if (menuFocus < index && events[index].path == fieldPath &&
+                       events[index].kind == Kind::selection) {
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(selected) << "the selection made from the field's menu was not heard"
+                          << heardEvents();
+
+    // Tabbed into a time field: its focus comes before the caret of the field inside it.
+    from = events.size();
+    ask("time");
+    std::optional<std::size_t> timeFocus;
+    const bool timeEntered = spinUntil([&] {
+        for (std::size_t index = from; index < events.size() && !timeFocus; ++index) {
+            if (events[index].kind == Kind::focus &&
+                nameOf(events[index]) == QLatin1String("From")) {
+                timeFocus = index;
+            }
+        }
+        return timeFocus.has_value();
+    });
+    ASSERT_TRUE(timeEntered) << "the time field was not heard taking the keyboard" << heardEvents();
+    for (std::size_t index = from; index < *timeFocus; ++index) {
+        EXPECT_FALSE(textEvent(events[index]) && events[index].path != fieldPath)
+            << "a caret or selection was heard before the time field's focus";
+    }
+
+    ask("done");
+    ASSERT_TRUE(inside.waitForFinished(patienceMs));
+    output += QString::fromLocal8Bit(inside.readAllStandardOutput());
+    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+}  // namespace
+}  // namespace corvane::testing
