@@ -22,6 +22,7 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
@@ -92,32 +93,6 @@ protected:
         const QRectF symbol(QPointF(0, 0), QSizeF(12, 12));
         Symbols::paint(painter, symbol.translated(QRectF(rect()).center() - symbol.center()),
                        QStringLiteral("ellipsis.circle"), Theme::secondary());
-    }
-};
-
-/// The confirming button: its title in white on a filled red rounded card.
-class AgentSystemRemoveButton final : public QPushButton {
-public:
-    AgentSystemRemoveButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
-        setCursor(Qt::PointingHandCursor);
-        setFont(Theme::font(13, QFont::Medium));
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 24, metrics.height() + 10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(isDown() ? 0.8 : 1.0);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::red());
-        painter.drawRoundedRect(QRectF(rect()), 6, 6);
-        painter.setPen(Qt::white);
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
 
@@ -266,10 +241,15 @@ QWidget* AgentSystemCard::buildConfirmation() {
     connect(cancel_, &QPushButton::clicked, this, [this] { setConfirmingRemove(false); });
     buttons->addWidget(cancel_);
     buttons->addStretch(1);
-    remove_ = new AgentSystemRemoveButton(QStringLiteral("Remove"), box);
-    AppKeyboard::markDestructive(remove_);
+    // Red, and ringed inside its fill while it has the keyboard, as every destructive button.
+    auto* remove = new ProminentButton(QStringLiteral("Remove"), box);
+    remove->setDestructive(true);
+    remove_ = remove;
     remove_->setObjectName(QStringLiteral("agentRemoveConfirm"));
     connect(remove_, &QPushButton::clicked, this, [this] {
+        // The card goes with the agent: the keyboard goes to the page, which says where the user
+        // is, rather than on to whatever control comes next.
+        AppKeyboard::enterPage(this);
         setConfirmingRemove(false);
         model_.remove(inputs_.project.id, inputs_.server.id);
     });

@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -149,11 +151,34 @@ void AppKeyboard::enterQuestion(QWidget* safe) {
     safe->setFocus(Qt::OtherFocusReason);
 }
 
+void AppKeyboard::enterPage(QWidget* inside) {
+    for (QWidget* page = inside != nullptr ? inside->parentWidget() : nullptr; page != nullptr;
+         page = page->parentWidget()) {
+        if (page->isVisible() && page->isEnabled() && page->focusPolicy() != Qt::NoFocus) {
+            if (within(QApplication::focusWidget(), page)) {
+                page->setFocus(Qt::OtherFocusReason);
+            }
+            return;
+        }
+    }
+}
+
 bool AppKeyboard::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-        case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
+            byKey_ = true;
             return pressFocusedButton(watched, event);
+        case QEvent::ShortcutOverride:
+            return pressFocusedButton(watched, event);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            byKey_ = false;
+            return false;
+        case QEvent::Show:
+            if (byKey_) {
+                openOnFirstItem(watched);
+            }
+            return false;
         case QEvent::FocusIn:
             if (QAccessible::isActive() && qobject_cast<QLineEdit*>(watched) != nullptr) {
                 holdCaretUntilFocus(watched);
@@ -199,6 +224,30 @@ bool AppKeyboard::pressFocusedButton(QObject* watched, QEvent* event) {
         button->click();
     }
     return true;
+}
+
+void AppKeyboard::openOnFirstItem(QObject* watched) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu == nullptr) {
+        return;
+    }
+    // Once the menu is up: Qt chooses no item while it places and shows the menu. Making an item
+    // current tells assistive technology of the menu's focus on it.
+    QMetaObject::invokeMethod(
+        menu,
+        [menu] {
+            if (!menu->isVisible() || menu->activeAction() != nullptr) {
+                return;
+            }
+            const QList<QAction*> actions = menu->actions();
+            const auto first = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+                return action->isVisible() && action->isEnabled() && !action->isSeparator();
+            });
+            if (first != actions.end()) {
+                menu->setActiveAction(*first);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void AppKeyboard::focusChanged(QWidget* old, QWidget* now) {

@@ -15,6 +15,8 @@ namespace corvane {
 ///   keyboard moves to the nearest control of its window that stays and takes Tab, never to a
 ///   destructive one (`markDestructive`); with none, to the nearest page around the control that
 ///   takes focus. A view that places the keyboard itself afterwards keeps its choice.
+/// - A menu opened by a key opens on its first item, so that a screen reader says the menu and
+///   where the user is in it as it opens (Qt highlights nothing until the next arrow).
 /// - A text field that takes the keyboard tells assistive technology so before it moves its caret.
 ///   Qt tells of the caret first, and a screen reader then takes the field for the one it was
 ///   already on and says nothing: an empty field went unheard.
@@ -34,6 +36,11 @@ public:
     /// its button that changes nothing (`safe`), when the keyboard is in that window.
     static void enterQuestion(QWidget* safe);
 
+    /// Gives the keyboard to the nearest page around `inside` that takes it (the panel's root,
+    /// named after the page), before a part of the page that holds it goes for good: a screen
+    /// reader then says where the user is, not the name of whatever control came next.
+    static void enterPage(QWidget* inside);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -41,6 +48,8 @@ private:
     explicit AppKeyboard(QObject* parent);
 
     bool pressFocusedButton(QObject* watched, QEvent* event);
+    /// A menu that shows after a key press: its first item becomes the current one.
+    void openOnFirstItem(QObject* watched);
     void focusChanged(QWidget* old, QWidget* now);
     /// Before the widget that holds the keyboard's control is hidden: the keyboard goes back where
     /// a question was asked from, or is let go and placed once the view settled, so that Qt's own
@@ -60,6 +69,8 @@ private:
     QPointer<QWidget> last_;
     QPointer<QWidget> lastWindow_;
     QRect lastRect_;
+    /// Whether the last press of the user was a key's (not a mouse button's).
+    bool byKey_ = false;
 };
 
 }  // namespace corvane
