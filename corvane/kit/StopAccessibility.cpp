@@ -103,6 +103,11 @@ public:
                 text = widget()->toolTip();
             }
         }
+        if (kind == QAccessible::Description && !text.isEmpty() &&
+            text == this->text(QAccessible::Name)) {
+            // A tip that only repeats the name (a colour circle's "Red") would be heard twice.
+            return {};
+        }
         return text;
     }
 
