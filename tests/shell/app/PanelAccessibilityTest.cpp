@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -305,6 +306,47 @@ TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     EXPECT_EQ(heardWhereTheKeyboardIs(world, shop), shop);
     world.post(PanelRoute{PanelRoute::Costs{}});
     EXPECT_EQ(heard(world.view), (Heard{"Costs of Shop", "panel", ""}));
+}
+
+/// The pages whose field takes the keyboard as they open (onboarding), and the server page once
+/// its agent is removed from the agent's card, say where the user is: the field lies in a pane
+/// named after the page, heard once; after the removal the keyboard is on the page's root, named
+/// after the server, not on whatever control came next.
+TEST(PanelAccessibilityTest, PagesThatGiveTheKeyboardOnSayWhereTheUserIs) {
+    HeardApp world;
+    world.app->actions().setRoute(PanelRoute{PanelRoute::AddProject{}});
+    world.settle();
+    ASSERT_TRUE(spinUntil([&] {
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return field != nullptr && field->objectName() == QStringLiteral("nameField");
+    }));
+    EXPECT_EQ(heardPanesAround(QApplication::focusWidget()),
+              QStringList{QStringLiteral("Add a Hetzner Cloud project")});
+    world.app->actions().setRoute(PanelRoute{PanelRoute::Servers{}});
+    world.settle();
+
+    world.post(
+        PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::running, ServerTab::overview}});
+    auto* menu = shownPart<QMenu>(*world.view, QStringLiteral("agentMenu"));
+    ASSERT_NE(menu, nullptr);
+    QAction* removal = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Remove agent from Corvane…")) {
+            removal = action;
+        }
+    }
+    ASSERT_NE(removal, nullptr);
+    removal->trigger();
+    QWidget* remove = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        remove = shownPart<QWidget>(*world.view, QStringLiteral("agentRemoveConfirm"));
+        return remove != nullptr && remove->isVisible();
+    }));
+    remove->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return remove->hasFocus(); }));
+    QTest::keyClick(remove, Qt::Key_Return);
+    const Heard server{"web-1", "panel", ""};
+    EXPECT_EQ(heardWhereTheKeyboardIs(world, server), server);
 }
 
 }  // namespace
