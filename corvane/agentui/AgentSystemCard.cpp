@@ -20,6 +20,7 @@
 #include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/ProminentButton.h"
@@ -257,6 +258,8 @@ QWidget* AgentSystemCard::buildConfirmation() {
     column->addLayout(buttons);
     confirmation_ = new Inset(box, 16, 0, 16, 8, this);
     confirmation_->setObjectName(QStringLiteral("agentRemoveConfirmation"));
+    // The question shows whole with either of its buttons.
+    followfocus::showWithContext(confirmation_);
     return confirmation_;
 }
 
@@ -320,6 +323,8 @@ void AgentSystemCard::setConfirmingRemove(bool confirming) {
     confirmingRemove_ = confirming;
     confirmation_->setVisible(confirming);
     if (opens) {
+        // It opens below the fold as often as not: it comes into view whole as the page makes room.
+        followfocus::revealWhenPlaced(confirmation_);
         // The keyboard follows the question, to the button that changes nothing.
         AppKeyboard::enterQuestion(cancel_);
     }

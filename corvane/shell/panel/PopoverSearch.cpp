@@ -108,6 +108,24 @@ void PopoverView::returnKeyboard() {
     setFocus(Qt::OtherFocusReason);
 }
 
+void PopoverView::returnToRowOf(const QString& container) {
+    // Only where the keyboard is in the panel (the page built anew gave it to the root).
+    QWidget* focus = QApplication::focusWidget();
+    if (page_ == nullptr || (focus != this && !isAncestorOf(focus))) {
+        return;
+    }
+    // A container's row is named after it first ("web, Running, …").
+    const QString named = container + QStringLiteral(", ");
+    const QList<QWidget*> widgets = page_->findChildren<QWidget*>();
+    for (QWidget* row : widgets) {
+        if (row->isVisible() && (row->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            row->accessibleName().startsWith(named)) {
+            row->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void PopoverView::moveHighlight(int by) {
     int count = static_cast<int>(matches().size());
     int next = state_.highlight() + by;

@@ -212,6 +212,9 @@ private:
     void setQuery(const QString& query);
     void clearSearch();
     void returnKeyboard();
+    /// Back from a container's page: the keyboard goes to the row of that container, which
+    /// opened it, where the page shows one.
+    void returnToRowOf(const QString& container);
     void moveHighlight(int by);
     void openHighlighted();
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -342,11 +343,57 @@ TEST(PanelAccessibilityTest, PagesThatGiveTheKeyboardOnSayWhereTheUserIs) {
         remove = shownPart<QWidget>(*world.view, QStringLiteral("agentRemoveConfirm"));
         return remove != nullptr && remove->isVisible();
     }));
+    // The question comes into view with both its buttons whole.
+    auto* scroll = world.view->findChild<QScrollArea*>(PopoverView::scrollName);
+    ASSERT_NE(scroll, nullptr);
+    const auto whole = [scroll](const QWidget* button) {
+        const QRect inView(button->mapTo(scroll->viewport(), QPoint()), button->size());
+        return scroll->viewport()->rect().contains(inView);
+    };
+    auto* cancel = shownPart<QWidget>(*world.view, QStringLiteral("agentRemoveCancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return whole(cancel) && whole(remove); }));
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
     remove->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(spinUntil([&] { return remove->hasFocus(); }));
     QTest::keyClick(remove, Qt::Key_Return);
     const Heard server{"web-1", "panel", ""};
     EXPECT_EQ(heardWhereTheKeyboardIs(world, server), server);
+}
+
+/// Back from a container's page by keys: the keyboard lands on the row of that container, which
+/// opened the page, heard by the container's name, not on the page's top.
+TEST(PanelAccessibilityTest, BackFromAContainerPageLandsOnItsRow) {
+    HeardApp world;
+    const QString container = world.container;
+    world.post(
+        PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::stopped, ServerTab::docker}});
+    QWidget* containerRow = nullptr;
+    for (QWidget* at = pressTab(); at != nullptr && at->objectName() != "quitButton";
+         at = pressTab()) {
+        if (at->accessibleName().startsWith(container + QStringLiteral(", "))) {
+            containerRow = at;
+            break;
+        }
+    }
+    ASSERT_NE(containerRow, nullptr) << "Tab never reached the row of " << container.toStdString();
+    QTest::keyClick(containerRow, Qt::Key_Return);
+    QWidget* back = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        back = world.view->state().detail && world.view->state().detail->container
+                   ? shownPart<QWidget>(*world.view, QStringLiteral("backButton"))
+                   : nullptr;
+        return back != nullptr && back->isVisible();
+    }));
+    back->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return back->hasFocus(); }));
+    QTest::keyClick(back, Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && world.view->state().detail &&
+               !world.view->state().detail->container &&
+               heard(focus).name.startsWith(container + QStringLiteral(", "));
+    })) << heard(QApplication::focusWidget()).name.toStdString();
 }
 
 }  // namespace
