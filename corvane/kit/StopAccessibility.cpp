@@ -74,6 +74,13 @@ public:
         if (const auto selected = flag(widget(), selectedKey)) {
             state.selectable = true;
             state.selected = *selected;
+            // A selected part that takes no keyboard itself (a segment) is where the keyboard of
+            // the control around it is, while that control has it.
+            const QWidget* around = widget()->parentWidget();
+            if (*selected && widget()->focusPolicy() == Qt::NoFocus && around != nullptr &&
+                around->hasFocus()) {
+                state.focused = true;
+            }
         }
         if (const auto expanded = flag(widget(), expandedKey)) {
             state.expandable = true;

@@ -10,6 +10,7 @@
 #include "support/ui/Heard.h"
 #include "support/ui/Segments.h"
 #include "support/ui/Settle.h"
+#include "support/ui/ToldEvents.h"
 
 using corvane::SegmentedControl;
 
@@ -155,6 +156,39 @@ TEST_F(SegmentedControlTest, ReadsAsTabsNamedAfterTheChosenOneWhichTheArrowsMove
     EXPECT_EQ(heard(&control_), (Heard{"", "tab list", ""}));
     for (const Heard& tab : tabs()) {
         EXPECT_EQ(tab.states.toStdString(), "") << tab.name.toStdString();
+    }
+}
+
+/// A switch by the arrows is heard by the tab it lands on, both ways, as a tab bar's is: the last
+/// news of the keyboard's place names the chosen tab, which is focused while the control has the
+/// keyboard. Coming to the control by Tab tells its chosen tab too.
+TEST_F(SegmentedControlTest, ASwitchByTheArrowsIsToldByTheChosenTab) {
+    control_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&control_, corvane::testing::patienceMs));
+    corvane::testing::ToldEvents told;
+    const auto lastTold = [&told]() -> QString {
+        const auto last = told.lastFocus();
+        return last ? last->name : QStringLiteral("(nothing)");
+    };
+    control_.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(corvane::testing::spinUntil([&] { return lastTold() == "24h"; }))
+        << lastTold().toStdString();
+    struct Step {
+        Qt::Key key;
+        const char* lands;
+    };
+    for (const Step& step : {Step{Qt::Key_Right, "7d"}, Step{Qt::Key_Left, "24h"},
+                             Step{Qt::Key_Left, "1h"}, Step{Qt::Key_Right, "24h"}}) {
+        SCOPED_TRACE(step.lands);
+        QTest::keyClick(&control_, step.key);
+        EXPECT_EQ(lastTold(), QString::fromUtf8(step.lands));
+        EXPECT_EQ(told.lastFocus()->object, &control_);
+        const auto segments = corvane::testing::segmentButtons(control_);
+        for (QAbstractButton* segment : segments) {
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(segment)->state().focused,
+                      segment->text() == QString::fromUtf8(step.lands))
+                << segment->text().toStdString();
+        }
     }
 }
 
