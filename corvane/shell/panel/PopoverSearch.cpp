@@ -116,14 +116,23 @@ void PopoverView::returnToRowOf(const QString& container) {
     }
     // A container's row is named after it first ("web, Running, …").
     const QString named = container + QStringLiteral(", ");
+    returnKeyboardTo(
+        [&named](const QWidget* row) { return row->accessibleName().startsWith(named); });
+}
+
+bool PopoverView::returnKeyboardTo(const std::function<bool(const QWidget*)>& matches) {
+    if (page_ == nullptr) {
+        return false;
+    }
     const QList<QWidget*> widgets = page_->findChildren<QWidget*>();
-    for (QWidget* row : widgets) {
-        if (row->isVisible() && (row->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
-            row->accessibleName().startsWith(named)) {
-            row->setFocus(Qt::OtherFocusReason);
-            return;
+    for (QWidget* control : widgets) {
+        if (control->isVisible() && (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            matches(control)) {
+            control->setFocus(Qt::OtherFocusReason);
+            return true;
         }
     }
+    return false;
 }
 
 void PopoverView::moveHighlight(int by) {

@@ -396,5 +396,27 @@ TEST(PanelAccessibilityTest, BackFromAContainerPageLandsOnItsRow) {
     })) << heard(QApplication::focusWidget()).name.toStdString();
 }
 
+/// Switching the list's rows by keys keeps the keyboard on the switch, both ways, heard by what it
+/// does now; the list is built anew under it, and the keyboard does not go back to the top.
+TEST(PanelAccessibilityTest, SwitchingTheRowsKeepsTheKeyboardOnTheSwitch) {
+    HeardApp world;
+    world.post(PanelRoute{PanelRoute::Servers{}});
+    const bool compactFirst = world.app->settings().value().compactList;
+    for (const bool compact : {!compactFirst, compactFirst}) {
+        SCOPED_TRACE(compact ? "to compact rows" : "to detailed rows");
+        auto* toggle = shownPart<QWidget>(*world.view, QStringLiteral("compactToggle"));
+        ASSERT_NE(toggle, nullptr);
+        toggle->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(spinUntil([&] { return toggle->hasFocus(); }));
+        QTest::keyClick(toggle, Qt::Key_Return);
+        const Heard now{compact ? "Show detailed rows" : "Show compact rows", "button", ""};
+        EXPECT_TRUE(spinUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return world.app->settings().value().compactList == compact && focus != nullptr &&
+                   focus->objectName() == QStringLiteral("compactToggle") && heard(focus) == now;
+        })) << heard(QApplication::focusWidget()).name.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace corvane
