@@ -178,6 +178,9 @@ bool AppKeyboard::eventFilter(QObject* watched, QEvent* event) {
             if (byKey_) {
                 openOnFirstItem(watched);
             }
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+                windowShown(static_cast<QWidget*>(watched));
+            }
             return false;
         case QEvent::FocusIn:
             if (QAccessible::isActive() && qobject_cast<QLineEdit*>(watched) != nullptr) {
@@ -187,6 +190,9 @@ bool AppKeyboard::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Hide:
             if (watched->isWidgetType()) {
                 auto* widget = static_cast<QWidget*>(watched);
+                if (widget->isWindow()) {
+                    windowHidden(widget);
+                }
                 if (!widget->isWindow() && widget->window()->isVisible() &&
                     within(QApplication::focusWidget(), widget)) {
                     leaving(widget);
@@ -246,6 +252,47 @@ void AppKeyboard::openOnFirstItem(QObject* watched) {
             if (first != actions.end()) {
                 menu->setActiveAction(*first);
             }
+        },
+        Qt::QueuedConnection);
+}
+
+void AppKeyboard::windowShown(QWidget* window) {
+    const Qt::WindowType type = window->windowType();
+    QWidget* below = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    // Menus, tips and the like hand the keyboard back by themselves.
+    if (below == nullptr ||
+        (type != Qt::Dialog && type != Qt::Sheet && type != Qt::Drawer && type != Qt::Window)) {
+        return;
+    }
+    std::erase_if(openers_, [window](const auto& entry) {
+        return entry.first == nullptr || entry.first == window;
+    });
+    if (QWidget* opener = below->focusWidget()) {
+        openers_.emplace_back(window, opener);
+    }
+}
+
+void AppKeyboard::windowHidden(QWidget* window) {
+    const auto entry = std::find_if(openers_.begin(), openers_.end(),
+                                    [window](const auto& e) { return e.first == window; });
+    if (entry == openers_.end()) {
+        return;
+    }
+    QPointer<QWidget> opener = entry->second;
+    openers_.erase(entry);
+    // Once the window is gone: a window manager may have made another window active meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [opener] {
+            if (opener == nullptr || !opener->isVisible() || !opener->isEnabled()) {
+                return;
+            }
+            QWidget* active = QApplication::activeWindow();
+            if (active != nullptr && active != opener->window() && active->isVisible()) {
+                return;
+            }
+            opener->window()->activateWindow();
+            opener->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
 }
