@@ -167,8 +167,9 @@ TEST_F(SegmentedControlTest, ASwitchByTheArrowsIsToldByTheChosenTab) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&control_, corvane::testing::patienceMs));
     corvane::testing::ToldEvents told;
     const auto lastTold = [&told]() -> QString {
+        // A tab's news names the tab as a child of the control; the control's own names it alone.
         const auto last = told.lastFocus();
-        return last ? last->name : QStringLiteral("(nothing)");
+        return last && last->child >= 0 ? last->name : QStringLiteral("(no tab)");
     };
     control_.setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(corvane::testing::spinUntil([&] { return lastTold() == "24h"; }))
