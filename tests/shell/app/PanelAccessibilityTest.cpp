@@ -237,6 +237,20 @@ Heard heardWhereTheKeyboardIs(HeardApp& world, const Heard& want) {
     return heard(QApplication::focusWidget());
 }
 
+/// The stopped server's Docker tab, and Tab along it to the row of its first container; null when
+/// Tab never reaches it.
+QWidget* tabToContainerRow(HeardApp& world) {
+    world.post(
+        PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::stopped, ServerTab::docker}});
+    for (QWidget* at = pressTab(); at != nullptr && at->objectName() != "quitButton";
+         at = pressTab()) {
+        if (at->accessibleName().startsWith(world.container + QStringLiteral(", "))) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
 TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     HeardApp world;
     const QString container = world.container;
@@ -259,16 +273,7 @@ TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     EXPECT_EQ(heardWhereTheKeyboardIs(world, server), server);
 
     // Return on a container row of the Docker tab: the container's page, heard by its name.
-    world.post(
-        PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::stopped, ServerTab::docker}});
-    QWidget* containerRow = nullptr;
-    for (QWidget* at = pressTab(); at != nullptr && at->objectName() != "quitButton";
-         at = pressTab()) {
-        if (at->accessibleName().startsWith(container + QStringLiteral(", "))) {
-            containerRow = at;
-            break;
-        }
-    }
+    QWidget* containerRow = tabToContainerRow(world);
     ASSERT_NE(containerRow, nullptr) << "Tab never reached the row of " << container.toStdString();
     QTest::keyClick(containerRow, Qt::Key_Return);
     const Heard containerPage{container, "panel", ""};
@@ -366,16 +371,7 @@ TEST(PanelAccessibilityTest, PagesThatGiveTheKeyboardOnSayWhereTheUserIs) {
 TEST(PanelAccessibilityTest, BackFromAContainerPageLandsOnItsRow) {
     HeardApp world;
     const QString container = world.container;
-    world.post(
-        PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::stopped, ServerTab::docker}});
-    QWidget* containerRow = nullptr;
-    for (QWidget* at = pressTab(); at != nullptr && at->objectName() != "quitButton";
-         at = pressTab()) {
-        if (at->accessibleName().startsWith(container + QStringLiteral(", "))) {
-            containerRow = at;
-            break;
-        }
-    }
+    QWidget* containerRow = tabToContainerRow(world);
     ASSERT_NE(containerRow, nullptr) << "Tab never reached the row of " << container.toStdString();
     QTest::keyClick(containerRow, Qt::Key_Return);
     QWidget* back = nullptr;
