@@ -10,7 +10,6 @@
 #include "support/ui/Heard.h"
 #include "support/ui/Segments.h"
 #include "support/ui/Settle.h"
-#include "support/ui/ToldEvents.h"
 
 using corvane::SegmentedControl;
 
@@ -159,21 +158,25 @@ TEST_F(SegmentedControlTest, ReadsAsTabsNamedAfterTheChosenOneWhichTheArrowsMove
     }
 }
 
-/// A switch by the arrows is heard by the tab it lands on, both ways, as a tab bar's is: the last
-/// news of the keyboard's place names the chosen tab, which is focused while the control has the
-/// keyboard. Coming to the control by Tab tells its chosen tab too.
-TEST_F(SegmentedControlTest, ASwitchByTheArrowsIsToldByTheChosenTab) {
+/// A switch by the arrows lands the keyboard, as a screen reader sees it, on the chosen tab, both
+/// ways, as a tab bar's does: that tab is focused while the control has the keyboard, the others
+/// are not, and none is once the keyboard left.
+TEST_F(SegmentedControlTest, TheChosenTabIsWhereTheKeyboardIsBothWays) {
     control_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&control_, corvane::testing::patienceMs));
-    corvane::testing::ToldEvents told;
-    const auto lastTold = [&told]() -> QString {
-        // A tab's news names the tab as a child of the control; the control's own names it alone.
-        const auto last = told.lastFocus();
-        return last && last->child >= 0 ? last->name : QStringLiteral("(no tab)");
+    const auto focusedTabs = [this] {
+        QStringList out;
+        for (QAbstractButton* segment : corvane::testing::segmentButtons(control_)) {
+            if (QAccessible::queryAccessibleInterface(segment)->state().focused) {
+                out << segment->text();
+            }
+        }
+        return out;
     };
+    EXPECT_EQ(focusedTabs(), QStringList());
     control_.setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(corvane::testing::spinUntil([&] { return lastTold() == "24h"; }))
-        << lastTold().toStdString();
+    ASSERT_TRUE(corvane::testing::spinUntil([&] { return control_.hasFocus(); }));
+    EXPECT_EQ(focusedTabs(), QStringList{"24h"});
     struct Step {
         Qt::Key key;
         const char* lands;
@@ -182,15 +185,11 @@ TEST_F(SegmentedControlTest, ASwitchByTheArrowsIsToldByTheChosenTab) {
                              Step{Qt::Key_Left, "1h"}, Step{Qt::Key_Right, "24h"}}) {
         SCOPED_TRACE(step.lands);
         QTest::keyClick(&control_, step.key);
-        EXPECT_EQ(lastTold(), QString::fromUtf8(step.lands));
-        EXPECT_EQ(told.lastFocus()->object, &control_);
-        const auto segments = corvane::testing::segmentButtons(control_);
-        for (QAbstractButton* segment : segments) {
-            EXPECT_EQ(QAccessible::queryAccessibleInterface(segment)->state().focused,
-                      segment->text() == QString::fromUtf8(step.lands))
-                << segment->text().toStdString();
-        }
+        EXPECT_EQ(focusedTabs(), QStringList{QString::fromUtf8(step.lands)});
+        EXPECT_EQ(corvane::testing::heard(&control_).name, QString::fromUtf8(step.lands));
     }
+    control_.clearFocus();
+    EXPECT_EQ(focusedTabs(), QStringList());
 }
 
 TEST(SegmentedControlShapes, EmptyAndSingleOptionLists) {

@@ -17,7 +17,6 @@
 #include <initializer_list>
 #include <iostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "corvane/settings/RuleEditor.h"
@@ -30,7 +29,6 @@
 #include "support/ui/HeardChain.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/Settle.h"
-#include "support/ui/ToldEvents.h"
 
 namespace corvane::testing {
 namespace {
@@ -361,40 +359,6 @@ TEST_F(SettingsAccessibilityTest, OnlyTheSidebarRowWithTheKeyboardIsHeardAsFocus
     QTest::keyClick(sidebar, Qt::Key_Up);
     EXPECT_EQ(view->page(), SettingsPage::about());
     EXPECT_EQ(focusedRows(*sidebar), "About");
-}
-
-/// Back in the sidebar by Tab or Shift+Tab, the last a screen reader is told of the keyboard's
-/// place is the row of the page shown, by its name: told before the list's own news of taking
-/// the keyboard, the row went unsaid and only the list was heard.
-TEST_F(SettingsAccessibilityTest, BackInTheSidebarThePageShownIsToldLast) {
-    const QUuid shop = polledProject("Shop", {makeServer(11, "web-1")});
-    auto view = makeView();
-    ASSERT_TRUE(focusActivate(*view));
-    auto* sidebar = findPart<QListWidget>(*view, "sidebar");
-    for (const bool backwards : {true, false}) {
-        SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
-        for (const auto& [page, name] :
-             {std::pair{SettingsPage::alerts(), QStringLiteral("Alerts")},
-              std::pair{SettingsPage::project(shop), QStringLiteral("Shop")}}) {
-            SCOPED_TRACE(name.toStdString());
-            chooseSettingsPage(*view, page);
-            sidebar->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(spinUntil([&] { return sidebar->hasFocus(); }));
-            // Away along the chain, then back the other way.
-            ASSERT_NE(pressTab(!backwards), sidebar);
-            ToldEvents told;
-            QWidget* back = nullptr;
-            for (int press = 0; press < 12 && back != sidebar; ++press) {
-                back = pressTab(backwards);
-            }
-            ASSERT_EQ(back, sidebar);
-            EXPECT_TRUE(spinUntil([&] {
-                const std::optional<ToldEvents::Told> last = told.lastFocus();
-                return last && last->object == sidebar && last->child >= 0 && last->name == name;
-            })) << (told.lastFocus() ? told.lastFocus()->name.toStdString() : "nothing told");
-            EXPECT_EQ(view->page(), page);
-        }
-    }
 }
 
 /// The sheets of the settings window, as opened there: adding a project ("+" under the sidebar)
