@@ -173,6 +173,9 @@ TEST_F(SegmentedControlTest, TheChosenTabIsWhereTheKeyboardIsBothWays) {
         }
         return out;
     };
+    // Without the keyboard no tab is where it is.
+    control_.clearFocus();
+    ASSERT_TRUE(corvane::testing::spinUntil([&] { return !control_.hasFocus(); }));
     EXPECT_EQ(focusedTabs(), QStringList());
     control_.setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(corvane::testing::spinUntil([&] { return control_.hasFocus(); }));
