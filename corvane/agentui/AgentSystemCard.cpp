@@ -20,8 +20,10 @@
 #include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/Inset.h"
 #include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
@@ -92,32 +94,6 @@ protected:
         const QRectF symbol(QPointF(0, 0), QSizeF(12, 12));
         Symbols::paint(painter, symbol.translated(QRectF(rect()).center() - symbol.center()),
                        QStringLiteral("ellipsis.circle"), Theme::secondary());
-    }
-};
-
-/// The confirming button: its title in white on a filled red rounded card.
-class AgentSystemRemoveButton final : public QPushButton {
-public:
-    AgentSystemRemoveButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
-        setCursor(Qt::PointingHandCursor);
-        setFont(Theme::font(13, QFont::Medium));
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 24, metrics.height() + 10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(isDown() ? 0.8 : 1.0);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::red());
-        painter.drawRoundedRect(QRectF(rect()), 6, 6);
-        painter.setPen(Qt::white);
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
 
@@ -266,10 +242,15 @@ QWidget* AgentSystemCard::buildConfirmation() {
     connect(cancel_, &QPushButton::clicked, this, [this] { setConfirmingRemove(false); });
     buttons->addWidget(cancel_);
     buttons->addStretch(1);
-    remove_ = new AgentSystemRemoveButton(QStringLiteral("Remove"), box);
-    AppKeyboard::markDestructive(remove_);
+    // Red, and ringed inside its fill while it has the keyboard, as every destructive button.
+    auto* remove = new ProminentButton(QStringLiteral("Remove"), box);
+    remove->setDestructive(true);
+    remove_ = remove;
     remove_->setObjectName(QStringLiteral("agentRemoveConfirm"));
     connect(remove_, &QPushButton::clicked, this, [this] {
+        // The card goes with the agent: the keyboard goes to the page, which says where the user
+        // is, rather than on to whatever control comes next.
+        AppKeyboard::enterPage(this);
         setConfirmingRemove(false);
         model_.remove(inputs_.project.id, inputs_.server.id);
     });
@@ -277,6 +258,8 @@ QWidget* AgentSystemCard::buildConfirmation() {
     column->addLayout(buttons);
     confirmation_ = new Inset(box, 16, 0, 16, 8, this);
     confirmation_->setObjectName(QStringLiteral("agentRemoveConfirmation"));
+    // The question shows whole with either of its buttons.
+    followfocus::showWithContext(confirmation_);
     return confirmation_;
 }
 
@@ -340,6 +323,8 @@ void AgentSystemCard::setConfirmingRemove(bool confirming) {
     confirmingRemove_ = confirming;
     confirmation_->setVisible(confirming);
     if (opens) {
+        // It opens below the fold as often as not: it comes into view whole as the page makes room.
+        followfocus::revealWhenPlaced(confirmation_);
         // The keyboard follows the question, to the button that changes nothing.
         AppKeyboard::enterQuestion(cancel_);
     }

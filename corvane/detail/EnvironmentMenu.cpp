@@ -23,7 +23,6 @@ EnvironmentMenu::EnvironmentMenu(ServerPageState& state, QWidget* parent)
     : QToolButton(parent), state_(state), menu_(new QMenu(this)) {
     setObjectName(QStringLiteral("environmentMenuButton"));
     setToolTip(QStringLiteral("Environment"));
-    setAccessibleName(QStringLiteral("Environment"));
     setCursor(Qt::PointingHandCursor);
     makeKeyboardStop(this);
     setAutoRaise(true);
@@ -60,6 +59,10 @@ void EnvironmentMenu::refresh() {
     const ServerEnvironment shown = shownEnvironment(server.labels, state_.environmentChoice());
     environment_ = shown;
     badge_->setEnvironment(shown);
+    // Heard with the tag it shows ("Environment: PROD"), as it is seen.
+    const QString tag = QString::fromUtf8(corvane::tag(shown));
+    setAccessibleName(tag.isEmpty() ? QStringLiteral("Environment")
+                                    : QStringLiteral("Environment: ") + tag);
     badge_->setVisible(shown != ServerEnvironment::none);
     badge_->resize(badge_->sizeHint());
     setFixedSize(sizeHint());

@@ -1,10 +1,12 @@
 #include "corvane/kit/AppKeyboard.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -106,14 +108,43 @@ void AppKeyboard::enterQuestion(QWidget* safe) {
     safe->setFocus(Qt::OtherFocusReason);
 }
 
+void AppKeyboard::enterPage(QWidget* inside) {
+    for (QWidget* page = inside != nullptr ? inside->parentWidget() : nullptr; page != nullptr;
+         page = page->parentWidget()) {
+        if (page->isVisible() && page->isEnabled() && page->focusPolicy() != Qt::NoFocus) {
+            if (within(QApplication::focusWidget(), page)) {
+                page->setFocus(Qt::OtherFocusReason);
+            }
+            return;
+        }
+    }
+}
+
 bool AppKeyboard::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-        case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
+            byKey_ = true;
             return pressFocusedButton(watched, event);
+        case QEvent::ShortcutOverride:
+            return pressFocusedButton(watched, event);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            byKey_ = false;
+            return false;
+        case QEvent::Show:
+            if (byKey_) {
+                openOnFirstItem(watched);
+            }
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+                windowShown(static_cast<QWidget*>(watched));
+            }
+            return false;
         case QEvent::Hide:
             if (watched->isWidgetType()) {
                 auto* widget = static_cast<QWidget*>(watched);
+                if (widget->isWindow()) {
+                    windowHidden(widget);
+                }
                 if (!widget->isWindow() && widget->window()->isVisible() &&
                     within(QApplication::focusWidget(), widget)) {
                     leaving(widget);
@@ -151,6 +182,71 @@ bool AppKeyboard::pressFocusedButton(QObject* watched, QEvent* event) {
         button->click();
     }
     return true;
+}
+
+void AppKeyboard::openOnFirstItem(QObject* watched) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu == nullptr) {
+        return;
+    }
+    // Once the menu is up: Qt chooses no item while it places and shows the menu. Making an item
+    // current tells assistive technology of the menu's focus on it.
+    QMetaObject::invokeMethod(
+        menu,
+        [menu] {
+            if (!menu->isVisible() || menu->activeAction() != nullptr) {
+                return;
+            }
+            const QList<QAction*> actions = menu->actions();
+            const auto first = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+                return action->isVisible() && action->isEnabled() && !action->isSeparator();
+            });
+            if (first != actions.end()) {
+                menu->setActiveAction(*first);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void AppKeyboard::windowShown(QWidget* window) {
+    const Qt::WindowType type = window->windowType();
+    QWidget* below = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    // Menus, tips and the like hand the keyboard back by themselves.
+    if (below == nullptr ||
+        (type != Qt::Dialog && type != Qt::Sheet && type != Qt::Drawer && type != Qt::Window)) {
+        return;
+    }
+    std::erase_if(openers_, [window](const auto& entry) {
+        return entry.first == nullptr || entry.first == window;
+    });
+    if (QWidget* opener = below->focusWidget()) {
+        openers_.emplace_back(window, opener);
+    }
+}
+
+void AppKeyboard::windowHidden(QWidget* window) {
+    const auto entry = std::find_if(openers_.begin(), openers_.end(),
+                                    [window](const auto& e) { return e.first == window; });
+    if (entry == openers_.end()) {
+        return;
+    }
+    QPointer<QWidget> opener = entry->second;
+    openers_.erase(entry);
+    // Once the window is gone: a window manager may have made another window active meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [opener] {
+            if (opener == nullptr || !opener->isVisible() || !opener->isEnabled()) {
+                return;
+            }
+            QWidget* active = QApplication::activeWindow();
+            if (active != nullptr && active != opener->window() && active->isVisible()) {
+                return;
+            }
+            opener->window()->activateWindow();
+            opener->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void AppKeyboard::focusChanged(QWidget* old, QWidget* now) {

@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QRect>
 
+#include <utility>
+#include <vector>
+
 class QWidget;
 
 namespace corvane {
@@ -15,6 +18,11 @@ namespace corvane {
 ///   keyboard moves to the nearest control of its window that stays and takes Tab, never to a
 ///   destructive one (`markDestructive`); with none, to the nearest page around the control that
 ///   takes focus. A view that places the keyboard itself afterwards keeps its choice.
+/// - A window opened over another (a sheet, a question) gives the keyboard back, as it closes, to
+///   the control that had it in the window below, and makes that window active again: without a
+///   window manager nothing else would, and the keyboard would be nowhere.
+/// - A menu opened by a key opens on its first item, so that a screen reader says the menu and
+///   where the user is in it as it opens (Qt highlights nothing until the next arrow).
 class AppKeyboard final : public QObject {
     Q_OBJECT
 
@@ -31,6 +39,11 @@ public:
     /// its button that changes nothing (`safe`), when the keyboard is in that window.
     static void enterQuestion(QWidget* safe);
 
+    /// Gives the keyboard to the nearest page around `inside` that takes it (the panel's root,
+    /// named after the page), before a part of the page that holds it goes for good: a screen
+    /// reader then says where the user is, not the name of whatever control came next.
+    static void enterPage(QWidget* inside);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -38,6 +51,12 @@ private:
     explicit AppKeyboard(QObject* parent);
 
     bool pressFocusedButton(QObject* watched, QEvent* event);
+    /// A menu that shows after a key press: its first item becomes the current one.
+    void openOnFirstItem(QObject* watched);
+    /// A window over another shows, or hides: the control below that had the keyboard is kept,
+    /// and given it back.
+    void windowShown(QWidget* window);
+    void windowHidden(QWidget* window);
     void focusChanged(QWidget* old, QWidget* now);
     /// Before the widget that holds the keyboard's control is hidden: the keyboard goes back where
     /// a question was asked from, or is let go and placed once the view settled, so that Qt's own
@@ -57,6 +76,10 @@ private:
     QPointer<QWidget> last_;
     QPointer<QWidget> lastWindow_;
     QRect lastRect_;
+    /// Whether the last press of the user was a key's (not a mouse button's).
+    bool byKey_ = false;
+    /// The windows open over another, each with the control below that had the keyboard.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> openers_;
 };
 
 }  // namespace corvane

@@ -84,14 +84,14 @@ void ProminentButton::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(edge, cornerRadius, cornerRadius);
     painter.fillPath(shape, now.fill);
     if (hasFocus() && isEnabled()) {
-        // The ring in the title's colour, which stands out against the fill as the title does.
-        QColor ring = now.title;
-        ring.setAlphaF(0.85f);
-        QPen pen(ring);
-        pen.setWidthF(1.5);
+        // The ring in the title's colour, which stands out against the fill as the title does:
+        // solid and two pixels wide on whole pixels, so that no pixel of it is a blend that
+        // reads less (a red fill leaves white little room above 3:1).
+        QPen pen(now.title);
+        pen.setWidthF(2);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(edge.adjusted(2.5, 2.5, -2.5, -2.5), cornerRadius - 2,
+        painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), cornerRadius - 2,
                                 cornerRadius - 2);
     }
     painter.setPen(now.title);

@@ -1,10 +1,12 @@
 #include "corvane/kit/SegmentedControl.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -148,13 +150,35 @@ void SegmentedControl::keyPressEvent(QKeyEvent* event) {
     // With nothing chosen, the first arrow chooses the nearest end.
     const int to = from < 0 ? (step > 0 ? 0 : last) : std::clamp(from + step, 0, last);
     if (to != from) {
+        // Whoever follows the choice may put another control in this one's place.
+        const QPointer<SegmentedControl> self(this);
         pick(options_[to].first);
+        if (self != nullptr) {
+            tellChosen();
+        }
     }
 }
 
 void SegmentedControl::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update();
+    // After Qt's own news of the control taking the keyboard, which names the control alone.
+    QMetaObject::invokeMethod(this, &SegmentedControl::tellChosen, Qt::QueuedConnection);
+}
+
+void SegmentedControl::tellChosen() {
+    const int selected = selectedIndex();
+    if (!QAccessible::isActive() || !hasFocus() || selected < 0 || selected >= segments_.size()) {
+        return;
+    }
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(this);
+    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(segments_[selected]);
+    if (control == nullptr || tab == nullptr) {
+        return;
+    }
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(control->indexOfChild(tab));
+    QAccessible::updateAccessibility(&focus);
 }
 
 void SegmentedControl::focusOutEvent(QFocusEvent* event) {

@@ -62,6 +62,9 @@ private:
     /// Index of the selected segment, or -1 when no option equals the shown value.
     int selectedIndex() const;
     void pick(const QVariant& value);
+    /// Tells assistive technology that the keyboard is on the chosen segment, as a tab bar does:
+    /// a screen reader then says the tab by its name, whichever way the arrows moved.
+    void tellChosen();
     void movePill(const QVariant& value, bool animated);
     void syncSegments();
     QRectF segmentRect(int index) const;

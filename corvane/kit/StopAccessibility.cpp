@@ -74,6 +74,13 @@ public:
         if (const auto selected = flag(widget(), selectedKey)) {
             state.selectable = true;
             state.selected = *selected;
+            // A selected part that takes no keyboard itself (a segment) is where the keyboard of
+            // the control around it is, while that control has it.
+            const QWidget* around = widget()->parentWidget();
+            if (*selected && widget()->focusPolicy() == Qt::NoFocus && around != nullptr &&
+                around->hasFocus()) {
+                state.focused = true;
+            }
         }
         if (const auto expanded = flag(widget(), expandedKey)) {
             state.expandable = true;
@@ -102,6 +109,11 @@ public:
             if (text.isEmpty()) {
                 text = widget()->toolTip();
             }
+        }
+        if (kind == QAccessible::Description && !text.isEmpty() &&
+            text == this->text(QAccessible::Name)) {
+            // A tip that only repeats the name (a colour circle's "Red") would be heard twice.
+            return {};
         }
         return text;
     }

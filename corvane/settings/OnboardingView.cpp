@@ -31,6 +31,11 @@ namespace corvane {
 
 namespace {
 
+/// The page's heading, which also names it for a screen reader.
+QString onboardingHeading() {
+    return QStringLiteral("Add a Hetzner Cloud project");
+}
+
 /// A numbered step: the number and a full stop in the secondary colour, then the step's text,
 /// which wraps.
 QWidget* onboardingStep(int number, const QString& text, QWidget* parent) {
@@ -107,9 +112,8 @@ OnboardingView::OnboardingView(CheckToken check, Add add, OpenAddress open, bool
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(8);
-    headerLayout->addWidget(onboardingText(QStringLiteral("Add a Hetzner Cloud project"),
-                                           ThemeColor::text, Theme::font(15, QFont::DemiBold),
-                                           header, true));
+    headerLayout->addWidget(onboardingText(onboardingHeading(), ThemeColor::text,
+                                           Theme::font(15, QFont::DemiBold), header, true));
     headerLayout->addWidget(
         onboardingText(QStringLiteral("Corvane needs an API token for each project."),
                        ThemeColor::secondary, Theme::font(12), header, true));
@@ -203,6 +207,12 @@ bool OnboardingView::event(QEvent* event) {
         // in that field instead (TokenSheetFlow::present): as a window's proxy the field would
         // close the window's chain of Tab on itself.
         setFocusProxy(isWindow() ? nullptr : name_);
+        if (!isWindow()) {
+            // Inside the panel the keyboard goes straight into the name field: the page around it
+            // is a pane named by its heading, which a screen reader says as the keyboard enters.
+            stopaccess::setRole(this, QAccessible::Pane);
+            setAccessibleName(onboardingHeading());
+        }
     }
     return QWidget::event(event);
 }

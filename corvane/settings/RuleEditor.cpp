@@ -55,6 +55,7 @@ RuleEditor::RuleEditor(RuleKind kind, Read read, Write write, bool compact, QWid
             return rulesteps::stepperText(kind, value);
         });
         stepper_->setObjectName(QStringLiteral("stepper"));
+        stepper_->setShownPerUnit(steps->shownPerUnit);
         onLines_ << addWidget(stepper_);
         connect(stepper_, &Stepper::valueChanged, this, [this](double value) {
             change([value](RuleConfig& rule) { rule.threshold = value; });

@@ -32,12 +32,12 @@ std::optional<Range> range(RuleKind kind) {
         case RuleKind::sustainedCPU:
             return Range{10, 100, 5};
         case RuleKind::trafficQuota:
-            return Range{0.5, 1.0, 0.05};
+            return Range{0.5, 1.0, 0.05, 100};
         case RuleKind::diskIO:
             return Range{2, 10, 1};
         case RuleKind::diskSpace:
         case RuleKind::memory:
-            return Range{0.5, 0.99, 0.01};
+            return Range{0.5, 0.99, 0.01, 100};
         case RuleKind::container:
             return Range{1, 20, 1};
         case RuleKind::agentUnreachable:

@@ -11,11 +11,13 @@ namespace corvane {
 /// The threshold stepper of an alert rule's kind: its range and the text it shows.
 namespace rulesteps {
 
-/// The closed range and step of a kind's stepper.
+/// The closed range and step of a kind's stepper, and how many of the units its text shows one of
+/// the threshold makes (100 where it shows a fraction in percent).
 struct Range {
     double minimum;
     double maximum;
     double step;
+    double shownPerUnit = 1;
 };
 
 /// The stepper of a kind; none for kinds without a threshold to set.

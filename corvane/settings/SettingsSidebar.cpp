@@ -1,5 +1,6 @@
 #include "corvane/settings/SettingsSidebar.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -241,8 +242,31 @@ bool SettingsSidebar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         placeKeyboardRow();
+        if (event->type() == QEvent::FocusIn) {
+            // Qt tells of the row before it tells of the list taking the keyboard, and a screen
+            // reader then hears the list alone: which page is current goes unsaid. The row is told
+            // again once the list's own news is out.
+            QMetaObject::invokeMethod(this, &SettingsSidebar::tellKeyboardRow,
+                                      Qt::QueuedConnection);
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SettingsSidebar::tellKeyboardRow() {
+    const QModelIndex current = list_->selectionModel()->currentIndex();
+    if (!QAccessible::isActive() || !list_->hasFocus() || !current.isValid()) {
+        return;
+    }
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(list_);
+    QAccessibleTableInterface* table = list != nullptr ? list->tableInterface() : nullptr;
+    QAccessibleInterface* row = table != nullptr ? table->cellAt(current.row(), 0) : nullptr;
+    if (row == nullptr) {
+        return;
+    }
+    QAccessibleEvent focus(list_, QAccessible::Focus);
+    focus.setChild(list->indexOfChild(row));
+    QAccessible::updateAccessibility(&focus);
 }
 
 void SettingsSidebar::setRemoveEnabled(bool enabled) {

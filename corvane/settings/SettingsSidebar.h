@@ -61,6 +61,8 @@ private:
     /// Puts the list's current row on the selected row while the list has the keyboard, and
     /// clears it while not: a screen reader hears the current row as the focused one.
     void placeKeyboardRow();
+    /// Tells assistive technology again that the list's keyboard is on its current row.
+    void tellKeyboardRow();
     void syncProjectRows();
     void paintIcons();
     void selectRow(QListWidgetItem* item);

@@ -114,13 +114,14 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
-    QVariant currentValue() const override { return stepper()->value(); }
+    // In the units the text shows.
+    QVariant currentValue() const override { return shown(stepper()->value()); }
     void setCurrentValue(const QVariant& value) override {
-        stepper()->moveTowards(value.toDouble());
+        stepper()->moveTowards(value.toDouble() / stepper()->shownPerUnit());
     }
-    QVariant maximumValue() const override { return stepper()->maximum(); }
-    QVariant minimumValue() const override { return stepper()->minimum(); }
-    QVariant minimumStepSize() const override { return stepper()->step(); }
+    QVariant maximumValue() const override { return shown(stepper()->maximum()); }
+    QVariant minimumValue() const override { return shown(stepper()->minimum()); }
+    QVariant minimumStepSize() const override { return shown(stepper()->step()); }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
@@ -141,6 +142,12 @@ public:
 
 private:
     Stepper* stepper() const { return static_cast<Stepper*>(widget()); }
+    /// `value` in the units the text shows, without the binary fraction's noise (85, not
+    /// 85.00000000000001).
+    double shown(double value) const {
+        const double per = stepper()->shownPerUnit();
+        return per == 1 ? value : std::round(value * per * 1000) / 1000;
+    }
     void press(Qt::Key key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(widget(), &event);

@@ -29,6 +29,11 @@ public:
     double minimum() const { return minimum_; }
     double maximum() const { return maximum_; }
     double step() const { return step_; }
+    /// How many of the units the text shows one of the value makes: 100 where it shows a fraction
+    /// in percent. A screen reader is given the value, the range and the step in those units, as
+    /// the text shows them ("85", not "0.85"). 1 unless set.
+    void setShownPerUnit(double shownPerUnit) { shownPerUnit_ = shownPerUnit; }
+    double shownPerUnit() const { return shownPerUnit_; }
     /// Shows a value from outside, unchanged (also outside the range), without signals.
     void setValue(double value);
     /// Moves towards `target` as presses of the arrows do, and reports once where it ends: on the
@@ -62,6 +67,7 @@ private:
     double minimum_;
     double maximum_;
     double step_;
+    double shownPerUnit_ = 1;
     Label format_;
     double value_;
     FormText* label_;

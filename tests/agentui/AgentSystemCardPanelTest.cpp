@@ -243,6 +243,28 @@ TEST(AgentSystemCardPanel, MenuHelpsPairsAgainAndRemovesOnlyAfterTheQuestion) {
     EXPECT_FALSE(world.state().has_value());
 }
 
+/// The question's red "Remove" is a Tab stop like its Cancel: with the keyboard on it, a ring
+/// shows inside its red fill that stands out at 3:1 from every colour it touches, light and dark,
+/// where the card's grey would otherwise run straight into the fill.
+TEST(AgentSystemCardPanel, TheRedRemoveShowsTheKeyboardOnIt) {
+    AgentPanelsWorld world;
+    world.pair();
+    world.setState(agentFixture("snapshot-healthy.json"));
+    auto card = world.systemCard();
+    ASSERT_TRUE(focusActivate(*card));
+    panelsAction(part<QMenu>(*card, "agentMenu"), "Remove agent from Corvane…")->trigger();
+    auto* remove = part<QPushButton>(*card, "agentRemoveConfirm");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(spinUntil([remove] { return remove->isVisible(); }));
+    inLightAndDark([&](Appearance appearance) {
+        SCOPED_TRACE(appearanceName(appearance).toStdString());
+        const FocusReading reading = readFocus(*remove);
+        keepGrab(reading.focused, QStringLiteral("agent-remove-focus"), appearance);
+        EXPECT_GE(reading.strong, remove->width() + remove->height());
+        expectRingReads(reading, false);
+    });
+}
+
 /// The removal question by keys alone: Return on the menu button, Down to the removal and Return;
 /// the keyboard is on the question's Cancel, where Return, Enter and Space close it and Escape
 /// cancels it, each keeping the agent and giving the keyboard back to the menu button.

@@ -26,6 +26,7 @@
 #include "corvane/kit/LinkOpener.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DrawnTexts.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 #include "support/ui/Settle.h"
@@ -431,6 +432,8 @@ TEST_F(QuickActionsTest, EnvironmentMenuShowsTheEffectiveEnvironmentAndStoresThe
     labelled.labels = {{"env", "production"}};
     world.update(labelled);
     ASSERT_TRUE(spinUntil([&] { return environmentTag() == "PROD"; }));
+    // Heard as it is seen: the tag it shows, after what it is.
+    EXPECT_EQ(heard(&environment()), (Heard{"Environment: PROD", "menu button", ""}));
 
     QMenu* menu = environment().menu();
     Q_EMIT menu->aboutToShow();
@@ -456,8 +459,10 @@ TEST_F(QuickActionsTest, EnvironmentMenuShowsTheEffectiveEnvironmentAndStoresThe
     EXPECT_EQ(world.settings.environmentChoice(world.project.id, ServerPageWorld::serverID),
               ServerEnvironment::none);
     EXPECT_EQ(environmentTag(), "");
+    EXPECT_EQ(heard(&environment()).name, "Environment");
     pick(QStringLiteral("Staging"));
     EXPECT_EQ(environmentTag(), "STAGING");
+    EXPECT_EQ(heard(&environment()).name, "Environment: STAGING");
     // Reopened, the menu checks the stored choice (built again, not stacked).
     Q_EMIT menu->aboutToShow();
     EXPECT_EQ(menu->actions().size(), 6);

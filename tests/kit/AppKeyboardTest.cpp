@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -249,6 +251,86 @@ TEST(AppKeyboardTest, AQuestionTakesTheKeyboardAndGivesItBackWhenItCloses) {
     AppKeyboard::enterQuestion(cancel);
     EXPECT_FALSE(cancel->hasFocus());
     EXPECT_NE(p.window->focusWidget(), cancel);
+}
+
+/// A widget whose key press opens a menu with `popup`, as the panel's project switcher does.
+class PopupOpener final : public QWidget {
+public:
+    PopupOpener(QMenu* menu, QWidget* parent) : QWidget(parent), menu_(menu) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { menu_->popup(mapToGlobal(QPoint(0, height()))); }
+    void mousePressEvent(QMouseEvent*) override { menu_->popup(mapToGlobal(QPoint(0, height()))); }
+
+private:
+    QMenu* menu_;
+};
+
+/// A menu opened by a key opens on its first item that can be chosen (which Qt tells assistive
+/// technology as the menu's focus); opened by the mouse it highlights nothing, as before.
+TEST(AppKeyboardTest, AMenuOpenedByAKeyOpensOnItsFirstItem) {
+    struct Case {
+        const char* name;
+        bool popup;  // opened with popup() by the widget's own key press, else a tool button's
+        bool byKey;
+        bool firstDisabled;
+        const char* current;  // empty: none
+    };
+    const Case cases[] = {
+        {"tool button, Return", false, true, false, "Setup"},
+        {"tool button, Return, the first item disabled", false, true, true, "Pair again"},
+        {"tool button, mouse", false, false, false, ""},
+        {"popup, a key", true, true, false, "Setup"},
+        {"popup, mouse", true, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = keyboardWindow();
+        auto* menu = new QMenu(window.get());
+        menu->addSection(QStringLiteral("Agent"));
+        menu->addAction(QStringLiteral("Setup"))->setEnabled(!c.firstDisabled);
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Pair again"));
+        QWidget* opener = nullptr;
+        if (c.popup) {
+            opener = new PopupOpener(menu, window.get());
+        } else {
+            auto* button = new QToolButton(window.get());
+            button->setPopupMode(QToolButton::InstantPopup);
+            button->setMenu(menu);
+            makeKeyboardStop(button);
+            opener = button;
+        }
+        opener->setGeometry(10, 10, 80, 24);
+        opener->show();
+        opener->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(spinUntil([opener] { return opener->hasFocus(); }));
+
+        QString current = QStringLiteral("(never opened)");
+        const auto look = [&] {
+            if (!spinUntil([menu] { return menu->isVisible(); })) {
+                return;
+            }
+            // The opening's own work is queued as the menu shows: once work queued after it ran,
+            // an item is current or none will be.
+            bool past = false;
+            QMetaObject::invokeMethod(
+                menu, [&past] { past = true; }, Qt::QueuedConnection);
+            spinUntil([&past] { return past; });
+            current = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+            menu->close();
+        };
+        QTimer::singleShot(0, look);
+        if (c.byKey) {
+            QTest::keyClick(opener, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(opener, Qt::LeftButton);
+        }
+        ASSERT_TRUE(spinUntil([&] { return !menu->isVisible() && current != "(never opened)"; }));
+        EXPECT_EQ(current, QString::fromUtf8(c.current));
+    }
 }
 
 }  // namespace

@@ -158,6 +158,43 @@ TEST_F(SegmentedControlTest, ReadsAsTabsNamedAfterTheChosenOneWhichTheArrowsMove
     }
 }
 
+/// A switch by the arrows lands the keyboard, as a screen reader sees it, on the chosen tab, both
+/// ways, as a tab bar's does: that tab is focused while the control has the keyboard, the others
+/// are not, and none is once the keyboard left.
+TEST_F(SegmentedControlTest, TheChosenTabIsWhereTheKeyboardIsBothWays) {
+    control_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&control_, corvane::testing::patienceMs));
+    const auto focusedTabs = [this] {
+        QStringList out;
+        for (QAbstractButton* segment : corvane::testing::segmentButtons(control_)) {
+            if (QAccessible::queryAccessibleInterface(segment)->state().focused) {
+                out << segment->text();
+            }
+        }
+        return out;
+    };
+    // Without the keyboard no tab is where it is.
+    control_.clearFocus();
+    ASSERT_TRUE(corvane::testing::spinUntil([&] { return !control_.hasFocus(); }));
+    EXPECT_EQ(focusedTabs(), QStringList());
+    control_.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(corvane::testing::spinUntil([&] { return control_.hasFocus(); }));
+    EXPECT_EQ(focusedTabs(), QStringList{"24h"});
+    struct Step {
+        Qt::Key key;
+        const char* lands;
+    };
+    for (const Step& step : {Step{Qt::Key_Right, "7d"}, Step{Qt::Key_Left, "24h"},
+                             Step{Qt::Key_Left, "1h"}, Step{Qt::Key_Right, "24h"}}) {
+        SCOPED_TRACE(step.lands);
+        QTest::keyClick(&control_, step.key);
+        EXPECT_EQ(focusedTabs(), QStringList{QString::fromUtf8(step.lands)});
+        EXPECT_EQ(corvane::testing::heard(&control_).name, QString::fromUtf8(step.lands));
+    }
+    control_.clearFocus();
+    EXPECT_EQ(focusedTabs(), QStringList());
+}
+
 TEST(SegmentedControlShapes, EmptyAndSingleOptionLists) {
     SegmentedControl empty({}, QVariant(1));
     EXPECT_TRUE(corvane::testing::segmentButtons(empty).isEmpty());

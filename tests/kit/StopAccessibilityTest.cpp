@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "corvane/kit/KeyboardStop.h"
@@ -71,6 +72,40 @@ TEST(StopAccessibilityTest, RolesAndNamesOfWhatQtAlreadyKnowsOrWhatTheControlDec
     EXPECT_EQ(heard(row).role, "list item");
     EXPECT_EQ(stopaccess::role(row), QAccessible::ListItem);
     EXPECT_EQ(stopaccess::role(button), std::nullopt);
+}
+
+/// A description is heard after the name, role and state: one that only repeats the name (a
+/// colour circle named "Red" whose tip says "Red", a symbol read by its tip) is not given, so the
+/// name is heard once; one that says more is kept.
+TEST(StopAccessibilityTest, ADescriptionThatRepeatsTheNameIsNotHeardTwice) {
+    struct Case {
+        const char* name;
+        const char* tip;
+        const char* description;
+        Heard heard;
+        const char* described;
+    };
+    const std::vector<Case> cases{
+        {"Red", "Red", "", Heard{"Red", "radio button", "unchecked"}, ""},
+        {"", "Copy address", "", Heard{"Copy address", "radio button", "unchecked"}, ""},
+        {"Red", "", "Red", Heard{"Red", "radio button", "unchecked"}, ""},
+        {"Red", "Colour of the project", "", Heard{"Red", "radio button", "unchecked"},
+         "Colour of the project"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.tip + " / " + c.description);
+        QWidget window;
+        auto* choice = new QPushButton(&window);
+        stopaccess::setRole(choice, QAccessible::RadioButton);
+        stopaccess::setState(choice, {.checked = false});
+        makeKeyboardStop(choice);
+        choice->setAccessibleName(c.name);
+        choice->setToolTip(c.tip);
+        choice->setAccessibleDescription(c.description);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(choice);
+        EXPECT_EQ(heard(face), c.heard);
+        EXPECT_EQ(face->text(QAccessible::Description), QString::fromUtf8(c.described));
+    }
 }
 
 TEST(StopAccessibilityTest, StatesAreExportedAsTheyChange) {

@@ -1,5 +1,7 @@
 #include "corvane/settings/RuleEditor.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QComboBox>
 #include <QTest>
 
@@ -100,6 +102,48 @@ TEST(RuleEditorTest, SteppersStopAtTheirBoundsAndWriteEachStep) {
     EXPECT_EQ(traffic.rule.threshold, 1.0);
     EXPECT_EQ(findPart<Stepper>(*traffic.editor, "stepper")->text(),
               QStringLiteral("Above 100% of included traffic"));
+}
+
+/// A screen reader is given a threshold as the stepper shows it: a percentage in percent ("85",
+/// not "0.85"), with its range and step in the same units; one it sets lands where the arrows put
+/// it, written as the stored fraction.
+TEST(RuleEditorTest, AScreenReaderHearsTheThresholdInTheUnitsShown) {
+    struct Case {
+        RuleKind kind;
+        double stored;
+        double heard;
+        double minimum;
+        double maximum;
+        double step;
+        double set;
+        double written;
+    };
+    const Case cases[] = {
+        {RuleKind::trafficQuota, 0.85, 85, 50, 100, 5, 90, 0.9},
+        {RuleKind::diskSpace, 0.9, 90, 50, 99, 1, 93, 0.93},
+        {RuleKind::memory, 0.5, 50, 50, 99, 1, 99, 0.99},
+        {RuleKind::sustainedCPU, 85, 85, 10, 100, 5, 95, 95},
+        {RuleKind::serverDown, 2, 2, 1, 5, 1, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fernhold::rawValue(c.kind));
+        RuleEditorHarness harness(c.kind);
+        harness.rule.threshold = c.stored;
+        harness.editor->refresh();
+        auto* stepper = findPart<Stepper>(*harness.editor, "stepper");
+        ASSERT_NE(stepper, nullptr);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(stepper);
+        ASSERT_NE(spoken, nullptr);
+        QAccessibleValueInterface* value = spoken->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), c.heard);
+        EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), c.minimum);
+        EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), c.maximum);
+        EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), c.step);
+        value->setCurrentValue(c.set);
+        EXPECT_NEAR(harness.rule.threshold, c.written, 1e-9);
+        EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), c.set);
+    }
 }
 
 TEST(RuleEditorTest, TheDurationPickerOffersFourDurationsAndSelectsOnlyThose) {

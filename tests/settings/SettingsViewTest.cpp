@@ -42,6 +42,7 @@
 #include "support/core/FakeOwnerAuth.h"
 #include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
+#include "support/ui/FocusChain.h"
 #include "support/ui/FormLines.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
@@ -288,6 +289,61 @@ TEST_F(SettingsViewTest, TheKeyboardClosesTheWindowAfterAnOpenSheet) {
     }
     // Nothing the keys did touched the project's poller.
     EXPECT_EQ(monitor.poller(shop), poller);
+}
+
+/// A sheet or question opened by keys and left by Escape gives the keyboard back to the control
+/// that opened it, in the window made active again: the offscreen platform, as a desktop without
+/// a window manager, activates nothing by itself, and the next Tab would say nothing.
+TEST_F(SettingsViewTest, EscapeOnASheetLandsTheKeyboardOnItsOpener) {
+    const QUuid shop = addProject("Shop");
+    ASSERT_TRUE(monitorWaits());
+    SettingsWindow window([this] { return new SettingsView(inputs()); });
+    window.show();
+    QApplication::setActiveWindow(window.window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.window(), testing::patienceMs));
+    auto* view = window.window()->findChild<SettingsView*>();
+    ASSERT_NE(view, nullptr);
+    chooseSettingsPage(*view, SettingsPage::project(shop));
+    ASSERT_TRUE(waitUntilSettled(*view));
+    struct Sheet {
+        const char* name;
+        std::function<QWidget*()> opener;
+        std::function<QWidget*()> shown;
+    };
+    const Sheet sheets[] = {
+        {"add sheet", [&] { return findPart<QToolButton>(*view, "addButton"); },
+         [&] { return shownNamed<OnboardingView>(*window.window(), QStringLiteral("addSheet")); }},
+        {"token sheet",
+         [&] {
+             return findPart<QPushButton>(*findPart<ProjectForm>(*view, "projectForm"),
+                                          "replaceButton");
+         },
+         [&] {
+             return shownNamed<ReplaceTokenView>(*window.window(), QStringLiteral("tokenSheet"));
+         }},
+        {"removal question", [&] { return findPart<QToolButton>(*view, "removeProjectButton"); },
+         [&] { return shownNamed<QMessageBox>(*window.window(), QStringLiteral("removeDialog")); }},
+    };
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        QWidget* opener = sheet.opener();
+        ASSERT_NE(opener, nullptr);
+        opener->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == opener; }));
+        QTest::keyClick(opener, Qt::Key_Return);
+        QWidget* open = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (open = sheet.shown()) != nullptr; }));
+        QApplication::setActiveWindow(open);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(open, testing::patienceMs));
+        QWidget* inSheet = QApplication::focusWidget();
+        QTest::keyClick(inSheet != nullptr ? inSheet : open, Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([&] { return sheet.shown() == nullptr; }));
+        EXPECT_TRUE(spinUntil([&] {
+            return QApplication::activeWindow() == window.window() &&
+                   QApplication::focusWidget() == opener;
+        })) << focusChainName(QApplication::focusWidget()).toStdString();
+    }
+    EXPECT_TRUE(projects.project(shop).has_value());
 }
 
 TEST_F(SettingsViewTest, RemovingFromTheBarOrThePage) {

@@ -17,6 +17,7 @@
 
 #include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/Spinner.h"
+#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 
@@ -112,6 +113,10 @@ LockView::LockView(Unlock unlock, QWidget* parent)
     layout->addLayout(buttonRow);
     layout->addWidget(message_);
     setFocusProxy(password_);
+    // The keyboard goes straight into the field: the page around it is a pane named by its title,
+    // which a screen reader says as the keyboard enters it.
+    stopaccess::setRole(this, QAccessible::Pane);
+    setAccessibleName(title_->text());
 
     connect(password_, &QLineEdit::returnPressed, this, &LockView::attempt);
     connect(button_, &QPushButton::clicked, this, &LockView::attempt);

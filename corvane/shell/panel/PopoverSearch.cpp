@@ -108,6 +108,33 @@ void PopoverView::returnKeyboard() {
     setFocus(Qt::OtherFocusReason);
 }
 
+void PopoverView::returnToRowOf(const QString& container) {
+    // Only where the keyboard is in the panel (the page built anew gave it to the root).
+    QWidget* focus = QApplication::focusWidget();
+    if (page_ == nullptr || (focus != this && !isAncestorOf(focus))) {
+        return;
+    }
+    // A container's row is named after it first ("web, Running, …").
+    const QString named = container + QStringLiteral(", ");
+    returnKeyboardTo(
+        [&named](const QWidget* row) { return row->accessibleName().startsWith(named); });
+}
+
+bool PopoverView::returnKeyboardTo(const std::function<bool(const QWidget*)>& matches) {
+    if (page_ == nullptr) {
+        return false;
+    }
+    const QList<QWidget*> widgets = page_->findChildren<QWidget*>();
+    for (QWidget* control : widgets) {
+        if (control->isVisible() && (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            matches(control)) {
+            control->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 void PopoverView::moveHighlight(int by) {
     int count = static_cast<int>(matches().size());
     int next = state_.highlight() + by;

@@ -253,6 +253,11 @@ void PopoverView::build(const Shown& shown) {
     bool hadFocusInside = page_ && page_->isAncestorOf(QApplication::focusWidget());
     // The Servers|Costs control keeps the keyboard when its arrows change the page under it.
     const bool tabsHadFocus = tabs_ != nullptr && tabs_->hasFocus();
+    // The same page in another form (compact rows): the keyboard stays on the control pressed.
+    const QString keyboardOn =
+        hadFocusInside && shown_ && shown_->page == shown.page && shown_->key == shown.key
+            ? QApplication::focusWidget()->objectName()
+            : QString();
     if (page_) {
         // The old page may be the sender of the action that got us here.
         page_->hide();
@@ -309,6 +314,10 @@ void PopoverView::build(const Shown& shown) {
     } else if (tabsHadFocus && tabs_ != nullptr) {
         state_.searching = false;
         tabs_->setFocus(Qt::OtherFocusReason);
+    } else if (!keyboardOn.isEmpty() && returnKeyboardTo([&keyboardOn](const QWidget* control) {
+                   return control->objectName() == keyboardOn;
+               })) {
+        state_.searching = false;
     } else if (hadFocusInside || !QApplication::focusWidget()) {
         returnKeyboard();
     }
@@ -364,7 +373,10 @@ QWidget* PopoverView::buildDetail(const Resolved& resolved) {
     if (page.target.agent) {
         page.back = [this] { changeDetail([](DetailTarget& d) { d.agent = false; }); };
     } else if (page.target.container) {
-        page.back = [this] { changeDetail([](DetailTarget& d) { d.container.reset(); }); };
+        page.back = [this, container = *page.target.container] {
+            changeDetail([](DetailTarget& d) { d.container.reset(); });
+            returnToRowOf(container);
+        };
     } else {
         page.back = [this] {
             if (state_.detail) {

@@ -212,6 +212,12 @@ private:
     void setQuery(const QString& query);
     void clearSearch();
     void returnKeyboard();
+    /// Back from a container's page: the keyboard goes to the row of that container, which
+    /// opened it, where the page shows one.
+    void returnToRowOf(const QString& container);
+    /// Gives the keyboard to the first control of the page that shows, takes Tab and `matches`;
+    /// false when none does.
+    bool returnKeyboardTo(const std::function<bool(const QWidget*)>& matches);
     void moveHighlight(int by);
     void openHighlighted();
 

@@ -61,6 +61,7 @@ CompactServerRow::Look CompactServerRow::look(const ServerRowInput& input) {
         out.figureColor = ThemeColor::off;
     } else {
         out.figure = cpu ? rowfacts::percent(*cpu) : QStringLiteral("-");
+        out.figureTitle = QStringLiteral("CPU");
         out.figureColor = out.barColor;
     }
     if (running && cpu) {
@@ -175,7 +176,11 @@ bool CompactServerRow::setLook(const Look& look) {
     }
     // One element for a screen reader, heard as the detailed row is: the status, then what the
     // row shows, in its order.
-    QStringList shown{look_.figure, look_.detail};
+    QStringList shown;
+    if (!look_.figureTitle.isEmpty()) {
+        shown << look_.figureTitle;
+    }
+    shown << look_.figure << look_.detail;
     if (look_.rate) {
         shown << *look_.rate;
     }

@@ -45,6 +45,8 @@ public:
         ServerEnvironment environment = ServerEnvironment::none;
         /// The CPU figure, or the status for a server that is not running.
         QString figure;
+        /// What the figure is, heard before it: "CPU" for the CPU figure, none for the status.
+        QString figureTitle;
         ThemeColor figureColor = ThemeColor::green;
         /// The filled share of the CPU bar (0 to 1); absent: the track alone.
         std::optional<double> bar;

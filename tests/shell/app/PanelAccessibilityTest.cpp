@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,8 +90,8 @@ TEST(PanelAccessibilityTest, TheListSpeaksAtEveryStopAndFollowsWhatTheUserChange
                          {"Snooze", "button", ""},
                          {"Shop, 1 alert", "button", "expanded"},
                          {"Off, db-1, Off, " + germany, "button", ""},
-                         {"Running, cache-1, -, " + germany + ", ↑ -", "button", ""},
-                         {"Running, web-1, -, " + germany + ", ↑ -", "button", ""},
+                         {"Running, cache-1, CPU, -, " + germany + ", ↑ -", "button", ""},
+                         {"Running, web-1, CPU, -, " + germany + ", ↑ -", "button", ""},
                          {"Blog, 0 servers", "button", "expanded"},
                          {"Open Hetzner Console", "link", ""},
                          {"Settings", "button", ""},
@@ -235,6 +237,20 @@ Heard heardWhereTheKeyboardIs(HeardApp& world, const Heard& want) {
     return heard(QApplication::focusWidget());
 }
 
+/// The stopped server's Docker tab, and Tab along it to the row of its first container; null when
+/// Tab never reaches it.
+QWidget* tabToContainerRow(HeardApp& world) {
+    world.post(
+        PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::stopped, ServerTab::docker}});
+    for (QWidget* at = pressTab(); at != nullptr && at->objectName() != "quitButton";
+         at = pressTab()) {
+        if (at->accessibleName().startsWith(world.container + QStringLiteral(", "))) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
 TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     HeardApp world;
     const QString container = world.container;
@@ -257,16 +273,7 @@ TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     EXPECT_EQ(heardWhereTheKeyboardIs(world, server), server);
 
     // Return on a container row of the Docker tab: the container's page, heard by its name.
-    world.post(
-        PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::stopped, ServerTab::docker}});
-    QWidget* containerRow = nullptr;
-    for (QWidget* at = pressTab(); at != nullptr && at->objectName() != "quitButton";
-         at = pressTab()) {
-        if (at->accessibleName().startsWith(container + QStringLiteral(", "))) {
-            containerRow = at;
-            break;
-        }
-    }
+    QWidget* containerRow = tabToContainerRow(world);
     ASSERT_NE(containerRow, nullptr) << "Tab never reached the row of " << container.toStdString();
     QTest::keyClick(containerRow, Qt::Key_Return);
     const Heard containerPage{container, "panel", ""};
@@ -305,6 +312,106 @@ TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     EXPECT_EQ(heardWhereTheKeyboardIs(world, shop), shop);
     world.post(PanelRoute{PanelRoute::Costs{}});
     EXPECT_EQ(heard(world.view), (Heard{"Costs of Shop", "panel", ""}));
+}
+
+/// The pages whose field takes the keyboard as they open (onboarding), and the server page once
+/// its agent is removed from the agent's card, say where the user is: the field lies in a pane
+/// named after the page, heard once; after the removal the keyboard is on the page's root, named
+/// after the server, not on whatever control came next.
+TEST(PanelAccessibilityTest, PagesThatGiveTheKeyboardOnSayWhereTheUserIs) {
+    HeardApp world;
+    world.app->actions().setRoute(PanelRoute{PanelRoute::AddProject{}});
+    world.settle();
+    ASSERT_TRUE(spinUntil([&] {
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return field != nullptr && field->objectName() == QStringLiteral("nameField");
+    }));
+    EXPECT_EQ(heardPanesAround(QApplication::focusWidget()),
+              QStringList{QStringLiteral("Add a Hetzner Cloud project")});
+    world.app->actions().setRoute(PanelRoute{PanelRoute::Servers{}});
+    world.settle();
+
+    world.post(
+        PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::running, ServerTab::overview}});
+    auto* menu = shownPart<QMenu>(*world.view, QStringLiteral("agentMenu"));
+    ASSERT_NE(menu, nullptr);
+    QAction* removal = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Remove agent from Corvane…")) {
+            removal = action;
+        }
+    }
+    ASSERT_NE(removal, nullptr);
+    removal->trigger();
+    QWidget* remove = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        remove = shownPart<QWidget>(*world.view, QStringLiteral("agentRemoveConfirm"));
+        return remove != nullptr && remove->isVisible();
+    }));
+    // The question comes into view with both its buttons whole.
+    auto* scroll = world.view->findChild<QScrollArea*>(PopoverView::scrollName);
+    ASSERT_NE(scroll, nullptr);
+    const auto whole = [scroll](const QWidget* button) {
+        const QRect inView(button->mapTo(scroll->viewport(), QPoint()), button->size());
+        return scroll->viewport()->rect().contains(inView);
+    };
+    auto* cancel = shownPart<QWidget>(*world.view, QStringLiteral("agentRemoveCancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return whole(cancel) && whole(remove); }));
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
+    remove->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return remove->hasFocus(); }));
+    QTest::keyClick(remove, Qt::Key_Return);
+    const Heard server{"web-1", "panel", ""};
+    EXPECT_EQ(heardWhereTheKeyboardIs(world, server), server);
+}
+
+/// Back from a container's page by keys: the keyboard lands on the row of that container, which
+/// opened the page, heard by the container's name, not on the page's top.
+TEST(PanelAccessibilityTest, BackFromAContainerPageLandsOnItsRow) {
+    HeardApp world;
+    const QString container = world.container;
+    QWidget* containerRow = tabToContainerRow(world);
+    ASSERT_NE(containerRow, nullptr) << "Tab never reached the row of " << container.toStdString();
+    QTest::keyClick(containerRow, Qt::Key_Return);
+    QWidget* back = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        back = world.view->state().detail && world.view->state().detail->container
+                   ? shownPart<QWidget>(*world.view, QStringLiteral("backButton"))
+                   : nullptr;
+        return back != nullptr && back->isVisible();
+    }));
+    back->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return back->hasFocus(); }));
+    QTest::keyClick(back, Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && world.view->state().detail &&
+               !world.view->state().detail->container &&
+               heard(focus).name.startsWith(container + QStringLiteral(", "));
+    })) << heard(QApplication::focusWidget()).name.toStdString();
+}
+
+/// Switching the list's rows by keys keeps the keyboard on the switch, both ways, heard by what it
+/// does now; the list is built anew under it, and the keyboard does not go back to the top.
+TEST(PanelAccessibilityTest, SwitchingTheRowsKeepsTheKeyboardOnTheSwitch) {
+    HeardApp world;
+    world.post(PanelRoute{PanelRoute::Servers{}});
+    const bool compactFirst = world.app->settings().value().compactList;
+    for (const bool compact : {!compactFirst, compactFirst}) {
+        SCOPED_TRACE(compact ? "to compact rows" : "to detailed rows");
+        auto* toggle = shownPart<QWidget>(*world.view, QStringLiteral("compactToggle"));
+        ASSERT_NE(toggle, nullptr);
+        toggle->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(spinUntil([&] { return toggle->hasFocus(); }));
+        QTest::keyClick(toggle, Qt::Key_Return);
+        const Heard now{compact ? "Show detailed rows" : "Show compact rows", "button", ""};
+        EXPECT_TRUE(spinUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return world.app->settings().value().compactList == compact && focus != nullptr &&
+                   focus->objectName() == QStringLiteral("compactToggle") && heard(focus) == now;
+        })) << heard(QApplication::focusWidget()).name.toStdString();
+    }
 }
 
 }  // namespace

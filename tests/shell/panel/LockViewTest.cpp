@@ -431,6 +431,9 @@ TEST(LockViewTest, TheFieldHasTheKeyboardWheneverThePanelShowsTheLockPage) {
         ASSERT_TRUE(world.app->findChild<Monitor*>()->locked());
         ASSERT_TRUE(world.open());
         EXPECT_EQ(world.focusName(), QStringLiteral("passwordField"));
+        // A screen reader says where the keyboard came: into the page named by its title, once.
+        EXPECT_EQ(testing::heardPanesAround(QApplication::focusWidget()),
+                  QStringList{QStringLiteral("Corvane is locked")});
 
         world.typeIn(QStringLiteral("guess"));
         ASSERT_TRUE(testing::spinUntil([&] { return !world.auth->asked().isEmpty(); }));

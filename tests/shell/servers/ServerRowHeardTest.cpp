@@ -28,12 +28,14 @@ TEST(ServerRowHeard, TheCompactRowIsHeardAsTheDetailedRowIsStatusFirst) {
         ServerStatus status;
         bool alerting;
         QString heardFirst;
+        /// The compact row's figure as heard: the CPU said to be the CPU, a status alone.
+        QString figure;
     };
     const std::vector<Case> cases = {
-        {ServerStatus::running, false, "Running, db, "},
-        {ServerStatus::running, true, "Running, alert, db, "},
-        {ServerStatus::off, false, "Off, db, "},
-        {ServerStatus::migrating, false, "Migrating, db, "},
+        {ServerStatus::running, false, "Running, db, ", "CPU, 12%"},
+        {ServerStatus::running, true, "Running, alert, db, ", "CPU, 12%"},
+        {ServerStatus::off, false, "Off, db, ", "Off"},
+        {ServerStatus::migrating, false, "Migrating, db, ", "Migrating"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.heardFirst.toStdString());
@@ -54,9 +56,10 @@ TEST(ServerRowHeard, TheCompactRowIsHeardAsTheDetailedRowIsStatusFirst) {
             EXPECT_EQ(heard.role, "button");
             EXPECT_EQ(QAccessible::queryAccessibleInterface(row)->childCount(), 0);
         }
-        // The compact row goes on with what it shows: the figure and the type and place.
+        // The compact row goes on with what it shows: the figure, said to be the CPU as the
+        // detailed row says it, and the type and place.
         const CompactServerRow::Look look = CompactServerRow::look(input);
-        EXPECT_TRUE(testing::heard(&compact).name.startsWith(c.heardFirst + look.figure +
+        EXPECT_TRUE(testing::heard(&compact).name.startsWith(c.heardFirst + c.figure +
                                                              QStringLiteral(", ") + look.detail))
             << testing::heard(&compact).name.toStdString();
     }

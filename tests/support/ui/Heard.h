@@ -102,6 +102,20 @@ inline Heard heard(QWidget* widget) {
     return heard(QAccessible::queryAccessibleInterface(widget));
 }
 
+/// The named panes around `widget` within its window, innermost first: what a screen reader says
+/// of where the user is as the keyboard comes into them from elsewhere.
+inline QStringList heardPanesAround(QWidget* widget) {
+    QStringList names;
+    for (QWidget* up = widget != nullptr ? widget->parentWidget() : nullptr; up != nullptr;
+         up = up->isWindow() ? nullptr : up->parentWidget()) {
+        const Heard pane = heard(up);
+        if (pane.role == QStringLiteral("panel") && !pane.name.isEmpty()) {
+            names << pane.name;
+        }
+    }
+    return names;
+}
+
 /// The description a screen reader reads after the name (a tip's text).
 inline QString heardDescription(QWidget* widget) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
