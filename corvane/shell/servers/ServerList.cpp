@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "corvane/kit/OpenTrace.h"
 #include "corvane/kit/ServerMatch.h"
 #include "corvane/shell/servers/ServerListModel.h"
 #include "corvane/shell/servers/ServerOrder.h"
@@ -231,6 +232,7 @@ ServerList::State ServerList::currentState() const {
 }
 
 ProjectSection::Changes ServerList::refresh() {
+    OpenTrace::Span span("list");
     pendingRefresh_.done();
     if (model_ == nullptr) {
         return {};

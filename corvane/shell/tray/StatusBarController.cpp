@@ -4,6 +4,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/tray/StatusIcon.h"
 #include "corvane/shell/tray/SwayWorkArea.h"
+#include "corvane/kit/OpenTrace.h"
 #include "corvane/shell/tray/TrayPanelReader.h"
 
 #include <QApplication>
@@ -170,6 +171,9 @@ std::optional<QRect> StatusBarController::placement(double height) {
 }
 
 void StatusBarController::show() {
+    if (!panel_->isVisible()) {
+        OpenTrace::begin();
+    }
     const std::optional<QRect> rect = placement(height_);
     if (!rect) {
         return;
@@ -190,7 +194,11 @@ void StatusBarController::show() {
             }
         });
     }
-    panel_->show();
+    {
+        OpenTrace::Span span("show");
+        panel_->show();
+    }
+    OpenTrace::follow(panel_.get());
     panel_->raise();
     panel_->activateWindow();
     model_.refreshIfStale();
@@ -199,6 +207,7 @@ void StatusBarController::show() {
 void StatusBarController::close() {
     if (panel_->isVisible()) {
         closedAt_ = clock_->now();
+        OpenTrace::end();
     }
     panel_->hide();
 }
