@@ -31,7 +31,10 @@
 #   layout  the page's layouts settled before the window maps
 #   paint   painting the window and handing it to the display
 # The rest of an opening is the event loop between them (with a screen reader: the accessibility
-# bridge telling the bus what was shown).
+# bridge telling the bus what was shown). CORVANE_BENCH_PROFILE=callgrind runs the application
+# under valgrind's callgrind, counting only the panel's showing and its paints during an opening,
+# and writes the functions that cost most, with their callees, to the output folder (the times
+# are then valgrind's, not the application's).
 #
 # Needs: root (unshare, mount), Xvfb, trayer, xdotool, python3; orca and at-spi2-core for the
 # screen-reader runs (left out when missing), and the build's corvane and bench/PollLoad.
@@ -138,8 +141,15 @@ case "${1:-}" in
     for means in click toggle; do
       trace="$XDG_RUNTIME_DIR/open-trace-$reader-$means"
       : >"$trace"
-      CORVANE_OPEN_TRACE="$trace" QT_QPA_PLATFORM=xcb "$build/corvane" \
-        >"$out/corvane-$servers-$reader-$means.log" 2>&1 &
+      run="$servers-$reader-$means"
+      wrap=()
+      if [ "${CORVANE_BENCH_PROFILE:-}" = callgrind ]; then
+        wrap=(valgrind --tool=callgrind --callgrind-out-file="$out/callgrind-$run.out"
+          '--toggle-collect=corvane::StatusBarController::show()'
+          '--toggle-collect=corvane::OpenTrace::eventFilter(QObject*, QEvent*)')
+      fi
+      CORVANE_OPEN_TRACE="$trace" QT_QPA_PLATFORM=xcb ${wrap[@]+"${wrap[@]}"} "$build/corvane" \
+        >"$out/corvane-$run.log" 2>&1 &
       app=$!
       python3 "$here/bench/panel-open.py" --trace="$trace" --app="$app" \
         --corvane="$build/corvane" --means="$means" --opens="${CORVANE_BENCH_OPENS:-20}" \
@@ -147,6 +157,11 @@ case "${1:-}" in
         --picture="$out/panel-$servers-$reader-$means.png" || true
       kill "$app" 2>/dev/null || true
       wait "$app" 2>/dev/null || true
+      if [ -s "$out/callgrind-$run.out" ]; then
+        callgrind_annotate --inclusive=yes "$out/callgrind-$run.out" 2>/dev/null | head -80 \
+          >"$out/profile-$run.txt" || true
+        echo "    profile: $out/profile-$run.txt"
+      fi
     done
     if [ "$reader" = on ]; then
       stop "${reader_pids[@]}"

@@ -38,7 +38,7 @@ class Trace:
     def __init__(self, path):
         self.file = open(path, encoding="utf-8")
 
-    def lines_until(self, wanted, seconds=20):
+    def lines_until(self, wanted, seconds=60):
         """Reads lines until one starts with `wanted`; returns those read, that one last."""
         read = []
         end = time.monotonic() + seconds
