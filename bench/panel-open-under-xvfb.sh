@@ -25,6 +25,7 @@
 # opened again (CORVANE_BENCH_OPENS times after the first, 20 by default); closing waits out the
 # double-click guard (0.3 s) so that each press is an opening or a closing. It reports the first
 # opening after start and the median and worst of the rest, and the median of each traced phase:
+#   place   finding where the panel goes (the tray item's place, the desktop panel holding it)
 #   show    the panel's window shown (what reads while it shows: panel, list, layout, below)
 #   panel   the panel reading its model and updating its page
 #   list    the server list reading its model and updating its rows

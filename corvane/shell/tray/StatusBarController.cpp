@@ -174,7 +174,11 @@ void StatusBarController::show() {
     if (!panel_->isVisible()) {
         OpenTrace::begin();
     }
-    const std::optional<QRect> rect = placement(height_);
+    std::optional<QRect> rect;
+    {
+        OpenTrace::Span span("place");
+        rect = placement(height_);
+    }
     if (!rect) {
         return;
     }
