@@ -1,10 +1,10 @@
 #include "corvane/shell/tray/StatusBarController.h"
 
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/OpenTrace.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/tray/StatusIcon.h"
 #include "corvane/shell/tray/SwayWorkArea.h"
-#include "corvane/kit/OpenTrace.h"
 #include "corvane/shell/tray/TrayPanelReader.h"
 
 #include <QApplication>
