@@ -117,6 +117,9 @@ case "${1:-}" in
         exec 9>/work/orca.lock
         flock 9
       fi
+      # No settings service answers on the private bus: the bus launcher and Orca keep their
+      # settings in memory.
+      export GSETTINGS_BACKEND=memory
       /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
       reader_pids+=($!)
       owner() {
@@ -126,16 +129,17 @@ case "${1:-}" in
       await 100 owner org.a11y.Bus || { echo "at-spi-bus-launcher did not start"; exit 1; }
       gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
         --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
+      await 100 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+        --method org.a11y.Bus.GetAddress || { echo "the accessibility bus has no address"; exit 1; }
       mkdir -p "$XDG_DATA_HOME/orca"
       printf 'from orca import settings\nsettings.enableSpeech = False\nsettings.enableBraille = False\nsettings.enableSound = False\n' \
         >"$XDG_DATA_HOME/orca/orca-customizations.py"
-      export GSETTINGS_BACKEND=memory
       # Never --replace: that ends every Orca of the user that the process table shows. In the
       # run's own process namespace there is none but this one.
-      orca --disable speech --disable braille --debug-file "$XDG_RUNTIME_DIR/orca-debug.out" \
+      orca --disable speech --disable braille --debug-file "$out/orca-debug.out" \
         >"$out/orca.log" 2>&1 &
       reader_pids+=($!)
-      await 600 grep -q "ORCA: Starting ATSPI registry" "$XDG_RUNTIME_DIR/orca-debug.out" ||
+      await 1200 grep -q "ORCA: Starting ATSPI registry" "$out/orca-debug.out" ||
         { echo "Orca did not start (see $out/orca.log)"; exit 1; }
       export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     fi

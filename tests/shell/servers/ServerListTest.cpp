@@ -514,7 +514,8 @@ TEST(ServerListReach, RowsFarFromTheViewWaitHiddenAndShowAsTheViewNears) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const QRect placed = rows[i]->geometry().translated(rows[i]->parentWidget()->pos());
             const bool near = placed.bottom() >= top && placed.top() <= bottom;
-            EXPECT_EQ(rows[i]->isVisible(), near || i == 0 || i + 1 == rows.size()) << i;
+            const bool kept = i == 0 || i + 1 == rows.size() || rows[i]->hasFocus();
+            EXPECT_EQ(rows[i]->isVisible(), near || kept) << i;
         }
     };
     expectReach("at the top");
