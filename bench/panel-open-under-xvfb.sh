@@ -132,7 +132,10 @@ case "${1:-}" in
       await 100 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
         --method org.a11y.Bus.GetAddress || { echo "the accessibility bus has no address"; exit 1; }
       mkdir -p "$XDG_DATA_HOME/orca"
-      printf 'from orca import settings\nsettings.enableSpeech = False\nsettings.enableBraille = False\nsettings.enableSound = False\n' \
+      # Orca writes its debug file through a buffer: line by line, its start is seen.
+      printf '%s\n' 'from orca import debug, settings' 'settings.enableSpeech = False' \
+        'settings.enableBraille = False' 'settings.enableSound = False' \
+        'if debug.debugFile:' '    debug.debugFile.reconfigure(line_buffering=True)' \
         >"$XDG_DATA_HOME/orca/orca-customizations.py"
       # Never --replace: that ends every Orca of the user that the process table shows. In the
       # run's own process namespace there is none but this one.
