@@ -22,6 +22,7 @@
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/Inset.h"
+#include "corvane/kit/OpenTrace.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/ServerMatch.h"
@@ -228,6 +229,7 @@ PopoverView::Shown PopoverView::wanted() const {
 }
 
 void PopoverView::refresh() {
+    OpenTrace::Span span("panel");
     Shown shown = wanted();
     if (!shown_ || *shown_ != shown) {
         build(shown);
@@ -508,6 +510,7 @@ void PopoverView::showEvent(QShowEvent* event) {
     // and a second ask in the same turn would read each paired agent twice.
     // Pages that were closed read what changed meanwhile as they show, just before this: their
     // layouts settle now, and the height they take is reported before the window is mapped.
+    OpenTrace::Span span("layout");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     measure();
     scheduleMeasure();

@@ -11,6 +11,7 @@
 
 #include "corvane/kit/EnvironmentBadge.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/OpenTrace.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/UsageColors.h"
@@ -227,6 +228,7 @@ void CompactServerRow::applyColors() {
 }
 
 void CompactServerRow::paintEvent(QPaintEvent* event) {
+    OpenTrace::rowPainted();
     RowButton::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);

@@ -243,8 +243,8 @@ ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>&
                     : static_cast<ServerRow*>(widget)->setLook(ServerRow::look(planned.input));
         widget->setHighlighted(planned.highlighted);
         if (fresh) {
+            // Shown once placed, when in reach.
             ++changes.created;
-            widget->show();
         } else if (changed) {
             ++changes.updated;
         }
@@ -314,6 +314,29 @@ void ProjectSection::relayout() {
         y += h;
     }
     height_ = y;
+    showReached();
+}
+
+void ProjectSection::setReach(int top, int bottom) {
+    if (top == reachTop_ && bottom == reachBottom_) {
+        return;
+    }
+    reachTop_ = top;
+    reachBottom_ = bottom;
+    showReached();
+}
+
+void ProjectSection::showReached() {
+    const std::size_t count = order_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RowButton* row = order_[i];
+        const QRect placed = row->geometry();
+        const bool wanted = i == 0 || i + 1 == count || row->hasFocus() ||
+                            (placed.bottom() >= reachTop_ && placed.top() <= reachBottom_);
+        if (row->isHidden() == wanted) {
+            row->setVisible(wanted);
+        }
+    }
 }
 
 bool ProjectSection::event(QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -88,7 +89,11 @@ struct SectionPlan {
 
 /// One project's section of the server list: the optional header and the rows, a placeholder or
 /// an empty line under it. Rows are kept by server number and updated in place; a row is only
-/// created, moved or repainted when the plan asks for something new. Object names:
+/// created, moved or repainted when the plan asks for something new. Rows outside the section's
+/// reach (`setReach`; the list gives the part in view and some way around it) are placed but wait
+/// hidden until it reaches them, so that showing the panel shows only what can be seen; the
+/// section's first and last rows (the ends of the keyboard's path through it) and a row holding
+/// the keyboard always show. Object names:
 /// "projectSection"; its parts "projectHeader", "rowPlaceholder", "emptyLine", and each row
 /// `serverrownames::rowName(server)`. A part it drops is hidden at once and deleted later.
 class ProjectSection : public QWidget {
@@ -111,6 +116,10 @@ public:
     /// The row widgets in list order (ServerRow or CompactServerRow).
     const std::vector<RowButton*>& rows() const { return order_; }
 
+    /// The span from `top` to `bottom` in the section's own coordinates whose rows show; by
+    /// default all of them.
+    void setReach(int top, int bottom);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -126,6 +135,8 @@ private:
     Changes applyRows(const std::vector<SectionRow>& rows, bool compact);
     Changes clearRows();
     void relayout();
+    /// Shows the rows in reach and hides the others.
+    void showReached();
     QList<QWidget*> stack() const;
 
     QUuid project_;
@@ -135,6 +146,8 @@ private:
     bool compact_ = true;
     /// The height of the stack as last laid out.
     int height_ = 0;
+    int reachTop_ = std::numeric_limits<int>::min();
+    int reachBottom_ = std::numeric_limits<int>::max();
     std::vector<RowButton*> order_;
     std::unordered_map<std::int64_t, RowButton*> byServer_;
 };

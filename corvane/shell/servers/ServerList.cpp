@@ -1,10 +1,13 @@
 #include "corvane/shell/servers/ServerList.h"
 
 #include <QEvent>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
 
+#include "corvane/kit/OpenTrace.h"
 #include "corvane/kit/ServerMatch.h"
 #include "corvane/shell/servers/ServerListModel.h"
 #include "corvane/shell/servers/ServerOrder.h"
@@ -231,15 +234,33 @@ ServerList::State ServerList::currentState() const {
 }
 
 ProjectSection::Changes ServerList::refresh() {
+    OpenTrace::Span span("list");
     pendingRefresh_.done();
     if (model_ == nullptr) {
         return {};
     }
     const State state = currentState();
-    return apply(plan(state), state.settings.compactList);
+    const std::vector<SectionPlan> planned = plan(state);
+    rowsMade_ = std::none_of(planned.begin(), planned.end(), [](const SectionPlan& section) {
+        return section.body == SectionPlan::Body::placeholder;
+    });
+    return apply(planned, state.settings.compactList);
 }
 
 void ServerList::scheduleRefresh() {
+    if (!isVisible() && !rowsMade_) {
+        // The rows are made while nobody looks, once: opening the panel then only shows them.
+        if (!makeScheduled_) {
+            makeScheduled_ = true;
+            QTimer::singleShot(0, this, [this] {
+                makeScheduled_ = false;
+                if (!isVisible() && !rowsMade_) {
+                    refresh();
+                }
+            });
+        }
+        return;
+    }
     pendingRefresh_.schedule(this, [this] { refresh(); });
 }
 
@@ -292,6 +313,47 @@ void ServerList::relayout() {
         section->setGeometry(0, y, width(), h);
         y += h;
     }
+    reach();
+}
+
+void ServerList::reach() {
+    if (scroller_ == nullptr) {
+        for (QWidget* at = parentWidget(); at != nullptr; at = at->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(at)) {
+                scroller_ = area;
+                // After the area's own handler: the page has moved when the list looks.
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                        &ServerList::reach);
+                area->viewport()->installEventFilter(this);
+                break;
+            }
+        }
+        if (scroller_ == nullptr) {
+            return;  // all of it shows
+        }
+    }
+    // The part of the list in view: its rectangle clipped by every widget around it.
+    const QWidget* top = window();
+    const QPoint origin = mapTo(top, QPoint(0, 0));
+    QRect shown = rect().translated(origin);
+    for (const QWidget* at = parentWidget(); at != nullptr && at != top; at = at->parentWidget()) {
+        shown = shown.intersected(QRect(at->mapTo(top, QPoint(0, 0)), at->size()));
+    }
+    // Out of view altogether (or the area not yet given its height): its top is what comes first.
+    shown = shown.isEmpty() ? QRect(0, 0, width(), 0) : shown.translated(-origin);
+    const int margin = std::max(shown.height(), reachMargin);
+    for (ProjectSection* section : order_) {
+        section->setReach(shown.top() - margin - section->y(),
+                          shown.bottom() + margin - section->y());
+    }
+}
+
+bool ServerList::eventFilter(QObject* watched, QEvent* event) {
+    if (scroller_ != nullptr && watched == scroller_->viewport() &&
+        event->type() == QEvent::Resize) {
+        reach();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ServerList::event(QEvent* event) {

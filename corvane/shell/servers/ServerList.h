@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractScrollArea>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -35,8 +37,13 @@ class ServerListModel;
 /// The list is computed as a plain plan (`plan`) from plain inputs and then applied to the
 /// widgets, which are kept by project and server number and updated in place: a poll repaints
 /// only the rows whose look changed. Bound to a `ServerListModel` (`bind`), the list follows the
-/// core by itself. Its sections are `ProjectSection`s, placed top to bottom in order; a section
-/// it drops is hidden at once and deleted later.
+/// core by itself; while hidden it reads nothing but the polls that bring rows it has not made yet
+/// (the first of each project), so that opening the panel never makes them. Its sections are
+/// `ProjectSection`s, placed top to bottom in order; a section
+/// it drops is hidden at once and deleted later. Inside a scroll area, only the rows in view and
+/// those within a view's height of it (at least `reachMargin`) show; the others wait hidden in
+/// their places and show as scrolling brings them near, so that the panel opens at the cost of
+/// what it shows, whatever the number of servers.
 class ServerList : public QWidget {
     Q_OBJECT
 
@@ -85,6 +92,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    /// How far above and below the part in view rows show, at the least.
+    static constexpr int reachMargin = 240;
+
 Q_SIGNALS:
     /// A row was clicked: the panel opens that server's page.
     void open(const QUuid& project, std::int64_t server);
@@ -96,6 +106,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /// Recomputes from the bound model now; returns what changed.
@@ -105,6 +116,9 @@ private:
     void scheduleRefresh();
     void toggle(const QUuid& project);
     void relayout();
+    /// Tells each section which of its rows are in reach of the part in view, and follows the
+    /// scroll area around the list from then on.
+    void reach();
 
     ServerListModel* model_ = nullptr;
     QString query_;
@@ -112,6 +126,10 @@ private:
     PendingRefresh pendingRefresh_;
     std::vector<ProjectSection*> order_;
     std::map<QUuid, ProjectSection*> byProject_;
+    QPointer<QAbstractScrollArea> scroller_;
+    /// No section waited for its first poll when the list last read the model.
+    bool rowsMade_ = false;
+    bool makeScheduled_ = false;
 };
 
 }  // namespace corvane

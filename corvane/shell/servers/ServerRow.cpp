@@ -14,6 +14,7 @@
 #include "corvane/kit/EnvironmentBadge.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/OpenTrace.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
@@ -458,6 +459,7 @@ void ServerRow::applyColors() {
 }
 
 void ServerRow::paintEvent(QPaintEvent* event) {
+    OpenTrace::rowPainted();
     RowButton::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);

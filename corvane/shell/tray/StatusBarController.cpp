@@ -1,6 +1,7 @@
 #include "corvane/shell/tray/StatusBarController.h"
 
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/OpenTrace.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/shell/tray/StatusIcon.h"
 #include "corvane/shell/tray/SwayWorkArea.h"
@@ -170,7 +171,14 @@ std::optional<QRect> StatusBarController::placement(double height) {
 }
 
 void StatusBarController::show() {
-    const std::optional<QRect> rect = placement(height_);
+    if (!panel_->isVisible()) {
+        OpenTrace::begin();
+    }
+    std::optional<QRect> rect;
+    {
+        OpenTrace::Span span("place");
+        rect = placement(height_);
+    }
     if (!rect) {
         return;
     }
@@ -190,7 +198,11 @@ void StatusBarController::show() {
             }
         });
     }
-    panel_->show();
+    {
+        OpenTrace::Span span("show");
+        panel_->show();
+    }
+    OpenTrace::follow(panel_.get());
     panel_->raise();
     panel_->activateWindow();
     model_.refreshIfStale();
@@ -199,6 +211,7 @@ void StatusBarController::show() {
 void StatusBarController::close() {
     if (panel_->isVisible()) {
         closedAt_ = clock_->now();
+        OpenTrace::end();
     }
     panel_->hide();
 }

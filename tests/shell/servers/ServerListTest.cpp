@@ -1,6 +1,9 @@
 #include "corvane/shell/servers/ServerList.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 
@@ -15,6 +18,7 @@
 #include "support/ui/FakeServerListModel.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
+#include "support/ui/Settle.h"
 
 namespace corvane {
 namespace {
@@ -447,6 +451,101 @@ TEST(BoundServerList, AHiddenListReadsNothingUntilShownThenReadsTheLatestOnce) {
     EXPECT_EQ(listSection(list, a.id)->rows().size(), 3u);
     testing::deliverPosted();
     EXPECT_EQ(model.scopeReads, before + 1);
+}
+
+TEST(BoundServerList, AHiddenListMakesTheRowsOfAFirstPollAndWaitsForTheNext) {
+    testing::FakeServerListModel model;
+    const Project a = makeProject("Alpha");
+    model.setScope({a});
+    model.setData(a.id, ProjectData{});  // the first poll runs
+    ServerList list;
+    list.resize(360, 10);
+    list.bind(model);
+    ASSERT_FALSE(list.isVisible());
+    ASSERT_TRUE(listSection(list, a.id)->rows().empty());
+
+    // The first poll's rows are made while the list is hidden, once the event loop turns.
+    model.setData(a.id, loadedData({makeServer(1, "one"), makeServer(2, "two")}));
+    EXPECT_TRUE(testing::spinUntil([&] { return listSection(list, a.id)->rows().size() == 2; }));
+
+    // A later poll waits for the showing, which reads it at once.
+    const int before = model.scopeReads;
+    model.setData(a.id,
+                  loadedData({makeServer(1, "one"), makeServer(2, "two"), makeServer(3, "three")}));
+    testing::deliverPosted();
+    EXPECT_EQ(model.scopeReads, before);
+    EXPECT_EQ(listSection(list, a.id)->rows().size(), 2u);
+    list.show();
+    EXPECT_EQ(listSection(list, a.id)->rows().size(), 3u);
+}
+
+// ---- In a scroll area ----
+
+TEST(ServerListReach, RowsFarFromTheViewWaitHiddenAndShowAsTheViewNears) {
+    std::vector<fernhold::Server> servers;
+    for (int id = 1; id <= 120; ++id) {
+        servers.push_back(makeServer(id, "s-" + std::to_string(1000 + id)));
+    }
+    const ProjectData data = loadedData(servers);
+    ServerList::State state;
+    state.sections = {ServerList::Section{makeProject("Fleet"), &data, false, {}}};
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* list = new ServerList;
+    area.setWidget(list);
+    area.resize(360, 300);
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area, testing::patienceMs));
+    list->apply(ServerList::plan(state), true);
+    ASSERT_TRUE(testing::waitUntilSettled(area));
+    const std::vector<RowButton*>& rows = listSections(*list).front()->rows();
+    ASSERT_EQ(rows.size(), 120u);
+    QScrollBar& bar = *area.verticalScrollBar();
+    ASSERT_GT(rows.back()->y(), 3 * area.viewport()->height()) << "the list reaches far below";
+
+    // Each row shows when it lies within a view's height (or the margin) of the part in view; the
+    // first and last rows always show: the keyboard's path through the list starts and ends there.
+    const auto expectReach = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const int margin = std::max(area.viewport()->height(), ServerList::reachMargin);
+        const int top = bar.value() - margin;
+        const int bottom = bar.value() + area.viewport()->height() - 1 + margin;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const QRect placed = rows[i]->geometry().translated(rows[i]->parentWidget()->pos());
+            const bool near = placed.bottom() >= top && placed.top() <= bottom;
+            const bool kept = i == 0 || i + 1 == rows.size() || rows[i]->hasFocus();
+            EXPECT_EQ(rows[i]->isVisible(), near || kept) << i;
+        }
+    };
+    expectReach("at the top");
+    EXPECT_FALSE(rows[60]->isVisible());
+
+    // Scrolled to the middle, the rows there show at once, before the next paint.
+    bar.setValue(rows[60]->y());
+    expectReach("in the middle");
+    EXPECT_TRUE(rows[60]->isVisible());
+
+    // The row that holds the keyboard stays, wherever the view goes.
+    rows[60]->setFocus();
+    ASSERT_TRUE(rows[60]->hasFocus());
+    bar.setValue(0);
+    EXPECT_TRUE(rows[60]->isVisible());
+
+    // A taller view reaches further.
+    area.resize(360, 700);
+    ASSERT_TRUE(testing::waitUntilSettled(area));
+    expectReach("in a taller view");
+
+    // A list of its own, in no scroll area, shows every row.
+    ServerList alone;
+    alone.resize(360, 10);
+    alone.apply(ServerList::plan(state), true);
+    alone.resize(360, alone.sizeHint().height());
+    alone.show();
+    for (RowButton* row : listSections(alone).front()->rows()) {
+        EXPECT_TRUE(row->isVisible());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# How long the panel takes to open, as a user opens it: from the click on the tray item (or the
+# `corvane --toggle` command) until the panel's window is mapped and drawn with the server list's
+# rows on it. The application is the ordinary build, run under Xvfb beside a tray host (trayer), in
+# a private D-Bus session with a keyring of its own (scripts/test-session), its provider clients
+# sent to the loopback stand-in of bench/app-load-under-xvfb.sh: private mount and network
+# namespaces point the API hosts at 127.0.0.1 and trust the stand-in's certificate. Each fleet is
+# five projects (60 servers, then 1000); each is measured with the accessibility bus off, then with
+# it on and Orca listening (started as scripts/screen-reader starts it, one Orca on the machine at
+# a time: under flock on /work/orca.lock where that folder exists).
+#
+# How "drawn" is seen without a timed guess: the application runs with CORVANE_OPEN_TRACE naming a
+# file (corvane/kit/OpenTrace.h; off, the trace costs nothing). It writes a line stamped with
+# CLOCK_MONOTONIC when the panel is asked to open, after each paint of the panel's window has been
+# handed to the display (the window is mapped by then: X sends the first expose only after the
+# map) with the number of server rows painted in it, and, after the first paint with rows on it,
+# where the opening's time went. The driver (bench/panel-open.py) reads CLOCK_MONOTONIC just
+# before it runs xdotool's click (or the toggle command), so both ends are on one clock. The time
+# reported includes starting xdotool (a few ms) or the toggle command (a process of its own that
+# hands the request to the running one); the time from the application's hearing of the request is
+# printed beside it. A picture of the open panel is kept for each run (one GetImage).
+#
+# For each fleet, reader and means (click, toggle) a fresh application is started; after its first
+# poll has been applied (its CPU time stands still for a second) the panel is opened, closed and
+# opened again (CORVANE_BENCH_OPENS times after the first, 20 by default); closing waits out the
+# double-click guard (0.3 s) so that each press is an opening or a closing. It reports the first
+# opening after start and the median and worst of the rest, and the median of each traced phase:
+#   place   finding where the panel goes (the tray item's place, the desktop panel holding it)
+#   show    the panel's window shown (what reads while it shows: panel, list, layout, below)
+#   panel   the panel reading its model and updating its page
+#   list    the server list reading its model and updating its rows
+#   layout  the page's layouts settled before the window maps
+#   paint   painting the window and handing it to the display
+# The rest of an opening is the event loop between them (with a screen reader: the accessibility
+# bridge telling the bus what was shown). CORVANE_BENCH_PROFILE=callgrind runs the application
+# under valgrind's callgrind, counting only the panel's showing and its paints during an opening,
+# and writes the functions that cost most, with their callees, to the output folder (the times
+# are then valgrind's, not the application's).
+#
+# Needs: root (unshare, mount), Xvfb, trayer, xdotool, python3; orca and at-spi2-core for the
+# screen-reader runs (left out when missing), and the build's corvane and bench/PollLoad.
+# Usage: bench/panel-open-under-xvfb.sh [build-dir] [output-dir]
+#   CORVANE_BENCH_FLEETS="12,12,12,12,12 200,200,200,200,200" (servers of each project, per fleet)
+#   CORVANE_BENCH_READER="off on" (which runs: accessibility off, and on with Orca)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+here=$(pwd)
+script=$here/bench/panel-open-under-xvfb.sh
+
+await() { # tenths command...: waits up to that long for the command to succeed
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+case "${1:-}" in
+--in-namespace)
+  build=$2 out=$3
+  ip link set lo up
+  work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-panel-open.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  printf '127.0.0.1 localhost api.hetzner.cloud api.hetzner.com\n' >"$work/hosts"
+  mount --bind "$work/hosts" /etc/hosts
+  cp /etc/ssl/certs/ca-certificates.crt "$work/system.pem"
+  cp "$work/system.pem" "$work/bundle.pem"
+  mount --bind "$work/bundle.pem" /etc/ssl/certs/ca-certificates.crt
+  for fleet in ${CORVANE_BENCH_FLEETS:-12,12,12,12,12 200,200,200,200,200}; do
+    rm -f "$work/keep" "$work/server.log"
+    mkfifo "$work/keep"
+    "$build/bench/PollLoad" --serve --port=443 --certificate-out="$work/server.pem" \
+      --projects="$fleet" <"$work/keep" >"$work/server.log" 2>&1 &
+    server=$!
+    exec 3>"$work/keep"
+    await 100 grep -q serving "$work/server.log" ||
+      { echo "the stand-in did not start"; cat "$work/server.log"; exit 1; }
+    # The same file rewritten (the bind mount shows its new content): this stand-in's certificate.
+    cat "$work/system.pem" "$work/server.pem" >"$work/bundle.pem"
+    scripts/test-session "$script" --in-session "$build" "$fleet" "$out"
+    exec 3>&-
+    wait "$server" || true
+  done
+  ;;
+--in-session)
+  build=$2 fleet=$3 out=$4
+  "$build/bench/PollLoad" --seed-app --projects="$fleet" >/dev/null
+  servers=$(($(echo "$fleet" | tr ',' '+')))
+  pids=() reader_pids=()
+  stop() { # pids...
+    local pid
+    for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
+  }
+  trap 'stop ${reader_pids[@]+"${reader_pids[@]}"} "${pids[@]}"' EXIT
+  : >"$XDG_RUNTIME_DIR/display"
+  Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$XDG_RUNTIME_DIR/display" \
+    >/dev/null 2>&1 &
+  pids+=($!)
+  await 100 grep -q . "$XDG_RUNTIME_DIR/display" || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(head -1 "$XDG_RUNTIME_DIR/display")"
+  await 50 xdpyinfo || { echo "Xvfb took no client"; exit 1; }
+  trayer --edge top --align right --widthtype pixel --width 200 --height 32 >/dev/null 2>&1 &
+  pids+=($!)
+  await 50 xdotool search --class trayer || { echo "trayer did not start"; exit 1; }
+
+  for reader in ${CORVANE_BENCH_READER:-off on}; do
+    if [ "$reader" = on ]; then
+      if ! command -v orca >/dev/null || [ ! -x /usr/libexec/at-spi-bus-launcher ]; then
+        echo "$servers servers, screen reader: left out (orca or at-spi2-core missing)"
+        continue
+      fi
+      # One Orca on the machine at a time: the lock is held until this Orca has ended.
+      if [ -d /work ]; then
+        exec 9>/work/orca.lock
+        flock 9
+      fi
+      # No settings service answers on the private bus: the bus launcher and Orca keep their
+      # settings in memory.
+      export GSETTINGS_BACKEND=memory
+      /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+      reader_pids+=($!)
+      owner() {
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+          org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+      }
+      await 100 owner org.a11y.Bus || { echo "at-spi-bus-launcher did not start"; exit 1; }
+      gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+        --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
+      await 100 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+        --method org.a11y.Bus.GetAddress || { echo "the accessibility bus has no address"; exit 1; }
+      mkdir -p "$XDG_DATA_HOME/orca"
+      # Orca writes its debug file through a buffer: line by line, its start is seen.
+      printf '%s\n' 'from orca import debug, settings' 'settings.enableSpeech = False' \
+        'settings.enableBraille = False' 'settings.enableSound = False' \
+        'if debug.debugFile:' '    debug.debugFile.reconfigure(line_buffering=True)' \
+        >"$XDG_DATA_HOME/orca/orca-customizations.py"
+      # Never --replace: that ends every Orca of the user that the process table shows. In the
+      # run's own process namespace there is none but this one.
+      orca --disable speech --disable braille --debug-file "$out/orca-debug.out" \
+        >"$out/orca.log" 2>&1 &
+      reader_pids+=($!)
+      await 1200 grep -q "ORCA: Starting ATSPI registry" "$out/orca-debug.out" ||
+        { echo "Orca did not start (see $out/orca.log)"; exit 1; }
+      export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    fi
+    for means in click toggle; do
+      trace="$XDG_RUNTIME_DIR/open-trace-$reader-$means"
+      : >"$trace"
+      run="$servers-$reader-$means"
+      wrap=()
+      if [ "${CORVANE_BENCH_PROFILE:-}" = callgrind ]; then
+        wrap=(valgrind --tool=callgrind --callgrind-out-file="$out/callgrind-$run.out"
+          '--toggle-collect=corvane::StatusBarController::show()'
+          '--toggle-collect=corvane::OpenTrace::eventFilter(QObject*, QEvent*)')
+      fi
+      CORVANE_OPEN_TRACE="$trace" QT_QPA_PLATFORM=xcb ${wrap[@]+"${wrap[@]}"} "$build/corvane" \
+        >"$out/corvane-$run.log" 2>&1 &
+      app=$!
+      python3 "$here/bench/panel-open.py" --trace="$trace" --app="$app" \
+        --corvane="$build/corvane" --means="$means" --opens="${CORVANE_BENCH_OPENS:-20}" \
+        --label="$servers servers, screen reader $reader, by $means" \
+        --picture="$out/panel-$servers-$reader-$means.png" || true
+      kill "$app" 2>/dev/null || true
+      wait "$app" 2>/dev/null || true
+      if [ -s "$out/callgrind-$run.out" ]; then
+        callgrind_annotate --inclusive=yes "$out/callgrind-$run.out" 2>/dev/null | head -80 \
+          >"$out/profile-$run.txt" || true
+        echo "    profile: $out/profile-$run.txt"
+      fi
+    done
+    if [ "$reader" = on ]; then
+      stop "${reader_pids[@]}"
+      reader_pids=()
+      exec 9>&-
+      unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+    fi
+  done
+  ;;
+*)
+  [ "$(id -u)" = 0 ] || { echo "needs root (unshare, mount)"; exit 2; }
+  build=$(realpath "${1:-build}")
+  out=$(realpath -m "${2:-$build/panel-open}")
+  mkdir -p "$out"
+  unset DISPLAY WAYLAND_DISPLAY
+  # Its own process namespace too: a program that looks for others by name (Orca does) finds
+  # only the run's own.
+  exec timeout --kill-after=10 1800 unshare --mount --net --pid --fork --mount-proc \
+    "$script" --in-namespace "$build" "$out"
+  ;;
+esac
