@@ -36,7 +36,7 @@ void expectFaults(const Tree& tree, const std::string& list,
 
 // The one heading whose reason the check reads: another type or a function of the method's own
 // files calls it, not the type's own members.
-TEST(ViewMethodsTest, AnEntryUnderTheOwnFileHeadingNeedsACallerOutsideItsType) {
+TEST(ViewMethodsReasons, AnEntryUnderTheOwnFileHeadingNeedsACallerOutsideItsType) {
     const Tree tree = {
         {"corvane/kit/Tile.h", R"src(
 class Tile : public QWidget {
@@ -88,7 +88,7 @@ TEST(TileTest, Marks) {
                    "reach the view in its tests as the user does and make it private"}});
 }
 
-TEST(ViewMethodsTest, HoldsTheFreeFunctionsOfViewHeaders) {
+TEST(ViewMethodsReasons, HoldsTheFreeFunctionsOfViewHeaders) {
     const Tree tree = {
         {"corvane/kit/Opener.h", R"src(
 #pragma once
@@ -144,7 +144,7 @@ TEST(OpenerTest, Waits) {
 }
 
 // Two types each with a nested `Look`: the application's use of one is not the other's.
-TEST(ViewMethodsTest, TellsNestedTypesOfOneNameApart) {
+TEST(ViewMethodsReasons, TellsNestedTypesOfOneNameApart) {
     const Tree tree = {
         {"corvane/shell/Row.h", R"src(
 class Row : public QWidget {
@@ -205,7 +205,7 @@ TEST(CardTest, Tone) {
 }
 
 // Made private at once, a protected method would break the test's subclass that calls it.
-TEST(ViewMethodsTest, AProtectedMethodOnlyATestsSubclassCallsIsFirstFreedOfTheTest) {
+TEST(ViewMethodsReasons, AProtectedMethodOnlyATestsSubclassCallsIsFirstFreedOfTheTest) {
     const Tree tree = {
         {"corvane/kit/Frame.h", R"src(
 class Frame : public QWidget {

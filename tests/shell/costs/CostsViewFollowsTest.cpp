@@ -22,7 +22,7 @@ using namespace corvane::testing;
 
 namespace {
 
-TEST(CostsViewTest, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) {
+TEST(CostsViewFollows, ShowsPlaceholderUntilTheReportArrivesAndUpdatesRowsInPlace) {
     TwoProjects two;
     CostsSource waiting = two.source;
     waiting.scope = {two.shop};
@@ -81,7 +81,7 @@ CostsSource waitingForLab(const TwoProjects& two) {
     return waiting;
 }
 
-TEST(CostsViewTest, BoundPageShowsItsModelAndFollowsEveryChange) {
+TEST(CostsViewFollows, BoundPageShowsItsModelAndFollowsEveryChange) {
     TwoProjects two;
     CostsFakeModel model;
     model.set(waitingForLab(two));
@@ -97,7 +97,7 @@ TEST(CostsViewTest, BoundPageShowsItsModelAndFollowsEveryChange) {
     EXPECT_EQ(rowIDs(view).size(), 2);
 }
 
-TEST(CostsViewTest, AHiddenPageReadsNothingUntilShownThenReadsTheLatestOnce) {
+TEST(CostsViewFollows, AHiddenPageReadsNothingUntilShownThenReadsTheLatestOnce) {
     TwoProjects two;
     CostsFakeModel model;
     model.set(waitingForLab(two));
