@@ -11,6 +11,8 @@ namespace corvane::choiceaccess {
 namespace {
 
 constexpr const char* exportedKey = "corvaneChoiceExported";
+/// Where the text's caret is told to be: it moves between the first two places at each change.
+constexpr const char* caretKey = "corvaneChoiceCaret";
 
 /// A combo box whose value is its text.
 class ChoiceInterface final : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -84,7 +86,7 @@ public:
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
+    int cursorPosition() const override { return combo()->property(caretKey).toInt(); }
     void setCursorPosition(int) override {}
     QString text(int start, int end) const override {
         const QString value = combo()->currentText();
@@ -154,9 +156,11 @@ void exportChoice(QComboBox* combo) {
             QAccessible::updateAccessibility(&changed);
             // Qt's bridge hands a description's change on without its words, and Orca takes a
             // combo box's change of name or selection for noise; it reads the line of a text
-            // whose caret moved after Up or Down. The caret is told to move off its place (the
-            // text's start), so that every change is news.
-            QAccessibleTextCursorEvent moved(combo, 1);
+            // whose caret moved after Up or Down, and only when the caret's place changed: the
+            // caret moves between the text's first two places, so that every change is news.
+            const int caret = combo->property(caretKey).toInt() == 0 ? 1 : 0;
+            combo->setProperty(caretKey, caret);
+            QAccessibleTextCursorEvent moved(combo, caret);
             QAccessible::updateAccessibility(&moved);
         }
     });

@@ -85,12 +85,12 @@ public:
         if (offset < 0 || offset >= shown.size()) {
             return {};
         }
-        const QRect caret = field()->cursorRect();
+        // Where the text starts when it is not scrolled: enough for a reader's highlight.
         const QFontMetrics metrics(field()->font());
-        const int before = metrics.horizontalAdvance(shown.left(field()->cursorPosition()));
-        const int x = caret.center().x() - before + metrics.horizontalAdvance(shown.left(offset));
-        const QRect rect(x, caret.top(), metrics.horizontalAdvance(shown.at(offset)),
-                         caret.height());
+        const QRect inside = field()->contentsRect().marginsRemoved(field()->textMargins());
+        const QRect rect(inside.left() + 2 + metrics.horizontalAdvance(shown.left(offset)),
+                         inside.center().y() - metrics.height() / 2,
+                         metrics.horizontalAdvance(shown.at(offset)), metrics.height());
         return rect.translated(field()->mapToGlobal(QPoint(0, 0)));
     }
     int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
