@@ -177,7 +177,9 @@ void FocusWatch::reveal(QScrollArea* area, QWidget* widget) {
     if (!QRect(shown, view).contains(rect)) {
         int top = rect.top();
         int bottom = rect.bottom();
-        for (QWidget* at = widget->parentWidget(); at != content; at = at->parentWidget()) {
+        // The content itself may hold the keyboard: nothing lies between them then.
+        for (QWidget* at = widget == content ? nullptr : widget->parentWidget();
+             at != nullptr && at != content; at = at->parentWidget()) {
             if (!at->property(followFocusContext).toBool()) {
                 continue;
             }

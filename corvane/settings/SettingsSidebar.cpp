@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QToolButton>
@@ -242,10 +243,14 @@ bool SettingsSidebar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         placeKeyboardRow();
-        if (event->type() == QEvent::FocusIn) {
-            // Qt tells of the row before it tells of the list taking the keyboard, and a screen
-            // reader then hears the list alone: which page is current goes unsaid. The row is told
-            // again once the list's own news is out.
+        const auto reason = event->type() == QEvent::FocusIn
+                                ? static_cast<QFocusEvent*>(event)->reason()
+                                : Qt::OtherFocusReason;
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            // Back by Tab, Qt tells of the row before it tells of the list taking the keyboard, and
+            // a screen reader then hears the list alone: which page is current goes unsaid. The row
+            // is told again once the list's own news is out. (As the window opens, the list's own
+            // news is heard whole with its row.)
             QMetaObject::invokeMethod(this, &SettingsSidebar::tellKeyboardRow,
                                       Qt::QueuedConnection);
         }

@@ -16,8 +16,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <chrono>
@@ -33,6 +35,7 @@
 #include "corvane/agentui/UsageBar.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/detail/ServerDetailView.h"
+#include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
@@ -40,6 +43,7 @@
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AgentSnapshots.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/FocusChain.h"
 #include "support/ui/FocusPixels.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
@@ -263,6 +267,53 @@ TEST(AgentSystemCardPanel, TheRedRemoveShowsTheKeyboardOnIt) {
         EXPECT_GE(reading.strong, remove->width() + remove->height());
         expectRingReads(reading, false);
     });
+}
+
+/// The removal question on a page that scrolls: it comes into view with both its buttons whole
+/// though it opens below the fold, and once the agent is removed by its "Remove" the keyboard is
+/// on the page, which says where the user is, not on whatever control came next.
+TEST(AgentSystemCardPanel, TheRemovalQuestionShowsWholeAndRemovingLeavesTheKeyboardOnThePage) {
+    AgentPanelsWorld world;
+    world.pair();
+    world.setState(agentFixture("snapshot-healthy.json"));
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setFocusPolicy(Qt::NoFocus);
+    followFocus(&area);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("page"));
+    page->setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(page);
+    auto* above = new QPushButton(QStringLiteral("Above"), page);
+    above->setFixedHeight(400);
+    column->addWidget(above);
+    auto* card = new AgentSystemCard(
+        world.model, agentpanel::Inputs{world.server, world.project, [&] { ++world.setups; }},
+        page);
+    column->addWidget(card);
+    area.setWidget(page);
+    area.resize(390, 320);
+    area.show();
+    ASSERT_TRUE(focusActivate(area));
+    auto* menuButton = part<QToolButton>(*card, "agentMenuButton");
+    menuButton->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return menuButton->hasFocus(); }));
+    panelsAction(part<QMenu>(*card, "agentMenu"), "Remove agent from Corvane…")->trigger();
+    auto* cancel = part<QPushButton>(*card, "agentRemoveCancel");
+    auto* remove = part<QPushButton>(*card, "agentRemoveConfirm");
+    const auto whole = [&area](const QWidget* button) {
+        const QRect inView(button->mapTo(area.viewport(), QPoint()), button->size());
+        return button->isVisible() && area.viewport()->rect().contains(inView);
+    };
+    EXPECT_TRUE(spinUntil([&] { return whole(cancel) && whole(remove); }));
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
+
+    remove->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return remove->hasFocus(); }));
+    QTest::keyClick(remove, Qt::Key_Return);
+    EXPECT_FALSE(world.link().has_value());
+    EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == page; }))
+        << focusChainName(QApplication::focusWidget()).toStdString();
 }
 
 /// The removal question by keys alone: Return on the menu button, Down to the removal and Return;

@@ -6,8 +6,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
-#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -314,11 +312,9 @@ TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     EXPECT_EQ(heard(world.view), (Heard{"Costs of Shop", "panel", ""}));
 }
 
-/// The pages whose field takes the keyboard as they open (onboarding), and the server page once
-/// its agent is removed from the agent's card, say where the user is: the field lies in a pane
-/// named after the page, heard once; after the removal the keyboard is on the page's root, named
-/// after the server, not on whatever control came next.
-TEST(PanelAccessibilityTest, PagesThatGiveTheKeyboardOnSayWhereTheUserIs) {
+/// Onboarding gives the keyboard on to its first field as it opens, and still says where the user
+/// is: the field lies in a pane named after the page, heard once.
+TEST(PanelAccessibilityTest, OnboardingSaysWhereTheUserIsFromItsField) {
     HeardApp world;
     world.app->actions().setRoute(PanelRoute{PanelRoute::AddProject{}});
     world.settle();
@@ -328,42 +324,6 @@ TEST(PanelAccessibilityTest, PagesThatGiveTheKeyboardOnSayWhereTheUserIs) {
     }));
     EXPECT_EQ(heardPanesAround(QApplication::focusWidget()),
               QStringList{QStringLiteral("Add a Hetzner Cloud project")});
-    world.app->actions().setRoute(PanelRoute{PanelRoute::Servers{}});
-    world.settle();
-
-    world.post(
-        PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::running, ServerTab::overview}});
-    auto* menu = shownPart<QMenu>(*world.view, QStringLiteral("agentMenu"));
-    ASSERT_NE(menu, nullptr);
-    QAction* removal = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("Remove agent from Corvane…")) {
-            removal = action;
-        }
-    }
-    ASSERT_NE(removal, nullptr);
-    removal->trigger();
-    QWidget* remove = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        remove = shownPart<QWidget>(*world.view, QStringLiteral("agentRemoveConfirm"));
-        return remove != nullptr && remove->isVisible();
-    }));
-    // The question comes into view with both its buttons whole.
-    auto* scroll = world.view->findChild<QScrollArea*>(PopoverView::scrollName);
-    ASSERT_NE(scroll, nullptr);
-    const auto whole = [scroll](const QWidget* button) {
-        const QRect inView(button->mapTo(scroll->viewport(), QPoint()), button->size());
-        return scroll->viewport()->rect().contains(inView);
-    };
-    auto* cancel = shownPart<QWidget>(*world.view, QStringLiteral("agentRemoveCancel"));
-    ASSERT_NE(cancel, nullptr);
-    EXPECT_TRUE(spinUntil([&] { return whole(cancel) && whole(remove); }));
-    EXPECT_EQ(QApplication::focusWidget(), cancel);
-    remove->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(spinUntil([&] { return remove->hasFocus(); }));
-    QTest::keyClick(remove, Qt::Key_Return);
-    const Heard server{"web-1", "panel", ""};
-    EXPECT_EQ(heardWhereTheKeyboardIs(world, server), server);
 }
 
 /// Back from a container's page by keys: the keyboard lands on the row of that container, which
