@@ -90,9 +90,10 @@ TEST_F(ServerEnvironmentsSectionTest, APollRenamesAndReordersLinesInPlace) {
     auto* label = row->findChild<ServerNameLabel*>();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("<i>db-new</i>"));
-    EXPECT_EQ(first->comboBox()->accessibleName(), QStringLiteral("web"));
+    EXPECT_EQ(first->comboBox()->accessibleName(), QStringLiteral("Environment of web"));
     ASSERT_NE(row->findChild<QComboBox*>(), nullptr);
-    EXPECT_EQ(row->findChild<QComboBox*>()->accessibleName(), QStringLiteral("<i>db-new</i>"));
+    EXPECT_EQ(row->findChild<QComboBox*>()->accessibleName(),
+              QStringLiteral("Environment of <i>db-new</i>"));
 
     section.setServers({renamed[1]});
     EXPECT_EQ(inServerLine<EnvironmentPicker>(section, 2, "environmentPicker"), nullptr);

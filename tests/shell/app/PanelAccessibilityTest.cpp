@@ -199,7 +199,7 @@ TEST(PanelAccessibilityTest, ServerAndContainerPagesSpeakAtEveryStop) {
         {"agent setup",
          PanelRoute{PanelRoute::Agent{world.project, HeardApp::bare}},
          {{"Back to cache-1", "button", ""},
-          {"Other address", "combo box", "collapsed"},
+          {"Address", "combo box", "collapsed"},
           {"Port", "text field", ""},
           {"100.101.102.103 or my-server.tailnet", "text field", ""},
           {"Copy firewall command", "button", ""},
@@ -216,8 +216,7 @@ TEST(PanelAccessibilityTest, ServerAndContainerPagesSpeakAtEveryStop) {
             EXPECT_EQ(stops, page.stops);
         }
     }
-    // The address choice is named by the entry it shows and labelled by its row, as the
-    // desktop's toolkits have a combo box.
+    // The address choice is named by its row's label; the entry it shows is its value.
     auto* picker = shownPart<QWidget>(*world.view, QStringLiteral("addressPicker"));
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(heardAtStop(picker), (Heard{"Address", "combo box", "collapsed"}));
