@@ -1,5 +1,7 @@
 #include "corvane/shell/servers/ProjectSection.h"
 
+#include <QApplication>
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -129,6 +131,13 @@ ProjectSection::ProjectSection(const QUuid& project, QWidget* parent)
     : QWidget(parent), project_(project) {
     setObjectName(QStringLiteral("projectSection"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The keyboard's next stop either way shows before it is needed: Tab, or a key held down,
+    // moves on before the list has scrolled and reached the rows beyond the view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now->parentWidget() == this) {
+            showReached();
+        }
+    });
 }
 
 namespace {
@@ -328,10 +337,19 @@ void ProjectSection::setReach(int top, int bottom) {
 
 void ProjectSection::showReached() {
     const std::size_t count = order_.size();
+    std::size_t focused = count;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (order_[i]->hasFocus()) {
+            focused = i;
+        }
+    }
+    const auto nextToFocus = [&](std::size_t i) {
+        return focused < count && (i + 1 == focused || i == focused || i == focused + 1);
+    };
     for (std::size_t i = 0; i < count; ++i) {
         RowButton* row = order_[i];
         const QRect placed = row->geometry();
-        const bool wanted = i == 0 || i + 1 == count || row->hasFocus() ||
+        const bool wanted = i == 0 || i + 1 == count || nextToFocus(i) ||
                             (placed.bottom() >= reachTop_ && placed.top() <= reachBottom_);
         if (row->isHidden() == wanted) {
             row->setVisible(wanted);

@@ -92,8 +92,8 @@ struct SectionPlan {
 /// created, moved or repainted when the plan asks for something new. Rows outside the section's
 /// reach (`setReach`; the list gives the part in view and some way around it) are placed but wait
 /// hidden until it reaches them, so that showing the panel shows only what can be seen; the
-/// section's first and last rows (the ends of the keyboard's path through it) and a row holding
-/// the keyboard always show. Object names:
+/// section's first and last rows (the ends of the keyboard's path through it), a row holding
+/// the keyboard and the rows on either side of it always show. Object names:
 /// "projectSection"; its parts "projectHeader", "rowPlaceholder", "emptyLine", and each row
 /// `serverrownames::rowName(server)`. A part it drops is hidden at once and deleted later.
 class ProjectSection : public QWidget {

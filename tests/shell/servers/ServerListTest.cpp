@@ -514,7 +514,10 @@ TEST(ServerListReach, RowsFarFromTheViewWaitHiddenAndShowAsTheViewNears) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const QRect placed = rows[i]->geometry().translated(rows[i]->parentWidget()->pos());
             const bool near = placed.bottom() >= top && placed.top() <= bottom;
-            const bool kept = i == 0 || i + 1 == rows.size() || rows[i]->hasFocus();
+            const bool nextToKeyboard = (rows[i]->hasFocus()) ||
+                                        (i > 0 && rows[i - 1]->hasFocus()) ||
+                                        (i + 1 < rows.size() && rows[i + 1]->hasFocus());
+            const bool kept = i == 0 || i + 1 == rows.size() || nextToKeyboard;
             EXPECT_EQ(rows[i]->isVisible(), near || kept) << i;
         }
     };
@@ -526,11 +529,16 @@ TEST(ServerListReach, RowsFarFromTheViewWaitHiddenAndShowAsTheViewNears) {
     expectReach("in the middle");
     EXPECT_TRUE(rows[60]->isVisible());
 
-    // The row that holds the keyboard stays, wherever the view goes.
+    // The row that holds the keyboard stays, wherever the view goes, and so do its neighbours:
+    // Tab and Shift+Tab go on to them before the view has scrolled.
     rows[60]->setFocus();
     ASSERT_TRUE(rows[60]->hasFocus());
     bar.setValue(0);
     EXPECT_TRUE(rows[60]->isVisible());
+    EXPECT_TRUE(rows[59]->isVisible());
+    EXPECT_TRUE(rows[61]->isVisible());
+    EXPECT_FALSE(rows[62]->isVisible());
+    expectReach("the keyboard far below the view");
 
     // A taller view reaches further.
     area.resize(360, 700);
