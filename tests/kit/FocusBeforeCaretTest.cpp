@@ -70,7 +70,7 @@ TEST(FocusBeforeCaretTest, DISABLED_MovesIntoTextFieldsAsAsked) {
 
     ASSERT_TRUE(asked(folder, "field"));
     field->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(field->selectedText(), QStringLiteral("Staging"));
+    EXPECT_TRUE(spinUntil([&] { return field->selectedText() == QStringLiteral("Staging"); }));
 
     ASSERT_TRUE(asked(folder, "menu"));
     field->deselect();
@@ -196,6 +196,20 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
     });
     EXPECT_TRUE(selected) << "the selection made from the field's menu was not heard"
                           << heardEvents();
+    // Tabbed into, the field was told taking the keyboard once: told twice, Orca drops the first
+    // telling as a duplicate once it has both, and hears the caret before the focus again. All the
+    // events of the tab came before the menu took the keyboard.
+    const auto menuTakes =
+        std::find_if(events.begin() + static_cast<std::ptrdiff_t>(from), events.end(),
+                     [&](const BusEvent& event) {
+                         return event.kind == Kind::focus && event.path != fieldPath;
+                     });
+    EXPECT_EQ(std::count_if(events.begin(), menuTakes,
+                            [&](const BusEvent& event) {
+                                return event.kind == Kind::focus && event.path == fieldPath;
+                            }),
+              1)
+        << "the field was told taking the keyboard more than once" << heardEvents();
 
     // Tabbed into a time field: its focus comes before the caret of the field inside it.
     from = events.size();
