@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -46,19 +48,25 @@ void FocusBeforeCaret::install() {
 }
 
 bool FocusBeforeCaret::eventFilter(QObject* watched, QEvent* event) {
-    // An application filter sees the focus before the field's own handler does.
+    // An application filter sees the focus before the control's own handler does.
     if (event->type() != QEvent::FocusIn || !QAccessible::isActive() || !watched->isWidgetType() ||
-        !placesCaret(watched) || watched == handing_) {
+        watched == handing_) {
         return false;
     }
     auto* field = static_cast<QWidget*>(watched);
-    if (!field->hasFocus()) {
+    // Menus tell of their items themselves.
+    if (!field->hasFocus() || qobject_cast<QMenu*>(field) != nullptr ||
+        qobject_cast<QMenuBar*>(field) != nullptr) {
         return false;
     }
     if (told_ == field) {
-        // The keyboard comes back to the field it never left: Qt tells nothing of it.
+        // The keyboard comes back to the control it never left (a popup closed, a menu whose item
+        // a screen reader was on): Qt tells nothing of it.
         QAccessibleEvent focus(field, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
+        return false;
+    }
+    if (!placesCaret(field)) {
         return false;
     }
     // The keyboard moves to the field: Qt tells of it once this event is handled. The field

@@ -19,7 +19,9 @@ namespace corvane {
 /// telling on the same field, before the screen reader has taken in the first, would have Orca drop
 /// the first as a duplicate and hear the caret first again. When the keyboard comes back to the
 /// field it never left (a popup such as the field's context menu closes, after "Select All", say),
-/// Qt tells nothing, so the focus is told here before the field handles it.
+/// Qt tells nothing, so the focus is told here before the field handles it. So it is for any
+/// control the keyboard comes back to from a popup (a button whose menu closes by Escape): the
+/// screen reader was on the menu's item, and would otherwise hear nothing.
 class FocusBeforeCaret final : public QObject {
     Q_OBJECT
 

@@ -93,6 +93,17 @@ TEST(FocusBeforeCaretTest, DISABLED_MovesIntoTextFieldsAsAsked) {
     ASSERT_TRUE(asked(folder, "time"));
     time->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(spinUntil([&] { return time->hasFocus(); }));
+
+    // The button's menu, on its first item, closed by Escape: the keyboard is back on the button.
+    ASSERT_TRUE(asked(folder, "button"));
+    before->setFocus(Qt::TabFocusReason);
+    QMenu power;
+    QAction* first = power.addAction(QStringLiteral("Shut Down"));
+    power.popup(before->mapToGlobal(QPoint(4, 4)));
+    ASSERT_TRUE(spinUntil([&] { return power.isVisible(); }));
+    power.setActiveAction(first);
+    QTest::keyClick(&power, Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !power.isVisible() && before->hasFocus(); }));
     EXPECT_TRUE(asked(folder, "done"));
 }
 
@@ -229,6 +240,25 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
         EXPECT_FALSE(textEvent(events[index]) && events[index].path != fieldPath)
             << "a caret or selection was heard before the time field's focus";
     }
+
+    // A menu closed by Escape: once its item was heard, the button the keyboard is back on is.
+    from = events.size();
+    ask("button");
+    const bool backOnButton = spinUntil([&] {
+        bool onItem = false;
+        for (std::size_t index = from; index < events.size(); ++index) {
+            if (events[index].kind != Kind::focus) {
+                continue;
+            }
+            const QString name = nameOf(events[index]);
+            onItem = onItem || name == QLatin1String("Shut Down");
+            if (onItem && name == QLatin1String("Before")) {
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(backOnButton) << "the button was not heard when its menu closed" << heardEvents();
 
     ask("done");
     ASSERT_TRUE(inside.waitForFinished(patienceMs));
