@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -30,6 +33,10 @@ bool placesCaret(const QObject* widget) {
 FocusBeforeCaret::FocusBeforeCaret(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("focusBeforeCaret"));
     qApp->installEventFilter(this);
+    // Emitted as Qt moves the keyboard, after the field's focus event and before Qt tells
+    // assistive technology of the move.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* /*old*/, QWidget* now) { told_ = now; });
 }
 
 void FocusBeforeCaret::install() {
@@ -41,13 +48,43 @@ void FocusBeforeCaret::install() {
 }
 
 bool FocusBeforeCaret::eventFilter(QObject* watched, QEvent* event) {
-    // An application filter sees the focus before the field's own handler does.
-    if (event->type() == QEvent::FocusIn && QAccessible::isActive() && watched->isWidgetType() &&
-        placesCaret(watched) && static_cast<QWidget*>(watched)->hasFocus()) {
-        QAccessibleEvent focus(watched, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+    // An application filter sees the focus before the control's own handler does.
+    if (event->type() != QEvent::FocusIn || !QAccessible::isActive() || !watched->isWidgetType() ||
+        watched == handing_) {
+        return false;
     }
-    return false;
+    auto* field = static_cast<QWidget*>(watched);
+    // Menus tell of their items themselves.
+    if (!field->hasFocus() || qobject_cast<QMenu*>(field) != nullptr ||
+        qobject_cast<QMenuBar*>(field) != nullptr) {
+        return false;
+    }
+    if (told_ == field) {
+        // The keyboard comes back to the control it never left (a popup closed, a menu whose item
+        // a screen reader was on): Qt tells nothing of it.
+        QAccessibleEvent focus(field, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+        return false;
+    }
+    if (!placesCaret(field)) {
+        return false;
+    }
+    // The keyboard moves to the field: Qt tells of it once this event is handled. The field
+    // handles it afterwards, when it still has the keyboard.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    QMetaObject::invokeMethod(
+        this,
+        [this, field = QPointer<QWidget>(field), reason] {
+            if (field == nullptr || !field->hasFocus()) {
+                return;
+            }
+            handing_ = field;
+            QFocusEvent in(QEvent::FocusIn, reason);
+            QCoreApplication::sendEvent(field, &in);
+            handing_.clear();
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 }  // namespace corvane

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
+class QWidget;
 
 namespace corvane {
 
@@ -9,12 +12,16 @@ namespace corvane {
 /// handles it by placing its caret (and selecting its text when tabbed into): a screen reader hears
 /// the caret first, takes the field for the control it was already on and never announces it.
 ///
-/// As the focus reaches a text field (a line edit, the field of a spin, time or date box, an
-/// editable combo box, a text area), before the field's own handling, the focus is told: the
-/// caret and selection that follow belong to a field the screen reader has announced. Qt's own
-/// focus event comes after, on the same element, and is heard as no change. Nothing is held back
-/// or dropped, and events reach Qt's bridge as Qt sends them: a selection made from the field's
-/// context menu ("Select All"), whose focus comes back without Qt telling it, is told as well.
+/// When the keyboard moves to a text field (a line edit, the field of a spin, time or date box, an
+/// editable combo box, a text area), the field handles its focus once Qt has told of it, in the
+/// next turn of the event loop (and only when it still has the keyboard): the caret and selection
+/// that follow belong to a field the screen reader has announced. The focus is told once: a second
+/// telling on the same field, before the screen reader has taken in the first, would have Orca drop
+/// the first as a duplicate and hear the caret first again. When the keyboard comes back to the
+/// field it never left (a popup such as the field's context menu closes, after "Select All", say),
+/// Qt tells nothing, so the focus is told here before the field handles it. So it is for any
+/// control the keyboard comes back to from a popup (a button whose menu closes by Escape): the
+/// screen reader was on the menu's item, and would otherwise hear nothing.
 class FocusBeforeCaret final : public QObject {
     Q_OBJECT
 
@@ -28,6 +35,11 @@ protected:
 
 private:
     explicit FocusBeforeCaret(QObject* parent);
+
+    /// The widget Qt last reported the keyboard moving to.
+    QPointer<QWidget> told_;
+    /// The field whose held-back focus is being handed to it now.
+    QPointer<QWidget> handing_;
 };
 
 }  // namespace corvane

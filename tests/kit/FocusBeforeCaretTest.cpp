@@ -70,7 +70,7 @@ TEST(FocusBeforeCaretTest, DISABLED_MovesIntoTextFieldsAsAsked) {
 
     ASSERT_TRUE(asked(folder, "field"));
     field->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(field->selectedText(), QStringLiteral("Staging"));
+    EXPECT_TRUE(spinUntil([&] { return field->selectedText() == QStringLiteral("Staging"); }));
 
     ASSERT_TRUE(asked(folder, "menu"));
     field->deselect();
@@ -93,6 +93,17 @@ TEST(FocusBeforeCaretTest, DISABLED_MovesIntoTextFieldsAsAsked) {
     ASSERT_TRUE(asked(folder, "time"));
     time->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(spinUntil([&] { return time->hasFocus(); }));
+
+    // The button's menu, on its first item, closed by Escape: the keyboard is back on the button.
+    ASSERT_TRUE(asked(folder, "button"));
+    before->setFocus(Qt::TabFocusReason);
+    QMenu power;
+    QAction* first = power.addAction(QStringLiteral("Shut Down"));
+    power.popup(before->mapToGlobal(QPoint(4, 4)));
+    ASSERT_TRUE(spinUntil([&] { return power.isVisible(); }));
+    power.setActiveAction(first);
+    QTest::keyClick(&power, Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !power.isVisible() && before->hasFocus(); }));
     EXPECT_TRUE(asked(folder, "done"));
 }
 
@@ -196,6 +207,20 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
     });
     EXPECT_TRUE(selected) << "the selection made from the field's menu was not heard"
                           << heardEvents();
+    // Tabbed into, the field was told taking the keyboard once: told twice, Orca drops the first
+    // telling as a duplicate once it has both, and hears the caret before the focus again. All the
+    // events of the tab came before the menu took the keyboard.
+    const auto menuTakes =
+        std::find_if(events.begin() + static_cast<std::ptrdiff_t>(from), events.end(),
+                     [&](const BusEvent& event) {
+                         return event.kind == Kind::focus && event.path != fieldPath;
+                     });
+    EXPECT_EQ(std::count_if(events.begin(), menuTakes,
+                            [&](const BusEvent& event) {
+                                return event.kind == Kind::focus && event.path == fieldPath;
+                            }),
+              1)
+        << "the field was told taking the keyboard more than once" << heardEvents();
 
     // Tabbed into a time field: its focus comes before the caret of the field inside it.
     from = events.size();
@@ -215,6 +240,25 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
         EXPECT_FALSE(textEvent(events[index]) && events[index].path != fieldPath)
             << "a caret or selection was heard before the time field's focus";
     }
+
+    // A menu closed by Escape: once its item was heard, the button the keyboard is back on is.
+    from = events.size();
+    ask("button");
+    const bool backOnButton = spinUntil([&] {
+        bool onItem = false;
+        for (std::size_t index = from; index < events.size(); ++index) {
+            if (events[index].kind != Kind::focus) {
+                continue;
+            }
+            const QString name = nameOf(events[index]);
+            onItem = onItem || name == QLatin1String("Shut Down");
+            if (onItem && name == QLatin1String("Before")) {
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(backOnButton) << "the button was not heard when its menu closed" << heardEvents();
 
     ask("done");
     ASSERT_TRUE(inside.waitForFinished(patienceMs));
