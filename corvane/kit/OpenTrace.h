@@ -23,8 +23,6 @@ namespace corvane {
 /// The phases are the spans timed by `Span` since the opening began, added up by name.
 class OpenTrace final : public QObject {
 public:
-    static bool on() { return enabled_; }
-
     /// The panel was asked to open: starts an opening.
     static void begin();
     /// A server row painted itself.
@@ -55,13 +53,13 @@ public:
         std::int64_t start_ = 0;
     };
 
-    /// CLOCK_MONOTONIC in nanoseconds.
-    static std::int64_t now();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// CLOCK_MONOTONIC in nanoseconds.
+    static std::int64_t now();
+
     static const bool enabled_;
     static inline int rows_ = 0;
 };
