@@ -137,9 +137,11 @@ case "${1:-}" in
         'settings.enableBraille = False' 'settings.enableSound = False' \
         'if debug.debugFile:' '    debug.debugFile.reconfigure(line_buffering=True)' \
         >"$XDG_DATA_HOME/orca/orca-customizations.py"
-      # Never --replace: that ends every Orca of the user that the process table shows. In the
-      # run's own process namespace there is none but this one.
-      orca --disable speech --disable braille --debug-file "$out/orca-debug.out" \
+      # Under a name of its own, as the screen-reader run starts it: no launcher of the user's,
+      # looking for other screen readers by name, takes it for one, and in the run's own process
+      # namespace it sees none.
+      "$here/scripts/screen-reader.d/corvane-reader" --disable speech --disable braille \
+        --debug-file "$out/orca-debug.out" \
         >"$out/orca.log" 2>&1 &
       reader_pids+=($!)
       await 1200 grep -q "ORCA: Starting ATSPI registry" "$out/orca-debug.out" ||
