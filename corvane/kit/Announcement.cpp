@@ -31,6 +31,21 @@ public:
     }
 };
 
+/// Hides an echo for good when its window hides: shown again with the window, it would be heard
+/// again.
+class EchoWatch final : public QObject {
+public:
+    explicit EchoWatch(QWidget* echo) : QObject(echo) { echo->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* echo = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Hide && !echo->isHidden()) {
+            echo->hide();
+        }
+        return false;
+    }
+};
+
 bool isAnswer(const QWidget* answer) {
     return stopaccess::role(answer) == QAccessible::Notification;
 }
@@ -61,6 +76,30 @@ void showText(QLabel* answer, const std::optional<QString>& text) {
     answer->setVisible(text.has_value());
     if (changed) {
         tell(answer);
+    }
+}
+
+void echo(QWidget* near, const QString& words) {
+    if (!near->isVisible()) {
+        return;
+    }
+    const QString name = QStringLiteral("answerEcho");
+    auto* echo = near->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+    if (echo == nullptr) {
+        echo = new QWidget(near);
+        echo->setObjectName(name);
+        echo->setGeometry(0, 0, 0, 0);
+        echo->setFocusPolicy(Qt::NoFocus);
+        echo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        echo->hide();
+        markAnswer(echo);
+        new EchoWatch(echo);
+    }
+    echo->setAccessibleName(words);
+    if (echo->isHidden()) {
+        echo->show();
+    } else {
+        tell(echo);
     }
 }
 

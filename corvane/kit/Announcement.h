@@ -25,4 +25,12 @@ void tell(QWidget* answer);
 /// its words change while it shows.
 void showText(QLabel* answer, const std::optional<QString>& text);
 
+/// Has words that `near` shows already heard once more, as an answer, wherever the keyboard is:
+/// what a view says in answer to the user when the control they pressed went away with what it
+/// acted on (a snoozed alert's row), and the answer is what the view shows now (its headline). The
+/// words are carried by an answer of `near` that draws nothing and takes no room ("answerEcho");
+/// it goes when its window hides, so that it is not heard again when the window shows. Nothing is
+/// heard while `near` does not show.
+void echo(QWidget* near, const QString& words);
+
 }  // namespace corvane::announce

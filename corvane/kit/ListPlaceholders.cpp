@@ -14,6 +14,7 @@
 #include "corvane/CorvaneConfig.h"
 #include "corvane/kit/DesktopOpen.h"
 #include "corvane/kit/Format.h"
+#include "corvane/kit/InViewAccessibility.h"
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Motion.h"
@@ -46,6 +47,8 @@ EmptyLine::EmptyLine(const QString& text, std::optional<Link> link, QWidget* par
     text_->setObjectName(QStringLiteral("emptyText"));
     linkLabel_->setObjectName(QStringLiteral("emptyLink"));
     text_->setTextFormat(Qt::PlainText);
+    // Under a long list the line lies far below the part in view: not read as if on screen.
+    inviewaccess::exportInViewOnly(text_);
     linkLabel_->setTextFormat(Qt::RichText);
     // The keyboard takes the link as a whole, with the kit's ring, and opens it as a click does.
     linkLabel_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -224,7 +225,7 @@ void SettingsSidebar::selectRow(QListWidgetItem* item) {
     placeKeyboardRow();
 }
 
-void SettingsSidebar::placeKeyboardRow() {
+void SettingsSidebar::placeKeyboardRow(bool untold) {
     const QList<QListWidgetItem*> selected = list_->selectedItems();
     const QModelIndex row = list_->hasFocus() && !selected.isEmpty()
                                 ? list_->model()->index(list_->row(selected.first()), 0)
@@ -233,27 +234,30 @@ void SettingsSidebar::placeKeyboardRow() {
         return;
     }
     const bool was = std::exchange(selecting_, true);
-    list_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+    {
+        // Qt tells the new current row as the focused element, from the view's handler of the
+        // selection model's news: kept from it, it tells nothing.
+        const QSignalBlocker quiet(untold ? list_->selectionModel() : nullptr);
+        list_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+    }
+    if (untold) {
+        list_->viewport()->update();
+    }
     selecting_ = was;
 }
 
 bool SettingsSidebar::eventFilter(QObject* watched, QEvent* event) {
     // Before the list's own handling: taking the keyboard, the list finds its current row on the
     // chosen page's (it would otherwise move to its first row, and pick that page).
-    if (watched == list_ &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (watched == list_ && event->type() == QEvent::FocusIn) {
+        // Qt tells of the list taking the keyboard only after this, and a screen reader that
+        // hears the row first and then the list (as the window opens, or back by Tab) keeps the
+        // list alone when it is busy: which page is current goes unsaid. The row is placed
+        // untold, and told once the list's own news is out, as the last word of the move.
+        placeKeyboardRow(true);
+        QMetaObject::invokeMethod(this, &SettingsSidebar::tellKeyboardRow, Qt::QueuedConnection);
+    } else if (watched == list_ && event->type() == QEvent::FocusOut) {
         placeKeyboardRow();
-        const auto reason = event->type() == QEvent::FocusIn
-                                ? static_cast<QFocusEvent*>(event)->reason()
-                                : Qt::OtherFocusReason;
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-            // Back by Tab, Qt tells of the row before it tells of the list taking the keyboard, and
-            // a screen reader then hears the list alone: which page is current goes unsaid. The row
-            // is told again once the list's own news is out. (As the window opens, the list's own
-            // news is heard whole with its row.)
-            QMetaObject::invokeMethod(this, &SettingsSidebar::tellKeyboardRow,
-                                      Qt::QueuedConnection);
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -59,8 +59,9 @@ protected:
 
 private:
     /// Puts the list's current row on the selected row while the list has the keyboard, and
-    /// clears it while not: a screen reader hears the current row as the focused one.
-    void placeKeyboardRow();
+    /// clears it while not: a screen reader hears the current row as the focused one. `untold`:
+    /// Qt does not tell of the row now (`tellKeyboardRow` will).
+    void placeKeyboardRow(bool untold = false);
     /// Tells assistive technology again that the list's keyboard is on its current row.
     void tellKeyboardRow();
     void syncProjectRows();

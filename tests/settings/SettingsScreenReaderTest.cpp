@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -51,6 +52,27 @@ TEST_F(SettingsScreenReaderTest, DISABLED_ShowsAProjectPageUntilTheReaderIsDone)
     ASSERT_TRUE(spinUntil([&] { return name->hasFocus(); }));
     std::cout << readerShownLine << std::endl;
     // The reader's calls are answered on this loop while it waits.
+    EXPECT_TRUE(spinUntil([&] { return QFile::exists(done); }, 4 * patience));
+}
+
+/// Runs on a real X display with the accessibility bridge on, inside the process the case below
+/// starts; disabled elsewhere. Opens the window on the General page, the keyboard going to the
+/// sidebar as the window becomes active, and waits until the reader is done.
+TEST_F(SettingsScreenReaderTest, DISABLED_OpensOnGeneralUntilTheReaderIsDone) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString done = qEnvironmentVariable(readerDoneVariable);
+    ASSERT_FALSE(done.isEmpty());
+    auto view = makeView();
+    chooseSettingsPage(*view, SettingsPage::general());
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testing::patienceMs));
+    auto* sidebar = findPart<QListWidget>(*view, "sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    if (QApplication::focusWidget() == nullptr) {
+        sidebar->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    ASSERT_TRUE(spinUntil([&] { return sidebar->hasFocus(); }));
+    std::cout << readerShownLine << std::endl;
     EXPECT_TRUE(spinUntil([&] { return QFile::exists(done); }, 4 * patience));
 }
 
@@ -178,6 +200,71 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
     output += QString::fromLocal8Bit(inside.readAllStandardOutput());
     EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+/// The window opening on a page, heard from another process over the accessibility bus: the list
+/// of pages takes the keyboard, and then its current row, the page's, is told as the focused
+/// element: the last word of the opening is the page's name, whether a screen reader hears both
+/// (the list, then "General") or, when busy, only the newest.
+TEST_F(SettingsScreenReaderTest, OpeningTellsTheListThenItsCurrentPageLast) {
+    if (const QString missing = missingForAccessibilityBus(); !missing.isEmpty()) {
+        CORVANE_SKIP_WITHOUT(missing.toStdString());
+    }
+    AccessibilityBus accessibility;
+    ASSERT_FALSE(accessibility.address().isEmpty()) << "the accessibility bus did not come up";
+    XvfbDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    BusEventListener listener(accessibility.address());
+    ASSERT_TRUE(listener.listening());
+    ScreenReader reader(accessibility.address());
+    ASSERT_TRUE(reader.connected());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString done = folder.filePath(QStringLiteral("done"));
+
+    QProcess inside;
+    startOnDisplay(
+        inside, display.name(),
+        QStringLiteral("SettingsScreenReaderTest.DISABLED_OpensOnGeneralUntilTheReaderIsDone"),
+        QString::fromLatin1(readerDoneVariable), done);
+    QString output;
+    const auto shown = [&] {
+        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
+        return output.contains(QLatin1String(readerShownLine)) ||
+               inside.state() == QProcess::NotRunning;
+    };
+    ASSERT_TRUE(spinUntil(shown, 2 * patience) && output.contains(QLatin1String(readerShownLine)))
+        << output.toStdString() << inside.readAllStandardError().toStdString();
+
+    // The names of the elements told taking the keyboard, in order.
+    const auto told = [&] {
+        QStringList names;
+        for (const BusEvent& event : listener.events()) {
+            if (event.kind == BusEvent::Kind::focus) {
+                names << reader.name(event.service, event.path);
+            }
+        }
+        return names;
+    };
+    const QString list = SettingsSidebar::listName;
+    const QString general = QStringLiteral("General");
+    QStringList names;
+    const bool last = spinUntil([&] {
+        names = told();
+        return names.contains(list) && !names.isEmpty() && names.last() == general;
+    });
+    QFile(done).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(last) << "told: " << names.join(QStringLiteral(", ")).toStdString();
+    // The row is not told before the list: a screen reader keeping the newest would lose it.
+    EXPECT_EQ(names.indexOf(general), names.lastIndexOf(list) + 1)
+        << "told: " << names.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(names.count(general), 1)
+        << "told: " << names.join(QStringLiteral(", ")).toStdString();
+
+    ASSERT_TRUE(inside.waitForFinished(
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(patience).count())));
+    output += QString::fromLocal8Bit(inside.readAllStandardOutput());
+    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "corvane/kit/DesktopOpen.h"
 #include "corvane/kit/FieldAccessibility.h"
 #include "corvane/kit/FocusBeforeCaret.h"
+#include "corvane/kit/MenuAccessibility.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
@@ -465,6 +466,8 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
     FocusBeforeCaret::install();
     // ... and reads a field's whole text.
     fieldaccess::install();
+    // ... and hears only the button when a menu it opened closes.
+    menuaccess::install();
     // The settings window and dialogs carry the same icon as the About page.
     QApplication::setWindowIcon(AboutPage::applicationIcon());
     // Text fields and combo boxes in the theme's sizes, as labels are, under any platform theme.

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <utility>
 
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
@@ -487,7 +488,14 @@ void FleetHeadline::bind(FleetHeadlineModel& model) {
     model_ = &model;
     connect(&model, &FleetHeadlineModel::changed, this, &FleetHeadline::scheduleRefresh);
     connect(this, &FleetHeadline::snoozeRequested, &model,
-            [&model](const ProjectAlert& alert) { model.snooze(alert); });
+            [this, &model](const ProjectAlert& alert) {
+                model.snooze(alert);
+                // The alert goes at once, its row with it, and the keyboard moves on from its
+                // Snooze button; once it has landed, the headline the card shows now is heard.
+                refresh();
+                QMetaObject::invokeMethod(
+                    this, [this] { announce::echo(card_, title_->text()); }, Qt::QueuedConnection);
+            });
     refresh();
 }
 

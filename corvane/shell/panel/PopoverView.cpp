@@ -479,7 +479,11 @@ void PopoverView::showProjectMenu() {
         }
         view.refresh();
     };
-    auto* menu = new ProjectMenu(items, run, this);
+    // The menu belongs to the switcher that opens it: a screen reader hears it there, and only
+    // the switcher when it closes.
+    QWidget* switcher =
+        header_ != nullptr ? header_->findChild<QWidget*>(QStringLiteral("switcher")) : nullptr;
+    auto* menu = new ProjectMenu(items, run, switcher != nullptr ? switcher : this);
     QPoint at = isVisible() ? mapToGlobal(ProjectMenu::anchor(state_.switcherFrame.toRect()))
                             : QCursor::pos();
     menu->popup(at);

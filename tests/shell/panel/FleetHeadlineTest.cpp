@@ -247,13 +247,22 @@ public:
     std::vector<ProjectAlert> alerts() const override { return alerts_; }
     std::optional<fernhold::Decimal> monthToDate() const override { return monthToDate_; }
     QString currency() const override { return QStringLiteral("EUR"); }
-    void snooze(const ProjectAlert& alert) override { snoozed.push_back(alert.alert.id); }
+    void snooze(const ProjectAlert& alert) override {
+        snoozed.push_back(alert.alert.id);
+        if (snoozeHides) {
+            std::erase_if(alerts_,
+                          [&alert](const ProjectAlert& one) { return one.id() == alert.id(); });
+            Q_EMIT changed();
+        }
+    }
 
     std::vector<Project> scope_;
     std::map<QUuid, ProjectData> data_;
     std::vector<ProjectAlert> alerts_;
     std::optional<fernhold::Decimal> monthToDate_;
     std::vector<std::string> snoozed;
+    /// A snooze hides the alert at once, as the monitor's does.
+    bool snoozeHides = false;
 };
 
 TEST(FleetHeadline, WidgetShowsMoreOnClickAndKeepsThatState) {
@@ -406,6 +415,55 @@ TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
     EXPECT_TRUE(testing::spinUntil([&] { return alertRows(card).empty(); }));
     EXPECT_FALSE(part(card, "costFigure")->isVisibleTo(&card));
     EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), fleetcard::headline(2, 0, 0));
+}
+
+/// Snoozed by keys, an alert goes with its row; the keyboard moves on to what stays, and the
+/// headline the card shows now is heard once, as an answer; not again when the panel next opens.
+TEST(FleetHeadline, ASnoozeIsHeardInTheHeadlineTheCardShowsAfterIt) {
+    const Project shop = makeProject("Shop");
+    HeadlineFakeModel model;
+    model.scope_ = {shop};
+    model.data_[shop.id] = loadedData({makeServer(1, "a"), makeServer(2, "b")});
+    model.alerts_ = alerts(shop, 2);
+    model.snoozeHides = true;
+    FleetHeadline card;
+    card.bind(model);
+    card.show();
+    card.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&card, testing::patienceMs));
+    auto* title = part<QLabel>(card, "headlineTitle");
+    const auto firstSnooze = [&card]() -> QPushButton* {
+        const QList<QWidget*> rows = alertRows(card);
+        for (auto* button :
+             rows.empty() ? QList<QPushButton*>{} : rows.front()->findChildren<QPushButton*>()) {
+            if (button->text() == "Snooze") {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    const auto echo = [&card] { return card.findChild<QWidget*>(QStringLiteral("answerEcho")); };
+    EXPECT_EQ(echo(), nullptr) << "nothing is told before a snooze";
+
+    for (const QString& after : {fleetcard::headline(2, 0, 1), fleetcard::headline(2, 0, 0)}) {
+        SCOPED_TRACE(after.toStdString());
+        QPushButton* snooze = firstSnooze();
+        ASSERT_NE(snooze, nullptr);
+        snooze->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(testing::spinUntil([snooze] { return snooze->hasFocus(); }));
+        QTest::keyClick(snooze, Qt::Key_Return);
+        EXPECT_TRUE(testing::spinUntil([&] {
+            return echo() != nullptr && testing::heardAnswer(echo()) == after;
+        })) << (echo() != nullptr ? testing::heardAnswer(echo()).toStdString() : "no answer");
+        EXPECT_EQ(title->text(), after);
+        EXPECT_TRUE(echo()->size().isEmpty()) << "the answer draws nothing of its own";
+    }
+    EXPECT_EQ(model.snoozed.size(), 2u);
+
+    // The panel closes and opens again: the answer is not heard again.
+    card.hide();
+    card.show();
+    EXPECT_EQ(testing::heardAnswer(echo()), "(not shown)");
 }
 
 /// The data pointers a card read last belong to that read: a poll since may have freed them, and

@@ -10,6 +10,7 @@
 #include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/FieldAccessibility.h"
 #include "corvane/kit/FocusBeforeCaret.h"
+#include "corvane/kit/MenuAccessibility.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
     corvane::AppKeyboard::install();
     corvane::FocusBeforeCaret::install();
     corvane::fieldaccess::install();
+    corvane::menuaccess::install();
     return RUN_ALL_TESTS();
 }

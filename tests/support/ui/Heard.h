@@ -49,6 +49,10 @@ inline QString roleWord(QAccessible::Role role) {
             return QStringLiteral("panel");
         case QAccessible::Client:
             return QStringLiteral("filler");
+        case QAccessible::PopupMenu:
+            return QStringLiteral("menu");
+        case QAccessible::MenuItem:
+            return QStringLiteral("menu item");
         case QAccessible::NoRole:
             return QStringLiteral("none");
         default:
@@ -165,6 +169,45 @@ inline QStringList heardTree(QWidget* widget) {
     QStringList lines;
     heardTree(QAccessible::queryAccessibleInterface(widget), lines);
     return lines;
+}
+
+/// The loose lines a screen reader reads of a page as the page opens (Orca reads them after the
+/// page's name): the names of the static texts under `widget` that show, in tree order. An element
+/// that does not show (hidden, or told to be out of view) is left out with its children.
+inline void heardLines(QAccessibleInterface* face, QStringList& lines) {
+    if (face == nullptr || face->state().invisible || face->state().offscreen) {
+        return;
+    }
+    if (face->role() == QAccessible::StaticText && !face->text(QAccessible::Name).isEmpty()) {
+        lines << face->text(QAccessible::Name);
+    }
+    for (int i = 0; i < face->childCount(); ++i) {
+        heardLines(face->child(i), lines);
+    }
+}
+
+inline QStringList heardLines(QWidget* widget) {
+    QStringList lines;
+    heardLines(QAccessible::queryAccessibleInterface(widget), lines);
+    return lines;
+}
+
+/// The elements around `to` that a screen reader says before it as the keyboard moves there from
+/// `from` (Orca says the ancestors the two do not share), outermost first, each as "role" or
+/// "role \"name\"".
+inline QStringList heardNewAncestors(QAccessibleInterface* from, QAccessibleInterface* to) {
+    QList<QAccessibleInterface*> shared;
+    for (QAccessibleInterface* up = from; up != nullptr; up = up->parent()) {
+        shared << up;
+    }
+    QStringList said;
+    for (QAccessibleInterface* up = to != nullptr ? to->parent() : nullptr;
+         up != nullptr && !shared.contains(up); up = up->parent()) {
+        const Heard one = heard(up);
+        said.prepend(one.name.isEmpty() ? one.role
+                                        : one.role + QStringLiteral(" \"") + one.name + '"');
+    }
+    return said;
 }
 
 }  // namespace corvane::testing
