@@ -1,6 +1,7 @@
 // What the screen-reader run (scripts/screen-reader) starts the application with: a project in
-// the user's defaults and its token in the keyring, as the onboarding leaves them, and the
-// provider's API on a loopback stand-in that serves that project's servers.
+// the user's defaults and its token in the keyring, as the onboarding leaves them, the password
+// asked for after sleep, as the General page's switch leaves it, and the provider's API on a
+// loopback stand-in that serves that project's servers and takes their power actions.
 // Usage: screen_reader_stand_in
 // Run in the session the application will run in (HOME, XDG folders and session bus with an
 // unlocked keyring). Prints "api=<base address>" once the project is stored and the stand-in
@@ -15,6 +16,7 @@
 
 #include "corvane/core/Keychain.h"
 #include "corvane/core/Projects.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/SecretStore.h"
 #include "support/LoopbackProvider.h"
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
                                     nullptr);
         corvane::testing::resultOf(
             store.add("Alpha", "alpha-token", fernhold::TokenAccess::readWrite));
+        corvane::SettingsStore settings(defaults);
+        settings.modify([](corvane::AppSettings& value) { value.lockWithTouchID = true; });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "screen_reader_stand_in: the project was not stored: %s\n",
                      error.what());

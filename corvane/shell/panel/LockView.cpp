@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/Spinner.h"
 #include "corvane/kit/StopAccessibility.h"
@@ -72,6 +74,8 @@ LockView::LockView(Unlock unlock, QWidget* parent)
     message_->setAlignment(Qt::AlignHCenter);
     message_->setTextFormat(Qt::PlainText);
     message_->hide();
+    // Why a try failed is heard as it shows, the keyboard staying in the field.
+    announce::markAnswer(message_);
 
     password_->setObjectName(QStringLiteral("passwordField"));
     button_->setObjectName(QStringLiteral("unlockButton"));
@@ -169,9 +173,8 @@ void LockView::setChecking(bool on) {
 }
 
 void LockView::setMessage(const QString& text) {
-    message_->setText(text);
-    message_->setVisible(!text.isEmpty());
-    // Heard with the field, where the keyboard goes back for another try.
+    announce::showText(message_, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    // Heard again with the field, when the keyboard comes back to it for another try.
     password_->setAccessibleDescription(text);
 }
 

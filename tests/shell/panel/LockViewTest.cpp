@@ -159,6 +159,8 @@ TEST(LockViewTest, AScreenReaderHearsTheFieldAndTheButtonAndWhyATryFailed) {
     EXPECT_EQ(testing::heard(&page.field()), (Heard{"Password", "text field", "disabled"}));
     EXPECT_EQ(testing::heard(&page.button()), (Heard{lockCheckingTitle, "button", "disabled"}));
     ASSERT_TRUE(page.release());
+    // Heard as it shows, and with the field when the keyboard comes back to it.
+    EXPECT_EQ(testing::heardAnswer(&page.message()), lockWrongPassword);
     EXPECT_EQ(testing::heardDescription(&page.field()).toStdString(),
               lockWrongPassword.toStdString());
     // Shown anew, the page has nothing to complain of.
