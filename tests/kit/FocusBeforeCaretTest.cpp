@@ -106,6 +106,7 @@ TEST(FocusBeforeCaretInside, DISABLED_MovesIntoTextFieldsAsAsked) {
 
 /// A field the keyboard is tabbed into, and a time field, are announced before their caret; a
 /// selection made from the field's menu, after the menu closed, is told.
+// Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
 class FocusBeforeCaretTest : public ScreenReaderBusFixture {};
 
 TEST_F(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTold) {

@@ -28,6 +28,7 @@ constexpr const char* readerDoneVariable = "CORVANE_SCREEN_READER_DONE";
 constexpr const char* readerShownLine = "window shown";
 
 class SettingsScreenReaderInside : public SettingsViewFixture {};
+// Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
 class SettingsScreenReaderTest : public ScreenReaderBusFixture {};
 
 /// Runs on a real X display with the accessibility bridge on, inside the process the case below

@@ -19,9 +19,11 @@ namespace corvane::testing {
 
 /// Before the test's body, an accessibility bus and an X display of the test's own are up: the test
 /// is skipped where the machine lacks them (a failure under CI) and fails where they did not come
-/// up. The window is shown by a disabled test of the same program, which `startInside` runs on that
-/// display in a process of its own; that test belongs to another suite, as this set-up is not
-/// wanted there.
+/// up. The bus is started on a private session bus, which ctest gives a test source that names
+/// CORVANE_TEST_SESSION_BUS (tests/CMakeLists.txt runs it under scripts/test-session): a source of
+/// such tests names it in a comment. The window is shown by a disabled test of the same program,
+/// which `startInside` runs on that display in a process of its own; that test belongs to another
+/// suite, as this set-up is not wanted there.
 class ScreenReaderBusFixture : public ::testing::Test {
     // Declared before the process inside, so that the process ends before the bus and the display.
     std::optional<AccessibilityBus> bus_;
@@ -29,8 +31,6 @@ class ScreenReaderBusFixture : public ::testing::Test {
 
 protected:
     void SetUp() override {
-        // Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session
-        // bus.
         if (const QString missing = missingForAccessibilityBus(); !missing.isEmpty()) {
             CORVANE_SKIP_WITHOUT(missing.toStdString());
         }
