@@ -57,13 +57,6 @@ ThemedLabel* onboardingMessageLabel(QWidget* parent) {
     return label;
 }
 
-std::optional<QString> onboardingMessage(const QLabel* label) {
-    if (label->isHidden()) {
-        return std::nullopt;
-    }
-    return label->text();
-}
-
 void onboardingSetMessage(QLabel* label, const std::optional<QString>& text) {
     announce::showText(label, text);
 }

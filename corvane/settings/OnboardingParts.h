@@ -50,8 +50,6 @@ QLineEdit* onboardingField(const QString& placeholder, bool secure, QWidget* par
 /// The label under a sheet's fields that shows the last failure: red, wrapping, selectable,
 /// hidden until there is a message.
 ThemedLabel* onboardingMessageLabel(QWidget* parent);
-/// The message `label` shows, or nothing while it is hidden.
-std::optional<QString> onboardingMessage(const QLabel* label);
 /// Shows `text` in `label`, or hides it when there is none.
 void onboardingSetMessage(QLabel* label, const std::optional<QString>& text);
 

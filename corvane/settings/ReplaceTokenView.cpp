@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 #include "corvane/core/ThenOn.h"
@@ -62,10 +63,6 @@ QLineEdit* ReplaceTokenView::firstField() const {
 
 bool ReplaceTokenView::checking() const {
     return flow_->checking();
-}
-
-std::optional<QString> ReplaceTokenView::message() const {
-    return flow_->message();
 }
 
 void ReplaceTokenView::keyPressEvent(QKeyEvent* event) {

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "corvane/core/CheckToken.h"
@@ -47,7 +46,6 @@ public:
     QLineEdit* firstField() const;
 
     bool checking() const;
-    std::optional<QString> message() const;
 
 Q_SIGNALS:
     /// The sheet is to close: after Cancel (false) or after the token was saved (true). Emitted

@@ -53,10 +53,6 @@ bool TokenSheetFlow::canSubmit() const {
     return !checking() && filled_ && filled_();
 }
 
-std::optional<QString> TokenSheetFlow::message() const {
-    return onboardingMessage(message_);
-}
-
 void TokenSheetFlow::setMessage(const std::optional<QString>& text) {
     onboardingSetMessage(message_, text);
     fitHeight(sheet_);

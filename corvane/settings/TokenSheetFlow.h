@@ -42,7 +42,6 @@ public:
     bool checking() const { return attempt_ != nullptr; }
     /// Not checking, and the fields are filled.
     bool canSubmit() const;
-    std::optional<QString> message() const;
 
     /// Brings the buttons in step with the fields and the checking state.
     void showButtons();

@@ -6,9 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -24,10 +22,9 @@
 #include <optional>
 #include <string>
 
-#include "support/EnvironmentSkip.h"
 #include "support/Waiting.h"
-#include "support/XvfbDisplay.h"
 #include "support/ui/ScreenReaderBus.h"
+#include "support/ui/ScreenReaderBusFixture.h"
 
 namespace corvane::testing {
 namespace {
@@ -46,7 +43,7 @@ bool asked(const QString& folder, const char* move) {
 /// starts; disabled elsewhere. A button has the keyboard; on each ask the keyboard is tabbed into
 /// the name field, then "Select All" is chosen from the field's menu, then the keyboard is tabbed
 /// into the time field.
-TEST(FocusBeforeCaretTest, DISABLED_MovesIntoTextFieldsAsAsked) {
+TEST(FocusBeforeCaretInside, DISABLED_MovesIntoTextFieldsAsAsked) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const QString folder = qEnvironmentVariable(caretMovesVariable);
     ASSERT_FALSE(folder.isEmpty());
@@ -109,18 +106,13 @@ TEST(FocusBeforeCaretTest, DISABLED_MovesIntoTextFieldsAsAsked) {
 
 /// A field the keyboard is tabbed into, and a time field, are announced before their caret; a
 /// selection made from the field's menu, after the menu closed, is told.
-TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTold) {
-    // Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
-    if (const QString missing = missingForAccessibilityBus(); !missing.isEmpty()) {
-        CORVANE_SKIP_WITHOUT(missing.toStdString());
-    }
-    AccessibilityBus accessibility;
-    ASSERT_FALSE(accessibility.address().isEmpty()) << "the accessibility bus did not come up";
-    XvfbDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    BusEventListener listener(accessibility.address());
+// Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
+class FocusBeforeCaretTest : public ScreenReaderBusFixture {};
+
+TEST_F(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTold) {
+    BusEventListener listener(busAddress());
     ASSERT_TRUE(listener.listening());
-    ScreenReader reader(accessibility.address());
+    ScreenReader reader(busAddress());
     ASSERT_TRUE(reader.connected());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -128,17 +120,9 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
         QFile(folder.filePath(QLatin1String(move))).open(QIODevice::WriteOnly);
     };
 
-    QProcess inside;
-    startOnDisplay(inside, display.name(),
-                   QStringLiteral("FocusBeforeCaretTest.DISABLED_MovesIntoTextFieldsAsAsked"),
-                   QString::fromLatin1(caretMovesVariable), folder.path());
-    QString output;
-    const auto shown = [&] {
-        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
-        return output.contains(QLatin1String(caretShownLine)) ||
-               inside.state() == QProcess::NotRunning;
-    };
-    ASSERT_TRUE(spinUntil(shown, 2 * patience) && output.contains(QLatin1String(caretShownLine)))
+    ASSERT_TRUE(
+        startInside(QStringLiteral("FocusBeforeCaretInside.DISABLED_MovesIntoTextFieldsAsAsked"),
+                    QString::fromLatin1(caretMovesVariable), folder.path(), caretShownLine))
         << output.toStdString() << inside.readAllStandardError().toStdString();
 
     // The name of each element an event came from, read once.
@@ -161,7 +145,7 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
             out += std::string("\n  ") + kind + " " + nameOf(event).toStdString() + " " +
                    event.path.toStdString();
         }
-        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
+        readOutput();
         return out + "\n" + output.toStdString();
     };
     const auto textEvent = [](const BusEvent& event) { return event.kind != Kind::focus; };
@@ -261,10 +245,7 @@ TEST(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsTol
     EXPECT_TRUE(backOnButton) << "the button was not heard when its menu closed" << heardEvents();
 
     ask("done");
-    ASSERT_TRUE(inside.waitForFinished(patienceMs));
-    output += QString::fromLocal8Bit(inside.readAllStandardOutput());
-    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+    expectInsidePassed();
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ TEST_F(ProjectFormTest, AKeyringRefusalChangesNothingAndDoesNotReload) {
     deliverPosted();
 
     EXPECT_EQ(shownNamed<ReplaceTokenView>(*form, QStringLiteral("tokenSheet")), sheet);
-    EXPECT_EQ(sheet->message(), QStringLiteral("The token could not be saved to the keyring."));
+    EXPECT_EQ(sheetMessage(*sheet), QStringLiteral("The token could not be saved to the keyring."));
     EXPECT_EQ(reloads.count(), 0);
     EXPECT_EQ(stored().access, TokenAccess::readOnly);
     EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read only"));

@@ -75,8 +75,8 @@ TEST_F(ReplaceTokenViewTest, EveryOutcomeOfTheTokenTest) {
         ASSERT_TRUE(settle(*view));
 
         if (row.message) {
-            EXPECT_EQ(view->message(), QString::fromStdString(*row.message));
-            EXPECT_FALSE(view->message()->contains(QString::fromStdString(sheetToken)));
+            EXPECT_EQ(sheetMessage(*view), QString::fromStdString(*row.message));
+            EXPECT_FALSE(sheetMessage(*view)->contains(QString::fromStdString(sheetToken)));
             EXPECT_EQ(saves, 0);
             EXPECT_EQ(storedToken(), "old-token");
             EXPECT_EQ(access(), TokenAccess::readOnly);
@@ -85,7 +85,7 @@ TEST_F(ReplaceTokenViewTest, EveryOutcomeOfTheTokenTest) {
                       QString::fromStdString(sheetToken));
             EXPECT_TRUE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
         } else {
-            EXPECT_EQ(view->message(), std::nullopt);
+            EXPECT_EQ(sheetMessage(*view), std::nullopt);
             EXPECT_EQ(storedToken(), sheetToken);
             EXPECT_EQ(access(), row.access);
             ASSERT_EQ(finished.count(), 1);
@@ -108,7 +108,8 @@ TEST_F(ReplaceTokenViewTest, AKeyringThatRefusesOrIsLockedKeepsTheOldTokenAndAcc
         findPart<QPushButton>(*view, "submitButton")->click();
         ASSERT_TRUE(settle(*view));
 
-        EXPECT_EQ(view->message(), QStringLiteral("The token could not be saved to the keyring."));
+        EXPECT_EQ(sheetMessage(*view),
+                  QStringLiteral("The token could not be saved to the keyring."));
         EXPECT_EQ(finished.count(), 0);
         EXPECT_TRUE(findPart<QPushButton>(*view, "submitButton")->isEnabled());
         secrets->unavailable = false;

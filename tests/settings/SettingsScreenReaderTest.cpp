@@ -2,12 +2,10 @@
 // accessibility bus, what the window exports (names, roles, states and where the keyboard is)
 // reaches a client of that bus as it reaches Orca.
 
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,9 +15,8 @@
 #include <vector>
 
 #include "settings/SettingsViewFixture.h"
-#include "support/EnvironmentSkip.h"
-#include "support/XvfbDisplay.h"
 #include "support/ui/ScreenReaderBus.h"
+#include "support/ui/ScreenReaderBusFixture.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/Settle.h"
 
@@ -31,12 +28,14 @@ constexpr const char* readerDoneVariable = "CORVANE_SCREEN_READER_DONE";
 /// What that process prints once the window shows with the keyboard on its first field.
 constexpr const char* readerShownLine = "window shown";
 
-class SettingsScreenReaderTest : public SettingsViewFixture {};
+class SettingsScreenReaderInside : public SettingsViewFixture {};
+// Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
+class SettingsScreenReaderTest : public ScreenReaderBusFixture {};
 
 /// Runs on a real X display with the accessibility bridge on, inside the process the case below
 /// starts; disabled elsewhere. Shows the project's page with the keyboard in its name field and
 /// waits until the reader is done.
-TEST_F(SettingsScreenReaderTest, DISABLED_ShowsAProjectPageUntilTheReaderIsDone) {
+TEST_F(SettingsScreenReaderInside, DISABLED_ShowsAProjectPageUntilTheReaderIsDone) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const QString done = qEnvironmentVariable(readerDoneVariable);
     ASSERT_FALSE(done.isEmpty());
@@ -112,33 +111,13 @@ std::vector<std::string> notHeard(const std::vector<HeardElement>& tree,
 /// project's colour checked), icon tiles and buttons by the names a person would say, and the
 /// name field as the element with the keyboard.
 TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccessibilityBus) {
-    // Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
-    if (const QString missing = missingForAccessibilityBus(); !missing.isEmpty()) {
-        CORVANE_SKIP_WITHOUT(missing.toStdString());
-    }
-    AccessibilityBus accessibility;
-    ASSERT_FALSE(accessibility.address().isEmpty()) << "the accessibility bus did not come up";
-    XvfbDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString done = folder.filePath(QStringLiteral("done"));
 
-    QProcess inside;
-    startOnDisplay(inside, display.name(),
-                   QStringLiteral("SettingsScreenReaderTest."
-                                  "DISABLED_ShowsAProjectPageUntilTheReaderIsDone"),
-                   QString::fromLatin1(readerDoneVariable), done);
-    QString output;
-    const auto shown = [&] {
-        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
-        return output.contains(QLatin1String(readerShownLine)) ||
-               inside.state() == QProcess::NotRunning;
-    };
-    ASSERT_TRUE(spinUntil([&] { return inside.waitForReadyRead(100) || shown(); }, 2 * patience) &&
-                spinUntil(shown, 2 * patience))
-        << output.toStdString();
-    ASSERT_TRUE(output.contains(QLatin1String(readerShownLine)))
+    ASSERT_TRUE(startInside(QStringLiteral("SettingsScreenReaderInside."
+                                           "DISABLED_ShowsAProjectPageUntilTheReaderIsDone"),
+                            QString::fromLatin1(readerDoneVariable), done, readerShownLine))
         << output.toStdString() << inside.readAllStandardError().toStdString();
 
     const std::vector<HeardCase> cases = {
@@ -158,7 +137,7 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
         {"combo box", "Environment of web-1", {}, "Environment of web-1", "Automatic"},
         {"combo box", "Alerts of web-1", {}, "Alerts of web-1", "Global rules"},
     };
-    ScreenReader reader(accessibility.address());
+    ScreenReader reader(busAddress());
     ASSERT_TRUE(reader.connected());
     std::vector<HeardElement> tree;
     std::vector<std::string> missing;
@@ -195,11 +174,7 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
         }
     }
 
-    ASSERT_TRUE(inside.waitForFinished(
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(patience).count())));
-    output += QString::fromLocal8Bit(inside.readAllStandardOutput());
-    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+    expectInsidePassed();
 }
 
 /// The window opening on a page, heard from another process over the accessibility bus: the list
