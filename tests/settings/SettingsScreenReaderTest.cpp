@@ -57,7 +57,7 @@ TEST_F(SettingsScreenReaderInside, DISABLED_ShowsAProjectPageUntilTheReaderIsDon
 /// Runs on a real X display with the accessibility bridge on, inside the process the case below
 /// starts; disabled elsewhere. Opens the window on the General page, the keyboard going to the
 /// sidebar as the window becomes active, and waits until the reader is done.
-TEST_F(SettingsScreenReaderTest, DISABLED_OpensOnGeneralUntilTheReaderIsDone) {
+TEST_F(SettingsScreenReaderInside, DISABLED_OpensOnGeneralUntilTheReaderIsDone) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const QString done = qEnvironmentVariable(readerDoneVariable);
     ASSERT_FALSE(done.isEmpty());
@@ -200,7 +200,7 @@ TEST_F(SettingsScreenReaderTest, OpeningTellsTheListThenItsCurrentPageLast) {
     QProcess inside;
     startOnDisplay(
         inside, display.name(),
-        QStringLiteral("SettingsScreenReaderTest.DISABLED_OpensOnGeneralUntilTheReaderIsDone"),
+        QStringLiteral("SettingsScreenReaderInside.DISABLED_OpensOnGeneralUntilTheReaderIsDone"),
         QString::fromLatin1(readerDoneVariable), done);
     QString output;
     const auto shown = [&] {
