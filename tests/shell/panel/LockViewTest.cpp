@@ -160,7 +160,7 @@ TEST(LockViewTest, AScreenReaderHearsTheFieldAndTheButtonAndWhyATryFailed) {
     EXPECT_EQ(testing::heard(&page.button()), (Heard{lockCheckingTitle, "button", "disabled"}));
     ASSERT_TRUE(page.release());
     // Heard as it shows, and with the field when the keyboard comes back to it.
-    EXPECT_EQ(testing::heardAnswer(&page.message()), lockWrongPassword);
+    EXPECT_EQ(testing::heardAnswer(&page.message()).toStdString(), lockWrongPassword.toStdString());
     EXPECT_EQ(testing::heardDescription(&page.field()).toStdString(),
               lockWrongPassword.toStdString());
     // Shown anew, the page has nothing to complain of.
