@@ -62,15 +62,15 @@ TEST_F(SettingsScreenReaderTest, DISABLED_OpensOnGeneralUntilTheReaderIsDone) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const QString done = qEnvironmentVariable(readerDoneVariable);
     ASSERT_FALSE(done.isEmpty());
-    auto view = makeView();
-    chooseSettingsPage(*view, SettingsPage::general());
-    view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testing::patienceMs));
-    auto* sidebar = findPart<QListWidget>(*view, "sidebar");
+    // As the application opens it: made on its first page, then shown and made active.
+    SettingsView view(inputs());
+    auto* sidebar = findPart<QListWidget>(view, "sidebar");
     ASSERT_NE(sidebar, nullptr);
-    if (QApplication::focusWidget() == nullptr) {
-        sidebar->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    ASSERT_EQ(sidebar->selectedItems().value(0), view.row(SettingsPage::general()));
+    view.resize(880, 680);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, testing::patienceMs));
     ASSERT_TRUE(spinUntil([&] { return sidebar->hasFocus(); }));
     std::cout << readerShownLine << std::endl;
     EXPECT_TRUE(spinUntil([&] { return QFile::exists(done); }, 4 * patience));
