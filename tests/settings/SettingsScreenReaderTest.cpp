@@ -33,6 +33,21 @@ constexpr const char* readerShownLine = "window shown";
 
 class SettingsScreenReaderTest : public SettingsViewFixture {};
 
+/// Starts this program again on `display` to run the application side `test` (told to end once
+/// `done` exists) and waits until it says its window shows; its output so far is in `output`.
+bool startUntilShown(QProcess& inside, const QString& display, const char* test,
+                     const QString& done, QString& output) {
+    startOnDisplay(inside, display,
+                   QStringLiteral("SettingsScreenReaderTest.") + QLatin1String(test),
+                   QString::fromLatin1(readerDoneVariable), done);
+    const auto shown = [&] {
+        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
+        return output.contains(QLatin1String(readerShownLine)) ||
+               inside.state() == QProcess::NotRunning;
+    };
+    return spinUntil(shown, 2 * patience) && output.contains(QLatin1String(readerShownLine));
+}
+
 /// Runs on a real X display with the accessibility bridge on, inside the process the case below
 /// starts; disabled elsewhere. Shows the project's page with the keyboard in its name field and
 /// waits until the reader is done.
@@ -125,20 +140,9 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
     const QString done = folder.filePath(QStringLiteral("done"));
 
     QProcess inside;
-    startOnDisplay(inside, display.name(),
-                   QStringLiteral("SettingsScreenReaderTest."
-                                  "DISABLED_ShowsAProjectPageUntilTheReaderIsDone"),
-                   QString::fromLatin1(readerDoneVariable), done);
     QString output;
-    const auto shown = [&] {
-        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
-        return output.contains(QLatin1String(readerShownLine)) ||
-               inside.state() == QProcess::NotRunning;
-    };
-    ASSERT_TRUE(spinUntil([&] { return inside.waitForReadyRead(100) || shown(); }, 2 * patience) &&
-                spinUntil(shown, 2 * patience))
-        << output.toStdString();
-    ASSERT_TRUE(output.contains(QLatin1String(readerShownLine)))
+    ASSERT_TRUE(startUntilShown(inside, display.name(),
+                                "DISABLED_ShowsAProjectPageUntilTheReaderIsDone", done, output))
         << output.toStdString() << inside.readAllStandardError().toStdString();
 
     const std::vector<HeardCase> cases = {
@@ -223,17 +227,9 @@ TEST_F(SettingsScreenReaderTest, OpeningTellsTheListThenItsCurrentPageLast) {
     const QString done = folder.filePath(QStringLiteral("done"));
 
     QProcess inside;
-    startOnDisplay(
-        inside, display.name(),
-        QStringLiteral("SettingsScreenReaderTest.DISABLED_OpensOnGeneralUntilTheReaderIsDone"),
-        QString::fromLatin1(readerDoneVariable), done);
     QString output;
-    const auto shown = [&] {
-        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
-        return output.contains(QLatin1String(readerShownLine)) ||
-               inside.state() == QProcess::NotRunning;
-    };
-    ASSERT_TRUE(spinUntil(shown, 2 * patience) && output.contains(QLatin1String(readerShownLine)))
+    ASSERT_TRUE(startUntilShown(inside, display.name(),
+                                "DISABLED_OpensOnGeneralUntilTheReaderIsDone", done, output))
         << output.toStdString() << inside.readAllStandardError().toStdString();
 
     // The names of the elements told taking the keyboard, in order.
