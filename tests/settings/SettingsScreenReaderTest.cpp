@@ -61,15 +61,15 @@ TEST_F(SettingsScreenReaderInside, DISABLED_OpensOnGeneralUntilTheReaderIsDone) 
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const QString done = qEnvironmentVariable(readerDoneVariable);
     ASSERT_FALSE(done.isEmpty());
-    auto view = makeView();
-    chooseSettingsPage(*view, SettingsPage::general());
-    view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testing::patienceMs));
-    auto* sidebar = findPart<QListWidget>(*view, "sidebar");
+    // As the application opens it: made on its first page, then shown and made active.
+    SettingsView view(inputs());
+    auto* sidebar = findPart<QListWidget>(view, "sidebar");
     ASSERT_NE(sidebar, nullptr);
-    if (QApplication::focusWidget() == nullptr) {
-        sidebar->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    ASSERT_EQ(sidebar->selectedItems().value(0), view.row(SettingsPage::general()));
+    view.resize(880, 680);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, testing::patienceMs));
     ASSERT_TRUE(spinUntil([&] { return sidebar->hasFocus(); }));
     std::cout << readerShownLine << std::endl;
     EXPECT_TRUE(spinUntil([&] { return QFile::exists(done); }, 4 * patience));
@@ -182,33 +182,17 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
 /// element: the last word of the opening is the page's name, whether a screen reader hears both
 /// (the list, then "General") or, when busy, only the newest.
 TEST_F(SettingsScreenReaderTest, OpeningTellsTheListThenItsCurrentPageLast) {
-    if (const QString missing = missingForAccessibilityBus(); !missing.isEmpty()) {
-        CORVANE_SKIP_WITHOUT(missing.toStdString());
-    }
-    AccessibilityBus accessibility;
-    ASSERT_FALSE(accessibility.address().isEmpty()) << "the accessibility bus did not come up";
-    XvfbDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    BusEventListener listener(accessibility.address());
+    BusEventListener listener(busAddress());
     ASSERT_TRUE(listener.listening());
-    ScreenReader reader(accessibility.address());
+    ScreenReader reader(busAddress());
     ASSERT_TRUE(reader.connected());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString done = folder.filePath(QStringLiteral("done"));
 
-    QProcess inside;
-    startOnDisplay(
-        inside, display.name(),
-        QStringLiteral("SettingsScreenReaderInside.DISABLED_OpensOnGeneralUntilTheReaderIsDone"),
-        QString::fromLatin1(readerDoneVariable), done);
-    QString output;
-    const auto shown = [&] {
-        output += QString::fromLocal8Bit(inside.readAllStandardOutput());
-        return output.contains(QLatin1String(readerShownLine)) ||
-               inside.state() == QProcess::NotRunning;
-    };
-    ASSERT_TRUE(spinUntil(shown, 2 * patience) && output.contains(QLatin1String(readerShownLine)))
+    ASSERT_TRUE(startInside(QStringLiteral("SettingsScreenReaderInside."
+                                           "DISABLED_OpensOnGeneralUntilTheReaderIsDone"),
+                            QString::fromLatin1(readerDoneVariable), done, readerShownLine))
         << output.toStdString() << inside.readAllStandardError().toStdString();
 
     // The names of the elements told taking the keyboard, in order.
@@ -236,10 +220,7 @@ TEST_F(SettingsScreenReaderTest, OpeningTellsTheListThenItsCurrentPageLast) {
     EXPECT_EQ(names.count(general), 1)
         << "told: " << names.join(QStringLiteral(", ")).toStdString();
 
-    ASSERT_TRUE(inside.waitForFinished(
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(patience).count())));
-    output += QString::fromLocal8Bit(inside.readAllStandardOutput());
-    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
+    expectInsidePassed();
 }
 
 }  // namespace

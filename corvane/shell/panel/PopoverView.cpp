@@ -479,8 +479,7 @@ void PopoverView::showProjectMenu() {
         }
         view.refresh();
     };
-    // The menu belongs to the switcher that opens it: a screen reader hears it there, and only
-    // the switcher when it closes.
+    // The menu belongs to the switcher that opens it: closing it, only the switcher is heard.
     QWidget* switcher =
         header_ != nullptr ? header_->findChild<QWidget*>(QStringLiteral("switcher")) : nullptr;
     auto* menu = new ProjectMenu(items, run, switcher != nullptr ? switcher : this);

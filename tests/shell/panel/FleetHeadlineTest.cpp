@@ -40,6 +40,16 @@ QList<QWidget*> alertRows(const FleetHeadline& card) {
     return shown;
 }
 
+/// The Snooze button of an alert row; null for none.
+QPushButton* snoozeButton(const QWidget* row) {
+    for (auto* button : row->findChildren<QPushButton*>()) {
+        if (button->text() == "Snooze") {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 TEST(FleetHeadline, HeadlineTable) {
     struct Case {
         std::size_t servers, down, alerts;
@@ -326,12 +336,7 @@ TEST(FleetHeadline, ClicksOpenAndSnooze) {
     QSignalSpy opened(&card, &FleetHeadline::open);
     QSignalSpy snoozed(&card, &FleetHeadline::snoozeRequested);
 
-    QPushButton* snooze = nullptr;
-    for (auto* button : alertRows(card)[1]->findChildren<QPushButton*>()) {
-        if (button->text() == "Snooze") {
-            snooze = button;
-        }
-    }
+    QPushButton* snooze = snoozeButton(alertRows(card)[1]);
     ASSERT_NE(snooze, nullptr);
     EXPECT_EQ(snooze->toolTip(), "Hide this for 24 hours");
     snooze->click();
@@ -398,12 +403,7 @@ TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
     EXPECT_EQ(part(*alertRows(card)[0], "alertSubtitle")->accessibleName().startsWith("Shop"),
               true);
 
-    QPushButton* snooze = nullptr;
-    for (auto* button : alertRows(card)[0]->findChildren<QPushButton*>()) {
-        if (button->text() == "Snooze") {
-            snooze = button;
-        }
-    }
+    QPushButton* snooze = snoozeButton(alertRows(card)[0]);
     ASSERT_NE(snooze, nullptr);
     snooze->click();
     EXPECT_EQ(model.snoozed, std::vector<std::string>{"sustainedCPU:1"});
@@ -434,13 +434,7 @@ TEST(FleetHeadline, ASnoozeIsHeardInTheHeadlineTheCardShowsAfterIt) {
     auto* title = part<QLabel>(card, "headlineTitle");
     const auto firstSnooze = [&card]() -> QPushButton* {
         const QList<QWidget*> rows = alertRows(card);
-        for (auto* button :
-             rows.empty() ? QList<QPushButton*>{} : rows.front()->findChildren<QPushButton*>()) {
-            if (button->text() == "Snooze") {
-                return button;
-            }
-        }
-        return nullptr;
+        return rows.empty() ? nullptr : snoozeButton(rows.front());
     };
     const auto echo = [&card] { return card.findChild<QWidget*>(QStringLiteral("answerEcho")); };
     EXPECT_EQ(echo(), nullptr) << "nothing is told before a snooze";

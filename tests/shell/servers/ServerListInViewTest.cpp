@@ -29,6 +29,17 @@ using testing::makeServer;
 
 const QString noServers = QStringLiteral("No servers in this project yet.");
 
+/// A list of `state` in a scroll area as the panel's, 300 high.
+ServerList* showInArea(QScrollArea& area, const ServerList::State& state) {
+    area.setWidgetResizable(true);
+    auto* list = new ServerList;
+    area.setWidget(list);
+    area.resize(360, 300);
+    area.show();
+    list->apply(ServerList::plan(state), true);
+    return list;
+}
+
 /// A long project above an empty one: the empty project's line is on the page, far below the part
 /// in view, and a screen reader reads it only once the view reaches it.
 TEST(ServerListInView, AnEmptyProjectsLineFarBelowIsReadOnlyOnceInView) {
@@ -42,12 +53,7 @@ TEST(ServerListInView, AnEmptyProjectsLineFarBelowIsReadOnlyOnceInView) {
     state.sections = {ServerList::Section{makeProject("Fleet"), &fleetData, false, {}},
                       ServerList::Section{makeProject("Spare"), &spareData, false, {}}};
     QScrollArea area;
-    area.setWidgetResizable(true);
-    auto* list = new ServerList;
-    area.setWidget(list);
-    area.resize(360, 300);
-    area.show();
-    list->apply(ServerList::plan(state), true);
+    ServerList* list = showInArea(area, state);
     ASSERT_TRUE(testing::waitUntilSettled(area));
     EmptyLine* line = list->findChild<EmptyLine*>(QStringLiteral("emptyLine"));
     ASSERT_NE(line, nullptr);
@@ -78,12 +84,7 @@ TEST(ServerListInView, AnEmptyProjectsLineInViewIsRead) {
     ServerList::State state;
     state.sections = {ServerList::Section{makeProject("Spare"), &spareData, false, {}}};
     QScrollArea area;
-    area.setWidgetResizable(true);
-    auto* list = new ServerList;
-    area.setWidget(list);
-    area.resize(360, 300);
-    area.show();
-    list->apply(ServerList::plan(state), true);
+    showInArea(area, state);
     ASSERT_TRUE(testing::waitUntilSettled(area));
     EXPECT_TRUE(heardLines(&area).contains(noServers))
         << heardLines(&area).join(" | ").toStdString();
