@@ -72,6 +72,21 @@
 
 namespace corvane {
 
+namespace {
+
+/// The exit code of a start that found Corvane running: none when it took the request, else
+/// `exitNoAnswer` with what went wrong on the error output.
+int exitAfterHandOver(const SingleInstance::Outcome& outcome) {
+    if (outcome.role == SingleInstance::Role::failed) {
+        std::fprintf(stderr, "corvane: Corvane is already running but did not answer: %s\n",
+                     qUtf8Printable(outcome.error));
+        return CorvaneApp::exitNoAnswer;
+    }
+    return 0;
+}
+
+}  // namespace
+
 CorvaneApp::Platform CorvaneApp::Platform::system() {
     Platform platform;
     platform.defaults = std::make_shared<JsonFileDefaults>();
@@ -429,6 +444,17 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
         return exitBadSnapshots;
     }
     const bool toggle = hasToggleArgument(argc, argv);
+    const SingleInstance::Request request =
+        toggle ? SingleInstance::Request::toggle : SingleInstance::Request::open;
+    // A start that finds Corvane running hands its request over before it starts a graphical
+    // interface of its own, which would cost more than the rest of the hand-over (the toggle
+    // command is bound to a key and has to act at once).
+    if (!snapshots) {
+        if (const std::optional<SingleInstance::Outcome> early =
+                SingleInstance::handOverBeforeStart(argc, argv, request)) {
+            return exitAfterHandOver(*early);
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
@@ -445,18 +471,10 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
             return exitAlreadyRunning;
         }
     } else {
-        const SingleInstance::Outcome start = instance.start(
-            toggle ? SingleInstance::Request::toggle : SingleInstance::Request::open);
-        switch (start.role) {
-            case SingleInstance::Role::handedOver:
-                return 0;
-            case SingleInstance::Role::failed:
-                std::fprintf(stderr, "corvane: Corvane is already running but did not answer: %s\n",
-                             qUtf8Printable(start.error));
-                return exitNoAnswer;
-            case SingleInstance::Role::owner:
-            case SingleInstance::Role::alone:
-                break;
+        const SingleInstance::Outcome start = instance.start(request);
+        if (start.role == SingleInstance::Role::handedOver ||
+            start.role == SingleInstance::Role::failed) {
+            return exitAfterHandOver(start);
         }
     }
     // Return presses the focused button and the keyboard outlives the control it was on, in every

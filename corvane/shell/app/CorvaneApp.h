@@ -98,8 +98,9 @@ public:
     /// The process entry: the application object, one CorvaneApp, the event loop. A screenshot
     /// folder that would lie outside Downloads ends the process before anything is built. With
     /// a Corvane already running in the session, the start asks it to open its panel (or, with
-    /// `--toggle`, to toggle it) and ends; `--toggle` with none running starts one with its
-    /// panel open. A screenshot run beside a running Corvane is refused.
+    /// `--toggle`, to toggle it) and ends, before it starts a graphical interface of its own;
+    /// `--toggle` with none running starts one with its panel open. A screenshot run beside a
+    /// running Corvane is refused.
     static int main(int argc, char** argv);
     /// The same on other platform services, made once the application object exists.
     static int main(int argc, char** argv, const std::function<Platform()>& platform);

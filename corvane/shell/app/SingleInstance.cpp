@@ -1,5 +1,6 @@
 #include "corvane/shell/app/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -15,6 +16,37 @@ namespace {
 constexpr int handOverAttempts = 5;
 /// How long the owner has to answer; it may still be building its panel.
 constexpr int handOverTimeoutMs = 25'000;
+
+/// The unique name of the process that owns the instance's name; empty when none does.
+QString nameOwner(const QDBusConnection& bus) {
+    const QDBusReply<QString> owner =
+        bus.interface()->serviceOwner(QString::fromLatin1(SingleInstance::serviceName));
+    return owner.isValid() ? owner.value() : QString();
+}
+
+enum class Handing { taken, refused, noOwner };
+
+/// Carries `request` to the process that owns the name. It calls that very process (its unique
+/// name), so that a failure can be told apart from an owner that quit or was replaced meanwhile;
+/// `error` says what went wrong when it was refused.
+Handing handToOwner(const QDBusConnection& bus, SingleInstance::Request request, QString& error) {
+    const QString owner = nameOwner(bus);
+    if (owner.isEmpty()) {
+        return Handing::noOwner;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        owner, QString::fromLatin1(SingleInstance::objectPath),
+        QString::fromLatin1(SingleInstance::interfaceName),
+        request == SingleInstance::Request::open ? QStringLiteral("Open")
+                                                 : QStringLiteral("Toggle"));
+    const QDBusMessage answer = bus.call(call, QDBus::Block, handOverTimeoutMs);
+    if (answer.type() == QDBusMessage::ReplyMessage) {
+        return Handing::taken;
+    }
+    error = answer.errorMessage().isEmpty() ? answer.errorName() : answer.errorMessage();
+    // An owner still there does not take requests; one that quit freed the name.
+    return nameOwner(bus) == owner ? Handing::refused : Handing::noOwner;
+}
 
 }  // namespace
 
@@ -70,27 +102,50 @@ SingleInstance::Outcome SingleInstance::start(Request request) {
             owned_ = true;
             return {Role::owner, {}};
         }
-        // Someone else has it. Call that very process (its unique name), so that a failure can
-        // be told apart from an owner that was replaced meanwhile.
-        const QDBusReply<QString> owner = daemon->serviceOwner(name);
-        if (!owner.isValid() || owner.value().isEmpty()) {
-            continue;  // it quit in between: the name is free again
-        }
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            owner.value(), path, QString::fromLatin1(interfaceName),
-            request == Request::open ? QStringLiteral("Open") : QStringLiteral("Toggle"));
-        const QDBusMessage answer = bus_.call(call, QDBus::Block, handOverTimeoutMs);
-        if (answer.type() == QDBusMessage::ReplyMessage) {
-            return {Role::handedOver, {}};
-        }
-        lastError = answer.errorMessage().isEmpty() ? answer.errorName() : answer.errorMessage();
-        const QDBusReply<QString> now = daemon->serviceOwner(name);
-        if (now.isValid() && now.value() == owner.value()) {
-            // The owner is still there and does not take requests.
-            return {Role::failed, lastError};
+        // Someone else has it; if it quit meanwhile the name is free for the next try.
+        switch (handToOwner(bus_, request, lastError)) {
+            case Handing::taken:
+                return {Role::handedOver, {}};
+            case Handing::refused:
+                return {Role::failed, lastError};
+            case Handing::noOwner:
+                break;
         }
     }
     return {Role::failed, lastError};
+}
+
+std::optional<SingleInstance::Outcome> SingleInstance::handOver(const QDBusConnection& bus,
+                                                                Request request) {
+    if (!bus.isConnected() || bus.interface() == nullptr) {
+        return std::nullopt;
+    }
+    QString error;
+    switch (handToOwner(bus, request, error)) {
+        case Handing::taken:
+            return Outcome{Role::handedOver, {}};
+        case Handing::refused:
+            return Outcome{Role::failed, error};
+        case Handing::noOwner:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<SingleInstance::Outcome> SingleInstance::handOverBeforeStart(int& argc, char** argv,
+                                                                           Request request) {
+    const QString connectionName = QStringLiteral("corvane-hand-over");
+    std::optional<Outcome> outcome;
+    {
+        const QCoreApplication early(argc, argv);
+        {
+            const QDBusConnection bus =
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+            outcome = handOver(bus, request);
+        }
+        QDBusConnection::disconnectFromBus(connectionName);
+    }
+    return outcome;
 }
 
 bool SingleInstance::otherRunning() const {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -66,6 +67,11 @@ public:
     /// answer. An owner that quits meanwhile frees the name, which is then taken again.
     Outcome start(Request request);
 
+    /// `handOver` on a connection of its own to the session bus, made before the application
+    /// object exists (under a short-lived core application of its own, which it ends): a start
+    /// that finds Corvane running ends without the cost of starting a graphical interface.
+    static std::optional<Outcome> handOverBeforeStart(int& argc, char** argv, Request request);
+
     /// Whether another process owns the name now. False without a bus.
     bool otherRunning() const;
 
@@ -79,6 +85,11 @@ public:
     bool panelOpen() const { return isOpen_ ? isOpen_() : false; }
 
 private:
+    /// Hands `request` to the process that owns the name on `bus`, without taking the name: how a
+    /// later start passes its request on before it builds anything of its interface. None when no
+    /// process owns the name (or there is no bus): this process then starts as usual.
+    static std::optional<Outcome> handOver(const QDBusConnection& bus, Request request);
+
     QDBusConnection bus_;
     SingleInstanceAdaptor adaptor_;
     bool objectRegistered_ = false;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -138,6 +139,21 @@ void MenuPanel::showEvent(QShowEvent* event) {
         grabTries_ = 0;
         takeKeyboard();
     }
+}
+
+void MenuPanel::prepare() {
+    if (isVisible() || size().isEmpty()) {
+        return;
+    }
+    // The window itself too: the display server's part of a first showing.
+    (void)winId();
+    // In the format the window's own pictures have (it is translucent), so that the glyphs drawn
+    // are the ones its paints will use.
+    const qreal ratio = devicePixelRatioF();
+    QImage scratch(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    scratch.fill(Qt::transparent);
+    render(&scratch);
 }
 
 void MenuPanel::takeKeyboard() {

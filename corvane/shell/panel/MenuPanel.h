@@ -30,6 +30,13 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
 
+    /// Makes the hidden panel's window and draws the panel once off screen, at the size it has,
+    /// throwing the picture away: what a first showing would otherwise do while the user waits
+    /// (the native window, styles, layouts, fonts and their glyphs, pictures drawn on first use)
+    /// is then done. Changes nothing that shows: the panel lays out and paints again as it opens.
+    /// Does nothing while shown.
+    void prepare();
+
     /// The colour of the panel's background; a hook so that the theme can decide it.
     static std::function<QColor(const QPalette&)> background;
 

@@ -529,7 +529,9 @@ void PopoverView::paintEvent(QPaintEvent*) {
 }
 
 bool PopoverView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+    // Polished before it is first shown, the panel is being prepared: its height is measured too.
+    if (watched == content_ &&
+        (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Polish)) {
         scheduleMeasure();
     }
     return QWidget::eventFilter(watched, event);

@@ -357,6 +357,11 @@ bool ServerList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ServerList::event(QEvent* event) {
+    // Polished before its first showing (a panel prepared unseen): the rows far from the view
+    // wait hidden from the start, and the showing costs only the rows near it.
+    if (event->type() == QEvent::Polish) {
+        reach();
+    }
     if (event->type() == QEvent::LayoutRequest) {
         relayout();
         updateGeometry();

@@ -110,6 +110,9 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
     });
     trackIcon();
     item_->show();
+    // Once the application is idle after its start; the panel's content then reports its height
+    // and is prepared again for it.
+    schedulePrepare();
 }
 
 StatusBarController::~StatusBarController() {
@@ -174,6 +177,7 @@ void StatusBarController::show() {
     if (!panel_->isVisible()) {
         OpenTrace::begin();
     }
+    opened_ = true;
     std::optional<QRect> rect;
     {
         OpenTrace::Span span("place");
@@ -254,6 +258,7 @@ void StatusBarController::applyHeight(double height) {
     }
     height_ = height;
     if (!panel_->isVisible()) {
+        schedulePrepare();
         return;
     }
     const std::optional<QRect> rect = placement(height);
@@ -261,6 +266,34 @@ void StatusBarController::applyHeight(double height) {
         return;
     }
     panel_->setGeometry(*rect);
+}
+
+void StatusBarController::schedulePrepare() {
+    if (opened_ || prepareScheduled_ || height_ == preparedHeight_) {
+        return;
+    }
+    prepareScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            prepareScheduled_ = false;
+            prepare();
+        },
+        Qt::QueuedConnection);
+}
+
+void StatusBarController::prepare() {
+    if (opened_ || panel_->isVisible() || height_ == preparedHeight_) {
+        return;
+    }
+    // Where and how large it will open, as `show` finds it.
+    const std::optional<QRect> rect = placement(height_);
+    if (!rect) {
+        return;
+    }
+    preparedHeight_ = height_;
+    panel_->setGeometry(*rect);
+    panel_->prepare();
 }
 
 QString StatusBarController::frames() const {

@@ -93,6 +93,12 @@ private:
     void requestFit(double reported);
     void scheduleTrack();
     void applyHeight(double height);
+    /// Until the panel first opens, the hidden panel is placed and prepared
+    /// (`MenuPanel::prepare`) once the application is idle after its start, and again for each
+    /// new height its content reports, so that the first opening finds its work done. Nothing it
+    /// shows is read ahead: the panel's pages read what changed as it opens.
+    void schedulePrepare();
+    void prepare();
 
     std::unique_ptr<StatusItem> item_;
     std::unique_ptr<MenuPanel> panel_;
@@ -112,6 +118,9 @@ private:
     std::function<std::optional<QRect>(QRect)> findWorkArea_;
     SwayWorkArea* sway_ = nullptr;
     bool trackScheduled_ = false;
+    bool opened_ = false;
+    bool prepareScheduled_ = false;
+    double preparedHeight_ = 0;
     QString title_;
     std::optional<StatusItemContent> drawn_;
 };

@@ -185,6 +185,22 @@ TEST_F(SingleInstanceTest, ToggleStartsTheInstanceOpenThenClosesAndOpensItsPanel
     EXPECT_EQ(itemOwners(), std::vector<qint64>{first->processId()});
 }
 
+TEST_F(SingleInstanceTest, AStartHandsOverBeforeItStartsAGraphicalInterface) {
+    QProcess* first = startFirst({});
+    ASSERT_EQ(panelOpen(), false);
+    // A later start that could not start an interface of its own at all (no display to connect
+    // to) still reaches the running one: it hands over first.
+    QProcessEnvironment headless = environment();
+    headless.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    headless.remove(QStringLiteral("DISPLAY"));
+    headless.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess* command = launch({QStringLiteral("--toggle")}, headless);
+    EXPECT_EQ(exitOf(command), 0) << command->readAllStandardError().toStdString();
+    EXPECT_EQ(panelOpen(), true);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(itemOwners(), std::vector<qint64>{first->processId()});
+}
+
 TEST_F(SingleInstanceTest, AScreenshotRunBesideARunningInstanceIsRefused) {
     QProcess* first = startFirst({});
     ASSERT_EQ(panelOpen(), false);

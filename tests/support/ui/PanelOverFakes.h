@@ -92,14 +92,16 @@ protected:
 /// The application over stand-in clients: a project "Shop" with a running server "web-1", a
 /// stopped one "db-1" whose alert fires and whose agent reports containers, then `moreServers`,
 /// and a project "Blog" without servers. `moreAgents` are the
-/// states of the agents on other servers of "Shop", by server. The panel is shown and active.
+/// states of the agents on other servers of "Shop", by server. The panel is shown and active,
+/// unless `open` is false: then it has never been opened (`openPanel` opens it).
 class PanelOverFakes : public AppPanelWorld {
 public:
     static constexpr std::int64_t running = 1;
     static constexpr std::int64_t stopped = 2;
 
     explicit PanelOverFakes(std::vector<fernhold::Server> moreServers = {},
-                            const std::map<std::int64_t, AgentState>& moreAgents = {}) {
+                            const std::map<std::int64_t, AgentState>& moreAgents = {},
+                            bool open = true) {
         CorvaneApp::Platform platform = platformOverFakes(
             [this](const QUuid& id, const std::string&, fernhold::TokenAccess access) {
                 return std::make_shared<ProjectPoller>(id, access,
@@ -143,7 +145,13 @@ public:
             states[AgentStore::serverKey(project, server)] = agent;
         }
         monitor.agents().setStates(std::move(states));
+        if (open) {
+            openPanel();
+        }
+    }
 
+    /// Shows the panel with its page, active, and waits until it has settled.
+    void openPanel() {
         showPanel();
         panel().activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&panel(), testing::patienceMs));
