@@ -33,6 +33,26 @@ constexpr const char* readerShownLine = "window shown";
 
 class SettingsScreenReaderTest : public SettingsViewFixture {};
 
+/// What a reading over the bus needs: the accessibility bus, an X display, and a folder for the
+/// file that tells the window's side the reading is done.
+struct BusReading {
+    AccessibilityBus accessibility;
+    XvfbDisplay display;
+    QTemporaryDir folder;
+
+    QString done() const { return folder.filePath(QStringLiteral("done")); }
+    /// What did not come up; empty when all did.
+    std::string lacking() const {
+        if (accessibility.address().isEmpty()) {
+            return "the accessibility bus did not come up";
+        }
+        if (display.name().isEmpty()) {
+            return "Xvfb did not start";
+        }
+        return folder.isValid() ? std::string() : "no folder of its own";
+    }
+};
+
 /// Starts this program again on `display` to run the application side `test` (told to end once
 /// `done` exists) and waits until it says its window shows; its output so far is in `output`.
 bool startUntilShown(QProcess& inside, const QString& display, const char* test,
@@ -131,17 +151,14 @@ TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccess
     if (const QString missing = missingForAccessibilityBus(); !missing.isEmpty()) {
         CORVANE_SKIP_WITHOUT(missing.toStdString());
     }
-    AccessibilityBus accessibility;
-    ASSERT_FALSE(accessibility.address().isEmpty()) << "the accessibility bus did not come up";
-    XvfbDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString done = folder.filePath(QStringLiteral("done"));
+    BusReading bus;
+    ASSERT_EQ(bus.lacking(), "");
+    AccessibilityBus& accessibility = bus.accessibility;
+    const QString done = bus.done();
 
     QProcess inside;
     QString output;
-    ASSERT_TRUE(startUntilShown(inside, display.name(),
+    ASSERT_TRUE(startUntilShown(inside, bus.display.name(),
                                 "DISABLED_ShowsAProjectPageUntilTheReaderIsDone", done, output))
         << output.toStdString() << inside.readAllStandardError().toStdString();
 
@@ -214,21 +231,17 @@ TEST_F(SettingsScreenReaderTest, OpeningTellsTheListThenItsCurrentPageLast) {
     if (const QString missing = missingForAccessibilityBus(); !missing.isEmpty()) {
         CORVANE_SKIP_WITHOUT(missing.toStdString());
     }
-    AccessibilityBus accessibility;
-    ASSERT_FALSE(accessibility.address().isEmpty()) << "the accessibility bus did not come up";
-    XvfbDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    BusEventListener listener(accessibility.address());
+    BusReading bus;
+    ASSERT_EQ(bus.lacking(), "");
+    BusEventListener listener(bus.accessibility.address());
     ASSERT_TRUE(listener.listening());
-    ScreenReader reader(accessibility.address());
+    ScreenReader reader(bus.accessibility.address());
     ASSERT_TRUE(reader.connected());
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString done = folder.filePath(QStringLiteral("done"));
+    const QString done = bus.done();
 
     QProcess inside;
     QString output;
-    ASSERT_TRUE(startUntilShown(inside, display.name(),
+    ASSERT_TRUE(startUntilShown(inside, bus.display.name(),
                                 "DISABLED_OpensOnGeneralUntilTheReaderIsDone", done, output))
         << output.toStdString() << inside.readAllStandardError().toStdString();
 
