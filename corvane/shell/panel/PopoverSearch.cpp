@@ -108,7 +108,8 @@ void PopoverView::returnKeyboard() {
     setFocus(Qt::OtherFocusReason);
 }
 
-void PopoverView::returnToRowOf(const QString& container) {
+void PopoverView::backToRowOf(QString container) {
+    changeDetail([](DetailTarget& d) { d.container.reset(); });
     // Only where the keyboard is in the panel (the page built anew gave it to the root).
     QWidget* focus = QApplication::focusWidget();
     if (page_ == nullptr || (focus != this && !isAncestorOf(focus))) {

@@ -375,10 +375,7 @@ QWidget* PopoverView::buildDetail(const Resolved& resolved) {
     if (page.target.agent) {
         page.back = [this] { changeDetail([](DetailTarget& d) { d.agent = false; }); };
     } else if (page.target.container) {
-        page.back = [this, container = *page.target.container] {
-            changeDetail([](DetailTarget& d) { d.container.reset(); });
-            returnToRowOf(container);
-        };
+        page.back = [this, container = *page.target.container] { backToRowOf(container); };
     } else {
         page.back = [this] {
             if (state_.detail) {

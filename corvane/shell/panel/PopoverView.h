@@ -212,9 +212,10 @@ private:
     void setQuery(const QString& query);
     void clearSearch();
     void returnKeyboard();
-    /// Back from a container's page: the keyboard goes to the row of that container, which
-    /// opened it, where the page shows one.
-    void returnToRowOf(const QString& container);
+    /// Back from a container's page to its server's: the keyboard goes to the row of that
+    /// container, which opened it, where the page shows one. The name is taken by value: going
+    /// back builds the server's page anew, which may free the function that called this.
+    void backToRowOf(QString container);
     /// Gives the keyboard to the first control of the page that shows, takes Tab and `matches`;
     /// false when none does.
     bool returnKeyboardTo(const std::function<bool(const QWidget*)>& matches);

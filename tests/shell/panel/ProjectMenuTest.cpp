@@ -1,5 +1,6 @@
 // The project menu: its items by the stores' state, the chosen scope's mark, choosing a scope.
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QKeyEvent>
@@ -47,9 +48,14 @@ TEST_F(ProjectMenuTest, ProjectMenuChoosesTheScope) {
     waitUntilSettled(window);
     ASSERT_TRUE(view->state().detail.has_value());  // unresolved: the list shows
 
-    QTest::mouseClick(part<QAbstractButton>(*panelHeader(*view), "switcher"), Qt::LeftButton);
+    auto* switcher = part<QAbstractButton>(*panelHeader(*view), "switcher");
+    QTest::mouseClick(switcher, Qt::LeftButton);
     auto* menu = view->findChild<ProjectMenu*>();
     ASSERT_NE(menu, nullptr);
+    // A screen reader finds the menu under the switcher: closing it says the switcher alone.
+    QAccessibleInterface* exported = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(exported, nullptr);
+    EXPECT_EQ(exported->parent(), QAccessible::queryAccessibleInterface(switcher));
     QList<QAction*> actions = menu->actions();
     // All Projects, separator, alpha, beta, separator, Add Project…, Settings…
     ASSERT_EQ(actions.size(), 7);
