@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -114,8 +113,6 @@ TEST_F(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsT
     ASSERT_TRUE(listener.listening());
     ScreenReader reader(busAddress());
     ASSERT_TRUE(reader.connected());
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const auto ask = [&](const char* move) {
         QFile(folder.filePath(QLatin1String(move))).open(QIODevice::WriteOnly);
     };

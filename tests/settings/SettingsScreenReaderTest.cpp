@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -111,8 +110,6 @@ std::vector<std::string> notHeard(const std::vector<HeardElement>& tree,
 /// project's colour checked), icon tiles and buttons by the names a person would say, and the
 /// name field as the element with the keyboard.
 TEST_F(SettingsScreenReaderTest, TheProjectPageReachesAScreenReaderOverTheAccessibilityBus) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString done = folder.filePath(QStringLiteral("done"));
 
     ASSERT_TRUE(startInside(QStringLiteral("SettingsScreenReaderInside."
@@ -186,8 +183,6 @@ TEST_F(SettingsScreenReaderTest, OpeningTellsTheListThenItsCurrentPageLast) {
     ASSERT_TRUE(listener.listening());
     ScreenReader reader(busAddress());
     ASSERT_TRUE(reader.connected());
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString done = folder.filePath(QStringLiteral("done"));
 
     ASSERT_TRUE(startInside(QStringLiteral("SettingsScreenReaderInside."

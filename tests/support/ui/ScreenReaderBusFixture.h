@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ protected:
         ASSERT_FALSE(bus_->address().isEmpty()) << "the accessibility bus did not come up";
         display_.emplace();
         ASSERT_FALSE(display_->name().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(folder.isValid()) << "no folder of the test's own";
     }
 
     const QString& busAddress() const { return bus_->address(); }
@@ -67,6 +69,8 @@ protected:
         EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
     }
 
+    /// A folder of the test's own, where the two sides leave each other files.
+    QTemporaryDir folder;
     /// The process that shows the window, and what it printed so far.
     QProcess inside;
     QString output;
