@@ -18,7 +18,7 @@
 # before it runs xdotool's click (or the toggle command), so both ends are on one clock. The time
 # reported includes starting xdotool (a few ms) or the toggle command (a process of its own that
 # hands the request to the running one); the time from the application's hearing of the request is
-# printed beside it. A picture of the open panel is kept for each run (one GetImage).
+# printed beside it. A picture of the screen with the open panel is kept for each run (one GetImage).
 #
 # For each fleet, reader and means (click, toggle) a fresh application is started; after its first
 # poll has been applied (its CPU time stands still for a second) the panel is opened, closed and
@@ -38,7 +38,8 @@
 # are then valgrind's, not the application's).
 #
 # Needs: root (unshare, mount), Xvfb, trayer, xdotool, python3; orca and at-spi2-core for the
-# screen-reader runs (left out when missing), and the build's corvane and bench/PollLoad.
+# screen-reader runs (left out when missing), and the build's corvane, bench/PollLoad and
+# tests/tray_host_check (which takes the picture).
 # Usage: bench/panel-open-under-xvfb.sh [build-dir] [output-dir]
 #   CORVANE_BENCH_FLEETS="12,12,12,12,12 200,200,200,200,200" (servers of each project, per fleet)
 #   CORVANE_BENCH_READER="off on" (which runs: accessibility off, and on with Orca)

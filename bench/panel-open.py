@@ -8,6 +8,7 @@ with server rows on it, on the same clock.
 """
 
 import argparse
+import os
 import statistics
 import subprocess
 import sys
@@ -114,14 +115,13 @@ def close_once(args, trace):
     time.sleep(GUARD_S + 0.05)
 
 
-def picture(path):
-    if not path:
+def picture(args):
+    """The screen with the open panel on it, taken by one GetImage of the whole screen."""
+    if not args.picture:
         return
-    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Corvane$"],
-                            capture_output=True, text=True, check=False).stdout.split()
-    if window:
-        subprocess.run(f"xwd -silent -id {window[0]} | convert xwd:- {path}", shell=True,
-                       check=False, stderr=subprocess.DEVNULL)
+    check = os.path.join(os.path.dirname(args.corvane), "tests", "tray_host_check")
+    subprocess.run([check, "--screen", args.picture], check=False, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def main():
@@ -129,7 +129,7 @@ def main():
     trace = Trace(args.trace)
     await_settled(args.app)
     first = open_once(args, trace)
-    picture(args.picture)
+    picture(args)
     close_once(args, trace)
     rest = []
     for _ in range(args.opens):

@@ -37,7 +37,8 @@ void RollingLabel::setValue(const QString& value) {
     }
     QString old = text();
     setText(value);
-    if (!Motion::enabled() || !isVisible()) {
+    if (!Motion::enabled() || !isVisible() || !painted_) {
+        animation_->stop();
         return;
     }
     previous_ = old;
@@ -46,7 +47,15 @@ void RollingLabel::setValue(const QString& value) {
     animation_->start();
 }
 
+void RollingLabel::hideEvent(QHideEvent* event) {
+    painted_ = false;
+    animation_->stop();
+    QLabel::hideEvent(event);
+}
+
 void RollingLabel::paintEvent(QPaintEvent* event) {
+    // A hidden label drawn ahead of its showing (into a picture) is not on screen.
+    painted_ = painted_ || isVisible();
     if (!isRolling()) {
         QLabel::paintEvent(event);
         return;

@@ -27,10 +27,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QString previous_;
     qreal progress_ = 1.0;
+    /// Painted since it last showed: the value on screen is one the user may have seen.
+    bool painted_ = false;
     QVariantAnimation* animation_;
 };
 

@@ -26,6 +26,7 @@ TEST(RollingLabelTest, RollsOnlyOnAChangeAndEndsOnTheNewValue) {
     RollingLabel label(QStringLiteral("41%"));
     label.resize(80, 24);
     label.show();
+    (void)label.grab();  // painted, as on screen
 
     label.setValue(QStringLiteral("41%"));
     EXPECT_FALSE(label.isRolling());
@@ -40,6 +41,35 @@ TEST(RollingLabelTest, RollsOnlyOnAChangeAndEndsOnTheNewValue) {
 
     // Once settled it looks exactly like a label that never rolled.
     RollingLabel still(QStringLiteral("42%"));
+    still.resize(80, 24);
+    EXPECT_EQ(label.grab().toImage(), still.grab().toImage());
+    Motion::setEnabled(false);
+}
+
+/// What rolls away is a value the user saw: a change while hidden, or made as the label shows
+/// again before anything was painted (a panel opening on a poll that came while it was closed),
+/// shows the new value at once, never a roll from the stale one.
+TEST(RollingLabelTest, OnlyAValueThatWasOnScreenRollsAway) {
+    Motion::setEnabled(true);
+    RollingLabel label(QStringLiteral("41%"));
+    label.resize(80, 24);
+    (void)label.grab();  // drawn ahead while hidden, which is not on screen
+    label.show();
+    label.setValue(QStringLiteral("42%"));
+    EXPECT_FALSE(label.isRolling()) << "shown but not yet painted";
+
+    (void)label.grab();  // painted, as on screen
+    label.setValue(QStringLiteral("43%"));
+    EXPECT_TRUE(label.isRolling()) << "on screen, a change rolls";
+
+    label.hide();
+    EXPECT_FALSE(label.isRolling()) << "a roll ends as the label hides";
+    label.setValue(QStringLiteral("44%"));
+    label.show();
+    label.setValue(QStringLiteral("45%"));
+    EXPECT_FALSE(label.isRolling()) << "shown again, not yet painted";
+    EXPECT_EQ(label.value(), "45%");
+    RollingLabel still(QStringLiteral("45%"));
     still.resize(80, 24);
     EXPECT_EQ(label.grab().toImage(), still.grab().toImage());
     Motion::setEnabled(false);
