@@ -232,17 +232,22 @@ inline Findings find(const Tree& tree) {
     };
     // A source names a header it includes by its path from the root, from tests/, or from the
     // source's own folder.
-    const auto included = [&](const std::string& file,
-                              const std::string& include) -> const SourceUses* {
+    // Where `file`'s include of `include` leads: as written from the repository's root, from
+    // tests/, or beside `file`; empty when it names no file read.
+    const auto resolved = [&](const std::string& file, const std::string& include) -> std::string {
         for (const std::string& path :
              {include, "tests/" + include,
               fs::path(file).parent_path().generic_string() + "/" + include}) {
-            const auto found = uses.find(path);
-            if (found != uses.end()) {
-                return &found->second;
+            if (uses.count(path) > 0) {
+                return path;
             }
         }
-        return nullptr;
+        return {};
+    };
+    const auto included = [&](const std::string& file,
+                              const std::string& include) -> const SourceUses* {
+        const std::string path = resolved(file, include);
+        return path.empty() ? nullptr : &uses.at(path);
     };
     // A free function's own files are its header and the source of the same name; any other
     // source calls it when it writes its name in the place of a call and includes its header, or
@@ -263,11 +268,12 @@ inline Findings find(const Tree& tree) {
             }
             bool includes = false;
             for (const std::string& include : read.includes) {
-                const SourceUses* first = included(file, include);
+                const std::string firstPath = resolved(file, include);
+                const SourceUses* first = firstPath.empty() ? nullptr : &uses.at(firstPath);
                 includes = includes || first == header;
                 for (std::size_t i = 0; !includes && first != nullptr && i < first->includes.size();
                      ++i) {
-                    includes = included(include, first->includes[i]) == header;
+                    includes = included(firstPath, first->includes[i]) == header;
                 }
             }
             if (!includes) {

@@ -490,18 +490,15 @@ inline SourceUses usesOf(const std::string& source) {
         }
     }
     // A definition starts at the line's start: `Type Class::name(`, never after an `=`.
-    static const std::regex definition(R"(^[A-Za-z_][^=;\n]*?\b([A-Za-z_]\w*)::~?\w+\s*\([^;\n]*$)",
-                                       std::regex::multiline);
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), definition);
-         it != std::sregex_iterator(); ++it) {
-        uses.defines.insert((*it)[1]);
-    }
     static const std::regex definitionPath(
         R"(^[A-Za-z_][^=;\n]*?\b((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)::~?\w+\s*\([^;\n]*$)",
         std::regex::multiline);
     for (auto it = std::sregex_iterator(code.begin(), code.end(), definitionPath);
          it != std::sregex_iterator(); ++it) {
-        uses.definesPath.insert((*it)[1]);
+        const std::string path = (*it)[1];
+        uses.definesPath.insert(path);
+        const std::size_t last = path.rfind("::");
+        uses.defines.insert(last == std::string::npos ? path : path.substr(last + 2));
     }
     static const std::regex classHead(
         R"(\b(?:class|struct)\s+([A-Za-z_]\w*)\s*(?:final\s*)?(?::([^{;]*))?\{)");

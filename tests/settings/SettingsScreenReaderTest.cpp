@@ -205,7 +205,7 @@ TEST_F(SettingsScreenReaderTest, OpeningTellsTheListThenItsCurrentPageLast) {
     QStringList names;
     const bool last = spinUntil([&] {
         names = told();
-        return names.contains(list) && !names.isEmpty() && names.last() == general;
+        return names.contains(list) && names.last() == general;
     });
     QFile(done).open(QIODevice::WriteOnly);
     EXPECT_TRUE(last) << "told: " << names.join(QStringLiteral(", ")).toStdString();

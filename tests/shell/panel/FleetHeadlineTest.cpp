@@ -446,7 +446,7 @@ TEST(FleetHeadline, ASnoozeIsHeardInTheHeadlineTheCardShowsAfterIt) {
         snooze->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(testing::spinUntil([snooze] { return snooze->hasFocus(); }));
         QTest::keyClick(snooze, Qt::Key_Return);
-        EXPECT_TRUE(testing::spinUntil([&] {
+        ASSERT_TRUE(testing::spinUntil([&] {
             return echo() != nullptr && testing::heardAnswer(echo()) == after;
         })) << (echo() != nullptr ? testing::heardAnswer(echo()).toStdString() : "no answer");
         EXPECT_EQ(title->text(), after);
