@@ -313,21 +313,13 @@ TEST(AppKeyboardTest, AMenuOpenedByAKeyOpensOnItsFirstItem) {
             if (!spinUntil([menu] { return menu->isVisible(); })) {
                 return;
             }
-            const auto active = [menu] {
-                return menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
-            };
-            if (*c.current != '\0') {
-                // The item the opening makes current, waited for itself.
-                spinUntil([&] { return active() == QString::fromUtf8(c.current); });
-            } else {
-                // No item is to become current, which has no moment of its own: the opening's
-                // work is queued as the menu shows, so once work queued after it ran, none will.
-                bool past = false;
-                QMetaObject::invokeMethod(
-                    menu, [&past] { past = true; }, Qt::QueuedConnection);
-                spinUntil([&past] { return past; });
-            }
-            current = active();
+            // The opening's own work is queued as the menu shows: once work queued after it ran,
+            // an item is current or none will be.
+            bool past = false;
+            QMetaObject::invokeMethod(
+                menu, [&past] { past = true; }, Qt::QueuedConnection);
+            spinUntil([&past] { return past; });
+            current = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
             menu->close();
         };
         QTimer::singleShot(0, look);
