@@ -6,8 +6,8 @@
 # sent to the loopback stand-in of bench/app-load-under-xvfb.sh: private mount and network
 # namespaces point the API hosts at 127.0.0.1 and trust the stand-in's certificate. Each fleet is
 # five projects (60 servers, then 1000); each is measured with the accessibility bus off, then with
-# it on and Orca listening (started as scripts/screen-reader starts it, one Orca on the machine at
-# a time: under flock on /work/orca.lock where that folder exists).
+# it on and Orca listening (started as scripts/screen-reader starts it, under a name of its own, in
+# the run's own process namespace, so it runs beside any other Orca).
 #
 # How "drawn" is seen without a timed guess: the application runs with CORVANE_OPEN_TRACE naming a
 # file (corvane/kit/OpenTrace.h; off, the trace costs nothing). It writes a line stamped with
@@ -48,15 +48,9 @@ cd "$(dirname "$0")/.."
 here=$(pwd)
 script=$here/bench/panel-open-under-xvfb.sh
 
-await() { # tenths command...: waits up to that long for the command to succeed
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# await (tenths command...), as the screen-reader run waits.
+# shellcheck source=scripts/screen-reader.d/session.sh
+. "$here/scripts/screen-reader.d/session.sh"
 
 case "${1:-}" in
 --in-namespace)
@@ -112,11 +106,6 @@ case "${1:-}" in
       if ! command -v orca >/dev/null || [ ! -x /usr/libexec/at-spi-bus-launcher ]; then
         echo "$servers servers, screen reader: left out (orca or at-spi2-core missing)"
         continue
-      fi
-      # One Orca on the machine at a time: the lock is held until this Orca has ended.
-      if [ -d /work ]; then
-        exec 9>/work/orca.lock
-        flock 9
       fi
       # No settings service answers on the private bus: the bus launcher and Orca keep their
       # settings in memory.
@@ -177,7 +166,6 @@ case "${1:-}" in
     if [ "$reader" = on ]; then
       stop "${reader_pids[@]}"
       reader_pids=()
-      exec 9>&-
       unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
     fi
   done
@@ -190,7 +178,7 @@ case "${1:-}" in
   unset DISPLAY WAYLAND_DISPLAY
   # Its own process namespace too: a program that looks for others by name (Orca does) finds
   # only the run's own.
-  exec timeout --kill-after=10 1800 unshare --mount --net --pid --fork --mount-proc \
+  exec timeout --kill-after=10 1800 unshare --mount --net --pid --fork --mount-proc --kill-child \
     "$script" --in-namespace "$build" "$out"
   ;;
 esac

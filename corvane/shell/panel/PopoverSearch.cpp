@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corvane/core/AppSettings.h"
+#include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/ServerMatch.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelModel.h"
@@ -115,10 +116,13 @@ void PopoverView::backToRowOf(QString container) {
     if (page_ == nullptr || (focus != this && !isAncestorOf(focus))) {
         return;
     }
-    // A container's row is named after it first ("web, Running, …").
+    // A container's row is a row button named after it first ("web, Running, …"); a group's
+    // header, named after its group the same way, is not a row.
     const QString named = container + QStringLiteral(", ");
-    returnKeyboardTo(
-        [&named](const QWidget* row) { return row->accessibleName().startsWith(named); });
+    returnKeyboardTo([&named](const QWidget* row) {
+        return qobject_cast<const RowButton*>(row) != nullptr &&
+               row->accessibleName().startsWith(named);
+    });
 }
 
 bool PopoverView::returnKeyboardTo(const std::function<bool(const QWidget*)>& matches) {
