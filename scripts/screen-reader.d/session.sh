@@ -6,16 +6,15 @@
 # child of the sourcing script, its output in $work/NAME.log, and end_started ends them all.
 # The sourcing script sets $here (the checkout) and $work (a folder of its own).
 
-# Waits up to $1 tenths of a second for a command to succeed, by the clock: on a busy machine the
-# command itself may take a while each time.
+# Waits up to $1 tenths of a second for a command to succeed.
 await() {
-  local tenths=$1 begun=$SECONDS
+  local tenths=$1
   shift
-  while :; do
+  for _ in $(seq "$tenths"); do
     "$@" >/dev/null 2>&1 && return 0
-    [ $(((SECONDS - begun) * 10)) -ge "$tenths" ] && return 1
     sleep 0.1
   done
+  return 1
 }
 
 pids=()
