@@ -110,8 +110,8 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
     });
     trackIcon();
     item_->show();
-    // Once the application is idle after its start; the panel's content then reports its height
-    // and is prepared again for it.
+    // At the first turn of the event loop, once the start's own work is done; the panel's content
+    // reports its height as polls fill it and is prepared again for it.
     schedulePrepare();
 }
 

@@ -94,9 +94,10 @@ private:
     void scheduleTrack();
     void applyHeight(double height);
     /// Until the panel first opens, the hidden panel is placed and prepared
-    /// (`MenuPanel::prepare`) once the application is idle after its start, and again for each
-    /// new height its content reports, so that the first opening finds its work done. Nothing it
-    /// shows is read ahead: the panel's pages read what changed as it opens.
+    /// (`MenuPanel::prepare`) at the first turn of the event loop after its start (a queued call),
+    /// and again, queued in the same way, for each new height its content reports (as a poll once
+    /// applied fills it), so that the first opening finds its work done. Nothing it shows is read
+    /// ahead: the panel's pages read what changed as it opens.
     void schedulePrepare();
     void prepare();
 
