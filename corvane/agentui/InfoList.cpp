@@ -61,10 +61,6 @@ InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QStr
     restyle();
 }
 
-bool InfoRow::showsDetail() const {
-    return !detailLabel_->isHidden();
-}
-
 void InfoRow::setTitle(const QString& title) {
     titleLabel_->setText(title);
 }

@@ -31,7 +31,6 @@ public:
     /// The divider leaves this much free on the leading side.
     static constexpr int dividerIndent = 44;
 
-    bool showsDetail() const;
     /// Whether the divider over the top edge shows (the list hides it over its first row).
     bool showsDivider() const { return divider_; }
     void setDividerShown(bool shown);

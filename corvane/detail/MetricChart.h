@@ -76,7 +76,6 @@ public:
     /// The texts and positions of the labels as last laid out, time labels first.
     QStringList timeLabels() const;
     QStringList valueLabels() const;
-    std::optional<QString> annotation() const;
     /// The rectangle of the plot inside the widget.
     QRectF plotRect() const;
     /// The plot's x coordinate (in the widget) of a time.
@@ -102,6 +101,8 @@ private:
     void placeRule();
     void placeThreshold();
     int plotColumns() const;
+    /// The note painted over the alert line's trailing end; none while there is no line.
+    std::optional<QString> annotation() const;
 
     Style style_;
     MetricRange range_ = MetricRange::hour;

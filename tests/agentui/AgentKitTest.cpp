@@ -141,11 +141,11 @@ TEST(AgentKit, InfoRowsShowDetailOnlyWhenNotEmptyAndTheListHidesTheFirstDivider)
     list.resize(320, 200);
     list.show();
     waitUntilSettled(list);
-    EXPECT_TRUE(withDetail->showsDetail());
+    EXPECT_FALSE(part(*withDetail, "infoDetail")->isHidden());
     EXPECT_EQ(part<ElidedLabel>(*withDetail, "infoDetail")->text(), QStringLiteral("nginx:1.27"));
     EXPECT_EQ(part<QLabel>(*withDetail, "infoValue")->text(), QStringLiteral("Up 2 h"));
-    EXPECT_FALSE(emptyDetail->showsDetail());
-    EXPECT_FALSE(noDetail->showsDetail());
+    EXPECT_TRUE(part(*emptyDetail, "infoDetail")->isHidden());
+    EXPECT_TRUE(part(*noDetail, "infoDetail")->isHidden());
     EXPECT_GT(withDetail->height(), emptyDetail->height());
     EXPECT_FALSE(withDetail->showsDivider());
     EXPECT_TRUE(emptyDetail->showsDivider());

@@ -15,7 +15,10 @@
 //   another type or function of its file calls it;
 // - the list names it, but the application calls it outside its own files: take it off the list;
 // - the list names it under "Called by another type or function of their own file", but only
-//   its type's own members call it there (or, for a free function, only itself).
+//   its type's own members call it there (or, for a free function, only itself);
+// - the list names it under any other heading, all of which keep a method for tests or
+//   benchmarks, but none calls it: make it private, or list it under the heading above where
+//   another type or function of its file calls it.
 // A protected method is held the same way; a call from a subclass counts as its caller's.
 // A free function is held the same way; its own files are its header and the source of the same
 // name, and the list names it as `name()`. An entry of the list that is no such method fails too.
@@ -47,7 +50,8 @@
 // - Constructors, destructors, operators, overrides, deleted or defaulted members, signals,
 //   protected pure virtual methods (hooks a subclass defines and the base calls) and the uses of
 //   macros at namespace scope are left out. Of all the headings' reasons, only the one above is
-//   read; the others are the reader's to judge.
+//   read whole; of the others only that a test or benchmark calls the method, and the rest is
+//   the reader's to judge.
 
 #pragma once
 
@@ -422,6 +426,19 @@ inline std::vector<std::string> faultsOf(const Findings& findings, const std::st
             }
             found = true;
             const Callers& callers = findings.callers.at(method.key);
+            // Every other heading keeps a method for the tests or benchmarks that call it; one
+            // that none calls any more is held by nothing but the list.
+            if (entry.heading != ownFileHeading && !method.busCalls && callers.own &&
+                callers.application.empty() && callers.test.empty()) {
+                faults.push_back(
+                    where + "stands under \"" + entry.heading +
+                    "\", which keeps it for tests, but no test or benchmark calls it: " +
+                    (method.isFree() ? "move it into its source (in an unnamed namespace)"
+                                     : "make it private") +
+                    " and take it off the list; where another type or function of its own file "
+                    "calls it, list it under \"" +
+                    ownFileHeading + "\" instead.");
+            }
             if (entry.heading == ownFileHeading && !callers.ownOutsideType) {
                 faults.push_back(where + "stands under \"" + ownFileHeading +
                                  "\", but no other type or function of its own files calls it: " +

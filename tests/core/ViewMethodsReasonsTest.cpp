@@ -88,6 +88,80 @@ TEST(TileTest, Marks) {
                    "reach the view in its tests as the user does and make it private"}});
 }
 
+// Every heading but the own-file one keeps a method for the tests or benchmarks that call it: an
+// entry none calls any more fails, a benchmark's call holds like a test's, and what only its own
+// file calls is told to go private (a function: into its source) or under the own-file heading.
+TEST(ViewMethodsReasons, AnEntryKeptForTestsNeedsATestOrBenchmarkThatCallsIt) {
+    const Tree tree = {
+        {"corvane/kit/Meter.h", R"src(
+#pragma once
+namespace corvane {
+class Meter : public QWidget {
+public:
+    int fill() const;
+    int mark() const;
+    int drawn() const;
+    int tick() const;
+};
+int scale(int value);
+int offset(int value);
+}
+)src"},
+        {"corvane/kit/Meter.cpp", R"src(
+#include "corvane/kit/Meter.h"
+namespace corvane {
+int scale(int value) {
+    return value;
+}
+int offset(int value) {
+    return scale(value);
+}
+void Meter::paintEvent(QPaintEvent*) {
+    fill();
+    mark();
+    drawn();
+    tick();
+}
+}
+)src"},
+        {"tests/kit/MeterTest.cpp", R"src(
+#include "corvane/kit/Meter.h"
+TEST(MeterTest, Fills) {
+    Meter meter;
+    EXPECT_EQ(meter.fill(), 1);
+    EXPECT_EQ(offset(1), 1);
+}
+)src"},
+        {"bench/kit/MeterBench.cpp", R"src(
+#include "corvane/kit/Meter.h"
+void drawAll(Meter& meter) {
+    meter.drawn();
+}
+)src"},
+    };
+    const std::string list = R"md(
+## Painted, read by tests
+- `Meter::fill`, `Meter::mark`, `Meter::drawn`, `scale()`, `offset()`
+
+## Called by another type or function of their own file
+- `Meter::tick`
+)md";
+    expectFaults(
+        tree, list,
+        {{"`Meter::mark` stands under \"Painted, read by tests\", which keeps it for tests, but no "
+          "test or benchmark calls it",
+          "make it private and take it off the list; where another type or function of its own "
+          "file calls it, list it under \"Called by another type or function of their own file\""},
+         {"`scale()` stands under \"Painted, read by tests\", which keeps it for tests, but no "
+          "test",
+          "move it into its source (in an unnamed namespace)"},
+         // The own-file heading holds by its own reason, which its members alone do not meet.
+         {"`Meter::tick` stands under \"Called by another type or function of their own file\", "
+          "but "
+          "no other type or function of its own files calls it",
+          "make it private"}});
+}
+
 TEST(ViewMethodsReasons, HoldsTheFreeFunctionsOfViewHeaders) {
     const Tree tree = {
         {"corvane/kit/Opener.h", R"src(

@@ -123,7 +123,7 @@ TEST(ContainerLists, ContainerRows) {
     EXPECT_EQ(part<IconTile>(*containerListRow(busy, "Restarts"), "infoTile")->tint(),
               Theme::system(SystemColor::orange));
     EXPECT_EQ(rowValueText(containerListRow(busy, "Image")), "nginx");
-    EXPECT_FALSE(containerListRow(busy, "Image")->showsDetail());
+    EXPECT_TRUE(part(*containerListRow(busy, "Image"), "infoDetail")->isHidden());
 }
 
 TEST(ContainerLists, NetworkAndStorage) {
@@ -144,7 +144,7 @@ TEST(ContainerLists, NetworkAndStorage) {
     EXPECT_EQ(rowValueText(containerListRow(lists, "80/tcp")), "Inside Docker");
     EXPECT_EQ(rowValueText(containerListRow(lists, "8080 \u2192 80/tcp")), "This server only");
     EXPECT_EQ(rowDetailText(containerListRow(lists, "8080 \u2192 80/tcp")), "Bound to 127.0.0.1");
-    EXPECT_FALSE(containerListRow(lists, "8443 \u2192 443/tcp")->showsDetail());
+    EXPECT_TRUE(part(*containerListRow(lists, "8443 \u2192 443/tcp"), "infoDetail")->isHidden());
     EXPECT_EQ(rowValueText(containerListRow(lists, "shop_default")), "Network");
     EXPECT_EQ(rowValueText(containerListRow(lists, "/var/lib/data")),
               Format::size(2048));  // the first "data" wins
@@ -154,7 +154,7 @@ TEST(ContainerLists, NetworkAndStorage) {
     EXPECT_EQ(rowValueText(containerListRow(lists, "/etc/app")), "Bind mount");
     EXPECT_EQ(rowDetailText(containerListRow(lists, "/etc/app")), "/srv/conf");
     EXPECT_EQ(rowValueText(containerListRow(lists, "/tmp")), "In memory");
-    EXPECT_FALSE(containerListRow(lists, "/tmp")->showsDetail());
+    EXPECT_TRUE(part(*containerListRow(lists, "/tmp"), "infoDetail")->isHidden());
     EXPECT_TRUE(lists.findChild<QLabel*>("bindMountNote"));
 }
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "corvane/detail/ChartBlock.h"
 #include "corvane/detail/MetricChart.h"
@@ -31,6 +32,7 @@
 #include "corvane/kit/ThemedLabel.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/ChartReadout.h"
+#include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/ServerPageFixture.h"
@@ -116,6 +118,18 @@ protected:
     static double thresholdY(MetricChart* chart) {
         const auto points = part<QLineSeries>(*chart->chart(), "chartThreshold")->points();
         return points.isEmpty() ? std::nan("") : points.front().y();
+    }
+
+    /// The note over the alert line as the chart paints it; none when it paints none.
+    static std::optional<QString> drawnAnnotation(MetricChart* chart) {
+        std::optional<QString> found;
+        for (const DrawnText& drawn : drawnTexts(*chart->viewport())) {
+            if (drawn.text.contains(QStringLiteral(" alert"))) {
+                EXPECT_FALSE(found) << "a second note: " << drawn.text.toStdString();
+                found = drawn.text;
+            }
+        }
+        return found;
     }
 
     /// Moves the pointer over a chart to the time at a fraction of its width.
@@ -204,7 +218,7 @@ TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
     open();
     MetricChart* chart = part<MetricChart>(*charts, "cpuChart");
     EXPECT_EQ(thresholdY(chart), 80);
-    EXPECT_EQ(chart->annotation(), "80% alert");
+    EXPECT_EQ(drawnAnnotation(chart), "80% alert");
     // Exactly at the threshold is not over.
     EXPECT_EQ(chart->seriesColour(0), Theme::accent());
     EXPECT_EQ(
@@ -214,7 +228,7 @@ TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
     const int before = reads;
     setCPURule(true, 70);
     EXPECT_EQ(thresholdY(chart), 70);
-    EXPECT_EQ(chart->annotation(), "70% alert");
+    EXPECT_EQ(drawnAnnotation(chart), "70% alert");
     EXPECT_EQ(chart->seriesColour(0), Theme::orange());
     // The figure in orange, drawn in the shade of it that reads as text.
     ThemedLabel* cpuValue = part<ThemedLabel>(*charts, "cpuBlock/chartValue");
@@ -226,7 +240,7 @@ TEST_F(ServerChartsTest, TheAlertLineFollowsTheSettingsWithoutAReload) {
     world.settings.setOverride({fernhold::ServerAlertOverride::Mode::off, {}}, world.project.id,
                                ServerPageWorld::serverID);
     EXPECT_TRUE(part<QLineSeries>(*chart->chart(), "chartThreshold")->points().isEmpty());
-    EXPECT_EQ(chart->annotation(), std::nullopt);
+    EXPECT_EQ(drawnAnnotation(chart), std::nullopt);
     EXPECT_EQ(chart->seriesColour(0), Theme::accent());
     ASSERT_TRUE(settle(world));
     EXPECT_EQ(reads, before);

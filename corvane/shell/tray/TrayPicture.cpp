@@ -285,17 +285,6 @@ QString labelGuide(MenuBarReadout kind, const QString& current) {
 
 namespace TrayBackdrop {
 
-namespace {
-
-/// Colours this close to each other count as one: a panel's gradient or noise, a dot's blend.
-bool backdropAlike(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-               std::abs(a.blue() - b.blue()) <
-           24;
-}
-
-}  // namespace
-
 std::optional<QColor> commonest(const QImage& image, const QRect& leaveOut) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     std::map<QRgb, int> counts;
@@ -331,82 +320,6 @@ bool blank(const QImage& image) {
         }
     }
     return true;
-}
-
-double fillContrast(const QImage& before, const QImage& after, const QColor& panel,
-                    std::optional<QColor> dot) {
-    const QImage was = before.convertToFormat(QImage::Format_RGB32);
-    const QImage now = after.convertToFormat(QImage::Format_RGB32);
-    if (was.size() != now.size() || now.isNull()) {
-        return 1;
-    }
-    const auto changed = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < now.width() && y < now.height() &&
-               now.pixel(x, y) != was.pixel(x, y);
-    };
-    // The inside: what changed where everything round it changed as well. A glyph too thin to
-    // have an inside is judged by all it changed.
-    QImage inside(now.size(), QImage::Format_ARGB32);
-    QImage all(now.size(), QImage::Format_ARGB32);
-    inside.fill(Qt::transparent);
-    all.fill(Qt::transparent);
-    bool anyInside = false;
-    for (int y = 0; y < now.height(); ++y) {
-        for (int x = 0; x < now.width(); ++x) {
-            if (!changed(x, y)) {
-                continue;
-            }
-            all.setPixel(x, y, now.pixel(x, y));
-            bool surrounded = true;
-            for (int dy = -1; dy <= 1 && surrounded; ++dy) {
-                for (int dx = -1; dx <= 1 && surrounded; ++dx) {
-                    surrounded = changed(x + dx, y + dy);
-                }
-            }
-            if (surrounded) {
-                inside.setPixel(x, y, now.pixel(x, y));
-                anyInside = true;
-            }
-        }
-    }
-    return bodyContrast(anyInside ? inside : all, panel, dot);
-}
-
-double bodyContrast(const QImage& picture, const QColor& panel, std::optional<QColor> dot) {
-    // The picture's opaque pixels are sorted into bins of near colours; the body is the bin that
-    // covers the most of it. The blend along a border spreads over many bins, a fill or an edge
-    // of one colour keeps to one, so the body is the colour the glyph is mostly drawn in.
-    struct Bin {
-        int count = 0;
-        double red = 0;
-        double green = 0;
-        double blue = 0;
-    };
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    std::map<int, Bin> bins;
-    for (int y = 0; y < argb.height(); ++y) {
-        for (int x = 0; x < argb.width(); ++x) {
-            const QColor c = QColor::fromRgba(argb.pixel(x, y));
-            if (c.alpha() < 250 || (dot && backdropAlike(c, *dot))) {
-                continue;
-            }
-            Bin& bin = bins[(c.red() / 16) << 8 | (c.green() / 16) << 4 | (c.blue() / 16)];
-            ++bin.count;
-            bin.red += c.red();
-            bin.green += c.green();
-            bin.blue += c.blue();
-        }
-    }
-    if (bins.empty()) {
-        return 1;
-    }
-    const Bin& body = std::max_element(bins.begin(), bins.end(), [](const auto& a, const auto& b) {
-                          return a.second.count < b.second.count;
-                      })->second;
-    const QColor colour(int(std::lround(body.red / body.count)),
-                        int(std::lround(body.green / body.count)),
-                        int(std::lround(body.blue / body.count)));
-    return contrastRatio(colour, panel);
 }
 
 }  // namespace TrayBackdrop

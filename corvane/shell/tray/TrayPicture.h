@@ -93,21 +93,6 @@ std::optional<QColor> commonest(const QImage& image, const QRect& leaveOut = QRe
 /// as the root window under a compositing window manager gives.
 bool blank(const QImage& image);
 
-/// How the body of a tray picture stands out from a panel of the colour `panel`: the contrast
-/// with it of the colour that most of the picture's opaque pixels have, near colours counted as
-/// one, the status dot left out (so a thin edge or the blend along a border does not count
-/// where a fill is most of the glyph). 1 when nothing is opaque.
-double bodyContrast(const QImage& picture, const QColor& panel,
-                    std::optional<QColor> dot = std::nullopt);
-
-/// How the fill of a glyph on a panel stands out from the panel's colour `panel`, from pictures of
-/// the same place without the glyph (`before`) and with it (`after`): the body colour (as
-/// `bodyContrast` finds it) of the changed pixels whose eight neighbours changed too, the inside
-/// of the glyph's shape, without its outermost pixels, where an edge of another colour lies. The
-/// status dot is left out. 1 when nothing changed.
-double fillContrast(const QImage& before, const QImage& after, const QColor& panel,
-                    std::optional<QColor> dot = std::nullopt);
-
 }  // namespace TrayBackdrop
 
 }  // namespace corvane

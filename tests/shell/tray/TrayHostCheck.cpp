@@ -48,6 +48,7 @@
 #include "corvane/shell/tray/TrayPicture.h"
 #include "corvane/shell/tray/XcbAtoms.h"
 #include "shell/tray/TrayHostPixels.h"
+#include "support/ui/TrayContrast.h"
 
 namespace {
 
@@ -271,8 +272,8 @@ int main(int argc, char** argv) {
         const QColor panel = QColor::fromRgb(trayhostpixels::commonest(before));
         const int standing =
             trayhostpixels::standingOut(after.copy(found), panel, QColor(parser.value("dot")));
-        const double fill = TrayBackdrop::fillContrast(before.copy(found), after.copy(found), panel,
-                                                       QColor(parser.value("dot")));
+        const double fill = corvane::testing::fillContrast(before.copy(found), after.copy(found),
+                                                           panel, QColor(parser.value("dot")));
         std::printf("%d %d %d %d %d %s %.1f\n", found.x() + strip.x(), found.y() + strip.y(),
                     found.width(), found.height(), standing, qPrintable(panel.name()), fill);
         return standing >= 12 && (fill >= 3.0 || !fillRequired) ? 0 : 1;
@@ -375,8 +376,8 @@ int main(int argc, char** argv) {
                 : d.slot;
         d.picture = checkGrab(glyph);
         // The fill: the inside of what the item changed in the panel, without the edge round it.
-        d.fill = TrayBackdrop::fillContrast(before.copy(glyph.translated(-strip.topLeft())),
-                                            d.picture, panel, content.dot);
+        d.fill = corvane::testing::fillContrast(before.copy(glyph.translated(-strip.topLeft())),
+                                                d.picture, panel, content.dot);
         for (int x = 0; x < d.picture.width(); ++x) {
             int top = -1;
             int bottom = -1;

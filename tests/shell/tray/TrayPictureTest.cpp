@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ui/TrayContrast.h"
+
 namespace corvane {
 namespace {
+
+using testing::bodyContrast;
+using testing::fillContrast;
 
 const QColor pictureLightPanel(0xd8, 0xd8, 0xd8);
 const QColor pictureDarkPanel(0x2b, 0x2b, 0x2b);
@@ -261,12 +266,11 @@ TEST(TrayPictureTest, TheBodyContrastReadsTheFillNotTheEdgeTheBlendOrTheDot) {
     painter.fillRect(QRect(6, 6, 12, 12), fill);
     painter.fillRect(QRect(12, 12, 6, 6), pictureGreen);
     painter.end();
-    EXPECT_NEAR(TrayBackdrop::bodyContrast(picture, panel, pictureGreen),
-                contrastRatio(fill, panel), 0.001);
+    EXPECT_NEAR(bodyContrast(picture, panel, pictureGreen), contrastRatio(fill, panel), 0.001);
     // Nothing opaque: nothing stands out.
     QImage bare(24, 24, QImage::Format_ARGB32);
     bare.fill(Qt::transparent);
-    EXPECT_EQ(TrayBackdrop::bodyContrast(bare, panel), 1.0);
+    EXPECT_EQ(bodyContrast(bare, panel), 1.0);
 }
 
 TEST(TrayPictureTest, ThePanelsColourIsTheCommonestAroundTheIcon) {
@@ -299,7 +303,7 @@ TEST(TrayPictureTest, OnEachHostsPanelTheInkForThatPanelStandsOutByThreeToOne) {
             for (const PictureReadoutCase& c : pictureReadouts) {
                 const QString text = QString::fromUtf8(c.text);
                 const QImage picture = TrayPicture::forSlot(slot, text, pictureGreen, ink);
-                const double body = TrayBackdrop::bodyContrast(picture, panel.colour, pictureGreen);
+                const double body = bodyContrast(picture, panel.colour, pictureGreen);
                 EXPECT_GE(body, 3.0) << panel.name << ", slot " << slot << ", " << c.text;
             }
         }
@@ -321,10 +325,10 @@ TEST(TrayPictureTest, OurOwnInkOnAPanelOfTheOtherToneReadsOnlyByItsEdge) {
         for (int slot : {16, 22, 24, 32}) {
             const QImage picture =
                 TrayPicture::glyph(slot, std::nullopt, TrayInk::forAppearance(c.ours));
-            EXPECT_LT(TrayBackdrop::bodyContrast(picture, c.panel), 1.5) << c.name << ", " << slot;
+            EXPECT_LT(bodyContrast(picture, c.panel), 1.5) << c.name << ", " << slot;
             const QImage mended =
                 TrayPicture::glyph(slot, std::nullopt, TrayInk::forPanel(c.panel));
-            EXPECT_GE(TrayBackdrop::bodyContrast(mended, c.panel), 3.0) << c.name << ", " << slot;
+            EXPECT_GE(bodyContrast(mended, c.panel), 3.0) << c.name << ", " << slot;
         }
     }
     // A panel known only by its tone gets the ink of that tone.
@@ -364,8 +368,7 @@ TEST(TrayPictureTest, TheFillCheckTellsAGlyphReadByItsEdgeAloneFromOneThatReads)
                 QPainter painter(&after);
                 painter.drawImage(4, 4, picture);
                 painter.end();
-                const double fill =
-                    TrayBackdrop::fillContrast(before, after, c.panel, pictureGreen);
+                const double fill = fillContrast(before, after, c.panel, pictureGreen);
                 if (c.reads) {
                     EXPECT_GE(fill, 3.0) << c.name << ", slot " << slot << " '" << text << "'";
                 } else {
@@ -379,7 +382,7 @@ TEST(TrayPictureTest, TheFillCheckTellsAGlyphReadByItsEdgeAloneFromOneThatReads)
     // Nothing changed: nothing stands out.
     QImage empty(20, 20, QImage::Format_RGB32);
     empty.fill(plasmaLight);
-    EXPECT_EQ(TrayBackdrop::fillContrast(empty, empty, plasmaLight), 1.0);
+    EXPECT_EQ(fillContrast(empty, empty, plasmaLight), 1.0);
 }
 
 TEST(TrayPictureTest, TheInkForAnyBarReadsOnBarsOfEveryToneAfterTheBarScalesItDown) {
