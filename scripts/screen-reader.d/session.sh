@@ -108,7 +108,10 @@ session_a11y_bus() {
 
 # Orca's settings in the throw-away HOME: speech and braille off, each utterance written to the log
 # $1 as it comes. Orca writes its debug file through a buffer it never flushes, so the last words
-# of a step could sit there unseen; its speech log, given a file handler here, does not.
+# of a step could sit there unseen; its speech log, given a file handler here, does not. Orca's own
+# hang check, which kills it when loading its settings takes more than 10 s, is off: on a busy
+# machine that load took longer and Orca ended as it started ("TIMEOUT: something has hung" in its
+# debug log); every wait on it is bounded by the scripts instead.
 session_orca_settings() {
   local speech=$1
   mkdir -p "$XDG_DATA_HOME/orca"
@@ -120,6 +123,7 @@ settings.enableSpeech = False
 settings.enableBraille = False
 settings.enableSound = False
 settings.enableKeyEcho = False
+settings.timeoutTime = 0
 _handler = logging.FileHandler("$speech", encoding="utf-8")
 _handler.setFormatter(logging.Formatter("%(message)s"))
 logging.getLogger("speech").addHandler(_handler)
@@ -145,7 +149,9 @@ session_orca() { # as-user|own-name debug-log
   orca_settled() { orca_ready "$1" || ! kill -0 "$orca_pid" 2>/dev/null; }
   await_tries 600 orca_settled "$2"
   if ! kill -0 "$orca_pid" 2>/dev/null; then
-    problem "Orca ended as it started: $(tail -5 "$work/orca.log" | sed 's/^ *//' | paste -sd ' ')"
+    local said
+    said=$({ cat "$work/orca.log"; grep -h "TIMEOUT" "$2"; } 2>/dev/null | tail -5 | sed 's/^ *//')
+    problem "Orca ended as it started (see orca.log and $(basename "$2")): $(paste -sd ' ' <<<"$said")"
   elif ! orca_ready "$2"; then
     problem "Orca did not start within 60 s (see orca.log and $(basename "$2"))"
   fi
