@@ -48,7 +48,7 @@ cd "$(dirname "$0")/.."
 here=$(pwd)
 script=$here/bench/panel-open-under-xvfb.sh
 
-# await (tenths command...), as the screen-reader run waits.
+# The display, the accessibility bus and Orca as the screen-reader run sets them up.
 # shellcheck source=scripts/screen-reader.d/session.sh
 . "$here/scripts/screen-reader.d/session.sh"
 
@@ -70,7 +70,7 @@ case "${1:-}" in
       --projects="$fleet" <"$work/keep" >"$work/server.log" 2>&1 &
     server=$!
     exec 3>"$work/keep"
-    await 100 grep -q serving "$work/server.log" ||
+    await_tries 100 grep -q serving "$work/server.log" ||
       { echo "the stand-in did not start"; cat "$work/server.log"; exit 1; }
     # The same file rewritten (the bind mount shows its new content): this stand-in's certificate.
     cat "$work/system.pem" "$work/server.pem" >"$work/bundle.pem"
@@ -83,23 +83,12 @@ case "${1:-}" in
   build=$2 fleet=$3 out=$4
   "$build/bench/PollLoad" --seed-app --projects="$fleet" >/dev/null
   servers=$(($(echo "$fleet" | tr ',' '+')))
-  pids=() reader_pids=()
-  stop() { # pids...
-    local pid
-    for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
-  }
-  trap 'stop ${reader_pids[@]+"${reader_pids[@]}"} "${pids[@]}"' EXIT
-  : >"$XDG_RUNTIME_DIR/display"
-  Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$XDG_RUNTIME_DIR/display" \
-    >/dev/null 2>&1 &
-  pids+=($!)
-  await 100 grep -q . "$XDG_RUNTIME_DIR/display" || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(head -1 "$XDG_RUNTIME_DIR/display")"
-  await 50 xdpyinfo || { echo "Xvfb took no client"; exit 1; }
-  trayer --edge top --align right --widthtype pixel --width 200 --height 32 >/dev/null 2>&1 &
-  pids+=($!)
-  await 50 xdotool search --class trayer || { echo "trayer did not start"; exit 1; }
+  # The session's programs' output goes beside the measures.
+  work=$out
+  trap end_started EXIT
+  session_display || { echo "$session_problem"; exit 1; }
+  run_bg trayer trayer --edge top --align right --widthtype pixel --width 200 --height 32
+  await_tries 50 xdotool search --class trayer || { echo "trayer did not start"; exit 1; }
 
   for reader in ${CORVANE_BENCH_READER:-off on}; do
     if [ "$reader" = on ]; then
@@ -107,35 +96,14 @@ case "${1:-}" in
         echo "$servers servers, screen reader: left out (orca or at-spi2-core missing)"
         continue
       fi
-      # No settings service answers on the private bus: the bus launcher and Orca keep their
-      # settings in memory.
-      export GSETTINGS_BACKEND=memory
-      /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-      reader_pids+=($!)
-      owner() {
-        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-          org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
-      }
-      await 100 owner org.a11y.Bus || { echo "at-spi-bus-launcher did not start"; exit 1; }
-      gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-        --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
-      await 100 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-        --method org.a11y.Bus.GetAddress || { echo "the accessibility bus has no address"; exit 1; }
-      mkdir -p "$XDG_DATA_HOME/orca"
-      # Orca writes its debug file through a buffer: line by line, its start is seen.
-      printf '%s\n' 'from orca import debug, settings' 'settings.enableSpeech = False' \
-        'settings.enableBraille = False' 'settings.enableSound = False' \
-        'if debug.debugFile:' '    debug.debugFile.reconfigure(line_buffering=True)' \
-        >"$XDG_DATA_HOME/orca/orca-customizations.py"
+      # The reader's programs, ended after its runs: those started from here on.
+      reader_from=${#pids[@]}
+      session_a11y_bus || { echo "$session_problem"; exit 1; }
+      session_orca_settings "$out/speech.log"
       # Under a name of its own, as the screen-reader run starts it: no launcher of the user's,
       # looking for other screen readers by name, takes it for one, and in the run's own process
       # namespace it sees none.
-      "$here/scripts/screen-reader.d/corvane-reader" --disable speech --disable braille \
-        --debug-file "$out/orca-debug.out" \
-        >"$out/orca.log" 2>&1 &
-      reader_pids+=($!)
-      await 1200 grep -q "ORCA: Starting ATSPI registry" "$out/orca-debug.out" ||
-        { echo "Orca did not start (see $out/orca.log)"; exit 1; }
+      session_orca own-name "$out/orca-debug.out" || { echo "$session_problem"; exit 1; }
       export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     fi
     for means in click toggle; do
@@ -164,8 +132,7 @@ case "${1:-}" in
       fi
     done
     if [ "$reader" = on ]; then
-      stop "${reader_pids[@]}"
-      reader_pids=()
+      end_started "$reader_from"
       unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
     fi
   done
