@@ -18,6 +18,7 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/RadioGroup.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/StopAccessibility.h"
@@ -44,7 +45,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         makeKeyboardStop(this, 5);
         setAccessibleName(title);
-        // One of two spans: a radio button that is checked while it is the span shown.
+        // One of two spans: a radio button that is checked while it is the span shown; the card
+        // joins the two into one stop of the keyboard, the arrows moving the choice.
         stopaccess::setRole(this, QAccessible::RadioButton);
     }
 
@@ -110,6 +112,9 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
         buttons->addWidget(button, 0, Qt::AlignVCenter);
         spanButtons_.append(button);
     }
+    // One stop of the keyboard, as a radio group of the desktop is: Tab reaches the span shown,
+    // the arrows choose the other and never leave the switch.
+    radiogroup::join(spanButtons_);
     header->addWidget(toggle, 0, Qt::AlignTop);
     column->addLayout(header);
 
@@ -188,7 +193,11 @@ void UptimeCard::refresh() {
 
 void UptimeCard::setSpan(Span span) {
     for (int i = 0; i < spanButtons_.size(); ++i) {
-        spanButtons_[i]->setChecked(allSpans[static_cast<std::size_t>(i)] == span);
+        const bool shown = allSpans[static_cast<std::size_t>(i)] == span;
+        spanButtons_[i]->setChecked(shown);
+        if (shown) {
+            radiogroup::setCurrent(spanButtons_[i]);
+        }
     }
     strip_->clearHover();
     if (span == span_) {

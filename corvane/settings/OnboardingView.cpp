@@ -240,6 +240,15 @@ void OnboardingView::verify() {
     // The fields keep what the user typed; the trimmed texts are tested and stored.
     const std::string name = onboardingTrimmed(name_->text());
     const std::string token = onboardingTrimmed(token_->text());
+    // Return with a field still empty takes the keyboard to it, the name first: the user is
+    // taken to what is missing, and a screen reader says the field as it takes the keyboard.
+    if (!checking() && (name.empty() || token.empty())) {
+        QLineEdit* missing = name.empty() ? name_ : token_;
+        if (!missing->hasFocus()) {
+            missing->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
     const std::shared_ptr<TokenSheetFlow::Attempt> attempt = flow_->begin();
     if (!attempt) {
         return;

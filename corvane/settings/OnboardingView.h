@@ -32,6 +32,9 @@ class TokenSheetFlow;
 ///
 /// Cancel calls `done(false)` and drops the test under way: its result is ignored, nothing is
 /// added, and `done` is not called again.
+///
+/// Return with the name or the token still empty tests nothing and takes the keyboard to the
+/// empty field, the name first.
 class OnboardingView final : public QWidget {
     Q_OBJECT
 

@@ -25,6 +25,7 @@
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PendingRefresh.h"
+#include "corvane/kit/RadioGroup.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
@@ -202,11 +203,17 @@ void ProjectForm::buildIdentity() {
         choice->setObjectName(QStringLiteral("colorChoice"));
         choice->setAccessibleName(projectcolornames::colorName(color));
         Tip::attach(choice, projectcolornames::colorName(color));
-        connect(choice, &QAbstractButton::clicked, this,
-                [this, color] { write([color](Project& p) { p.color = color; }); });
+        // The choice shows at once, before the model's news of it: the arrows that choose it
+        // take the keyboard to a choice that is heard checked already.
+        connect(choice, &QAbstractButton::clicked, this, [this, color] {
+            write([color](Project& p) { p.color = color; });
+            followModel();
+        });
         colorLine->addWidget(choice, 0, Qt::AlignVCenter);
         colors_.push_back(choice);
     }
+    // The colours are one stop of the keyboard, as a radio group of the desktop is.
+    radiogroup::join(QList<QAbstractButton*>(colors_.begin(), colors_.end()));
     identity_->addRow(QStringLiteral("Color"), colors);
 
     auto* icons = new QWidget;
@@ -222,11 +229,15 @@ void ProjectForm::buildIdentity() {
         auto* tile = new ProjectIconTile(
             QString::fromStdString(symbol), [this] { return project_.color; }, icons);
         tile->setObjectName(QStringLiteral("iconChoice"));
-        connect(tile, &QAbstractButton::clicked, this,
-                [this, symbol] { write([symbol](Project& p) { p.icon = symbol; }); });
+        connect(tile, &QAbstractButton::clicked, this, [this, symbol] {
+            write([symbol](Project& p) { p.icon = symbol; });
+            followModel();
+        });
         grid->addWidget(tile, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
         icons_.push_back(tile);
     }
+    // So are the icons, in their order: Right and Down go on to the next line at a line's end.
+    radiogroup::join(QList<QAbstractButton*>(icons_.begin(), icons_.end()));
     identity_->addRow(QStringLiteral("Icon"), icons);
 }
 

@@ -1,6 +1,7 @@
 #include "corvane/settings/RadioChoice.h"
 
 #include "corvane/kit/FollowAppearance.h"
+#include "corvane/kit/RadioGroup.h"
 #include "corvane/kit/StopAccessibility.h"
 
 namespace corvane {
@@ -18,6 +19,9 @@ void RadioChoice::setSelected(bool selected) {
     if (selected_ != selected) {
         selected_ = selected;
         stopaccess::setState(this, {.checked = selected});
+        if (selected) {
+            radiogroup::setCurrent(this);
+        }
         update();
     }
 }

@@ -95,7 +95,6 @@ TEST_F(AgentPagesAccessibilityTest, TheOverviewWithItsNoticesSpeaksAtEveryStop) 
     EXPECT_EQ(walk(), withHeader({{"Overview", "tab list", ""},
                                   {"1h", "tab list", ""},
                                   {"24h", "radio button", "checked"},
-                                  {"30d", "radio button", "unchecked"},
                                   {"Show", "button", ""}}));
     // What a control acts on is its description: the command of a quick action, the notice of
     // a notice's action.

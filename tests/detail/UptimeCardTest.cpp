@@ -19,6 +19,7 @@
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Tip.h"
 #include "fernhold/engine/UptimeHistory.h"
+#include "support/Waiting.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
@@ -229,6 +230,34 @@ TEST_F(UptimeCardTest, SwitchingToThirtyDaysClearsTheHoverAndShowsDailyBars) {
     QTest::mouseClick(uptimeSpanButtons(card)[0], Qt::LeftButton);
     EXPECT_EQ(part<UptimeStrip>(card, "uptimeStrip")->states().size(), 24u);
     EXPECT_DOUBLE_EQ(part<UptimeStrip>(card, "uptimeStrip")->spacing(), 2);
+}
+
+/// The span switch is one stop of the keyboard: the arrows choose the other span, round at the
+/// ends, and the keyboard goes with the choice, never out of the switch (the panel's walks show
+/// that Tab reaches the shown span only).
+TEST_F(UptimeCardTest, TheArrowsChooseTheSpanAndStayInTheSwitch) {
+    card.setTimeline(dayTimeline(), true);
+    card.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&card, testing::patienceMs));
+    const QList<QAbstractButton*> spans = uptimeSpanButtons(card);
+    ASSERT_EQ(spans.size(), 2);
+    spans[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return spans[0]->hasFocus(); }));
+    struct Step {
+        Qt::Key key;
+        int span;
+        std::size_t bars;
+    };
+    for (const Step& step :
+         {Step{Qt::Key_Right, 1, 30}, Step{Qt::Key_Right, 0, 24}, Step{Qt::Key_Left, 1, 30},
+          Step{Qt::Key_Up, 0, 24}, Step{Qt::Key_Down, 1, 30}}) {
+        SCOPED_TRACE(spans[step.span]->text().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(QApplication::focusWidget(), spans[step.span]);
+        EXPECT_TRUE(spans[step.span]->isChecked());
+        EXPECT_FALSE(spans[1 - step.span]->isChecked());
+        EXPECT_EQ(part<UptimeStrip>(card, "uptimeStrip")->states().size(), step.bars);
+    }
 }
 
 TEST_F(UptimeCardTest, TheCardFollowsTheClockOnEachUpdate) {

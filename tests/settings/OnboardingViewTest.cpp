@@ -174,6 +174,37 @@ TEST_F(OnboardingViewTest, TheMainButtonNeedsANameAndATokenAndNoCheckUnderWay) {
     }
 }
 
+/// Return in a field while the other is empty (or blank) tests nothing and takes the keyboard to
+/// the empty field, the name first; with the keyboard in the empty field already, it stays.
+TEST_F(OnboardingViewTest, ReturnWithAFieldEmptyTakesTheKeyboardToIt) {
+    struct Row {
+        const char* name;
+        const char* token;
+        const char* returnIn;
+        const char* keyboardTo;
+    };
+    const Row rows[] = {
+        {"", "token", "tokenField", "nameField"}, {" \n", "token", "tokenField", "nameField"},
+        {"", "", "tokenField", "nameField"},      {"", "", "nameField", "nameField"},
+        {"Shop", "", "nameField", "tokenField"},  {"Shop", " ", "tokenField", "tokenField"},
+    };
+    auto view = sheet();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testing::patienceMs));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + "|" + row.token + ", Return in " + row.returnIn);
+        fill(*view, QString::fromUtf8(row.name), QString::fromUtf8(row.token));
+        auto* field = findPart<QLineEdit>(*view, row.returnIn);
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(spinUntil([&] { return field->hasFocus(); }));
+        QTest::keyClick(field, Qt::Key_Return);
+        deliverPosted();
+        EXPECT_EQ(QApplication::focusWidget(), findPart<QLineEdit>(*view, row.keyboardTo));
+        EXPECT_FALSE(view->checking());
+        EXPECT_EQ(transport->requestCount(), 0u);
+    }
+}
+
 TEST_F(OnboardingViewTest, WhileCheckingTheSheetShowsItAndTakesNoSecondPress) {
     fernhold::testing::Gate gate;
     refuseHeldAt(gate);

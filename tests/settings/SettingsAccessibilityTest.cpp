@@ -198,9 +198,9 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheFixedPagesHasANameARoleAndItsSta
 }
 
 /// A project's page with two servers, one of them on its own alert rules and one with a price of
-/// its own: each stop as heard. The colour circles and icon tiles are heardRadio buttons (the
-/// project's colour and icon checked), the servers' lists are named by the servers' names, a rule's
-/// stepper is a spin box named by the text it shows.
+/// its own: each stop as heard. The colour circles are one stop, a radio button at the project's
+/// colour, checked, and so are the icon tiles at its icon; the servers' lists are named by the
+/// servers' names, a rule's stepper is a spin box named by the text it shows.
 TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsState) {
     const QUuid shop = polledProject("Shop", {makeServer(11, "web-1"), makeServer(12, "db-1")});
     settings.setOverride({ServerAlertMode::custom, {}}, shop, 12);
@@ -212,17 +212,9 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfAProjectPageHasANameARoleAndItsStat
         {"Remove the selected project", heardButton, ""},
         {"Name", heardTextField, ""},
     };
-    // The colours by the names of the colour table, the project's own checked.
-    for (const char* colour : {"Black or white", "Red", "Orange", "Yellow", "Green", "Mint", "Teal",
-                               "Blue", "Indigo", "Purple", "Pink", "Gray"}) {
-        want.push_back({colour, heardRadio,
-                        colour == std::string("Black or white") ? "checked" : "unchecked"});
-    }
-    // The icons by their symbols' names, the project's own checked.
-    for (const auto symbol : Project::icons) {
-        want.push_back({QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())),
-                        heardRadio, symbol == "server.rack" ? "checked" : "unchecked"});
-    }
+    // The colours are one stop, at the project's colour, as are the icons, at its icon.
+    want.push_back({"Black or white", heardRadio, "checked"});
+    want.push_back({"server.rack", heardRadio, "checked"});
     const std::vector<Heard> rest = heardInTurn({
         {
             {"Monthly budget", heardTextField, ""},

@@ -30,6 +30,7 @@
 #include "support/XvfbDisplay.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusChain.h"
+#include "support/ui/HeardChain.h"
 #include "support/ui/Settle.h"
 
 namespace corvane::testing {
@@ -160,6 +161,68 @@ TEST_F(SettingsKeyboardTest, EveryTabStopOfEveryPageShowsWhereTheKeyboardIs) {
             }
         }
     });
+}
+
+/// A project's colours and its icons are each one stop of Tab, at the project's own, heard as a
+/// radio button checked; the arrows move the keyboard and the choice inside the group, round at
+/// its ends, store the choice, and Tab and Shift+Tab leave the group from the new one.
+TEST_F(SettingsKeyboardTest, TheColoursAndTheIconsAreEachOneStopWhoseArrowsChoose) {
+    const QUuid shop = addProject("Shop");
+    auto view = makeView();
+    ASSERT_TRUE(activate(*view));
+    chooseSettingsPage(*view, SettingsPage::project(shop));
+    waitUntilSettled(*view);
+    auto* name = findPart<QLineEdit>(*view, "nameField");
+    ASSERT_NE(name, nullptr);
+    name->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return name->hasFocus(); }));
+    const auto stored = [&] { return projects.project(shop).value_or(Project{}); };
+    const auto radio = [](const char* heardName) {
+        return Heard{QString::fromUtf8(heardName), QStringLiteral("radio button"),
+                     QStringLiteral("checked")};
+    };
+    const auto here = [] { return heardAtStop(QApplication::focusWidget()); };
+
+    press(Qt::Key_Tab);
+    EXPECT_EQ(here(), radio("Black or white"));
+    struct Step {
+        Qt::Key key;
+        const char* heard;
+        ProjectColor color;
+    };
+    for (const Step& step : {Step{Qt::Key_Right, "Red", ProjectColor::red},
+                             Step{Qt::Key_Up, "Black or white", ProjectColor::primary},
+                             Step{Qt::Key_Left, "Gray", ProjectColor::gray},
+                             Step{Qt::Key_Down, "Black or white", ProjectColor::primary},
+                             Step{Qt::Key_Down, "Red", ProjectColor::red}}) {
+        SCOPED_TRACE(step.heard);
+        press(step.key);
+        EXPECT_EQ(here(), radio(step.heard));
+        EXPECT_EQ(stored().color, step.color);
+    }
+
+    press(Qt::Key_Tab);
+    EXPECT_EQ(here(), radio("server.rack"));
+    press(Qt::Key_Left);
+    const std::string last(Project::icons.back());
+    EXPECT_EQ(here(), radio(last.c_str()));
+    EXPECT_EQ(stored().icon, last);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    const std::string second(Project::icons[1]);
+    EXPECT_EQ(here(), radio(second.c_str()));
+    EXPECT_EQ(stored().icon, second);
+
+    // Out of the icons to the budget, and back through each group at its new choice.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusChainName(QApplication::focusWidget()).toStdString(),
+              "DecimalField.budgetField");
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(here(), radio(second.c_str()));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(here(), radio("Red"));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), name);
 }
 
 /// A popup the user opens in the settings window: where, and how.

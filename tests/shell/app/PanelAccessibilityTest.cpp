@@ -170,7 +170,6 @@ TEST(PanelAccessibilityTest, ServerAndContainerPagesSpeakAtEveryStop) {
          withHeader({{"Overview", "tab list", ""},
                      {"1h", "tab list", ""},
                      {"24h", "radio button", "checked"},
-                     {"30d", "radio button", "unchecked"},
                      {"Set up agent", "button", ""}})},
         {"docker",
          PanelRoute{PanelRoute::ServerTab{world.project, HeardApp::stopped, ServerTab::docker}},
