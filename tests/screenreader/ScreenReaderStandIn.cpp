@@ -2,7 +2,7 @@
 // the user's defaults and its token in the keyring, as the onboarding leaves them, the password
 // asked for after sleep, as the General page's switch leaves it, and the provider's API on a
 // loopback stand-in that serves that project's servers and takes their power actions. Its rules
-// make a CPU alert fire on every server but node-1, whose alerts are off: more alerts than the
+// make a traffic alert fire on every server but node-1, whose alerts are off: more alerts than the
 // panel's headline shows, none of them naming the server the walk opens. node-2 has an agent
 // paired, which does not answer: its page shows the agent's card and the menu that removes it.
 // Usage: screen_reader_stand_in
@@ -57,12 +57,10 @@ int main(int argc, char** argv) {
         settings.modify([&alpha](corvane::AppSettings& value) {
             value.lockWithTouchID = true;
             for (fernhold::RuleConfig& rule : value.alerts.rules) {
-                if (rule.kind == fernhold::RuleKind::sustainedCPU) {
-                    // The stand-in's hour of readings, a few percent each, covers the window
-                    // for the first minutes of the run.
+                if (rule.kind == fernhold::RuleKind::trafficQuota) {
+                    // Each server has used a little of its traffic, for as long as the run lasts.
                     rule.enabled = true;
-                    rule.threshold = 1;
-                    rule.duration = 3600;
+                    rule.threshold = 0;
                 }
             }
             value.serverAlerts[corvane::serverKey(alpha, 1)] =
