@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/KeyboardStop.h"
@@ -157,7 +158,12 @@ void AgentNotice::copyCommand() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(*command_);
+    const bool wasCopied = copied_;
     setCopied(true);
+    if (!wasCopied) {
+        // The button's new text is not said while it has the keyboard: heard as an answer.
+        announce::echo(this, copy_->text());
+    }
     // One reset per click, each 1.5 s after its own click; none is cancelled by a later click.
     auto* reset = new QTimer(this);
     reset->setObjectName(QStringLiteral("copiedReset"));

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
@@ -60,6 +61,11 @@ void AgentSetupCode::setMarked(bool marked) {
         // The check mark is heard too: the button's tip, its description, says what it shows.
         if (Tip* tip = Tip::of(button_)) {
             tip->setText(marked ? QStringLiteral("Copied") : QStringLiteral("Copy"));
+        }
+        if (marked) {
+            // A screen reader says nothing of the focused button's new description: the word is
+            // heard as an answer, the keyboard staying on the button.
+            announce::echo(this, QStringLiteral("Copied"));
         }
     }
 }

@@ -101,6 +101,8 @@ private:
     void refresh();
     void refreshStatus(const std::optional<AgentLink>& link,
                        const std::optional<AgentState>& state);
+    /// Has the status heard once the agent has paired while the page shows.
+    void tellPaired();
     void reconcileLoops();
     void restartPairing();
     void pairAttempt(std::uint64_t generation);
@@ -118,6 +120,8 @@ private:
     std::optional<QString> copied_;
     int tries_ = 0;
     bool loading_ = false;
+    /// Whether the last drawing showed the agent paired; none before the first.
+    std::optional<bool> drawnPaired_;
 
     /// Refreshes while the page is on screen; a hidden page is marked stale instead.
     ShownRefresh* shownRefresh_ = nullptr;

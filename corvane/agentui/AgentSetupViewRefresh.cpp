@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 #include "corvane/agentui/AgentSetupCode.h"
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/ThenOn.h"
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
@@ -65,6 +67,10 @@ void AgentSetupView::refresh() {
     }
     refreshStatus(link, state);
     removeButton_->setVisible(link.has_value());
+    if (paired && drawnPaired_ == false) {
+        tellPaired();
+    }
+    drawnPaired_ = paired;
 
     for (AgentSetupCode* code : codes_) {
         code->setMarked(copied_ && !code->text().isEmpty() && *copied_ == code->text());
@@ -107,6 +113,23 @@ void AgentSetupView::refreshStatus(const std::optional<AgentLink>& link,
         statusProblem_->setVisible(showProblem);
         pairAgainButton_->setVisible(false);
     }
+}
+
+void AgentSetupView::tellPaired() {
+    // The keyboard was in the steps that went and moves on first; then the status the card shows
+    // now is heard, in its words, as an answer.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QStringList words;
+            for (const QLabel* line : {statusTitle_, statusDetail_, statusProblem_}) {
+                if (!line->isHidden() && !line->text().isEmpty()) {
+                    words.append(line->text());
+                }
+            }
+            announce::echo(statusTitle_->parentWidget(), words.join(QLatin1Char('\n')));
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- Loops ----

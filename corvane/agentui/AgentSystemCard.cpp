@@ -17,6 +17,7 @@
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/UsageBar.h"
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/FollowAppearance.h"
@@ -224,8 +225,12 @@ QWidget* AgentSystemCard::buildConfirmation() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
-    column->addWidget(new ThemedLabel(QStringLiteral("Remove the agent from Corvane?"),
-                                      ThemeColor::text, Theme::font(13, QFont::DemiBold), box));
+    auto* question = new ThemedLabel(QStringLiteral("Remove the agent from Corvane?"),
+                                     ThemeColor::text, Theme::font(13, QFont::DemiBold), box);
+    question->setObjectName(QStringLiteral("agentRemoveQuestion"));
+    // The question is heard as it opens, whichever button then takes the keyboard.
+    announce::markAnswer(question);
+    column->addWidget(question);
     auto* detail = new ThemedLabel(
         QStringLiteral("Corvane stops reading it and deletes its key. The agent keeps running on "
                        "the server until you run sudo corvane-agent uninstall there."),

@@ -8,6 +8,7 @@
 #include "corvane/detail/AddressEyeSymbol.h"
 #include "corvane/detail/FactLine.h"
 #include "corvane/detail/FactTile.h"
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
@@ -46,7 +47,14 @@ AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
     eyeSymbol_->setObjectName(QStringLiteral("addressEyeSymbol"));
     eyeSymbol_->setName(QStringLiteral("eye"));
     eye->row().addWidget(eyeSymbol_, 0, Qt::AlignCenter);
-    connect(eye, &QAbstractButton::clicked, this, &AddressTile::toggled);
+    connect(eye, &QAbstractButton::clicked, this, [this] {
+        const bool wasShown = shown_;
+        Q_EMIT toggled();
+        // The button's new name is not said while it has the keyboard; what it showed is.
+        if (shown_ && !wasShown) {
+            announce::echo(this, value_->text());
+        }
+    });
     eye_ = eye;
     row->addWidget(eye_, 0, Qt::AlignBottom);
     followAppearance(this, [this] { update(); });
@@ -57,6 +65,7 @@ void AddressTile::set(const QString& value, bool hasAddress, bool shown) {
         value_->setText(value);
     }
     eye_->setVisible(hasAddress);
+    shown_ = shown;
     const QString help = shown ? QStringLiteral("Hide address") : QStringLiteral("Show address");
     eyeSymbol_->setName(shown ? QStringLiteral("eye.slash") : QStringLiteral("eye"));
     eye_->setToolTip(help);

@@ -19,7 +19,8 @@ public:
     explicit AddressTile(QWidget* parent = nullptr);
 
     /// The eye button ("addressEye", its symbol "addressEyeSymbol") shows or hides the address
-    /// ("addressValue"); the button's tooltip and accessible name say which.
+    /// ("addressValue"); the button's tooltip and accessible name say which. The address shown by
+    /// the button is heard as it shows, the keyboard staying on the button.
     void set(const QString& value, bool hasAddress, bool shown);
 
 Q_SIGNALS:
@@ -32,6 +33,7 @@ private:
     QLabel* value_;
     QAbstractButton* eye_;
     AddressEyeSymbol* eyeSymbol_;
+    bool shown_ = false;
 };
 
 }  // namespace corvane

@@ -14,6 +14,7 @@
 #include "corvane/detail/QuickAddresses.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
+#include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/LinkOpener.h"
@@ -153,7 +154,12 @@ void QuickActions::copy(const std::optional<QString>& text, const QString& label
     }
     QGuiApplication::clipboard()->clear();
     QGuiApplication::clipboard()->setText(*text);
+    const bool shown = state_.copied() == label;
     state_.setCopied(label);
+    if (!shown) {
+        // The tile's new title is not said while it has the keyboard: heard as an answer.
+        announce::echo(this, QStringLiteral("Copied"));
+    }
     // The feedback belongs to the page's state: a page that is gone takes no late write.
     QPointer<ServerPageState> state(&state_);
     QTimer::singleShot(copiedDuration_, &state_, [state, label] {

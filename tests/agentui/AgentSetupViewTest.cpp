@@ -31,6 +31,7 @@
 #include "corvane/shell/app/AgentStoreAgentSetupModel.h"
 #include "support/core/AgentStoreWorld.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Settle.h"
 #include "support/ui/StandInOpener.h"
 #include "support/ui/TextInk.h"
@@ -261,6 +262,32 @@ TEST(AgentSetupViewTest, LayoutFollowsTheLink) {
     }
 }
 
+// The steps go as the agent pairs, and the keyboard that was in them moves on: the status the
+// page turned to is told once, in its words, wherever the keyboard landed.
+TEST(AgentSetupViewTest, PairingIsHeardInTheStatusItShows) {
+    AgentSetupWorld world;
+    world.failPairing();
+    auto page = world.open();
+    ASSERT_TRUE(spinUntil([&] { return world.agent->pairs().size() >= 2; }));
+    QWidget* status = agentSetupPart(*page, "statusTitle")->parentWidget();
+    EXPECT_EQ(heardEcho(status), "(nothing told)") << "waiting is not told";
+    page->activateWindow();
+    agentSetupPart(*page, "installCode")
+        ->findChild<QAbstractButton*>()
+        ->setFocus(Qt::TabFocusReason);
+
+    world.agent->onPair([](const FakeAgentClient::PairCall&) {
+        return fernhold::AgentPairing{"f1", "0.2.0"};
+    });
+    ASSERT_TRUE(spinUntil([&] { return heardEcho(status) != "(nothing told)"; }));
+    EXPECT_TRUE(agentSetupShown(*page, "agentConnectedLayout"));
+    const QString title = agentSetupLabel(*page, "statusTitle");
+    EXPECT_EQ(title, "Connected at the public IPv4 address, port 7311");
+    EXPECT_EQ(heardEcho(status), title + '\n' + agentSetupLabel(*page, "pairedDetail"));
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget()))
+        << "the keyboard stays on the page";
+}
+
 TEST(AgentSetupViewTest, LoopsStopWithThePage) {
     AgentSetupWorld world;
     world.failPairing();
@@ -308,10 +335,14 @@ TEST(AgentSetupViewTest, CopyMarksOneBlockAndMarksKeysAsSecret) {
     };
     const QString command = *world.agents->installCommand(world.project.id, setupServerID);
 
+    EXPECT_EQ(heardEcho(install), "(nothing told)");
     click(install);
     EXPECT_EQ(page->copied(), command);
     EXPECT_EQ(mark(install), "checkmark");
     EXPECT_EQ(mark(ufw), "doc.on.doc");
+    // The button's new description is not said while it has the keyboard: the word is told.
+    EXPECT_EQ(heardEcho(install), "Copied");
+    EXPECT_EQ(heardEcho(ufw), "(nothing told)");
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text(), command);
@@ -320,6 +351,7 @@ TEST(AgentSetupViewTest, CopyMarksOneBlockAndMarksKeysAsSecret) {
     click(ufw);
     EXPECT_EQ(mark(install), "doc.on.doc");
     EXPECT_EQ(mark(ufw), "checkmark");
+    EXPECT_EQ(heardEcho(ufw), "Copied");
     data = QApplication::clipboard()->mimeData();
     EXPECT_EQ(data->text(), "sudo ufw allow 7311/tcp");
     EXPECT_FALSE(data->hasFormat(AgentSetupView::secretHintFormat));

@@ -45,6 +45,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusChain.h"
 #include "support/ui/FocusPixels.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 
@@ -356,6 +357,9 @@ TEST(AgentSystemCardPanel, TheRemovalQuestionTakesTheKeyboardAndItsKeysKeepTheAg
         ASSERT_TRUE(focusActivate(*card));
         ASSERT_TRUE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));
         EXPECT_EQ(QApplication::focusWidget(), part<QPushButton>(*card, "agentRemoveCancel"));
+        // The question is heard as it opens, not only the button the keyboard went to.
+        EXPECT_EQ(heardAnswer(part(*card, "agentRemoveQuestion")),
+                  "Remove the agent from Corvane?");
 
         QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
         EXPECT_FALSE(part(*card, "agentRemoveConfirmation")->isVisibleTo(card.get()));

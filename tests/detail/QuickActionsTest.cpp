@@ -421,6 +421,24 @@ TEST_F(QuickActionsTest, EachCopyTileKeepsItsOwnCopiedForItsOwnWhile) {
     ASSERT_TRUE(spinUntil([&] { return v4.text() == "IPv4"; }, std::chrono::seconds(60)));
 }
 
+// A focused tile's new title is not said by a screen reader: "Copied" is told as an answer, once
+// per copy that brings it, the keyboard staying on the tile.
+TEST_F(QuickActionsTest, ACopyIsHeardAsItShowsWithTheKeyboardOnTheTile) {
+    addresses("1.2.3.4", "2001:db8::/64");
+    world.poll();
+    open();
+    row().setCopiedDuration(std::chrono::hours(1));
+    EXPECT_EQ(heardEcho(&row()), "(nothing told)");
+    for (QuickActions::Tile which : {QuickActions::Tile::ipv4, QuickActions::Tile::ipv6}) {
+        QuickActionTile& copy = tile(which);
+        copy.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&copy, Qt::Key_Return);
+        EXPECT_EQ(copy.text(), "Copied");
+        EXPECT_EQ(heardEcho(&row()), "Copied");
+        EXPECT_TRUE(copy.hasFocus());
+    }
+}
+
 TEST_F(QuickActionsTest, EnvironmentMenuShowsTheEffectiveEnvironmentAndStoresTheChoice) {
     open();
     EXPECT_EQ(environment().toolTip(), "Environment");

@@ -34,6 +34,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerPageFixture.h"
 #include "support/ui/Settle.h"
@@ -283,6 +284,21 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
     world.update(server);
     EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "None");
     EXPECT_FALSE(eye->isVisibleTo(tile));
+}
+
+// The eye's new name is not said while it has the keyboard: the address it shows is told as an
+// answer, the keyboard staying on the eye; hiding it tells nothing new.
+TEST_F(ServerFactsGridTest, TheAddressTheEyeShowsIsHeardAsItShows) {
+    AddressTile* tile = &addressTileWithPublicIPv4();
+    auto* eye = part<QAbstractButton>(*tile, "addressEye");
+    eye->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(heardEcho(tile), "(nothing told)");
+    QTest::keyClick(eye, Qt::Key_Return);
+    EXPECT_EQ(heardEcho(tile), "123.4.5.67");
+    EXPECT_TRUE(eye->hasFocus());
+    QTest::keyClick(eye, Qt::Key_Return);
+    EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "•••.•.•.••");
+    EXPECT_EQ(heardEcho(tile), "123.4.5.67") << "the mask is not told";
 }
 
 /// The eye is a control whose symbol is all there is of it: as drawn (at its size, with its

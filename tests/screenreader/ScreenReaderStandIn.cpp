@@ -1,7 +1,10 @@
 // What the screen-reader run (scripts/screen-reader) starts the application with: a project in
 // the user's defaults and its token in the keyring, as the onboarding leaves them, the password
 // asked for after sleep, as the General page's switch leaves it, and the provider's API on a
-// loopback stand-in that serves that project's servers and takes their power actions.
+// loopback stand-in that serves that project's servers and takes their power actions. Its rules
+// make a traffic alert fire on every server but node-1, whose alerts are off: more alerts than the
+// panel's headline shows, none of them naming the server the walk opens. node-2 has an agent
+// paired, which does not answer: its page shows the agent's card and the menu that removes it.
 // Usage: screen_reader_stand_in
 // Run in the session the application will run in (HOME, XDG folders and session bus with an
 // unlocked keyring). Prints "api=<base address>" once the project is stored and the stand-in
@@ -13,8 +16,12 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "corvane/core/AgentLink.h"
+#include "corvane/core/AgentStore.h"
 #include "corvane/core/Keychain.h"
+#include "corvane/core/Project.h"
 #include "corvane/core/Projects.h"
 #include "corvane/core/SettingsStore.h"
 #include "corvane/platform/DefaultsStore.h"
@@ -35,7 +42,7 @@ int main(int argc, char** argv) {
     // The application's own name: its defaults file lies in that name's config folder.
     QCoreApplication::setApplicationName(QStringLiteral("corvane"));
 
-    fernhold::testing::LoopbackProvider provider{{{"alpha-token", 3}}};
+    fernhold::testing::LoopbackProvider provider{{{"alpha-token", 4}}};
     fernhold::testing::LoopbackServer api{
         {fernhold::testing::LoopbackServer::Scheme::http},
         [&provider](httplib::Server& routes) { provider.install(routes); }};
@@ -44,10 +51,28 @@ int main(int argc, char** argv) {
             std::make_shared<corvane::JsonFileDefaults>(corvane::JsonFileDefaults::defaultPath());
         corvane::ProjectStore store(defaults, corvane::Keychain(corvane::makeSystemSecretStore()),
                                     nullptr);
-        corvane::testing::resultOf(
+        const QUuid alpha = corvane::testing::resultOf(
             store.add("Alpha", "alpha-token", fernhold::TokenAccess::readWrite));
         corvane::SettingsStore settings(defaults);
-        settings.modify([](corvane::AppSettings& value) { value.lockWithTouchID = true; });
+        settings.modify([&alpha](corvane::AppSettings& value) {
+            value.lockWithTouchID = true;
+            for (fernhold::RuleConfig& rule : value.alerts.rules) {
+                if (rule.kind == fernhold::RuleKind::trafficQuota) {
+                    // Each server has used a little of its traffic, for as long as the run lasts.
+                    rule.enabled = true;
+                    rule.threshold = 0;
+                }
+            }
+            value.serverAlerts[corvane::serverKey(alpha, 1)] =
+                fernhold::ServerAlertOverride{fernhold::ServerAlertOverride::Mode::off, {}};
+        });
+        corvane::AgentLink paired;
+        paired.endpoint = fernhold::AgentEndpoint{"203.0.113.2", 7311};
+        paired.fingerprint = std::string(64, 'a');
+        paired.version = "0.2.0";
+        nlohmann::ordered_json links = nlohmann::ordered_json::object();
+        links[corvane::AgentStore::serverKey(alpha, 2).toStdString()] = paired;
+        defaults->setValue(corvane::AgentStore::linksKey, std::move(links));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "screen_reader_stand_in: the project was not stored: %s\n",
                      error.what());

@@ -348,7 +348,21 @@ FleetHeadline::FleetHeadline(QWidget* parent) : QWidget(parent) {
     toggleRow->addWidget(toggle_);
     toggleRow->addStretch(1);
     list->addLayout(toggleRow);
-    connect(toggle_, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
+    connect(toggle_, &QPushButton::clicked, this, [this] {
+        const std::size_t before = rows_.size();
+        setExpanded(!expanded_);
+        // The alerts that came are heard as they read, the keyboard staying on the toggle, whose
+        // new text a screen reader does not say while it has the keyboard.
+        QStringList came;
+        for (std::size_t i = before; i < rows_.size(); ++i) {
+            if (auto* text = rows_[i]->findChild<QWidget*>(QStringLiteral("alertText"))) {
+                came.append(text->accessibleName());
+            }
+        }
+        if (!came.isEmpty()) {
+            announce::echo(card_, came.join(QLatin1Char('\n')));
+        }
+    });
     stack->addWidget(alertList_);
 
     apply(Look{}, true);

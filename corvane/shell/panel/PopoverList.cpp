@@ -132,6 +132,7 @@ void PopoverView::buildServersTab(QVBoxLayout& column) {
     connect(searchBar_, &SearchBar::up, this, [this] { moveHighlight(-1); });
     connect(searchBar_, &SearchBar::accepted, this, &PopoverView::openHighlighted);
     connect(searchBar_, &SearchBar::cleared, this, &PopoverView::clearSearch);
+    connect(searchBar_, &SearchBar::left, this, &PopoverView::leaveSearch);
     searchBox_ = new Inset(searchBar_, 16, 10, 16, 0);
     column.addWidget(searchBox_);
 
@@ -159,9 +160,9 @@ void PopoverView::updateList() {
     }
     if (searchBar_) {
         const std::vector<DetailTarget> found = matches();
-        searchBox_->setVisible(!state_.query.isEmpty());
+        searchBox_->setVisible(!state_.query.isEmpty() || state_.searching);
         searchBar_->setQuery(state_.query);
-        searchBar_->setCount(found.size());
+        searchBar_->setCount(state_.query.isEmpty() ? std::nullopt : std::optional(found.size()));
         std::pair<QString, std::optional<DetailTarget>> now{state_.query, highlightedIn(found)};
         if (listShows_ != now) {
             listShows_ = now;

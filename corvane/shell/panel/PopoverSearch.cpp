@@ -91,10 +91,16 @@ bool PopoverView::handleKey(const QString& text, Qt::KeyboardModifiers modifiers
 void PopoverView::setQuery(const QString& query) {
     state_.query = query;
     state_.setHighlight(0);
-    if (query.isEmpty()) {
-        returnKeyboard();
-    }
+    // An emptied query keeps the keyboard in the field, its bar shown until the keyboard leaves
+    // it: the list around it changed, not the place the user types in.
     refresh();
+}
+
+void PopoverView::leaveSearch() {
+    if (state_.query.isEmpty() && state_.searching) {
+        state_.searching = false;
+        updateList();
+    }
 }
 
 void PopoverView::clearSearch() {

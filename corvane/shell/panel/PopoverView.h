@@ -211,6 +211,8 @@ private:
     void showProjectMenu();
     void setQuery(const QString& query);
     void clearSearch();
+    /// The keyboard left the search bar: an empty query's bar goes.
+    void leaveSearch();
     void returnKeyboard();
     /// Back from a container's page to its server's: the keyboard goes to the row of that
     /// container, which opened it, where the page shows one. The name is taken by value: going

@@ -1,5 +1,7 @@
 #include "corvane/shell/panel/SearchBar.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -66,6 +68,7 @@ SearchBar::SearchBar(QWidget* parent)
     clear->setAccessibleName(QStringLiteral("Clear"));
     clear->setObjectName(QStringLiteral("clearButton"));
     makeKeyboardStop(clear);
+    clear->installEventFilter(this);
     clear_ = clear;
     row->addWidget(clear_, 0, Qt::AlignVCenter);
 
@@ -84,11 +87,27 @@ QString SearchBar::query() const {
     return field_->text();
 }
 
-void SearchBar::setCount(std::size_t matches) {
-    announce::showText(count_, searchcount::countText(matches));
+void SearchBar::setCount(std::optional<std::size_t> matches) {
+    announce::showText(count_,
+                       matches ? std::optional(searchcount::countText(*matches)) : std::nullopt);
 }
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // A popup or another window takes the keyboard for a while only.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!isAncestorOf(QApplication::focusWidget())) {
+                        Q_EMIT left();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
     if (watched == field_ &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto* key = static_cast<QKeyEvent*>(event);

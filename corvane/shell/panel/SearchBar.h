@@ -4,6 +4,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstddef>
+#include <optional>
+
 class QLabel;
 class QAbstractButton;
 
@@ -21,7 +24,8 @@ public:
 
     /// Shows the query without reporting it as an edit.
     void setQuery(const QString& query);
-    void setCount(std::size_t matches);
+    /// The number of matches, or no count (an emptied query, the keyboard still in the field).
+    void setCount(std::optional<std::size_t> matches);
 
     QLineEdit& field() { return *field_; }
 
@@ -32,6 +36,8 @@ Q_SIGNALS:
     void accepted();
     /// Esc in the field, or the clear button.
     void cleared();
+    /// The keyboard went from the bar to another control of the window.
+    void left();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

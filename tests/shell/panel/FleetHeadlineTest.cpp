@@ -484,6 +484,39 @@ TEST(FleetHeadline, ShowingMoreReadsTheModelAgainNotTheDataItReadBefore) {
     EXPECT_TRUE(testing::spinUntil([&] { return alertRows(card).size() == 3; }));
 }
 
+// The toggle's new text is not said while it has the keyboard: the alerts it brought are told as
+// an answer, in the words they read, the keyboard staying on it; folding them tells nothing.
+TEST(FleetHeadline, TheAlertsShowMoreBringsAreHeardAsTheyShow) {
+    const Project shop = makeProject("Shop");
+    HeadlineFakeModel model;
+    model.scope_ = {shop};
+    model.data_[shop.id] = loadedData({makeServer(1, "a")});
+    model.alerts_ = alerts(shop, 4);
+    for (std::size_t i = 0; i < model.alerts_.size(); ++i) {
+        model.alerts_[i].alert.title = "Alert " + std::to_string(i + 1);
+    }
+    FleetHeadline card;
+    card.bind(model);
+    card.show();
+    auto* toggle = part<QPushButton>(card, "alertToggle");
+    auto* inCard = part<QWidget>(card, "headlineCard");
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Return);
+    ASSERT_TRUE(testing::spinUntil([&] { return alertRows(card).size() == 4; }));
+    QStringList brought;
+    for (QWidget* row : alertRows(card).mid(2)) {
+        brought << part<QWidget>(*row, "alertText")->accessibleName();
+    }
+    ASSERT_EQ(brought.size(), 2);
+    EXPECT_TRUE(brought[0].startsWith("Alert 3, ")) << brought[0].toStdString();
+    EXPECT_EQ(testing::heardEcho(inCard), brought.join('\n'));
+    EXPECT_TRUE(toggle->hasFocus());
+
+    QTest::keyClick(toggle, Qt::Key_Return);
+    ASSERT_TRUE(testing::spinUntil([&] { return alertRows(card).size() == 2; }));
+    EXPECT_EQ(testing::heardEcho(inCard), brought.join('\n')) << "nothing new is told";
+}
+
 /// A poll swaps in new data and frees the old before the card's folded refresh runs, and the
 /// memory it lay in takes other contents. The card keeps values of its own from its last read:
 /// until its refresh it repaints them, whatever the freed memory holds now, and after it shows

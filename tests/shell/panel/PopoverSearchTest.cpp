@@ -179,18 +179,44 @@ TEST_F(PopoverSearchTest, EscapeClearsTheSearchBeforeItClosesThePanel) {
     EXPECT_EQ(window.escapes, 1);
 }
 
-TEST_F(PopoverSearchTest, ErasingTheLastCharacterOrTheClearButtonEndsTheSearch) {
+// Erasing the last character is a small change: the keyboard stays in the field (a screen reader
+// reads nothing again), the whole list shows, no count is told; the bar goes once the keyboard
+// leaves it. The clear button ends the search.
+TEST_F(PopoverSearchTest, ErasingTheLastCharacterKeepsTheFieldTheClearButtonEndsTheSearch) {
     open();
     type("d");
+    QLineEdit* field = &panelSearchBar(*view)->field();
+    auto* count = part<QLabel>(*panelSearchBar(*view), "searchCount");
     key(Qt::Key_Backspace);
     EXPECT_TRUE(view->state().query.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(panelSearchBar(*view)->isVisibleTo(view));
+    EXPECT_EQ(heardAnswer(count), "(not shown)");
+
+    // Typing again extends the query in the same field.
+    type("w");
+    EXPECT_EQ(view->state().query, "w");
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(count->isVisibleTo(view));
+    key(Qt::Key_Backspace);
+
+    // Tab to the clear button keeps the bar; on from it, the bar goes behind the keyboard.
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(),
+              part<QAbstractButton>(*panelSearchBar(*view), "clearButton"));
+    EXPECT_TRUE(panelSearchBar(*view)->isVisibleTo(view));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(waitUntilSettled(window));
     EXPECT_FALSE(panelSearchBar(*view)->isVisibleTo(view));
-    EXPECT_EQ(QApplication::focusWidget(), view);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_FALSE(view->state().searching);
 
     type("w");
     QTest::mouseClick(part<QAbstractButton>(*panelSearchBar(*view), "clearButton"), Qt::LeftButton);
     EXPECT_TRUE(waitUntilSettled(window));
     EXPECT_TRUE(view->state().query.isEmpty());
+    EXPECT_FALSE(panelSearchBar(*view)->isVisibleTo(view));
     EXPECT_EQ(QApplication::focusWidget(), view);
 }
 

@@ -141,6 +141,14 @@ inline QString heardAnswer(QWidget* answer) {
     return face->text(QAccessible::Name);
 }
 
+/// What a screen reader last heard of the words `near` had told once more as an answer
+/// (`announce::echo`): the words while they show, else why nothing is heard.
+inline QString heardEcho(QWidget* near) {
+    QWidget* echo =
+        near->findChild<QWidget*>(QStringLiteral("answerEcho"), Qt::FindDirectChildrenOnly);
+    return echo != nullptr ? heardAnswer(echo) : QStringLiteral("(nothing told)");
+}
+
 /// The tree under `face` as a screen reader walks it, one element a line, indented by depth;
 /// elements that are invisible (hidden parts, widgets not shown) are left out with their children.
 inline void heardTree(QAccessibleInterface* face, QStringList& lines, int depth = 0) {
