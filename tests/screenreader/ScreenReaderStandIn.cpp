@@ -1,7 +1,8 @@
 // What the screen-reader run (scripts/screen-reader) starts the application with: a project in
 // the user's defaults and its token in the keyring, as the onboarding leaves them, the password
 // asked for after sleep, as the General page's switch leaves it, and the provider's API on a
-// loopback stand-in that serves that project's servers and takes their power actions.
+// loopback stand-in that serves that project's servers and takes their power actions, and knows
+// the tokens of two more projects, which the walk adds.
 // Usage: screen_reader_stand_in
 // Run in the session the application will run in (HOME, XDG folders and session bus with an
 // unlocked keyring). Prints "api=<base address>" once the project is stored and the stand-in
@@ -35,7 +36,10 @@ int main(int argc, char** argv) {
     // The application's own name: its defaults file lies in that name's config folder.
     QCoreApplication::setApplicationName(QStringLiteral("corvane"));
 
-    fernhold::testing::LoopbackProvider provider{{{"alpha-token", 3}}};
+    // The walk adds two more projects: one with more servers than the panel shows at once, then
+    // one with none, whose empty line lies far below their rows.
+    fernhold::testing::LoopbackProvider provider{
+        {{"alpha-token", 3}, {"beta-token", 40}, {"gamma-token", 0}}};
     fernhold::testing::LoopbackServer api{
         {fernhold::testing::LoopbackServer::Scheme::http},
         [&provider](httplib::Server& routes) { provider.install(routes); }};
