@@ -2,8 +2,14 @@
 
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QLabel>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
 #include <QVariant>
+
+#include <optional>
 
 namespace corvane::inviewaccess {
 
@@ -56,6 +62,76 @@ QAccessibleInterface* inViewInterface(const QString&, QObject* object) {
     return new InViewLabel(label);
 }
 
+/// Tells assistive technology when the label comes into the view or leaves it. A screen reader
+/// keeps what it was told of an element's showing: Qt tells a label showing as it is shown, and
+/// never again as it scrolls away, so the state above alone is not read again. Watches the label
+/// and the widgets between it and the scroll area, whose moves (a scroll, a relayout) move it.
+class InViewWatch final : public QObject {
+public:
+    explicit InViewWatch(QLabel* label) : QObject(label), label_(label) {
+        label->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::ParentChange:
+                if (watched == label_ && event->type() == QEvent::ParentChange) {
+                    watched_.clear();
+                }
+                recheck();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    void recheck() {
+        if (pending_) {
+            return;
+        }
+        pending_ = true;
+        // After the turn that moved it: Qt has told of a show by then, and layouts have settled.
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            watchAncestors();
+            if (!label_->isVisible()) {
+                // Qt tells of the hide, and of the next show.
+                told_.reset();
+                return;
+            }
+            const bool showing = inView(label_);
+            if (told_ != showing) {
+                told_ = showing;
+                QAccessibleEvent told(label_,
+                                      showing ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+                QAccessible::updateAccessibility(&told);
+            }
+        });
+    }
+
+    void watchAncestors() {
+        for (QWidget* up = label_->parentWidget(); up != nullptr && !up->isWindow();
+             up = up->parentWidget()) {
+            if (!watched_.contains(up)) {
+                watched_.append(up);
+                up->installEventFilter(this);
+            }
+        }
+    }
+
+    QLabel* label_;
+    QList<QPointer<QWidget>> watched_;
+    bool pending_ = false;
+    /// What was last told since the label showed.
+    std::optional<bool> told_;
+};
+
 }  // namespace
 
 void exportInViewOnly(QLabel* label) {
@@ -65,6 +141,7 @@ void exportInViewOnly(QLabel* label) {
     }();
     Q_UNUSED(installed);
     label->setProperty(inViewKey, true);
+    new InViewWatch(label);
 }
 
 }  // namespace corvane::inviewaccess

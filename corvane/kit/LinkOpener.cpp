@@ -37,7 +37,8 @@ LinkOpener::LinkOpener(Open open, QWidget* parent)
     column->addWidget(address_);
 
     surface::colourText(message_, ThemeColor::red);
-    // The refusal is heard as the note shows; its address is there to select or tab to.
+    // The refusal is heard as the note shows, with the address under it; the address is there
+    // to select or tab to.
     announce::markAnswer(message_);
     hide();
 }
@@ -99,6 +100,8 @@ void LinkOpener::answer(std::uint64_t opening, bool opened, const QString& said,
     }
     message_->setText(said);
     address_->setText(shown);
+    // The refusal ends on a colon: it is heard with the address or the command it introduces.
+    message_->setAccessibleName(said + QLatin1Char(' ') + shown);
     show();
     // A second refusal while the note shows is news again.
     announce::tell(message_);

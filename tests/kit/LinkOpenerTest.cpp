@@ -125,8 +125,8 @@ TEST(LinkOpenerTest, SaysWhatTheDesktopRefusedUntilSomethingOpens) {
         EXPECT_EQ(place.note()->isVisible(), step.said.has_value());
         if (step.said) {
             EXPECT_EQ(place.said()->text(), *step.said);
-            // The refusal is heard as the note shows.
-            EXPECT_EQ(heardAnswer(place.said()), *step.said);
+            // The refusal is heard as the note shows, with what it introduces.
+            EXPECT_EQ(heardAnswer(place.said()), *step.said + QLatin1Char(' ') + step.shown);
             EXPECT_EQ(place.shown()->text(), step.shown);
         }
     }

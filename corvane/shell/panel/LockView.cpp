@@ -173,9 +173,9 @@ void LockView::setChecking(bool on) {
 }
 
 void LockView::setMessage(const QString& text) {
+    // Heard once, as it shows: the field that takes the keyboard back for another try does not
+    // carry it, or it would be heard a second time with the field.
     announce::showText(message_, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-    // Heard again with the field, when the keyboard comes back to it for another try.
-    password_->setAccessibleDescription(text);
 }
 
 void LockView::keyPressEvent(QKeyEvent* event) {

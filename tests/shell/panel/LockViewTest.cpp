@@ -159,15 +159,12 @@ TEST(LockViewTest, AScreenReaderHearsTheFieldAndTheButtonAndWhyATryFailed) {
     EXPECT_EQ(testing::heard(&page.field()), (Heard{"Password", "text field", "disabled"}));
     EXPECT_EQ(testing::heard(&page.button()), (Heard{lockCheckingTitle, "button", "disabled"}));
     ASSERT_TRUE(page.release());
-    // Heard as it shows, and with the field when the keyboard comes back to it.
+    // Heard once, as it shows: the field the keyboard comes back to does not say it again.
     EXPECT_EQ(testing::heardAnswer(&page.message()).toStdString(), lockWrongPassword.toStdString());
-    EXPECT_EQ(testing::heardDescription(&page.field()).toStdString(),
-              lockWrongPassword.toStdString());
-    // Shown anew, the page has nothing to complain of.
-    page.view.hide();
-    page.view.show();
-    EXPECT_NE(testing::heardDescription(&page.field()).toStdString(),
-              lockWrongPassword.toStdString());
+    EXPECT_TRUE(page.field().isEnabled());
+    EXPECT_FALSE(testing::heardDescription(&page.field()).contains(lockWrongPassword))
+        << testing::heardDescription(&page.field()).toStdString();
+    EXPECT_FALSE(testing::heard(&page.field()).name.contains(lockWrongPassword));
 }
 
 TEST(LockViewTest, TheButtonKeepsItsWidthAndPlaceWhileChecking) {
