@@ -53,6 +53,8 @@ public:
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawPath(const QPainterPath&) override {}
+    // Qt's own two forms of a polygon call each other until an engine defines one of them.
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
         const QPointF start = transform_.map(p);
         const QPointF end = transform_.map(p + QPointF(item.width(), 0));
