@@ -105,10 +105,10 @@ TEST_F(RadioGroupTest, TabReachesOnlyTheCurrentChoiceBothWays) {
         }
         focusOn(before);
         EXPECT_EQ(focusChainName(pressTab()).toStdString(),
-                  std::string("RadioGroupChoice.") + c.stop);
+                  std::string("QAbstractButton.") + c.stop);
         EXPECT_EQ(focusChainName(pressTab()).toStdString(), "QLineEdit.after");
         EXPECT_EQ(focusChainName(pressTab(true)).toStdString(),
-                  std::string("RadioGroupChoice.") + c.stop);
+                  std::string("QAbstractButton.") + c.stop);
         EXPECT_EQ(focusChainName(pressTab(true)).toStdString(), "QLineEdit.before");
     }
 }
@@ -133,7 +133,7 @@ TEST_F(RadioGroupTest, TheArrowsMoveTheKeyboardAndTheChoiceRoundTheGroup) {
     }
     // The last arrow left the keyboard and the choice on "c".
     EXPECT_EQ(focusChainName(pressTab()).toStdString(), "QLineEdit.after");
-    EXPECT_EQ(focusChainName(pressTab(true)).toStdString(), "RadioGroupChoice.c");
+    EXPECT_EQ(focusChainName(pressTab(true)).toStdString(), "QAbstractButton.c");
     EXPECT_EQ(focusChainName(pressTab(true)).toStdString(), "QLineEdit.before");
 }
 

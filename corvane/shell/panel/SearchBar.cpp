@@ -88,8 +88,12 @@ QString SearchBar::query() const {
 }
 
 void SearchBar::setCount(std::optional<std::size_t> matches) {
-    announce::showText(count_,
-                       matches ? std::optional(searchcount::countText(*matches)) : std::nullopt);
+    if (!matches) {
+        // Hidden with its words: a screen reader that reads it late still finds them.
+        count_->hide();
+        return;
+    }
+    announce::showText(count_, searchcount::countText(*matches));
 }
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {

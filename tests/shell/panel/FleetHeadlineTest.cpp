@@ -498,9 +498,12 @@ TEST(FleetHeadline, TheAlertsShowMoreBringsAreHeardAsTheyShow) {
     FleetHeadline card;
     card.bind(model);
     card.show();
+    card.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&card, testing::patienceMs));
     auto* toggle = part<QPushButton>(card, "alertToggle");
     auto* inCard = part<QWidget>(card, "headlineCard");
     toggle->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testing::spinUntil([toggle] { return toggle->hasFocus(); }));
     QTest::keyClick(toggle, Qt::Key_Return);
     ASSERT_TRUE(testing::spinUntil([&] { return alertRows(card).size() == 4; }));
     QStringList brought;
