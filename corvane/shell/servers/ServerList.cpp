@@ -1,10 +1,11 @@
 #include "corvane/shell/servers/ServerList.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
-#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "corvane/kit/OpenTrace.h"
@@ -150,7 +151,9 @@ ServerList::ServerList(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-ServerList::~ServerList() = default;
+ServerList::~ServerList() {
+    unfollow();
+}
 
 ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, bool compact) {
     ProjectSection::Changes changes;
@@ -316,31 +319,53 @@ void ServerList::relayout() {
     reach();
 }
 
+void ServerList::follow() {
+    // Scrolling moves the widget the area holds; a page that grows, or a part above the list that
+    // comes or goes, moves or sizes another one of the widgets up to the area's view: each brings
+    // rows into view. Outside a scroll area, each is watched for being put into one.
+    for (QWidget* at = parentWidget(); at != nullptr; at = at->parentWidget()) {
+        around_.emplace_back(at);
+        at->installEventFilter(this);
+        auto* area = qobject_cast<QAbstractScrollArea*>(at->parentWidget());
+        if (area != nullptr && area->viewport() == at) {
+            viewport_ = at;
+            break;
+        }
+    }
+    following_ = true;
+}
+
+void ServerList::unfollow() {
+    for (const QPointer<QWidget>& widget : around_) {
+        if (widget != nullptr) {
+            widget->removeEventFilter(this);
+        }
+    }
+    around_.clear();
+    viewport_ = nullptr;
+    following_ = false;
+}
+
 void ServerList::reach() {
-    if (scroller_ == nullptr) {
-        for (QWidget* at = parentWidget(); at != nullptr; at = at->parentWidget()) {
-            if (auto* area = qobject_cast<QAbstractScrollArea*>(at)) {
-                scroller_ = area;
-                // After the area's own handler: the page has moved when the list looks.
-                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                        &ServerList::reach);
-                area->viewport()->installEventFilter(this);
-                break;
-            }
-        }
-        if (scroller_ == nullptr) {
-            return;  // all of it shows
-        }
+    if (!following_) {
+        follow();
     }
-    // The part of the list in view: its rectangle clipped by every widget around it.
-    const QWidget* top = window();
-    const QPoint origin = mapTo(top, QPoint(0, 0));
-    QRect shown = rect().translated(origin);
-    for (const QWidget* at = parentWidget(); at != nullptr && at != top; at = at->parentWidget()) {
-        shown = shown.intersected(QRect(at->mapTo(top, QPoint(0, 0)), at->size()));
+    if (viewport_ == nullptr) {
+        // In no scroll area, all of it shows.
+        for (ProjectSection* section : order_) {
+            section->setReach(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        }
+        return;
     }
+    // The part of the list in the scroll area's view. Only the view clips it: the window and the
+    // page around the scroll area take the view's height after it (a panel fitted to its content
+    // grows a moment later), and the list does not follow their sizes.
+    const QRect view(mapFrom(viewport_, QPoint(0, 0)), viewport_->size());
+    QRect shown = rect().intersected(view);
     // Out of view altogether (or the area not yet given its height): its top is what comes first.
-    shown = shown.isEmpty() ? QRect(0, 0, width(), 0) : shown.translated(-origin);
+    if (shown.isEmpty()) {
+        shown = QRect(0, 0, width(), 0);
+    }
     const int margin = std::max(shown.height(), reachMargin);
     for (ProjectSection* section : order_) {
         section->setReach(shown.top() - margin - section->y(),
@@ -349,9 +374,22 @@ void ServerList::reach() {
 }
 
 bool ServerList::eventFilter(QObject* watched, QEvent* event) {
-    if (scroller_ != nullptr && watched == scroller_->viewport() &&
-        event->type() == QEvent::Resize) {
-        reach();
+    // Only compared: the widget may be on its way out.
+    const auto around = std::find(around_.begin(), around_.end(), watched) != around_.end();
+    if (around) {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+                reach();
+                break;
+            case QEvent::ParentChange:
+                // The list now lies elsewhere: the next look finds its new view.
+                unfollow();
+                reach();
+                break;
+            default:
+                break;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -360,6 +398,10 @@ bool ServerList::event(QEvent* event) {
     // Polished before its first showing (a panel prepared unseen): the rows far from the view
     // wait hidden from the start, and the showing costs only the rows near it.
     if (event->type() == QEvent::Polish) {
+        reach();
+    }
+    if (event->type() == QEvent::ParentChange) {
+        unfollow();
         reach();
     }
     if (event->type() == QEvent::LayoutRequest) {
@@ -373,6 +415,11 @@ bool ServerList::event(QEvent* event) {
 void ServerList::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+void ServerList::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    reach();
 }
 
 }  // namespace corvane

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractScrollArea>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -106,6 +105,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -119,6 +119,11 @@ private:
     /// Tells each section which of its rows are in reach of the part in view, and follows the
     /// scroll area around the list from then on.
     void reach();
+    /// Finds the view of the scroll area around the list and watches it and every widget between
+    /// it and the list (every widget around the list when it lies in no scroll area).
+    void follow();
+    /// Stops watching the widgets around the list (it moved to another parent).
+    void unfollow();
 
     ServerListModel* model_ = nullptr;
     QString query_;
@@ -126,7 +131,12 @@ private:
     PendingRefresh pendingRefresh_;
     std::vector<ProjectSection*> order_;
     std::map<QUuid, ProjectSection*> byProject_;
-    QPointer<QAbstractScrollArea> scroller_;
+    /// The view of the scroll area around the list, and the widgets from the list's parent up to
+    /// it, whose moves and sizes change the part of the list in view. Only compared and measured as
+    /// widgets: an event may come from one whose own destruction has begun.
+    QPointer<QWidget> viewport_;
+    std::vector<QPointer<QWidget>> around_;
+    bool following_ = false;
     /// No section waited for its first poll when the list last read the model.
     bool rowsMade_ = false;
     bool makeScheduled_ = false;
