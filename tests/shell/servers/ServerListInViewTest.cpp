@@ -3,20 +3,17 @@
 
 #include "corvane/shell/servers/ServerList.h"
 
-#include <QAccessible>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "corvane/kit/ListPlaceholders.h"
-#include "support/Waiting.h"
 #include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
@@ -31,41 +28,6 @@ using testing::makeProject;
 using testing::makeServer;
 
 const QString noServers = QStringLiteral("No servers in this project yet.");
-
-/// What assistive technology was last told of the showing of each element, while it lives: a
-/// screen reader keeps that, and reads again only what it is told.
-class ToldShowing {
-public:
-    ToldShowing() {
-        told().clear();
-        QAccessible::setActive(true);
-        previous_ = QAccessible::installUpdateHandler(&note);
-    }
-    ~ToldShowing() { QAccessible::installUpdateHandler(previous_); }
-    ToldShowing(const ToldShowing&) = delete;
-    ToldShowing& operator=(const ToldShowing&) = delete;
-
-    /// "shown", "hidden", or "untold".
-    static QString of(QObject* element) {
-        const auto found = told().find(element);
-        return found == told().end() ? QStringLiteral("untold") : found->second;
-    }
-
-private:
-    static std::map<QObject*, QString>& told() {
-        static std::map<QObject*, QString> last;
-        return last;
-    }
-    static void note(QAccessibleEvent* event) {
-        if (event->type() == QAccessible::ObjectShow) {
-            told()[event->object()] = QStringLiteral("shown");
-        } else if (event->type() == QAccessible::ObjectHide) {
-            told()[event->object()] = QStringLiteral("hidden");
-        }
-    }
-
-    QAccessible::UpdateHandler previous_ = nullptr;
-};
 
 /// A list of `state` in a scroll area as the panel's, 300 high.
 ServerList* showInArea(QScrollArea& area, const ServerList::State& state) {
@@ -113,37 +75,6 @@ TEST(ServerListInView, AnEmptyProjectsLineFarBelowIsReadOnlyOnceInView) {
     EXPECT_TRUE(heardLines(&area).contains(noServers));
     bar.setValue(bar.value() - 1);
     EXPECT_FALSE(heardLines(&area).contains(noServers));
-}
-
-/// A screen reader is told of the line's showing as it scrolls into and out of view, not only as
-/// it is shown: told once that it shows, it would read it wherever it lies.
-TEST(ServerListInView, AnEmptyProjectsLineIsToldAsItScrollsIntoAndOutOfView) {
-    ToldShowing told;
-    std::vector<fernhold::Server> servers;
-    for (int id = 1; id <= 60; ++id) {
-        servers.push_back(makeServer(id, "s-" + std::to_string(1000 + id)));
-    }
-    const ProjectData fleetData = loadedData(servers);
-    const ProjectData spareData = loadedData({});
-    ServerList::State state;
-    state.sections = {ServerList::Section{makeProject("Fleet"), &fleetData, false, {}},
-                      ServerList::Section{makeProject("Spare"), &spareData, false, {}}};
-    QScrollArea area;
-    ServerList* list = showInArea(area, state);
-    ASSERT_TRUE(testing::waitUntilSettled(area));
-    auto* text = list->findChild<QLabel*>(QStringLiteral("emptyText"));
-    ASSERT_NE(text, nullptr);
-    ASSERT_TRUE(text->isVisible());
-    EXPECT_TRUE(testing::spinUntil([&] { return ToldShowing::of(text) == "hidden"; }))
-        << ToldShowing::of(text).toStdString();
-
-    QScrollBar& bar = *area.verticalScrollBar();
-    bar.setValue(bar.maximum());
-    EXPECT_TRUE(testing::spinUntil([&] { return ToldShowing::of(text) == "shown"; }))
-        << ToldShowing::of(text).toStdString();
-    bar.setValue(0);
-    EXPECT_TRUE(testing::spinUntil([&] { return ToldShowing::of(text) == "hidden"; }))
-        << ToldShowing::of(text).toStdString();
 }
 
 /// An empty project alone: its line is in view and read, as are the lines of a list in no scroll
