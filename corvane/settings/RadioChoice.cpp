@@ -1,7 +1,7 @@
 #include "corvane/settings/RadioChoice.h"
 
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/StopAccessibility.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 

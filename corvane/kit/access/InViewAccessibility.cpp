@@ -1,9 +1,11 @@
-#include "corvane/kit/InViewAccessibility.h"
+#include "corvane/kit/access/InViewAccessibility.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QVariant>
+
+#include "corvane/kit/access/Install.h"
 
 namespace corvane::inviewaccess {
 
@@ -27,7 +29,7 @@ bool inView(const QWidget* widget) {
     return true;
 }
 
-class InViewLabel final : public QAccessibleWidget {
+class InViewLabel final : public QAccessibleWidget, public access::Exported {
 public:
     explicit InViewLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
 
@@ -41,14 +43,20 @@ public:
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        if (!state.invisible && !inView(widget())) {
+        if (!state.invisible && outOfView(widget())) {
             state.offscreen = true;
         }
         return state;
     }
 };
 
-QAccessibleInterface* inViewInterface(const QString&, QObject* object) {
+}  // namespace
+
+bool outOfView(const QWidget* widget) {
+    return widget->property(inViewKey).toBool() && !inView(widget);
+}
+
+QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     auto* label = qobject_cast<QLabel*>(object);
     if (label == nullptr || !label->property(inViewKey).toBool()) {
         return nullptr;
@@ -56,15 +64,9 @@ QAccessibleInterface* inViewInterface(const QString&, QObject* object) {
     return new InViewLabel(label);
 }
 
-}  // namespace
-
 void exportInViewOnly(QLabel* label) {
-    static const bool installed = [] {
-        QAccessible::installFactory(inViewInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
     label->setProperty(inViewKey, true);
+    access::renew(label);
 }
 
 }  // namespace corvane::inviewaccess
