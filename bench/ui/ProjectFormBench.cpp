@@ -11,6 +11,7 @@
 
 #include "corvane/core/Projects.h"
 #include "corvane/core/SettingsStore.h"
+#include "corvane/kit/access/Install.h"
 #include "corvane/settings/ProjectForm.h"
 #include "tests/support/core/Fakes.h"
 #include "tests/support/ui/StoreSettingsModel.h"
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // As in the application: the keyboard and accessibility layer.
+    corvane::access::install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "corvane/kit/access/Install.h"
+
 namespace corvane::bench {
 
 /// The shared main of the UI benchmarks: offscreen by default, US English, then either the
@@ -18,6 +20,8 @@ inline int runUiBench(int argc, char** argv, int (*render)(const QString& folder
     }
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // As in the application: the keyboard and accessibility layer.
+    corvane::access::install();
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--render=", 9) == 0) {
             return render(QString::fromLocal8Bit(argv[i] + 9));

@@ -9,10 +9,10 @@
 
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

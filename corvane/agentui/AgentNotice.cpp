@@ -16,11 +16,11 @@
 #include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

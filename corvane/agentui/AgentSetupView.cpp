@@ -12,13 +12,10 @@
 #include "corvane/agentui/AgentSetupCode.h"
 #include "corvane/agentui/AgentSetupModel.h"
 #include "corvane/agentui/AgentSetupText.h"
-#include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/Card.h"
-#include "corvane/kit/ComboLabel.h"
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PendingRefresh.h"
@@ -29,6 +26,9 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/AppKeyboard.h"
+#include "corvane/kit/access/ComboLabel.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

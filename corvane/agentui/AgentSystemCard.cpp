@@ -17,13 +17,12 @@
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/UsageBar.h"
-#include "corvane/kit/Announcement.h"
-#include "corvane/kit/AppKeyboard.h"
+#include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/AppKeyboard.h"
 #include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/Inset.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/SectionCaption.h"
 #include "corvane/kit/SymbolView.h"
@@ -31,6 +30,8 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/UsageColors.h"
+#include "corvane/kit/access/AppKeyboard.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

@@ -12,9 +12,9 @@
 #include "corvane/agentui/IconTile.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RowButtonStyle.h"
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 

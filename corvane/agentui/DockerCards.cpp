@@ -12,11 +12,11 @@
 #include "corvane/agentui/ContainerRow.h"
 #include "corvane/agentui/IconTile.h"
 #include "corvane/kit/Card.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RowButtonStyle.h"
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 

@@ -10,11 +10,11 @@
 #include "corvane/detail/FactTile.h"
 #include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "corvane/kit/BackButton.h"
-#include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

@@ -9,9 +9,9 @@
 #include "corvane/kit/EnvironmentBadge.h"
 #include "corvane/kit/EnvironmentPicker.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

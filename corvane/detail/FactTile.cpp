@@ -8,10 +8,10 @@
 #include "corvane/detail/FactLine.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/KeyboardStop.h"
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 

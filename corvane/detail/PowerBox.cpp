@@ -14,17 +14,17 @@
 #include "corvane/detail/PowerTexts.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
-#include "corvane/kit/Announcement.h"
-#include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/Spinner.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/AppKeyboard.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

@@ -10,9 +10,9 @@
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/BackButton.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

@@ -16,10 +16,10 @@
 #include "corvane/detail/ServerPageState.h"
 #include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/KeyboardStop.h"
 #include "fernhold/engine/ServerAlertOverride.h"
 
 namespace corvane {

@@ -17,15 +17,16 @@
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
-#include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/kit/RadioGroup.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 

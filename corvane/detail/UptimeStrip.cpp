@@ -10,7 +10,7 @@
 
 #include "corvane/detail/UptimeTexts.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/StopAccessibility.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 

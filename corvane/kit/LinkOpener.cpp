@@ -6,10 +6,10 @@
 
 #include <utility>
 
-#include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/access/Announcement.h"
 
 namespace corvane {
 

@@ -14,13 +14,13 @@
 #include "corvane/CorvaneConfig.h"
 #include "corvane/kit/DesktopOpen.h"
 #include "corvane/kit/Format.h"
-#include "corvane/kit/InViewAccessibility.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/InViewAccessibility.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

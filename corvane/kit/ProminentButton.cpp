@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/AppKeyboard.h"
 
 namespace corvane {
 

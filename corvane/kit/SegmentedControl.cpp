@@ -14,8 +14,9 @@
 
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/Motion.h"
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/FocusOnPart.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 
@@ -168,17 +169,12 @@ void SegmentedControl::focusInEvent(QFocusEvent* event) {
 
 void SegmentedControl::tellChosen() {
     const int selected = selectedIndex();
-    if (!QAccessible::isActive() || !hasFocus() || selected < 0 || selected >= segments_.size()) {
+    if (selected < 0 || selected >= segments_.size()) {
         return;
     }
-    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(this);
-    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(segments_[selected]);
-    if (control == nullptr || tab == nullptr) {
-        return;
-    }
-    QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild(control->indexOfChild(tab));
-    QAccessible::updateAccessibility(&focus);
+    access::tellFocusOn(this, [segment = segments_[selected]](QAccessibleInterface*) {
+        return QAccessible::queryAccessibleInterface(segment);
+    });
 }
 
 void SegmentedControl::focusOutEvent(QFocusEvent* event) {

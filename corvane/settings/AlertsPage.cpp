@@ -7,8 +7,8 @@
 
 #include "corvane/core/RuleKindTexts.h"
 #include "corvane/core/SettingsStore.h"
-#include "corvane/kit/ComboLabel.h"
-#include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/access/ComboLabel.h"
+#include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/settings/AlertSections.h"
 #include "corvane/settings/AlertsModel.h"
 #include "corvane/settings/FormSwitch.h"

@@ -11,10 +11,10 @@
 #include <numbers>
 #include <utility>
 
-#include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
+#include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

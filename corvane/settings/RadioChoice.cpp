@@ -2,7 +2,7 @@
 
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RadioGroup.h"
-#include "corvane/kit/StopAccessibility.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "corvane/core/SettingsStore.h"
-#include "corvane/kit/ComboLabel.h"
+#include "corvane/kit/access/ComboLabel.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/RuleEditor.h"
 #include "corvane/settings/ServerPriceRow.h"

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "corvane/core/SettingsStore.h"
-#include "corvane/kit/ComboLabel.h"
 #include "corvane/kit/EnvironmentPicker.h"
+#include "corvane/kit/access/ComboLabel.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/ServerPriceRow.h"
 

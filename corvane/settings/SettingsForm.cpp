@@ -13,13 +13,13 @@
 
 #include <utility>
 
-#include "corvane/kit/ChoiceAccessibility.h"
-#include "corvane/kit/ComboLabel.h"
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Surface.h"
+#include "corvane/kit/access/ChoiceAccessibility.h"
+#include "corvane/kit/access/ComboLabel.h"
 #include "corvane/settings/FormTabOrder.h"
 
 namespace corvane {

@@ -11,10 +11,11 @@
 
 #include <utility>
 
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/FocusOnPart.h"
+#include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/settings/SettingsKeyboard.h"
 
 namespace corvane {
@@ -264,18 +265,13 @@ bool SettingsSidebar::eventFilter(QObject* watched, QEvent* event) {
 
 void SettingsSidebar::tellKeyboardRow() {
     const QModelIndex current = list_->selectionModel()->currentIndex();
-    if (!QAccessible::isActive() || !list_->hasFocus() || !current.isValid()) {
+    if (!current.isValid()) {
         return;
     }
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(list_);
-    QAccessibleTableInterface* table = list != nullptr ? list->tableInterface() : nullptr;
-    QAccessibleInterface* row = table != nullptr ? table->cellAt(current.row(), 0) : nullptr;
-    if (row == nullptr) {
-        return;
-    }
-    QAccessibleEvent focus(list_, QAccessible::Focus);
-    focus.setChild(list->indexOfChild(row));
-    QAccessible::updateAccessibility(&focus);
+    access::tellFocusOn(list_, [row = current.row()](QAccessibleInterface* list) {
+        QAccessibleTableInterface* table = list->tableInterface();
+        return table != nullptr ? table->cellAt(row, 0) : nullptr;
+    });
 }
 
 void SettingsSidebar::setRemoveEnabled(bool enabled) {

@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QAccessibleValueInterface>
-#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -86,79 +84,6 @@ protected:
     }
 };
 
-/// The stepper as assistive technology sees it: one spin box named by the text it shows (its
-/// parts are not elements of their own), with its value and range, that the increase and decrease
-/// actions move as the arrow keys do.
-class StepperAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
-    explicit StepperAccessible(Stepper* stepper)
-        : QAccessibleWidget(stepper, QAccessible::SpinBox) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface) {
-            return static_cast<QAccessibleValueInterface*>(this);
-        }
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name || kind == QAccessible::Value) {
-            const QString own = widget()->accessibleName();
-            return kind == QAccessible::Name && !own.isEmpty() ? own : stepper()->text();
-        }
-        return QAccessibleWidget::text(kind);
-    }
-
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-
-    // In the units the text shows.
-    QVariant currentValue() const override { return shown(stepper()->value()); }
-    void setCurrentValue(const QVariant& value) override {
-        stepper()->moveTowards(value.toDouble() / stepper()->shownPerUnit());
-    }
-    QVariant maximumValue() const override { return shown(stepper()->maximum()); }
-    QVariant minimumValue() const override { return shown(stepper()->minimum()); }
-    QVariant minimumStepSize() const override { return shown(stepper()->step()); }
-
-    QStringList actionNames() const override {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (widget()->isEnabled()) {
-            names << increaseAction() << decreaseAction();
-        }
-        return names;
-    }
-    void doAction(const QString& action) override {
-        if (action == increaseAction()) {
-            press(Qt::Key_Up);
-        } else if (action == decreaseAction()) {
-            press(Qt::Key_Down);
-        } else {
-            QAccessibleWidget::doAction(action);
-        }
-    }
-
-private:
-    Stepper* stepper() const { return static_cast<Stepper*>(widget()); }
-    /// `value` in the units the text shows, without the binary fraction's noise (85, not
-    /// 85.00000000000001).
-    double shown(double value) const {
-        const double per = stepper()->shownPerUnit();
-        return per == 1 ? value : std::round(value * per * 1000) / 1000;
-    }
-    void press(Qt::Key key) {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget(), &event);
-    }
-};
-
-QAccessibleInterface* stepperAccessible(const QString&, QObject* object) {
-    auto* stepper = qobject_cast<Stepper*>(object);
-    return stepper != nullptr ? new StepperAccessible(stepper) : nullptr;
-}
-
 /// Grid points per unit of a fraction step (20 for 0.05), or 0 for a whole step.
 double stepperScale(double step) {
     return step < 1 ? std::round(1 / step) : 0;
@@ -193,11 +118,6 @@ Stepper::Stepper(double minimum, double maximum, double step, Label label, QWidg
     line->addWidget(frame, 0, Qt::AlignVCenter);
 
     setFocusPolicy(Qt::StrongFocus);
-    static const bool exported = [] {
-        QAccessible::installFactory(stepperAccessible);
-        return true;
-    }();
-    Q_UNUSED(exported);
     connect(up_, &QAbstractButton::clicked, this, &Stepper::stepUp);
     connect(down_, &QAbstractButton::clicked, this, &Stepper::stepDown);
     show(minimum);

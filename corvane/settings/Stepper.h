@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "corvane/kit/access/StepperAccessibility.h"
+
 class QAbstractButton;
 
 namespace corvane {
@@ -16,7 +18,8 @@ class FormText;
 /// and keeps it within the range; a fraction step (below 1) moves along its grid instead, so 0.05
 /// steps reach 1.0 exactly and a value between two grid points goes to the next one. A button
 /// that cannot move the value further is disabled. With the focus, the up and down keys press them.
-class Stepper final : public QWidget {
+/// A screen reader hears it as one spin box (`stepperaccess`).
+class Stepper final : public QWidget, public stepperaccess::Stepped {
     Q_OBJECT
 
 public:
@@ -24,23 +27,23 @@ public:
 
     Stepper(double minimum, double maximum, double step, Label label, QWidget* parent = nullptr);
 
-    double value() const { return value_; }
+    double value() const override { return value_; }
     /// The range and the step, as a screen reader offers them.
-    double minimum() const { return minimum_; }
-    double maximum() const { return maximum_; }
-    double step() const { return step_; }
+    double minimum() const override { return minimum_; }
+    double maximum() const override { return maximum_; }
+    double step() const override { return step_; }
     /// How many of the units the text shows one of the value makes: 100 where it shows a fraction
     /// in percent. A screen reader is given the value, the range and the step in those units, as
     /// the text shows them ("85", not "0.85"). 1 unless set.
     void setShownPerUnit(double shownPerUnit) { shownPerUnit_ = shownPerUnit; }
-    double shownPerUnit() const { return shownPerUnit_; }
+    double shownPerUnit() const override { return shownPerUnit_; }
     /// Shows a value from outside, unchanged (also outside the range), without signals.
     void setValue(double value);
     /// Moves towards `target` as presses of the arrows do, and reports once where it ends: on the
     /// grid and in the range, the first step past `target` when it lies between two.
-    void moveTowards(double target);
+    void moveTowards(double target) override;
 
-    QString text() const;
+    QString text() const override;
 
 protected:
     /// Up and down arrow keys press the buttons.

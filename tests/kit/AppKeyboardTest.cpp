@@ -1,7 +1,7 @@
 // The keys of every window: Return and Enter press the focused button as Space does, and the
 // keyboard moves to the nearest control that stays when the one it is on goes away.
 
-#include "corvane/kit/AppKeyboard.h"
+#include "corvane/kit/access/AppKeyboard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,8 +22,8 @@
 #include <memory>
 #include <vector>
 
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/ProminentButton.h"
+#include "corvane/kit/access/KeyboardStop.h"
 #include "support/Waiting.h"
 #include "support/ui/FocusChain.h"
 

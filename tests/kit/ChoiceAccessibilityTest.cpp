@@ -6,12 +6,13 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include "corvane/kit/ComboLabel.h"
+#include "corvane/kit/access/ComboLabel.h"
 #include "support/Waiting.h"
 
 namespace corvane::testing {
@@ -99,6 +100,59 @@ TEST(ChoiceAccessibilityTest, AChoiceIsHeardByItsLabelItsRoleAndItsValue) {
     EXPECT_EQ(choiceLabels(environment), QStringList{QStringLiteral("Environment of web-2")});
     EXPECT_EQ(QAccessible::queryAccessibleInterface(environment)->text(QAccessible::Name),
               QStringLiteral("Environment of web-2"));
+}
+
+/// A change by keys is told as it happens (a move of the text's caret to a new place, after which
+/// a screen reader reads the value), and the description tells the new value only while the
+/// keyboard stays: a later visit hears the label, the role and the value once, and a change on it
+/// is told again.
+TEST(ChoiceAccessibilityTest, AChangeByKeysIsToldAndLaterVisitsHearTheValueOnce) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("Light"), QStringLiteral("Dark"), QStringLiteral("Auto")});
+    row->addWidget(combo);
+    labelComboBox(combo, QStringLiteral("Appearance"));
+    auto* elsewhere = new QPushButton(QStringLiteral("Done"));
+    row->addWidget(elsewhere);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(combo);
+    ASSERT_NE(face, nullptr);
+    QAccessibleTextInterface* text = face->textInterface();
+    ASSERT_NE(text, nullptr);
+
+    combo->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return combo->hasFocus(); }));
+    // Each change moves the text's caret to another place: the move a screen reader reads the
+    // line after.
+    const int before = text->cursorPosition();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("Dark"));
+    EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Dark"));
+    const int firstCaret = text->cursorPosition();
+    EXPECT_NE(firstCaret, before) << "the change by keys was not told";
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_NE(text->cursorPosition(), firstCaret) << "a second change left the caret where it was";
+
+    // Left and visited again: the value once, as its value; no description repeats it.
+    elsewhere->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return elsewhere->hasFocus(); }));
+    combo->setFocus(Qt::BacktabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return combo->hasFocus(); }));
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Appearance"));
+    EXPECT_EQ(face->role(), QAccessible::ComboBox);
+    EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("Auto"));
+    EXPECT_TRUE(face->text(QAccessible::Description).isEmpty())
+        << "the value is heard again as the description: "
+        << face->text(QAccessible::Description).toStdString();
+
+    // A change on the later visit is told again.
+    const int lastCaret = text->cursorPosition();
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_NE(text->cursorPosition(), lastCaret);
+    EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Dark"));
 }
 
 }  // namespace

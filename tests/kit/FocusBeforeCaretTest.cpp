@@ -223,6 +223,7 @@ TEST_F(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsT
     }
 
     // A menu closed by Escape: once its item was heard, the button the keyboard is back on is.
+    const std::size_t timeFrom = from;
     from = events.size();
     ask("button");
     const bool backOnButton = spinUntil([&] {
@@ -240,6 +241,20 @@ TEST_F(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsT
         return false;
     });
     EXPECT_TRUE(backOnButton) << "the button was not heard when its menu closed" << heardEvents();
+    // Tabbed into, the time field was told taking the keyboard once, as the field was: all the
+    // events of its tab came before the button's menu took the keyboard.
+    const auto buttonMenuTakes = std::find_if(
+        events.begin() + static_cast<std::ptrdiff_t>(from), events.end(),
+        [&](const BusEvent& event) {
+            return event.kind == Kind::focus && nameOf(event) == QLatin1String("Shut Down");
+        });
+    EXPECT_EQ(std::count_if(events.begin() + static_cast<std::ptrdiff_t>(timeFrom), buttonMenuTakes,
+                            [&](const BusEvent& event) {
+                                return event.kind == Kind::focus &&
+                                       nameOf(event) == QLatin1String("From");
+                            }),
+              1)
+        << "the time field was told taking the keyboard more than once" << heardEvents();
 
     ask("done");
     expectInsidePassed();

@@ -20,10 +20,10 @@
 
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FocusRing.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Surface.h"
+#include "corvane/kit/access/KeyboardStop.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusPixels.h"
 #include "support/ui/PanelColouredWindow.h"

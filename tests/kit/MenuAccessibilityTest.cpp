@@ -1,7 +1,7 @@
 // A menu that a button opens, as a screen reader meets it: under its button, so that closing it
 // says the button alone, with its items named, current and pressed as Qt exports them.
 
-#include "corvane/kit/MenuAccessibility.h"
+#include "corvane/kit/access/MenuAccessibility.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -21,6 +21,7 @@
 
 #include "support/Waiting.h"
 #include "support/ui/Heard.h"
+#include "support/ui/QtsOwnExport.h"
 
 namespace corvane::testing {
 namespace {
@@ -38,6 +39,28 @@ QAccessibleInterface* currentItem(QMenu* menu) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
     const qsizetype at = menu->actions().indexOf(menu->activeAction());
     return face != nullptr && at >= 0 ? face->child(static_cast<int>(at)) : nullptr;
+}
+
+/// Walks the tree under `face` as a screen reader walks it down from a window, noting each child
+/// that does not name the element it was reached from as its parent (a tree that holds one way
+/// only). Whether `target` was reached.
+bool walkReaches(QAccessibleInterface* face, const QObject* target, QStringList& oneWay,
+                 int depth = 0) {
+    bool reached = face->object() == target;
+    for (int index = 0; index < face->childCount() && depth < 30; ++index) {
+        QAccessibleInterface* child = face->child(index);
+        if (child == nullptr) {
+            oneWay << QStringLiteral("no child %1 of %2")
+                          .arg(index)
+                          .arg(face->text(QAccessible::Name));
+            continue;
+        }
+        if (child->parent() != face || face->indexOfChild(child) != index) {
+            oneWay << child->text(QAccessible::Name);
+        }
+        reached = walkReaches(child, target, oneWay, depth + 1) || reached;
+    }
+    return reached;
 }
 
 TEST(MenuAccessibilityTest, AMenuAButtonOpensIsHeardUnderItsButton) {
@@ -95,6 +118,8 @@ TEST(MenuAccessibilityTest, AMenuAButtonOpensIsHeardUnderItsButton) {
         Heard itemHeard;
         bool focused = false;
         QStringList opening;
+        bool reachedFromTop = false;
+        QStringList oneWay;
         QTimer::singleShot(0, [&] {
             if (!spinUntil([&] { return at.menu->isVisible(); })) {
                 return;
@@ -108,6 +133,9 @@ TEST(MenuAccessibilityTest, AMenuAButtonOpensIsHeardUnderItsButton) {
                 itemHeard = heard(item);
                 focused = item->state().focused;
                 opening = heardNewAncestors(button, item);
+                // Down from the window, through the button, to the item the keyboard is on.
+                reachedFromTop = walkReaches(QAccessible::queryAccessibleInterface(&at.window),
+                                             item->object(), oneWay);
             }
             QTest::keyClick(at.menu, Qt::Key_Escape);
         });
@@ -125,6 +153,14 @@ TEST(MenuAccessibilityTest, AMenuAButtonOpensIsHeardUnderItsButton) {
         // button, which the item shares with everything around it, says nothing around it.
         EXPECT_EQ(opening, QStringList{"menu"});
         EXPECT_EQ(heardNewAncestors(item, button), QStringList{});
+        EXPECT_TRUE(reachedFromTop) << "the menu's items are not reached from the window";
+        EXPECT_EQ(oneWay, QStringList{}) << "elements the tree holds one way only";
+        // Closed, the button still lists its menu, which does not show.
+        oneWay.clear();
+        EXPECT_TRUE(
+            walkReaches(QAccessible::queryAccessibleInterface(&at.window), at.menu, oneWay));
+        EXPECT_EQ(oneWay, QStringList{});
+        EXPECT_TRUE(menu->state().invisible);
 
         // An item pressed through assistive technology does what a click does.
         QSignalSpy triggered(reboot, &QAction::triggered);
@@ -132,6 +168,73 @@ TEST(MenuAccessibilityTest, AMenuAButtonOpensIsHeardUnderItsButton) {
         ASSERT_NE(rebootItem->actionInterface(), nullptr);
         rebootItem->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(triggered.count(), 1);
+    }
+}
+
+/// The button a menu opens from is exported as Qt exports the button, but for its menu, listed
+/// among its children: its name, role, states and actions are Qt's.
+TEST(MenuAccessibilityTest, AButtonWithAMenuIsExportedAsQtExportsIt) {
+    struct Kind {
+        const char* name;
+        std::function<QAbstractButton*(QWidget* page)> make;
+    };
+    const std::vector<Kind> kinds{
+        {"a tool button with its menu",
+         [](QWidget* page) {
+             auto* button = new QToolButton(page);
+             button->setPopupMode(QToolButton::InstantPopup);
+             button->setAccessibleName(QStringLiteral("Power"));
+             button->setToolTip(QStringLiteral("Power"));
+             button->setMenu(new QMenu(button));
+             return button;
+         }},
+        {"a push button a menu pops up from",
+         [](QWidget* page) {
+             auto* button = new QPushButton(QStringLiteral("&Projects"), page);
+             new QMenu(button);
+             return button;
+         }},
+    };
+    const auto answers = [](QAccessibleInterface* face) {
+        QStringList out;
+        out << QStringLiteral("role %1").arg(face->role());
+        for (const auto kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value,
+                                QAccessible::Help, QAccessible::Accelerator}) {
+            out << QStringLiteral("text %1: %2").arg(kind).arg(face->text(kind));
+        }
+        const QAccessible::State state = face->state();
+        out << QStringLiteral("pressed %1 checkable %2 focusable %3 hasPopup %4 invisible %5")
+                   .arg(state.pressed)
+                   .arg(state.checkable)
+                   .arg(state.focusable)
+                   .arg(state.hasPopup)
+                   .arg(state.invisible);
+        out << QStringLiteral("actions ") +
+                   (face->actionInterface() != nullptr
+                        ? face->actionInterface()->actionNames().join(QLatin1Char(','))
+                        : QString());
+        return out;
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QWidget ours;
+        QWidget theirs;
+        QAbstractButton* own = kind.make(&ours);
+        QAbstractButton* qts = kind.make(&theirs);
+        ours.show();
+        theirs.show();
+        // The menu shown once: the button lists it from then on.
+        auto* menu = own->findChild<QMenu*>();
+        menu->popup(own->mapToGlobal(QPoint(0, own->height())));
+        ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+        menu->hide();
+        QAccessibleInterface* ownFace = QAccessible::queryAccessibleInterface(own);
+        QAccessibleInterface* qtsFace = qtsOwnInterface(qts);
+        ASSERT_NE(ownFace, nullptr);
+        ASSERT_NE(qtsFace, nullptr);
+        EXPECT_EQ(answers(ownFace).join(QLatin1Char('\n')).toStdString(),
+                  answers(qtsFace).join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(ownFace->childCount(), qtsFace->childCount() + 1);
     }
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "corvane/kit/KeyboardStop.h"
-#include "corvane/kit/StopAccessibility.h"
+#include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/StopAccessibility.h"
 #include "support/Waiting.h"
 #include "support/ui/Heard.h"
 

@@ -24,14 +24,11 @@
 #include "corvane/core/TokenChecker.h"
 #include "corvane/detail/ContainerDetailView.h"
 #include "corvane/detail/ServerDetailView.h"
-#include "corvane/kit/AppKeyboard.h"
 #include "corvane/kit/DesktopOpen.h"
-#include "corvane/kit/FieldAccessibility.h"
-#include "corvane/kit/FocusBeforeCaret.h"
-#include "corvane/kit/MenuAccessibility.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/Install.h"
 #include "corvane/platform/DataFolder.h"
 #include "corvane/platform/DefaultsStore.h"
 #include "corvane/platform/DesktopNotifications.h"
@@ -477,15 +474,9 @@ int CorvaneApp::main(int argc, char** argv, const std::function<Platform()>& pla
             return exitAfterHandOver(start);
         }
     }
-    // Return presses the focused button and the keyboard outlives the control it was on, in every
-    // window.
-    AppKeyboard::install();
-    // A screen reader hears a text field that takes the keyboard before the field's caret.
-    FocusBeforeCaret::install();
-    // ... and reads a field's whole text.
-    fieldaccess::install();
-    // ... and hears only the button when a menu it opened closes.
-    menuaccess::install();
+    // The keyboard in every window (Return presses the focused button, the keyboard outlives the
+    // control it was on) and what a screen reader hears of every control, in one order.
+    access::install();
     // The settings window and dialogs carry the same icon as the About page.
     QApplication::setWindowIcon(AboutPage::applicationIcon());
     // Text fields and combo boxes in the theme's sizes, as labels are, under any platform theme.

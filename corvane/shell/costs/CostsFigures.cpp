@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 

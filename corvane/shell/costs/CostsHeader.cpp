@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/RowButtonStyle.h"
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/costs/CostsBar.h"
 #include "corvane/shell/costs/CostsFigures.h"
 #include "corvane/shell/costs/CostsText.h"

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "corvane/kit/Format.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/shell/costs/CostsText.h"
 
 namespace corvane {

@@ -17,17 +17,17 @@
 #include <cmath>
 #include <utility>
 
-#include "corvane/kit/Announcement.h"
 #include "corvane/kit/Format.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/RowFacts.h"
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/WrappedLabel.h"
+#include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/panel/FleetCard.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
 #include "fernhold/support/Decimal.h"

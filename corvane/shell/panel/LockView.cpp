@@ -16,12 +16,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "corvane/kit/Announcement.h"
 #include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/Spinner.h"
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 

@@ -6,11 +6,11 @@
 #include <QPainterPath>
 
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/shell/panel/MenuPanel.h"
 
 namespace corvane {

@@ -12,13 +12,13 @@
 #include "corvane/core/AppSettings.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/PendingRefresh.h"
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/WrappedLabel.h"
+#include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/panel/PanelModel.h"
 
 namespace corvane {

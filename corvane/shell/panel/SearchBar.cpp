@@ -7,13 +7,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "corvane/kit/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/shell/panel/SearchCount.h"
 
 namespace corvane {

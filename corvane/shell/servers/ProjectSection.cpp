@@ -11,12 +11,12 @@
 #include <unordered_set>
 
 #include "corvane/kit/Format.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/RowButtonStyle.h"
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
+#include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/shell/servers/ProjectSummary.h"
 #include "corvane/shell/servers/ServerRowNames.h"

@@ -13,13 +13,13 @@
 
 #include "corvane/kit/EnvironmentBadge.h"
 #include "corvane/kit/Format.h"
-#include "corvane/kit/KeyboardStop.h"
 #include "corvane/kit/OpenTrace.h"
 #include "corvane/kit/RollingLabel.h"
-#include "corvane/kit/StopAccessibility.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/UsageColors.h"
+#include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/servers/Sparkline.h"
 
 namespace corvane {

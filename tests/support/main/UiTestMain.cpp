@@ -7,10 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/kit/AppKeyboard.h"
-#include "corvane/kit/FieldAccessibility.h"
-#include "corvane/kit/FocusBeforeCaret.h"
-#include "corvane/kit/MenuAccessibility.h"
+#include "corvane/kit/access/Install.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -20,11 +17,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // As in the application: Return presses the focused button, and the keyboard outlives the
-    // control it was on; a text field is told taking the keyboard before its caret.
-    corvane::AppKeyboard::install();
-    corvane::FocusBeforeCaret::install();
-    corvane::fieldaccess::install();
-    corvane::menuaccess::install();
+    // As in the application: the keyboard and what a screen reader hears, in the same order.
+    corvane::access::install();
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "corvane/kit/FocusBeforeCaret.h"
+#include "corvane/kit/access/FocusBeforeCaret.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -11,10 +11,14 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QVariant>
 
 namespace corvane {
 
 namespace {
+
+/// Set on a field while its held-back focus event is handed to it.
+constexpr const char* handingKey = "corvaneFocusHanding";
 
 /// Whether `widget` places a caret as it takes the keyboard: a field the user types into.
 bool placesCaret(const QObject* widget) {
@@ -39,34 +43,19 @@ FocusBeforeCaret::FocusBeforeCaret(QObject* parent) : QObject(parent) {
             [this](QWidget* /*old*/, QWidget* now) { told_ = now; });
 }
 
-void FocusBeforeCaret::install() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
-        qApp->findChild<FocusBeforeCaret*>(QString(), Qt::FindDirectChildrenOnly) != nullptr) {
-        return;
-    }
-    new FocusBeforeCaret(qApp);
+bool FocusBeforeCaret::handing(const QObject* widget) {
+    return widget->property(handingKey).toBool();
 }
 
 bool FocusBeforeCaret::eventFilter(QObject* watched, QEvent* event) {
     // An application filter sees the focus before the control's own handler does.
     if (event->type() != QEvent::FocusIn || !QAccessible::isActive() || !watched->isWidgetType() ||
-        watched == handing_) {
+        handing(watched) || !placesCaret(watched)) {
         return false;
     }
     auto* field = static_cast<QWidget*>(watched);
-    // Menus tell of their items themselves.
-    if (!field->hasFocus() || qobject_cast<QMenu*>(field) != nullptr ||
-        qobject_cast<QMenuBar*>(field) != nullptr) {
-        return false;
-    }
-    if (told_ == field) {
-        // The keyboard comes back to the control it never left (a popup closed, a menu whose item
-        // a screen reader was on): Qt tells nothing of it.
-        QAccessibleEvent focus(field, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
-        return false;
-    }
-    if (!placesCaret(field)) {
+    // A field the keyboard comes back to without leaving it was told already.
+    if (!field->hasFocus() || told_ == field) {
         return false;
     }
     // The keyboard moves to the field: Qt tells of it once this event is handled. The field
@@ -74,14 +63,16 @@ bool FocusBeforeCaret::eventFilter(QObject* watched, QEvent* event) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     QMetaObject::invokeMethod(
         this,
-        [this, field = QPointer<QWidget>(field), reason] {
+        [field = QPointer<QWidget>(field), reason] {
             if (field == nullptr || !field->hasFocus()) {
                 return;
             }
-            handing_ = field;
+            field->setProperty(handingKey, true);
             QFocusEvent in(QEvent::FocusIn, reason);
             QCoreApplication::sendEvent(field, &in);
-            handing_.clear();
+            if (field != nullptr) {
+                field->setProperty(handingKey, QVariant());
+            }
         },
         Qt::QueuedConnection);
     return true;

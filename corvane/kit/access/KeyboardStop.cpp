@@ -1,4 +1,4 @@
-#include "corvane/kit/KeyboardStop.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "corvane/kit/FocusRing.h"
-#include "corvane/kit/StopAccessibility.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
-#include "corvane/kit/ComboLabel.h"
+#include "corvane/kit/access/ComboLabel.h"
 
-#include "corvane/kit/ChoiceAccessibility.h"
+#include "corvane/kit/access/ChoiceAccessibility.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "corvane/kit/InViewAccessibility.h"
+#include "corvane/kit/access/InViewAccessibility.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
@@ -10,6 +10,8 @@
 #include <QVariant>
 
 #include <optional>
+
+#include "corvane/kit/access/Install.h"
 
 namespace corvane::inviewaccess {
 
@@ -33,7 +35,7 @@ bool inView(const QWidget* widget) {
     return true;
 }
 
-class InViewLabel final : public QAccessibleWidget {
+class InViewLabel final : public QAccessibleWidget, public access::Exported {
 public:
     explicit InViewLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
 
@@ -47,20 +49,28 @@ public:
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        if (!state.invisible && !inView(widget())) {
+        if (!state.invisible && outOfView(widget())) {
             state.offscreen = true;
         }
         return state;
     }
 };
 
-QAccessibleInterface* inViewInterface(const QString&, QObject* object) {
+}  // namespace
+
+bool outOfView(const QWidget* widget) {
+    return widget->property(inViewKey).toBool() && !inView(widget);
+}
+
+QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     auto* label = qobject_cast<QLabel*>(object);
     if (label == nullptr || !label->property(inViewKey).toBool()) {
         return nullptr;
     }
     return new InViewLabel(label);
 }
+
+namespace {
 
 /// Tells assistive technology when the label comes into the view or leaves it. A screen reader
 /// keeps what it was told of an element's showing: Qt tells a label showing as it is shown, and
@@ -135,12 +145,8 @@ private:
 }  // namespace
 
 void exportInViewOnly(QLabel* label) {
-    static const bool installed = [] {
-        QAccessible::installFactory(inViewInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
     label->setProperty(inViewKey, true);
+    access::renew(label);
     new InViewWatch(label);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+class QAccessibleInterface;
 class QComboBox;
+class QObject;
+class QString;
 
 namespace corvane::choiceaccess {
 
@@ -11,8 +14,13 @@ namespace corvane::choiceaccess {
 /// accessible name (the shown entry when there is none), the value is the combo box's text, and a
 /// change of value while the combo box has the keyboard is told as a change of its description and
 /// as a move of its text's caret, after which Orca reads the line of text: Up and Down are heard by
-/// the entry they reach. An editable combo box keeps
-/// Qt's export. Set before the combo box is first shown; once per combo box is enough.
+/// the entry they reach. The description tells the value only until the keyboard leaves: a later
+/// visit hears the value once. An editable combo box keeps Qt's export. Set before the combo box
+/// is first shown; once per combo box is enough.
 void exportChoice(QComboBox* combo);
+
+/// The interface of a combo box exported as a choice; nothing for any other object. Installed by
+/// `access::install`.
+QAccessibleInterface* interfaceFor(const QString& key, QObject* object);
 
 }  // namespace corvane::choiceaccess

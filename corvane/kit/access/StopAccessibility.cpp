@@ -1,13 +1,18 @@
-#include "corvane/kit/StopAccessibility.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTextDocumentFragment>
 #include <QVariant>
 #include <QWidget>
+
+#include "corvane/kit/access/InViewAccessibility.h"
+#include "corvane/kit/access/Install.h"
+#include "corvane/kit/access/MenuAccessibility.h"
 
 namespace corvane::stopaccess {
 
@@ -36,7 +41,7 @@ bool marked(const QObject* object, const char* key) {
 
 /// A painted control as assistive technology sees it: the widget's own name, description,
 /// geometry and focus, with the role and state the control declared.
-class StopInterface final : public QAccessibleWidget {
+class StopInterface final : public QAccessibleWidget, public access::Exported {
 public:
     explicit StopInterface(QWidget* control) : QAccessibleWidget(control, QAccessible::Client) {}
 
@@ -87,6 +92,13 @@ public:
             state.expanded = *expanded;
             state.collapsed = !*expanded;
         }
+        if (!menuaccess::menusOf(widget()).isEmpty()) {
+            state.hasPopup = true;
+        }
+        // Also shown only in view (an answer under a long list): not showing while out of it.
+        if (!state.invisible && inviewaccess::outOfView(widget())) {
+            state.offscreen = true;
+        }
         return state;
     }
 
@@ -118,14 +130,33 @@ public:
         return text;
     }
 
+    // A button's menu follows its other children: the menu names the button as its parent.
     int childCount() const override {
-        return childrenHidden() ? 0 : QAccessibleWidget::childCount();
+        return childrenHidden() ? 0
+                                : QAccessibleWidget::childCount() +
+                                      static_cast<int>(menuaccess::menusOf(widget()).size());
     }
     QAccessibleInterface* child(int index) const override {
-        return childrenHidden() ? nullptr : QAccessibleWidget::child(index);
+        if (childrenHidden() || index < 0) {
+            return nullptr;
+        }
+        const int own = QAccessibleWidget::childCount();
+        if (index < own) {
+            return QAccessibleWidget::child(index);
+        }
+        const QList<QMenu*> menus = menuaccess::menusOf(widget());
+        return index - own < menus.size()
+                   ? QAccessible::queryAccessibleInterface(menus.at(index - own))
+                   : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        return childrenHidden() ? -1 : QAccessibleWidget::indexOfChild(child);
+        if (childrenHidden() || child == nullptr) {
+            return -1;
+        }
+        const qsizetype menu =
+            menuaccess::menusOf(widget()).indexOf(qobject_cast<QMenu*>(child->object()));
+        return menu >= 0 ? QAccessibleWidget::childCount() + static_cast<int>(menu)
+                         : QAccessibleWidget::indexOfChild(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         return childrenHidden() ? nullptr : QAccessibleWidget::childAt(x, y);
@@ -167,7 +198,17 @@ private:
     bool childrenHidden() const { return hidden() || marked(widget(), combinedKey); }
 };
 
-QAccessibleInterface* stopInterface(const QString&, QObject* object) {
+void tellStateChanged(QWidget* control, const QAccessible::State& changed) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleStateChangeEvent event(control, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
+
+QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr) {
         return nullptr;
@@ -180,34 +221,11 @@ QAccessibleInterface* stopInterface(const QString&, QObject* object) {
     return declared ? new StopInterface(widget) : nullptr;
 }
 
-/// Puts the interface ahead of Qt's own for the controls that declared themselves (once), and
-/// drops an interface Qt made for `control` before it declared itself: a label or a button that
-/// set its text while assistive technology listened already has one.
-void install(QWidget* control) {
-    static const bool installed = [] {
-        QAccessible::installFactory(stopInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(control);
-    if (existing != nullptr && dynamic_cast<StopInterface*>(existing) == nullptr) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
-    }
-}
-
-void tellStateChanged(QWidget* control, const QAccessible::State& changed) {
-    if (!QAccessible::isActive()) {
-        return;
-    }
-    QAccessibleStateChangeEvent event(control, changed);
-    QAccessible::updateAccessibility(&event);
-}
-
-}  // namespace
-
 void setRole(QWidget* control, QAccessible::Role role) {
     control->setProperty(roleKey, static_cast<int>(role));
-    install(control);
+    // A label or a button that set its text while assistive technology listened has an interface
+    // from before it declared itself.
+    access::renew(control);
 }
 
 void setDefaultRole(QWidget* control, QAccessible::Role role) {
@@ -241,19 +259,19 @@ void setState(QWidget* control, const StopState& state) {
     changed.expanded = expansion;
     changed.collapsed = expansion;
     if (changed.checked || changed.selected || expansion) {
-        install(control);
+        access::renew(control);
         tellStateChanged(control, changed);
     }
 }
 
 void combineChildren(QWidget* control) {
     control->setProperty(combinedKey, true);
-    install(control);
+    access::renew(control);
 }
 
 void hide(QWidget* control) {
     control->setProperty(hiddenKey, true);
-    install(control);
+    access::renew(control);
 }
 
 }  // namespace corvane::stopaccess

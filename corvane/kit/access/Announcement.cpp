@@ -1,4 +1,4 @@
-#include "corvane/kit/Announcement.h"
+#include "corvane/kit/access/Announcement.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "corvane/kit/StopAccessibility.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane::announce {
 

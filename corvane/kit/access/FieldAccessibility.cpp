@@ -1,4 +1,6 @@
-#include "corvane/kit/FieldAccessibility.h"
+#include "corvane/kit/access/FieldAccessibility.h"
+
+#include "corvane/kit/access/Install.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
@@ -11,7 +13,8 @@ namespace {
 /// A line edit's text as assistive technology reads and edits it.
 class FieldInterface final : public QAccessibleWidget,
                              public QAccessibleTextInterface,
-                             public QAccessibleEditableTextInterface {
+                             public QAccessibleEditableTextInterface,
+                             public access::Exported {
 public:
     explicit FieldInterface(QLineEdit* field)
         : QAccessibleWidget(field, QAccessible::EditableText) {
@@ -39,9 +42,6 @@ public:
         if (text.isEmpty()) {
             text = QAccessibleWidget::text(kind);
         }
-        if (text.isEmpty() && kind == QAccessible::Description) {
-            text = field()->placeholderText();
-        }
         return text;
     }
     void setText(QAccessible::Text kind, const QString& text) override {
@@ -54,11 +54,9 @@ public:
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        if (field()->isReadOnly()) {
-            state.readOnly = true;
-        } else {
-            state.editable = true;
-        }
+        // Editable as Qt has it, also when read-only.
+        state.editable = true;
+        state.readOnly = field()->isReadOnly();
         if (field()->echoMode() != QLineEdit::Normal) {
             state.passwordEdit = true;
         }
@@ -154,19 +152,16 @@ private:
     int at(int offset) const { return offset == -2 ? cursorPosition() : offset; }
 };
 
-QAccessibleInterface* fieldInterface(const QString&, QObject* object) {
-    auto* field = qobject_cast<QLineEdit*>(object);
-    return field != nullptr ? new FieldInterface(field) : nullptr;
-}
-
 }  // namespace
 
-void install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(fieldInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
+QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
+    auto* field = qobject_cast<QLineEdit*>(object);
+    // The field inside a spin, time or date box is left out, as Qt leaves it: the box is the text
+    // assistive technology reads, and lists no child of its own.
+    if (field == nullptr || field->objectName() == QLatin1String("qt_spinbox_lineedit")) {
+        return nullptr;
+    }
+    return new FieldInterface(field);
 }
 
 }  // namespace corvane::fieldaccess

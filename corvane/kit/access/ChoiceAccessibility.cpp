@@ -1,10 +1,14 @@
-#include "corvane/kit/ChoiceAccessibility.h"
+#include "corvane/kit/access/ChoiceAccessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QVariant>
+
+#include "corvane/kit/access/Install.h"
 
 namespace corvane::choiceaccess {
 
@@ -15,7 +19,9 @@ constexpr const char* exportedKey = "corvaneChoiceExported";
 constexpr const char* caretKey = "corvaneChoiceCaret";
 
 /// A combo box whose value is its text.
-class ChoiceInterface final : public QAccessibleWidget, public QAccessibleTextInterface {
+class ChoiceInterface final : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public access::Exported {
 public:
     explicit ChoiceInterface(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
@@ -119,7 +125,26 @@ private:
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
 };
 
-QAccessibleInterface* choiceInterface(const QString&, QObject* object) {
+/// Ends the telling of a change as the keyboard leaves the combo box: a later visit hears the
+/// label, the role and the value once, not the value again as a description. A popup of the
+/// combo box's own takes the keyboard without the user leaving.
+class ChoiceLeft final : public QObject {
+public:
+    explicit ChoiceLeft(QComboBox* combo) : QObject(combo) { combo->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+            watched->property(exportedKey).toInt() > 1) {
+            watched->setProperty(exportedKey, 1);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     auto* combo = qobject_cast<QComboBox*>(object);
     if (combo == nullptr || !combo->property(exportedKey).isValid() || combo->isEditable()) {
         return nullptr;
@@ -127,39 +152,30 @@ QAccessibleInterface* choiceInterface(const QString&, QObject* object) {
     return new ChoiceInterface(combo);
 }
 
-}  // namespace
-
 void exportChoice(QComboBox* combo) {
     if (combo->property(exportedKey).isValid()) {
         return;
     }
-    static const bool installed = [] {
-        QAccessible::installFactory(choiceInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    // An interface Qt made before (the combo box was read already) gives way to this one.
-    if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(combo);
-        existing != nullptr && dynamic_cast<ChoiceInterface*>(existing) == nullptr) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
-    }
     combo->setProperty(exportedKey, 1);
+    // An interface made before (the combo box was read already) gives way to this one.
+    access::renew(combo);
+    new ChoiceLeft(combo);
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
-        // A change while the keyboard is on the combo box is the user's, by keys: from then on
-        // the description tells the value, and the change is told.
+        // A change while the keyboard is on the combo box is the user's, by keys: until the
+        // keyboard leaves, the description tells the value, and the change is told.
         if (!combo->hasFocus()) {
             return;
         }
         combo->setProperty(exportedKey, 2);
+        // Qt's bridge hands a description's change on without its words, and Orca takes a combo
+        // box's change of name or selection for noise; it reads the line of a text whose caret
+        // moved after Up or Down, and only when the caret's place changed: the caret moves
+        // between the text's first two places, so that every change is news.
+        const int caret = combo->property(caretKey).toInt() == 0 ? 1 : 0;
+        combo->setProperty(caretKey, caret);
         if (QAccessible::isActive()) {
             QAccessibleEvent changed(combo, QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&changed);
-            // Qt's bridge hands a description's change on without its words, and Orca takes a
-            // combo box's change of name or selection for noise; it reads the line of a text
-            // whose caret moved after Up or Down, and only when the caret's place changed: the
-            // caret moves between the text's first two places, so that every change is news.
-            const int caret = combo->property(caretKey).toInt() == 0 ? 1 : 0;
-            combo->setProperty(caretKey, caret);
             QAccessibleTextCursorEvent moved(combo, caret);
             QAccessible::updateAccessibility(&moved);
         }
