@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "corvane/kit/Announcement.h"
+#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RowButtonStyle.h"

@@ -11,7 +11,6 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
-#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

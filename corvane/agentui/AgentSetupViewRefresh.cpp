@@ -11,7 +11,7 @@
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/ThenOn.h"
-#include "corvane/kit/Announcement.h"
+#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"

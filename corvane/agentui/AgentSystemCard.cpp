@@ -30,7 +30,6 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/UsageColors.h"
-#include "corvane/kit/access/AppKeyboard.h"
 #include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {

@@ -8,7 +8,7 @@
 #include "corvane/detail/AddressEyeSymbol.h"
 #include "corvane/detail/FactLine.h"
 #include "corvane/detail/FactTile.h"
-#include "corvane/kit/Announcement.h"
+#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"

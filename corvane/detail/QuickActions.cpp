@@ -14,7 +14,7 @@
 #include "corvane/detail/QuickAddresses.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
-#include "corvane/kit/Announcement.h"
+#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Symbols.h"

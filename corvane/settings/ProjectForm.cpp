@@ -24,7 +24,7 @@
 #include "corvane/kit/Format.h"
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/PendingRefresh.h"
-#include "corvane/kit/RadioGroup.h"
+#include "corvane/kit/access/RadioGroup.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"

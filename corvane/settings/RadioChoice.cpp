@@ -1,7 +1,7 @@
 #include "corvane/settings/RadioChoice.h"
 
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/RadioGroup.h"
+#include "corvane/kit/access/RadioGroup.h"
 #include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {

@@ -1,7 +1,7 @@
 // Choices joined into one stop of the keyboard, as a radio group of the desktop is: Tab reaches
 // the current choice only, the arrows move the keyboard and the choice inside the group.
 
-#include "corvane/kit/RadioGroup.h"
+#include "corvane/kit/access/RadioGroup.h"
 
 #include <QAbstractButton>
 #include <QApplication>

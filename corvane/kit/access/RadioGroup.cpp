@@ -1,4 +1,4 @@
-#include "corvane/kit/RadioGroup.h"
+#include "corvane/kit/access/RadioGroup.h"
 
 #include <QAbstractButton>
 #include <QEvent>
