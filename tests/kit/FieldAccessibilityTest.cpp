@@ -237,7 +237,7 @@ TEST(FieldAccessibilityTest, TheFieldOfATimeBoxIsLeftToTheBox) {
     QTimeEdit time(QTime(7, 30));
     auto* inner = time.findChild<QLineEdit*>();
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(fieldaccess::interfaceFor(QStringLiteral("QLineEdit"), inner), nullptr);
+    EXPECT_EQ(fieldaccess::factory()(QStringLiteral("QLineEdit"), inner), nullptr);
     QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&time);
     ASSERT_NE(box, nullptr);
     for (int index = 0; index < box->childCount(); ++index) {

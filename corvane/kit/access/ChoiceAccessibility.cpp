@@ -152,6 +152,10 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     return new ChoiceInterface(combo);
 }
 
+QAccessible::InterfaceFactory factory() {
+    return interfaceFor;
+}
+
 void exportChoice(QComboBox* combo) {
     if (combo->property(exportedKey).isValid()) {
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+
 class QAccessibleInterface;
 class QComboBox;
 class QObject;
@@ -19,8 +21,8 @@ namespace corvane::choiceaccess {
 /// is first shown; once per combo box is enough.
 void exportChoice(QComboBox* combo);
 
-/// The interface of a combo box exported as a choice; nothing for any other object. Installed by
+/// Gives the interface of a combo box exported as a choice; nothing for any other object. Installed by
 /// `access::install`.
-QAccessibleInterface* interfaceFor(const QString& key, QObject* object);
+QAccessible::InterfaceFactory factory();
 
 }  // namespace corvane::choiceaccess

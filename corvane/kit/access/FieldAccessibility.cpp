@@ -164,4 +164,8 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     return new FieldInterface(field);
 }
 
+QAccessible::InterfaceFactory factory() {
+    return interfaceFor;
+}
+
 }  // namespace corvane::fieldaccess

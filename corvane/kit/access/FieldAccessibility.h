@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QAccessible>
+
 class QAccessibleInterface;
 class QObject;
 class QString;
 
 namespace corvane::fieldaccess {
 
-/// The interface of a line edit: exported as Qt exports it, but for the runs of its text's
+/// Gives the interface of a line edit: exported as Qt exports it, but for the runs of its text's
 /// attributes and its placeholder. Qt gives an empty run at each character of a line edit, where
 /// assistive technology expects the run that holds the character (the whole text: a line edit has
 /// one look); Orca splits what it reads by those runs and so lost a field's last character
@@ -16,6 +18,6 @@ namespace corvane::fieldaccess {
 /// as the marks it shows, where Qt's own reads nothing. The field inside a spin, time or
 /// date box is left to the box, as Qt leaves it. Nothing for any other object. Installed by
 /// `access::install`.
-QAccessibleInterface* interfaceFor(const QString& key, QObject* object);
+QAccessible::InterfaceFactory factory();
 
 }  // namespace corvane::fieldaccess

@@ -70,6 +70,10 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     return new InViewLabel(label);
 }
 
+QAccessible::InterfaceFactory factory() {
+    return interfaceFor;
+}
+
 namespace {
 
 /// Tells assistive technology when the label comes into the view or leaves it. A screen reader

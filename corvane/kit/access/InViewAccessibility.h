@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+
 class QLabel;
 class QObject;
 class QString;
@@ -20,8 +22,8 @@ void exportInViewOnly(QLabel* label);
 /// Whether `widget` was exported as shown only in view and lies out of it now.
 bool outOfView(const QWidget* widget);
 
-/// The interface of a label exported as shown only in view; nothing for any other object.
+/// Gives the interface of a label exported as shown only in view; nothing for any other object.
 /// Installed by `access::install`.
-QAccessibleInterface* interfaceFor(const QString& key, QObject* object);
+QAccessible::InterfaceFactory factory();
 
 }  // namespace corvane::inviewaccess

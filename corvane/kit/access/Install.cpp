@@ -24,10 +24,10 @@ namespace corvane::access {
 namespace {
 
 /// The application's factories, the one asked first first.
-constexpr QAccessible::InterfaceFactory askedInOrder[] = {
-    menuaccess::interfaceFor,   stepperaccess::interfaceFor, fieldaccess::interfaceFor,
-    choiceaccess::interfaceFor, stopaccess::interfaceFor,    menuaccess::buttonInterfaceFor,
-    inviewaccess::interfaceFor,
+const QAccessible::InterfaceFactory askedInOrder[] = {
+    menuaccess::factory(),   stepperaccess::factory(), fieldaccess::factory(),
+    choiceaccess::factory(), stopaccess::factory(),    menuaccess::buttonFactory(),
+    inviewaccess::factory(),
 };
 
 bool layerInstalled = false;

@@ -19,7 +19,7 @@ namespace corvane::access {
 ///  5. a control that declared its role or state (`stopaccess`): a label that is both an answer
 ///     and shown only in view is an answer, exported as not showing while out of view; a button
 ///     that declared a role lists its menus among its children,
-///  6. a button with menus that declared nothing (`menuaccess::buttonInterfaceFor`): as Qt exports
+///  6. a button with menus that declared nothing (`menuaccess::buttonFactory`): as Qt exports
 ///     it, with its menus among its children,
 ///  7. a label shown only while in view (`inviewaccess`).
 /// Needs a QApplication; the second and later calls do nothing.

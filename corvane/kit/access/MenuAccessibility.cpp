@@ -306,6 +306,10 @@ QAccessibleInterface* buttonInterfaceFor(const QString&, QObject* object) {
     return button != nullptr && !menusOf(button).isEmpty() ? new MenuButton(button) : nullptr;
 }
 
+QAccessible::InterfaceFactory buttonFactory() {
+    return buttonInterfaceFor;
+}
+
 QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     auto* menu = qobject_cast<QMenu*>(object);
     auto* button = menu != nullptr ? qobject_cast<QAbstractButton*>(menu->parentWidget()) : nullptr;
@@ -316,6 +320,10 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     // way to one that lists the menu.
     access::renew(button);
     return new ButtonMenu(menu);
+}
+
+QAccessible::InterfaceFactory factory() {
+    return interfaceFor;
 }
 
 }  // namespace corvane::menuaccess

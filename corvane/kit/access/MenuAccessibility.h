@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+
 #include <QList>
 #include <QObject>
 
@@ -21,14 +23,14 @@ namespace corvane::menuaccess {
 /// named by its text, focused while current, pressed through assistive technology as by a click.
 /// The button lists its menus as its children, after its own, whether they show or not (a menu
 /// that does not show is exported as invisible): the tree is the same walked down from the window
-/// or up from an item (`buttonInterfaceFor`, or `stopaccess` for a button that declared a role).
+/// or up from an item (`buttonFactory`, or `stopaccess` for a button that declared a role).
 /// Installed by `access::install`.
-QAccessibleInterface* interfaceFor(const QString& key, QObject* object);
+QAccessible::InterfaceFactory factory();
 
-/// The interface of a button with menus that declared no role or state of its own (`stopaccess`
+/// Gives the interface of a button with menus that declared no role or state of its own (`stopaccess`
 /// exports one that did): as Qt exports the button, with its menus listed after its own children.
 /// Nothing for any other object. Installed by `access::install`.
-QAccessibleInterface* buttonInterfaceFor(const QString& key, QObject* object);
+QAccessible::InterfaceFactory buttonFactory();
 
 /// Has the button a menu opens from list it as the menu shows: the button's interface, made as
 /// the button was built and before it had a menu, gives way to one that lists it. Installed on

@@ -91,4 +91,8 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
                                                    : nullptr;
 }
 
+QAccessible::InterfaceFactory factory() {
+    return interfaceFor;
+}
+
 }  // namespace corvane::stepperaccess

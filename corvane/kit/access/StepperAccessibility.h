@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+
 #include <QString>
 
 class QAccessibleInterface;
@@ -27,8 +29,8 @@ public:
     virtual QString text() const = 0;
 };
 
-/// The interface of a widget that is `Stepped`; nothing for any other object. Installed by
+/// Gives the interface of a widget that is `Stepped`; nothing for any other object. Installed by
 /// `access::install`.
-QAccessibleInterface* interfaceFor(const QString& key, QObject* object);
+QAccessible::InterfaceFactory factory();
 
 }  // namespace corvane::stepperaccess

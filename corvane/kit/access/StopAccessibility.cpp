@@ -221,6 +221,10 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     return declared ? new StopInterface(widget) : nullptr;
 }
 
+QAccessible::InterfaceFactory factory() {
+    return interfaceFor;
+}
+
 void setRole(QWidget* control, QAccessible::Role role) {
     control->setProperty(roleKey, static_cast<int>(role));
     // A label or a button that set its text while assistive technology listened has an interface

@@ -37,9 +37,9 @@ void setState(QWidget* control, const StopState& state);
 /// not exported on their own (a server row, an alert row, a strip with a summary).
 void combineChildren(QWidget* control);
 
-/// The interface of a control that declared its role or state (a button's menus listed after its
+/// Gives the interface of a control that declared its role or state (a button's menus listed after its
 /// own children); nothing for any other object. Installed by `access::install`.
-QAccessibleInterface* interfaceFor(const QString& key, QObject* object);
+QAccessible::InterfaceFactory factory();
 
 /// Hides a decorative part (a sparkline, a spacer, a button that only carries a shortcut) from
 /// assistive technology: it is exported as an invisible element without name, role or children.
