@@ -136,6 +136,19 @@ void LoopbackProvider::install(httplib::Server& routes) {
                                            {"error", nullptr}}}};
                     response.set_content(action.dump(), "application/json");
                 });
+    // A write to a server that does not exist: the provider answers 404 "not_found" to a token
+    // that may write, which is how a token check learns that a token may write.
+    routes.Put(R"(/v1/servers/(\d+))", [this](const httplib::Request& request,
+                                              httplib::Response& response) {
+        ++requests_;
+        const std::string authorization = request.get_header_value("Authorization");
+        const bool known = authorization.rfind("Bearer ", 0) == 0 &&
+                           serversByToken_.contains(authorization.substr(7));
+        response.status = known ? 404 : 401;
+        response.set_content(known ? R"({"error":{"code":"not_found","message":"not found"}})"
+                                   : R"({"error":{"code":"unauthorized","message":"no"}})",
+                             "application/json");
+    });
     // Every answer goes through here: the token picks the project, the path the answer.
     routes.Get(R"(/v1/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
         ++requests_;
