@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {

@@ -4,13 +4,13 @@
 
 #include <utility>
 
-#include "corvane/kit/access/Announcement.h"
-#include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
 

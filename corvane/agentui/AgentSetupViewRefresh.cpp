@@ -11,12 +11,12 @@
 #include "corvane/agentui/AgentSetupText.h"
 #include "corvane/agentui/AgentSetupView.h"
 #include "corvane/core/ThenOn.h"
-#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/access/Announcement.h"
 
 namespace corvane {
 

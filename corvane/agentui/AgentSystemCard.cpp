@@ -17,8 +17,6 @@
 #include "corvane/agentui/AgentFigures.h"
 #include "corvane/agentui/AgentPanelModel.h"
 #include "corvane/agentui/UsageBar.h"
-#include "corvane/kit/access/Announcement.h"
-#include "corvane/kit/access/AppKeyboard.h"
 #include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/FollowFocus.h"
@@ -30,6 +28,8 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/UsageColors.h"
+#include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/AppKeyboard.h"
 #include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {

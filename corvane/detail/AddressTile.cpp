@@ -8,12 +8,12 @@
 #include "corvane/detail/AddressEyeSymbol.h"
 #include "corvane/detail/FactLine.h"
 #include "corvane/detail/FactTile.h"
-#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {

@@ -14,11 +14,11 @@
 #include "corvane/detail/QuickAddresses.h"
 #include "corvane/detail/ServerPageModel.h"
 #include "corvane/detail/ServerPageState.h"
-#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/LinkOpener.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "fernhold/engine/ServerAlertOverride.h"
 

@@ -17,14 +17,14 @@
 #include "corvane/kit/Card.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Format.h"
-#include "corvane/kit/access/KeyboardStop.h"
-#include "corvane/kit/access/RadioGroup.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/RadioGroup.h"
 #include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {

@@ -21,8 +21,8 @@ namespace corvane::choiceaccess {
 /// is first shown; once per combo box is enough.
 void exportChoice(QComboBox* combo);
 
-/// Gives the interface of a combo box exported as a choice; nothing for any other object. Installed by
-/// `access::install`.
+/// Gives the interface of a combo box exported as a choice; nothing for any other object. Installed
+/// by `access::install`.
 QAccessible::InterfaceFactory factory();
 
 }  // namespace corvane::choiceaccess

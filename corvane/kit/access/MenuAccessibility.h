@@ -27,9 +27,9 @@ namespace corvane::menuaccess {
 /// Installed by `access::install`.
 QAccessible::InterfaceFactory factory();
 
-/// Gives the interface of a button with menus that declared no role or state of its own (`stopaccess`
-/// exports one that did): as Qt exports the button, with its menus listed after its own children.
-/// Nothing for any other object. Installed by `access::install`.
+/// Gives the interface of a button with menus that declared no role or state of its own
+/// (`stopaccess` exports one that did): as Qt exports the button, with its menus listed after its
+/// own children. Nothing for any other object. Installed by `access::install`.
 QAccessible::InterfaceFactory buttonFactory();
 
 /// Has the button a menu opens from list it as the menu shows: the button's interface, made as

@@ -37,8 +37,8 @@ void setState(QWidget* control, const StopState& state);
 /// not exported on their own (a server row, an alert row, a strip with a summary).
 void combineChildren(QWidget* control);
 
-/// Gives the interface of a control that declared its role or state (a button's menus listed after its
-/// own children); nothing for any other object. Installed by `access::install`.
+/// Gives the interface of a control that declared its role or state (a button's menus listed after
+/// its own children); nothing for any other object. Installed by `access::install`.
 QAccessible::InterfaceFactory factory();
 
 /// Hides a decorative part (a sparkline, a spacer, a button that only carries a shortcut) from
