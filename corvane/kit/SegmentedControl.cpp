@@ -16,6 +16,7 @@
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/access/FocusOnPart.h"
+#include "corvane/kit/access/RadioGroup.h"
 #include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
@@ -124,23 +125,10 @@ int SegmentedControl::selectedIndex() const {
 }
 
 void SegmentedControl::keyPressEvent(QKeyEvent* event) {
-    int step = 0;
-    switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-            step = -1;
-            break;
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            step = 1;
-            break;
-        default:
-            QWidget::keyPressEvent(event);
-            return;
-    }
-    if (layoutDirection() == Qt::RightToLeft &&
-        (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
-        step = -step;
+    const int step = radiogroup::arrowStep(event->key(), layoutDirection());
+    if (step == 0) {
+        QWidget::keyPressEvent(event);
+        return;
     }
     event->accept();
     if (options_.isEmpty()) {

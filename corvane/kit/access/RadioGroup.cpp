@@ -68,23 +68,11 @@ protected:
         if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
             return false;
         }
-        int step = 0;
-        switch (key->key()) {
-            case Qt::Key_Left:
-            case Qt::Key_Up:
-                step = -1;
-                break;
-            case Qt::Key_Right:
-            case Qt::Key_Down:
-                step = 1;
-                break;
-            default:
-                return false;
-        }
         auto* from = qobject_cast<QAbstractButton*>(watched);
-        if (from != nullptr && from->layoutDirection() == Qt::RightToLeft &&
-            (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
-            step = -step;
+        const int step =
+            arrowStep(key->key(), from != nullptr ? from->layoutDirection() : Qt::LeftToRight);
+        if (step == 0) {
+            return false;
         }
         move(from, step);
         // The arrows stay in the group, also where there is no other choice to go to.
@@ -136,6 +124,22 @@ void setCurrent(QAbstractButton* choice) {
     }
     if (auto* group = dynamic_cast<RadioGroupKeys*>(choice->property(groupKey).value<QObject*>())) {
         group->makeCurrent(choice);
+    }
+}
+
+int arrowStep(int key, Qt::LayoutDirection direction) {
+    const int flip = direction == Qt::RightToLeft ? -1 : 1;
+    switch (key) {
+        case Qt::Key_Up:
+            return -1;
+        case Qt::Key_Down:
+            return 1;
+        case Qt::Key_Left:
+            return -flip;
+        case Qt::Key_Right:
+            return flip;
+        default:
+            return 0;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <Qt>
 
 class QAbstractButton;
 
@@ -17,5 +18,9 @@ void join(const QList<QAbstractButton*>& choices);
 /// Makes `choice` its group's current choice, the one Tab reaches, in the place in the chain of
 /// Tab that the one before it had. Nothing for a button outside a group.
 void setCurrent(QAbstractButton* choice);
+
+/// The step an arrow key takes through a row of choices laid out in `direction`: -1 for Left or
+/// Up, 1 for Right or Down (Left and Right swapped right to left), 0 for any other key.
+int arrowStep(int key, Qt::LayoutDirection direction);
 
 }  // namespace corvane::radiogroup
