@@ -5,6 +5,7 @@
 // make a traffic alert fire on every server but node-1, whose alerts are off: more alerts than the
 // panel's headline shows, none of them naming the server the walk opens. node-2 has an agent
 // paired, which does not answer: its page shows the agent's card and the menu that removes it.
+// It knows the tokens of two more projects, which the walk adds.
 // Usage: screen_reader_stand_in
 // Run in the session the application will run in (HOME, XDG folders and session bus with an
 // unlocked keyring). Prints "api=<base address>" once the project is stored and the stand-in
@@ -42,7 +43,10 @@ int main(int argc, char** argv) {
     // The application's own name: its defaults file lies in that name's config folder.
     QCoreApplication::setApplicationName(QStringLiteral("corvane"));
 
-    fernhold::testing::LoopbackProvider provider{{{"alpha-token", 4}}};
+    // The walk adds two more projects: one with more servers than the panel shows at once, then
+    // one with none, whose empty line lies far below their rows.
+    fernhold::testing::LoopbackProvider provider{
+        {{"alpha-token", 4}, {"beta-token", 40}, {"gamma-token", 0}}};
     fernhold::testing::LoopbackServer api{
         {fernhold::testing::LoopbackServer::Scheme::http},
         [&provider](httplib::Server& routes) { provider.install(routes); }};

@@ -105,9 +105,13 @@ AppExit runApp(const QString& program, const QStringList& arguments,
 TEST(SnapshotFolderRefusal, AValueLeavingDownloadsEndsTheProcessBeforeAnythingIsWritten) {
     for (const char* value : {"../x", "a/b", "..", ".", "/tmp/shots"}) {
         SCOPED_TRACE(value);
-        QTemporaryDir home;
-        ASSERT_TRUE(home.isValid());
-        QProcessEnvironment environment = appEnvironment(home.path());
+        // The home lies in a folder of the test's own, so that "../x" names a place nothing
+        // else on the machine writes to.
+        QTemporaryDir outer;
+        ASSERT_TRUE(outer.isValid());
+        ASSERT_TRUE(QDir(outer.path()).mkdir(QStringLiteral("home")));
+        const QString home = QDir(outer.path()).filePath(QStringLiteral("home"));
+        QProcessEnvironment environment = appEnvironment(home);
         environment.insert(QStringLiteral("CORVANE_SNAPSHOTS"), QString::fromLatin1(value));
         // A process that went on would run a whole screenshot run; it is stopped after the
         // tests' patience, long before that run's end.
@@ -117,8 +121,8 @@ TEST(SnapshotFolderRefusal, AValueLeavingDownloadsEndsTheProcessBeforeAnythingIs
         EXPECT_EQ(exit.errors.trimmed().toStdString(),
                   std::string("corvane: CORVANE_SNAPSHOTS must name one folder inside Downloads: a "
                               "value that holds \"/\" or is \".\" or \"..\" is refused."));
-        EXPECT_EQ(appEntriesUnder(home.path()), QStringList());
-        EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("../x"))));
+        EXPECT_EQ(appEntriesUnder(home), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(QDir(home).filePath(QStringLiteral("../x"))));
     }
 }
 
