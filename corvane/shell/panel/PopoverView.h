@@ -222,7 +222,7 @@ private:
     /// back builds the server's page anew, which may free the function that called this.
     void backToRowOf(QString container);
     /// Back from a server's page to the list: where the keyboard is in the panel, the list built
-    /// anew gives it to the row of that server, which opened the page (`landOnRowOf`).
+    /// anew gives it to the row of the server whose page it leaves (`landOnRowOf`).
     void backToListRowOf(DetailTarget server);
     /// Brings the row of that server into view, shown, and gives it the keyboard; false when the
     /// list shown has no row of it.

@@ -341,9 +341,9 @@ QWidget* listRowOf(KeysApp& world, const QUuid& project, std::int64_t server) {
     return nullptr;
 }
 
-/// Back from a server's page by keys lands on that server's row, which opened the page: in view,
-/// heard as the row, whether the row showed as the list was built or waited hidden far below the
-/// view, in either form of the rows, and in the right project where two hold that server number.
+/// Back from a server's page by keys lands on that server's row: in view, heard as the row, whether
+/// the row showed as the list was built or waited hidden far below the view, in either form of the
+/// rows, and in the right project where two hold that server number.
 TEST(PanelKeyboardTest, BackFromAServerPageLandsOnItsRow) {
     struct Case {
         const char* what;
