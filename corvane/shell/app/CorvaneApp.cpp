@@ -392,6 +392,9 @@ QWidget* CorvaneApp::makePanel() {
             list->setQuery(query);
             list->setHighlighted(highlighted);
         };
+        page.rowOf = [list](const QUuid& project, std::int64_t server) -> QWidget* {
+            return list->rowOf(project, server);
+        };
         return page;
     };
     CostsModel* costsModel = costsModel_.get();

@@ -2,6 +2,7 @@
 // that move, open and clear.
 
 #include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QRect>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "corvane/core/AppSettings.h"
+#include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/ServerMatch.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -129,6 +131,43 @@ void PopoverView::backToRowOf(QString container) {
         return qobject_cast<const RowButton*>(row) != nullptr &&
                row->accessibleName().startsWith(named);
     });
+}
+
+void PopoverView::backToListRowOf(DetailTarget server) {
+    if (!state_.detail) {
+        return;
+    }
+    // Only where the keyboard is in the panel: a click while it is elsewhere leaves it there.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (focus == this || isAncestorOf(focus))) {
+        landOn_ = server;
+    }
+    state_.detail.reset();
+    refresh();
+    landOn_.reset();
+}
+
+bool PopoverView::landOnRowOf(const DetailTarget& server) {
+    if (!list_.rowOf) {
+        return false;
+    }
+    // The list just built takes its place in the page, and the page area its height, now: the
+    // row's place in the view is known before the view is brought to it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    measure();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* row = list_.rowOf(server.project, server.server);
+    if (row == nullptr) {
+        return false;
+    }
+    // A row far from the top waits hidden: scrolled into view, the list shows it with the rows
+    // around it, and only then does it take the keyboard, heard as the row.
+    followfocus::revealWhenPlaced(row);
+    if (!row->isVisible()) {
+        return false;
+    }
+    row->setFocus(Qt::OtherFocusReason);
+    return row->hasFocus();
 }
 
 bool PopoverView::returnKeyboardTo(const std::function<bool(const QWidget*)>& matches) {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/kit/AppActions.h"
@@ -260,6 +261,7 @@ void PopoverView::build(const Shown& shown) {
         hadFocusInside && shown_ && shown_->page == shown.page && shown_->key == shown.key
             ? QApplication::focusWidget()->objectName()
             : QString();
+    const std::optional<DetailTarget> landOn = std::exchange(landOn_, std::nullopt);
     if (page_) {
         // The old page may be the sender of the action that got us here.
         page_->hide();
@@ -316,6 +318,8 @@ void PopoverView::build(const Shown& shown) {
     } else if (tabsHadFocus && tabs_ != nullptr) {
         state_.searching = false;
         tabs_->setFocus(Qt::OtherFocusReason);
+    } else if (landOn && shown.page == PanelPage::list && landOnRowOf(*landOn)) {
+        state_.searching = false;
     } else if (!keyboardOn.isEmpty() && returnKeyboardTo([&keyboardOn](const QWidget* control) {
                    return control->objectName() == keyboardOn;
                })) {
@@ -377,12 +381,7 @@ QWidget* PopoverView::buildDetail(const Resolved& resolved) {
     } else if (page.target.container) {
         page.back = [this, container = *page.target.container] { backToRowOf(container); };
     } else {
-        page.back = [this] {
-            if (state_.detail) {
-                state_.detail.reset();
-                refresh();
-            }
-        };
+        page.back = [this, server = page.target] { backToListRowOf(server); };
     }
     page.openAgent = [this] { changeDetail([](DetailTarget& d) { d.agent = true; }); };
     page.openContainer = [this](const QString& name) {

@@ -64,6 +64,9 @@ struct ServerListPage {
     QWidget* widget = nullptr;
     std::function<void(const QString& query, const std::optional<DetailTarget>& highlighted)>
         update;
+    /// The row of a server in the list, in its place whether it shows or waits hidden out of the
+    /// view's reach (scrolled into view, it shows); null when the list shows no row of it.
+    std::function<QWidget*(const QUuid& project, std::int64_t server)> rowOf;
 };
 
 /// What the costs page is built from.
@@ -218,6 +221,12 @@ private:
     /// container, which opened it, where the page shows one. The name is taken by value: going
     /// back builds the server's page anew, which may free the function that called this.
     void backToRowOf(QString container);
+    /// Back from a server's page to the list: where the keyboard is in the panel, the list built
+    /// anew gives it to the row of the server whose page it leaves (`landOnRowOf`).
+    void backToListRowOf(DetailTarget server);
+    /// Brings the row of that server into view, shown, and gives it the keyboard; false when the
+    /// list shown has no row of it.
+    bool landOnRowOf(const DetailTarget& server);
     /// Gives the keyboard to the first control of the page that shows, takes Tab and `matches`;
     /// false when none does.
     bool returnKeyboardTo(const std::function<bool(const QWidget*)>& matches);
@@ -251,6 +260,8 @@ private:
     ServerListPage list_;
     CostsPage costs_;
     std::optional<std::pair<QString, std::optional<DetailTarget>>> listShows_;
+    /// The server whose row the list built next gives the keyboard to.
+    std::optional<DetailTarget> landOn_;
 
     bool measureScheduled_ = false;
     double reported_ = -1;

@@ -287,6 +287,11 @@ ProjectSection::Changes ProjectSection::clearRows() {
     return changes;
 }
 
+RowButton* ProjectSection::rowOf(std::int64_t server) const {
+    auto found = byServer_.find(server);
+    return found == byServer_.end() ? nullptr : found->second;
+}
+
 QList<QWidget*> ProjectSection::stack() const {
     QList<QWidget*> out;
     if (header_ != nullptr) {

@@ -115,6 +115,8 @@ public:
 
     /// The row widgets in list order (ServerRow or CompactServerRow).
     const std::vector<RowButton*>& rows() const { return order_; }
+    /// The row of a server, shown or waiting hidden out of reach; null when the section has none.
+    RowButton* rowOf(std::int64_t server) const;
 
     /// The span from `top` to `bottom` in the section's own coordinates whose rows show; by
     /// default all of them.

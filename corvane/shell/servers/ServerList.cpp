@@ -283,6 +283,11 @@ void ServerList::setHighlighted(const std::optional<DetailTarget>& target) {
     refresh();
 }
 
+RowButton* ServerList::rowOf(const QUuid& project, std::int64_t server) const {
+    auto found = byProject_.find(project);
+    return found == byProject_.end() ? nullptr : found->second->rowOf(server);
+}
+
 void ServerList::toggle(const QUuid& project) {
     if (model_ == nullptr) {
         Q_EMIT toggleRequested(project);

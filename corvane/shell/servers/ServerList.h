@@ -88,6 +88,12 @@ public:
     void setQuery(const QString& query);
     void setHighlighted(const std::optional<DetailTarget>& target);
 
+    /// The row of a server of that project (a `ServerRow` or `CompactServerRow`), in its place
+    /// whether it shows or waits hidden out of reach: scrolling it into view shows it. Null when
+    /// the list shows no row of it (its section folded, loading or left out by the search, or the
+    /// server not in it).
+    RowButton* rowOf(const QUuid& project, std::int64_t server) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -16,19 +16,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "corvane/core/Monitor.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/detail/ServerDetailView.h"
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowFocus.h"
+#include "corvane/kit/RowButtonStyle.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/servers/ProjectSection.h"
 #include "corvane/shell/servers/ServerRowNames.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Heard.h"
 #include "support/ui/PanelOverFakes.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
@@ -39,10 +44,11 @@ namespace {
 
 using namespace corvane::testing;
 
-/// The panel over stand-ins, "Shop" with more servers than the panel shows at once.
+/// The panel over stand-ins, "Shop" with `more` servers beyond its two ("app-0" numbered 10,
+/// "app-1" numbered 11...), more than the panel shows at once.
 class KeysApp final : public PanelOverFakes {
 public:
-    KeysApp() : PanelOverFakes(moreServers()) {}
+    explicit KeysApp(int more = 16) : PanelOverFakes(moreServers(more)) {}
 
     /// A key pressed where the keyboard is.
     void press(Qt::Key key) {
@@ -52,9 +58,9 @@ public:
     }
 
 private:
-    static std::vector<fernhold::Server> moreServers() {
+    static std::vector<fernhold::Server> moreServers(int more) {
         std::vector<fernhold::Server> servers;
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < more; ++i) {
             servers.push_back(cannedServer(10 + i, "app-" + std::to_string(i)));
         }
         return servers;
@@ -314,6 +320,100 @@ TEST(PanelKeyboardTest, ReturnAndSpaceDoWhatAClickDoes) {
         world.press(c.key);
         EXPECT_TRUE(spinUntil([&] { return c.done(world); }));
     }
+}
+
+/// The row of that project's server in the list shown; null when the list shows none.
+QWidget* listRowOf(KeysApp& world, const QUuid& project, std::int64_t server) {
+    QWidget* page = shownPage(*world.view);
+    if (page == nullptr) {
+        return nullptr;
+    }
+    for (const ProjectSection* section : page->findChildren<ProjectSection*>()) {
+        if (section->project() != project) {
+            continue;
+        }
+        for (RowButton* row : section->rows()) {
+            if (row->objectName() == serverrownames::rowName(server)) {
+                return row;
+            }
+        }
+    }
+    return nullptr;
+}
+
+/// Back from a server's page by keys lands on that server's row: in view, heard as the row, whether
+/// the row showed as the list was built or waited hidden far below the view, in either form of the
+/// rows, and in the right project where two hold that server number.
+TEST(PanelKeyboardTest, BackFromAServerPageLandsOnItsRow) {
+    struct Case {
+        const char* what;
+        int more;  // servers of "Shop" beyond web-1 and db-1
+        bool compact;
+        bool inBlog;  // the server is Blog's, which serves numbers that Shop's servers have too
+        std::int64_t server;
+        const char* name;
+        bool far;  // the row waits hidden while the list shows its top
+    };
+    const std::vector<Case> cases{
+        {"a row near the top, compact", 16, true, false, 11, "app-1", false},
+        {"the 40th row of 62, detailed", 60, false, false, 48, "app-38", true},
+        {"the 40th row of 62, compact", 60, true, false, 48, "app-38", true},
+        {"All Projects, the server of Blog that has the number of one of Shop's", 16, false, true,
+         10, "blog-0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeysApp world(c.more);
+        world.app->settings().modify([&c](AppSettings& s) { s.compactList = c.compact; });
+        if (c.inBlog) {
+            world.emptyClient->setServers({cannedServer(10, "blog-0"), cannedServer(11, "blog-1")});
+            world.app->findChild<Monitor*>()->refreshNow();
+            world.settle();
+        }
+        const QUuid project = c.inBlog ? world.blog : world.project;
+        world.post(PanelRoute{PanelRoute::Servers{}});
+        const QWidget* before = listRowOf(world, project, c.server);
+        ASSERT_NE(before, nullptr);
+        ASSERT_EQ(before->isHidden(), c.far) << "the row waits hidden only when far from the view";
+
+        world.post(PanelRoute{PanelRoute::Server{project, c.server}});
+        ASSERT_TRUE(tabTo(world, QStringLiteral("backButton")));
+        // Straight to the row: the panel's root, which a screen reader reads whole, never takes
+        // the keyboard on the way.
+        std::vector<QPointer<QWidget>> tookKeyboard;
+        const QMetaObject::Connection watch =
+            QObject::connect(qApp, &QApplication::focusChanged,
+                             [&](QWidget*, QWidget* now) { tookKeyboard.emplace_back(now); });
+        world.press(Qt::Key_Return);
+        QObject::disconnect(watch);
+        ASSERT_EQ(world.view->page(), PanelPage::list);
+        QWidget* row = listRowOf(world, project, c.server);
+        ASSERT_NE(row, nullptr);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, row) << keysDescribed(focus);
+        EXPECT_TRUE(liesInView(*row, world.panel()));
+        EXPECT_TRUE(heard(row).name.contains(QStringLiteral(", %1, ").arg(c.name)))
+            << heard(row).name.toStdString();
+        EXPECT_TRUE(std::none_of(tookKeyboard.begin(), tookKeyboard.end(),
+                                 [&](const QPointer<QWidget>& w) { return w == world.view; }));
+    }
+}
+
+/// Where the list shown has no row of the server (the search leaves it out), Back gives the
+/// keyboard to the panel's root, named after the list.
+TEST(PanelKeyboardTest, BackToAListWithoutTheServersRowGivesTheKeyboardToThePanel) {
+    KeysApp world;
+    world.post(PanelRoute{PanelRoute::Servers{}});
+    QTest::keyClicks(world.view, QStringLiteral("app"));
+    world.settle();
+    ASSERT_EQ(world.view->state().query, QStringLiteral("app"));
+    world.post(PanelRoute{PanelRoute::Server{world.project, KeysApp::stopped}});
+    ASSERT_TRUE(tabTo(world, QStringLiteral("backButton")));
+    world.press(Qt::Key_Return);
+    ASSERT_EQ(world.view->page(), PanelPage::list);
+    EXPECT_EQ(listRowOf(world, world.project, KeysApp::stopped), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), world.view)
+        << keysDescribed(QApplication::focusWidget());
 }
 
 /// The Servers|Costs control by arrows: each arrow changes the page under it, and the keyboard

@@ -123,8 +123,8 @@ TEST_F(PopoverSearchTest, ArrowsMoveTheHighlightAndReturnOpensIt) {
     PanelPages pages;
     pages.serverList = [&](const ServerListInputs& in) {
         listSaw.emplace_back(in.query, in.highlighted);
-        return ServerListPage{new QWidget,
-                              [&](const QString& q, const auto& h) { listSaw.emplace_back(q, h); }};
+        return ServerListPage{
+            new QWidget, [&](const QString& q, const auto& h) { listSaw.emplace_back(q, h); }, {}};
     };
     open(pages);
     type("web");

@@ -314,7 +314,7 @@ TEST_F(PopoverViewTest, ReportsItsHeightCappedByTheScreen) {
     pages.serverList = [&](const ServerListInputs&) {
         tall = new QWidget;
         tall->setMinimumHeight(300);
-        return ServerListPage{tall, {}};
+        return ServerListPage{tall, {}, {}};
     };
     open(pages);
     ASSERT_TRUE(spinUntil([&] { return !reports.empty(); }));
@@ -339,7 +339,7 @@ TEST_F(PopoverViewTest, APageThatGrewWhileClosedIsMeasuredAsThePanelOpens) {
         list->setMinimumHeight(rows);
         refreshWhileShown(list, &world.model, &PanelModel::changed,
                           [list, &rows] { list->setMinimumHeight(rows); });
-        return ServerListPage{list, {}};
+        return ServerListPage{list, {}, {}};
     };
     open(pages);
     ASSERT_TRUE(spinUntil([&] { return !reports.empty(); }));
@@ -406,7 +406,7 @@ TEST_F(PopoverViewTest, RowsKeepThePanelsWidthWhetherThePageScrollsOrNot) {
     pages.serverList = [&](const ServerListInputs&) {
         auto* page = new TallPage(tall);
         made.push_back(page);
-        return ServerListPage{page, [](const QString&, const std::optional<DetailTarget>&) {}};
+        return ServerListPage{page, [](const QString&, const std::optional<DetailTarget>&) {}, {}};
     };
     world.actions.setScreenHeight(600);
     open(pages);
@@ -436,8 +436,8 @@ TEST_F(PopoverViewTest, TheTabsStayPutInEveryState) {
     int tall = 100;
     PanelPages pages;
     pages.serverList = [&](const ServerListInputs&) {
-        return ServerListPage{new TallPage(tall),
-                              [](const QString&, const std::optional<DetailTarget>&) {}};
+        return ServerListPage{
+            new TallPage(tall), [](const QString&, const std::optional<DetailTarget>&) {}, {}};
     };
     world.settings.modify([](AppSettings& s) { s.showsCosts = true; });
     world.actions.setScreenHeight(600);

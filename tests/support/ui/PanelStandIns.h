@@ -74,7 +74,7 @@ inline PanelPages withStandIns(PanelPages pages) {
     }
     if (!pages.serverList) {
         pages.serverList = [](const ServerListInputs&) {
-            return ServerListPage{standInPage(QStringLiteral("Servers"), QString()), {}};
+            return ServerListPage{standInPage(QStringLiteral("Servers"), QString()), {}, {}};
         };
     }
     if (!pages.costs) {
