@@ -5,11 +5,15 @@
 // make a traffic alert fire on every server but node-1, whose alerts are off: more alerts than the
 // panel's headline shows, none of them naming the server the walk opens. node-2 has an agent
 // paired, which does not answer: its page shows the agent's card and the menu that removes it.
+// node-1 has no agent link, but its agent waits on a free loopback port (KeyringAgent): it proves
+// the pairing key the application makes as node-1's agent setup page opens, read from the same
+// keyring at each request, so the walk pairs it by giving the page 127.0.0.1 and that port.
 // It knows the tokens of two more projects, which the walk adds.
 // Usage: screen_reader_stand_in
 // Run in the session the application will run in (HOME, XDG folders and session bus with an
-// unlocked keyring). Prints "api=<base address>" once the project is stored and the stand-in
-// listens, then serves until SIGTERM or SIGINT. Exits 1 when the project cannot be stored.
+// unlocked keyring). Prints "agent-port=<node-1's agent's port>", then "api=<base address>" once
+// the project is stored and both stand-ins listen, then serves until SIGTERM or SIGINT. Exits 1
+// when the project cannot be stored or the agent cannot listen.
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -17,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "corvane/core/AgentLink.h"
@@ -30,6 +35,7 @@
 #include "support/LoopbackProvider.h"
 #include "support/LoopbackServer.h"
 #include "support/core/Fakes.h"
+#include "support/core/KeyringAgent.h"
 
 int main(int argc, char** argv) {
     // Blocked before any thread starts, so that only the wait below takes them.
@@ -50,11 +56,12 @@ int main(int argc, char** argv) {
     fernhold::testing::LoopbackServer api{
         {fernhold::testing::LoopbackServer::Scheme::http},
         [&provider](httplib::Server& routes) { provider.install(routes); }};
+    std::unique_ptr<corvane::testing::KeyringAgent> agent;
     try {
         auto defaults =
             std::make_shared<corvane::JsonFileDefaults>(corvane::JsonFileDefaults::defaultPath());
-        corvane::ProjectStore store(defaults, corvane::Keychain(corvane::makeSystemSecretStore()),
-                                    nullptr);
+        const std::shared_ptr<corvane::SecretStore> secrets = corvane::makeSystemSecretStore();
+        corvane::ProjectStore store(defaults, corvane::Keychain(secrets), nullptr);
         const QUuid alpha = corvane::testing::resultOf(
             store.add("Alpha", "alpha-token", fernhold::TokenAccess::readWrite));
         corvane::SettingsStore settings(defaults);
@@ -77,12 +84,14 @@ int main(int argc, char** argv) {
         nlohmann::ordered_json links = nlohmann::ordered_json::object();
         links[corvane::AgentStore::serverKey(alpha, 2).toStdString()] = paired;
         defaults->setValue(corvane::AgentStore::linksKey, std::move(links));
+        agent = std::make_unique<corvane::testing::KeyringAgent>(secrets, alpha, 1);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "screen_reader_stand_in: the project was not stored: %s\n",
+        std::fprintf(stderr,
+                     "screen_reader_stand_in: the project or its agent was not set up: %s\n",
                      error.what());
         return 1;
     }
-    std::printf("api=%s\n", api.url("/v1").c_str());
+    std::printf("agent-port=%d\napi=%s\n", agent->port(), api.url("/v1").c_str());
     std::fflush(stdout);
 
     int signal = 0;
