@@ -9,6 +9,7 @@
 #include "corvane/core/SettingsStore.h"
 #include "corvane/kit/access/ComboLabel.h"
 #include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/TimeAccessibility.h"
 #include "corvane/settings/AlertSections.h"
 #include "corvane/settings/AlertsModel.h"
 #include "corvane/settings/FormSwitch.h"
@@ -32,6 +33,8 @@ QTimeEdit* alertsTimeEdit() {
     // change of the clocks can move a stored minute.
     edit->setTimeSpec(Qt::UTC);
     edit->setWrapping(true);
+    // Each change by an arrow heard as the time it makes.
+    timeaccess::exportTime(edit);
     return edit;
 }
 

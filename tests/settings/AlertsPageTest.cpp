@@ -1,5 +1,6 @@
 #include "corvane/settings/AlertsPage.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -179,6 +180,17 @@ TEST_F(AlertsPageTest, QuietHoursSwitchOnAtElevenToSevenAndTheTimesWriteTheirMin
     findPart<QTimeEdit>(page, "toEdit")
         ->setTime(QTime(22, 30));  // equal bounds are stored as they are
     EXPECT_EQ(stored()["quietHours"]["endMinute"], 1350);
+    // A screen reader reads each time as its value, and a value it sets is stored as the user's.
+    for (const char* name : {"fromEdit", "toEdit"}) {
+        QAccessibleInterface* face =
+            QAccessible::queryAccessibleInterface(findPart<QTimeEdit>(page, name));
+        ASSERT_TRUE(face != nullptr && face->valueInterface() != nullptr) << name;
+        EXPECT_EQ(face->valueInterface()->currentValue().toInt(), 1350 * 60) << name;
+    }
+    QAccessible::queryAccessibleInterface(findPart<QTimeEdit>(page, "toEdit"))
+        ->valueInterface()
+        ->setCurrentValue(6 * 3600);
+    EXPECT_EQ(stored()["quietHours"]["endMinute"], 360);
 
     QTest::mouseClick(findPart<FormSwitch>(page, "quietSwitch"), Qt::LeftButton);
     EXPECT_FALSE(stored().contains("quietHours"));
