@@ -3,7 +3,7 @@
 # (scripts/screen-reader, scripts/screen-reader.d/bystander and check-shared,
 # bench/panel-open-under-xvfb.sh), sourced, not run: a throw-away HOME, a private D-Bus that
 # starts no service by itself, an Xvfb display, the accessibility bus switched on, Orca's settings
-# with speech and braille off and what it would say written to a log, and Orca started and waited
+# with speech on but silent and braille off, what it would say written to a log, and Orca started and waited
 # for. Each program is a child of the sourcing script, its output in $work/NAME.log, and
 # end_started ends them. The sourcing script sets $here (the checkout) and $work (a folder of its
 # own). The steps return 1 with what went wrong in $session_problem.
@@ -106,8 +106,10 @@ session_a11y_bus() {
     --method org.a11y.Bus.GetAddress || problem "the accessibility bus has no address" || return 1
 }
 
-# Orca's settings in the throw-away HOME: speech and braille off, each utterance written to the log
-# $1 as it comes. Orca writes its debug file through a buffer it never flushes, so the last words
+# Orca's settings in the throw-away HOME: speech on but with no speech server, braille off, each
+# utterance written to the log $1 as it comes. With speech off, Orca drops before its log what it
+# says as a message ("selected", "Text unselected.", a focused control's new name or description),
+# so the walk heard less than a user does. Orca writes its debug file through a buffer it never flushes, so the last words
 # of a step could sit there unseen; its speech log, given a file handler here, does not. Orca's own
 # hang check, which kills it when loading its settings takes more than 10 s, is off: on a busy
 # machine that load took longer and Orca ended as it started ("TIMEOUT: something has hung" in its
@@ -119,7 +121,12 @@ session_orca_settings() {
 import logging
 from orca import debug, settings
 
-settings.enableSpeech = False
+# Speech on, as a user has it, with no speech server to speak through: Orca says as a message
+# what it says only with speech on (a focused control's new name or description, "selected"), and
+# every word still goes to the log.
+settings.enableSpeech = True
+settings.speechServerFactory = "corvane_no_speech_server"
+settings.speechFactoryModules = []
 settings.enableBraille = False
 settings.enableSound = False
 settings.enableKeyEcho = False
@@ -135,7 +142,7 @@ EOF
 # Orca has started once its debug log $1 says it listens for events.
 orca_ready() { grep -q "ORCA: Starting ATSPI registry" "$1"; }
 
-# Starts Orca with speech and braille off and its debug log at $2, and waits until it listens:
+# Starts Orca with braille off (speech as its settings above say) and its debug log at $2, and waits until it listens:
 # "as-user" starts it as a user does (its launcher, by its name "orca"), "own-name" under a name of
 # its own (scripts/screen-reader.d/corvane-reader), which no launcher looking for another screen
 # reader takes for one. Its process id in $orca_pid, its output in $work/orca.log. An Orca that
@@ -143,7 +150,7 @@ orca_ready() { grep -q "ORCA: Starting ATSPI registry" "$1"; }
 session_orca() { # as-user|own-name debug-log
   local launcher=orca
   [ "$1" = own-name ] && launcher="$here/scripts/screen-reader.d/corvane-reader"
-  run_bg orca "$launcher" --disable speech --disable braille --debug-file "$2"
+  run_bg orca "$launcher" --disable braille --debug-file "$2"
   orca_pid=${pids[-1]}
   # shellcheck disable=SC2317 # run by await_tries
   orca_settled() { orca_ready "$1" || ! kill -0 "$orca_pid" 2>/dev/null; }
