@@ -117,11 +117,15 @@ void PopoverView::returnKeyboard() {
     setFocus(Qt::OtherFocusReason);
 }
 
+bool PopoverView::keyboardInPanel() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == this || isAncestorOf(focus));
+}
+
 void PopoverView::backToRowOf(QString container) {
     changeDetail([](DetailTarget& d) { d.container.reset(); });
     // Only where the keyboard is in the panel (the page built anew gave it to the root).
-    QWidget* focus = QApplication::focusWidget();
-    if (page_ == nullptr || (focus != this && !isAncestorOf(focus))) {
+    if (page_ == nullptr || !keyboardInPanel()) {
         return;
     }
     // A container's row is a row button named after it first ("web, Running, …"); a group's
@@ -138,8 +142,7 @@ void PopoverView::backToListRowOf(DetailTarget server) {
         return;
     }
     // Only where the keyboard is in the panel: a click while it is elsewhere leaves it there.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && (focus == this || isAncestorOf(focus))) {
+    if (keyboardInPanel()) {
         landOn_ = server;
     }
     state_.detail.reset();

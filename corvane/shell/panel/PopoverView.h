@@ -217,6 +217,8 @@ private:
     /// The keyboard left the search bar: an empty query's bar goes.
     void leaveSearch();
     void returnKeyboard();
+    /// The keyboard is on the panel's root or a control inside it.
+    bool keyboardInPanel() const;
     /// Back from a container's page to its server's: the keyboard goes to the row of that
     /// container, which opened it, where the page shows one. The name is taken by value: going
     /// back builds the server's page anew, which may free the function that called this.

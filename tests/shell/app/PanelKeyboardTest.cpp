@@ -30,7 +30,7 @@
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/shell/panel/PopoverView.h"
-#include "corvane/shell/servers/ProjectSection.h"
+#include "corvane/shell/servers/ServerList.h"
 #include "corvane/shell/servers/ServerRowNames.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Heard.h"
@@ -325,20 +325,8 @@ TEST(PanelKeyboardTest, ReturnAndSpaceDoWhatAClickDoes) {
 /// The row of that project's server in the list shown; null when the list shows none.
 QWidget* listRowOf(KeysApp& world, const QUuid& project, std::int64_t server) {
     QWidget* page = shownPage(*world.view);
-    if (page == nullptr) {
-        return nullptr;
-    }
-    for (const ProjectSection* section : page->findChildren<ProjectSection*>()) {
-        if (section->project() != project) {
-            continue;
-        }
-        for (RowButton* row : section->rows()) {
-            if (row->objectName() == serverrownames::rowName(server)) {
-                return row;
-            }
-        }
-    }
-    return nullptr;
+    const auto* list = page != nullptr ? page->findChild<ServerList*>() : nullptr;
+    return list != nullptr ? list->rowOf(project, server) : nullptr;
 }
 
 /// Back from a server's page by keys lands on that server's row: in view, heard as the row, whether
