@@ -504,13 +504,13 @@ void ProjectForm::replaceToken() {
     sheet_->setWindowModality(Qt::WindowModal);
     sheet_->setWindowTitle(QStringLiteral("Replace Token"));
     connect(sheet_, &ReplaceTokenView::finished, this, [this, sheet = sheet_] {
-        // The sheet is closed at once; the widget goes when its own signal has returned.
+        // The sheet is closed at once and kept, hidden, until the next one closes.
         if (sheet_ == sheet) {
             sheet_ = nullptr;
         }
         if (sheet) {
             sheet->close();
-            sheet->deleteLater();
+            closed_.keep(sheet);
         }
     });
     TokenSheetFlow::present(sheet_, sheet_->firstField());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "corvane/core/Project.h"
+#include "corvane/kit/access/ClosedWindowKeeper.h"
 #include "corvane/settings/SettingsForm.h"
 #include "corvane/settings/SettingsModel.h"
 #include "fernhold/models/Server.h"
@@ -44,7 +45,7 @@ class SymbolView;
 /// one "iconChoice" per icon in the order of `Project::icons`, and in "costsSection" one price
 /// line per server, "priceRow" followed by the server's number ("priceRow11"), in their order.
 /// The token sheet, a window of its own, is "tokenSheet" while it is open; it is hidden as it
-/// closes and deleted later.
+/// closes and kept until the next one closes (`ClosedWindowKeeper`).
 class ProjectForm final : public SettingsForm {
     Q_OBJECT
 
@@ -139,6 +140,8 @@ private:
     QPushButton* replace_ = nullptr;
     QPushButton* remove_ = nullptr;
     QPointer<ReplaceTokenView> sheet_;
+    /// The token sheet that closed last, kept for a screen reader catching up.
+    ClosedWindowKeeper closed_;
 };
 
 }  // namespace corvane

@@ -367,8 +367,7 @@ void SettingsView::finishAdding(bool added) {
     if (OnboardingView* sheet = sheet_.data()) {
         sheet_.clear();
         sheet->removeEventFilter(this);
-        sheet->hide();
-        sheet->deleteLater();
+        closed_.keep(sheet);
     }
     if (!added) {
         return;
@@ -385,7 +384,6 @@ void SettingsView::confirmRemoval(const Project& project) {
     }
     auto* dialog = new QMessageBox(window());
     dialog->setObjectName(QStringLiteral("removeDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setIcon(QMessageBox::Warning);
     dialog->setTextFormat(Qt::PlainText);
     dialog->setWindowTitle(QStringLiteral("Remove Project"));
@@ -399,7 +397,12 @@ void SettingsView::confirmRemoval(const Project& project) {
     const QUuid id = project.id;
     const QString name = QString::fromStdString(project.name);
     connect(dialog, &QMessageBox::finished, this, [this, dialog, removeButton, id, name] {
-        if (dialog->clickedButton() == removeButton) {
+        const bool removes = dialog->clickedButton() == removeButton;
+        if (dialog_ == dialog) {
+            dialog_.clear();
+        }
+        closed_.keep(dialog);
+        if (removes) {
             remove(id, name);
         }
     });

@@ -11,6 +11,7 @@
 
 #include "corvane/core/Project.h"
 #include "corvane/core/SettingsPage.h"
+#include "corvane/kit/access/ClosedWindowKeeper.h"
 #include "corvane/settings/OnboardingView.h"
 #include "corvane/settings/ProjectForm.h"
 
@@ -46,7 +47,8 @@ class SettingsStore;
 /// column shows: "placeholder" (with "placeholderTitle"), the box of "keyringNotice" over
 /// "generalPage", the Alerts page, "aboutPage" or "projectForm". The add-project sheet "addSheet"
 /// and the removal question "removeDialog" are windows of their own under the settings window
-/// while open; each is hidden as it closes and deleted later.
+/// while open; each is hidden as it closes and kept until the next one closes
+/// (`ClosedWindowKeeper`).
 ///
 /// Ctrl+W and Escape close the window; Escape in an open sheet or question cancels that first, and
 /// Escape on an open list or menu closes only that.
@@ -131,6 +133,8 @@ private:
     class SymbolView* placeholderIcon_;
     QPointer<OnboardingView> sheet_;
     QPointer<QMessageBox> dialog_;
+    /// The sheet or question that closed last, kept for a screen reader catching up.
+    ClosedWindowKeeper closed_;
     /// Projects whose removal waits for the keyring.
     std::set<QUuid> removing_;
 };

@@ -2,9 +2,11 @@
 
 #include "corvane/settings/SettingsView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -161,6 +163,71 @@ TEST_F(SettingsViewTokenTest, AReplacedTokenRebuildsThePollerWithItsAccess) {
     EXPECT_NE(monitor.poller(shop), before);
     EXPECT_EQ(monitor.poller(shop)->access(), TokenAccess::readWrite);
     EXPECT_EQ(serverReads(shop), 1);  // the new poller polled at once
+}
+
+/// A sheet or question that closed stays, hidden, until the next one closes: a screen reader
+/// that lags behind asks the control that last had the keyboard where it stood as it tells of the
+/// window the keyboard went back to (Orca says nothing of that window when the control is gone).
+/// The next closing deletes the one kept before, so that closings do not pile up.
+TEST_F(SettingsViewTokenTest, AClosedSheetOrQuestionStaysUntilTheNextCloses) {
+    const QUuid alpha = addProject("Alpha");
+    auto view = makeView();
+    struct Closing {
+        const char* what;
+        std::function<QWidget*()> open;
+        /// The control that has the keyboard as it closes.
+        std::function<QWidget*(QWidget&)> control;
+        std::function<void(QWidget&)> close;
+    };
+    const Closing closings[] = {
+        {"the add sheet, cancelled",
+         [&]() -> QWidget* {
+             findPart<QToolButton>(*view, "addButton")->click();
+             return shownNamed<OnboardingView>(*view, QStringLiteral("addSheet"));
+         },
+         [](QWidget& sheet) -> QWidget* { return findPart<QLineEdit>(sheet, "nameField"); },
+         [](QWidget& sheet) { static_cast<OnboardingView&>(sheet).cancelButton()->click(); }},
+        {"the removal question, cancelled",
+         [&]() -> QWidget* {
+             chooseSettingsPage(*view, SettingsPage::project(alpha));
+             findPart<QToolButton>(*view, "removeProjectButton")->click();
+             return shownNamed<QMessageBox>(*view, QStringLiteral("removeDialog"));
+         },
+         [](QWidget& dialog) -> QWidget* {
+             return static_cast<QMessageBox&>(dialog).button(QMessageBox::Cancel);
+         },
+         [](QWidget& dialog) {
+             static_cast<QMessageBox&>(dialog).button(QMessageBox::Cancel)->click();
+         }},
+        {"the token sheet, cancelled", [&]() -> QWidget* { return openReplaceSheet(*view, alpha); },
+         [](QWidget& sheet) -> QWidget* { return findPart<QLineEdit>(sheet, "tokenField"); },
+         [](QWidget& sheet) { findPart<QPushButton>(sheet, "cancelButton")->click(); }},
+    };
+    for (const Closing& row : closings) {
+        SCOPED_TRACE(row.what);
+        QPointer<QWidget> first = row.open();
+        ASSERT_NE(first, nullptr);
+        QPointer<QWidget> control = row.control(*first);
+        ASSERT_NE(control, nullptr);
+        row.close(*first);
+        ASSERT_TRUE(spinUntil([&] { return first == nullptr || !first->isVisible(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NE(first, nullptr) << "deleted as it closed";
+        EXPECT_FALSE(first->isVisible());
+        QAccessibleInterface* asked = QAccessible::queryAccessibleInterface(control.data());
+        ASSERT_NE(asked, nullptr);
+        EXPECT_NE(asked->parent(), nullptr);
+
+        QPointer<QWidget> second = row.open();
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second, first);
+        row.close(*second);
+        ASSERT_TRUE(spinUntil([&] { return second == nullptr || !second->isVisible(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(first, nullptr) << "kept past the next closing";
+        EXPECT_NE(second, nullptr);
+    }
+    EXPECT_TRUE(projects.project(alpha).has_value());
 }
 
 /// Both token sheets, as the window opens them: centred on the window, and after every message
