@@ -23,9 +23,6 @@ public:
     /// the event loop.
     void keep(QWidget* window);
 
-    /// The window kept; null when there is none.
-    QWidget* kept() const { return kept_.data(); }
-
 private:
     QPointer<QWidget> kept_;
 };
