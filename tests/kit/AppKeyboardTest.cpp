@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/ProminentButton.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "support/Waiting.h"
@@ -251,6 +252,39 @@ TEST(AppKeyboardTest, AQuestionTakesTheKeyboardAndGivesItBackWhenItCloses) {
     AppKeyboard::enterQuestion(cancel);
     EXPECT_FALSE(cancel->hasFocus());
     EXPECT_NE(p.window->focusWidget(), cancel);
+}
+
+/// A window hidden and shown again (the settings window closed and reopened by its shortcut)
+/// shows where the keyboard is as it did before it was hidden: the ring for a user of the
+/// keyboard, none for a user of the mouse.
+TEST(AppKeyboardTest, AWindowShownAgainKeepsTheKeyboardsRingAsItWas) {
+    struct Case {
+        const char* name;
+        bool byKeyboard;
+    };
+    for (const Case& c : {Case{"reached by Tab", true}, Case{"clicked", false}}) {
+        SCOPED_TRACE(c.name);
+        auto window = keyboardWindow();
+        auto* first = placed<QPushButton>(window.get(), "first", QRect(10, 10, 80, 24));
+        auto* second = placed<QPushButton>(window.get(), "second", QRect(10, 50, 80, 24));
+        if (c.byKeyboard) {
+            first->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(first, Qt::Key_Tab);
+        } else {
+            QTest::mouseClick(second, Qt::LeftButton);
+        }
+        ASSERT_TRUE(second->hasFocus());
+        ASSERT_EQ(focusring::shown(second), c.byKeyboard);
+
+        window->hide();
+        // Another window is active meanwhile, as the panel is while the settings window is closed.
+        auto meanwhile = keyboardWindow();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); }));
+        second->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(focusring::shown(second), c.byKeyboard);
+    }
 }
 
 /// A widget whose key press opens a menu with `popup`, as the panel's project switcher does.

@@ -11,6 +11,7 @@
 #include "corvane/kit/access/FocusToldAgain.h"
 #include "corvane/kit/access/InViewAccessibility.h"
 #include "corvane/kit/access/KeyboardOutlives.h"
+#include "corvane/kit/access/KeyboardUseKept.h"
 #include "corvane/kit/access/MenuAccessibility.h"
 #include "corvane/kit/access/MenuOnFirstItem.h"
 #include "corvane/kit/access/QuestionFocus.h"
@@ -45,6 +46,7 @@ void install() {
     new ReturnPresses(qApp);
     new MenuOnFirstItem(qApp);
     new WindowsOverWindows(qApp);
+    new KeyboardUseKept(qApp);
     new KeyboardOutlives(qApp);
     new QuestionFocus(qApp);
     new FocusBeforeCaret(qApp);

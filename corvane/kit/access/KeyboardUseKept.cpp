@@ -1,0 +1,40 @@
+#include "corvane/kit/access/KeyboardUseKept.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace corvane {
+
+KeyboardUseKept::KeyboardUseKept(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("keyboardUseKept"));
+    qApp->installEventFilter(this);
+}
+
+bool KeyboardUseKept::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) ||
+        !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow()) {
+        return false;
+    }
+    auto* window = static_cast<QWidget*>(watched);
+    const bool wasUsed = std::find(hidden_.begin(), hidden_.end(), window) != hidden_.end();
+    std::erase_if(hidden_, [window](const QPointer<QWidget>& kept) {
+        return kept == nullptr || kept == window;
+    });
+    if (event->type() == QEvent::Hide) {
+        if (window->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            hidden_.emplace_back(window);
+        }
+    } else if (wasUsed) {
+        // Shown again: Qt has forgotten by now; the control with the keyboard draws its ring.
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* focus = window->focusWidget()) {
+            focus->update();
+        }
+    }
+    return false;
+}
+
+}  // namespace corvane
