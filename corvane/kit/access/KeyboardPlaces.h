@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QRect>
 #include <QVariant>
 #include <QWidget>
@@ -11,6 +12,15 @@ namespace corvane::keyboardplaces {
 
 /// The property that marks a control whose press destroys or removes something.
 inline constexpr const char* destructiveProperty = "destructive";
+
+/// The window that `event`, sent to `watched`, shows or hides; none for any other event.
+inline QWidget* windowShownOrHidden(QObject* watched, const QEvent* event) {
+    if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) ||
+        !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow()) {
+        return nullptr;
+    }
+    return static_cast<QWidget*>(watched);
+}
 
 /// The rectangle of `widget` in its window's coordinates.
 inline QRect inWindow(const QWidget* widget) {

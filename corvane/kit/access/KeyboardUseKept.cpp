@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "corvane/kit/access/KeyboardPlaces.h"
+
 namespace corvane {
 
 KeyboardUseKept::KeyboardUseKept(QObject* parent) : QObject(parent) {
@@ -14,11 +16,10 @@ KeyboardUseKept::KeyboardUseKept(QObject* parent) : QObject(parent) {
 }
 
 bool KeyboardUseKept::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) ||
-        !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow()) {
+    QWidget* window = keyboardplaces::windowShownOrHidden(watched, event);
+    if (window == nullptr) {
         return false;
     }
-    auto* window = static_cast<QWidget*>(watched);
     const bool wasUsed = std::find(hidden_.begin(), hidden_.end(), window) != hidden_.end();
     std::erase_if(hidden_, [window](const QPointer<QWidget>& kept) {
         return kept == nullptr || kept == window;

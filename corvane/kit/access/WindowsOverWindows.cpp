@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "corvane/kit/access/KeyboardPlaces.h"
+
 namespace corvane {
 
 WindowsOverWindows::WindowsOverWindows(QObject* parent) : QObject(parent) {
@@ -14,14 +16,14 @@ WindowsOverWindows::WindowsOverWindows(QObject* parent) : QObject(parent) {
 }
 
 bool WindowsOverWindows::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) ||
-        !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow()) {
+    QWidget* window = keyboardplaces::windowShownOrHidden(watched, event);
+    if (window == nullptr) {
         return false;
     }
     if (event->type() == QEvent::Show) {
-        shown(static_cast<QWidget*>(watched));
+        shown(window);
     } else {
-        hidden(static_cast<QWidget*>(watched));
+        hidden(window);
     }
     return false;
 }
