@@ -29,11 +29,9 @@ bool KeyboardUseKept::eventFilter(QObject* watched, QEvent* event) {
             hidden_.emplace_back(window);
         }
     } else if (wasUsed) {
-        // Shown again: Qt has forgotten by now; the control with the keyboard draws its ring.
+        // Shown again: Qt has forgotten by now. The window paints whole as it shows, the control
+        // with the keyboard with its ring.
         window->setAttribute(Qt::WA_KeyboardFocusChange);
-        if (QWidget* focus = window->focusWidget()) {
-            focus->update();
-        }
     }
     return false;
 }
