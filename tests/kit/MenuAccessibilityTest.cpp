@@ -238,6 +238,32 @@ TEST(MenuAccessibilityTest, AButtonWithAMenuIsExportedAsQtExportsIt) {
     }
 }
 
+/// Qt asks for a menu's interface while assistive technology may be walking the tree through its
+/// button's: the asking deletes no interface. Once control is back in the event loop, the button's
+/// interface, made before it had a menu, gives way to one that lists the menu.
+TEST(MenuAccessibilityTest, AskingForAMenuDeletesNoInterfaceWhileQtAsks) {
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Power"), &window);
+    QAccessibleInterface* walked = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(walked, nullptr);
+    const QAccessible::Id walkedId = QAccessible::uniqueId(walked);
+    auto* menu = new QMenu(button);
+    menu->addAction(QStringLiteral("Reboot"));
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(walkedId), walked)
+        << "the button's interface was deleted while Qt asked for its menu's";
+    EXPECT_EQ(face->parent(), walked);
+
+    EXPECT_TRUE(deliverPosted());
+    EXPECT_EQ(QAccessible::accessibleInterface(walkedId), nullptr);
+    QAccessibleInterface* listing = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(listing, nullptr);
+    EXPECT_EQ(face->parent(), listing);
+    EXPECT_EQ(listing->child(listing->indexOfChild(face)), face);
+}
+
 /// A menu that no button holds (a text field's context menu, a menu of a window) keeps Qt's own
 /// export.
 TEST(MenuAccessibilityTest, AMenuOfNoButtonIsLeftToQt) {

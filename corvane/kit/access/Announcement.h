@@ -25,12 +25,14 @@ void tell(QWidget* answer);
 /// its words change while it shows.
 void showText(QLabel* answer, const std::optional<QString>& text);
 
-/// Has words that `near` shows already heard once more, as an answer, wherever the keyboard is:
-/// what a view says in answer to the user when the control they pressed went away with what it
-/// acted on (a snoozed alert's row), and the answer is what the view shows now (its headline). The
-/// words are carried by an answer of `near` that draws nothing and takes no room ("answerEcho");
-/// it goes when its window hides, so that it is not heard again when the window shows. Nothing is
-/// heard while `near` does not show.
+/// Has words that `near` shows already heard once more, as an answer, wherever the keyboard is.
+/// It serves two cases: the control the user pressed went away with what it acted on (a snoozed
+/// alert's row, the pairing steps), and the answer is what the view shows now (its headline, its
+/// status); or the pressed control keeps the keyboard and what the press changed is not said while
+/// it has it (a button's new "Copied", the address an eye button shows, the alerts a toggle
+/// expands). The words are carried by an answer of `near` that draws nothing and takes no room
+/// ("answerEcho"); it goes when its window hides, so that it is not heard again when the window
+/// shows. Nothing is heard while `near` does not show.
 void echo(QWidget* near, const QString& words);
 
 }  // namespace corvane::announce

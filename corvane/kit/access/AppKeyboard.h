@@ -5,11 +5,9 @@ class QWidget;
 namespace corvane {
 
 /// What a view asks of the keyboard of the application. What the keyboard does in every window by
-/// itself is the work of the pieces `access::install` puts in place: `ReturnPresses` (Return and
-/// Enter press the focused button), `KeyboardOutlives` (the keyboard outlives the control it was
-/// on), `QuestionFocus` (questions entered and left), `WindowsOverWindows` (a window over another
-/// gives the keyboard back as it closes) and `MenuOnFirstItem` (a menu opened by a key opens on its
-/// first item).
+/// itself (Return presses the focused button, the keyboard outlives the control it was on, a
+/// window over another gives it back as it closes, ...) is the work of the application filters
+/// `access::install` puts in place; its header lists all of them, in the order they see an event.
 class AppKeyboard final {
 public:
     AppKeyboard() = delete;

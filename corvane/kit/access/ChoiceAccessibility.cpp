@@ -8,7 +8,7 @@
 #include <QFontMetrics>
 #include <QVariant>
 
-#include "corvane/kit/access/Install.h"
+#include "corvane/kit/access/Exported.h"
 
 namespace corvane::choiceaccess {
 

@@ -1,6 +1,6 @@
 #include "corvane/kit/access/FieldAccessibility.h"
 
-#include "corvane/kit/access/Install.h"
+#include "corvane/kit/access/Exported.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>

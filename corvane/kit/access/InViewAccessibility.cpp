@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "corvane/kit/access/Install.h"
+#include "corvane/kit/access/Exported.h"
 
 namespace corvane::inviewaccess {
 

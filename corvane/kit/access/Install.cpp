@@ -3,9 +3,8 @@
 #include <QAccessible>
 #include <QApplication>
 
-#include <typeinfo>
-
 #include "corvane/kit/access/ChoiceAccessibility.h"
+#include "corvane/kit/access/ExportOrder.h"
 #include "corvane/kit/access/FieldAccessibility.h"
 #include "corvane/kit/access/FocusBeforeCaret.h"
 #include "corvane/kit/access/FocusToldAgain.h"
@@ -40,9 +39,10 @@ void install() {
         return;
     }
     layerInstalled = true;
-    // Application filters: the one installed last sees an event first. A question going is seen
-    // before the keyboard's move away from what goes; a focus is seen, and told or held back,
-    // before anything else acts on it.
+    // Application filters: of these, the one installed last sees an event first. A question going
+    // is seen before the keyboard's move away from what goes; a focus is told again, or held
+    // back, before the other filters of this layer see it. (Filters installed later, at run time,
+    // such as `FollowFocus`'s and `Tip`'s, see every event before all of these.)
     new ReturnPresses(qApp);
     new MenuOnFirstItem(qApp);
     new WindowsOverWindows(qApp);
@@ -56,29 +56,7 @@ void install() {
     for (auto factory = std::rbegin(askedInOrder); factory != std::rend(askedInOrder); ++factory) {
         QAccessible::installFactory(*factory);
     }
-}
-
-std::span<const QAccessible::InterfaceFactory> factoriesInOrder() {
-    return askedInOrder;
-}
-
-void renew(QObject* object) {
-    QAccessibleInterface* winner = nullptr;
-    const QString key = QString::fromLatin1(object->metaObject()->className());
-    for (QAccessible::InterfaceFactory factory : askedInOrder) {
-        winner = factory(key, object);
-        if (winner != nullptr) {
-            break;
-        }
-    }
-    if (winner == nullptr) {
-        return;
-    }
-    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(object);
-    if (existing != nullptr && typeid(*existing) != typeid(*winner)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
-    }
-    delete dynamic_cast<Exported*>(winner);
+    noteInstalled(askedInOrder);
 }
 
 }  // namespace corvane::access

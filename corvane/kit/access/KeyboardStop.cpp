@@ -41,7 +41,7 @@ public:
                 return true;
             }
             // A button presses on Space by itself, and on Return and Enter as every button of the
-            // application does (AppKeyboard).
+            // application does (ReturnPresses).
         }
         return false;
     }

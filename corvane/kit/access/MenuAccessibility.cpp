@@ -1,6 +1,6 @@
 #include "corvane/kit/access/MenuAccessibility.h"
 
-#include "corvane/kit/access/Install.h"
+#include "corvane/kit/access/Exported.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -317,8 +317,12 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
         return nullptr;
     }
     // The button's own interface was likely made as it was built, before it had a menu: it gives
-    // way to one that lists the menu.
-    access::renew(button);
+    // way to one that lists the menu, but not here. Qt asks for the menu's interface while
+    // assistive technology may be walking the tree through the button's (up from the menu, down
+    // from the window), which dropping it would delete under the walk: it is renewed once control
+    // is back in the event loop, and as the menu shows (`MenuShowing`).
+    QMetaObject::invokeMethod(
+        button, [button] { access::renew(button); }, Qt::QueuedConnection);
     return new ButtonMenu(menu);
 }
 

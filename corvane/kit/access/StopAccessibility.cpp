@@ -10,8 +10,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "corvane/kit/access/Exported.h"
 #include "corvane/kit/access/InViewAccessibility.h"
-#include "corvane/kit/access/Install.h"
 #include "corvane/kit/access/MenuAccessibility.h"
 
 namespace corvane::stopaccess {

@@ -2,7 +2,7 @@
 
 #include <QAccessible>
 
-#include "corvane/kit/access/Install.h"
+#include "corvane/kit/access/ExportOrder.h"
 
 namespace corvane::testing {
 
@@ -12,7 +12,7 @@ inline QAccessibleInterface* qtsOwnInterface(QObject* object) {
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(object)) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
-    const auto factories = access::factoriesInOrder();
+    const auto factories = access::installedFactories();
     for (QAccessible::InterfaceFactory factory : factories) {
         QAccessible::removeFactory(factory);
     }

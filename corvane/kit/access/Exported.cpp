@@ -1,0 +1,31 @@
+#include "corvane/kit/access/Exported.h"
+
+#include <QAccessible>
+#include <QObject>
+
+#include <typeinfo>
+
+#include "corvane/kit/access/ExportOrder.h"
+
+namespace corvane::access {
+
+void renew(QObject* object) {
+    QAccessibleInterface* winner = nullptr;
+    const QString key = QString::fromLatin1(object->metaObject()->className());
+    for (QAccessible::InterfaceFactory factory : installedFactories()) {
+        winner = factory(key, object);
+        if (winner != nullptr) {
+            break;
+        }
+    }
+    if (winner == nullptr) {
+        return;
+    }
+    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(object);
+    if (existing != nullptr && typeid(*existing) != typeid(*winner)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    }
+    delete dynamic_cast<Exported*>(winner);
+}
+
+}  // namespace corvane::access
