@@ -1,7 +1,6 @@
 #include "corvane/kit/access/FocusBeforeCaret.h"
 
 #include <QAbstractSpinBox>
-#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -12,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVariant>
+
+#include "corvane/kit/access/Listening.h"
 
 namespace corvane {
 
@@ -49,7 +50,7 @@ bool FocusBeforeCaret::handing(const QObject* widget) {
 
 bool FocusBeforeCaret::eventFilter(QObject* watched, QEvent* event) {
     // An application filter sees the focus before the control's own handler does.
-    if (event->type() != QEvent::FocusIn || !QAccessible::isActive() || !watched->isWidgetType() ||
+    if (event->type() != QEvent::FocusIn || !access::listening() || !watched->isWidgetType() ||
         handing(watched) || !placesCaret(watched)) {
         return false;
     }

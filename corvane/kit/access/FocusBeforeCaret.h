@@ -18,7 +18,9 @@ namespace corvane {
 /// that follow belong to a field the screen reader has announced. The focus is told once: a second
 /// telling on the same field, before the screen reader has taken in the first, would have Orca drop
 /// the first as a duplicate and hear the caret first again. A field the keyboard comes back to
-/// without leaving it is `FocusToldAgain`'s. Installed on the application by `access::install`.
+/// without leaving it is `FocusToldAgain`'s. Only while someone listens (`access::listening`):
+/// otherwise a field handles its focus at once, as Qt has it. Installed on the application by
+/// `access::install`.
 class FocusBeforeCaret final : public QObject {
     Q_OBJECT
 

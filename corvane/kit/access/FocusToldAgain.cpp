@@ -1,12 +1,12 @@
 #include "corvane/kit/access/FocusToldAgain.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "corvane/kit/access/FocusBeforeCaret.h"
+#include "corvane/kit/access/Listening.h"
 
 namespace corvane {
 
@@ -19,7 +19,7 @@ FocusToldAgain::FocusToldAgain(QObject* parent) : QObject(parent) {
 }
 
 bool FocusToldAgain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::FocusIn || !QAccessible::isActive() || !watched->isWidgetType() ||
+    if (event->type() != QEvent::FocusIn || !access::listening() || !watched->isWidgetType() ||
         watched != told_ || FocusBeforeCaret::handing(watched)) {
         return false;
     }
@@ -28,8 +28,7 @@ bool FocusToldAgain::eventFilter(QObject* watched, QEvent* event) {
         qobject_cast<QMenuBar*>(control) != nullptr) {
         return false;
     }
-    QAccessibleEvent focus(control, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focus);
+    access::tellFocus(control);
     return false;
 }
 
