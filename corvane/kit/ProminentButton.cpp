@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "corvane/kit/FocusRing.h"
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/access/AppKeyboard.h"
@@ -23,7 +24,7 @@ ProminentButton::ProminentButton(const QString& title, QWidget* parent)
     : QPushButton(title, parent) {
     setFont(Theme::font(13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAutoDefault(false);
     followAppearance(this, [this] { update(); });
 }
@@ -83,7 +84,7 @@ void ProminentButton::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(edge, cornerRadius, cornerRadius);
     painter.fillPath(shape, now.fill);
-    if (hasFocus() && isEnabled()) {
+    if (focusring::shown(this) && isEnabled()) {
         // The ring in the title's colour, which stands out against the fill as the title does:
         // solid and two pixels wide on whole pixels, so that no pixel of it is a blend that
         // reads less (a red fill leaves white little room above 3:1).

@@ -13,8 +13,10 @@ namespace corvane {
 /// red for an action that destroys or ends something), its title in white as on the desktops' own
 /// accent buttons, or in black on a fill too light for white to reach 3:1 (a pale accent). Darker
 /// while pressed, faded while disabled (its title, which may tell what runs meanwhile, still reads
-/// at 4.5:1 on the faded fill), and a ring inside its edge while it has the keyboard focus.
-/// It takes focus by Tab and is pressed with Space, as any push button.
+/// at 4.5:1 on the faded fill), and a ring inside its edge while it has the keyboard's focus and
+/// the focus came from the keyboard (`focusring::shown`). Like every other stop of the kit it is
+/// a stop of the Tab chain only: a click presses it and leaves the keyboard where it was. Space
+/// presses it, as any push button, and so do Return and Enter (`ReturnPresses`).
 class ProminentButton final : public QPushButton {
     Q_OBJECT
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "support/Waiting.h"
 #include "support/ui/AppearanceGrabs.h"
 
@@ -112,20 +115,51 @@ TEST(ProminentButtonTest, ADisabledButtonFadesAndTakesNoClickNorKey) {
     EXPECT_NE(shown.paintedFill(), enabled);
 }
 
-TEST(ProminentButtonTest, TabReachesItAndShowsARing) {
-    ProminentButtonWindow shown;
-    ProminentButton& button = *shown.button;
-    shown.other->setFocus();
-    const QImage unfocused = button.grab().toImage();
-    QTest::keyClick(shown.other, Qt::Key_Tab);
-    ASSERT_TRUE(button.hasFocus());
-    const QImage focused = button.grab().toImage();
-    // The ring runs just inside the edge, where the fill is otherwise plain.
-    const QPoint onRing(3, focused.height() / 2);
-    EXPECT_NE(focused.pixelColor(onRing), unfocused.pixelColor(onRing));
-    const QColor title = button.colours().title;
-    EXPECT_LT(std::abs(focused.pixelColor(onRing).lightness() - title.lightness()),
-              std::abs(unfocused.pixelColor(onRing).lightness() - title.lightness()));
+/// A stop of the Tab chain only, like every other stop of the kit: Tab brings the keyboard and the
+/// ring, a click presses it and leaves the keyboard where it was, and the keyboard put on it where
+/// the keyboard was not used shows no ring.
+TEST(ProminentButtonTest, TabReachesItAndShowsARingAClickNeither) {
+    struct Arrival {
+        const char* name;
+        std::function<void(ProminentButtonWindow&)> arrive;
+        bool takesKeyboard;
+        bool ringed;
+        bool pressed;
+    };
+    const std::vector<Arrival> arrivals{
+        {"Tab", [](ProminentButtonWindow& at) { QTest::keyClick(at.other, Qt::Key_Tab); }, true,
+         true, false},
+        {"a click", [](ProminentButtonWindow& at) { QTest::mouseClick(at.button, Qt::LeftButton); },
+         false, false, true},
+        {"a view's call after a click",
+         [](ProminentButtonWindow& at) {
+             QTest::mouseClick(at.other, Qt::LeftButton);
+             at.button->setFocus(Qt::OtherFocusReason);
+         },
+         true, false, false},
+    };
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.name);
+        ProminentButtonWindow shown;
+        ProminentButton& button = *shown.button;
+        EXPECT_EQ(button.focusPolicy(), Qt::TabFocus);
+        shown.other->setFocus();
+        const QImage unfocused = button.grab().toImage();
+        QSignalSpy clicks(&button, &QPushButton::clicked);
+        arrival.arrive(shown);
+        EXPECT_EQ(button.hasFocus(), arrival.takesKeyboard);
+        EXPECT_EQ(shown.other->hasFocus(), !arrival.takesKeyboard);
+        EXPECT_EQ(clicks.size(), arrival.pressed ? 1 : 0);
+        const QImage now = button.grab().toImage();
+        // The ring runs just inside the edge, where the fill is otherwise plain.
+        const QPoint onRing(3, now.height() / 2);
+        EXPECT_EQ(now.pixelColor(onRing) != unfocused.pixelColor(onRing), arrival.ringed);
+        if (arrival.ringed) {
+            const QColor title = button.colours().title;
+            EXPECT_LT(std::abs(now.pixelColor(onRing).lightness() - title.lightness()),
+                      std::abs(unfocused.pixelColor(onRing).lightness() - title.lightness()));
+        }
+    }
 }
 
 TEST(ProminentButtonTest, KeepsItsWidthAcrossTheReservedTitles) {
