@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "corvane/kit/access/Listening.h"
@@ -89,7 +90,7 @@ struct FocusHoldKind {
     const char* name;
     std::function<QWidget*()> make;
     std::function<int(QWidget*)> handled;
-    std::function<QString(QWidget*)> selected;
+    std::function<std::string(QWidget*)> selected;
 };
 
 const std::vector<FocusHoldKind>& focusHoldKinds() {
@@ -101,7 +102,9 @@ const std::vector<FocusHoldKind>& focusHoldKinds() {
              return field;
          },
          [](QWidget* field) { return static_cast<FocusCounting<QLineEdit>*>(field)->handled; },
-         [](QWidget* field) { return static_cast<QLineEdit*>(field)->selectedText(); }},
+         [](QWidget* field) {
+             return static_cast<QLineEdit*>(field)->selectedText().toStdString();
+         }},
         {"a time box",
          [] {
              auto* field = new FocusCounting<QTimeEdit>();
@@ -109,7 +112,9 @@ const std::vector<FocusHoldKind>& focusHoldKinds() {
              return field;
          },
          [](QWidget* field) { return static_cast<FocusCounting<QTimeEdit>*>(field)->handled; },
-         [](QWidget* field) { return field->findChild<QLineEdit*>()->selectedText(); }},
+         [](QWidget* field) {
+             return field->findChild<QLineEdit*>()->selectedText().toStdString();
+         }},
     };
     return kinds;
 }
@@ -126,13 +131,13 @@ TEST(FocusHoldTest, AFieldTabbedIntoHandlesItsFocusATurnLaterToldOnce) {
         EXPECT_TRUE(at.field->hasFocus());
         EXPECT_EQ(listener.toldOf(at.field), 1);
         EXPECT_EQ(kind.handled(at.field), handledBefore);
-        EXPECT_EQ(kind.selected(at.field), QString());
+        EXPECT_EQ(kind.selected(at.field), "");
 
         // The next turn: the field handles its focus, once, and it is not told again.
         ASSERT_TRUE(spinUntil([&] { return kind.handled(at.field) > handledBefore; }));
         EXPECT_TRUE(deliverPosted());
         EXPECT_EQ(kind.handled(at.field), handledBefore + 1);
-        EXPECT_NE(kind.selected(at.field), QString());
+        EXPECT_NE(kind.selected(at.field), "");
         EXPECT_EQ(listener.toldOf(at.field), 1);
     }
 }
@@ -149,7 +154,7 @@ TEST(FocusHoldTest, AFieldLeftBeforeItsTurnIsNotGivenItsFocus) {
         EXPECT_TRUE(deliverPosted());
         EXPECT_TRUE(at.before->hasFocus());
         EXPECT_EQ(kind.handled(at.field), handledBefore);
-        EXPECT_EQ(kind.selected(at.field), QString());
+        EXPECT_EQ(kind.selected(at.field), "");
         EXPECT_EQ(listener.toldOf(at.field), 1);
     }
 }
