@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "corvane/kit/Format.h"
@@ -94,6 +95,12 @@ FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
 // ---- Small parts of the card ----
 
 namespace {
+
+/// What is heard of a snoozed alert before the headline the card shows after it: the Snooze
+/// button's tip said of the alert's title ("Hidden for 24 hours: web-1 is not running. ").
+QString headlineSnoozedText(const QString& title) {
+    return QStringLiteral("Hidden for 24 hours: %1. ").arg(title);
+}
 
 QLabel* plainLabel(const QFont& font, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -337,15 +344,23 @@ void FleetHeadline::rebuildRows() {
 void FleetHeadline::bind(FleetHeadlineModel& model) {
     model_ = &model;
     connect(&model, &FleetHeadlineModel::changed, this, &FleetHeadline::scheduleRefresh);
-    connect(this, &FleetHeadline::snoozeRequested, &model,
-            [this, &model](const ProjectAlert& alert) {
-                model.snooze(alert);
-                // The alert goes at once, its row with it, and the keyboard moves on from its
-                // Snooze button; once it has landed, the headline the card shows now is heard.
-                refresh();
-                QMetaObject::invokeMethod(
-                    this, [this] { announce::echo(card_, title_->text()); }, Qt::QueuedConnection);
-            });
+    connect(
+        this, &FleetHeadline::snoozeRequested, &model, [this, &model](const ProjectAlert& alert) {
+            model.snooze(alert);
+            // The alert goes at once, its row with it, and the keyboard moves on from its
+            // Snooze button; once it has landed, what went is heard in the words its row and
+            // button showed, then the headline the card shows now (whose count an info
+            // alert leaves as it was).
+            refresh();
+            const bool gone =
+                std::none_of(state_.alerts.begin(), state_.alerts.end(),
+                             [&alert](const ProjectAlert& a) { return a.id() == alert.id(); });
+            const QString went =
+                gone ? headlineSnoozedText(QString::fromStdString(alert.alert.title)) : QString();
+            QMetaObject::invokeMethod(
+                this, [this, went] { announce::echo(card_, went + title_->text()); },
+                Qt::QueuedConnection);
+        });
     refresh();
 }
 
