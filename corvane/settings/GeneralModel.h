@@ -21,8 +21,9 @@ public:
     virtual bool launchesAtLogin() const = 0;
     /// Registers or unregisters the login item; a failure is dropped.
     virtual void setLaunchesAtLogin(bool on) = 0;
-    /// Opens the desktop's notification settings, when it has any.
-    virtual void openNotificationSettings() = 0;
+    /// Opens the desktop's notification settings, when it has any; false when none could be
+    /// opened (a desktop the application does not know, or its settings program missing).
+    virtual bool openNotificationSettings() = 0;
 
 Q_SIGNALS:
     /// `largestServerCount()` changed.

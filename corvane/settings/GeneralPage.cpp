@@ -3,15 +3,19 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "corvane/core/MetricRange.h"
 #include "corvane/core/PanelShortcut.h"
 #include "corvane/core/SettingsStore.h"
 #include "corvane/kit/AppActions.h"
+#include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/PendingRefresh.h"
+#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
@@ -146,12 +150,32 @@ GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppAction
         }
     });
 
-    // Notifications.
-    addSection(QStringLiteral("Notifications"), notificationsFooter)->addRow(notifications_);
+    // Notifications: the button, and under it what to do instead when it opens nothing.
+    auto* notificationsBox = new QWidget;
+    auto* notificationsColumn = new QVBoxLayout(notificationsBox);
+    notificationsColumn->setContentsMargins(0, 0, 0, 0);
+    notificationsColumn->setSpacing(6);
+    notificationsColumn->addWidget(notifications_, 0, Qt::AlignLeft);
+    notificationsRefusal_ = new FormText(QString(), ThemeColor::red, 12, notificationsBox);
+    notificationsRefusal_->setObjectName(QStringLiteral("notificationsRefusal"));
+    notificationsRefusal_->setWordWrap(true);
+    notificationsRefusal_->hide();
+    announce::markAnswer(notificationsRefusal_);
+    notificationsColumn->addWidget(notificationsRefusal_);
+    addSection(QStringLiteral("Notifications"), notificationsFooter)->addRow(notificationsBox);
     notifications_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(notifications_, &QPushButton::clicked, this, [this] {
-        if (model_) {
-            model_->openNotificationSettings();
+        if (!model_) {
+            return;
+        }
+        // A desktop with no settings to open is told so as it shows, the keyboard staying on the
+        // button; a second press that fails again is heard again.
+        const bool opened = model_->openNotificationSettings();
+        announce::showText(notificationsRefusal_,
+                           opened ? std::nullopt : std::optional(notificationsRefused));
+        if (!opened) {
+            announce::tell(notificationsRefusal_);
+            followfocus::revealWhenPlaced(notificationsRefusal_);
         }
     });
 

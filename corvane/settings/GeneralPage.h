@@ -13,14 +13,16 @@ namespace corvane {
 
 class AppActions;
 class FormSwitch;
+class FormText;
 class GeneralModel;
 class SettingsStore;
 
 /// The General page of the settings window: how often the projects are polled (with an estimate
 /// of the requests that costs), the tray's readout, the charts' default range, the hot key, the
 /// login item, cost estimates and prices, the lock after sleep, and a way to the desktop's
-/// notification settings. Every control writes one field of the settings the moment it changes;
-/// the login item is read from the system each time the page is shown.
+/// notification settings, which says so under its button when the desktop has none it can open
+/// (the answer "notificationsRefusal"). Every control writes one field of the settings the moment
+/// it changes; the login item is read from the system each time the page is shown.
 class GeneralPage final : public SettingsForm {
     Q_OBJECT
 
@@ -40,6 +42,11 @@ public:
     static inline const QString notificationsFooter = QStringLiteral(
         "Alerts set to Notification appear as desktop notifications. Allow notifications for "
         "Corvane in your desktop's notification settings.");
+    /// Shown under "Open Notification Settings" when the desktop's notification settings could
+    /// not be opened (a desktop Corvane does not know, or its settings program missing).
+    static inline const QString notificationsRefused = QStringLiteral(
+        "Corvane could not open your desktop's notification settings. Open them from your "
+        "desktop's own settings and allow notifications for Corvane there.");
 
     GeneralPage(GeneralModel& model, SettingsStore& settings, AppActions& actions,
                 QWidget* parent = nullptr);
@@ -67,6 +74,8 @@ private:
     QComboBox* price_;
     FormSwitch* lock_;
     QPushButton* notifications_;
+    /// `notificationsRefused`, an answer heard as it shows; hidden until a press fails.
+    FormText* notificationsRefusal_;
     /// Whether the readout picker now offers the cost readout.
     bool readoutHasCost_ = false;
 };

@@ -275,6 +275,13 @@ void SettingsSidebar::tellKeyboardRow() {
 }
 
 void SettingsSidebar::setRemoveEnabled(bool enabled) {
+    if (!enabled && remove_->isEnabled() && window()->focusWidget() == remove_) {
+        // The "−" that asked for a removal goes off while the removal runs, and stays off on the
+        // page that follows: the keyboard goes to the list, which says the page then chosen,
+        // whether the window has the keyboard now or gets it back once the question has gone.
+        // Qt would move on along the Tab chain, into the page of the project that goes.
+        list_->setFocus(Qt::OtherFocusReason);
+    }
     remove_->setEnabled(enabled);
 }
 

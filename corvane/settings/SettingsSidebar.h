@@ -45,6 +45,8 @@ public:
     void select(const std::optional<SettingsPage>& page);
     /// The row of a page; null when there is none.
     QListWidgetItem* row(const SettingsPage& page) const;
+    /// Turns the "−" on or off; turned off while it has the window's keyboard, it gives the
+    /// keyboard to the list of pages.
     void setRemoveEnabled(bool enabled);
 
 Q_SIGNALS:

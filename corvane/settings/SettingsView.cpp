@@ -21,6 +21,7 @@
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/settings/AboutPage.h"
 #include "corvane/settings/AlertsPage.h"
@@ -241,6 +242,8 @@ void SettingsView::showPage() {
                     notice_->setWordWrap(true);
                     notice_->setContentsMargins(20, 12, 20, 0);
                     notice_->hide();
+                    // Heard as it shows, wherever the keyboard landed after the removal.
+                    announce::markAnswer(notice_);
                     box->addWidget(notice_);
                     general_ =
                         new GeneralPage(*in_.general, *in_.settings, *in_.actions, generalBox_);
@@ -423,9 +426,10 @@ void SettingsView::remove(const QUuid& id, const QString& name) {
         if (notice_ != nullptr) {
             // The project is gone either way; a token still in the keyring is worth a line,
             // with the keyring's reason.
-            notice_->setText(removed.ok() ? QString()
-                                          : tokenLeftText(name, settingsViewFailureText(removed)));
-            notice_->setVisible(!removed.ok());
+            announce::showText(notice_, removed.ok()
+                                            ? std::nullopt
+                                            : std::optional(tokenLeftText(
+                                                  name, settingsViewFailureText(removed))));
         }
     });
 }

@@ -1,8 +1,11 @@
 #include "corvane/settings/GeneralPage.h"
 #include "corvane/settings/GeneralTexts.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "corvane/shell/app/MonitorGeneralModel.h"
 #include "support/core/FakeNotificationSettings.h"
 #include "support/ui/FormLines.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"
@@ -66,7 +70,7 @@ protected:
         MonitorGeneralModel::Desktop desktop;
         desktop.launchesAtLogin = [this] { return loginItem.isEnabled(); };
         desktop.setLaunchesAtLogin = [this](bool on) { return loginItem.setEnabled(on); };
-        desktop.openNotificationSettings = [this] { (void)notificationSettings.open(); };
+        desktop.openNotificationSettings = [this] { return notificationSettings.open(); };
         model = std::make_unique<MonitorGeneralModel>(*monitor, std::move(desktop));
         page = std::make_unique<GeneralPage>(*model, *settings, actions);
         return *page;
@@ -300,15 +304,34 @@ TEST_F(GeneralPageTest, TheLoginSwitchShowsWhatTheSystemReports) {
     EXPECT_TRUE(findPart<FormSwitch>(view, "loginSwitch")->isChecked());
 }
 
-TEST_F(GeneralPageTest, TheNotificationButtonOpensTheDesktopsSettingsOnce) {
+/// The button opens the desktop's settings once a press; where it opens none (a desktop Corvane
+/// does not know), the page says so under it, as an answer heard as it shows, the keyboard
+/// staying on the button; a press that opens them takes the words away.
+TEST_F(GeneralPageTest, TheNotificationButtonOpensTheDesktopsSettingsOrSaysWhatToDoInstead) {
     GeneralPage& view = open();
-    findPart<QPushButton>(view, "notificationsButton")->click();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* button = findPart<QPushButton>(view, "notificationsButton");
+    auto* refusal = findPart<QLabel>(view, "notificationsRefusal");
+    button->setFocus(Qt::TabFocusReason);
+    button->click();
     EXPECT_EQ(notificationSettings.opened, 1);
+    EXPECT_EQ(testing::heardAnswer(refusal), "(not shown)");
 
-    // A desktop without a settings program: the press does nothing else.
     notificationSettings.available = false;
-    findPart<QPushButton>(view, "notificationsButton")->click();
-    EXPECT_EQ(notificationSettings.opened, 2);
+    for (int press : {2, 3}) {
+        SCOPED_TRACE(press);
+        button->click();
+        EXPECT_EQ(notificationSettings.opened, press);
+        EXPECT_EQ(testing::heardAnswer(refusal), GeneralPage::notificationsRefused);
+        EXPECT_EQ(QApplication::focusWidget(), button);
+    }
+    EXPECT_TRUE(GeneralPage::notificationsRefused.startsWith(
+        QStringLiteral("Corvane could not open your desktop's notification settings.")));
+
+    notificationSettings.available = true;
+    button->click();
+    EXPECT_EQ(testing::heardAnswer(refusal), "(not shown)");
 }
 
 TEST_F(GeneralPageTest, LooksRightInBothAppearances) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/FocusChain.h"
 #include "support/ui/FocusPixels.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Settle.h"
 
 namespace corvane::testing {
@@ -168,5 +170,56 @@ TEST_F(SettingsButtonKeysTest, TheAddSheetsSubmitButtonTakesEachKey) {
     }
 }
 
+/// A removal asked and confirmed by keys alone leaves the keyboard on a named control of the
+/// settings window, made active again: the offscreen platform, as a desktop without a window
+/// manager, activates nothing by itself. Asked from the sidebar's "−", which is off while the
+/// removal runs and on the page that follows, the keyboard goes to the list, on "General"; asked
+/// from the project's page, whose form goes, to the General page or the list on "General".
+TEST_F(SettingsButtonKeysTest, AfterARemovalByKeysTheKeyboardLandsOnANamedControl) {
+    // On the list of pages, on General's row; or on the General page itself.
+    const auto onGeneral = [](QWidget* at) {
+        if (auto* list = qobject_cast<QListWidget*>(at)) {
+            return heard(list).name == QStringLiteral("Settings") &&
+                   list->currentItem() != nullptr &&
+                   list->currentItem()->text() == QStringLiteral("General");
+        }
+        return at != nullptr && heard(at).name == QStringLiteral("General");
+    };
+    for (const char* opener : {"removeProjectButton", "removeButton"}) {
+        SCOPED_TRACE(opener);
+        const QUuid shop = addProject("Shop");
+        ASSERT_TRUE(monitorWaits());
+        SettingsWindow window([this] { return new SettingsView(inputs()); });
+        window.show();
+        ASSERT_TRUE(focusActivate(*window.window()));
+        auto* view = window.window()->findChild<SettingsView*>();
+        ASSERT_NE(view, nullptr);
+        chooseSettingsPage(*view, SettingsPage::project(shop));
+        ASSERT_TRUE(waitUntilSettled(*view));
+        ASSERT_TRUE(tabToNamed(QString::fromLatin1(opener)));
+        pressKey(Qt::Key_Return);
+        QMessageBox* dialog = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            dialog = shownNamed<QMessageBox>(*window.window(), QStringLiteral("removeDialog"));
+            return dialog != nullptr;
+        }));
+        ASSERT_TRUE(focusActivate(*dialog));
+        QPushButton* remove = dialogButton(*dialog, QStringLiteral("Remove"));
+        ASSERT_NE(remove, nullptr);
+        remove->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == remove; }));
+        pressKey(Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] {
+            return !projects.project(shop).has_value() && showsPage(*view, SettingsPage::general());
+        }));
+        EXPECT_TRUE(spinUntil([&] {
+            QWidget* at = QApplication::focusWidget();
+            return QApplication::activeWindow() == window.window() && at != nullptr &&
+                   at->window() == window.window() && onGeneral(at);
+        })) << "active: "
+            << (QApplication::activeWindow() == window.window()) << ", keyboard on "
+            << focusChainName(QApplication::focusWidget()).toStdString();
+    }
+}
 }  // namespace
 }  // namespace corvane::testing

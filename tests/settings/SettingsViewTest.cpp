@@ -44,6 +44,7 @@
 #include "support/core/Fakes.h"
 #include "support/ui/FocusChain.h"
 #include "support/ui/FormLines.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/SettingsFixture.h"
@@ -434,6 +435,9 @@ TEST_F(SettingsViewTest, ATokenLeftInTheKeyringIsToldOnTheGeneralPage) {
     EXPECT_EQ(findPart<FormText>(*view, "keyringNotice")->text(),
               QStringLiteral("The token of Alpha could not be removed from your keyring. The "
                              "keyring is locked."));
+    // Heard as it shows, wherever the keyboard landed after the removal.
+    EXPECT_EQ(heardAnswer(findPart<FormText>(*view, "keyringNotice")),
+              findPart<FormText>(*view, "keyringNotice")->text());
     EXPECT_EQ(
         grabLightAndDark(*view, QSize(880, 680), QStringLiteral("settings-token-left")).size(), 2u);
     // The red notice reads at 4.5:1 on the window, in light and dark, and stays red.

@@ -36,35 +36,41 @@ void WindowsOverWindows::shown(QWidget* window) {
         (type != Qt::Dialog && type != Qt::Sheet && type != Qt::Drawer && type != Qt::Window)) {
         return;
     }
-    std::erase_if(openers_, [window](const auto& entry) {
-        return entry.first == nullptr || entry.first == window;
+    std::erase_if(openers_, [window](const Opened& entry) {
+        return entry.window == nullptr || entry.window == window;
     });
     if (QWidget* opener = below->focusWidget()) {
-        openers_.emplace_back(window, opener);
+        openers_.push_back({window, opener, below});
     }
 }
 
 void WindowsOverWindows::hidden(QWidget* window) {
     const auto entry = std::find_if(openers_.begin(), openers_.end(),
-                                    [window](const auto& e) { return e.first == window; });
+                                    [window](const Opened& e) { return e.window == window; });
     if (entry == openers_.end()) {
         return;
     }
-    QPointer<QWidget> opener = entry->second;
+    QPointer<QWidget> opener = entry->opener;
+    QPointer<QWidget> below = entry->below;
     openers_.erase(entry);
     // Once the window is gone: a window manager may have made another window active meanwhile.
     QMetaObject::invokeMethod(
         this,
-        [opener] {
-            if (opener == nullptr || !opener->isVisible() || !opener->isEnabled()) {
+        [opener, below] {
+            if (below == nullptr || !below->isVisible()) {
                 return;
             }
             QWidget* active = QApplication::activeWindow();
-            if (active != nullptr && active != opener->window() && active->isVisible()) {
+            if (active != nullptr && active != below && active->isVisible()) {
                 return;
             }
-            opener->window()->activateWindow();
-            opener->setFocus(Qt::OtherFocusReason);
+            below->activateWindow();
+            // A control that went or was turned off meanwhile left the keyboard on another, which
+            // the window gives it to as it becomes active.
+            if (opener != nullptr && opener->window() == below && opener->isVisible() &&
+                opener->isEnabled()) {
+                opener->setFocus(Qt::OtherFocusReason);
+            }
         },
         Qt::QueuedConnection);
 }

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <utility>
 #include <vector>
 
 class QWidget;
@@ -12,8 +11,10 @@ namespace corvane {
 
 /// A window opened over another (a sheet, a question) gives the keyboard back, as it closes, to
 /// the control that had it in the window below, and makes that window active again: without a
-/// window manager nothing else would, and the keyboard would be nowhere. Installed on the
-/// application by `access::install`.
+/// window manager nothing else would, and the keyboard would be nowhere. When that control went or
+/// was turned off meanwhile (the "−" that asked, off while the removal it asked for runs), the
+/// window below is made active all the same, on the control its keyboard is on now. Installed on
+/// the application by `access::install`.
 class WindowsOverWindows final : public QObject {
     Q_OBJECT
 
@@ -29,8 +30,13 @@ private:
     void shown(QWidget* window);
     void hidden(QWidget* window);
 
-    /// The windows open over another, each with the control below that had the keyboard.
-    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> openers_;
+    /// A window open over another, the control below that had the keyboard, and the window below.
+    struct Opened {
+        QPointer<QWidget> window;
+        QPointer<QWidget> opener;
+        QPointer<QWidget> below;
+    };
+    std::vector<Opened> openers_;
 };
 
 }  // namespace corvane

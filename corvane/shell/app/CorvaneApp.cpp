@@ -222,7 +222,7 @@ void CorvaneApp::startMonitor() {
         desktop.setLaunchesAtLogin = [loginItem](bool on) { return loginItem->setEnabled(on); };
     }
     if (std::shared_ptr<NotificationSettings> notifications = platform_.notificationSettings) {
-        desktop.openNotificationSettings = [notifications] { (void)notifications->open(); };
+        desktop.openNotificationSettings = [notifications] { return notifications->open(); };
     }
     generalModel_ = std::make_unique<MonitorGeneralModel>(*monitor_, std::move(desktop));
     alertsModel_ = std::make_unique<MonitorAlertsModel>(*monitor_);

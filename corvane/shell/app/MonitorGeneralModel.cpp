@@ -43,10 +43,8 @@ void MonitorGeneralModel::setLaunchesAtLogin(bool on) {
     }
 }
 
-void MonitorGeneralModel::openNotificationSettings() {
-    if (desktop_.openNotificationSettings) {
-        desktop_.openNotificationSettings();
-    }
+bool MonitorGeneralModel::openNotificationSettings() {
+    return desktop_.openNotificationSettings && desktop_.openNotificationSettings();
 }
 
 }  // namespace corvane

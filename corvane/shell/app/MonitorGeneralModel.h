@@ -19,7 +19,8 @@ public:
         std::function<bool()> launchesAtLogin;
         /// False when (un)registering failed.
         std::function<bool(bool on)> setLaunchesAtLogin;
-        std::function<void()> openNotificationSettings;
+        /// False when the desktop's notification settings could not be opened.
+        std::function<bool()> openNotificationSettings;
     };
 
     MonitorGeneralModel(Monitor& monitor, Desktop desktop, QObject* parent = nullptr);
@@ -27,7 +28,7 @@ public:
     int largestServerCount() const override { return servers_; }
     bool launchesAtLogin() const override;
     void setLaunchesAtLogin(bool on) override;
-    void openNotificationSettings() override;
+    bool openNotificationSettings() override;
 
 private:
     /// The largest number of servers in the last poll data of the monitor's pollers.

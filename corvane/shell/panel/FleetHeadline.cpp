@@ -1,35 +1,29 @@
 #include "corvane/shell/panel/FleetHeadline.h"
 
-#include <QEasingCurve>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
-#include <QtMath>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "corvane/kit/Format.h"
-#include "corvane/kit/Motion.h"
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/RowFacts.h"
-#include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/WrappedLabel.h"
 #include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/shell/panel/AlertSubtitle.h"
+#include "corvane/shell/panel/ClickBlock.h"
 #include "corvane/shell/panel/FleetCard.h"
 #include "corvane/shell/panel/FleetHeadlineModel.h"
+#include "corvane/shell/panel/HeadlineCard.h"
+#include "corvane/shell/panel/HeadlineGlyph.h"
 #include "fernhold/support/Decimal.h"
 
 namespace corvane {
@@ -102,162 +96,11 @@ FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
 
 namespace {
 
-/// The card's rounded background: the tint faintly, and a stroke of it when not calm.
-class Card final : public QWidget {
-public:
-    explicit Card(QWidget* parent) : QWidget(parent) {}
-    void setTint(ThemeColor tint, bool calm) {
-        if (tint == tint_ && calm == calm_) {
-            return;
-        }
-        tint_ = tint;
-        calm_ = calm;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const QColor tint = Theme::color(tint_);
-        QColor fill = tint;
-        fill.setAlphaF(static_cast<float>(tint.alphaF() * (calm_ ? 0.08 : 0.1)));
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(box, 10, 10);
-        if (!calm_) {
-            QColor stroke = tint;
-            stroke.setAlphaF(static_cast<float>(tint.alphaF() * 0.3));
-            painter.setPen(QPen(stroke, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box, 10, 10);
-        }
-    }
-
-private:
-    ThemeColor tint_ = ThemeColor::green;
-    bool calm_ = true;
-};
-
-/// A symbol in one colour; it bounces once when asked and animations are on.
-class Glyph final : public QWidget {
-public:
-    Glyph(qreal side, QWidget* parent) : QWidget(parent) {
-        setFixedSize(static_cast<int>(std::ceil(side)), static_cast<int>(std::ceil(side)));
-        bounce_ = new QVariantAnimation(this);
-        bounce_->setDuration(450);
-        bounce_->setKeyValueAt(0, 1.0);
-        bounce_->setKeyValueAt(0.4, 1.2);
-        bounce_->setKeyValueAt(1, 1.0);
-        bounce_->setEasingCurve(QEasingCurve::OutCubic);
-        connect(bounce_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            scale_ = v.toReal();
-            update();
-        });
-    }
-    void set(const QString& name, ThemeColor color) {
-        if (name == name_ && color == color_) {
-            return;
-        }
-        name_ = name;
-        color_ = color;
-        update();
-    }
-    void bounce() {
-        if (Motion::enabled() && isVisible()) {
-            bounce_->start();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (name_.isEmpty()) {
-            return;
-        }
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const QPointF centre = QRectF(rect()).center();
-        painter.translate(centre);
-        painter.scale(scale_, scale_);
-        painter.translate(-centre);
-        Symbols::paint(painter, QRectF(rect()), name_, Theme::color(color_));
-    }
-
-private:
-    QString name_;
-    ThemeColor color_ = ThemeColor::green;
-    qreal scale_ = 1.0;
-    QVariantAnimation* bounce_;
-};
-
-/// A block of texts that reports a click anywhere in its rectangle.
-class ClickBlock final : public QWidget {
-public:
-    explicit ClickBlock(std::function<void()> action, QWidget* parent)
-        : QWidget(parent), action_(std::move(action)) {
-        setCursor(Qt::PointingHandCursor);
-        makeKeyboardStop(this, 4, action_);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            action_();
-        }
-    }
-
-private:
-    std::function<void()> action_;
-};
-
-/// An alert's second line: the project's name, when it has one, shortened with "…" where the row
-/// is too narrow, right before the rest (" · Started 3:04 PM"), which always shows whole. The two
-/// are laid out apart, so a right-to-left name keeps its place at the start of the line.
-class AlertSubtitle final : public QWidget {
-public:
-    AlertSubtitle(QString name, QString rest, QWidget* parent)
-        : QWidget(parent), name_(std::move(name)), rest_(std::move(rest)) {
-        setFont(rowpaint::rowFont(11));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setAccessibleName(name_ + rest_);
-    }
-
-    /// The whole line.
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        return {qCeil(metrics.horizontalAdvance(name_ + rest_)) + 1, fontMetrics().height()};
-    }
-    /// The rest, and "…" for the name.
-    QSize minimumSizeHint() const override {
-        const QFontMetricsF metrics(font());
-        const qreal name =
-            name_.isEmpty() ? 0 : metrics.horizontalAdvance(QStringLiteral("\u2026"));
-        return {qCeil(name + metrics.horizontalAdvance(rest_)) + 1, fontMetrics().height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(Theme::secondary());
-        const QFontMetricsF metrics(font());
-        const QRectF box(rect());
-        const qreal restWidth = metrics.horizontalAdvance(rest_);
-        const QString name = metrics.elidedText(name_, Qt::ElideRight,
-                                                std::max<qreal>(box.width() - restWidth - 1, 0));
-        const qreal nameWidth = name.isEmpty() ? 0 : metrics.horizontalAdvance(name);
-        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-        painter.drawText(QRectF(box.left(), box.top(), nameWidth + 1, box.height()), flags, name);
-        painter.drawText(QRectF(box.left() + nameWidth, box.top(), restWidth + 1, box.height()),
-                         flags, rest_);
-    }
-
-private:
-    QString name_;
-    QString rest_;
-};
+/// What is heard of a snoozed alert before the headline the card shows after it: the Snooze
+/// button's tip said of the alert's title ("Hidden for 24 hours: web-1 is not running. ").
+QString headlineSnoozedText(const QString& title) {
+    return QStringLiteral("Hidden for 24 hours: %1. ").arg(title);
+}
 
 QLabel* plainLabel(const QFont& font, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -283,7 +126,7 @@ QWidget* figure(const QString& symbol, RollingLabel*& value, const QString& tip,
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(3);
-    auto* icon = new Glyph(11, box);
+    auto* icon = new HeadlineGlyph(11, box);
     icon->set(symbol, ThemeColor::secondary);
     value = new RollingLabel(box);
     value->setFont(rowpaint::rowFont(12, QFont::DemiBold));
@@ -303,7 +146,7 @@ FleetHeadline::FleetHeadline(QWidget* parent) : QWidget(parent) {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    card_ = new Card(this);
+    card_ = new HeadlineCard(this);
     card_->setObjectName(QStringLiteral("headlineCard"));
     outer->addWidget(card_);
     auto* stack = new QVBoxLayout(card_);
@@ -312,7 +155,7 @@ FleetHeadline::FleetHeadline(QWidget* parent) : QWidget(parent) {
 
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    glyph_ = new Glyph(16, card_);
+    glyph_ = new HeadlineGlyph(16, card_);
     title_ = plainLabel(rowpaint::rowFont(13, QFont::DemiBold), card_);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title_->setMinimumWidth(0);
@@ -411,10 +254,10 @@ void FleetHeadline::apply(const Look& next, bool force) {
     auto* outer = static_cast<QVBoxLayout*>(layout());
     outer->setContentsMargins(look_.shown ? 16 : 0, look_.shown ? 10 : 0, look_.shown ? 16 : 0, 0);
     card_->setVisible(look_.shown);
-    static_cast<Card*>(card_)->setTint(look_.tint, look_.calm);
-    static_cast<Glyph*>(glyph_)->set(look_.glyph, look_.glyphColor);
+    card_->setTint(look_.tint, look_.calm);
+    glyph_->set(look_.glyph, look_.glyphColor);
     if (calmFlipped) {
-        static_cast<Glyph*>(glyph_)->bounce();
+        glyph_->bounce();
     }
     title_->setText(look_.title);
     rowpaint::setLabelColor(title_, Theme::text());
@@ -456,7 +299,7 @@ void FleetHeadline::rebuildRows() {
         iconBox->setFixedWidth(15);
         auto* iconLayout = new QVBoxLayout(iconBox);
         iconLayout->setContentsMargins(0, 2, 0, 0);
-        auto* icon = new Glyph(12, iconBox);
+        auto* icon = new HeadlineGlyph(12, iconBox);
         icon->set(line.icon, line.color);
         iconLayout->addWidget(icon, 0, Qt::AlignHCenter | Qt::AlignTop);
         iconLayout->addStretch(1);
@@ -501,15 +344,23 @@ void FleetHeadline::rebuildRows() {
 void FleetHeadline::bind(FleetHeadlineModel& model) {
     model_ = &model;
     connect(&model, &FleetHeadlineModel::changed, this, &FleetHeadline::scheduleRefresh);
-    connect(this, &FleetHeadline::snoozeRequested, &model,
-            [this, &model](const ProjectAlert& alert) {
-                model.snooze(alert);
-                // The alert goes at once, its row with it, and the keyboard moves on from its
-                // Snooze button; once it has landed, the headline the card shows now is heard.
-                refresh();
-                QMetaObject::invokeMethod(
-                    this, [this] { announce::echo(card_, title_->text()); }, Qt::QueuedConnection);
-            });
+    connect(
+        this, &FleetHeadline::snoozeRequested, &model, [this, &model](const ProjectAlert& alert) {
+            model.snooze(alert);
+            // The alert goes at once, its row with it, and the keyboard moves on from its
+            // Snooze button; once it has landed, what went is heard in the words its row and
+            // button showed, then the headline the card shows now (whose count an info
+            // alert leaves as it was).
+            refresh();
+            const bool gone =
+                std::none_of(state_.alerts.begin(), state_.alerts.end(),
+                             [&alert](const ProjectAlert& a) { return a.id() == alert.id(); });
+            const QString went =
+                gone ? headlineSnoozedText(QString::fromStdString(alert.alert.title)) : QString();
+            QMetaObject::invokeMethod(
+                this, [this, went] { announce::echo(card_, went + title_->text()); },
+                Qt::QueuedConnection);
+        });
     refresh();
 }
 

@@ -22,6 +22,8 @@ class QVBoxLayout;
 namespace corvane {
 
 class FleetHeadlineModel;
+class HeadlineCard;
+class HeadlineGlyph;
 class RollingLabel;
 
 /// The summary card at the top of the panel's list page: one line that says how the servers of
@@ -122,8 +124,8 @@ private:
     bool reapplying_ = false;
     FleetHeadlineModel* model_ = nullptr;
 
-    QWidget* card_;
-    QWidget* glyph_;
+    HeadlineCard* card_;
+    HeadlineGlyph* glyph_;
     QLabel* title_;
     QWidget* cpuFigure_;
     RollingLabel* cpu_;

@@ -7,7 +7,10 @@
 #include "corvane/core/AppSettings.h"
 #include "corvane/kit/AppActions.h"
 #include "corvane/kit/Inset.h"
+#include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/SegmentedControl.h"
+#include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/InViewAccessibility.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PanelModel.h"
@@ -171,6 +174,25 @@ void PopoverView::updateList() {
             }
         }
     }
+}
+
+void PopoverView::tellSwitchedList() {
+    // The list reads the project's rows at the next turn of the event loop, ahead of this.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<PopoverView>(this)] {
+            if (!self || self->list_.widget == nullptr) {
+                return;
+            }
+            for (EmptyLine* line : self->list_.widget->findChildren<EmptyLine*>()) {
+                const auto* text = line->findChild<QWidget*>(QStringLiteral("emptyText"));
+                if (line->isVisible() && text != nullptr && !inviewaccess::outOfView(text)) {
+                    announce::echo(line, line->text());
+                    return;
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void PopoverView::setTab(PanelTab tab) {

@@ -458,6 +458,7 @@ void PopoverView::showProjectMenu() {
                 view.model_.chooseProject(item.project);
                 view.state_.detail.reset();
                 view.model_.refreshIfStale();
+                view.tellSwitchedList();
                 break;
             case ProjectMenuItem::Kind::addProject:
                 view.state_.adding = true;

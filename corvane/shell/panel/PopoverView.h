@@ -198,6 +198,10 @@ private:
     std::function<void(const QUuid&, std::int64_t)> openServer();
     QWidget* buildDetail(const Resolved& resolved);
     void updateList();
+    /// After a switch of project by the switcher, whose button keeps the keyboard: the line the
+    /// list shows in place of rows ("No servers in this project yet."), where one is in view, is
+    /// heard once the list shows the project.
+    void tellSwitchedList();
     /// What a screen reader hears of the panel's root, which holds the keyboard as a page opens:
     /// the list by what it lists ("Servers of Shop", "Costs of All Projects"), a server's page by
     /// the server's name, a container's by the container's, the agent's page by what it sets up.

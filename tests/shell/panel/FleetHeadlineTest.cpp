@@ -417,15 +417,16 @@ TEST(FleetHeadline, BoundCardReadsItsModelFollowsItAndSnoozesThroughIt) {
     EXPECT_EQ(part<QLabel>(card, "headlineTitle")->text(), fleetcard::headline(2, 0, 0));
 }
 
-/// Snoozed by keys, an alert goes with its row; the keyboard moves on to what stays, and the
-/// headline the card shows now is heard once, as an answer; not again when the panel next opens.
-TEST(FleetHeadline, ASnoozeIsHeardInTheHeadlineTheCardShowsAfterIt) {
+/// Snoozed by keys, an alert goes with its row; the keyboard moves on to what stays, and what went
+/// is heard once, as an answer, by its title, then the headline the card shows now; not again
+/// when the panel next opens. A snooze that hides nothing (its project has no poller) claims
+/// nothing: only the headline is heard.
+TEST(FleetHeadline, ASnoozeIsHeardByWhatWentAndTheHeadlineTheCardShowsAfterIt) {
     const Project shop = makeProject("Shop");
     HeadlineFakeModel model;
     model.scope_ = {shop};
     model.data_[shop.id] = loadedData({makeServer(1, "a"), makeServer(2, "b")});
     model.alerts_ = alerts(shop, 2);
-    model.snoozeHides = true;
     FleetHeadline card;
     card.bind(model);
     card.show();
@@ -439,20 +440,26 @@ TEST(FleetHeadline, ASnoozeIsHeardInTheHeadlineTheCardShowsAfterIt) {
     const auto echo = [&card] { return card.findChild<QWidget*>(QStringLiteral("answerEcho")); };
     EXPECT_EQ(echo(), nullptr) << "nothing is told before a snooze";
 
-    for (const QString& after : {fleetcard::headline(2, 0, 1), fleetcard::headline(2, 0, 0)}) {
+    for (const QString& after : {fleetcard::headline(2, 0, 2), fleetcard::headline(2, 0, 1),
+                                 fleetcard::headline(2, 0, 0)}) {
         SCOPED_TRACE(after.toStdString());
+        const bool hides = model.snoozeHides;
+        const QString went = QStringLiteral("Hidden for 24 hours: %1. ")
+                                 .arg(QString::fromStdString(model.alerts_.front().alert.title));
         QPushButton* snooze = firstSnooze();
         ASSERT_NE(snooze, nullptr);
         snooze->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(testing::spinUntil([snooze] { return snooze->hasFocus(); }));
         QTest::keyClick(snooze, Qt::Key_Return);
+        const QString heard = (hides ? went : QString()) + after;
         ASSERT_TRUE(testing::spinUntil([&] {
-            return echo() != nullptr && testing::heardAnswer(echo()) == after;
+            return echo() != nullptr && testing::heardAnswer(echo()) == heard;
         })) << (echo() != nullptr ? testing::heardAnswer(echo()).toStdString() : "no answer");
         EXPECT_EQ(title->text(), after);
         EXPECT_TRUE(echo()->size().isEmpty()) << "the answer draws nothing of its own";
+        model.snoozeHides = true;
     }
-    EXPECT_EQ(model.snoozed.size(), 2u);
+    EXPECT_EQ(model.snoozed.size(), 3u);
 
     // The panel closes and opens again: the answer is not heard again.
     card.hide();

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -27,6 +28,7 @@
 #include "corvane/shell/panel/SearchBar.h"
 #include "shell/panel/PopoverFixture.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Heard.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelParts.h"
 
@@ -146,6 +148,44 @@ TEST(ProjectMenuItems, ByStoreState) {
     ProjectMenu menu(ProjectMenu::items({amp}, amp.id, false, false), {});
     EXPECT_EQ(menu.actions()[0]->text(), "R&&D");
     EXPECT_EQ(ProjectMenu::anchor(QRect(16, 14, 100, 28)), QPoint(10, 46));
+}
+
+/// A project chosen by the switcher, whose button keeps the keyboard, is heard by the line the
+/// list shows in place of rows (the empty project's); a project with rows tells nothing more.
+TEST_F(ProjectMenuTest, ASwitchToAProjectWithoutRowsIsHeardByTheListsLine) {
+    for (bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "no servers" : "rows");
+        world.store.setSelectedID(alpha.id);
+        PanelPages pages;
+        QPointer<EmptyLine> line;
+        pages.serverList = [&](const ServerListInputs&) {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            line = new EmptyLine(QStringLiteral("No servers in this project yet."), std::nullopt,
+                                 page);
+            column->addWidget(line);
+            line->setVisible(empty);
+            return ServerListPage{page, {}, {}};
+        };
+        open(pages);
+        auto* switcher = part<QAbstractButton>(*panelHeader(*view), "switcher");
+        QTest::mouseClick(switcher, Qt::LeftButton);
+        auto* menu = view->findChild<ProjectMenu*>();
+        ASSERT_NE(menu, nullptr);
+        menu->actions()[3]->trigger();  // beta
+        ASSERT_EQ(world.store.selectedID(), beta.id);
+        ASSERT_NE(line, nullptr);
+        if (empty) {
+            EXPECT_TRUE(spinUntil([&] {
+                return heardEcho(line) == QStringLiteral("No servers in this project yet.");
+            })) << heardEcho(line).toStdString();
+        } else {
+            spinUntil([] { return false; }, 30ms);
+            EXPECT_EQ(heardEcho(line), QStringLiteral("(nothing told)"));
+        }
+        delete view;
+        view = nullptr;
+    }
 }
 
 }  // namespace
