@@ -62,6 +62,8 @@ private:
     static QString modeTitle(fernhold::ServerAlertOverride::Mode mode);
     struct Line;
 
+    /// A new server's line: its name, its mode picker and the (hidden) box of its editors.
+    std::unique_ptr<Line> makeLine(const fernhold::Server& server);
     void refresh();
     void refreshLine(Line& line);
     Line* lineOf(std::int64_t server) const;

@@ -2,13 +2,13 @@
 
 #include <QComboBox>
 
-#include <algorithm>
-#include <unordered_map>
+#include <array>
 
 #include "corvane/core/SettingsStore.h"
 #include "corvane/kit/EnvironmentPicker.h"
 #include "corvane/kit/access/ComboLabel.h"
 #include "corvane/settings/FormSync.h"
+#include "corvane/settings/ServerLines.h"
 #include "corvane/settings/ServerPriceRow.h"
 
 namespace corvane {
@@ -45,26 +45,18 @@ ServerEnvironmentsSection::ServerEnvironmentsSection(const Project& project,
 ServerEnvironmentsSection::~ServerEnvironmentsSection() = default;
 
 void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& servers) {
-    std::unordered_map<std::int64_t, std::unique_ptr<Line>> known;
-    for (auto& line : lines_) {
-        known.emplace(line->server, std::move(line));
-    }
-    std::vector<std::unique_ptr<Line>> ordered;
-    ordered.reserve(servers.size());
-    for (const auto& server : servers) {
-        auto found = known.find(server.id);
-        std::unique_ptr<Line> line;
-        if (found != known.end()) {
-            line = std::move(found->second);
-            known.erase(found);
+    followServerLines(
+        *this, 1, lines_, servers,  // after the hint
+        [](Line& line, const fernhold::Server& server) {
             const QString name = QString::fromStdString(server.name);
-            if (line->name->text() != name) {
-                line->name->setText(name);
-                labelComboBox(line->picker->comboBox(), environmentChoiceName(name));
+            if (line.name->text() != name) {
+                line.name->setText(name);
+                labelComboBox(line.picker->comboBox(), environmentChoiceName(name));
             }
-            line->picker->setServer(server);
-        } else {
-            line = std::make_unique<Line>();
+            line.picker->setServer(server);
+        },
+        [this](const fernhold::Server& server) {
+            auto line = std::make_unique<Line>();
             line->server = server.id;
             auto* label = new ServerNameLabel(QString::fromStdString(server.name));
             line->name = label;
@@ -74,21 +66,9 @@ void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& 
             line->picker->setObjectName(QStringLiteral("environmentPicker"));
             line->row = new FormRow(label, line->picker);
             line->row->setObjectName(QStringLiteral("server%1").arg(server.id));
-        }
-        ordered.push_back(std::move(line));
-    }
-    // Servers that are gone (a repeated number in one list keeps only its first line).
-    for (auto& [id, line] : known) {
-        removeRow(line->row);
-    }
-    lines_ = std::move(ordered);
-
-    std::vector<QWidget*> rowsInOrder;
-    rowsInOrder.reserve(lines_.size());
-    for (const auto& line : lines_) {
-        rowsInOrder.push_back(line->row);
-    }
-    placeServerRows(*this, 1, rowsInOrder);
+            return line;
+        },
+        [](const Line& line) { return std::array<QWidget*, 1>{line.row}; });
     formsync::setShown(empty_, lines_.empty());
 }
 

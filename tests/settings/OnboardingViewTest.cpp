@@ -437,20 +437,11 @@ TEST_F(OnboardingViewTest, TheRefusalAndTheRunningCheckRead) {
 TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
     transport->enqueue(sheetReply(401, "unauthorized"));
     auto view = sheet(true);
-    view->setAutoFillBackground(true);
     fill(*view, QStringLiteral("Production"), QStringLiteral("token"));
     findPart<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(settle(*view));
-    std::vector<QImage> grabs;
-    inLightAndDark([&](Appearance appearance) {
-        ASSERT_TRUE(fitToWidth(*view, 390));
-        grabs.push_back(view->grab().toImage());
-        keepGrab(grabs.back(), QStringLiteral("onboarding"), appearance);
-    });
     // The red message follows the appearance as the background does.
-    const QPoint corner(2, 2);
-    EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);
-    EXPECT_LT(grabs[1].pixelColor(corner).lightness(), 128);
+    expectSheetFollowsAppearance(*view, 390, QStringLiteral("onboarding"));
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "settings/TokenSheetCases.h"
 #include "support/core/Fakes.h"
 #include "support/core/TokenChecks.h"
-#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
 
@@ -180,24 +179,11 @@ TEST_F(ReplaceTokenViewTest, TheTitleNamesTheProjectAsTyped) {
 TEST_F(ReplaceTokenViewTest, GrabsFollowTheAppearance) {
     transport->enqueue(sheetReply(500, "server_error"));
     auto view = sheet();
-    view->setAutoFillBackground(true);
     findPart<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("token"));
     findPart<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(settle(*view));
-    std::vector<QImage> grabs;
-    inLightAndDark([&](Appearance appearance) {
-        view->resize(ReplaceTokenView::sheetWidth,
-                     view->heightForWidth(ReplaceTokenView::sheetWidth) > 0
-                         ? view->heightForWidth(ReplaceTokenView::sheetWidth)
-                         : view->sizeHint().height());
-        waitUntilSettled(*view);
-        grabs.push_back(view->grab().toImage());
-        EXPECT_EQ(grabs.back().width(), ReplaceTokenView::sheetWidth);
-        keepGrab(grabs.back(), QStringLiteral("replace-token"), appearance);
-    });
-    const QPoint corner(2, 2);
-    EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);
-    EXPECT_LT(grabs[1].pixelColor(corner).lightness(), 128);
+    expectSheetFollowsAppearance(*view, ReplaceTokenView::sheetWidth,
+                                 QStringLiteral("replace-token"));
 }
 
 }  // namespace
