@@ -192,38 +192,30 @@ struct ListRead<ResourceList::volumes> {
     }
 };
 
-template <>
-struct ListRead<ResourceList::primaryIPs> {
-    static std::vector<fernhold::PrimaryIP> read(fernhold::HetznerClient& client) {
-        return client.primaryIPs();
-    }
-    static void take(std::vector<fernhold::PrimaryIP> ips, ProjectData& work,
-                     fernhold::HetznerClient&) {
-        work.primaryIPs = std::move(ips);
-    }
-};
-
-template <>
-struct ListRead<ResourceList::floatingIPs> {
-    static std::vector<fernhold::FloatingIP> read(fernhold::HetznerClient& client) {
-        return client.floatingIPs();
-    }
-    static void take(std::vector<fernhold::FloatingIP> ips, ProjectData& work,
-                     fernhold::HetznerClient&) {
-        work.floatingIPs = std::move(ips);
+/// A list the poll keeps as it comes, in a field of its own.
+template <class T, std::vector<T> (fernhold::HetznerClient::*reads)(),
+          std::vector<T> ProjectData::*field>
+struct KeptList {
+    static std::vector<T> read(fernhold::HetznerClient& client) { return (client.*reads)(); }
+    static void take(std::vector<T> items, ProjectData& work, fernhold::HetznerClient&) {
+        work.*field = std::move(items);
     }
 };
 
 template <>
-struct ListRead<ResourceList::loadBalancers> {
-    static std::vector<fernhold::LoadBalancer> read(fernhold::HetznerClient& client) {
-        return client.loadBalancers();
-    }
-    static void take(std::vector<fernhold::LoadBalancer> balancers, ProjectData& work,
-                     fernhold::HetznerClient&) {
-        work.loadBalancers = std::move(balancers);
-    }
-};
+struct ListRead<ResourceList::primaryIPs>
+    : KeptList<fernhold::PrimaryIP, &fernhold::HetznerClient::primaryIPs,
+               &ProjectData::primaryIPs> {};
+
+template <>
+struct ListRead<ResourceList::floatingIPs>
+    : KeptList<fernhold::FloatingIP, &fernhold::HetznerClient::floatingIPs,
+               &ProjectData::floatingIPs> {};
+
+template <>
+struct ListRead<ResourceList::loadBalancers>
+    : KeptList<fernhold::LoadBalancer, &fernhold::HetznerClient::loadBalancers,
+               &ProjectData::loadBalancers> {};
 
 template <>
 struct ListRead<ResourceList::firewalls> {

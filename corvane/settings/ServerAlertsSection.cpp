@@ -17,21 +17,8 @@ using fernhold::RuleConfig;
 using fernhold::RuleKind;
 using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
 
-namespace {
-
-/// What a screen reader calls the alerts choice of the server of that name: the page has a second
-/// choice for each server, its environment.
-QString alertsChoiceName(const QString& server) {
-    return QStringLiteral("Alerts of %1").arg(server);
-}
-
-}  // namespace
-
 /// One server's lines: its mode picker, and below it the box of its editors while custom.
-struct ServerAlertsSection::Line {
-    std::int64_t server = 0;
-    FormRow* row = nullptr;
-    ServerNameLabel* name = nullptr;
+struct ServerAlertsSection::Line : ServerLine {
     QComboBox* mode = nullptr;
     FormStack* box = nullptr;
     std::vector<RuleEditor*> editors;
@@ -43,9 +30,7 @@ ServerAlertsSection::ServerAlertsSection(const Project& project,
     : FormSection(headerText, footerText, parent),
       project_(project.id),
       settings_(&settings),
-      empty_(new FormText(emptyText, ThemeColor::secondary, 13)) {
-    empty_->setObjectName(QStringLiteral("emptyHint"));
-    addRow(empty_);
+      empty_(addServerLinesHint(*this)) {
     setServers(std::move(servers));
     connect(&settings, &SettingsStore::changed, this, &ServerAlertsSection::refresh);
 }
@@ -69,7 +54,7 @@ void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
         *this, 1, lines_, servers,  // after the hint
         [](Line& line, const fernhold::Server& server) {
             line.name->setText(QString::fromStdString(server.name));
-            labelComboBox(line.mode, alertsChoiceName(line.name->text()));
+            labelComboBox(line.mode, serverChoiceName(QStringLiteral("Alerts"), line.name->text()));
         },
         [this](const fernhold::Server& server) { return makeLine(server); },
         [](const Line& line) {
@@ -91,7 +76,7 @@ std::unique_ptr<ServerAlertsSection::Line> ServerAlertsSection::makeLine(
     }
     line->name->setObjectName(QStringLiteral("serverName"));
     line->mode->setObjectName(QStringLiteral("alertMode"));
-    line->mode->setAccessibleName(alertsChoiceName(label->text()));
+    line->mode->setAccessibleName(serverChoiceName(QStringLiteral("Alerts"), label->text()));
     line->row = new FormRow(label, line->mode);
     line->row->setObjectName(QStringLiteral("server%1").arg(server.id));
     line->box = new FormStack(false);

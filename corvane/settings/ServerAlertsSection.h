@@ -32,8 +32,6 @@ public:
     static inline const QString footerText = QStringLiteral(
         "Global rules come from the Alerts page. Custom gives this server its own thresholds. Off "
         "mutes alerts for this server.");
-    static inline const QString emptyText =
-        QStringLiteral("Servers appear here after the first poll.");
     /// How far a server's editors sit in from the leading edge.
     static constexpr int editorIndent = 20;
 

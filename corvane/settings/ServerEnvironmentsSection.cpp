@@ -13,20 +13,7 @@
 
 namespace corvane {
 
-namespace {
-
-/// What a screen reader calls the environment choice of the server of that name: the page has a
-/// second choice for each server, its alerts.
-QString environmentChoiceName(const QString& server) {
-    return QStringLiteral("Environment of %1").arg(server);
-}
-
-}  // namespace
-
-struct ServerEnvironmentsSection::Line {
-    std::int64_t server = 0;
-    FormRow* row = nullptr;
-    ServerNameLabel* name = nullptr;
+struct ServerEnvironmentsSection::Line : ServerLine {
     EnvironmentPicker* picker = nullptr;
 };
 
@@ -36,9 +23,7 @@ ServerEnvironmentsSection::ServerEnvironmentsSection(const Project& project,
     : FormSection(headerText, footerText, parent),
       project_(project.id),
       settings_(settings),
-      empty_(new FormText(emptyText, ThemeColor::secondary, 13)) {
-    empty_->setObjectName(QStringLiteral("emptyHint"));
-    addRow(empty_);
+      empty_(addServerLinesHint(*this)) {
     setServers(servers);
 }
 
@@ -51,7 +36,8 @@ void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& 
             const QString name = QString::fromStdString(server.name);
             if (line.name->text() != name) {
                 line.name->setText(name);
-                labelComboBox(line.picker->comboBox(), environmentChoiceName(name));
+                labelComboBox(line.picker->comboBox(),
+                              serverChoiceName(QStringLiteral("Environment"), name));
             }
             line.picker->setServer(server);
         },
@@ -62,7 +48,8 @@ void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& 
             line->name = label;
             line->picker = new EnvironmentPicker(settings_, project_, server);
             labelComboBox(line->picker->comboBox(),
-                          environmentChoiceName(QString::fromStdString(server.name)));
+                          serverChoiceName(QStringLiteral("Environment"),
+                                           QString::fromStdString(server.name)));
             line->picker->setObjectName(QStringLiteral("environmentPicker"));
             line->row = new FormRow(label, line->picker);
             line->row->setObjectName(QStringLiteral("server%1").arg(server.id));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -14,8 +15,31 @@
 
 namespace corvane {
 
-/// Follows a newer list of a project's servers in a section's lines, one line a server, each
-/// holding its server's number in `server`. A server that had a line keeps it and `keep(line,
+/// What every line of a server in a section holds: the server's number, its row "server<id>" and
+/// the label of the server's name in the row.
+struct ServerLine {
+    std::int64_t server = 0;
+    FormRow* row = nullptr;
+    ServerNameLabel* name = nullptr;
+};
+
+/// What a screen reader calls a server's choice of a kind ("Alerts", "Environment"): a project's
+/// page has two choices for each server, so the name says which it is.
+inline QString serverChoiceName(const QString& kind, const QString& server) {
+    return QStringLiteral("%1 of %2").arg(kind, server);
+}
+
+/// Adds to a section of server lines its hint "emptyHint", to be shown while it has no line.
+inline FormText* addServerLinesHint(FormSection& section) {
+    auto* hint = new FormText(QStringLiteral("Servers appear here after the first poll."),
+                              ThemeColor::secondary, 13);
+    hint->setObjectName(QStringLiteral("emptyHint"));
+    section.addRow(hint);
+    return hint;
+}
+
+/// Follows a newer list of a project's servers in a section's lines (each a `ServerLine`), one
+/// line a server. A server that had a line keeps it and `keep(line,
 /// server)` brings it up to date (a new name); a new server gets `make(server)`; the lines of
 /// servers that are gone leave the section with their rows. Then the lines' rows (`rows(line)`,
 /// in the order they stand) are put in list order from position `first` on, moving only those

@@ -118,13 +118,7 @@ TEST_F(OnboardingViewTest, EveryOutcomeOfTheTokenTest) {
 }
 
 TEST_F(OnboardingViewTest, AKeyringThatRefusesOrIsLockedAddsNothing) {
-    for (bool locked : {false, true}) {
-        SCOPED_TRACE(locked ? "locked" : "refusing");
-        secrets->unavailable = locked;
-        secrets->failSaves = !locked;
-        transport = std::make_shared<FakeTransport>();
-        transport->enqueue(sheetServerList());
-        transport->enqueue(sheetReply(404, "not_found"));
+    forEachKeyringFailure(*secrets, transport, [&] {
         auto view = sheet();
         fill(*view, QStringLiteral("Shop"), QString::fromStdString(sheetToken));
         findPart<QPushButton>(*view, "submitButton")->click();
@@ -144,7 +138,7 @@ TEST_F(OnboardingViewTest, AKeyringThatRefusesOrIsLockedAddsNothing) {
         ASSERT_TRUE(settle(*view));
         EXPECT_EQ(sheetMessage(*view),
                   "Hetzner did not accept this token. Check that you copied all of it.");
-    }
+    });
 }
 
 TEST_F(OnboardingViewTest, TheMainButtonNeedsANameAndATokenAndNoCheckUnderWay) {

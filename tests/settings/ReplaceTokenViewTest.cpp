@@ -94,13 +94,7 @@ TEST_F(ReplaceTokenViewTest, EveryOutcomeOfTheTokenTest) {
 }
 
 TEST_F(ReplaceTokenViewTest, AKeyringThatRefusesOrIsLockedKeepsTheOldTokenAndAccess) {
-    for (bool locked : {false, true}) {
-        SCOPED_TRACE(locked ? "locked" : "refusing");
-        secrets->unavailable = locked;
-        secrets->failSaves = !locked;
-        transport = std::make_shared<FakeTransport>();
-        transport->enqueue(sheetServerList());
-        transport->enqueue(sheetReply(404, "not_found"));
+    forEachKeyringFailure(*secrets, transport, [&] {
         auto view = sheet();
         QSignalSpy finished(view.get(), &ReplaceTokenView::finished);
         findPart<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("new-token"));
@@ -114,7 +108,7 @@ TEST_F(ReplaceTokenViewTest, AKeyringThatRefusesOrIsLockedKeepsTheOldTokenAndAcc
         secrets->unavailable = false;
         EXPECT_EQ(storedToken(), "old-token");
         EXPECT_EQ(access(), TokenAccess::readOnly);
-    }
+    });
 }
 
 TEST_F(ReplaceTokenViewTest, TheMainButtonNeedsATokenAndTheTokenIsStoredTrimmed) {

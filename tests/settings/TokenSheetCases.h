@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,6 +134,28 @@ inline std::vector<std::string> crampedWidgets(const QWidget* root) {
         out.insert(out.end(), inner.begin(), inner.end());
     }
     return out;
+}
+
+/// Runs `body` once for each way a keyring fails to keep a token: refusing the save, then locked.
+/// Before each, sets `secrets` so and puts in `transport` a new transport that answers as for a
+/// read-and-write token (the server list, then a write probe that finds nothing). Stops after a
+/// fatal failure in `body`.
+template <class Secrets, class Body>
+void forEachKeyringFailure(Secrets& secrets,
+                           std::shared_ptr<fernhold::testing::FakeTransport>& transport,
+                           Body body) {
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "refusing");
+        secrets.unavailable = locked;
+        secrets.failSaves = !locked;
+        transport = std::make_shared<fernhold::testing::FakeTransport>();
+        transport->enqueue(sheetServerList());
+        transport->enqueue(sheetReply(404, "not_found"));
+        body();
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
 }
 
 /// Grabs a sheet fitted to `width` in light and in dark, keeps the pictures as `name` (for a look,
