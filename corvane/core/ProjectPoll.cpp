@@ -7,8 +7,11 @@
 #include <chrono>
 #include <numeric>
 #include <set>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
+#include "corvane/core/ProjectPollReads.h"
 #include "fernhold/client/HetznerClient.h"
 #include "fernhold/engine/CostEstimator.h"
 #include "fernhold/engine/Inventory.h"
@@ -31,10 +34,8 @@ namespace {
 
 constexpr seconds metricsWindow{3'600};
 constexpr int metricsStep = 60;
-constexpr seconds actionsInterval{300};
 constexpr seconds baselineInterval{3'600};
 constexpr seconds baselineWindow{604'800};
-constexpr seconds resourcesInterval{300};
 
 const std::vector<fernhold::MetricType> allTypes(fernhold::allMetricTypes.begin(),
                                                  fernhold::allMetricTypes.end());
@@ -152,66 +153,132 @@ MetricsByServer fetchMetrics(const std::shared_ptr<fernhold::HetznerClient>& cli
 template <class T>
 using Read = QFuture<Outcome<std::vector<T>>>;
 
-/// The five resource lists, read at once.
-struct ResourceReads {
-    Read<fernhold::Volume> volumes;
-    Read<fernhold::PrimaryIP> primaryIPs;
-    Read<fernhold::FloatingIP> floatingIPs;
-    Read<fernhold::LoadBalancer> loadBalancers;
-    Read<fernhold::Firewall> firewalls;
-};
+/// How a poll reads one resource list (`read`) and takes a successful answer into the working
+/// state (`take`); one for each entry of `resourceLists`.
+template <ResourceList list>
+struct ListRead;
 
-ResourceReads startResourceReads(const std::shared_ptr<fernhold::HetznerClient>& client) {
-    return {runBlocking([client] { return client->volumes(); }),
-            runBlocking([client] { return client->primaryIPs(); }),
-            runBlocking([client] { return client->floatingIPs(); }),
-            runBlocking([client] { return client->loadBalancers(); }),
-            runBlocking([client] { return client->firewalls(); })};
-}
-
-/// Takes the resource lists into the working state in a fixed order, each as it arrives; a failed
-/// read leaves its field as it was. True when the firewall list was read.
-bool applyResources(const std::shared_ptr<fernhold::HetznerClient>& client, ProjectData& work,
-                    ResourceReads& reads, Instant now) {
-    if (auto volumes = valueOrNothing(awaited(reads.volumes))) {
-        work.volumes = sortedByName(std::move(*volumes));
+template <>
+struct ListRead<ResourceList::volumes> {
+    static std::vector<fernhold::Volume> read(fernhold::HetznerClient& client) {
+        return client.volumes();
+    }
+    /// Sorts the volumes; with one attached to no server, also reads when each was detached.
+    static void take(std::vector<fernhold::Volume> volumes, ProjectData& work,
+                     fernhold::HetznerClient& client) {
+        work.volumes = sortedByName(std::move(volumes));
         const bool unattached = std::any_of(work.volumes.begin(), work.volumes.end(),
                                             [](const auto& v) { return !v.server; });
-        if (unattached) {
-            try {
-                std::map<std::int64_t, Instant> detached;
-                for (const auto& action : client->recentVolumeActions()) {
-                    if (action.command != "detach_volume") {
-                        continue;
-                    }
-                    for (const auto& resource : action.resources) {
-                        if (resource.type == "volume") {
-                            detached.emplace(resource.id, action.started);  // newest first
-                        }
+        if (!unattached) {
+            return;
+        }
+        // The one read beside the lists (readsBesideResourceLists).
+        try {
+            std::map<std::int64_t, Instant> detached;
+            for (const auto& action : client.recentVolumeActions()) {
+                if (action.command != "detach_volume") {
+                    continue;
+                }
+                for (const auto& resource : action.resources) {
+                    if (resource.type == "volume") {
+                        detached.emplace(resource.id, action.started);  // newest first
                     }
                 }
-                work.detachedSince = std::move(detached);
-            } catch (...) {
-                // The detach times stay as they were.
             }
+            work.detachedSince = std::move(detached);
+        } catch (...) {
+            // The detach times stay as they were.
         }
     }
-    if (auto ips = valueOrNothing(awaited(reads.primaryIPs))) {
-        work.primaryIPs = std::move(*ips);
+};
+
+/// A list the poll keeps as it comes, in a field of its own.
+template <class T, std::vector<T> (fernhold::HetznerClient::*reads)(),
+          std::vector<T> ProjectData::*field>
+struct KeptList {
+    static std::vector<T> read(fernhold::HetznerClient& client) { return (client.*reads)(); }
+    static void take(std::vector<T> items, ProjectData& work, fernhold::HetznerClient&) {
+        work.*field = std::move(items);
     }
-    if (auto ips = valueOrNothing(awaited(reads.floatingIPs))) {
-        work.floatingIPs = std::move(*ips);
+};
+
+template <>
+struct ListRead<ResourceList::primaryIPs>
+    : KeptList<fernhold::PrimaryIP, &fernhold::HetznerClient::primaryIPs,
+               &ProjectData::primaryIPs> {};
+
+template <>
+struct ListRead<ResourceList::floatingIPs>
+    : KeptList<fernhold::FloatingIP, &fernhold::HetznerClient::floatingIPs,
+               &ProjectData::floatingIPs> {};
+
+template <>
+struct ListRead<ResourceList::loadBalancers>
+    : KeptList<fernhold::LoadBalancer, &fernhold::HetznerClient::loadBalancers,
+               &ProjectData::loadBalancers> {};
+
+template <>
+struct ListRead<ResourceList::firewalls> {
+    static std::vector<fernhold::Firewall> read(fernhold::HetznerClient& client) {
+        return client.firewalls();
     }
-    if (auto balancers = valueOrNothing(awaited(reads.loadBalancers))) {
-        work.loadBalancers = std::move(*balancers);
-    }
-    auto firewalls = valueOrNothing(awaited(reads.firewalls));
-    if (firewalls) {
-        work.firewalls = std::move(*firewalls);
+    static void take(std::vector<fernhold::Firewall> firewalls, ProjectData& work,
+                     fernhold::HetznerClient&) {
+        work.firewalls = std::move(firewalls);
         work.firewallNames = firewallNamesOf(work.firewalls);
     }
+};
+
+template <std::size_t I>
+using ListReadAt = ListRead<resourceLists[I]>;
+
+using ListIndices = std::make_index_sequence<resourceLists.size()>;
+
+template <class Indices>
+struct ResourceReadsOf;
+
+template <std::size_t... I>
+struct ResourceReadsOf<std::index_sequence<I...>> {
+    using type = std::tuple<QFuture<
+        Outcome<decltype(ListReadAt<I>::read(std::declval<fernhold::HetznerClient&>()))>>...>;
+};
+
+/// The resource lists' reads, one for each entry of `resourceLists`, in its order.
+using ResourceReads = ResourceReadsOf<ListIndices>::type;
+
+template <std::size_t... I>
+ResourceReads startResourceReads(const std::shared_ptr<fernhold::HetznerClient>& client,
+                                 std::index_sequence<I...>) {
+    return {runBlocking([client] { return ListReadAt<I>::read(*client); })...};
+}
+
+/// Takes one list into the working state once it arrives; a failed read leaves its field as it
+/// was. True when it was read.
+template <std::size_t I>
+bool applyList(fernhold::HetznerClient& client, ProjectData& work, ResourceReads& reads) {
+    auto items = valueOrNothing(awaited(std::get<I>(reads)));
+    if (items) {
+        ListReadAt<I>::take(std::move(*items), work, client);
+    }
+    return items.has_value();
+}
+
+/// Takes the resource lists into the working state in the order of `resourceLists`, each as it
+/// arrives. True when the firewall list was read.
+template <std::size_t... I>
+bool applyResources(fernhold::HetznerClient& client, ProjectData& work, ResourceReads& reads,
+                    Instant now, std::index_sequence<I...>) {
+    bool firewallsRead = false;
+    (
+        [&] {
+            const bool read = applyList<I>(client, work, reads);
+            if constexpr (resourceLists[I] == ResourceList::firewalls) {
+                firewallsRead = read;
+            }
+        }(),
+        ...);
     work.resourcesFetched = now;
-    return firewalls.has_value();
+    return firewallsRead;
 }
 
 /// Which of the reads beside the server list and the metrics a poll makes.
@@ -249,7 +316,7 @@ PollReads startDueReads(const std::shared_ptr<fernhold::HetznerClient>& client, 
         reads.actions = runBlocking([client] { return client->recentServerActions(1); });
     }
     if (due.resources) {
-        reads.resources = startResourceReads(client);
+        reads.resources = startResourceReads(client, ListIndices{});
     }
     if (due.baseline) {
         reads.baseline = QtConcurrent::run(&ioPool(), [client, servers, now] {
@@ -359,7 +426,7 @@ RefreshResult refreshOnPool(const std::shared_ptr<fernhold::HetznerClient>& clie
 
     fernhold::PollSnapshot snapshot;
     if (reads.resources) {
-        result.firewallsRead = applyResources(client, w, *reads.resources, now);
+        result.firewallsRead = applyResources(*client, w, *reads.resources, now, ListIndices{});
         snapshot.costForecast = forecastOf(w, context);
         snapshot.volumes = w.volumes;
         snapshot.firewalls = w.firewalls;

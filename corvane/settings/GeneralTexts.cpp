@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvane/core/ProjectPollReads.h"
+
 namespace corvane::generaltexts {
 
 namespace {
@@ -43,14 +45,17 @@ QString label(MenuBarReadout readout) {
 
 QString budgetText(int servers, double interval) {
     const long long n = std::max(servers, 0);
-    const long long requests = (n + 1) * generalPollsPerHour(interval) + 96;
+    // The server list and a metrics read per running server each poll, then the reads the poll
+    // makes at their own rhythm.
+    const long long requests = (n + 1) * generalPollsPerHour(interval) + rhythmReadsPerHour;
     return QStringLiteral(
                "Each poll costs one request plus one per running server. With %1 server%2, that "
                "is about %3 of the 3,600 requests per hour each project's token allows. Volumes, "
-               "IPs and firewalls refresh every 5 minutes.")
+               "IPs and firewalls refresh every %4.")
         .arg(n)
         .arg(n == 1 ? QString() : QStringLiteral("s"))
-        .arg(requests);
+        .arg(requests)
+        .arg(label(static_cast<double>(resourcesInterval.count())));
 }
 
 }  // namespace corvane::generaltexts

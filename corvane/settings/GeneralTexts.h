@@ -13,7 +13,8 @@ namespace generaltexts {
 QString label(double seconds);
 /// The text of a readout choice.
 QString label(MenuBarReadout readout);
-/// The request estimate for the largest project's servers at a poll interval.
+/// The request estimate for the largest project's servers at a poll interval: the polls' own
+/// requests and what the reads at their own rhythm cost an hour (`rhythmReadsPerHour`).
 QString budgetText(int servers, double interval);
 
 }  // namespace generaltexts

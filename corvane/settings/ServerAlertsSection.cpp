@@ -2,12 +2,13 @@
 
 #include <QComboBox>
 
-#include <algorithm>
+#include <array>
 
 #include "corvane/core/SettingsStore.h"
 #include "corvane/kit/access/ComboLabel.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/RuleEditor.h"
+#include "corvane/settings/ServerLines.h"
 #include "corvane/settings/ServerPriceRow.h"
 
 namespace corvane {
@@ -16,21 +17,8 @@ using fernhold::RuleConfig;
 using fernhold::RuleKind;
 using ServerAlertMode = fernhold::ServerAlertOverride::Mode;
 
-namespace {
-
-/// What a screen reader calls the alerts choice of the server of that name: the page has a second
-/// choice for each server, its environment.
-QString alertsChoiceName(const QString& server) {
-    return QStringLiteral("Alerts of %1").arg(server);
-}
-
-}  // namespace
-
 /// One server's lines: its mode picker, and below it the box of its editors while custom.
-struct ServerAlertsSection::Line {
-    std::int64_t server = 0;
-    FormRow* row = nullptr;
-    ServerNameLabel* name = nullptr;
+struct ServerAlertsSection::Line : ServerLine {
     QComboBox* mode = nullptr;
     FormStack* box = nullptr;
     std::vector<RuleEditor*> editors;
@@ -42,9 +30,7 @@ ServerAlertsSection::ServerAlertsSection(const Project& project,
     : FormSection(headerText, footerText, parent),
       project_(project.id),
       settings_(&settings),
-      empty_(new FormText(emptyText, ThemeColor::secondary, 13)) {
-    empty_->setObjectName(QStringLiteral("emptyHint"));
-    addRow(empty_);
+      empty_(addServerLinesHint(*this)) {
     setServers(std::move(servers));
     connect(&settings, &SettingsStore::changed, this, &ServerAlertsSection::refresh);
 }
@@ -64,70 +50,46 @@ QString ServerAlertsSection::modeTitle(ServerAlertMode mode) {
 }
 
 void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
-    // Drop the lines of servers that are gone.
-    for (auto it = lines_.begin(); it != lines_.end();) {
-        const std::int64_t id = (*it)->server;
-        const bool kept = std::any_of(servers.begin(), servers.end(),
-                                      [id](const fernhold::Server& s) { return s.id == id; });
-        if (kept) {
-            ++it;
-            continue;
-        }
-        removeRow((*it)->box);
-        removeRow((*it)->row);
-        it = lines_.erase(it);
-    }
-
-    // Keep, rename or add the others, in the order of the list.
-    std::vector<std::unique_ptr<Line>> ordered;
-    int position = 1;  // after the hint
-    for (const auto& server : servers) {
-        auto found = std::find_if(lines_.begin(), lines_.end(), [&server](const auto& line) {
-            return line && line->server == server.id;
+    followServerLines(
+        *this, 1, lines_, servers,  // after the hint
+        [](Line& line, const fernhold::Server& server) {
+            line.name->setText(QString::fromStdString(server.name));
+            labelComboBox(line.mode, serverChoiceName(QStringLiteral("Alerts"), line.name->text()));
+        },
+        [this](const fernhold::Server& server) { return makeLine(server); },
+        [](const Line& line) {
+            return std::array<QWidget*, 2>{line.row, line.box};
         });
-        std::unique_ptr<Line> line;
-        if (found != lines_.end()) {
-            line = std::move(*found);
-            line->name->setText(QString::fromStdString(server.name));
-            labelComboBox(line->mode, alertsChoiceName(line->name->text()));
-        } else {
-            line = std::make_unique<Line>();
-            line->server = server.id;
-            // A long name ends in "…" rather than widening the page.
-            auto* label = new ServerNameLabel(QString::fromStdString(server.name));
-            line->name = label;
-            line->mode = new QComboBox;
-            for (ServerAlertMode mode : fernhold::ServerAlertOverride::allModes) {
-                line->mode->addItem(modeTitle(mode), static_cast<int>(mode));
-            }
-            line->name->setObjectName(QStringLiteral("serverName"));
-            line->mode->setObjectName(QStringLiteral("alertMode"));
-            line->mode->setAccessibleName(alertsChoiceName(label->text()));
-            line->row = new FormRow(label, line->mode);
-            line->row->setObjectName(QStringLiteral("server%1").arg(server.id));
-            line->box = new FormStack(false);
-            line->box->setObjectName(QStringLiteral("serverRules%1").arg(server.id));
-            line->box->setIndent(editorIndent);
-            line->box->hide();
-            const std::int64_t id = server.id;
-            connect(line->mode, &QComboBox::activated, this, [this, id](int index) {
-                if (Line* shown = lineOf(id)) {
-                    choose(static_cast<ServerAlertMode>(shown->mode->itemData(index).toInt()), id);
-                }
-            });
-        }
-        // Put the line's rows where the list wants them.
-        if (rows().indexOf(line->row) != position) {
-            insertRow(position, line->row);
-        }
-        if (rows().indexOf(line->box) != position + 1) {
-            insertRow(position + 1, line->box);
-        }
-        position += 2;
-        ordered.push_back(std::move(line));
-    }
-    lines_ = std::move(ordered);
     refresh();
+}
+
+std::unique_ptr<ServerAlertsSection::Line> ServerAlertsSection::makeLine(
+    const fernhold::Server& server) {
+    auto line = std::make_unique<Line>();
+    line->server = server.id;
+    // A long name ends in "…" rather than widening the page.
+    auto* label = new ServerNameLabel(QString::fromStdString(server.name));
+    line->name = label;
+    line->mode = new QComboBox;
+    for (ServerAlertMode mode : fernhold::ServerAlertOverride::allModes) {
+        line->mode->addItem(modeTitle(mode), static_cast<int>(mode));
+    }
+    line->name->setObjectName(QStringLiteral("serverName"));
+    line->mode->setObjectName(QStringLiteral("alertMode"));
+    line->mode->setAccessibleName(serverChoiceName(QStringLiteral("Alerts"), label->text()));
+    line->row = new FormRow(label, line->mode);
+    line->row->setObjectName(QStringLiteral("server%1").arg(server.id));
+    line->box = new FormStack(false);
+    line->box->setObjectName(QStringLiteral("serverRules%1").arg(server.id));
+    line->box->setIndent(editorIndent);
+    line->box->hide();
+    const std::int64_t id = server.id;
+    connect(line->mode, &QComboBox::activated, this, [this, id](int index) {
+        if (Line* shown = lineOf(id)) {
+            choose(static_cast<ServerAlertMode>(shown->mode->itemData(index).toInt()), id);
+        }
+    });
+    return line;
 }
 
 RuleConfig ServerAlertsSection::rule(RuleKind kind, std::int64_t server) const {

@@ -32,8 +32,6 @@ public:
     static inline const QString footerText = QStringLiteral(
         "Global rules come from the Alerts page. Custom gives this server its own thresholds. Off "
         "mutes alerts for this server.");
-    static inline const QString emptyText =
-        QStringLiteral("Servers appear here after the first poll.");
     /// How far a server's editors sit in from the leading edge.
     static constexpr int editorIndent = 20;
 
@@ -62,6 +60,8 @@ private:
     static QString modeTitle(fernhold::ServerAlertOverride::Mode mode);
     struct Line;
 
+    /// A new server's line: its name, its mode picker and the (hidden) box of its editors.
+    std::unique_ptr<Line> makeLine(const fernhold::Server& server);
     void refresh();
     void refreshLine(Line& line);
     Line* lineOf(std::int64_t server) const;

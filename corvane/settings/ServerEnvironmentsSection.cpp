@@ -2,31 +2,18 @@
 
 #include <QComboBox>
 
-#include <algorithm>
-#include <unordered_map>
+#include <array>
 
 #include "corvane/core/SettingsStore.h"
 #include "corvane/kit/EnvironmentPicker.h"
 #include "corvane/kit/access/ComboLabel.h"
 #include "corvane/settings/FormSync.h"
+#include "corvane/settings/ServerLines.h"
 #include "corvane/settings/ServerPriceRow.h"
 
 namespace corvane {
 
-namespace {
-
-/// What a screen reader calls the environment choice of the server of that name: the page has a
-/// second choice for each server, its alerts.
-QString environmentChoiceName(const QString& server) {
-    return QStringLiteral("Environment of %1").arg(server);
-}
-
-}  // namespace
-
-struct ServerEnvironmentsSection::Line {
-    std::int64_t server = 0;
-    FormRow* row = nullptr;
-    ServerNameLabel* name = nullptr;
+struct ServerEnvironmentsSection::Line : ServerLine {
     EnvironmentPicker* picker = nullptr;
 };
 
@@ -36,59 +23,39 @@ ServerEnvironmentsSection::ServerEnvironmentsSection(const Project& project,
     : FormSection(headerText, footerText, parent),
       project_(project.id),
       settings_(settings),
-      empty_(new FormText(emptyText, ThemeColor::secondary, 13)) {
-    empty_->setObjectName(QStringLiteral("emptyHint"));
-    addRow(empty_);
+      empty_(addServerLinesHint(*this)) {
     setServers(servers);
 }
 
 ServerEnvironmentsSection::~ServerEnvironmentsSection() = default;
 
 void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& servers) {
-    std::unordered_map<std::int64_t, std::unique_ptr<Line>> known;
-    for (auto& line : lines_) {
-        known.emplace(line->server, std::move(line));
-    }
-    std::vector<std::unique_ptr<Line>> ordered;
-    ordered.reserve(servers.size());
-    for (const auto& server : servers) {
-        auto found = known.find(server.id);
-        std::unique_ptr<Line> line;
-        if (found != known.end()) {
-            line = std::move(found->second);
-            known.erase(found);
+    followServerLines(
+        *this, 1, lines_, servers,  // after the hint
+        [](Line& line, const fernhold::Server& server) {
             const QString name = QString::fromStdString(server.name);
-            if (line->name->text() != name) {
-                line->name->setText(name);
-                labelComboBox(line->picker->comboBox(), environmentChoiceName(name));
+            if (line.name->text() != name) {
+                line.name->setText(name);
+                labelComboBox(line.picker->comboBox(),
+                              serverChoiceName(QStringLiteral("Environment"), name));
             }
-            line->picker->setServer(server);
-        } else {
-            line = std::make_unique<Line>();
+            line.picker->setServer(server);
+        },
+        [this](const fernhold::Server& server) {
+            auto line = std::make_unique<Line>();
             line->server = server.id;
             auto* label = new ServerNameLabel(QString::fromStdString(server.name));
             line->name = label;
             line->picker = new EnvironmentPicker(settings_, project_, server);
             labelComboBox(line->picker->comboBox(),
-                          environmentChoiceName(QString::fromStdString(server.name)));
+                          serverChoiceName(QStringLiteral("Environment"),
+                                           QString::fromStdString(server.name)));
             line->picker->setObjectName(QStringLiteral("environmentPicker"));
             line->row = new FormRow(label, line->picker);
             line->row->setObjectName(QStringLiteral("server%1").arg(server.id));
-        }
-        ordered.push_back(std::move(line));
-    }
-    // Servers that are gone (a repeated number in one list keeps only its first line).
-    for (auto& [id, line] : known) {
-        removeRow(line->row);
-    }
-    lines_ = std::move(ordered);
-
-    std::vector<QWidget*> rowsInOrder;
-    rowsInOrder.reserve(lines_.size());
-    for (const auto& line : lines_) {
-        rowsInOrder.push_back(line->row);
-    }
-    placeServerRows(*this, 1, rowsInOrder);
+            return line;
+        },
+        [](const Line& line) { return std::array<QWidget*, 1>{line.row}; });
     formsync::setShown(empty_, lines_.empty());
 }
 

@@ -30,8 +30,6 @@ public:
     static inline const QString footerText = QStringLiteral(
         "Automatic uses the server's env or environment label in Hetzner, for example env=prod. "
         "Production servers show a PROD tag in the list.");
-    static inline const QString emptyText =
-        QStringLiteral("Servers appear here after the first poll.");
 
     ServerEnvironmentsSection(const Project& project, const std::vector<fernhold::Server>& servers,
                               SettingsStore& settings, QWidget* parent = nullptr);

@@ -99,14 +99,14 @@ TEST(GeneralPageTextTest, TheEstimateCountsTheLargestProjectAndThePollsPerHour) 
         const char* sentence;
     };
     const Case cases[] = {
-        {0, 60, "With 0 servers, that is about 156 of"},
-        {0, 300, "With 0 servers, that is about 108 of"},
-        {4, 60, "With 4 servers, that is about 396 of"},
-        {7, 30, "With 7 servers, that is about 1056 of"},
-        {1, 60, "With 1 server, that is about 216 of"},
-        {0, 45, "With 0 servers, that is about 176 of"},  // 80 polls an hour
-        {2, 120, "With 2 servers, that is about 186 of"},
-        {0, 0, "With 0 servers, that is about 3696 of"},  // a broken interval never divides by 0
+        {0, 60, "With 0 servers, that is about 144 of"},
+        {0, 300, "With 0 servers, that is about 96 of"},
+        {4, 60, "With 4 servers, that is about 384 of"},
+        {7, 30, "With 7 servers, that is about 1044 of"},
+        {1, 60, "With 1 server, that is about 204 of"},
+        {0, 45, "With 0 servers, that is about 164 of"},  // 80 polls an hour
+        {2, 120, "With 2 servers, that is about 174 of"},
+        {0, 0, "With 0 servers, that is about 3684 of"},  // a broken interval never divides by 0
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(generaltexts::budgetText(c.servers, c.interval)
@@ -116,7 +116,7 @@ TEST(GeneralPageTextTest, TheEstimateCountsTheLargestProjectAndThePollsPerHour) 
     }
     EXPECT_EQ(generaltexts::budgetText(4, 60),
               QStringLiteral("Each poll costs one request plus one per running server. With 4 "
-                             "servers, that is about 396 of the 3,600 requests per hour each "
+                             "servers, that is about 384 of the 3,600 requests per hour each "
                              "project's token allows. Volumes, IPs and firewalls refresh every 5 "
                              "minutes."));
 }
@@ -170,14 +170,14 @@ TEST_F(GeneralPageTest, TheEstimateFollowsTheLargestProjectInPlace) {
     EXPECT_EQ(model->largestServerCount(), 7);
     EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")
                     ->footer()
-                    .contains("With 7 servers, that is about 1056 of"))
+                    .contains("With 7 servers, that is about 1044 of"))
         << findPart<FormSection>(view, "pollingSection")->footer().toStdString();
 
     api(small).setServers(generalServers(9));
     nextPass();
     EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")
                     ->footer()
-                    .contains("With 9 servers, that is about 1296 of"))
+                    .contains("With 9 servers, that is about 1284 of"))
         << findPart<FormSection>(view, "pollingSection")->footer().toStdString();
 }
 
@@ -187,7 +187,7 @@ TEST_F(GeneralPageTest, ChoosingAnIntervalStoresItAndRestartsTheLoopOnce) {
     GeneralPage& view = open();
     EXPECT_EQ(findPart<QComboBox>(view, "intervalPicker")->currentText(),
               QStringLiteral("1 minute"));
-    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")->footer().contains("about 396 of"));
+    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")->footer().contains("about 384 of"));
     const int before = serverReads();
 
     generalChoose(*findPart<QComboBox>(view, "intervalPicker"), 300.0);
@@ -198,7 +198,7 @@ TEST_F(GeneralPageTest, ChoosingAnIntervalStoresItAndRestartsTheLoopOnce) {
     drain();
     EXPECT_EQ(serverReads(), before + 1);  // and only once
     EXPECT_EQ(loopTimer().interval(), 300'000);
-    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")->footer().contains("about 156 of"));
+    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")->footer().contains("about 144 of"));
 
     // The interval already stored restarts nothing.
     generalChoose(*findPart<QComboBox>(view, "intervalPicker"), 300.0);
@@ -212,7 +212,7 @@ TEST_F(GeneralPageTest, AStoredIntervalOutsideTheListSelectsNothing) {
     EXPECT_EQ(findPart<QComboBox>(view, "intervalPicker")->currentIndex(), -1);
     EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")
                     ->footer()
-                    .contains("With 0 servers, that is about 176 of"));
+                    .contains("With 0 servers, that is about 164 of"));
 }
 
 TEST_F(GeneralPageTest, ChoosingAShortcutStoresItAndRegistersItOnce) {

@@ -118,13 +118,7 @@ TEST_F(OnboardingViewTest, EveryOutcomeOfTheTokenTest) {
 }
 
 TEST_F(OnboardingViewTest, AKeyringThatRefusesOrIsLockedAddsNothing) {
-    for (bool locked : {false, true}) {
-        SCOPED_TRACE(locked ? "locked" : "refusing");
-        secrets->unavailable = locked;
-        secrets->failSaves = !locked;
-        transport = std::make_shared<FakeTransport>();
-        transport->enqueue(sheetServerList());
-        transport->enqueue(sheetReply(404, "not_found"));
+    forEachKeyringFailure(*secrets, transport, [&] {
         auto view = sheet();
         fill(*view, QStringLiteral("Shop"), QString::fromStdString(sheetToken));
         findPart<QPushButton>(*view, "submitButton")->click();
@@ -144,7 +138,7 @@ TEST_F(OnboardingViewTest, AKeyringThatRefusesOrIsLockedAddsNothing) {
         ASSERT_TRUE(settle(*view));
         EXPECT_EQ(sheetMessage(*view),
                   "Hetzner did not accept this token. Check that you copied all of it.");
-    }
+    });
 }
 
 TEST_F(OnboardingViewTest, TheMainButtonNeedsANameAndATokenAndNoCheckUnderWay) {
@@ -437,20 +431,11 @@ TEST_F(OnboardingViewTest, TheRefusalAndTheRunningCheckRead) {
 TEST_F(OnboardingViewTest, GrabsFollowTheAppearance) {
     transport->enqueue(sheetReply(401, "unauthorized"));
     auto view = sheet(true);
-    view->setAutoFillBackground(true);
     fill(*view, QStringLiteral("Production"), QStringLiteral("token"));
     findPart<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(settle(*view));
-    std::vector<QImage> grabs;
-    inLightAndDark([&](Appearance appearance) {
-        ASSERT_TRUE(fitToWidth(*view, 390));
-        grabs.push_back(view->grab().toImage());
-        keepGrab(grabs.back(), QStringLiteral("onboarding"), appearance);
-    });
     // The red message follows the appearance as the background does.
-    const QPoint corner(2, 2);
-    EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);
-    EXPECT_LT(grabs[1].pixelColor(corner).lightness(), 128);
+    expectSheetFollowsAppearance(*view, 390, QStringLiteral("onboarding"));
 }
 
 }  // namespace

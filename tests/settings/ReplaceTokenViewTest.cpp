@@ -17,7 +17,6 @@
 #include "settings/TokenSheetCases.h"
 #include "support/core/Fakes.h"
 #include "support/core/TokenChecks.h"
-#include "support/ui/AppearanceGrabs.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
 
@@ -95,13 +94,7 @@ TEST_F(ReplaceTokenViewTest, EveryOutcomeOfTheTokenTest) {
 }
 
 TEST_F(ReplaceTokenViewTest, AKeyringThatRefusesOrIsLockedKeepsTheOldTokenAndAccess) {
-    for (bool locked : {false, true}) {
-        SCOPED_TRACE(locked ? "locked" : "refusing");
-        secrets->unavailable = locked;
-        secrets->failSaves = !locked;
-        transport = std::make_shared<FakeTransport>();
-        transport->enqueue(sheetServerList());
-        transport->enqueue(sheetReply(404, "not_found"));
+    forEachKeyringFailure(*secrets, transport, [&] {
         auto view = sheet();
         QSignalSpy finished(view.get(), &ReplaceTokenView::finished);
         findPart<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("new-token"));
@@ -115,7 +108,7 @@ TEST_F(ReplaceTokenViewTest, AKeyringThatRefusesOrIsLockedKeepsTheOldTokenAndAcc
         secrets->unavailable = false;
         EXPECT_EQ(storedToken(), "old-token");
         EXPECT_EQ(access(), TokenAccess::readOnly);
-    }
+    });
 }
 
 TEST_F(ReplaceTokenViewTest, TheMainButtonNeedsATokenAndTheTokenIsStoredTrimmed) {
@@ -180,24 +173,11 @@ TEST_F(ReplaceTokenViewTest, TheTitleNamesTheProjectAsTyped) {
 TEST_F(ReplaceTokenViewTest, GrabsFollowTheAppearance) {
     transport->enqueue(sheetReply(500, "server_error"));
     auto view = sheet();
-    view->setAutoFillBackground(true);
     findPart<QLineEdit>(*view, "tokenField")->setText(QStringLiteral("token"));
     findPart<QPushButton>(*view, "submitButton")->click();
     ASSERT_TRUE(settle(*view));
-    std::vector<QImage> grabs;
-    inLightAndDark([&](Appearance appearance) {
-        view->resize(ReplaceTokenView::sheetWidth,
-                     view->heightForWidth(ReplaceTokenView::sheetWidth) > 0
-                         ? view->heightForWidth(ReplaceTokenView::sheetWidth)
-                         : view->sizeHint().height());
-        waitUntilSettled(*view);
-        grabs.push_back(view->grab().toImage());
-        EXPECT_EQ(grabs.back().width(), ReplaceTokenView::sheetWidth);
-        keepGrab(grabs.back(), QStringLiteral("replace-token"), appearance);
-    });
-    const QPoint corner(2, 2);
-    EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);
-    EXPECT_LT(grabs[1].pixelColor(corner).lightness(), 128);
+    expectSheetFollowsAppearance(*view, ReplaceTokenView::sheetWidth,
+                                 QStringLiteral("replace-token"));
 }
 
 }  // namespace

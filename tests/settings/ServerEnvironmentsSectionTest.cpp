@@ -100,5 +100,18 @@ TEST_F(ServerEnvironmentsSectionTest, APollRenamesAndReordersLinesInPlace) {
     EXPECT_EQ(serverOrder(section), (std::vector<std::int64_t>{1}));
 }
 
+// A number the provider listed twice gets a line each time, and leaves no row behind once it is
+// listed once again.
+TEST_F(ServerEnvironmentsSectionTest, ANumberListedTwiceLeavesNoRowBehind) {
+    ServerEnvironmentsSection section(project, servers, settings);
+    auto twice = servers;
+    twice.push_back(servers.front());
+    section.setServers(twice);
+    EXPECT_EQ(section.rows().size(), static_cast<qsizetype>(1 + twice.size()));  // and the hint
+    section.setServers(servers);
+    EXPECT_EQ(section.rows().size(), static_cast<qsizetype>(1 + servers.size()));
+    EXPECT_EQ(serverOrder(section), (std::vector<std::int64_t>{1, 2}));
+}
+
 }  // namespace
 }  // namespace corvane::testing

@@ -3,9 +3,11 @@
 // The answers of the token test that both token sheets must show: provider answers to the read
 // and to the write probe, and what the user sees for each.
 
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "fernhold/client/HTTPTransport.h"
 #include "fernhold/client/TokenAccess.h"
 #include "support/FakeTransport.h"
+#include "support/ui/AppearanceGrabs.h"
+#include "support/ui/Settle.h"
 
 namespace corvane::testing {
 
@@ -130,6 +134,46 @@ inline std::vector<std::string> crampedWidgets(const QWidget* root) {
         out.insert(out.end(), inner.begin(), inner.end());
     }
     return out;
+}
+
+/// Runs `body` once for each way a keyring fails to keep a token: refusing the save, then locked.
+/// Before each, sets `secrets` so and puts in `transport` a new transport that answers as for a
+/// read-and-write token (the server list, then a write probe that finds nothing). Stops after a
+/// fatal failure in `body`.
+template <class Secrets, class Body>
+void forEachKeyringFailure(Secrets& secrets,
+                           std::shared_ptr<fernhold::testing::FakeTransport>& transport,
+                           Body body) {
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "refusing");
+        secrets.unavailable = locked;
+        secrets.failSaves = !locked;
+        transport = std::make_shared<fernhold::testing::FakeTransport>();
+        transport->enqueue(sheetServerList());
+        transport->enqueue(sheetReply(404, "not_found"));
+        body();
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+/// Grabs a sheet fitted to `width` in light and in dark, keeps the pictures as `name` (for a look,
+/// CORVANE_GRAB_DIR) and expects the sheet's background to follow the appearance: a light corner
+/// in light, a dark one in dark.
+inline void expectSheetFollowsAppearance(QWidget& sheet, int width, const QString& name) {
+    sheet.setAutoFillBackground(true);
+    std::vector<QImage> grabs;
+    inLightAndDark([&](Appearance appearance) {
+        ASSERT_TRUE(fitToWidth(sheet, width));
+        grabs.push_back(sheet.grab().toImage());
+        EXPECT_EQ(grabs.back().width(), width);
+        keepGrab(grabs.back(), name, appearance);
+    });
+    ASSERT_EQ(grabs.size(), 2u);
+    const QPoint corner(2, 2);
+    EXPECT_GT(grabs[0].pixelColor(corner).lightness(), 128);
+    EXPECT_LT(grabs[1].pixelColor(corner).lightness(), 128);
 }
 
 }  // namespace corvane::testing

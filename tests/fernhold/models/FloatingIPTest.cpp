@@ -30,10 +30,6 @@ nlohmann::json address() {
     })");
 }
 
-FloatingIP decodeAddress(const nlohmann::json& json) {
-    return testing::decodeItems<FloatingIP>("floating_ips", nlohmann::json::array({json})).at(0);
-}
-
 TEST(FloatingIPTest, DecodesAnAddress) {
     FloatingIP expected{501,
                         "failover",
@@ -42,8 +38,10 @@ TEST(FloatingIPTest, DecodesAnAddress) {
                         testing::utc(2023, 7, 8, 9, 10, 11),
                         42,
                         {2, "nbg1", "Nuremberg DC Park 1", "Nuremberg", "DE"}};
-    EXPECT_EQ(decodeAddress(address()), expected);
-    EXPECT_FALSE(decodeAddress(edited(address(), {set("/server", nullptr)})).server);
+    EXPECT_EQ(testing::decodeItem<FloatingIP>("floating_ips", address()), expected);
+    EXPECT_FALSE(testing::decodeItem<FloatingIP>("floating_ips",
+                                                 edited(address(), {set("/server", nullptr)}))
+                     .server);
 }
 
 TEST(FloatingIPTest, FailuresNameTheOffendingKey) {
@@ -56,12 +54,7 @@ TEST(FloatingIPTest, FailuresNameTheOffendingKey) {
          {set("/server", true)},
          "Wrong type at \"floating_ips[0].server\""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string description =
-            testing::pageFailure<FloatingIP>("floating_ips", edited(address(), c.edits));
-        EXPECT_EQ(description.rfind(c.expected, 0), 0u) << description;
-    }
+    testing::expectPageFailures<FloatingIP>("floating_ips", address(), cases);
 }
 
 }  // namespace

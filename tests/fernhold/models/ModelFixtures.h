@@ -48,6 +48,12 @@ std::vector<T> decodeItems(const std::string& key, const nlohmann::json& items) 
     return JSON::decodePage<T>(key, page.dump()).items;
 }
 
+/// The one item of a list page holding only it, decoded the way the client does.
+template <typename T>
+T decodeItem(const std::string& key, const nlohmann::json& item) {
+    return decodeItems<T>(key, nlohmann::json::array({item})).at(0);
+}
+
 /// The description of the decoding error that reading one item in a page gives; fails the test
 /// when the item decodes or the error is of another kind.
 template <typename T>
@@ -86,6 +92,18 @@ struct FailureCase {
 
 inline std::ostream& operator<<(std::ostream& out, const FailureCase& c) {
     return out << c.name;
+}
+
+/// Reads `item` edited by each case as the one item of a list page under `key`, and expects the
+/// description of its failure to begin with the case's expected text.
+template <typename T>
+void expectPageFailures(const std::string& key, const nlohmann::json& item,
+                        const std::vector<FailureCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string description = pageFailure<T>(key, edited(item, c.edits));
+        EXPECT_EQ(description.rfind(c.expected, 0), 0u) << description;
+    }
 }
 
 inline Instant utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {

@@ -32,10 +32,6 @@ nlohmann::json address() {
     })");
 }
 
-PrimaryIP decodeAddress(const nlohmann::json& json) {
-    return testing::decodeItems<PrimaryIP>("primary_ips", nlohmann::json::array({json})).at(0);
-}
-
 TEST(PrimaryIPTest, DecodesAnAddress) {
     PrimaryIP expected{301,
                        "primary_ip-301",
@@ -45,8 +41,11 @@ TEST(PrimaryIPTest, DecodesAnAddress) {
                        {1, "fsn1", "Falkenstein DC Park 1", "Falkenstein", "DE"},
                        "server",
                        42};
-    EXPECT_EQ(decodeAddress(address()), expected);
-    EXPECT_EQ(decodeAddress(edited(address(), {set("/type", "ipv6")})).type, IPType::ipv6);
+    EXPECT_EQ(testing::decodeItem<PrimaryIP>("primary_ips", address()), expected);
+    EXPECT_EQ(
+        testing::decodeItem<PrimaryIP>("primary_ips", edited(address(), {set("/type", "ipv6")}))
+            .type,
+        IPType::ipv6);
 }
 
 TEST(PrimaryIPTest, UnassignedWithoutAssigneeOrWithTheUnassignedType) {
@@ -67,7 +66,9 @@ TEST(PrimaryIPTest, UnassignedWithoutAssigneeOrWithTheUnassignedType) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(decodeAddress(edited(address(), c.edits)).isUnassigned(), c.unassigned);
+        EXPECT_EQ(testing::decodeItem<PrimaryIP>("primary_ips", edited(address(), c.edits))
+                      .isUnassigned(),
+                  c.unassigned);
     }
 }
 
@@ -85,12 +86,7 @@ TEST(PrimaryIPTest, FailuresNameTheOffendingKey) {
          {remove("/ip"), set("/type", "ipv5")},
          "Missing member at \"primary_ips[0].ip\""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string description =
-            testing::pageFailure<PrimaryIP>("primary_ips", edited(address(), c.edits));
-        EXPECT_EQ(description.rfind(c.expected, 0), 0u) << description;
-    }
+    testing::expectPageFailures<PrimaryIP>("primary_ips", address(), cases);
 }
 
 TEST(PrimaryIPTest, IPTypeRawTexts) {
