@@ -25,6 +25,7 @@
 #include "support/ui/FocusPixels.h"
 #include "support/ui/Heard.h"
 #include "support/ui/Settle.h"
+#include "support/ui/ShownSettingsPage.h"
 
 namespace corvane::testing {
 namespace {
