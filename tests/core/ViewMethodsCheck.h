@@ -76,6 +76,7 @@
 
 #include "core/ViewMethodsOwnFiles.h"
 #include "core/ViewMethodsReading.h"
+#include "core/ViewMethodsUses.h"
 
 namespace viewmethods {
 

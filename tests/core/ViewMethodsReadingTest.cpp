@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ViewMethodsReading.h"
+#include "core/ViewMethodsUses.h"
 
 namespace viewmethods {
 

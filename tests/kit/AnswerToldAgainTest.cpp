@@ -95,7 +95,14 @@ TEST_F(AnswerToldAgainTest, AnAnswerGivenTwiceInTheSameWordsIsHeardTwice) {
         QStringLiteral("AnswerToldAgainInside.DISABLED_TellsEachAnswerAsOftenAsItIsGiven"),
         QStringLiteral("CORVANE_ANSWERS_TOLD"), QStringLiteral("1"), toldAgainShownLine))
         << output.toStdString() << inside.readAllStandardError().toStdString();
-    expectInsidePassed();
+    // It may have ended already: it prints its line as it ends.
+    if (inside.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(inside.waitForFinished(patienceMs));
+    }
+    readOutput();
+    EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
 }
 
 }  // namespace
