@@ -16,11 +16,6 @@ namespace {
 
 using DockerContainer = fernhold::Docker::Container;
 
-/// A text as the code points of its canonical composed form: the order of names and keys.
-QList<uint> groupingCodePoints(const QString& text) {
-    return text.normalized(QString::NormalizationForm_C).toUcs4();
-}
-
 bool groupingCodePointsLess(const QList<uint>& a, const QList<uint>& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
@@ -69,8 +64,8 @@ QString summary(const fernhold::Docker& docker) {
            QString::number(docker.containers.size()) + QStringLiteral(" running");
 }
 
-bool nameLess(const QString& a, const QString& b) {
-    return groupingCodePointsLess(groupingCodePoints(a), groupingCodePoints(b));
+QList<uint> nameOrder(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C).toUcs4();
 }
 
 std::vector<DockerGroup> groups(const fernhold::Docker& docker, fernhold::Instant now) {
@@ -82,20 +77,19 @@ std::vector<DockerGroup> groups(const fernhold::Docker& docker, fernhold::Instan
     std::vector<Project> projects;
     std::map<QString, std::size_t> projectIndex;
     std::vector<GroupingEntry> stopped;
-    const QList<uint> standaloneOrder = groupingCodePoints(QStringLiteral("~"));
+    const QList<uint> standaloneOrder = nameOrder(QStringLiteral("~"));
 
     for (const DockerContainer& container : docker.containers) {
         GroupingEntry entry{&container, containerjudging::rank(container, now),
-                            groupingCodePoints(QString::fromStdString(container.name))};
-        if (entry.rank == 2) {
+                            nameOrder(QString::fromStdString(container.name))};
+        if (isStopped(container, now)) {
             stopped.push_back(std::move(entry));
             continue;
         }
         const QString key = QString::fromStdString(container.project.value_or(std::string()));
         auto [found, added] = projectIndex.try_emplace(key, projects.size());
         if (added) {
-            projects.push_back(
-                {key, key.isEmpty() ? standaloneOrder : groupingCodePoints(key), {}});
+            projects.push_back({key, key.isEmpty() ? standaloneOrder : nameOrder(key), {}});
         }
         projects[found->second].entries.push_back(std::move(entry));
     }

@@ -4,6 +4,7 @@
 // the groups and their order, which groups are open, who uses a volume, the volume order and the
 // disk-usage lines. Pure functions: the time is passed in.
 
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -81,8 +82,9 @@ QString summary(const fernhold::Docker& docker);
 /// group when any container is stopped. Texts compare by the code points of their composed form.
 std::vector<DockerGroup> groups(const fernhold::Docker& docker, fernhold::Instant now);
 
-/// The ordering of names and project keys: code points of the canonical composed form.
-bool nameLess(const QString& a, const QString& b);
+/// What names and project keys are ordered by, compared with `<`: the code points of their
+/// canonical composed form.
+QList<uint> nameOrder(const QString& text);
 
 /// The key of a group's open state in the agent store: the server key, "|" and the group's id.
 QString storeKey(const QString& serverKey, const DockerGroup& group);

@@ -106,6 +106,26 @@ session_a11y_bus() {
     --method org.a11y.Bus.GetAddress || problem "the accessibility bus has no address" || return 1
 }
 
+# Prints how to reach the session from outside it, to listen and press keys by hand while it holds:
+# the display, the session and system buses, the accessibility bus, Orca's speech log in the log
+# folder $1, and the process $2 whose end ends the session (empty: Ctrl+C ends it).
+session_reach() { # log-dir [process]
+  local a11y
+  a11y=$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)$/\1/p")
+  echo "screen-reader: the session holds; from another terminal:"
+  echo "  export DISPLAY=$DISPLAY DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
+  [ -z "${DBUS_SYSTEM_BUS_ADDRESS:-}" ] || echo "  export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS"
+  [ -z "$a11y" ] || echo "  export AT_SPI_BUS_ADDRESS=$a11y"
+  echo "  xdotool key Tab                 # a key, as the walk presses it"
+  echo "  tail -f $1/speech.log   # what Orca says"
+  if [ -n "${2:-}" ]; then
+    echo "  kill $2                    # ends the session (or Ctrl+C where it runs)"
+  else
+    echo "  Ctrl+C where it runs ends the session"
+  fi
+}
+
 # Orca's settings in the throw-away HOME: speech on but with no speech server, braille off, each
 # utterance written to the log $1 as it comes. With speech off, Orca drops before its log what it
 # says as a message ("selected", "Text unselected.", a focused control's new name or description),

@@ -128,7 +128,7 @@ TEST(DockerGrouping, NamesCompareByCodePointsOfTheirComposedForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.a + " < " + c.b).toStdString());
-        EXPECT_EQ(DockerGrouping::nameLess(c.a, c.b), c.less);
+        EXPECT_EQ(DockerGrouping::nameOrder(c.a) < DockerGrouping::nameOrder(c.b), c.less);
     }
 }
 

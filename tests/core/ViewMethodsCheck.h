@@ -16,6 +16,10 @@
 // - the list names it, but the application calls it outside its own files: take it off the list;
 // - the list names it under "Called by another type or function of their own file", but only
 //   its type's own members call it there (or, for a free function, only itself);
+// - the list names it under "Pure functions beside a view, tested where they are", whose reason
+//   is that the view calls it from its own source, but no application source calls it (for a
+//   free function, not even its own files outside its own body): its tests test code the
+//   application does not run; have the view call it where it makes the same choice, or remove it;
 // - the list names it under any other heading, all of which keep a method for tests or
 //   benchmarks, but none calls it: make it private, or list it under the heading above where
 //   another type or function of its file calls it.
@@ -39,6 +43,11 @@
 //   same way.
 // - A free function counts as called by a source that writes its name in the place of a call
 //   and includes its header, or a header that includes it.
+// - A call written in a default argument (`int wait = patience()`) is its caller's: it counts as
+//   made by every source that calls the function the argument belongs to (by name, reaching the
+//   header that declares it), whether or not that call passes the argument, and not by the
+//   declaring header. A declaration is told from a call by what stands before the name (a type,
+//   or the statement's start for a constructor).
 // - In the type's own files, any call of the name counts as the own files', on whatever object;
 //   a call there never counts as the application's, even from another type of that file. For the
 //   heading's reason, the bodies of the type's members are taken out first, so what is left is
@@ -49,9 +58,9 @@
 //   `Type* name(`) declares, an operator, a bracket or `return` calls.
 // - Constructors, destructors, operators, overrides, deleted or defaulted members, signals,
 //   protected pure virtual methods (hooks a subclass defines and the base calls) and the uses of
-//   macros at namespace scope are left out. Of all the headings' reasons, only the one above is
-//   read whole; of the others only that a test or benchmark calls the method, and the rest is
-//   the reader's to judge.
+//   macros at namespace scope are left out. Of all the headings' reasons, only the own-file one is
+//   read whole, and of the pure functions' one that the application calls them; of the others
+//   only that a test or benchmark calls the method, and the rest is the reader's to judge.
 
 #pragma once
 
@@ -67,6 +76,7 @@
 
 #include "core/ViewMethodsOwnFiles.h"
 #include "core/ViewMethodsReading.h"
+#include "core/ViewMethodsUses.h"
 
 namespace viewmethods {
 
@@ -131,6 +141,11 @@ struct Listed {
 /// a function of its own files.
 inline const char* const ownFileHeading = "Called by another type or function of their own file";
 
+/// The heading of what a view derives with no widget: its reason is that the view calls the
+/// function from its own source, so that its tests test what the application runs.
+inline const char* const pureFunctionsHeading =
+    "Pure functions beside a view, tested where they are";
+
 /// The methods the list names: every `Type::name` (or `Type::*`, what the bus calls by name of
 /// the type) in backticks on a bullet line below a `## ` heading, which gives their reason.
 inline std::vector<Listed> listedMethods(const std::string& text,
@@ -188,7 +203,7 @@ inline Findings find(const Tree& tree) {
     const auto codeOf = [&](const std::string& file) -> const std::string& {
         auto found = code.find(file);
         if (found == code.end()) {
-            found = code.emplace(file, codeOnly(tree.at(file))).first;
+            found = code.emplace(file, defaultArguments(codeOnly(tree.at(file))).code).first;
         }
         return found->second;
     };
@@ -253,34 +268,69 @@ inline Findings find(const Tree& tree) {
         const std::string path = resolved(file, include);
         return path.empty() ? nullptr : &uses.at(path);
     };
+    // Whether `file` is `header`, or includes it, or a header that includes it.
+    const auto reaches = [&](const std::string& file, const std::string& header) {
+        if (file == header) {
+            return true;
+        }
+        for (const std::string& include : uses.at(file).includes) {
+            const std::string first = resolved(file, include);
+            if (first.empty()) {
+                continue;
+            }
+            if (first == header) {
+                return true;
+            }
+            for (const std::string& further : uses.at(first).includes) {
+                if (resolved(first, further) == header) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    // A call written in a default argument is made by whoever calls the function it belongs to:
+    // for each name called so, the files that declare such a function and the function's name.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> throughDefaults;
+    for (const auto& [file, read] : uses) {
+        for (const auto& [function, called] : read.defaultCalls) {
+            for (const std::string& name : called) {
+                throughDefaults[name].emplace_back(file, function);
+            }
+        }
+    }
+    // Whether `file` calls a function whose default argument calls `name`, reaching the header
+    // that declares it.
+    const auto callsThroughDefault = [&](const std::string& file, const SourceUses& read,
+                                         const std::string& name) {
+        const auto carriers = throughDefaults.find(name);
+        if (carriers == throughDefaults.end()) {
+            return false;
+        }
+        return std::any_of(carriers->second.begin(), carriers->second.end(),
+                           [&](const std::pair<std::string, std::string>& carrier) {
+                               return read.calls.any.count(carrier.second) > 0 &&
+                                      reaches(file, carrier.first);
+                           });
+    };
     // A free function's own files are its header and the source of the same name; any other
     // source calls it when it writes its name in the place of a call and includes its header, or
     // a header that includes it.
     const auto freeCallers = [&](const Method& method, Callers& callers) {
         const std::string source =
             method.header.substr(0, method.header.size() - std::string(".h").size()) + ".cpp";
-        const SourceUses* header = &uses.at(method.header);
         for (const auto& [file, read] : uses) {
-            if (read.calls.any.count(method.name) == 0) {
+            const bool through = callsThroughDefault(file, read, method.name);
+            if (read.calls.any.count(method.name) == 0 && !through) {
                 continue;
             }
             if (isApplication(file) && (file == method.header || file == source)) {
                 callers.own = true;
-                callers.ownOutsideType =
-                    callers.ownOutsideType || calledFromOutsideItsType(codeOf(file), method);
+                callers.ownOutsideType = callers.ownOutsideType || through ||
+                                         calledFromOutsideItsType(codeOf(file), method);
                 continue;
             }
-            bool includes = false;
-            for (const std::string& include : read.includes) {
-                const std::string firstPath = resolved(file, include);
-                const SourceUses* first = firstPath.empty() ? nullptr : &uses.at(firstPath);
-                includes = includes || first == header;
-                for (std::size_t i = 0; !includes && first != nullptr && i < first->includes.size();
-                     ++i) {
-                    includes = included(firstPath, first->includes[i]) == header;
-                }
-            }
-            if (!includes) {
+            if (!through && !reaches(file, method.header)) {
                 continue;
             }
             std::string& caller = isApplication(file) ? callers.application : callers.test;
@@ -316,11 +366,12 @@ inline Findings find(const Tree& tree) {
         Callers& callers = findings.callers[method.key];
         for (const auto& [file, source] : uses) {
             const bool application = isApplication(file);
+            const bool through = callsThroughDefault(file, source, method.name);
             if (application && (file == method.header || definesType(source))) {
-                if (source.calls.any.count(method.name) > 0) {
+                if (source.calls.any.count(method.name) > 0 || through) {
                     callers.own = true;
-                    callers.ownOutsideType =
-                        callers.ownOutsideType || calledFromOutsideItsType(codeOf(file), method);
+                    callers.ownOutsideType = callers.ownOutsideType || through ||
+                                             calledFromOutsideItsType(codeOf(file), method);
                 }
                 continue;
             }
@@ -338,7 +389,7 @@ inline Findings find(const Tree& tree) {
             const bool calls = (knowsType && source.memberCalls.count(method.name) > 0) ||
                                (source.qualified.count(method.type + "::" + method.name) > 0 &&
                                 (path.size() == 1 || knowsType)) ||
-                               (inSubclass && source.calls.bare.count(method.name) > 0);
+                               (inSubclass && source.calls.bare.count(method.name) > 0) || through;
             if (!calls) {
                 continue;
             }
@@ -438,6 +489,17 @@ inline std::vector<std::string> faultsOf(const Findings& findings, const std::st
                     " and take it off the list; where another type or function of its own file "
                     "calls it, list it under \"" +
                     ownFileHeading + "\" instead.");
+            }
+            const bool calledByItsView = method.isFree() ? callers.ownOutsideType : callers.own;
+            if (entry.heading == pureFunctionsHeading && callers.application.empty() &&
+                !calledByItsView) {
+                faults.push_back(
+                    where + "stands under \"" + pureFunctionsHeading +
+                    "\", whose reason is that the view calls it from its own source, but no "
+                    "source of the application calls it: its tests test code the application does "
+                    "not run. Where the view makes the same choice in lines of its own, have it "
+                    "call this function instead (one source for both); else remove the function "
+                    "and its tests.");
             }
             if (entry.heading == ownFileHeading && !callers.ownOutsideType) {
                 faults.push_back(where + "stands under \"" + ownFileHeading +

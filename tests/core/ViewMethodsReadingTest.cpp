@@ -2,12 +2,14 @@
 // read as the compiler would, the bus's methods told apart, calls told from declarations.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/ViewMethodsReading.h"
+#include "core/ViewMethodsUses.h"
 
 namespace viewmethods {
 
@@ -165,6 +167,42 @@ TEST(ViewMethodsReadingTest, TellsACallFromADeclaration) {
         const Calls calls = callsIn(c.code);
         EXPECT_EQ(calls.any.count("name") > 0, c.call) << c.code;
         EXPECT_EQ(calls.bare.count("name") > 0, c.bare) << c.code;
+    }
+}
+
+// A call in a default argument is the caller's: it is taken out of the declaring source's calls and
+// noted under the function it belongs to, and a condition's `=` is no default argument.
+TEST(ViewMethodsReadingTest, NotesTheCallsOfDefaultArgumentsUnderTheirFunction) {
+    struct Case {
+        const char* code;
+        std::map<std::string, std::set<std::string>> defaults;
+        bool stillCalled;  // whether the source itself still calls `wait`
+    };
+    const std::vector<Case> cases = {
+        {"QFuture<bool> open(const QUrl& url, int patience = wait());",
+         {{"open", {"wait"}}},
+         false},
+        {"explicit Opener(QObject* parent = nullptr, int patience = Clock::wait(1, 2));",
+         {{"Opener", {"wait"}}},
+         false},
+        {"public:\n Opener(int a, QSize s = {}, int p = wait());", {{"Opener", {"wait"}}}, false},
+        {"void open(int patience = 3) const;", {}, false},
+        {"if (auto w = wait()) {", {}, true},
+        {"for (int i = wait(); i < 3; ++i) {", {}, true},
+        {"f(a, b == wait());", {}, true},
+        {"const int a = wait() + 1;", {}, true},
+        {"connect(a, &A::b, this, [x = wait()] {});", {}, true},
+    };
+    for (const Case& c : cases) {
+        const SourceUses uses = usesOf(c.code);
+        std::map<std::string, std::set<std::string>> defaults;
+        for (const auto& [function, called] : uses.defaultCalls) {
+            if (!called.empty()) {
+                defaults.emplace(function, called);
+            }
+        }
+        EXPECT_EQ(defaults, c.defaults) << c.code;
+        EXPECT_EQ(uses.calls.any.count("wait") > 0, c.stillCalled) << c.code;
     }
 }
 

@@ -305,5 +305,125 @@ public:
     EXPECT_NE(faults[0].find("keep it protected and name it in"), std::string::npos) << faults[0];
 }
 
+// The opener's default patience is read at every opening that names none: a call in a default
+// argument is the caller's, an application source's here, not the header's own.
+TEST(ViewMethodsReasons, ACallInADefaultArgumentIsTheCallers) {
+    const Tree tree = {
+        {"corvane/kit/Opener.h", R"src(
+#pragma once
+namespace corvane {
+int patience();
+void setPatience(int ms);
+bool open(const QUrl& address, int wait = patience());
+class Lamp : public QWidget {
+public:
+    static int glow();
+    void light(int level = Lamp::glow());
+};
+}
+)src"},
+        {"corvane/kit/Opener.cpp", R"src(
+#include "corvane/kit/Opener.h"
+namespace corvane {
+int patience() {
+    return 1;
+}
+void setPatience(int) {}
+bool open(const QUrl& address, int wait) {
+    return wait > 0;
+}
+int Lamp::glow() {
+    return 2;
+}
+void Lamp::light(int) {}
+}
+)src"},
+        {"corvane/shell/Use.cpp", R"src(
+#include "corvane/kit/Opener.h"
+void use(Lamp& lamp) {
+    open(QUrl());
+    lamp.light();
+}
+)src"},
+        {"tests/kit/OpenerTest.cpp", R"src(
+#include "corvane/kit/Opener.h"
+TEST(OpenerTest, Waits) {
+    setPatience(5);
+    EXPECT_EQ(patience(), 5);
+    EXPECT_EQ(Lamp::glow(), 2);
+}
+)src"},
+    };
+    const std::string list = R"md(
+## Kept for tests
+- `patience()`, `setPatience()`
+- `Lamp::glow`
+)md";
+    expectFaults(tree, list,
+                 {{"`patience()` is called by corvane/shell/Use.cpp", "take it off the list"},
+                  {"`Lamp::glow` is called by corvane/shell/Use.cpp", "take it off the list"}});
+}
+
+// What a view derives with no widget is listed as a pure function the view calls: one that only
+// tests call, while the view makes the same choice in lines of its own, fails.
+TEST(ViewMethodsReasons, APureFunctionListedAsTheViewsMustBeCalledByTheView) {
+    const Tree tree = {
+        {"corvane/shell/Picture.h", R"src(
+#pragma once
+namespace corvane {
+namespace Picture {
+QImage glyph(int size);
+QImage readout(int size, const QString& text);
+QImage forSlot(int size, const QString& text);
+inline QImage forSlot(QSize size) { return forSlot(size.width(), QString()); }
+int digitHeight(int size);
+}
+}
+)src"},
+        {"corvane/shell/Picture.cpp", R"src(
+#include "corvane/shell/Picture.h"
+namespace corvane::Picture {
+QImage glyph(int size) {
+    return QImage(size, size);
+}
+QImage readout(int size, const QString& text) {
+    return QImage(digitHeight(size), size);
+}
+QImage forSlot(int size, const QString& text) {
+    return text.isEmpty() ? glyph(size) : readout(size, text);
+}
+int digitHeight(int size) {
+    return size < 2 ? size : digitHeight(size - 1);
+}
+}
+)src"},
+        {"corvane/shell/TrayItem.cpp", R"src(
+#include "corvane/shell/Picture.h"
+QImage draw(int size, const QString& text) {
+    return text.isEmpty() ? Picture::glyph(size) : Picture::readout(size, text);
+}
+)src"},
+        {"tests/shell/PictureTest.cpp", R"src(
+#include "corvane/shell/Picture.h"
+TEST(PictureTest, Slot) {
+    EXPECT_EQ(Picture::forSlot(16, QString()), Picture::glyph(16));
+    EXPECT_EQ(Picture::forSlot(QSize(16, 16)), Picture::glyph(16));
+    EXPECT_EQ(Picture::digitHeight(16), 1);
+}
+)src"},
+    };
+    const std::string list = R"md(
+## Pure functions beside a view, tested where they are
+- `Picture::forSlot()`, `Picture::digitHeight()`
+)md";
+    // `digitHeight` is called by `readout`, which the view runs; `forSlot` only by itself and the
+    // tests, its overload's call in its own header included.
+    expectFaults(tree, list,
+                 {{"`Picture::forSlot()` stands under \"Pure functions beside a view, tested where "
+                   "they are\", whose reason is that the view calls it from its own source, but no "
+                   "source of the application calls it",
+                   "have it call this function instead (one source for both)"}});
+}
+
 }  // namespace
 }  // namespace viewmethods

@@ -16,11 +16,6 @@
 using corvane::Format;
 using fernhold::Instant;
 
-// Readable failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 constexpr std::int64_t KiB = 1024;

@@ -12,7 +12,6 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "corvane/shell/tray/TrayPanelReader.h"
@@ -166,20 +165,7 @@ private:
     }
 
     QImage draw(QSize size) const {
-        if (size.isEmpty()) {
-            return {};
-        }
-        if (!content_.readout.isEmpty()) {
-            return TrayPicture::readout(size, content_.readout, content_.dot, ink_);
-        }
-        // The glyph is square: centred in a slot of another shape.
-        const int side = std::min(size.width(), size.height());
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.drawImage((size.width() - side) / 2, (size.height() - side) / 2,
-                          TrayPicture::glyph(side, content_.dot, ink_));
-        return image;
+        return TrayPicture::forSlot(size, content_.readout, content_.dot, ink_);
     }
 
     StatusItemContent content_;

@@ -256,8 +256,22 @@ QImage readout(QSize slot, const QString& text, std::optional<QColor> dot, const
     return image;
 }
 
-QImage forSlot(int slot, const QString& text, std::optional<QColor> dot, const TrayInk& ink) {
-    return text.isEmpty() ? glyph(slot, dot, ink) : readout(slot, text, dot, ink);
+QImage forSlot(QSize slot, const QString& text, std::optional<QColor> dot, const TrayInk& ink) {
+    if (slot.isEmpty()) {
+        return {};
+    }
+    if (!text.isEmpty()) {
+        return readout(slot, text, dot, ink);
+    }
+    const int side = std::min(slot.width(), slot.height());
+    if (slot.width() == slot.height()) {
+        return glyph(side, dot, ink);
+    }
+    QImage image(slot, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawImage((slot.width() - side) / 2, (slot.height() - side) / 2, glyph(side, dot, ink));
+    return image;
 }
 
 QString labelGuide(MenuBarReadout kind, const QString& current) {

@@ -70,8 +70,13 @@ inline TrayReadoutLayout readoutLayout(int slot, const QString& text, bool withD
     return readoutLayout(QSize(slot, slot), text, withDot);
 }
 
-/// What an XEmbed slot shows: the readout when there is one, else the glyph.
-QImage forSlot(int slot, const QString& text, std::optional<QColor> dot, const TrayInk& ink);
+/// What an XEmbed slot shows: the readout filling the slot when there is one, else the glyph,
+/// centred in a slot that is not square.
+QImage forSlot(QSize slot, const QString& text, std::optional<QColor> dot, const TrayInk& ink);
+inline QImage forSlot(int slot, const QString& text, std::optional<QColor> dot,
+                      const TrayInk& ink) {
+    return forSlot(QSize(slot, slot), text, dot, ink);
+}
 
 /// The widest text a readout of this kind takes, for trays that reserve room for the label.
 /// `current` gives the currency and separators of a cost.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/ui/TrayContrast.h"
 
 namespace corvane {
@@ -419,6 +421,33 @@ TEST(TrayPictureTest, TheInkForAnyBarReadsOnBarsOfEveryToneAfterTheBarScalesItDo
             }
         }
     }
+}
+
+// An XEmbed slot taller or wider than square (trayer's, a vertical panel's) shows the glyph square
+// and centred, with nothing beside it, and the readout filling the whole slot.
+TEST(TrayPictureTest, ASlotThatIsNotSquareHoldsTheGlyphCentredAndTheReadoutWhole) {
+    const TrayInk ink = TrayInk::forAppearance(Appearance::light);
+    for (const QSize slot : {QSize(22, 30), QSize(30, 22)}) {
+        const int side = std::min(slot.width(), slot.height());
+        const QImage glyph = TrayPicture::glyph(side, pictureGreen, ink);
+        const QImage picture = TrayPicture::forSlot(slot, QString(), pictureGreen, ink);
+        ASSERT_EQ(picture.size(), slot);
+        const QPoint at((slot.width() - side) / 2, (slot.height() - side) / 2);
+        for (int y = 0; y < slot.height(); ++y) {
+            for (int x = 0; x < slot.width(); ++x) {
+                const QPoint inGlyph = QPoint(x, y) - at;
+                const QRgb expected = QRect(QPoint(), glyph.size()).contains(inGlyph)
+                                          ? glyph.pixel(inGlyph)
+                                          : qRgba(0, 0, 0, 0);
+                ASSERT_EQ(picture.pixel(x, y), expected)
+                    << slot.width() << "x" << slot.height() << " at " << x << "," << y;
+            }
+        }
+        const QString text = QStringLiteral("93%");
+        EXPECT_EQ(TrayPicture::forSlot(slot, text, pictureGreen, ink),
+                  TrayPicture::readout(slot, text, pictureGreen, ink));
+    }
+    EXPECT_TRUE(TrayPicture::forSlot(QSize(0, 22), QString(), pictureGreen, ink).isNull());
 }
 
 TEST(TrayPictureTest, ContrastRatioFollowsTheUsualScale) {

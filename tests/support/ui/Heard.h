@@ -128,7 +128,9 @@ inline QString heardDescription(QWidget* widget) {
 
 /// What a screen reader says of `answer` as it starts showing: its words, when it shows and is
 /// exported as a notification (which a screen reader speaks as it shows, wherever the keyboard
-/// is); else what keeps it unheard.
+/// is); else what keeps it unheard. It reads what the answer shows now, not how often it was told:
+/// an answer given again in the same words is heard again only if it is told again, which
+/// `AnswersTold` (support/ui/AnswersTold.h) counts.
 inline QString heardAnswer(QWidget* answer) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(answer);
     if (face == nullptr || face->role() != QAccessible::Notification) {

@@ -1,0 +1,109 @@
+// An answer is heard each time it is told, in the same words too: a link refused a second time
+// while its note shows is heard twice, where `showText` tells a label's words only when they
+// change. Heard as a screen reader is told it, in a process on a display with an accessibility
+// bus, where Qt tells anything at all.
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "corvane/kit/LinkOpener.h"
+#include "corvane/kit/access/Announcement.h"
+#include "support/Waiting.h"
+#include "support/ui/AnswersTold.h"
+#include "support/ui/Parts.h"
+#include "support/ui/ScreenReaderBusFixture.h"
+
+namespace corvane::testing {
+namespace {
+
+constexpr const char* toldAgainShownLine = "answers told: done";
+
+// The side that shows the answers, run by the test below in a process of its own, where Qt tells
+// assistive technology what shows.
+TEST(AnswerToldAgainInside, DISABLED_TellsEachAnswerAsOftenAsItIsGiven) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // Qt's bridge switches on once it reached the accessibility bus, a moment after the start.
+    ASSERT_TRUE(spinUntil([] { return AnswersTold::listening(); }))
+        << "Qt tells no screen reader here";
+    AnswersTold told;
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    // A desktop that refuses every address.
+    auto* opener =
+        new LinkOpener([](const QUrl&) { return QtFuture::makeReadyFuture(false); }, &column);
+    layout->addWidget(opener);
+    auto* saved = new QLabel(&column);
+    announce::markAnswer(saved);
+    saved->hide();
+    layout->addWidget(saved);
+    column.resize(390, 200);
+    column.show();
+    ASSERT_TRUE(spinUntil([&] { return column.isVisible(); }));
+    auto* refusal = findPart<QLabel>(column, "linkFailureText");
+    ASSERT_NE(refusal, nullptr);
+    const QUrl page(QStringLiteral("https://console.hetzner.com/projects/1234567"));
+    const QString refused = LinkOpener::refusedLinkText + QLatin1Char(' ') + page.toString();
+
+    struct Giving {
+        const char* what;
+        std::function<void()> give;
+        const QWidget* answer;
+        QString words;
+        int heard;  // times the answer is heard in all once given
+    };
+    const std::vector<Giving> givings = {
+        {"a refused link, its note showing", [&] { opener->openLink(page); }, refusal, refused, 1},
+        // The same words again: the desktop refused once more, which is news.
+        {"the same link refused again", [&] { opener->openLink(page); }, refusal, refused, 2},
+        {"\"Saved\" shown", [&] { announce::showText(saved, QStringLiteral("Saved")); }, saved,
+         QStringLiteral("Saved"), 1},
+        // `showText` tells a change only: the same words say nothing...
+        {"\"Saved\" shown again", [&] { announce::showText(saved, QStringLiteral("Saved")); },
+         saved, QStringLiteral("Saved"), 1},
+        // ...and `tell` has them heard again.
+        {"\"Saved\" told again", [&] { announce::tell(saved); }, saved, QStringLiteral("Saved"), 2},
+    };
+    for (const Giving& giving : givings) {
+        giving.give();
+        EXPECT_TRUE(spinUntil([&] { return told.timesOf(giving.answer) >= giving.heard; }))
+            << giving.what << ": told " << told.told().join(QStringLiteral(" | ")).toStdString();
+        // Past the turn in which an answer starts showing, which is heard for that showing alone;
+        // nothing more is told of this giving.
+        deliverPosted();
+        EXPECT_EQ(told.timesOf(giving.answer), giving.heard)
+            << giving.what << ": told " << told.told().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(told.told().last(), giving.words) << giving.what;
+    }
+    std::printf("%s\n", toldAgainShownLine);
+    std::fflush(stdout);
+}
+
+// Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
+class AnswerToldAgainTest : public ScreenReaderBusFixture {};
+
+TEST_F(AnswerToldAgainTest, AnAnswerGivenTwiceInTheSameWordsIsHeardTwice) {
+    ASSERT_TRUE(startInside(
+        QStringLiteral("AnswerToldAgainInside.DISABLED_TellsEachAnswerAsOftenAsItIsGiven"),
+        QStringLiteral("CORVANE_ANSWERS_TOLD"), QStringLiteral("1"), toldAgainShownLine))
+        << output.toStdString() << inside.readAllStandardError().toStdString();
+    // It may have ended already: it prints its line as it ends.
+    if (inside.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(inside.waitForFinished(patienceMs));
+    }
+    readOutput();
+    EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+}  // namespace
+}  // namespace corvane::testing
