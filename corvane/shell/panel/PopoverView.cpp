@@ -264,8 +264,7 @@ void PopoverView::build(const Shown& shown) {
     const std::optional<DetailTarget> landOn = std::exchange(landOn_, std::nullopt);
     if (page_) {
         // The old page may be the sender of the action that got us here.
-        page_->hide();
-        page_->deleteLater();
+        setAside(page_);
         page_ = nullptr;
     }
     header_ = nullptr;
@@ -510,9 +509,47 @@ void PopoverView::showEvent(QShowEvent* event) {
     // Pages that were closed read what changed meanwhile as they show, just before this: their
     // layouts settle now, and the height they take is reported before the window is mapped.
     OpenTrace::Span span("layout");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settleLayouts();
     measure();
     scheduleMeasure();
+}
+
+namespace {
+
+/// Delivers the layout requests posted to `widget` and to its shown parts, each part's before
+/// its own: a layout that settles asks the one around it to settle next. A hidden part settles
+/// as it shows.
+void settleShown(QWidget& widget) {
+    const QObjectList children = widget.children();
+    for (QObject* child : children) {
+        auto* part = qobject_cast<QWidget*>(child);
+        if (part != nullptr && !part->isHidden() && !part->isWindow()) {
+            settleShown(*part);
+        }
+    }
+    QCoreApplication::sendPostedEvents(&widget, QEvent::LayoutRequest);
+}
+
+}  // namespace
+
+void PopoverView::settleLayouts() {
+    settleShown(*this);
+    for (QWidget* around = parentWidget(); around != nullptr;
+         around = around->isWindow() ? nullptr : around->parentWidget()) {
+        QCoreApplication::sendPostedEvents(around, QEvent::LayoutRequest);
+    }
+}
+
+void PopoverView::setAside(QWidget* page) {
+    page->hide();
+    contentLayout_->removeWidget(page);
+    // Nothing of it reaches the panel any more (a search bar's news of the keyboard leaving it).
+    QObject::disconnect(page, nullptr, this, nullptr);
+    const QList<QObject*> parts = page->findChildren<QObject*>();
+    for (QObject* part : parts) {
+        QObject::disconnect(part, nullptr, this, nullptr);
+    }
+    pageKept_.keep(page);
 }
 
 void PopoverView::paintEvent(QPaintEvent*) {
