@@ -177,8 +177,8 @@ TEST_F(SearchToldTest, EveryChangeTellsItsCountFirstAndNothingOfRowsWhoseWordsSt
         // The first key shows the count with the bar, whatever the order; every later one tells
         // it again, "o" to "-" for the same forty matches too, before anything of a row.
         const auto count = std::find_if(key.told.begin(), key.told.end(), isSearchCountShown);
-        ASSERT_NE(count, key.told.end()) << all;
-        if (i > 0) {
+        EXPECT_NE(count, key.told.end()) << all;
+        if (i > 0 && count != key.told.end()) {
             EXPECT_EQ(std::find_if(key.told.begin(), count, isSearchRow), count) << all;
         }
         // A row that stays, leaves or comes back keeps its words: no row is named anew.
