@@ -549,6 +549,7 @@ void PopoverView::setAside(QWidget* page) {
     for (QObject* part : parts) {
         QObject::disconnect(part, nullptr, this, nullptr);
     }
+    page->setParent(&keptPages_);
     pageKept_.keep(page);
 }
 

@@ -157,7 +157,7 @@ TEST_F(PopoverSearchTest, ArrowsMoveTheHighlightAndReturnOpensIt) {
 
 // A screen reader that lags behind asks the control that had the keyboard where it stood as it
 // tells of the page that follows; deleted, Orca dropped all it had to say of that page. The page
-// left is kept, hidden and no page of the panel's, until the next one leaves: one at a time.
+// left is kept, hidden in a window of its own, until the next one leaves: one at a time.
 TEST_F(PopoverSearchTest, AServerOpenedByReturnKeepsTheSearchFieldUntilTheNextPageLeaves) {
     open();
     type("web");
@@ -170,6 +170,9 @@ TEST_F(PopoverSearchTest, AServerOpenedByReturnKeepsTheSearchFieldUntilTheNextPa
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_NE(field, nullptr);
     EXPECT_FALSE(field->isVisible());
+    // A late answer of the page left gives it no keyboard.
+    field->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), view);
     EXPECT_NE(shownPage(*view), listPage);
     // It tells the panel nothing more.
     Q_EMIT listPage->findChild<SearchBar*>()->queryEdited(QStringLiteral("db"));
@@ -184,11 +187,14 @@ TEST_F(PopoverSearchTest, AServerOpenedByReturnKeepsTheSearchFieldUntilTheNextPa
     EXPECT_EQ(listPage, nullptr);
     ASSERT_NE(serverPage, nullptr);
     EXPECT_TRUE(serverPage->isHidden());
-    // Only the page shown and the one kept are left.
+    // Out of the panel's window, nothing of it takes the keyboard.
+    EXPECT_NE(serverPage->window(), view->window());
+    serverPage->setFocus(Qt::OtherFocusReason);
+    EXPECT_NE(QApplication::focusWidget(), serverPage);
     EXPECT_EQ(part(*view, PopoverView::contentName)
                   ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
                   .size(),
-              2);
+              1);
 }
 
 TEST_F(PopoverSearchTest, ReturnWithoutAMatchDoesNothing) {
