@@ -514,45 +514,6 @@ void PopoverView::showEvent(QShowEvent* event) {
     scheduleMeasure();
 }
 
-namespace {
-
-/// Delivers the layout requests posted to `widget` and to its shown parts, each part's before
-/// its own: a layout that settles asks the one around it to settle next. A hidden part settles
-/// as it shows.
-void settleShown(QWidget& widget) {
-    const QObjectList children = widget.children();
-    for (QObject* child : children) {
-        auto* part = qobject_cast<QWidget*>(child);
-        if (part != nullptr && !part->isHidden() && !part->isWindow()) {
-            settleShown(*part);
-        }
-    }
-    QCoreApplication::sendPostedEvents(&widget, QEvent::LayoutRequest);
-}
-
-}  // namespace
-
-void PopoverView::settleLayouts() {
-    settleShown(*this);
-    for (QWidget* around = parentWidget(); around != nullptr;
-         around = around->isWindow() ? nullptr : around->parentWidget()) {
-        QCoreApplication::sendPostedEvents(around, QEvent::LayoutRequest);
-    }
-}
-
-void PopoverView::setAside(QWidget* page) {
-    page->hide();
-    contentLayout_->removeWidget(page);
-    // Nothing of it reaches the panel any more (a search bar's news of the keyboard leaving it).
-    QObject::disconnect(page, nullptr, this, nullptr);
-    const QList<QObject*> parts = page->findChildren<QObject*>();
-    for (QObject* part : parts) {
-        QObject::disconnect(part, nullptr, this, nullptr);
-    }
-    page->setParent(&keptPages_);
-    pageKept_.keep(page);
-}
-
 void PopoverView::paintEvent(QPaintEvent*) {
     // The panel paints its own rounded background when it hosts us; standing alone (a grab)
     // we fill it.
