@@ -13,16 +13,24 @@ namespace {
 
 /// Delivers the layout requests posted to `widget` and to its shown parts, each part's before
 /// its own: a layout that settles asks the one around it to settle next. A hidden part settles
-/// as it shows.
+/// as it shows. Only a widget with a layout or with parts is asked to settle: its layout, or a
+/// part that changed its size, is what asks.
 void settleShown(QWidget& widget) {
+    bool parts = false;
     const QObjectList children = widget.children();
     for (QObject* child : children) {
-        auto* part = qobject_cast<QWidget*>(child);
-        if (part != nullptr && !part->isHidden() && !part->isWindow()) {
+        if (!child->isWidgetType()) {
+            continue;
+        }
+        parts = true;
+        auto* part = static_cast<QWidget*>(child);
+        if (!part->isHidden() && !part->isWindow()) {
             settleShown(*part);
         }
     }
-    QCoreApplication::sendPostedEvents(&widget, QEvent::LayoutRequest);
+    if (parts || widget.layout() != nullptr) {
+        QCoreApplication::sendPostedEvents(&widget, QEvent::LayoutRequest);
+    }
 }
 
 }  // namespace
