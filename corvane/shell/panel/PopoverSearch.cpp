@@ -156,9 +156,9 @@ bool PopoverView::landOnRowOf(const DetailTarget& server) {
     }
     // The list just built takes its place in the page, and the page area its height, now: the
     // row's place in the view is known before the view is brought to it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settleLayouts();
     measure();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settleLayouts();
     QWidget* row = list_.rowOf(server.project, server.server);
     if (row == nullptr) {
         return false;

@@ -264,8 +264,7 @@ void PopoverView::build(const Shown& shown) {
     const std::optional<DetailTarget> landOn = std::exchange(landOn_, std::nullopt);
     if (page_) {
         // The old page may be the sender of the action that got us here.
-        page_->hide();
-        page_->deleteLater();
+        setAside(page_);
         page_ = nullptr;
     }
     header_ = nullptr;
@@ -511,7 +510,7 @@ void PopoverView::showEvent(QShowEvent* event) {
     // Pages that were closed read what changed meanwhile as they show, just before this: their
     // layouts settle now, and the height they take is reported before the window is mapped.
     OpenTrace::Span span("layout");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settleLayouts();
     measure();
     scheduleMeasure();
 }

@@ -16,6 +16,7 @@
 #include "corvane/core/MetricRange.h"
 #include "corvane/core/Project.h"
 #include "corvane/core/ServerTab.h"
+#include "corvane/kit/access/ClosedWindowKeeper.h"
 #include "corvane/shell/panel/PanelPlacement.h"
 #include "corvane/shell/panel/PanelState.h"
 #include "fernhold/models/Server.h"
@@ -141,7 +142,7 @@ public:
     void open(const QUuid& project, std::int64_t server);
 
     /// The object names of the panel's parts: the scroll area, the widget in it that holds the
-    /// page shown (a page left is hidden at once and deleted later), and the list page's tabs.
+    /// page shown (a page left is hidden and taken out of it at once), and the list page's tabs.
     /// The header, banner, search bar and footer carry their own names.
     static inline const QString scrollName = QStringLiteral("panelScroll");
     static inline const QString contentName = QStringLiteral("panelContent");
@@ -211,6 +212,16 @@ private:
     void namePage();
     void scheduleMeasure();
     void measure();
+    /// Settles the layouts the panel's shown widgets asked for, each widget's before the one
+    /// around it, up to its window: the panel's height is then known. Other windows' layouts
+    /// wait for the event loop.
+    void settleLayouts();
+    /// The page the panel leaves: hidden, cut off from the panel, moved into a window that never
+    /// shows (what still runs in it, a lock page's answer, cannot take the keyboard there), and
+    /// kept until the next page leaves (`ClosedWindowKeeper`). A screen reader that lags behind
+    /// may still ask the control that had the keyboard on it where it stood; deleted, Orca would
+    /// drop all it had to say of the page that follows.
+    void setAside(QWidget* page);
 
     void applyRoute();
     void changeDetail(const std::function<void(DetailTarget&)>& change);
@@ -271,6 +282,10 @@ private:
 
     bool measureScheduled_ = false;
     double reported_ = -1;
+    /// The window that holds the page left last, never shown.
+    QWidget keptPages_;
+    /// The page left last, until the next one leaves. Declared last: gone before the widgets.
+    ClosedWindowKeeper pageKept_;
 };
 
 }  // namespace corvane

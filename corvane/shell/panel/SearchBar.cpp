@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
@@ -88,12 +90,19 @@ QString SearchBar::query() const {
 }
 
 void SearchBar::setCount(std::optional<std::size_t> matches) {
+    const bool newQuery = std::exchange(counted_, field_->text()) != field_->text();
     if (!matches) {
         // Hidden with its words: a screen reader that reads it late still finds them.
         count_->hide();
         return;
     }
-    announce::showText(count_, searchcount::countText(*matches));
+    const QString words = searchcount::countText(*matches);
+    const bool same = count_->text() == words;
+    announce::showText(count_, words);
+    if (same && newQuery) {
+        // The same count for another query: heard again, as the answer to that query.
+        announce::tell(count_);
+    }
 }
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {

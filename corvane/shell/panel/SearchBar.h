@@ -24,7 +24,9 @@ public:
 
     /// Shows the query without reporting it as an edit.
     void setQuery(const QString& query);
-    /// The number of matches, or no count (an emptied query, the keyboard still in the field).
+    /// The number of matches of the query shown, or no count (an emptied query, the keyboard
+    /// still in the field). A screen reader hears the count for every new query, also one that
+    /// matches as many servers as the query before.
     void setCount(std::optional<std::size_t> matches);
 
     QLineEdit& field() { return *field_; }
@@ -47,6 +49,8 @@ private:
     QString query() const;
     QLineEdit* field_;
     QLabel* count_;
+    /// The query the count was last given for.
+    QString counted_;
     QAbstractButton* clear_;
 };
 

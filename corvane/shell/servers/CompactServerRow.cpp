@@ -188,7 +188,7 @@ bool CompactServerRow::setLook(const Look& look) {
     if (look_.traffic) {
         shown << *look_.traffic;
     }
-    setAccessibleName(spokenRow(look_.statusLabel, look_.name, look_.environment, shown));
+    speak(spokenRow(look_.statusLabel, look_.name, look_.environment, shown));
     applyColors();
     relayout();
     return true;

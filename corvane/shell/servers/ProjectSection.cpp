@@ -185,7 +185,7 @@ ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool comp
     }
     if (plan.body == SectionPlan::Body::rows) {
         const std::vector<RowButton*> before = order_;
-        changes += applyRows(plan.rows, compact);
+        changes += applyRows(plan.rows, plan.setAside, compact);
         // Rows that came, went or changed places need placing.
         moved = moved || order_ != before;
     } else {
@@ -224,6 +224,7 @@ ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool comp
 }
 
 ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>& rows,
+                                                  const std::vector<std::int64_t>& setAside,
                                                   bool compact) {
     Changes changes;
     if (compact != compact_) {
@@ -238,6 +239,11 @@ ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>&
         bool fresh = false;
         if (auto found = byServer_.find(id); found != byServer_.end()) {
             widget = found->second;
+        } else if (auto waiting = aside_.find(id); waiting != aside_.end()) {
+            // Back from the search's leaving out: shown once placed, like the others in reach.
+            widget = waiting->second;
+            aside_.erase(waiting);
+            byServer_.emplace(id, widget);
         } else {
             widget = compact ? static_cast<RowButton*>(new CompactServerRow(this))
                              : static_cast<RowButton*>(new ServerRow(this));
@@ -259,17 +265,33 @@ ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>&
         }
         next.push_back(widget);
     }
+    const std::unordered_set<std::int64_t> waiting(setAside.begin(), setAside.end());
     if (next.size() != byServer_.size()) {
         std::unordered_set<RowButton*> kept(next.begin(), next.end());
         for (auto it = byServer_.begin(); it != byServer_.end();) {
-            if (kept.count(it->second) == 0) {
-                RowButton* gone = it->second;
+            if (kept.count(it->second) != 0) {
+                ++it;
+                continue;
+            }
+            RowButton* gone = it->second;
+            if (waiting.count(it->first) != 0) {
+                gone->hide();
+                aside_.emplace(it->first, gone);
+            } else {
                 discard(gone);
                 ++changes.removed;
-                it = byServer_.erase(it);
-            } else {
-                ++it;
             }
+            it = byServer_.erase(it);
+        }
+    }
+    // A row set aside whose server the search no longer leaves out went with its server.
+    for (auto it = aside_.begin(); it != aside_.end();) {
+        if (waiting.count(it->first) == 0) {
+            discard(it->second);
+            ++changes.removed;
+            it = aside_.erase(it);
+        } else {
+            ++it;
         }
     }
     order_ = std::move(next);
@@ -282,8 +304,13 @@ ProjectSection::Changes ProjectSection::clearRows() {
         discard(row);
         ++changes.removed;
     }
+    for (auto& [server, row] : aside_) {
+        discard(row);
+        ++changes.removed;
+    }
     order_.clear();
     byServer_.clear();
+    aside_.clear();
     return changes;
 }
 

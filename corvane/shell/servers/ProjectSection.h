@@ -85,6 +85,10 @@ struct SectionPlan {
     std::optional<ProjectHeader::Look> header;
     Body body = Body::rows;
     std::vector<SectionRow> rows;
+    /// The servers of the section a search leaves out: their rows, once made, wait hidden for the
+    /// search to bring them back, so that a shorter query shows them again without making them
+    /// anew (and without telling a screen reader of every one).
+    std::vector<std::int64_t> setAside;
 };
 
 /// One project's section of the server list: the optional header and the rows, a placeholder or
@@ -93,7 +97,8 @@ struct SectionPlan {
 /// reach (`setReach`; the list gives the part in view and some way around it) are placed but wait
 /// hidden until it reaches them, so that showing the panel shows only what can be seen; the
 /// section's first and last rows (the ends of the keyboard's path through it), a row holding
-/// the keyboard and the rows on either side of it always show. Object names:
+/// the keyboard and the rows on either side of it always show. Rows the plan sets aside wait
+/// hidden out of the rows' order until a plan lists them again. Object names:
 /// "projectSection"; its parts "projectHeader", "rowPlaceholder", "emptyLine", and each row
 /// `serverrownames::rowName(server)`. A part it drops is hidden at once and deleted later.
 class ProjectSection : public QWidget {
@@ -134,7 +139,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    Changes applyRows(const std::vector<SectionRow>& rows, bool compact);
+    Changes applyRows(const std::vector<SectionRow>& rows,
+                      const std::vector<std::int64_t>& setAside, bool compact);
     Changes clearRows();
     void relayout();
     /// Shows the rows in reach and hides the others.
@@ -152,6 +158,8 @@ private:
     int reachBottom_ = std::numeric_limits<int>::max();
     std::vector<RowButton*> order_;
     std::unordered_map<std::int64_t, RowButton*> byServer_;
+    /// Rows set aside by a search, hidden, by server number.
+    std::unordered_map<std::int64_t, RowButton*> aside_;
 };
 
 }  // namespace corvane

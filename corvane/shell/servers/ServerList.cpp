@@ -137,6 +137,13 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
                 section.hasProblem ? SectionPlan::Body::notLoaded : SectionPlan::Body::placeholder;
         } else {
             planned.rows = serverListRows(state, section, choices, matching ? &*matching : nullptr);
+            if (matching) {
+                for (std::size_t i = 0; i < matching->size(); ++i) {
+                    if (!(*matching)[i]) {
+                        planned.setAside.push_back(section.data->servers[i].id);
+                    }
+                }
+            }
             planned.body =
                 planned.rows.empty() ? SectionPlan::Body::noServers : SectionPlan::Body::rows;
         }
@@ -155,7 +162,8 @@ ServerList::~ServerList() {
     unfollow();
 }
 
-ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, bool compact) {
+ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, bool compact,
+                                          const std::set<QUuid>& setAside) {
     ProjectSection::Changes changes;
     std::vector<ProjectSection*> next;
     next.reserve(plan.size());
@@ -165,6 +173,11 @@ ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, 
         ProjectSection* section = nullptr;
         if (auto found = byProject_.find(planned.project); found != byProject_.end()) {
             section = found->second;
+        } else if (auto waiting = aside_.find(planned.project); waiting != aside_.end()) {
+            section = waiting->second;
+            aside_.erase(waiting);
+            byProject_.emplace(planned.project, section);
+            section->show();
         } else {
             section = new ProjectSection(planned.project, this);
             section->setGeometry(0, 0, width(), 0);
@@ -184,11 +197,24 @@ ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, 
     }
     for (auto it = byProject_.begin(); it != byProject_.end();) {
         if (std::find(next.begin(), next.end(), it->second) == next.end()) {
-            changes.removed += static_cast<int>(it->second->rows().size());
             it->second->hide();
-            it->second->deleteLater();
+            if (setAside.count(it->first) != 0) {
+                aside_.emplace(it->first, it->second);
+            } else {
+                changes.removed += static_cast<int>(it->second->rows().size());
+                it->second->deleteLater();
+            }
             it = byProject_.erase(it);
             moved = true;
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = aside_.begin(); it != aside_.end();) {
+        if (setAside.count(it->first) == 0) {
+            changes.removed += static_cast<int>(it->second->rows().size());
+            it->second->deleteLater();
+            it = aside_.erase(it);
         } else {
             ++it;
         }
@@ -247,17 +273,43 @@ ProjectSection::Changes ServerList::refresh() {
     rowsMade_ = std::none_of(planned.begin(), planned.end(), [](const SectionPlan& section) {
         return section.body == SectionPlan::Body::placeholder;
     });
-    return apply(planned, state.settings.compactList);
+    // Under a query, the sections it leaves out wait hidden: a shorter query shows them again
+    // without making their rows anew.
+    std::set<QUuid> setAside;
+    if (!state.query.isEmpty()) {
+        for (const Section& section : state.sections) {
+            setAside.insert(section.project.id);
+        }
+        for (const SectionPlan& section : planned) {
+            setAside.erase(section.project);
+        }
+    }
+    return apply(planned, state.settings.compactList, setAside);
 }
 
+namespace {
+
+/// True when nothing between the widget and its window is hidden: it shows as its window does. A
+/// page the panel left is hidden, kept a while, and never shown again.
+bool showsWithWindow(const QWidget& widget) {
+    for (const QWidget* at = &widget; at != nullptr && !at->isWindow(); at = at->parentWidget()) {
+        if (at->isHidden()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void ServerList::scheduleRefresh() {
-    if (!isVisible() && !rowsMade_) {
+    if (!isVisible() && !rowsMade_ && showsWithWindow(*this)) {
         // The rows are made while nobody looks, once: opening the panel then only shows them.
         if (!makeScheduled_) {
             makeScheduled_ = true;
             QTimer::singleShot(0, this, [this] {
                 makeScheduled_ = false;
-                if (!isVisible() && !rowsMade_) {
+                if (!isVisible() && !rowsMade_ && showsWithWindow(*this)) {
                     refresh();
                 }
             });

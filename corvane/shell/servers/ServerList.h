@@ -37,12 +37,13 @@ class ServerListModel;
 /// widgets, which are kept by project and server number and updated in place: a poll repaints
 /// only the rows whose look changed. Bound to a `ServerListModel` (`bind`), the list follows the
 /// core by itself; while hidden it reads nothing but the polls that bring rows it has not made yet
-/// (the first of each project), so that opening the panel never makes them. Its sections are
-/// `ProjectSection`s, placed top to bottom in order; a section
-/// it drops is hidden at once and deleted later. Inside a scroll area, only the rows in view and
-/// those within a view's height of it (at least `reachMargin`) show; the others wait hidden in
-/// their places and show as scrolling brings them near, so that the panel opens at the cost of
-/// what it shows, whatever the number of servers.
+/// (the first of each project), so that opening the panel never makes them; and not those where
+/// it would not show with its window (on a page the panel left). Its sections are
+/// `ProjectSection`s, placed top to bottom in order; a section it drops is hidden at once and
+/// deleted later, one a search leaves out waits hidden for the search to bring it back. Inside a
+/// scroll area, only the rows in view and those within a view's height of it (at least
+/// `reachMargin`) show; the others wait hidden in their places and show as scrolling brings them
+/// near, so that the panel opens at the cost of what it shows, whatever the number of servers.
 class ServerList : public QWidget {
     Q_OBJECT
 
@@ -78,8 +79,11 @@ public:
     explicit ServerList(QWidget* parent = nullptr);
     ~ServerList() override;
 
-    /// Shows a plan: sections and rows that stay are updated in place.
-    ProjectSection::Changes apply(const std::vector<SectionPlan>& plan, bool compact);
+    /// Shows a plan: sections and rows that stay are updated in place. The sections of the
+    /// projects in `setAside` that the plan leaves out (a search matched none of their servers)
+    /// wait hidden, rows and all, for a plan that lists them again.
+    ProjectSection::Changes apply(const std::vector<SectionPlan>& plan, bool compact,
+                                  const std::set<QUuid>& setAside = {});
 
     /// Follows the model from now on, and shows its state at once.
     void bind(ServerListModel& model);
@@ -137,6 +141,8 @@ private:
     PendingRefresh pendingRefresh_;
     std::vector<ProjectSection*> order_;
     std::map<QUuid, ProjectSection*> byProject_;
+    /// Sections a search left out, hidden, by project.
+    std::map<QUuid, ProjectSection*> aside_;
     /// The view of the scroll area around the list, and the widgets from the list's parent up to
     /// it, whose moves and sizes change the part of the list in view. Only compared and measured as
     /// widgets: an event may come from one whose own destruction has begun.

@@ -243,6 +243,13 @@ QString ServerRowBase::spokenRow(const QString& statusLabel, const QString& name
     return parts.join(QStringLiteral(", "));
 }
 
+void ServerRowBase::speak(const QString& spoken) {
+    // Qt tells every name set, the same or not.
+    if (accessibleName() != spoken) {
+        setAccessibleName(spoken);
+    }
+}
+
 QSize ServerRowBase::sizeHint() const {
     return QSize(320, height_);
 }
@@ -420,7 +427,7 @@ bool ServerRow::setLook(const Look& look) {
     if (look_.traffic) {
         shown << QStringLiteral("Traffic this period") << look_.traffic->text;
     }
-    setAccessibleName(spokenRow(look_.statusLabel, look_.name, look_.environment, shown));
+    speak(spokenRow(look_.statusLabel, look_.name, look_.environment, shown));
     applyColors();
     relayout();
     return true;

@@ -86,6 +86,10 @@ protected:
     /// what the row shows after them in its order.
     static QString spokenRow(const QString& statusLabel, const QString& name,
                              ServerEnvironment environment, const QStringList& shown);
+    /// Gives the row the words a screen reader hears of it (`spokenRow`). Only new words are
+    /// told: a row whose look changed in what it does not say (a divider, the sparkline) tells
+    /// nothing, so that a search that touches many rows floods no screen reader with them.
+    void speak(const QString& spoken);
 
     /// Sets the child widgets' geometry for the current width.
     virtual void place() = 0;

@@ -155,6 +155,48 @@ TEST_F(PopoverSearchTest, ArrowsMoveTheHighlightAndReturnOpensIt) {
     EXPECT_EQ(QApplication::focusWidget(), view);
 }
 
+// A screen reader that lags behind asks the control that had the keyboard where it stood as it
+// tells of the page that follows; deleted, Orca dropped all it had to say of that page. The page
+// left is kept, hidden in a window of its own, until the next one leaves: one at a time.
+TEST_F(PopoverSearchTest, AServerOpenedByReturnKeepsTheSearchFieldUntilTheNextPageLeaves) {
+    open();
+    type("web");
+    QPointer<QLineEdit> field = &panelSearchBar(*view)->field();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QPointer<QWidget> listPage = shownPage(*view);
+
+    key(Qt::Key_Return);
+    ASSERT_EQ(view->page(), PanelPage::detail);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->isVisible());
+    // A late answer of the page left gives it no keyboard.
+    field->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_NE(shownPage(*view), listPage);
+    // It tells the panel nothing more.
+    Q_EMIT listPage->findChild<SearchBar*>()->queryEdited(QStringLiteral("db"));
+    EXPECT_TRUE(view->state().query.isEmpty());
+
+    // Back to the list: the server page is kept now, and the field goes with its page.
+    QPointer<QWidget> serverPage = shownPage(*view);
+    post(PanelRoute{PanelRoute::Servers{}});
+    ASSERT_EQ(view->page(), PanelPage::list);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(field, nullptr);
+    EXPECT_EQ(listPage, nullptr);
+    ASSERT_NE(serverPage, nullptr);
+    EXPECT_TRUE(serverPage->isHidden());
+    // Out of the panel's window, nothing of it takes the keyboard.
+    EXPECT_NE(serverPage->window(), view->window());
+    serverPage->setFocus(Qt::OtherFocusReason);
+    EXPECT_NE(QApplication::focusWidget(), serverPage);
+    EXPECT_EQ(part(*view, PopoverView::contentName)
+                  ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
+                  .size(),
+              1);
+}
+
 TEST_F(PopoverSearchTest, ReturnWithoutAMatchDoesNothing) {
     open();
     type("zzz");

@@ -18,7 +18,7 @@
 namespace corvane::testing {
 
 /// The page the panel shows: the one page in its content that is not hidden (a page the panel
-/// left is hidden at once and deleted later).
+/// left is hidden and taken out of it at once).
 inline QWidget* shownPage(const QWidget& panel) {
     auto* content = part(panel, PopoverView::contentName);
     if (content == nullptr) {

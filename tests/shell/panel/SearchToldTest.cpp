@@ -1,0 +1,192 @@
+// What the panel's search tells a screen reader as its query changes, read from Qt's accessibility
+// events on a real X display with the bridge on: the count at every change, ahead of anything of
+// the rows, and nothing of a row whose words stay. Orca, told more than fifty things at once, drops
+// the count it would speak.
+// Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvane/shell/panel/PopoverView.h"
+#include "corvane/shell/servers/ServerList.h"
+#include "support/Waiting.h"
+#include "support/core/FakeHetznerClient.h"
+#include "support/ui/FakeServerListModel.h"
+#include "support/ui/PanelFixture.h"
+#include "support/ui/PanelStandIns.h"
+#include "support/ui/ScreenReaderBusFixture.h"
+#include "support/ui/Settle.h"
+
+namespace corvane::testing {
+namespace {
+
+constexpr const char* searchToldVariable = "CORVANE_SEARCH_TOLD";
+constexpr const char* searchToldEndLine = "search told";
+
+/// What Qt tells while a key is handled, one line an event: "told <event> <class> <object name>".
+std::vector<std::string>* searchToldLines = nullptr;
+
+void recordSearchTold(QAccessibleEvent* event) {
+    if (searchToldLines == nullptr || event->object() == nullptr) {
+        return;
+    }
+    const char* kind = nullptr;
+    switch (event->type()) {
+        case QAccessible::ObjectShow:
+            kind = "show";
+            break;
+        case QAccessible::ObjectHide:
+            kind = "hide";
+            break;
+        case QAccessible::NameChanged:
+            kind = "name";
+            break;
+        case QAccessible::ObjectCreated:
+            kind = "created";
+            break;
+        case QAccessible::ObjectDestroyed:
+            kind = "destroyed";
+            break;
+        default:
+            return;
+    }
+    searchToldLines->push_back(std::string("told ") + kind + " " +
+                               event->object()->metaObject()->className() + " " +
+                               event->object()->objectName().toStdString());
+}
+
+/// Runs on a real X display with the accessibility bridge on, inside the process the case below
+/// starts; disabled elsewhere. A panel over forty servers "node-1" to "node-40": "node-" typed,
+/// then "1" and "2" (node-12 alone), then BackSpace twice, back to all forty. Prints each key and
+/// what Qt told while it was handled.
+TEST(SearchToldInside, DISABLED_TypesAndErasesASearch) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    PanelWorld world;
+    const Project beta = project("beta");
+    world.setProjects({beta});
+    std::vector<fernhold::Server> servers;
+    for (int id = 1; id <= 40; ++id) {
+        servers.push_back(cannedServer(id, "node-" + std::to_string(id)));
+    }
+    world.poll(beta, servers);
+    FakeServerListModel listModel;
+    listModel.setScope({beta});
+    listModel.setData(beta.id, world.model.poller(beta.id)->data());
+    PanelPages pages;
+    pages.serverList = [&listModel](const ServerListInputs& inputs) {
+        auto* list = new ServerList;
+        list->bind(listModel);
+        list->setQuery(inputs.query);
+        ServerListPage page;
+        page.widget = list;
+        page.update = [list](const QString& query, const std::optional<DetailTarget>&) {
+            list->setQuery(query);
+        };
+        return page;
+    };
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new PopoverView(world.model, world.actions, withStandIns(pages), world.clock);
+    column->addWidget(view);
+    window.resize(PopoverView::width, 900);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, patienceMs));
+    ASSERT_TRUE(waitUntilSettled(window));
+    // The bridge is on once it reached the accessibility bus.
+    ASSERT_TRUE(spinUntil([] { return QAccessible::isActive(); }));
+
+    std::vector<std::string> lines;
+    searchToldLines = &lines;
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordSearchTold);
+    const auto press = [&](const char* name, auto key) {
+        lines.push_back(std::string("key ") + name);
+        QWidget* target =
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : view;
+        QTest::keyClick(target, key);
+        EXPECT_TRUE(waitUntilSettled(window));
+    };
+    for (const char c : std::string("node-")) {
+        press(std::string(1, c).c_str(), c);
+    }
+    press("1", '1');
+    press("2", '2');
+    press("BackSpace", Qt::Key_Backspace);
+    press("BackSpace", Qt::Key_Backspace);
+    QAccessible::installUpdateHandler(before);
+    searchToldLines = nullptr;
+    for (const std::string& line : lines) {
+        std::cout << line << '\n';
+    }
+    std::cout << searchToldEndLine << std::endl;
+}
+
+/// One key and what Qt told while it was handled.
+struct SearchKeyTold {
+    std::string key;
+    std::vector<std::string> told;
+};
+
+std::vector<SearchKeyTold> searchKeysTold(const QString& output) {
+    std::vector<SearchKeyTold> out;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        const std::string text = line.trimmed().toStdString();
+        if (text.rfind("key ", 0) == 0) {
+            out.push_back({text.substr(4), {}});
+        } else if (text.rfind("told ", 0) == 0 && !out.empty()) {
+            out.back().told.push_back(text.substr(5));
+        }
+    }
+    return out;
+}
+
+bool isSearchRow(const std::string& told) {
+    return told.find("ServerRow ") != std::string::npos;
+}
+bool isSearchCountShown(const std::string& told) {
+    return told.rfind("show ", 0) == 0 && told.size() > 12 &&
+           told.compare(told.size() - 12, 12, " searchCount") == 0;
+}
+
+class SearchToldTest : public ScreenReaderBusFixture {};
+
+TEST_F(SearchToldTest, EveryChangeTellsItsCountFirstAndNothingOfRowsWhoseWordsStay) {
+    ASSERT_TRUE(startInside(QStringLiteral("SearchToldInside.DISABLED_TypesAndErasesASearch"),
+                            QString::fromLatin1(searchToldVariable), QStringLiteral("1"),
+                            searchToldEndLine))
+        << output.toStdString() << inside.readAllStandardError().toStdString();
+    const std::vector<SearchKeyTold> keys = searchKeysTold(output);
+    ASSERT_EQ(keys.size(), 9u) << output.toStdString();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const SearchKeyTold& key = keys[i];
+        SCOPED_TRACE("key " + std::to_string(i) + " " + key.key);
+        std::string all;
+        for (const std::string& told : key.told) {
+            all += told + "\n";
+        }
+        // The first key shows the count with the bar, whatever the order; every later one tells
+        // it again, "o" to "-" for the same forty matches too, before anything of a row.
+        const auto count = std::find_if(key.told.begin(), key.told.end(), isSearchCountShown);
+        EXPECT_NE(count, key.told.end()) << all;
+        if (i > 0 && count != key.told.end()) {
+            EXPECT_EQ(std::find_if(key.told.begin(), count, isSearchRow), count) << all;
+        }
+        // A row that stays, leaves or comes back keeps its words: no row is named anew.
+        for (const std::string& told : key.told) {
+            EXPECT_FALSE(isSearchRow(told) && told.rfind("name ", 0) == 0) << told;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane::testing
