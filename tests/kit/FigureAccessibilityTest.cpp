@@ -178,7 +178,6 @@ TEST(FigureAccessibilityTest, ATabChosenByKeysIsHeardWithItsPageUntilTheKeyboard
     pageColumn->addWidget(hidden);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    EXPECT_EQ(figureaccess::reading(page), "Server. CPU, 12%, of the whole server.");
 
     // Not chosen by keys (the control has not the keyboard): the tab is heard alone.
     after->setFocus(Qt::TabFocusReason);

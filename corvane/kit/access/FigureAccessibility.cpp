@@ -158,6 +158,13 @@ void collectReading(QAccessibleInterface* face, QStringList& lines) {
     }
 }
 
+/// What `page` shows in text, as a screen reader reads it.
+QString reading(QWidget* page) {
+    QStringList lines;
+    collectReading(QAccessible::queryAccessibleInterface(page), lines);
+    return lines.join(QLatin1Char(' '));
+}
+
 /// Takes back the descriptions `tellPage` gave the parts of a control once the keyboard leaves it.
 class PageTold final : public QObject {
 public:
@@ -231,12 +238,6 @@ void update(QWidget* figure) {
             break;
         }
     }
-}
-
-QString reading(QWidget* page) {
-    QStringList lines;
-    collectReading(QAccessible::queryAccessibleInterface(page), lines);
-    return lines.join(QLatin1Char(' '));
 }
 
 void tellPage(QWidget* control, QWidget* part, QWidget* page) {
