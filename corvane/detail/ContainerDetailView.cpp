@@ -118,6 +118,8 @@ ContainerMeters::ContainerMeters(QWidget* parent)
          QStringLiteral("cpuMeter"));
     make(memory_.get(), QStringLiteral("memorychip"), SystemColor::purple, QStringLiteral("Memory"),
          QStringLiteral("memoryMeter"));
+    // One line for both: a stopped container's memory, "Memory, -", is two words alone.
+    figureaccess::exportFigureList(this);
     followAppearance(this, [this] { QWidget::update(); });
 }
 
