@@ -20,6 +20,7 @@
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
 #include "corvane/kit/UsageColors.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 
 namespace corvane {
 
@@ -64,6 +65,8 @@ AgentTile::AgentTile(const QString& symbol, const QString& title, QWidget* paren
     column->addWidget(detail_);
     // A tile without a bar, stretched to the row's height, keeps its parts at the top.
     column->addStretch(1);
+    // Heard as one line: the title, the figure and the detail ("Memory, 54%, 4.4 GB of 8.0 GB").
+    figureaccess::exportFigure(this);
 
     followAppearance(this, [this] { restyle(); });
     restyle();
@@ -81,6 +84,7 @@ void AgentTile::set(const QString& title, const QString& value, const QString& d
     barBox_->setVisible(fraction.has_value());
     restyle();
     bar_->update();
+    figureaccess::update(this);
 }
 
 QString AgentTile::title() const {

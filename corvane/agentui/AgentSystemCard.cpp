@@ -30,6 +30,7 @@
 #include "corvane/kit/UsageColors.h"
 #include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/access/AppKeyboard.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
@@ -124,6 +125,7 @@ AgentUsageRow::AgentUsageRow(const QString& symbol, const QString& title, bool d
         0, [this] { return Theme::color(usage::barColor(fraction_)); }, this);
     bar_->setObjectName(QStringLiteral("agentUsageBar"));
     column->addWidget(bar_);
+    figureaccess::exportFigure(this);
 }
 
 void AgentUsageRow::set(double fraction, const QString& value) {
@@ -131,6 +133,7 @@ void AgentUsageRow::set(double fraction, const QString& value) {
     value_->setText(value);
     bar_->setFraction(fraction);
     bar_->update();
+    figureaccess::update(this);
 }
 
 void AgentUsageRow::paintEvent(QPaintEvent*) {
@@ -155,6 +158,7 @@ AgentFactRow::AgentFactRow(const QString& title, bool divider, QWidget* parent)
     value->setSelectable(true);
     valueLabel_ = value;
     row->addWidget(valueLabel_, 1, Qt::AlignVCenter);
+    figureaccess::exportFigure(this);
 }
 
 void AgentFactRow::setValue(const QString& value) {
@@ -164,6 +168,7 @@ void AgentFactRow::setValue(const QString& value) {
     value_ = value;
     valueLabel_->setToolTip(QString());
     valueLabel_->setText(value);
+    figureaccess::update(this);
 }
 
 void AgentFactRow::paintEvent(QPaintEvent*) {

@@ -16,6 +16,7 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 
 namespace corvane {
 
@@ -57,6 +58,8 @@ InfoRow::InfoRow(const QString& symbol, std::function<QColor()> tint, const QStr
     row->addWidget(valueLabel_, 0, Qt::AlignVCenter);
 
     setDetail(detail);
+    // Heard as one line: the title, the value, then the detail under the title.
+    figureaccess::exportFigure(this, {titleLabel_, valueLabel_, detailLabel_});
     followAppearance(this, [this] { restyle(); });
     restyle();
 }
@@ -113,11 +116,19 @@ InfoList::InfoList(QWidget* parent) : QWidget(parent) {
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
     card_->installEventFilter(this);
+    // The card's facts are heard as one line, so that a fact of two words ("Restarts, None") is
+    // heard as the page opens.
+    figureaccess::exportFigureList(card_);
 }
 
 void InfoList::addRow(QWidget* row) {
     rows_->addWidget(row);
     updateDividers();
+    figureaccess::update(card_);
+}
+
+void InfoList::setCaption(QWidget* caption) {
+    figureaccess::exportFigureList(card_, {caption});
 }
 
 bool InfoList::eventFilter(QObject* watched, QEvent* event) {

@@ -62,6 +62,8 @@ public:
     explicit InfoList(QWidget* parent = nullptr);
 
     void addRow(QWidget* row);
+    /// The caption shown above the card: heard with the card's facts, not on its own.
+    void setCaption(QWidget* caption);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

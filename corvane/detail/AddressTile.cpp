@@ -14,6 +14,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
@@ -56,6 +57,8 @@ AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
         }
     });
     eye_ = eye;
+    // The address is heard with its title; the eye beside them stays a button of its own.
+    figureaccess::exportFigure(value_, {title, value_});
     row->addWidget(eye_, 0, Qt::AlignBottom);
     followAppearance(this, [this] { update(); });
 }
@@ -63,6 +66,7 @@ AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
 void AddressTile::set(const QString& value, bool hasAddress, bool shown) {
     if (value_->text() != value) {
         value_->setText(value);
+        figureaccess::update(value_);
     }
     eye_->setVisible(hasAddress);
     shown_ = shown;

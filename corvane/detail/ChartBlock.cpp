@@ -11,6 +11,7 @@
 
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 
 namespace corvane {
 
@@ -121,6 +122,9 @@ ChartBlock::ChartBlock(const QString& title, const std::optional<QString>& detai
     placeholder_->setAlignment(Qt::AlignCenter);
     area_->addWidget(placeholder_);
     column->addWidget(areaBox);
+    // Heard as one line: the title, the detail and the value as the header shows them, or the
+    // placeholder in place of the plot.
+    figureaccess::exportFigure(this);
 }
 
 QString ChartBlock::symbolFor(const QString& title) {
@@ -149,6 +153,7 @@ void ChartBlock::setPlot(QWidget* plot) {
         area_->addWidget(plot_);
     }
     setEmpty(empty_, placeholder_->text());
+    figureaccess::update(this);
 }
 
 void ChartBlock::setEmpty(bool empty, const QString& placeholder) {
@@ -157,6 +162,7 @@ void ChartBlock::setEmpty(bool empty, const QString& placeholder) {
         placeholder_->setText(placeholder);
     }
     area_->setCurrentWidget(empty || !plot_ ? static_cast<QWidget*>(placeholder_) : plot_);
+    figureaccess::update(this);
 }
 
 void ChartBlock::setValue(const std::optional<QString>& value, ThemeColor colour) {
@@ -164,11 +170,13 @@ void ChartBlock::setValue(const std::optional<QString>& value, ThemeColor colour
     value_->setText(value.value_or(QString()));
     value_->setVisible(value.has_value());
     fitValue();
+    figureaccess::update(this);
 }
 
 void ChartBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitValue();
+    figureaccess::update(this);
 }
 
 void ChartBlock::fitValue() {

@@ -28,6 +28,7 @@
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/UsageColors.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 
 namespace corvane {
 
@@ -63,6 +64,7 @@ struct ContainerMeters::Row {
             bar->setFraction(*fraction);
         }
         bar->setVisible(fraction.has_value());
+        figureaccess::update(value->parentWidget());
     }
 };
 
@@ -108,11 +110,16 @@ ContainerMeters::ContainerMeters(QWidget* parent)
         texts->addWidget(row->bar);
         h->addLayout(texts, 1);
         column->addWidget(line);
+        // Heard as one line: the title, the value and the detail ("CPU, 2.5%, of the whole
+        // server").
+        figureaccess::exportFigure(line);
     };
     make(cpu_.get(), QStringLiteral("cpu"), SystemColor::blue, QStringLiteral("CPU"),
          QStringLiteral("cpuMeter"));
     make(memory_.get(), QStringLiteral("memorychip"), SystemColor::purple, QStringLiteral("Memory"),
          QStringLiteral("memoryMeter"));
+    // One line for both: a stopped container's memory, "Memory, -", is two words alone.
+    figureaccess::exportFigureList(this);
     followAppearance(this, [this] { QWidget::update(); });
 }
 

@@ -64,9 +64,10 @@ ContainerLists::ContainerLists(const fernhold::Docker::Container& container,
 void ContainerLists::addContainer(const fernhold::Docker::Container& container,
                                   fernhold::Instant now) {
     auto* column = static_cast<QVBoxLayout*>(layout());
-    column->addWidget(
-        new SectionCaption(QStringLiteral("Container"), this, QMargins(16, 20, 16, 4)));
+    auto* caption = new SectionCaption(QStringLiteral("Container"), this, QMargins(16, 20, 16, 4));
+    column->addWidget(caption);
     auto* list = new InfoList(this);
+    list->setCaption(caption);
     list->setObjectName(QStringLiteral("containerList"));
     auto add = [&](const QString& symbol, SystemColor tint, const QString& title,
                    const QString& value, const std::optional<QString>& detail) {
@@ -134,8 +135,10 @@ void ContainerLists::addNetwork(const fernhold::Docker::Container& container) {
         return;
     }
     auto* column = static_cast<QVBoxLayout*>(layout());
-    column->addWidget(new SectionCaption(QStringLiteral("Network"), this, QMargins(16, 20, 16, 4)));
+    auto* caption = new SectionCaption(QStringLiteral("Network"), this, QMargins(16, 20, 16, 4));
+    column->addWidget(caption);
     auto* list = new InfoList(this);
+    list->setCaption(caption);
     list->setObjectName(QStringLiteral("networkList"));
     for (const auto& port : ports) {
         const QString inside =
@@ -168,8 +171,10 @@ void ContainerLists::addStorage(const fernhold::Docker::Container& container,
         sizes.emplace(volume.name, volume.size);  // the first of a name stays
     }
     auto* column = static_cast<QVBoxLayout*>(layout());
-    column->addWidget(new SectionCaption(QStringLiteral("Storage"), this, QMargins(16, 20, 16, 4)));
+    auto* caption = new SectionCaption(QStringLiteral("Storage"), this, QMargins(16, 20, 16, 4));
+    column->addWidget(caption);
     auto* list = new InfoList(this);
+    list->setCaption(caption);
     list->setObjectName(QStringLiteral("storageList"));
     bool binds = false;
     for (const auto& mount : *container.mounts) {

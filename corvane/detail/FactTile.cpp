@@ -10,6 +10,7 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/kit/access/StopAccessibility.h"
 
@@ -34,8 +35,7 @@ FactTile::FactTile(QWidget* parent) : QWidget(parent) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     // A screen reader hears a tile as one fact: its title and value; its tip is the description.
-    stopaccess::combineChildren(this);
-    stopaccess::setRole(this, QAccessible::StaticText);
+    figureaccess::exportFigure(this);
     followAppearance(this, [this] { update(); });
 }
 
@@ -47,7 +47,7 @@ void FactTile::set(const QString& title, const QString& value, const QString& sy
     if (value_->text() != value) {
         value_->setText(value);
     }
-    setAccessibleName(title + QStringLiteral(", ") + value);
+    figureaccess::update(this);
     symbol_->setName(symbol);
     if (accent != accent_) {
         accent_ = accent;

@@ -36,6 +36,7 @@
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "fernhold/client/PowerAction.h"
 #include "fernhold/client/TokenAccess.h"
 
@@ -273,6 +274,17 @@ void ServerDetailView::showTab(ServerTab tab) {
         inputs_.setTab(tab);
     }
     updateTabs();
+    // Chosen by keys, the tab is heard with the figures its page now shows.
+    const QList<SegmentedControl::Option> options = tabControl_->options();
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        if (options[i].first == serverPageTabValue(tab)) {
+            figureaccess::tellPage(
+                tabControl_, tabControl_->findChild<QWidget*>(QStringLiteral("segment%1").arg(i)),
+                tab == ServerTab::overview ? overview_
+                : tab == ServerTab::docker ? docker_
+                                           : details_);
+        }
+    }
 }
 
 void ServerDetailView::installAgentPanels(AgentPanelModel& agents) {

@@ -13,6 +13,7 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/ThemedLabel.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 
 namespace corvane {
 
@@ -74,6 +75,8 @@ DiskRow::DiskRow(const serverdisks::Row& row, QWidget* parent) : QWidget(parent)
     column->addLayout(barLine);
 
     followAppearance(this, [this] { update(); });
+    // Heard as one line: the disk's name, its mark, its figure, then the line under the name.
+    figureaccess::exportFigure(this, {name_, readOnly_, figure_, meta_});
     set(row);
 }
 
@@ -109,6 +112,7 @@ void DiskRow::set(const serverdisks::Row& row) {
         bar_->setColor([colour] { return Theme::color(colour); });
     }
     bar_->setVisible(row.usage.has_value());
+    figureaccess::update(this);
     update();
 }
 

@@ -23,6 +23,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/kit/access/RadioGroup.h"
 #include "corvane/kit/access/StopAccessibility.h"
@@ -169,6 +170,8 @@ UptimeCard::UptimeCard(Clock now, fernhold::Calendar calendar, QWidget* parent)
     strip_->setSpacing(barGap(span_));
     connect(strip_, &UptimeStrip::hoveredChanged, this, &UptimeCard::updateLines);
     column->addWidget(strip_);
+    // The percentage is heard with its title above it and the line beside it.
+    figureaccess::exportFigure(percent_, {title_, percent_, hoverLine_, idleText_});
 
     followAppearance(this, [this] { restyle(); });
     restyle();
@@ -215,16 +218,17 @@ void UptimeCard::updateLines() {
                             uptimetexts::describe(entries_[static_cast<std::size_t>(*index)]));
         idleLine_->hide();
         hoverLine_->show();
-        return;
+    } else {
+        idleText_->setText(uptimetexts::trackedSince(timeline_));
+        const QString tip = uptimetexts::note(states(entries_), span_, hasAgent_);
+        const Tip* existing = Tip::of(idleLine_);
+        if (!existing || existing->text() != tip) {
+            Tip::attach(idleLine_, tip);
+        }
+        hoverLine_->hide();
+        idleLine_->show();
     }
-    idleText_->setText(uptimetexts::trackedSince(timeline_));
-    const QString tip = uptimetexts::note(states(entries_), span_, hasAgent_);
-    const Tip* existing = Tip::of(idleLine_);
-    if (!existing || existing->text() != tip) {
-        Tip::attach(idleLine_, tip);
-    }
-    hoverLine_->hide();
-    idleLine_->show();
+    figureaccess::update(percent_);
 }
 
 void UptimeCard::restyle() {

@@ -7,7 +7,9 @@
 // paired, which does not answer: its page shows the agent's card and the menu that removes it.
 // node-1 has no agent link, but its agent waits on a free loopback port (KeyringAgent): it proves
 // the pairing key the application makes as node-1's agent setup page opens, read from the same
-// keyring at each request, so the walk pairs it by giving the page 127.0.0.1 and that port.
+// keyring at each request, so the walk pairs it by giving the page 127.0.0.1 and that port; once
+// paired, it reports memory, a disk and two containers of a compose project, one of which exited
+// with code 1, for the agent's tiles and a container's page.
 // It knows the tokens of two more projects, which the walk adds.
 // Usage: screen_reader_stand_in
 // Run in the session the application will run in (HOME, XDG folders and session bus with an

@@ -14,7 +14,8 @@ namespace corvane::testing {
 
 namespace {
 
-/// The healthy fixture's snapshot, told by the agent of `server`.
+/// The healthy fixture's snapshot, told by the agent of `server`, with two containers of one
+/// compose project: one running, one that exited with code 1.
 std::string snapshotOf(std::int64_t server) {
     QFile fixture(QStringLiteral(CORVANE_TEST_DATA "/agent/snapshot-healthy.json"));
     if (!fixture.open(QIODevice::ReadOnly)) {
@@ -23,6 +24,20 @@ std::string snapshotOf(std::int64_t server) {
     auto snapshot = nlohmann::json::parse(fixture.readAll().toStdString());
     snapshot["version"] = KeyringAgent::version;
     snapshot["host"]["serverID"] = server;
+    snapshot["docker"] = nlohmann::json::parse(R"({
+        "containers": [
+            {"id": "8f2c1d", "name": "shop-web-1", "image": "nginx:1.27", "project": "shop",
+             "state": "running", "exitCode": 0, "startedAt": 1765600000, "restartCount": 0,
+             "restartsLastHour": 0, "cpu": 2.5, "memory": 52428800, "memoryLimit": 536870912,
+             "ports": [{"private": 80, "public": 8080, "type": "tcp", "ip": "0.0.0.0"}],
+             "mounts": [], "networks": ["shop_default"], "createdAt": 1765500000},
+            {"id": "a41b77", "name": "shop-cron-1", "image": "alpine:3.20", "project": "shop",
+             "state": "exited", "exitCode": 1, "finishedAt": 1765699000, "restartCount": 0,
+             "restartsLastHour": 0, "ports": [], "mounts": [], "networks": ["shop_default"],
+             "createdAt": 1765500000}
+        ],
+        "volumes": []
+    })");
     return snapshot.dump();
 }
 

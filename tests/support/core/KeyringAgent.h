@@ -15,7 +15,8 @@ namespace corvane::testing {
 /// loopback TLS agent (TestAgent) that reads the server's pairing key from the keyring at every
 /// request, as if the install command had handed it over, and proves it. While the keyring holds
 /// no key for the server it answers every request with 401. Its snapshot (the healthy fixture)
-/// reports the server's number, its history is empty. It answers until it is destroyed.
+/// reports the server's number and two containers of a compose project, "shop-web-1" running and
+/// "shop-cron-1" exited with code 1; its history is empty. It answers until it is destroyed.
 class KeyringAgent {
 public:
     KeyringAgent(std::shared_ptr<SecretStore> secrets, const QUuid& project, std::int64_t server);

@@ -1,0 +1,255 @@
+#include "corvane/kit/access/FigureAccessibility.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QStringList>
+#include <QTextDocumentFragment>
+#include <QWidget>
+
+#include "corvane/kit/access/StopAccessibility.h"
+
+namespace corvane::figureaccess {
+
+namespace {
+
+constexpr const char* figureKey = "corvaneFigure";
+constexpr const char* listKey = "corvaneFigureList";
+
+/// The parts whose words a figure is heard by, when they are not the figure itself.
+class FigureParts final : public QObject {
+public:
+    FigureParts(QWidget* figure, const QList<QWidget*>& parts) : QObject(figure) {
+        setObjectName(QStringLiteral("figureParts"));
+        for (QWidget* part : parts) {
+            parts_ << part;
+        }
+    }
+    QList<QPointer<QWidget>> parts_;
+};
+
+QString shownText(const QLabel* label) {
+    const QString text =
+        label->textFormat() == Qt::PlainText ||
+                (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()))
+            ? label->text()
+            : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+    return text.simplified();
+}
+
+/// `widget` shows whenever `holder` does: neither it nor a widget between them was hidden. A
+/// widget added to one that shows is shown by its layout a moment later; it counts already.
+bool shownWithin(const QWidget* widget, const QWidget* holder) {
+    for (const QWidget* up = widget; up != nullptr && up != holder; up = up->parentWidget()) {
+        if (up->isHidden() && up->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// A label inside another label is a part of how that one draws (the selectable copy of an
+/// elided label): the outer label's text is the whole.
+bool insideLabel(const QWidget* label, const QWidget* part) {
+    for (const QWidget* up = label->parentWidget(); up != nullptr && up != part;
+         up = up->parentWidget()) {
+        if (qobject_cast<const QLabel*>(up) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The texts of the labels of `part` that show: the part itself when it is a label, else the
+/// labels inside it, in the order they were made.
+void wordsOfPart(QWidget* part, QStringList& words) {
+    QList<QLabel*> labels;
+    if (auto* label = qobject_cast<QLabel*>(part)) {
+        labels << label;
+    } else {
+        labels = part->findChildren<QLabel*>();
+    }
+    for (QLabel* label : labels) {
+        if (label != part && (!shownWithin(label, part) || insideLabel(label, part))) {
+            continue;
+        }
+        const QString text = shownText(label);
+        if (!text.isEmpty()) {
+            words << text;
+        }
+    }
+}
+
+/// The nearest widget that holds both `figure` and `part`.
+QWidget* holderOf(QWidget* figure, const QWidget* part) {
+    QWidget* holder = figure;
+    while (holder->parentWidget() != nullptr && !holder->isAncestorOf(part)) {
+        holder = holder->parentWidget();
+    }
+    return holder;
+}
+
+QString wordsOf(QWidget* figure) {
+    QStringList words;
+    const auto* parts =
+        figure->findChild<FigureParts*>(QStringLiteral("figureParts"), Qt::FindDirectChildrenOnly);
+    if (parts == nullptr) {
+        wordsOfPart(figure, words);
+        return words.join(QStringLiteral(", "));
+    }
+    for (const QPointer<QWidget>& part : parts->parts_) {
+        // The figure itself counts while it is hidden, so that it is named as it shows again;
+        // another part while it shows beside it.
+        if (part != nullptr && (part == figure || shownWithin(part, holderOf(figure, part)))) {
+            wordsOfPart(part, words);
+        }
+    }
+    return words.join(QStringLiteral(", "));
+}
+
+/// A line ends with a full stop unless it ends with its own.
+QString asSentence(const QString& line) {
+    static const QString ends = QStringLiteral(".!?:\u2026");
+    return line.isEmpty() || ends.contains(line.back()) ? line : line + QLatin1Char('.');
+}
+
+void setName(QWidget* widget, const QString& name) {
+    if (widget->accessibleName() != name) {
+        widget->setAccessibleName(name);
+    }
+}
+
+void updateList(QWidget* list) {
+    QStringList lines;
+    if (const auto* headings = list->findChild<FigureParts*>(QStringLiteral("figureParts"),
+                                                             Qt::FindDirectChildrenOnly)) {
+        for (const QPointer<QWidget>& heading : headings->parts_) {
+            if (heading != nullptr && shownWithin(heading, heading->parentWidget())) {
+                QStringList words;
+                wordsOfPart(heading, words);
+                if (!words.isEmpty()) {
+                    lines << asSentence(words.join(QStringLiteral(", ")));
+                }
+            }
+        }
+    }
+    for (QWidget* figure : list->findChildren<QWidget*>()) {
+        if (figure->property(figureKey).toBool() && shownWithin(figure, list) &&
+            !figure->accessibleName().isEmpty()) {
+            lines << asSentence(figure->accessibleName());
+        }
+    }
+    setName(list, lines.join(QLatin1Char(' ')));
+}
+
+void collectReading(QAccessibleInterface* face, QStringList& lines) {
+    if (face == nullptr || face->state().invisible) {
+        return;
+    }
+    if (face->role() == QAccessible::StaticText) {
+        const QString name = face->text(QAccessible::Name).simplified();
+        if (!name.isEmpty()) {
+            lines << asSentence(name);
+        }
+    }
+    for (int i = 0; i < face->childCount(); ++i) {
+        collectReading(face->child(i), lines);
+    }
+}
+
+/// What `page` shows in text, as a screen reader reads it.
+QString reading(QWidget* page) {
+    QStringList lines;
+    collectReading(QAccessible::queryAccessibleInterface(page), lines);
+    return lines.join(QLatin1Char(' '));
+}
+
+/// Takes back the descriptions `tellPage` gave the parts of a control once the keyboard leaves it.
+class PageTold final : public QObject {
+public:
+    explicit PageTold(QWidget* control) : QObject(control) {
+        setObjectName(QStringLiteral("figurePageTold"));
+        control->installEventFilter(this);
+    }
+
+    void tell(QWidget* part, const QString& reading) {
+        if (told_ != nullptr && told_ != part) {
+            told_->setAccessibleDescription(QString());
+        }
+        told_ = part;
+        part->setAccessibleDescription(reading);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && watched == parent() && told_ != nullptr) {
+            told_->setAccessibleDescription(QString());
+            told_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> told_;
+};
+
+}  // namespace
+
+void exportFigure(QWidget* figure) {
+    figure->setProperty(figureKey, true);
+    stopaccess::setDefaultRole(figure, QAccessible::StaticText);
+    stopaccess::combineChildren(figure);
+    update(figure);
+}
+
+void exportFigure(QWidget* figure, const QList<QWidget*>& parts) {
+    new FigureParts(figure, parts);
+    for (QWidget* part : parts) {
+        if (part != figure && !figure->isAncestorOf(part)) {
+            stopaccess::hide(part);
+        }
+    }
+    exportFigure(figure);
+}
+
+void exportFigureList(QWidget* list, const QList<QWidget*>& headings) {
+    delete list->findChild<FigureParts*>(QStringLiteral("figureParts"), Qt::FindDirectChildrenOnly);
+    if (!headings.isEmpty()) {
+        new FigureParts(list, headings);
+        for (QWidget* heading : headings) {
+            stopaccess::hide(heading);
+        }
+    }
+    list->setProperty(listKey, true);
+    stopaccess::setRole(list, QAccessible::StaticText);
+    stopaccess::combineChildren(list);
+    updateList(list);
+}
+
+void update(QWidget* figure) {
+    if (figure->property(listKey).toBool()) {
+        updateList(figure);
+        return;
+    }
+    setName(figure, wordsOf(figure));
+    for (QWidget* up = figure->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (up->property(listKey).toBool()) {
+            updateList(up);
+            break;
+        }
+    }
+}
+
+void tellPage(QWidget* control, QWidget* part, QWidget* page) {
+    if (control == nullptr || part == nullptr || page == nullptr || !control->hasFocus()) {
+        return;
+    }
+    auto* told =
+        control->findChild<PageTold*>(QStringLiteral("figurePageTold"), Qt::FindDirectChildrenOnly);
+    if (told == nullptr) {
+        told = new PageTold(control);
+    }
+    told->tell(part, reading(page));
+}
+
+}  // namespace corvane::figureaccess
