@@ -129,8 +129,8 @@ private:
     }
 
     QLabel* label_;
-    /// The widgets around the label: a widget hidden or shown around it hides or shows the label
-    /// too, which the label itself is told.
+    /// The widgets between the label and its window. (One of them hidden or shown hides or shows
+    /// the label, which the label's own events tell.)
     AncestorWatch around_;
     bool pending_ = false;
     /// What was last told since the label showed.
