@@ -3,14 +3,22 @@
 // change of value.
 
 #include <QAccessible>
+#include <QLabel>
 #include <QTest>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "corvane/kit/access/TimeAccessibility.h"
+#include "support/Waiting.h"
+#include "support/ui/FocusPixels.h"
+#include "support/ui/QtsOwnExport.h"
 
 namespace corvane::testing {
 namespace {
@@ -88,6 +96,105 @@ TEST(TimeAccessibilityTest, AValueSetFromOutsideMovesTheTime) {
         value->setCurrentValue(c.set);
         EXPECT_EQ(edit->time(), c.time);
         EXPECT_EQ(value->currentValue().toInt(), c.time.msecsSinceStartOfDay() / 1000);
+    }
+}
+
+/// What a screen reader reads of a time box but its value: its name, role, states, text and
+/// children, and the text, caret and selection its text interface gives.
+struct TimeBoxRead {
+    std::string name;
+    std::string value;
+    QAccessible::Role role = QAccessible::NoRole;
+    bool sameStates = false;
+    int children = -1;
+    bool editable = false;
+    std::string text;
+    int caret = -1;
+    int selections = -1;
+    int selectionStart = -1;
+    int selectionEnd = -1;
+
+    friend bool operator==(const TimeBoxRead&, const TimeBoxRead&) = default;
+    friend void PrintTo(const TimeBoxRead& read, std::ostream* out) {
+        *out << "{" << read.name << " | " << read.value << " | role " << read.role << " | "
+             << read.children << " children | text \"" << read.text << "\" caret " << read.caret
+             << " selection " << read.selections << ": " << read.selectionStart << "-"
+             << read.selectionEnd << (read.editable ? " editable" : "")
+             << (read.sameStates ? "" : " other states") << "}";
+    }
+};
+
+TimeBoxRead readOf(QAccessibleInterface* face, const QAccessible::State& states) {
+    TimeBoxRead read;
+    read.name = face->text(QAccessible::Name).toStdString();
+    read.value = face->text(QAccessible::Value).toStdString();
+    read.role = face->role();
+    const QAccessible::State own = face->state();
+    read.sameStates = std::memcmp(&own, &states, sizeof own) == 0;
+    read.children = face->childCount();
+    read.editable = face->editableTextInterface() != nullptr;
+    if (QAccessibleTextInterface* text = face->textInterface()) {
+        read.text = text->text(0, text->characterCount()).toStdString();
+        read.caret = text->cursorPosition();
+        read.selections = text->selectionCount();
+        if (read.selections > 0) {
+            text->selection(0, &read.selectionStart, &read.selectionEnd);
+        }
+    }
+    return read;
+}
+
+/// But for its value, the box is read as Qt exports a spin box: named by its label, its text as
+/// its value, and the field's text, caret and selection at each part Tab or an arrow leaves it
+/// on, which a screen reader follows from part to part.
+TEST(TimeAccessibilityTest, ButForItsValueTheBoxReadsAsQtExportsASpinBox) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("From"));
+    auto edit = timeBox(QTime(23, 0));
+    label->setBuddy(edit.get());
+    column->addWidget(label);
+    column->addWidget(edit.release());
+    auto* box = window.findChild<QTimeEdit*>();
+    window.show();
+    ASSERT_TRUE(focusActivate(window));
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return box->hasFocus(); }));
+
+    struct Move {
+        const char* name;
+        Qt::Key key;
+        std::string selected;
+    };
+    const Move moves[] = {
+        {"entered", Qt::Key_unknown, "11"},
+        {"Tab to the minutes", Qt::Key_Tab, "00"},
+        {"Up on the minutes", Qt::Key_Up, "01"},
+        {"Tab to AM or PM", Qt::Key_Tab, "PM"},
+        {"Shift+Tab back to the minutes", Qt::Key_Backtab, "01"},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.name);
+        if (move.key != Qt::Key_unknown) {
+            QTest::keyClick(box, move.key);
+        }
+        QAccessibleInterface* qts = qtsOwnInterface(box);
+        ASSERT_NE(qts, nullptr);
+        const QAccessible::State states = qts->state();
+        const TimeBoxRead qtRead = readOf(qts, states);
+        // Qt's goes; the next question gets the application's export again.
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(qts));
+        QAccessibleInterface* ours = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(ours, nullptr);
+        ASSERT_NE(ours->valueInterface(), nullptr);
+        EXPECT_EQ(ours->valueInterface()->currentValue().toInt(),
+                  box->time().msecsSinceStartOfDay() / 1000);
+        const TimeBoxRead ourRead = readOf(ours, states);
+        EXPECT_EQ(ourRead, qtRead);
+        EXPECT_EQ(ourRead.name, "From");
+        EXPECT_EQ(ourRead.text.substr(ourRead.selectionStart,
+                                      ourRead.selectionEnd - ourRead.selectionStart),
+                  move.selected);
     }
 }
 

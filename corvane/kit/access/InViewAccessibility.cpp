@@ -4,13 +4,12 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
-#include <QList>
-#include <QPointer>
 #include <QTimer>
 #include <QVariant>
 
 #include <optional>
 
+#include "corvane/kit/AncestorWatch.h"
 #include "corvane/kit/access/Exported.h"
 
 namespace corvane::inviewaccess {
@@ -78,11 +77,14 @@ namespace {
 
 /// Tells assistive technology when the label comes into the view or leaves it. A screen reader
 /// keeps what it was told of an element's showing: Qt tells a label showing as it is shown, and
-/// never again as it scrolls away, so the state above alone is not read again. Watches the label
-/// and the widgets between it and the scroll area, whose moves (a scroll, a relayout) move it.
+/// never again as it scrolls away, so the state above alone is not read again. Watches the label,
+/// and the widgets between it and its window, whose moves (a scroll, a relayout) move it.
 class InViewWatch final : public QObject {
 public:
-    explicit InViewWatch(QLabel* label) : QObject(label), label_(label) {
+    explicit InViewWatch(QLabel* label)
+        : QObject(label),
+          label_(label),
+          around_(label, AncestorWatch::Reach::window, [this] { recheck(); }) {
         label->installEventFilter(this);
     }
 
@@ -92,11 +94,9 @@ public:
             case QEvent::Hide:
             case QEvent::Move:
             case QEvent::Resize:
-            case QEvent::ParentChange:
-                if (watched == label_ && event->type() == QEvent::ParentChange) {
-                    watched_.clear();
+                if (watched == label_) {
+                    recheck();
                 }
-                recheck();
                 break;
             default:
                 break;
@@ -113,7 +113,6 @@ private:
         // After the turn that moved it: Qt has told of a show by then, and layouts have settled.
         QTimer::singleShot(0, this, [this] {
             pending_ = false;
-            watchAncestors();
             if (!label_->isVisible()) {
                 // Qt tells of the hide, and of the next show.
                 told_.reset();
@@ -129,18 +128,10 @@ private:
         });
     }
 
-    void watchAncestors() {
-        for (QWidget* up = label_->parentWidget(); up != nullptr && !up->isWindow();
-             up = up->parentWidget()) {
-            if (!watched_.contains(up)) {
-                watched_.append(up);
-                up->installEventFilter(this);
-            }
-        }
-    }
-
     QLabel* label_;
-    QList<QPointer<QWidget>> watched_;
+    /// The widgets between the label and its window. (One of them hidden or shown hides or shows
+    /// the label, which the label's own events tell.)
+    AncestorWatch around_;
     bool pending_ = false;
     /// What was last told since the label showed.
     std::optional<bool> told_;

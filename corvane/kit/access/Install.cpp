@@ -17,6 +17,7 @@
 #include "corvane/kit/access/ReturnPresses.h"
 #include "corvane/kit/access/StepperAccessibility.h"
 #include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/TimeAccessibility.h"
 #include "corvane/kit/access/WindowsOverWindows.h"
 
 namespace corvane::access {
@@ -27,7 +28,7 @@ namespace {
 const QAccessible::InterfaceFactory askedInOrder[] = {
     menuaccess::factory(),   stepperaccess::factory(), fieldaccess::factory(),
     choiceaccess::factory(), stopaccess::factory(),    menuaccess::buttonFactory(),
-    inviewaccess::factory(),
+    inviewaccess::factory(), timeaccess::factory(),
 };
 
 bool layerInstalled = false;

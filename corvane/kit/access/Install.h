@@ -20,7 +20,8 @@ namespace corvane::access {
 ///     that declared a role lists its menus among its children,
 ///  6. a button with menus that declared nothing (`menuaccess::buttonFactory`): as Qt exports
 ///     it, with its menus among its children,
-///  7. a label shown only while in view (`inviewaccess`).
+///  7. a label shown only while in view (`inviewaccess`),
+///  8. a time box marked by `timeaccess::exportTime`: its time of day as its value.
 /// Needs a QApplication; the second and later calls do nothing.
 void install();
 

@@ -1,72 +1,110 @@
 #include "corvane/kit/access/TimeAccessibility.h"
 
-#include <QDynamicPropertyChangeEvent>
-#include <QEvent>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QLineEdit>
 #include <QTimeEdit>
 #include <QVariant>
+
+#include <cmath>
+
+#include "corvane/kit/access/Exported.h"
+#include "corvane/kit/access/LineEditText.h"
 
 namespace corvane::timeaccess {
 
 namespace {
 
-// Qt's export of a spin box reads its value and range from these properties, which a time box
-// lacks; set here as properties of the box's own.
-constexpr const char* valueKey = "value";
-constexpr const char* minimumKey = "minimum";
-constexpr const char* maximumKey = "maximum";
+constexpr const char* timeKey = "corvaneExportedTime";
 
-QVariant secondsOf(const QTime& time) {
-    return time.isValid() ? QVariant(time.msecsSinceStartOfDay() / 1000) : QVariant();
+int secondsOf(const QTime& time) {
+    return time.msecsSinceStartOfDay() / 1000;
 }
 
-/// Keeps a time box's value in step with its time, and moves the time to a value set from
-/// outside.
-class TimeValue final : public QObject {
+/// A time box as Qt exports a spin box (its name, role, states, children, its text as its value
+/// and the text and caret of the field inside it, which a screen reader follows from part to
+/// part), with its time of day as its value.
+class TimeBox final : public QAccessibleWidget,
+                      public QAccessibleValueInterface,
+                      public access::LineEditText,
+                      public access::Exported {
 public:
-    explicit TimeValue(QTimeEdit* edit) : QObject(edit), edit_(edit) {
-        setObjectName(QStringLiteral("timeValue"));
-        show();
-        connect(edit, &QDateTimeEdit::timeChanged, this, &TimeValue::show);
-        edit->installEventFilter(this);
+    explicit TimeBox(QTimeEdit* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        switch (type) {
+            case QAccessible::ValueInterface:
+                return static_cast<QAccessibleValueInterface*>(this);
+            // Only while the field inside is there to give them (not as the box goes).
+            case QAccessible::TextInterface:
+                return field() != nullptr ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+            case QAccessible::EditableTextInterface:
+                return field() != nullptr ? static_cast<QAccessibleEditableTextInterface*>(this)
+                                          : nullptr;
+            default:
+                return QAccessibleWidget::interface_cast(type);
+        }
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Value ? edit()->text() : QAccessibleWidget::text(kind);
+    }
+
+    // The time of day in seconds since midnight, within the box's range.
+    QVariant currentValue() const override { return secondsOf(edit()->time()); }
+    void setCurrentValue(const QVariant& value) override {
+        bool number = false;
+        const double seconds = value.toDouble(&number);
+        // A value the box cannot take (not a number, or out of its range) leaves its time.
+        if (!number || !std::isfinite(seconds)) {
+            return;
+        }
+        const long whole = std::lround(seconds);
+        if (whole < secondsOf(edit()->minimumTime()) || whole > secondsOf(edit()->maximumTime())) {
+            return;
+        }
+        edit()->setTime(QTime::fromMSecsSinceStartOfDay(int(whole) * 1000));
+    }
+    QVariant maximumValue() const override { return secondsOf(edit()->maximumTime()); }
+    QVariant minimumValue() const override { return secondsOf(edit()->minimumTime()); }
+    /// The smallest part the box shows.
+    QVariant minimumStepSize() const override {
+        const QDateTimeEdit::Sections shown = edit()->displayedSections();
+        if (shown & (QDateTimeEdit::SecondSection | QDateTimeEdit::MSecSection)) {
+            return 1;
+        }
+        return shown.testFlag(QDateTimeEdit::MinuteSection) ? 60 : 3600;
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != edit_ || event->type() != QEvent::DynamicPropertyChange || showing_ ||
-            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() != valueKey) {
-            return false;
-        }
-        const QVariant value = edit_->property(valueKey);
-        bool number = false;
-        const int seconds = value.toInt(&number);
-        if (number && secondsOf(edit_->time()) != value) {
-            edit_->setTime(QTime::fromMSecsSinceStartOfDay(seconds * 1000));
-        }
-        // A value the box cannot take (out of its range, or not a time) gives way to its time.
-        show();
-        return false;
-    }
+    /// The text, caret and selection are those of the field inside the box.
+    QLineEdit* textLine() const override { return field(); }
 
 private:
-    void show() {
-        showing_ = true;
-        edit_->setProperty(valueKey, secondsOf(edit_->time()));
-        edit_->setProperty(minimumKey, secondsOf(edit_->minimumTime()));
-        edit_->setProperty(maximumKey, secondsOf(edit_->maximumTime()));
-        showing_ = false;
-    }
+    QTimeEdit* edit() const { return static_cast<QTimeEdit*>(widget()); }
 
-    QTimeEdit* edit_;
-    bool showing_ = false;
+    QLineEdit* field() const {
+        return edit()->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    }
 };
 
 }  // namespace
 
-void exportTime(QTimeEdit* edit) {
-    if (edit->findChild<TimeValue*>(QStringLiteral("timeValue"), Qt::FindDirectChildrenOnly) ==
-        nullptr) {
-        new TimeValue(edit);
+QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
+    auto* edit = qobject_cast<QTimeEdit*>(object);
+    if (edit == nullptr || !edit->property(timeKey).toBool()) {
+        return nullptr;
     }
+    return new TimeBox(edit);
+}
+
+QAccessible::InterfaceFactory factory() {
+    return interfaceFor;
+}
+
+void exportTime(QTimeEdit* edit) {
+    edit->setProperty(timeKey, true);
+    access::renew(edit);
 }
 
 }  // namespace corvane::timeaccess

@@ -1,6 +1,5 @@
 #include "corvane/shell/servers/ServerList.h"
 
-#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QTimer>
 
@@ -154,13 +153,15 @@ std::vector<SectionPlan> ServerList::plan(const State& state) {
 
 // ---- The widget ----
 
-ServerList::ServerList(QWidget* parent) : QWidget(parent) {
+// Scrolling moves the widget the area holds; a page that grows, or a part above the list that comes
+// or goes, moves or sizes another one of the widgets up to the area's view: each brings rows into
+// view. Outside a scroll area, each is watched for being put into one.
+ServerList::ServerList(QWidget* parent)
+    : QWidget(parent), watch_(this, AncestorWatch::Reach::nearestView, [this] { reach(); }) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-ServerList::~ServerList() {
-    unfollow();
-}
+ServerList::~ServerList() = default;
 
 ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, bool compact,
                                           const std::set<QUuid>& setAside) {
@@ -376,38 +377,9 @@ void ServerList::relayout() {
     reach();
 }
 
-void ServerList::follow() {
-    // Scrolling moves the widget the area holds; a page that grows, or a part above the list that
-    // comes or goes, moves or sizes another one of the widgets up to the area's view: each brings
-    // rows into view. Outside a scroll area, each is watched for being put into one.
-    for (QWidget* at = parentWidget(); at != nullptr; at = at->parentWidget()) {
-        around_.emplace_back(at);
-        at->installEventFilter(this);
-        auto* area = qobject_cast<QAbstractScrollArea*>(at->parentWidget());
-        if (area != nullptr && area->viewport() == at) {
-            viewport_ = at;
-            break;
-        }
-    }
-    following_ = true;
-}
-
-void ServerList::unfollow() {
-    for (const QPointer<QWidget>& widget : around_) {
-        if (widget != nullptr) {
-            widget->removeEventFilter(this);
-        }
-    }
-    around_.clear();
-    viewport_ = nullptr;
-    following_ = false;
-}
-
 void ServerList::reach() {
-    if (!following_) {
-        follow();
-    }
-    if (viewport_ == nullptr) {
+    QWidget* view = watch_.view();
+    if (view == nullptr) {
         // In no scroll area, all of it shows.
         for (ProjectSection* section : order_) {
             section->setReach(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
@@ -417,8 +389,7 @@ void ServerList::reach() {
     // The part of the list in the scroll area's view. Only the view clips it: the window and the
     // page around the scroll area take the view's height after it (a panel fitted to its content
     // grows a moment later), and the list does not follow their sizes.
-    const QRect view(mapFrom(viewport_, QPoint(0, 0)), viewport_->size());
-    QRect shown = rect().intersected(view);
+    QRect shown = rect().intersected(QRect(mapFrom(view, QPoint(0, 0)), view->size()));
     // Out of view altogether (or the area not yet given its height): its top is what comes first.
     if (shown.isEmpty()) {
         shown = QRect(0, 0, width(), 0);
@@ -430,35 +401,10 @@ void ServerList::reach() {
     }
 }
 
-bool ServerList::eventFilter(QObject* watched, QEvent* event) {
-    // Only compared: the widget may be on its way out.
-    const auto around = std::find(around_.begin(), around_.end(), watched) != around_.end();
-    if (around) {
-        switch (event->type()) {
-            case QEvent::Move:
-            case QEvent::Resize:
-                reach();
-                break;
-            case QEvent::ParentChange:
-                // The list now lies elsewhere: the next look finds its new view.
-                unfollow();
-                reach();
-                break;
-            default:
-                break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 bool ServerList::event(QEvent* event) {
     // Polished before its first showing (a panel prepared unseen): the rows far from the view
     // wait hidden from the start, and the showing costs only the rows near it.
     if (event->type() == QEvent::Polish) {
-        reach();
-    }
-    if (event->type() == QEvent::ParentChange) {
-        unfollow();
         reach();
     }
     if (event->type() == QEvent::LayoutRequest) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -16,6 +15,7 @@
 #include "corvane/core/DetailTarget.h"
 #include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
+#include "corvane/kit/AncestorWatch.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/shell/servers/ProjectSection.h"
 #include "fernhold/agent/AgentSnapshot.h"
@@ -116,7 +116,6 @@ protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /// Recomputes from the bound model now; returns what changed.
@@ -126,14 +125,9 @@ private:
     void scheduleRefresh();
     void toggle(const QUuid& project);
     void relayout();
-    /// Tells each section which of its rows are in reach of the part in view, and follows the
-    /// scroll area around the list from then on.
+    /// Tells each section which of its rows are in reach of the part of the list in the view of
+    /// the scroll area around it.
     void reach();
-    /// Finds the view of the scroll area around the list and watches it and every widget between
-    /// it and the list (every widget around the list when it lies in no scroll area).
-    void follow();
-    /// Stops watching the widgets around the list (it moved to another parent).
-    void unfollow();
 
     ServerListModel* model_ = nullptr;
     QString query_;
@@ -143,15 +137,13 @@ private:
     std::map<QUuid, ProjectSection*> byProject_;
     /// Sections a search left out, hidden, by project.
     std::map<QUuid, ProjectSection*> aside_;
-    /// The view of the scroll area around the list, and the widgets from the list's parent up to
-    /// it, whose moves and sizes change the part of the list in view. Only compared and measured as
-    /// widgets: an event may come from one whose own destruction has begun.
-    QPointer<QWidget> viewport_;
-    std::vector<QPointer<QWidget>> around_;
-    bool following_ = false;
     /// No section waited for its first poll when the list last read the model.
     bool rowsMade_ = false;
     bool makeScheduled_ = false;
+    /// The view of the scroll area around the list, and the widgets from the list's parent up to
+    /// it, whose moves and sizes change the part of the list in view: each brings rows into
+    /// reach. Last, so that it goes first.
+    AncestorWatch watch_;
 };
 
 }  // namespace corvane
