@@ -10,14 +10,10 @@
 #include <iostream>
 #include <vector>
 
-#include "corvane/core/AgentStore.h"
+#include "agentui/PairedServerPageFixture.h"
 #include "corvane/detail/ServerDetailView.h"
-#include "corvane/shell/app/AgentStoreAgentSetupModel.h"
-#include "corvane/shell/panel/MenuPanel.h"
-#include "support/ui/AgentSnapshots.h"
 #include "support/ui/Heard.h"
 #include "support/ui/HeardChain.h"
-#include "support/ui/ServerPageFixture.h"
 #include "support/ui/Settle.h"
 
 namespace corvane {
@@ -25,40 +21,14 @@ namespace {
 
 using namespace corvane::testing;
 
-class AgentPagesAccessibilityTest : public ::testing::Test {
+class AgentPagesAccessibilityTest : public PairedServerPageTest {
 protected:
     /// The page of the running server with a public address and a paired agent that reports
     /// every notice, inside the panel window, shown and active.
     ServerDetailView& open(ServerTab tab) {
-        world.setAccess(fernhold::TokenAccess::readWrite);
-        fernhold::Server server = world.server;
-        server.status = fernhold::ServerStatus::running;
-        server.publicNet.ipv4 = fernhold::PublicNet::Address{1, "203.0.113.7", false};
-        world.update(server);
-
-        ServerDetailView::Inputs inputs;
-        inputs.project = world.project;
-        inputs.server = world.server;
-        inputs.tab = tab;
-        inputs.back = [] {};
-        inputs.setTab = [](ServerTab) {};
-        auto* view = new ServerDetailView(world.model, world.actions, std::move(inputs));
-        view->installAgentPanels(panels);
-        view->setFixedWidth(390);
-        panel.setContent(view);
-        panel.resize(390, 900);
-        panel.show();
-        panel.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel, testing::patienceMs));
-        world.pair();
-        AgentState state;
-        state.snapshot = agentFixture("snapshot-every-notice.json");
-        world.agents.setStates(
-            {{AgentStore::serverKey(world.project.id, ServerPageWorld::serverID), state}});
-        EXPECT_TRUE(settle(world));
-        EXPECT_TRUE(waitUntilSettled(panel));
-        view->setFocus(Qt::OtherFocusReason);
-        return *view;
+        return openPaired(tab, "snapshot-every-notice.json", [](fernhold::Server& server) {
+            server.publicNet.ipv4 = fernhold::PublicNet::Address{1, "203.0.113.7", false};
+        });
     }
 
     /// What is heard at each stop of one walk round the Tab chain.
@@ -69,10 +39,6 @@ protected:
         }
         return out;
     }
-
-    ServerPageWorld world;
-    AgentStoreAgentSetupModel panels{world.agents, world.clock};
-    MenuPanel panel;
 };
 
 /// The stops every tab of the page begins with: the header and the quick actions.

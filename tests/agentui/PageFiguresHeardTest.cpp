@@ -13,17 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "agentui/PairedServerPageFixture.h"
 #include "corvane/core/AgentStore.h"
 #include "corvane/detail/ContainerDetailView.h"
 #include "corvane/detail/ContainerLists.h"
 #include "corvane/detail/ServerDetailView.h"
-#include "corvane/shell/app/AgentStoreAgentSetupModel.h"
-#include "corvane/shell/panel/MenuPanel.h"
 #include "support/Waiting.h"
 #include "support/ui/AgentSnapshots.h"
 #include "support/ui/Heard.h"
 #include "support/ui/HeardOpening.h"
-#include "support/ui/ServerPageFixture.h"
 #include "support/ui/Settle.h"
 
 namespace corvane {
@@ -50,44 +48,13 @@ long holding(const QStringList& heard, const QString& text) {
                          [&](const QString& line) { return line.contains(text); });
 }
 
-class PageFiguresHeardTest : public ::testing::Test {
+class PageFiguresHeardTest : public PairedServerPageTest {
 protected:
     /// The running server's page with its agent paired and reporting `snapshot`, in the panel
     /// window, shown and active, the page's root holding the keyboard as the panel's does.
     ServerDetailView& open(ServerTab tab, const char* snapshot = "snapshot-full.json") {
-        world.setAccess(fernhold::TokenAccess::readWrite);
-        fernhold::Server server = world.server;
-        server.status = fernhold::ServerStatus::running;
-        world.update(server);
-
-        ServerDetailView::Inputs inputs;
-        inputs.project = world.project;
-        inputs.server = world.server;
-        inputs.tab = tab;
-        inputs.back = [] {};
-        inputs.setTab = [](ServerTab) {};
-        auto* view = new ServerDetailView(world.model, world.actions, std::move(inputs));
-        view->installAgentPanels(panels);
-        view->setFixedWidth(390);
-        panel.setContent(view);
-        panel.resize(390, 900);
-        panel.show();
-        panel.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel, testing::patienceMs));
-        world.pair();
-        AgentState state;
-        state.snapshot = agentFixture(snapshot);
-        world.agents.setStates(
-            {{AgentStore::serverKey(world.project.id, ServerPageWorld::serverID), state}});
-        EXPECT_TRUE(settle(world));
-        EXPECT_TRUE(waitUntilSettled(panel));
-        view->setFocus(Qt::OtherFocusReason);
-        return *view;
+        return openPaired(tab, snapshot);
     }
-
-    ServerPageWorld world;
-    AgentStoreAgentSetupModel panels{world.agents, world.clock};
-    MenuPanel panel;
 };
 
 TEST_F(PageFiguresHeardTest, TheOverviewAsItOpensHearsEachFigureWithItsTitleOnce) {

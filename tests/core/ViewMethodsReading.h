@@ -325,6 +325,47 @@ inline Declarations declarationsOf(const std::string& header, const std::string&
     return out;
 }
 
+/// Whether `c` may stand in a name.
+inline bool isWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+/// A name written in code (a word that begins with a letter or `_`) and what follows it.
+struct NameInCode {
+    std::string text;
+    std::size_t start = 0;  // its first character
+    std::size_t end = 0;    // just past its last
+    std::size_t next = 0;   // the first character after it that is not a space; the code's size
+    bool opens = false;     // `(` stands at `next`: a call or a parameter list
+};
+
+/// Hands each name in `code` to `take`, in order. A word that begins with a digit holds none.
+template <typename Take>
+void forEachName(const std::string& code, Take&& take) {
+    for (std::size_t i = 0; i < code.size();) {
+        if (!(std::isalpha(static_cast<unsigned char>(code[i])) || code[i] == '_') ||
+            (i > 0 && isWordChar(code[i - 1]))) {
+            ++i;
+            continue;
+        }
+        NameInCode name;
+        name.start = i;
+        name.end = i;
+        while (name.end < code.size() && isWordChar(code[name.end])) {
+            ++name.end;
+        }
+        name.text = code.substr(i, name.end - i);
+        name.next = name.end;
+        while (name.next < code.size() &&
+               std::isspace(static_cast<unsigned char>(code[name.next]))) {
+            ++name.next;
+        }
+        name.opens = name.next < code.size() && code[name.next] == '(';
+        take(name);
+        i = name.end;
+    }
+}
+
 /// The names a source writes in the place of a call: after `.` or `->`, bare, or qualified
 /// (`Type::name`), followed by `(`; and `&Type::name`, a pointer to a member. A name after a
 /// type, as in a declaration (`bool name(`, `bool Type::name(`), is not a call.
@@ -335,9 +376,6 @@ struct Calls {
 
 inline Calls callsIn(const std::string& code) {
     Calls calls;
-    const auto isWord = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    };
     // The position of the last character before `end` that is not a space, or npos.
     const auto before = [&](std::size_t end) {
         while (end > 0 && std::isspace(static_cast<unsigned char>(code[end - 1]))) {
@@ -352,9 +390,9 @@ inline Calls callsIn(const std::string& code) {
             return true;
         }
         const char c = code[p];
-        if (isWord(c)) {
+        if (isWordChar(c)) {
             std::size_t w = p;
-            while (w > 0 && isWord(code[w - 1])) {
+            while (w > 0 && isWordChar(code[w - 1])) {
                 --w;
             }
             static const std::set<std::string> leading = {
@@ -372,22 +410,10 @@ inline Calls callsIn(const std::string& code) {
         }
         return true;
     };
-    for (std::size_t i = 0; i < code.size();) {
-        if (!(std::isalpha(static_cast<unsigned char>(code[i])) || code[i] == '_') ||
-            (i > 0 && isWord(code[i - 1]))) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < code.size() && isWord(code[end])) {
-            ++end;
-        }
-        const std::string name = code.substr(i, end - i);
-        std::size_t next = end;
-        while (next < code.size() && std::isspace(static_cast<unsigned char>(code[next]))) {
-            ++next;
-        }
-        const bool opens = next < code.size() && code[next] == '(';
+    forEachName(code, [&](const NameInCode& found) {
+        const std::string& name = found.text;
+        const bool opens = found.opens;
+        const std::size_t i = found.start;
         const std::size_t p = before(i);
         const bool onObject = p != std::string::npos &&
                               (code[p] == '.' || (code[p] == '>' && p > 0 && code[p - 1] == '-'));
@@ -399,7 +425,7 @@ inline Calls callsIn(const std::string& code) {
             const std::size_t object = before(code[p] == '.' ? p : p - 1);
             if (object != std::string::npos && object >= 3 &&
                 code.compare(object - 3, 4, "this") == 0 &&
-                (object < 4 || !isWord(code[object - 4]))) {
+                (object < 4 || !isWordChar(code[object - 4]))) {
                 calls.bare.insert(name);
             }
         } else if (qualified) {
@@ -408,7 +434,7 @@ inline Calls callsIn(const std::string& code) {
             for (;;) {
                 std::size_t q = before(start);
                 std::size_t w = q == std::string::npos ? 0 : q + 1;
-                while (w > 0 && isWord(code[w - 1])) {
+                while (w > 0 && isWordChar(code[w - 1])) {
                     --w;
                 }
                 start = w;
@@ -429,8 +455,7 @@ inline Calls callsIn(const std::string& code) {
             calls.any.insert(name);
             calls.bare.insert(name);
         }
-        i = end;
-    }
+    });
     return calls;
 }
 

@@ -31,32 +31,17 @@ struct DefaultArguments {
 inline DefaultArguments defaultArguments(const std::string& code) {
     DefaultArguments out{code, {}};
     std::string& blanked = out.code;
-    const auto isWord = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    };
     static const std::set<std::string> notFunctions = {
         "if",       "while",     "for",      "switch",  "catch",    "return",  "sizeof",
         "decltype", "alignof",   "noexcept", "alignas", "co_await", "throw",   "static_assert",
         "else",     "co_return", "case",     "do",      "operator", "requires"};
-    for (std::size_t i = 0; i < code.size();) {
-        if (!(std::isalpha(static_cast<unsigned char>(code[i])) || code[i] == '_') ||
-            (i > 0 && isWord(code[i - 1]))) {
-            ++i;
-            continue;
+    forEachName(code, [&](const NameInCode& found) {
+        const std::string& name = found.text;
+        if (!found.opens || notFunctions.count(name) > 0) {
+            return;
         }
-        std::size_t end = i;
-        while (end < code.size() && isWord(code[end])) {
-            ++end;
-        }
-        const std::string name = code.substr(i, end - i);
-        std::size_t open = end;
-        while (open < code.size() && std::isspace(static_cast<unsigned char>(code[open]))) {
-            ++open;
-        }
-        if (open >= code.size() || code[open] != '(' || notFunctions.count(name) > 0) {
-            i = end;
-            continue;
-        }
+        const std::size_t i = found.start;
+        const std::size_t open = found.next;
         // What stands before the name says whether it is declared here.
         std::size_t p = i;
         while (p > 0 && std::isspace(static_cast<unsigned char>(code[p - 1]))) {
@@ -65,9 +50,9 @@ inline DefaultArguments defaultArguments(const std::string& code) {
         bool declared = p == 0;
         if (p > 0) {
             const char c = code[p - 1];
-            if (isWord(c)) {
+            if (isWordChar(c)) {
                 std::size_t w = p - 1;
-                while (w > 0 && isWord(code[w - 1])) {
+                while (w > 0 && isWordChar(code[w - 1])) {
                     --w;
                 }
                 static const std::set<std::string> leading = {
@@ -84,8 +69,7 @@ inline DefaultArguments defaultArguments(const std::string& code) {
             }
         }
         if (!declared) {
-            i = end;
-            continue;
+            return;
         }
         // Through the parameter list, noting each default argument.
         int depth = 0;
@@ -126,8 +110,7 @@ inline DefaultArguments defaultArguments(const std::string& code) {
                 }
             }
         }
-        i = end;
-    }
+    });
     return out;
 }
 

@@ -61,6 +61,25 @@ protected:
         return false;
     }
 
+    /// Shows `window`, active, on the page of `project`, and waits until the page has settled;
+    /// a failure says which step failed.
+    static ::testing::AssertionResult showProjectPage(SettingsWindow& window,
+                                                      const QUuid& project) {
+        window.show();
+        if (!focusActivate(*window.window())) {
+            return ::testing::AssertionFailure() << "the settings window never became active";
+        }
+        auto* view = window.window()->findChild<SettingsView*>();
+        if (view == nullptr) {
+            return ::testing::AssertionFailure() << "the settings window holds no settings view";
+        }
+        chooseSettingsPage(*view, SettingsPage::project(project));
+        if (!waitUntilSettled(*view)) {
+            return ::testing::AssertionFailure() << "the project's page never settled";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     /// The add sheet once it is shown over `window`; nullptr when it never was.
     static OnboardingView* addSheetShown(QWidget& window) {
         OnboardingView* sheet = nullptr;
@@ -93,12 +112,7 @@ TEST_F(SettingsButtonKeysTest, EachKeyPressesTheProjectPagesButtons) {
         for (const ButtonKey& key : buttonKeys) {
             SCOPED_TRACE(std::string(button.name) + ", " + key.name);
             SettingsWindow window([this] { return new SettingsView(inputs()); });
-            window.show();
-            ASSERT_TRUE(focusActivate(*window.window()));
-            auto* view = window.window()->findChild<SettingsView*>();
-            ASSERT_NE(view, nullptr);
-            chooseSettingsPage(*view, SettingsPage::project(shop));
-            ASSERT_TRUE(waitUntilSettled(*view));
+            ASSERT_TRUE(showProjectPage(window, shop));
             ASSERT_TRUE(tabToNamed(QString::fromLatin1(button.name)));
             EXPECT_EQ(button.opened(*window.window()), nullptr);
             pressKey(key.key, key.modifiers);
@@ -191,12 +205,8 @@ TEST_F(SettingsButtonKeysTest, AfterARemovalByKeysTheKeyboardLandsOnANamedContro
         const QUuid shop = addProject("Shop");
         ASSERT_TRUE(monitorWaits());
         SettingsWindow window([this] { return new SettingsView(inputs()); });
-        window.show();
-        ASSERT_TRUE(focusActivate(*window.window()));
-        auto* view = window.window()->findChild<SettingsView*>();
-        ASSERT_NE(view, nullptr);
-        chooseSettingsPage(*view, SettingsPage::project(shop));
-        ASSERT_TRUE(waitUntilSettled(*view));
+        ASSERT_TRUE(showProjectPage(window, shop));
+        const auto* view = window.window()->findChild<SettingsView*>();
         ASSERT_TRUE(tabToNamed(QString::fromLatin1(opener)));
         pressKey(Qt::Key_Return);
         QMessageBox* dialog = nullptr;
