@@ -52,9 +52,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("corvane"));
 
     // The walk adds two more projects: one with more servers than the panel shows at once, then
-    // one with none, whose empty line lies far below their rows.
+    // one with none, whose empty line lies far below their rows. Beta's sixty are more than a
+    // screen reader takes at once without dropping some of what it would say (about fifty events).
     fernhold::testing::LoopbackProvider provider{
-        {{"alpha-token", 4}, {"beta-token", 40}, {"gamma-token", 0}}};
+        {{"alpha-token", 4}, {"beta-token", 60}, {"gamma-token", 0}}};
     fernhold::testing::LoopbackServer api{
         {fernhold::testing::LoopbackServer::Scheme::http},
         [&provider](httplib::Server& routes) { provider.install(routes); }};

@@ -1,10 +1,12 @@
-// The panel's pages as they change: the page left kept a while for a screen reader, and the
-// layouts of the panel's own widgets settled at once.
+// The panel's pages as they change: the page opened taking the keyboard, the page left kept a
+// while for a screen reader, and the layouts of the panel's own widgets settled at once.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QVBoxLayout>
 
+#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/panel/PopoverView.h"
 
 namespace corvane {
@@ -43,15 +45,46 @@ void PopoverView::settleLayouts() {
     }
 }
 
+void PopoverView::pageTakesKeyboard() {
+    state_.searching = false;
+    pageNamed_ = true;
+    if (stopaccess::role(page_) != QAccessible::Pane) {
+        stopaccess::setRole(page_, QAccessible::Pane);
+    }
+    // It holds the keyboard as the root does: no stop of the Tab chain, the keys it leaves (the
+    // letters of type-to-search, Escape) go on to the root and the panel.
+    page_->setFocusPolicy(Qt::ClickFocus);
+    namePage();
+    page_->setFocus(Qt::OtherFocusReason);
+}
+
+void PopoverView::focusInEvent(QFocusEvent* event) {
+    // Qt tells the root's name and the keyboard's coming in this order.
+    if (pageNamed_) {
+        pageNamed_ = false;
+        if (page_) {
+            page_->setAccessibleName(QString());
+        }
+        namePage();
+    }
+    QWidget::focusInEvent(event);
+}
+
 void PopoverView::setAside(QWidget* page) {
-    page->hide();
-    contentLayout_->removeWidget(page);
     // Nothing of it reaches the panel any more (a search bar's news of the keyboard leaving it).
     QObject::disconnect(page, nullptr, this, nullptr);
     const QList<QObject*> parts = page->findChildren<QObject*>();
     for (QObject* part : parts) {
         QObject::disconnect(part, nullptr, this, nullptr);
     }
+    // The control on it lets the keyboard go first: hidden with it, Qt would hand it on to the
+    // next stop of the window (a footer button, heard for a moment) before the page opened
+    // takes it.
+    if (QWidget* focus = QApplication::focusWidget(); page->isAncestorOf(focus)) {
+        focus->clearFocus();
+    }
+    page->hide();
+    contentLayout_->removeWidget(page);
     page->setParent(&keptPages_);
     pageKept_.keep(page);
 }

@@ -203,7 +203,8 @@ void PopoverView::openHighlighted() {
     state_.detail = target;
     state_.query.clear();
     state_.setHighlight(0);
-    returnKeyboard();
+    // The page opened takes the keyboard from the field (`build`).
+    state_.searching = false;
     refresh();
 }
 

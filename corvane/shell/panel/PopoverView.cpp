@@ -262,6 +262,7 @@ void PopoverView::build(const Shown& shown) {
             ? QApplication::focusWidget()->objectName()
             : QString();
     const std::optional<DetailTarget> landOn = std::exchange(landOn_, std::nullopt);
+    pageNamed_ = false;
     if (page_) {
         // The old page may be the sender of the action that got us here.
         setAside(page_);
@@ -323,7 +324,9 @@ void PopoverView::build(const Shown& shown) {
                    return control->objectName() == keyboardOn;
                })) {
         state_.searching = false;
-    } else if (hadFocusInside || !QApplication::focusWidget()) {
+    } else if (hadFocusInside) {
+        pageTakesKeyboard();
+    } else if (!QApplication::focusWidget()) {
         returnKeyboard();
     }
 }
@@ -362,9 +365,13 @@ void PopoverView::namePage() {
     if (stopaccess::role(this) != QAccessible::Pane) {
         stopaccess::setRole(this, QAccessible::Pane);
     }
+    QWidget* named = pageNamed_ && page_ ? page_.data() : this;
     // A name set anew is announced anew: only a change is.
-    if (const QString name = pageName(); accessibleName() != name) {
-        setAccessibleName(name);
+    if (const QString name = pageName(); named->accessibleName() != name) {
+        named->setAccessibleName(name);
+    }
+    if (named != this && !accessibleName().isEmpty()) {
+        setAccessibleName(QString());
     }
 }
 
@@ -503,7 +510,7 @@ void PopoverView::showEvent(QShowEvent* event) {
             page_->setFocus(Qt::OtherFocusReason);
         }
     } else if (!state_.searching) {
-        setFocus(Qt::OtherFocusReason);
+        returnKeyboard();
     }
     // The stale refresh is not asked for here: the panel's window asks once on every opening,
     // and a second ask in the same turn would read each paired agent twice.

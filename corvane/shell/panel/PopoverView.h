@@ -150,6 +150,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// The root taking the keyboard (the panel opening, a search ending, a click) takes the
+    /// page's name back from the page before a screen reader hears of it.
+    void focusInEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -203,13 +206,21 @@ private:
     /// list shows in place of rows ("No servers in this project yet."), where one is in view, is
     /// heard once the list shows the project.
     void tellSwitchedList();
-    /// What a screen reader hears of the panel's root, which holds the keyboard as a page opens:
-    /// the list by what it lists ("Servers of Shop", "Costs of All Projects"), a server's page by
-    /// the server's name, a container's by the container's, the agent's page by what it sets up.
-    /// Empty on the pages whose own field takes the keyboard (lock, onboarding).
+    /// What a screen reader hears of the pane that holds the keyboard as a page opens: the list by
+    /// what it lists ("Servers of Shop", "Costs of All Projects"), a server's page by the server's
+    /// name, a container's by the container's, the agent's page by what it sets up. Empty on the
+    /// pages whose own field takes the keyboard (lock, onboarding).
     QString pageName() const;
-    /// Gives the root the shown page's name and role; a change is announced.
+    /// Gives the shown page's name to the pane that holds the keyboard: the page itself where it
+    /// took the keyboard as it opened, the root otherwise (unnamed while the page is, so that the
+    /// name is heard once). The root is a pane on every page. A change is announced.
     void namePage();
+    /// A page opened while the keyboard was in the panel takes it on itself, a pane named after
+    /// it. A screen reader that lags behind may skip a control that had the keyboard for a moment
+    /// (the search field, typed into from the root) and still take the root for the control with
+    /// the keyboard: the root taking it again is no change to it, and the page opened would go
+    /// unheard. The page is a new object every time it opens.
+    void pageTakesKeyboard();
     void scheduleMeasure();
     void measure();
     /// Settles the layouts the panel's shown widgets asked for, each widget's before the one
@@ -280,6 +291,8 @@ private:
     /// The server whose row the list built next gives the keyboard to.
     std::optional<DetailTarget> landOn_;
 
+    /// The shown page took the keyboard as it opened, and carries the page's name.
+    bool pageNamed_ = false;
     bool measureScheduled_ = false;
     double reported_ = -1;
     /// The window that holds the page left last, never shown.

@@ -222,15 +222,19 @@ TEST(PanelAccessibilityTest, ServerAndContainerPagesSpeakAtEveryStop) {
 }
 
 /// What the keyboard is on, as a screen reader hears it, once the keyboard is where the panel put
-/// it: the panel's root, named after the page.
+/// it: the panel's root as the panel opens, the page itself as it opens from inside the panel;
+/// either a pane named after the page, with no other named pane around it.
 Heard heardWhereTheKeyboardIs(HeardApp& world, const Heard& want) {
     world.settle();
     // The page is named before the keyboard comes to it; the name follows a page built anew.
     spinUntil([&] {
-        return QApplication::focusWidget() == world.view &&
-               heard(QApplication::focusWidget()) == want;
+        QWidget* focus = QApplication::focusWidget();
+        return (focus == world.view || focus == shownPage(*world.view)) && heard(focus) == want;
     });
-    return heard(QApplication::focusWidget());
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == world.view || focus == shownPage(*world.view));
+    EXPECT_EQ(heardPanesAround(focus), QStringList());
+    return heard(focus);
 }
 
 /// The stopped server's Docker tab, and Tab along it to the row of its first container; null when

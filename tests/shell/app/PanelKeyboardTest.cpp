@@ -388,7 +388,7 @@ TEST(PanelKeyboardTest, BackFromAServerPageLandsOnItsRow) {
 }
 
 /// Where the list shown has no row of the server (the search leaves it out), Back gives the
-/// keyboard to the panel's root, named after the list.
+/// keyboard to the list page itself, named after the list.
 TEST(PanelKeyboardTest, BackToAListWithoutTheServersRowGivesTheKeyboardToThePanel) {
     KeysApp world;
     world.post(PanelRoute{PanelRoute::Servers{}});
@@ -400,8 +400,9 @@ TEST(PanelKeyboardTest, BackToAListWithoutTheServersRowGivesTheKeyboardToThePane
     world.press(Qt::Key_Return);
     ASSERT_EQ(world.view->page(), PanelPage::list);
     EXPECT_EQ(listRowOf(world, world.project, KeysApp::stopped), nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), world.view)
+    EXPECT_EQ(QApplication::focusWidget(), shownPage(*world.view))
         << keysDescribed(QApplication::focusWidget());
+    EXPECT_EQ(heard(QApplication::focusWidget()).name, QStringLiteral("Servers of All Projects"));
 }
 
 /// The Servers|Costs control by arrows: each arrow changes the page under it, and the keyboard

@@ -152,7 +152,56 @@ TEST_F(PopoverSearchTest, ArrowsMoveTheHighlightAndReturnOpensIt) {
     EXPECT_EQ(view->state().detail, expected[1]);
     EXPECT_TRUE(view->state().query.isEmpty());
     EXPECT_EQ(view->page(), PanelPage::detail);
-    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(QApplication::focusWidget(), shownPage(*view));
+}
+
+// The page opened from the search takes the keyboard on itself, a pane named after it: a screen
+// reader that lags behind, and skipped the field's taking the keyboard from the root, hears a new
+// object take it. The root, unnamed meanwhile, says nothing around it; it takes the name back
+// with the keyboard as the panel opens again, and each page opened is another pane.
+TEST_F(PopoverSearchTest, APageOpenedFromTheSearchTakesTheKeyboardOnItselfNamedOnce) {
+    open();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(heard(view), (Heard{"Servers of All Projects", "panel", ""}));
+
+    type("web-9");
+    key(Qt::Key_Return);
+    ASSERT_EQ(view->page(), PanelPage::detail);
+    QPointer<QWidget> first = shownPage(*view);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    EXPECT_EQ(heard(first), (Heard{"web-9", "panel", ""}));
+    EXPECT_EQ(heardPanesAround(first), QStringList());
+    // No stop of the Tab chain: Tab goes on to the panel's first stop, as from the root.
+    key(Qt::Key_Tab);
+    QWidget* fromPage = QApplication::focusWidget();
+    EXPECT_NE(fromPage, first);
+    view->setFocus(Qt::OtherFocusReason);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), fromPage);
+
+    // Back to the list, the list page holds the keyboard; letters typed on it reach the root's
+    // search: another server, another pane.
+    first->setFocus(Qt::OtherFocusReason);
+    post(PanelRoute{PanelRoute::Servers{}});
+    ASSERT_EQ(view->page(), PanelPage::list);
+    EXPECT_EQ(QApplication::focusWidget(), shownPage(*view));
+    EXPECT_EQ(heard(shownPage(*view)), (Heard{"Servers of All Projects", "panel", ""}));
+    type("db");
+    ASSERT_EQ(QApplication::focusWidget(), &panelSearchBar(*view)->field());
+    key(Qt::Key_Return);
+    ASSERT_EQ(view->page(), PanelPage::detail);
+    QWidget* second = shownPage(*view);
+    EXPECT_NE(second, first.data());
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_EQ(heard(second), (Heard{"db-1", "panel", ""}));
+    EXPECT_EQ(heardPanesAround(second), QStringList());
+
+    // The root taking the keyboard (a click on it, the panel opening again) takes the name back.
+    view->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(heard(view), (Heard{"db-1", "panel", ""}));
+    EXPECT_EQ(heard(second).name, QString());
 }
 
 // A screen reader that lags behind asks the control that had the keyboard where it stood as it
@@ -172,7 +221,7 @@ TEST_F(PopoverSearchTest, AServerOpenedByReturnKeepsTheSearchFieldUntilTheNextPa
     EXPECT_FALSE(field->isVisible());
     // A late answer of the page left gives it no keyboard.
     field->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(QApplication::focusWidget(), shownPage(*view));
     EXPECT_NE(shownPage(*view), listPage);
     // It tells the panel nothing more.
     Q_EMIT listPage->findChild<SearchBar*>()->queryEdited(QStringLiteral("db"));
