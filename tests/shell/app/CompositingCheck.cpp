@@ -38,6 +38,7 @@
 #include "support/ui/FakeServerListModel.h"
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelStandIns.h"
+#include "support/ui/ServerListOver.h"
 
 namespace {
 
@@ -95,17 +96,7 @@ int main(int argc, char** argv) {
     listModel.setScope({alpha});
     listModel.setData(alpha.id, world.model.poller(alpha.id)->data());
     PanelPages pages;
-    pages.serverList = [&listModel](const ServerListInputs& inputs) {
-        auto* list = new ServerList;
-        list->bind(listModel);
-        list->setQuery(inputs.query);
-        ServerListPage page;
-        page.widget = list;
-        page.update = [list](const QString& query, const std::optional<DetailTarget>&) {
-            list->setQuery(query);
-        };
-        return page;
-    };
+    pages.serverList = corvane::testing::serverListOver(listModel);
     MenuPanel panel;
     // The panel takes the height its page asks for, as the tray's controller gives it.
     world.actions.setResize([&panel](double height) {

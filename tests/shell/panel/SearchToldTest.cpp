@@ -25,6 +25,7 @@
 #include "support/ui/PanelFixture.h"
 #include "support/ui/PanelStandIns.h"
 #include "support/ui/ScreenReaderBusFixture.h"
+#include "support/ui/ServerListOver.h"
 #include "support/ui/Settle.h"
 
 namespace corvane::testing {
@@ -83,17 +84,7 @@ TEST(SearchToldInside, DISABLED_TypesAndErasesASearch) {
     listModel.setScope({beta});
     listModel.setData(beta.id, world.model.poller(beta.id)->data());
     PanelPages pages;
-    pages.serverList = [&listModel](const ServerListInputs& inputs) {
-        auto* list = new ServerList;
-        list->bind(listModel);
-        list->setQuery(inputs.query);
-        ServerListPage page;
-        page.widget = list;
-        page.update = [list](const QString& query, const std::optional<DetailTarget>&) {
-            list->setQuery(query);
-        };
-        return page;
-    };
+    pages.serverList = serverListOver(listModel);
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     auto* view = new PopoverView(world.model, world.actions, withStandIns(pages), world.clock);
