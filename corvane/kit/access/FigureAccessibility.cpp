@@ -8,6 +8,7 @@
 #include <QTextDocumentFragment>
 #include <QWidget>
 
+#include "corvane/kit/access/AccessibleName.h"
 #include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane::figureaccess {
@@ -114,12 +115,6 @@ QString asSentence(const QString& line) {
     return line.isEmpty() || ends.contains(line.back()) ? line : line + QLatin1Char('.');
 }
 
-void setName(QWidget* widget, const QString& name) {
-    if (widget->accessibleName() != name) {
-        widget->setAccessibleName(name);
-    }
-}
-
 void updateList(QWidget* list) {
     QStringList lines;
     if (const auto* headings = list->findChild<FigureParts*>(QStringLiteral("figureParts"),
@@ -140,7 +135,7 @@ void updateList(QWidget* list) {
             lines << asSentence(figure->accessibleName());
         }
     }
-    setName(list, lines.join(QLatin1Char(' ')));
+    access::setNameIfChanged(list, lines.join(QLatin1Char(' ')));
 }
 
 void collectReading(QAccessibleInterface* face, QStringList& lines) {
@@ -231,7 +226,7 @@ void update(QWidget* figure) {
         updateList(figure);
         return;
     }
-    setName(figure, wordsOf(figure));
+    access::setNameIfChanged(figure, wordsOf(figure));
     for (QWidget* up = figure->parentWidget(); up != nullptr; up = up->parentWidget()) {
         if (up->property(listKey).toBool()) {
             updateList(up);

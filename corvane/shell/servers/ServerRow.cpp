@@ -18,6 +18,7 @@
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/UsageColors.h"
+#include "corvane/kit/access/AccessibleName.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/servers/Sparkline.h"
@@ -244,10 +245,7 @@ QString ServerRowBase::spokenRow(const QString& statusLabel, const QString& name
 }
 
 void ServerRowBase::speak(const QString& spoken) {
-    // Qt tells every name set, the same or not.
-    if (accessibleName() != spoken) {
-        setAccessibleName(spoken);
-    }
+    access::setNameIfChanged(this, spoken);
 }
 
 QSize ServerRowBase::sizeHint() const {
