@@ -79,7 +79,7 @@ fernhold::Docker dockerBenchNext(fernhold::Docker docker, int round) {
 
 void dockerBenchOpenAll(testing::DockerWorld& world, const fernhold::Docker& docker) {
     for (const DockerGroup& group : DockerGrouping::groups(docker, testing::dockerNow)) {
-        world.agents.setDockerGroup(DockerGrouping::storeKey(world.key(), group), true);
+        world.agents.setDockerGroup(DockerGrouping::storeKey(world.key(), group.id), true);
     }
 }
 

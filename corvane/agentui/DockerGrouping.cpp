@@ -130,51 +130,19 @@ std::vector<DockerGroup> groups(const fernhold::Docker& docker, fernhold::Instan
     return result;
 }
 
-QString storeKey(const QString& serverKey, const DockerGroup& group) {
-    return serverKey + QLatin1Char('|') + group.id;
+QString storeKey(const QString& serverKey, const QString& groupId) {
+    return serverKey + QLatin1Char('|') + groupId;
 }
 
 bool isExpanded(const DockerGroup& group, const std::map<QString, bool>& stored,
                 const QString& serverKey, std::size_t containerCount, fernhold::Instant now) {
-    if (auto found = stored.find(storeKey(serverKey, group)); found != stored.end()) {
+    if (auto found = stored.find(storeKey(serverKey, group.id)); found != stored.end()) {
         return found->second;
     }
     if (group.troubled(now) > 0) {
         return true;
     }
     return !group.stopped && containerCount < manyContainers;
-}
-
-QString users(const fernhold::Docker::Volume& volume, const fernhold::Docker& docker) {
-    QStringList names;
-    for (const DockerContainer& container : docker.containers) {
-        if (!container.mounts) {
-            continue;
-        }
-        const bool uses = std::any_of(container.mounts->begin(), container.mounts->end(),
-                                      [&](const DockerContainer::Mount& mount) {
-                                          return mount.name && *mount.name == volume.name;
-                                      });
-        if (uses) {
-            names << QString::fromStdString(container.name);
-        }
-    }
-    if (!names.isEmpty()) {
-        return QStringLiteral("Used by ") + names.join(QStringLiteral(", "));
-    }
-    if (volume.containers == 0) {
-        return QStringLiteral("Not used by any container");
-    }
-    return QStringLiteral("Used by ") +
-           Format::counted(volume.containers, QStringLiteral("container"));
-}
-
-std::vector<fernhold::Docker::Volume> volumeOrder(
-    const std::vector<fernhold::Docker::Volume>& volumes) {
-    std::vector<fernhold::Docker::Volume> ordered = volumes;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& a, const auto& b) { return a.size > b.size; });
-    return ordered;
 }
 
 QString diskSizes(const fernhold::Docker::DiskUsage& disk) {
@@ -208,6 +176,45 @@ std::vector<DockerDiskRow> diskRows(const fernhold::Docker::DiskUsage& disk) {
             SystemColor::teal, disk.containers, std::nullopt, false),
     };
 }
+
+namespace {
+
+/// Who uses a volume: the containers (in the agent's order) with a mount of that name, else the
+/// agent's own count.
+QString users(const fernhold::Docker::Volume& volume, const fernhold::Docker& docker) {
+    QStringList names;
+    for (const DockerContainer& container : docker.containers) {
+        if (!container.mounts) {
+            continue;
+        }
+        const bool uses = std::any_of(container.mounts->begin(), container.mounts->end(),
+                                      [&](const DockerContainer::Mount& mount) {
+                                          return mount.name && *mount.name == volume.name;
+                                      });
+        if (uses) {
+            names << QString::fromStdString(container.name);
+        }
+    }
+    if (!names.isEmpty()) {
+        return QStringLiteral("Used by ") + names.join(QStringLiteral(", "));
+    }
+    if (volume.containers == 0) {
+        return QStringLiteral("Not used by any container");
+    }
+    return QStringLiteral("Used by ") +
+           Format::counted(volume.containers, QStringLiteral("container"));
+}
+
+/// The volumes by size, largest first; equal sizes keep the agent's order.
+std::vector<fernhold::Docker::Volume> volumeOrder(
+    const std::vector<fernhold::Docker::Volume>& volumes) {
+    std::vector<fernhold::Docker::Volume> ordered = volumes;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.size > b.size; });
+    return ordered;
+}
+
+}  // namespace
 
 std::vector<DockerVolumeRow> volumeRows(const fernhold::Docker& docker) {
     const std::vector<fernhold::Docker::Volume> ordered = volumeOrder(docker.volumes);

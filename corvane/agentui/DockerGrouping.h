@@ -87,20 +87,12 @@ std::vector<DockerGroup> groups(const fernhold::Docker& docker, fernhold::Instan
 QList<uint> nameOrder(const QString& text);
 
 /// The key of a group's open state in the agent store: the server key, "|" and the group's id.
-QString storeKey(const QString& serverKey, const DockerGroup& group);
+QString storeKey(const QString& serverKey, const QString& groupId);
 
 /// Whether a group shows its members: the stored choice, else open when it has trouble or, for a
 /// group other than the stopped one, when the server has fewer than `manyContainers` containers.
 bool isExpanded(const DockerGroup& group, const std::map<QString, bool>& stored,
                 const QString& serverKey, std::size_t containerCount, fernhold::Instant now);
-
-/// Who uses a volume: the containers (in the agent's order) with a mount of that name, else the
-/// agent's own count.
-QString users(const fernhold::Docker::Volume& volume, const fernhold::Docker& docker);
-
-/// The volumes by size, largest first; equal sizes keep the agent's order.
-std::vector<fernhold::Docker::Volume> volumeOrder(
-    const std::vector<fernhold::Docker::Volume>& volumes);
 
 /// The disk-usage header: "12 GB · 3 GB reclaimable".
 QString diskSizes(const fernhold::Docker::DiskUsage& disk);
@@ -108,7 +100,9 @@ QString diskSizes(const fernhold::Docker::DiskUsage& disk);
 /// The four lines of the disk-usage card: images, volumes, build cache and container layers.
 std::vector<DockerDiskRow> diskRows(const fernhold::Docker::DiskUsage& disk);
 
-/// The lines of the volumes card, in volume order.
+/// The lines of the volumes card: the volumes by size, largest first (equal sizes in the agent's
+/// order), each with who uses it: the containers (in the agent's order) with a mount of that
+/// name, else the agent's own count.
 std::vector<DockerVolumeRow> volumeRows(const fernhold::Docker& docker);
 
 }  // namespace DockerGrouping

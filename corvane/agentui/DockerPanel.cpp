@@ -232,7 +232,7 @@ void DockerPanel::flip(const QString& groupId) {
     }
     const DockerGroupCard* shown = found->second;
     // The opposite of what the header showed; the store's change redraws the panel.
-    store_.setDockerGroup(key_ + QLatin1Char('|') + groupId, !shown->isExpanded());
+    store_.setDockerGroup(DockerGrouping::storeKey(key_, groupId), !shown->isExpanded());
 }
 
 }  // namespace corvane

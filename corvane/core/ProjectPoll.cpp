@@ -172,7 +172,7 @@ struct ListRead<ResourceList::volumes> {
         if (!unattached) {
             return;
         }
-        // The one read beside the lists (readsBesideResourceLists).
+        // The one read beside the lists, made only while a volume is attached to no server.
         try {
             std::map<std::int64_t, Instant> detached;
             for (const auto& action : client.recentVolumeActions()) {

@@ -20,11 +20,23 @@ bool disksIsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
+/// The server's primary disk in GB when above 0, else its type's disk.
 double localSize(const fernhold::Server& server) {
     return server.primaryDiskSize > 0 ? server.primaryDiskSize : server.serverType.disk;
 }
+
+/// used + available.
+std::int64_t total(const Disk& disk) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(disk.used, disk.available, &sum)) {
+        // Figures beyond the range come only from a confused agent: keep the sign, not a wrap.
+        return disk.used > 0 ? std::numeric_limits<std::int64_t>::max()
+                             : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
+}
+
+}  // namespace
 
 bool mountNamesVolume(std::string_view mount, std::int64_t volume) {
     const std::string name = std::string(disksVolumePrefix) + std::to_string(volume);
@@ -135,16 +147,6 @@ std::vector<Row> plan(const fernhold::Server& server, const std::vector<fernhold
         rows.push_back(std::move(row));
     }
     return rows;
-}
-
-std::int64_t total(const Disk& disk) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(disk.used, disk.available, &sum)) {
-        // Figures beyond the range come only from a confused agent: keep the sign, not a wrap.
-        return disk.used > 0 ? std::numeric_limits<std::int64_t>::max()
-                             : std::numeric_limits<std::int64_t>::min();
-    }
-    return sum;
 }
 
 double fill(const Disk& disk) {

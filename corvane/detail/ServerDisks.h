@@ -42,9 +42,6 @@ struct Row {
     friend bool operator==(const Row&, const Row&) = default;
 };
 
-/// The server's primary disk in GB when above 0, else its type's disk.
-double localSize(const fernhold::Server& server);
-
 /// True when the mount path names the provider's mount of that volume: "HC_Volume_" and the id,
 /// followed by the end of the path or by anything but a digit (so that volume 77 does not take
 /// the mount of volume 771).
@@ -56,8 +53,6 @@ bool mountNamesVolume(std::string_view mount, std::int64_t volume);
 std::vector<Row> plan(const fernhold::Server& server, const std::vector<fernhold::Volume>& volumes,
                       const std::vector<Disk>& disks);
 
-/// used + available.
-std::int64_t total(const Disk& disk);
 /// used / total; 0 without a total.
 double fill(const Disk& disk);
 /// Red when read-only or from 0.95 full, orange from 0.85, else green.

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLayout>
+#include <QList>
 #include <QWidget>
 
 #include <algorithm>
@@ -102,9 +103,8 @@ private:
     Qt::FocusPolicy partPolicy_ = Qt::NoFocus;
 };
 
-}  // namespace
-
-QList<QWidget*> stops(QWidget* root) {
+/// The Tab stops under `root` in the order the page shows them (see `follow`).
+QList<QWidget*> formTabStops(QWidget* root) {
     QList<QWidget*> out;
     if (root != nullptr) {
         formTabVisit(root, out);
@@ -112,8 +112,10 @@ QList<QWidget*> stops(QWidget* root) {
     return out;
 }
 
+}  // namespace
+
 void follow(QWidget* root) {
-    const QList<QWidget*> order = stops(root);
+    const QList<QWidget*> order = formTabStops(root);
     for (qsizetype i = 1; i < order.size(); ++i) {
         const FormTabLinkable first(order.at(i - 1));
         const FormTabLinkable second(order.at(i));

@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QList>
-
 class QWidget;
 
 namespace corvane::formtaborder {
 
-/// The Tab stops under `root` in the order the page shows them: the widgets of each layout from
-/// its start to its end (a grid's row by row), nested layouts where they sit, then any child
-/// outside a layout in the order it was made; a stop's own parts (a spin box's field) are its
-/// own, and a widget that hands its focus on to a part of its own is a stop for it. Hidden widgets
-/// keep their place, to be in order once they show. Windows of their own are left out.
-QList<QWidget*> stops(QWidget* root);
-
-/// Links the stops under `root` into the focus chain in that order, behind the first of them.
+/// Links the Tab stops under `root` into the focus chain in the order the page shows them, behind
+/// the first of them: the widgets of each layout from its start to its end (a grid's row by row),
+/// nested layouts where they sit, then any child outside a layout in the order it was made; a
+/// stop's own parts (a spin box's field) are its own, and a widget that hands its focus on to a
+/// part of its own is a stop for it. Hidden widgets keep their place, to be in order once they
+/// show. Windows of their own are left out.
 void follow(QWidget* root);
 
 }  // namespace corvane::formtaborder

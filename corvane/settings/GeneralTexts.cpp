@@ -9,6 +9,14 @@ namespace corvane::generaltexts {
 
 namespace {
 
+/// The requests an hour the estimate allows for the reads a project makes beside its polls: the
+/// resource lists and the actions read every few minutes, the further pages of long lists, the
+/// disk baselines of running servers, a price list read again while it fails. How many of these
+/// an hour holds depends on the project (its volumes, its servers starting and stopping, its
+/// rules, the length of its lists), so no fixed figure counts them: this is an allowance, the
+/// "about" of the text, not a sum of the poll's reads.
+constexpr long long generalReadsBesidePolls = 96;
+
 /// The whole number of polls an hour at an interval; an interval below one second counts as one.
 int generalPollsPerHour(double interval) {
     if (!std::isfinite(interval) || interval < 1) {
@@ -45,9 +53,9 @@ QString label(MenuBarReadout readout) {
 
 QString budgetText(int servers, double interval) {
     const long long n = std::max(servers, 0);
-    // The server list and a metrics read per running server each poll, then the reads the poll
-    // makes at their own rhythm.
-    const long long requests = (n + 1) * generalPollsPerHour(interval) + rhythmReadsPerHour;
+    // The server list and a metrics read per running server each poll, counted; the reads beside
+    // the polls, allowed for.
+    const long long requests = (n + 1) * generalPollsPerHour(interval) + generalReadsBesidePolls;
     return QStringLiteral(
                "Each poll costs one request plus one per running server. With %1 server%2, that "
                "is about %3 of the 3,600 requests per hour each project's token allows. Volumes, "

@@ -13,8 +13,9 @@ namespace generaltexts {
 QString label(double seconds);
 /// The text of a readout choice.
 QString label(MenuBarReadout readout);
-/// The request estimate for the largest project's servers at a poll interval: the polls' own
-/// requests and what the reads at their own rhythm cost an hour (`rhythmReadsPerHour`).
+/// The request estimate for the largest project's servers at a poll interval: an hour of polls'
+/// own requests (the server list and one metrics read per server) and an allowance for the reads
+/// beside them, which is an estimate, not a count.
 QString budgetText(int servers, double interval);
 
 }  // namespace generaltexts

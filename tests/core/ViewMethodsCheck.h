@@ -15,14 +15,17 @@
 //   another type or function of its file calls it;
 // - the list names it, but the application calls it outside its own files: take it off the list;
 // - the list names it under "Called by another type or function of their own file", but only
-//   its type's own members call it there (or, for a free function, only itself);
+//   its type's own members call it there (or, for a free function, only itself); or, for a free
+//   function, only its own source calls it, which needs no declaration in the header: it goes
+//   into an unnamed namespace there;
 // - the list names it under "Pure functions beside a view, tested where they are", whose reason
 //   is that the view calls it from its own source, but no application source calls it (for a
 //   free function, not even its own files outside its own body): its tests test code the
 //   application does not run; have the view call it where it makes the same choice, or remove it;
-// - the list names it under any other heading, all of which keep a method for tests or
-//   benchmarks, but none calls it: make it private, or list it under the heading above where
-//   another type or function of its file calls it.
+// - the list names it under any other heading, all of which keep a method for tests, but no
+//   test calls it: make it private, or list it under the heading above where another type or
+//   function of its file calls it. A benchmark measures a view and tests nothing: its call holds
+//   an entry only under a heading that names a benchmark ("Drawn whole by a benchmark").
 // A protected method is held the same way; a call from a subclass counts as its caller's.
 // A free function is held the same way; its own files are its header and the source of the same
 // name, and the list names it as `name()`. An entry of the list that is no such method fails too.
@@ -74,6 +77,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ViewMethodsListed.h"
 #include "core/ViewMethodsOwnFiles.h"
 #include "core/ViewMethodsReading.h"
 #include "core/ViewMethodsUses.h"
@@ -85,8 +89,6 @@ namespace fs = std::filesystem;
 inline fs::path root() {
     return fs::weakly_canonical(fs::path(CORVANE_TEST_DATA) / ".." / "..");
 }
-
-inline const char* const listFile = "docs/methods-for-tests.md";
 
 inline const std::vector<std::string> viewFolders = {"corvane/kit",      "corvane/shell",
                                                      "corvane/detail",   "corvane/agentui",
@@ -131,64 +133,31 @@ inline Tree repository() {
     return tree;
 }
 
-struct Listed {
-    std::string key;
-    int line = 0;
-    std::string heading;
-};
-
-/// The heading whose reason the check can read: a method under it is called by another type or
-/// a function of its own files.
-inline const char* const ownFileHeading = "Called by another type or function of their own file";
-
-/// The heading of what a view derives with no widget: its reason is that the view calls the
-/// function from its own source, so that its tests test what the application runs.
-inline const char* const pureFunctionsHeading =
-    "Pure functions beside a view, tested where they are";
-
-/// The methods the list names: every `Type::name` (or `Type::*`, what the bus calls by name of
-/// the type) in backticks on a bullet line below a `## ` heading, which gives their reason.
-inline std::vector<Listed> listedMethods(const std::string& text,
-                                         std::vector<std::string>& faults) {
-    std::vector<Listed> out;
-    static const std::regex entry(
-        R"(`([A-Za-z_]\w*(?:::[A-Za-z_]\w*)*::(?:[A-Za-z_]\w*|\*)|(?:[A-Za-z_]\w*::)*[A-Za-z_]\w*\(\))`)");
-    std::istringstream lines(text);
-    std::string line;
-    std::string heading;
-    bool underHeading = false;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        if (line.rfind("## ", 0) == 0) {
-            heading = trimmed(line.substr(3));
-            underHeading = !heading.empty();
-            continue;
-        }
-        if (line.rfind("- ", 0) != 0) {
-            continue;
-        }
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), entry);
-             it != std::sregex_iterator(); ++it) {
-            if (!underHeading) {
-                faults.push_back(std::string(listFile) + ":" + std::to_string(number) + ": `" +
-                                 (*it)[1].str() +
-                                 "` stands under no `## ` heading giving its "
-                                 "reason");
-            }
-            out.push_back({(*it)[1], number, heading});
-        }
-    }
-    return out;
-}
-
 /// Who calls a method, by name; empty when no source of that kind does.
 struct Callers {
     std::string application;  // an application source outside the type's own files
-    std::string test;         // a test or benchmark
+    std::string test;         // a test
+    std::string benchmark;    // a benchmark
     bool own = false;         // the type's own files
     /// The own files outside the type's members (the function's own body, for a free function):
     /// another type or a function of those files.
     bool ownOutsideType = false;
+    /// For a free function: its own header outside its own body (an inline function or a type of
+    /// the header), the one caller that needs it declared there.
+    bool ownHeaderOutsideBody = false;
 };
+
+inline bool isBenchmark(const std::string& file) {
+    return startsWith(file, "bench/");
+}
+
+/// The caller that a source outside the type's own files is: the application's, a benchmark's or
+/// a test's.
+inline std::string& callerOf(Callers& callers, const std::string& file) {
+    return isApplication(file) ? callers.application
+           : isBenchmark(file) ? callers.benchmark
+                               : callers.test;
+}
 
 struct Findings {
     std::vector<Method> methods;  // one for each key, in the headers' order
@@ -325,15 +294,17 @@ inline Findings find(const Tree& tree) {
                 continue;
             }
             if (isApplication(file) && (file == method.header || file == source)) {
+                const bool outside = through || calledFromOutsideItsType(codeOf(file), method);
                 callers.own = true;
-                callers.ownOutsideType = callers.ownOutsideType || through ||
-                                         calledFromOutsideItsType(codeOf(file), method);
+                callers.ownOutsideType = callers.ownOutsideType || outside;
+                callers.ownHeaderOutsideBody =
+                    callers.ownHeaderOutsideBody || (outside && file == method.header);
                 continue;
             }
             if (!through && !reaches(file, method.header)) {
                 continue;
             }
-            std::string& caller = isApplication(file) ? callers.application : callers.test;
+            std::string& caller = callerOf(callers, file);
             if (caller.empty()) {
                 caller = file;
             }
@@ -393,24 +364,13 @@ inline Findings find(const Tree& tree) {
             if (!calls) {
                 continue;
             }
-            std::string& caller = application ? callers.application : callers.test;
+            std::string& caller = callerOf(callers, file);
             if (caller.empty()) {
                 caller = file;
             }
         }
     }
     return findings;
-}
-
-/// A `Type::*` entry covers what the bus calls by name of that type; any other entry, the one
-/// method it names.
-inline bool covers(const std::string& listed, const Method& method) {
-    if (listed.size() > 3 && listed.compare(listed.size() - 3, 3, "::*") == 0) {
-        return method.busCalls &&
-               method.key.compare(0, listed.size() - 1, listed, 0, listed.size() - 1) == 0 &&
-               method.key.find("::", listed.size() - 1) == std::string::npos;
-    }
-    return listed == method.key;
 }
 
 /// What the check finds wrong, each with what to do about it.
@@ -429,13 +389,22 @@ inline std::vector<std::string> faultsOf(const Findings& findings, const std::st
                                  ", but ";
         const std::string listIt = std::string(" or name it in ") + listFile +
                                    " under a heading whose reason holds for it.";
-        if (callers.application.empty() && callers.test.empty() && !callers.own &&
-            !method.busCalls) {
+        if (callers.application.empty() && callers.test.empty() && callers.benchmark.empty() &&
+            !callers.own && !method.busCalls) {
             faults.push_back(what +
                              "nothing calls it: no application source, no test, not its own "
                              "files: remove it.");
         } else if (!callers.application.empty() || isListed) {
             continue;
+        } else if (callers.test.empty() && !callers.benchmark.empty()) {
+            faults.push_back(what + "outside its own files only a benchmark calls it (" +
+                             callers.benchmark +
+                             "), and a benchmark is no test: have the benchmark reach the view as "
+                             "the application does and " +
+                             (method.isFree() ? "move it into its source" : "make it private") +
+                             ", or name it in " + listFile +
+                             " under a heading that names the benchmark and says why it needs "
+                             "it.");
         } else if (!callers.test.empty() && method.isProtected) {
             // Made private at once, it would break the test's subclass.
             faults.push_back(what + "outside its own files only a test's subclass calls it (" +
@@ -477,13 +446,26 @@ inline std::vector<std::string> faultsOf(const Findings& findings, const std::st
             }
             found = true;
             const Callers& callers = findings.callers.at(method.key);
-            // Every other heading keeps a method for the tests or benchmarks that call it; one
-            // that none calls any more is held by nothing but the list.
-            if (entry.heading != ownFileHeading && !method.busCalls && callers.own &&
-                callers.application.empty() && callers.test.empty()) {
+            // Every other heading keeps a method for the tests that call it, or, where it names a
+            // benchmark, for the benchmarks too; one that none calls is held by nothing but the
+            // list. A benchmark measures the view: it tests nothing.
+            const bool forBenchmark = namesBenchmark(entry.heading);
+            const bool kept = !callers.test.empty() || (forBenchmark && !callers.benchmark.empty());
+            if (entry.heading != ownFileHeading && !method.busCalls && !kept &&
+                callers.application.empty() && !callers.benchmark.empty()) {
                 faults.push_back(
                     where + "stands under \"" + entry.heading +
-                    "\", which keeps it for tests, but no test or benchmark calls it: " +
+                    "\", which keeps it for tests, but only a benchmark calls it (" +
+                    callers.benchmark +
+                    "), and a benchmark is no test: give it a test where what it does deserves "
+                    "one, have the benchmark reach the view as the application does, or list it "
+                    "under a heading that names the benchmark and says why it needs it.");
+            } else if (entry.heading != ownFileHeading && !method.busCalls && !kept &&
+                       callers.own && callers.application.empty()) {
+                faults.push_back(
+                    where + "stands under \"" + entry.heading + "\", which keeps it for " +
+                    (forBenchmark ? "a benchmark, but no benchmark or test calls it: "
+                                  : "tests, but no test calls it: ") +
                     (method.isFree() ? "move it into its source (in an unnamed namespace)"
                                      : "make it private") +
                     " and take it off the list; where another type or function of its own file "
@@ -500,6 +482,25 @@ inline std::vector<std::string> faultsOf(const Findings& findings, const std::st
                     "not run. Where the view makes the same choice in lines of its own, have it "
                     "call this function instead (one source for both); else remove the function "
                     "and its tests.");
+            }
+            // A free function that only its own source calls needs no declaration in a header.
+            if (entry.heading == ownFileHeading && method.isFree() && callers.ownOutsideType &&
+                !callers.ownHeaderOutsideBody && callers.application.empty()) {
+                const std::string source =
+                    method.header.substr(0, method.header.size() - std::string(".h").size()) +
+                    ".cpp";
+                faults.push_back(
+                    where + "stands under \"" + ownFileHeading + "\", but only its own source (" +
+                    source +
+                    ") calls it, which needs no declaration in the header: move it into an "
+                    "unnamed namespace in that source and take it off the list" +
+                    (callers.test.empty() && callers.benchmark.empty()
+                         ? std::string(".")
+                         : "; its tests and benchmarks (" +
+                               (callers.test.empty() ? callers.benchmark : callers.test) +
+                               ") then reach it through the view as the user does, or, where "
+                               "what it derives deserves tests of its own, list it under \"" +
+                               pureFunctionsHeading + "\" instead."));
             }
             if (entry.heading == ownFileHeading && !callers.ownOutsideType) {
                 faults.push_back(where + "stands under \"" + ownFileHeading +

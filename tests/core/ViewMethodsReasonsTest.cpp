@@ -88,10 +88,11 @@ TEST(TileTest, Marks) {
                    "reach the view in its tests as the user does and make it private"}});
 }
 
-// Every heading but the own-file one keeps a method for the tests or benchmarks that call it: an
-// entry none calls any more fails, a benchmark's call holds like a test's, and what only its own
-// file calls is told to go private (a function: into its source) or under the own-file heading.
-TEST(ViewMethodsReasons, AnEntryKeptForTestsNeedsATestOrBenchmarkThatCallsIt) {
+// Every heading but the own-file one keeps a method for the tests that call it: an entry none
+// calls any more fails, and what only its own file calls is told to go private (a function: into
+// its source) or under the own-file heading. A benchmark tests nothing: its call holds an entry
+// only under a heading that names a benchmark, and holds no method the list does not name.
+TEST(ViewMethodsReasons, AnEntryKeptForTestsNeedsATestThatCallsIt) {
     const Tree tree = {
         {"corvane/kit/Meter.h", R"src(
 #pragma once
@@ -102,9 +103,11 @@ public:
     int mark() const;
     int drawn() const;
     int tick() const;
+    int timed() const;
 };
 int scale(int value);
 int offset(int value);
+int warm(int value);
 }
 )src"},
         {"corvane/kit/Meter.cpp", R"src(
@@ -136,6 +139,8 @@ TEST(MeterTest, Fills) {
 #include "corvane/kit/Meter.h"
 void drawAll(Meter& meter) {
     meter.drawn();
+    meter.timed();
+    warm(1);
 }
 )src"},
     };
@@ -145,21 +150,98 @@ void drawAll(Meter& meter) {
 
 ## Called by another type or function of their own file
 - `Meter::tick`
+
+## Drawn whole by a benchmark
+- `Meter::timed`
 )md";
     expectFaults(
         tree, list,
         {{"`Meter::mark` stands under \"Painted, read by tests\", which keeps it for tests, but no "
-          "test or benchmark calls it",
+          "test calls it",
           "make it private and take it off the list; where another type or function of its own "
           "file calls it, list it under \"Called by another type or function of their own file\""},
          {"`scale()` stands under \"Painted, read by tests\", which keeps it for tests, but no "
           "test",
           "move it into its source (in an unnamed namespace)"},
+         {"`Meter::drawn` stands under \"Painted, read by tests\", which keeps it for tests, but "
+          "only a benchmark calls it (bench/kit/MeterBench.cpp), and a benchmark is no test",
+          "give it a test where what it does deserves one, have the benchmark reach the view as "
+          "the application does, or list it under a heading that names the benchmark"},
+         {"`warm()` is a function of a view header, but outside its own files only a benchmark "
+          "calls it (bench/kit/MeterBench.cpp), and a benchmark is no test",
+          "have the benchmark reach the view as the application does and move it into its "
+          "source, or name it in docs/methods-for-tests.md under a heading that names the "
+          "benchmark"},
          // The own-file heading holds by its own reason, which its members alone do not meet.
          {"`Meter::tick` stands under \"Called by another type or function of their own file\", "
           "but "
           "no other type or function of its own files calls it",
           "make it private"}});
+}
+
+// A free function is listed under the own-file heading for a caller in its header (an inline
+// function, a type of the header): one that only its own source calls needs no declaration in the
+// header, whether or not a test calls it too.
+TEST(ViewMethodsReasons, AFreeFunctionOnlyItsOwnSourceCallsBelongsInThatSource) {
+    const Tree tree = {
+        {"corvane/kit/Dial.h", R"src(
+#pragma once
+namespace corvane {
+class Dial : public QWidget {
+public:
+    int value() const;
+};
+int helper(int value);
+int tested(int value);
+int shared(int value);
+inline int twice(int value) { return shared(value) * 2; }
+}
+)src"},
+        {"corvane/kit/Dial.cpp", R"src(
+#include "corvane/kit/Dial.h"
+namespace corvane {
+int helper(int value) {
+    return value;
+}
+int tested(int value) {
+    return value + 1;
+}
+int shared(int value) {
+    return value;
+}
+int Dial::value() const {
+    return helper(1) + tested(2) + shared(3);
+}
+}
+)src"},
+        {"corvane/shell/Use.cpp", R"src(
+#include "corvane/kit/Dial.h"
+int use(const Dial& dial) {
+    return dial.value() + twice(2);
+}
+)src"},
+        {"tests/kit/DialTest.cpp", R"src(
+#include "corvane/kit/Dial.h"
+TEST(DialTest, Tested) {
+    EXPECT_EQ(tested(1), 2);
+}
+)src"},
+    };
+    const std::string list = R"md(
+## Called by another type or function of their own file
+- `helper()`, `tested()`, `shared()`
+)md";
+    expectFaults(
+        tree, list,
+        {{"`helper()` stands under \"Called by another type or function of their own file\", but "
+          "only its own source (corvane/kit/Dial.cpp) calls it, which needs no declaration in the "
+          "header",
+          "move it into an unnamed namespace in that source and take it off the list."},
+         {"`tested()` stands under \"Called by another type or function of their own file\", but "
+          "only its own source (corvane/kit/Dial.cpp) calls it",
+          "its tests and benchmarks (tests/kit/DialTest.cpp) then reach it through the view as "
+          "the user does, or, where what it derives deserves tests of its own, list it under "
+          "\"Pure functions beside a view, tested where they are\" instead."}});
 }
 
 TEST(ViewMethodsReasons, HoldsTheFreeFunctionsOfViewHeaders) {

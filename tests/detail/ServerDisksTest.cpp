@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -194,6 +195,9 @@ TEST(ServerDisksTest, BarAndTextColoursByFillAndReadOnly) {
              Case{"read-only, low", 10, 90, true, 0.10, ThemeColor::red, ThemeColor::text},
              Case{"zero totals", 0, 0, false, 0, ThemeColor::green, ThemeColor::text},
              Case{"zero totals, read-only", 0, 0, true, 0, ThemeColor::red, ThemeColor::text},
+             // A confused agent's figures whose sum leaves the range: full, not wrapped to empty.
+             Case{"beyond the range", std::numeric_limits<std::int64_t>::max(), 10, false, 1.0,
+                  ThemeColor::red, ThemeColor::orange},
          }) {
         Disk disk;
         disk.used = c.used;

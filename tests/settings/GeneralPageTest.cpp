@@ -16,6 +16,7 @@
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/shell/app/MonitorGeneralModel.h"
 #include "support/core/FakeNotificationSettings.h"
+#include "support/ui/EstimateSentence.h"
 #include "support/ui/FormLines.h"
 #include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
@@ -92,31 +93,33 @@ protected:
     std::unique_ptr<GeneralPage> page;
 };
 
+/// The footer's estimate is (n + 1) × p + 96: n the largest project's servers, p the whole polls
+/// an hour, 96 an allowance for the reads beside the polls.
 TEST(GeneralPageTextTest, TheEstimateCountsTheLargestProjectAndThePollsPerHour) {
     struct Case {
         int servers;
         double interval;
-        const char* sentence;
+        long long requests;
     };
     const Case cases[] = {
-        {0, 60, "With 0 servers, that is about 144 of"},
-        {0, 300, "With 0 servers, that is about 96 of"},
-        {4, 60, "With 4 servers, that is about 384 of"},
-        {7, 30, "With 7 servers, that is about 1044 of"},
-        {1, 60, "With 1 server, that is about 204 of"},
-        {0, 45, "With 0 servers, that is about 164 of"},  // 80 polls an hour
-        {2, 120, "With 2 servers, that is about 174 of"},
-        {0, 0, "With 0 servers, that is about 3684 of"},  // a broken interval never divides by 0
+        {0, 60, 156},  // no project at all
+        {0, 300, 108},
+        {4, 60, 396},
+        {7, 30, 1056},  // the larger of two projects of 3 and 7
+        {1, 120, 156},  // one server, in the singular
+        {2, 120, 186},  // a new poll brought a second server
+        // Stored intervals outside the picker's list.
+        {0, 45, 176},  // 80 polls an hour
+        {0, 0, 3696},  // a broken interval counts a poll a second and never divides by 0
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(generaltexts::budgetText(c.servers, c.interval)
-                        .contains(QString::fromLatin1(c.sentence)))
-            << c.servers << " at " << c.interval << ": "
-            << generaltexts::budgetText(c.servers, c.interval).toStdString();
+        const QString text = generaltexts::budgetText(c.servers, c.interval);
+        EXPECT_TRUE(text.contains(estimateSentence(c.servers, c.requests)))
+            << c.servers << " at " << c.interval << ": " << text.toStdString();
     }
     EXPECT_EQ(generaltexts::budgetText(4, 60),
               QStringLiteral("Each poll costs one request plus one per running server. With 4 "
-                             "servers, that is about 384 of the 3,600 requests per hour each "
+                             "servers, that is about 396 of the 3,600 requests per hour each "
                              "project's token allows. Volumes, IPs and firewalls refresh every 5 "
                              "minutes."));
 }
@@ -168,17 +171,13 @@ TEST_F(GeneralPageTest, TheEstimateFollowsTheLargestProjectInPlace) {
     GeneralPage& view = open();
     view.show();
     EXPECT_EQ(model->largestServerCount(), 7);
-    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")
-                    ->footer()
-                    .contains("With 7 servers, that is about 1044 of"))
-        << findPart<FormSection>(view, "pollingSection")->footer().toStdString();
+    const QString footer = findPart<FormSection>(view, "pollingSection")->footer();
+    EXPECT_TRUE(footer.contains(estimateSentence(7, 1056))) << footer.toStdString();
 
     api(small).setServers(generalServers(9));
     nextPass();
-    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")
-                    ->footer()
-                    .contains("With 9 servers, that is about 1284 of"))
-        << findPart<FormSection>(view, "pollingSection")->footer().toStdString();
+    const QString after = findPart<FormSection>(view, "pollingSection")->footer();
+    EXPECT_TRUE(after.contains(estimateSentence(9, 1296))) << after.toStdString();
 }
 
 TEST_F(GeneralPageTest, ChoosingAnIntervalStoresItAndRestartsTheLoopOnce) {
@@ -187,7 +186,8 @@ TEST_F(GeneralPageTest, ChoosingAnIntervalStoresItAndRestartsTheLoopOnce) {
     GeneralPage& view = open();
     EXPECT_EQ(findPart<QComboBox>(view, "intervalPicker")->currentText(),
               QStringLiteral("1 minute"));
-    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")->footer().contains("about 384 of"));
+    EXPECT_TRUE(
+        findPart<FormSection>(view, "pollingSection")->footer().contains(estimateSentence(4, 396)));
     const int before = serverReads();
 
     generalChoose(*findPart<QComboBox>(view, "intervalPicker"), 300.0);
@@ -198,7 +198,8 @@ TEST_F(GeneralPageTest, ChoosingAnIntervalStoresItAndRestartsTheLoopOnce) {
     drain();
     EXPECT_EQ(serverReads(), before + 1);  // and only once
     EXPECT_EQ(loopTimer().interval(), 300'000);
-    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")->footer().contains("about 144 of"));
+    EXPECT_TRUE(
+        findPart<FormSection>(view, "pollingSection")->footer().contains(estimateSentence(4, 156)));
 
     // The interval already stored restarts nothing.
     generalChoose(*findPart<QComboBox>(view, "intervalPicker"), 300.0);
@@ -210,9 +211,8 @@ TEST_F(GeneralPageTest, AStoredIntervalOutsideTheListSelectsNothing) {
     settings->modify([](AppSettings& value) { value.pollInterval = 45; });
     GeneralPage& view = open();
     EXPECT_EQ(findPart<QComboBox>(view, "intervalPicker")->currentIndex(), -1);
-    EXPECT_TRUE(findPart<FormSection>(view, "pollingSection")
-                    ->footer()
-                    .contains("With 0 servers, that is about 164 of"));
+    EXPECT_TRUE(
+        findPart<FormSection>(view, "pollingSection")->footer().contains(estimateSentence(0, 176)));
 }
 
 TEST_F(GeneralPageTest, ChoosingAShortcutStoresItAndRegistersItOnce) {

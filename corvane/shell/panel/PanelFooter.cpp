@@ -50,8 +50,7 @@ private:
     }
 };
 
-}  // namespace
-
+/// A labelled footer button: symbol, title and the key label on a small card.
 QAbstractButton* footerButton(const QString& title, const QString& icon, const QString& key,
                               QWidget* parent) {
     auto* button = new PlainButton(parent);
@@ -65,6 +64,8 @@ QAbstractButton* footerButton(const QString& title, const QString& icon, const Q
     makeKeyboardStop(button);
     return button;
 }
+
+}  // namespace
 
 PanelFooter::PanelFooter(QWidget* parent)
     : QWidget(parent),

@@ -13,10 +13,6 @@ class QLabel;
 
 namespace corvane {
 
-/// A labelled footer button: symbol, title and the key label on a small card.
-QAbstractButton* footerButton(const QString& title, const QString& icon, const QString& key,
-                              QWidget* parent);
-
 /// The panel's footer: the API budget text, the Settings and Quit buttons, and the panel's
 /// keyboard shortcuts, which work only while the footer is shown. Object names: "panelFooter",
 /// its API text "apiText", its buttons "settingsButton" and "quitButton".

@@ -38,6 +38,9 @@
 
 namespace corvane {
 
+namespace {
+
+/// Which page the panel shows, by the first rule that applies (see `PanelPage`).
 PanelPage choosePage(bool locked, bool hasProjects, bool adding, bool detailResolves) {
     if (locked) {
         return PanelPage::lock;
@@ -50,6 +53,8 @@ PanelPage choosePage(bool locked, bool hasProjects, bool adding, bool detailReso
     }
     return PanelPage::list;
 }
+
+}  // namespace
 
 QString pageKey(const PanelState& state) {
     if (state.detail) {

@@ -112,8 +112,6 @@ struct PanelPages {
 /// else the list page.
 enum class PanelPage { lock, onboarding, detail, list };
 
-PanelPage choosePage(bool locked, bool hasProjects, bool adding, bool detailResolves);
-
 /// The identity of the shown page: changing it builds the page area anew. "server" with the
 /// target's project, server, agent flag and container; "add"; or the tab's raw value.
 QString pageKey(const PanelState& state);

@@ -29,6 +29,9 @@ using fernhold::ServerStatus;
 
 namespace rowfacts {
 
+namespace {
+
+/// The CPU series of the metrics over the server's cores; empty without metrics.
 std::vector<double> cpuValues(const ServerRowInput& input) {
     std::vector<double> out;
     if (input.metrics == nullptr || input.server == nullptr) {
@@ -41,6 +44,8 @@ std::vector<double> cpuValues(const ServerRowInput& input) {
     }
     return out;
 }
+
+}  // namespace
 
 std::optional<double> lastCPU(const ServerRowInput& input) {
     if (input.metrics == nullptr || input.server == nullptr) {

@@ -51,8 +51,6 @@ struct ServerRowInput {
 
 /// Derivations of the server rows' input, shared by both row forms.
 namespace rowfacts {
-/// The CPU series of the metrics over the server's cores; empty without metrics.
-std::vector<double> cpuValues(const ServerRowInput& input);
 /// The newest CPU value; absent without metrics or points.
 std::optional<double> lastCPU(const ServerRowInput& input);
 }  // namespace rowfacts
