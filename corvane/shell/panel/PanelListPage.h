@@ -61,7 +61,6 @@ public:
                   const PanelPages& pages, PanelState& state, PanelSearch& search, bool costs,
                   Calls calls, std::weak_ptr<const int> shown);
 
-    PanelHeader& header() const { return *header_; }
     SegmentedControl& tabs() const { return *tabs_; }
     /// The search bar; null on the Costs tab.
     SearchBar* searchBar() const { return searchBar_; }

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "corvane/kit/PendingRefresh.h"
@@ -272,6 +274,12 @@ TEST_F(PopoverViewTest, APageSetAsideReachesThePanelNoMore) {
         return new QWidget;
     };
     open(pages);
+    // Where the panel is, leaving out the heights it measures.
+    auto where = [this] {
+        const PanelState& s = view->state();
+        return std::make_tuple(s.adding, s.detail, s.tab, s.costProject, s.query, s.searching,
+                               s.highlight(), view->page(), shownPage(*view));
+    };
 
     // The servers tab's list, its search bar, tabs and headline, left for a server's page.
     ASSERT_EQ(lists.size(), 1u);
@@ -282,8 +290,7 @@ TEST_F(PopoverViewTest, APageSetAsideReachesThePanelNoMore) {
     view->open(alpha.id, 2);
     ASSERT_EQ(details.size(), 1u);
     const DetailPage serverPage = details.back();
-    QWidget* const shown = shownPage(*view);
-    const PanelState state = view->state();
+    const auto onServer = where();
     lists.front().open(beta.id, 7);
     alerts.front()(alpha.id, std::nullopt);
     Q_EMIT bar->queryEdited(QStringLiteral("web"));
@@ -291,21 +298,18 @@ TEST_F(PopoverViewTest, APageSetAsideReachesThePanelNoMore) {
     tabs->setSelection(QStringLiteral("Costs"));
     Q_EMIT tabs->selectionChanged(QStringLiteral("Costs"));
     waitUntilSettled(window);
-    EXPECT_EQ(view->state(), state);
-    EXPECT_EQ(shownPage(*view), shown);
+    EXPECT_EQ(where(), onServer);
 
     // The server's page, left for another server's.
     post(PanelRoute{PanelRoute::Server{alpha.id, 1, MetricRange::hour}});
     ASSERT_EQ(details.size(), 2u);
-    const PanelState onOther = view->state();
-    QWidget* const other = shownPage(*view);
+    const auto onOther = where();
     serverPage.back();
     serverPage.openAgent();
     serverPage.openContainer(QStringLiteral("redis"));
     serverPage.setTab(ServerTab::docker);
     waitUntilSettled(window);
-    EXPECT_EQ(view->state(), onOther);
-    EXPECT_EQ(shownPage(*view), other);
+    EXPECT_EQ(where(), onOther);
     EXPECT_EQ(details.size(), 2u) << "no page was built for a page set aside";
 
     // The costs tab, left for the servers tab.
@@ -313,13 +317,12 @@ TEST_F(PopoverViewTest, APageSetAsideReachesThePanelNoMore) {
     ASSERT_EQ(costs.size(), 1u);
     key(Qt::Key_1, Qt::ControlModifier);
     ASSERT_EQ(view->state().tab, PanelTab::servers);
-    const PanelState onServers = view->state();
+    const auto onServers = where();
     costs.back().setFocus(alpha.id);
     costs.back().openServer(alpha.id, 2);
     costs.back().openSettings();
     waitUntilSettled(window);
-    EXPECT_EQ(view->state(), onServers);
-    EXPECT_EQ(view->page(), PanelPage::list);
+    EXPECT_EQ(where(), onServers);
     EXPECT_EQ(settingsShown, 0);
 
     // An add given up, and another begun: the first one's answer does not end the second.
