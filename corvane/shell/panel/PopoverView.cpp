@@ -1,15 +1,10 @@
 #include "corvane/shell/panel/PopoverView.h"
 
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/shell/panel/OverlayScrollBar.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCursor>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,19 +16,15 @@
 
 #include "corvane/core/AppSettings.h"
 #include "corvane/kit/AppActions.h"
-#include "corvane/kit/FollowFocus.h"
-#include "corvane/kit/Inset.h"
 #include "corvane/kit/OpenTrace.h"
 #include "corvane/kit/PendingRefresh.h"
 #include "corvane/kit/SegmentedControl.h"
-#include "corvane/kit/ServerMatch.h"
 #include "corvane/kit/Surface.h"
-#include "corvane/kit/access/StopAccessibility.h"
-#include "corvane/shell/panel/MenuPanel.h"
+#include "corvane/shell/panel/PageArea.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
+#include "corvane/shell/panel/PanelListPage.h"
 #include "corvane/shell/panel/PanelModel.h"
-#include "corvane/shell/panel/ProjectMenu.h"
 #include "corvane/shell/panel/SearchBar.h"
 
 namespace corvane {
@@ -70,30 +61,6 @@ QString pageKey(const PanelState& state) {
     return QString::fromUtf8(rawValue(state.tab));
 }
 
-QString searchCharacters(const QString& typed) {
-    QString kept;
-    for (char32_t c : typed.toUcs4()) {
-        if (QChar::isLetterOrNumber(c) || c == U'-' || c == U'.' || c == U'_') {
-            kept += QString::fromUcs4(&c, 1);
-        }
-    }
-    return kept;
-}
-
-namespace {
-
-/// The panel's page area: the panel's own Tab order decides the next stop, and followFocus shows
-/// it, by as little as it takes (the plain scroll area would also scroll by a margin of its own).
-class PopoverScrollArea final : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
-
-}  // namespace
-
 PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages pages,
                          std::shared_ptr<Clock> clock, QWidget* parent)
     : QWidget(parent),
@@ -101,11 +68,11 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
       actions_(actions),
       pages_(std::move(pages)),
       clock_(std::move(clock)),
+      search_(model_, state_),
       showsAll_(model_.showsAll()),
-      scroll_(new PopoverScrollArea(this)),
-      content_(new QWidget),
-      contentLayout_(new QVBoxLayout(content_)),
-      footer_(new PanelFooter(this)) {
+      scroll_(new PageArea(this)),
+      footer_(new PanelFooter(this)),
+      keeper_(*this, scroll_->pages()) {
     // The root holds the keyboard for type-to-search but is no stop of the Tab chain.
     setFocusPolicy(Qt::ClickFocus);
     surface::declare(this, [this] {
@@ -114,26 +81,8 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setMinimumWidth(width);
     scroll_->setObjectName(scrollName);
-    content_->setObjectName(contentName);
-
-    contentLayout_->setContentsMargins(0, 0, 0, 0);
-    contentLayout_->setSpacing(0);
-    content_->installEventFilter(this);
-
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setWidget(content_);
-    followFocus(scroll_);
-    // The scroll area turns the page's background fill on when it takes the page: off again, so
-    // the panel's one rounded background shows behind every page.
-    content_->setAutoFillBackground(false);
-    scroll_->setFixedHeight(0);
-    // A thin bar over the right edge: rows keep the panel's full width whether the page scrolls
-    // or not.
-    new OverlayScrollBar(scroll_);
+    scroll_->widget()->setObjectName(contentName);
+    scroll_->widget()->installEventFilter(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -258,60 +207,20 @@ void PopoverView::modelChanged() {
 }
 
 void PopoverView::build(const Shown& shown) {
-    bool hadFocusInside = page_ && page_->isAncestorOf(QApplication::focusWidget());
+    const bool hadFocusInside = keeper_.holdsKeyboard();
     // The Servers|Costs control keeps the keyboard when its arrows change the page under it.
-    const bool tabsHadFocus = tabs_ != nullptr && tabs_->hasFocus();
+    const bool tabsHadFocus = listPage_ && listPage_->tabs().hasFocus();
     // The same page in another form (compact rows): the keyboard stays on the control pressed.
     const QString keyboardOn =
         hadFocusInside && shown_ && shown_->page == shown.page && shown_->key == shown.key
             ? QApplication::focusWidget()->objectName()
             : QString();
     const std::optional<DetailTarget> landOn = std::exchange(landOn_, std::nullopt);
-    pageNamed_ = false;
-    if (page_) {
-        // The old page may be the sender of the action that got us here.
-        setAside(page_);
-        page_ = nullptr;
-    }
-    header_ = nullptr;
-    tabs_ = nullptr;
-    tabsBox_ = nullptr;
-    banner_ = nullptr;
-    bannerBox_ = nullptr;
-    headline_ = nullptr;
-    searchBar_ = nullptr;
-    searchBox_ = nullptr;
-    list_ = {};
-    costs_ = {};
-    listShows_.reset();
+    // The old page may be the sender of the action that got us here.
+    keeper_.setAside();
+    listPage_ = nullptr;
     shown_ = shown;
-
-    switch (shown.page) {
-        case PanelPage::lock:
-            page_ = pages_.lock();
-            break;
-        case PanelPage::onboarding: {
-            bool canCancel = !model_.projects().empty();
-            QPointer<PopoverView> self(this);
-            auto done = [self](bool) {
-                if (!self) {
-                    return;
-                }
-                self->state_.adding = false;
-                self->refresh();
-            };
-            page_ = pages_.onboarding(canCancel, done);
-            break;
-        }
-        case PanelPage::detail:
-            page_ = buildDetail(*resolve());
-            break;
-        case PanelPage::list:
-            page_ = buildList(shown);
-            break;
-    }
-    contentLayout_->addWidget(page_);
-    page_->show();
+    keeper_.place(buildPage(shown));
     scroll_->verticalScrollBar()->setValue(0);
     // Named before the keyboard comes back to the root, so that the page is heard as it opens.
     namePage();
@@ -319,13 +228,14 @@ void PopoverView::build(const Shown& shown) {
         // Typing goes straight into the page's first field (its focus proxy): the form's, or the
         // lock page's password.
         state_.searching = false;
-        page_->setFocus(Qt::OtherFocusReason);
-    } else if (tabsHadFocus && tabs_ != nullptr) {
+        keeper_.page()->setFocus(Qt::OtherFocusReason);
+    } else if (tabsHadFocus && listPage_) {
         state_.searching = false;
-        tabs_->setFocus(Qt::OtherFocusReason);
+        listPage_->tabs().setFocus(Qt::OtherFocusReason);
     } else if (landOn && shown.page == PanelPage::list && landOnRowOf(*landOn)) {
         state_.searching = false;
-    } else if (!keyboardOn.isEmpty() && returnKeyboardTo([&keyboardOn](const QWidget* control) {
+    } else if (!keyboardOn.isEmpty() &&
+               keeper_.giveKeyboardTo([&keyboardOn](const QWidget* control) {
                    return control->objectName() == keyboardOn;
                })) {
         state_.searching = false;
@@ -334,6 +244,23 @@ void PopoverView::build(const Shown& shown) {
     } else if (!QApplication::focusWidget()) {
         returnKeyboard();
     }
+}
+
+QWidget* PopoverView::buildPage(const Shown& shown) {
+    switch (shown.page) {
+        case PanelPage::lock:
+            return pages_.lock();
+        case PanelPage::onboarding:
+            return pages_.onboarding(!model_.projects().empty(), keeper_.whileShown([this](bool) {
+                state_.adding = false;
+                refresh();
+            }));
+        case PanelPage::detail:
+            return buildDetail(*resolve());
+        case PanelPage::list:
+            break;
+    }
+    return buildList(shown);
 }
 
 QString PopoverView::pageName() const {
@@ -365,19 +292,12 @@ QString PopoverView::pageName() const {
 }
 
 void PopoverView::namePage() {
-    // Every page is a pane named after what it shows. The role never changes with the page: a
-    // screen reader keeps the role it read first and hears only of a change of name.
-    if (stopaccess::role(this) != QAccessible::Pane) {
-        stopaccess::setRole(this, QAccessible::Pane);
-    }
-    QWidget* named = pageNamed_ && page_ ? page_.data() : this;
-    // A name set anew is announced anew: only a change is.
-    if (const QString name = pageName(); named->accessibleName() != name) {
-        named->setAccessibleName(name);
-    }
-    if (named != this && !accessibleName().isEmpty()) {
-        setAccessibleName(QString());
-    }
+    keeper_.name(pageName());
+}
+
+void PopoverView::pageTakesKeyboard() {
+    state_.searching = false;
+    keeper_.takeKeyboard(pageName());
 }
 
 QWidget* PopoverView::buildDetail(const Resolved& resolved) {
@@ -387,22 +307,26 @@ QWidget* PopoverView::buildDetail(const Resolved& resolved) {
     page.server = resolved.server;
     page.range =
         page.target.range.value_or(actions_.chartRange().value_or(model_.settings().chartRange));
+    // Each call does nothing once the page is set aside.
     if (page.target.agent) {
-        page.back = [this] { changeDetail([](DetailTarget& d) { d.agent = false; }); };
+        page.back =
+            keeper_.whileShown([this] { changeDetail([](DetailTarget& d) { d.agent = false; }); });
     } else if (page.target.container) {
-        page.back = [this, container = *page.target.container] { backToRowOf(container); };
+        page.back = keeper_.whileShown(
+            [this, container = *page.target.container] { backToRowOf(container); });
     } else {
-        page.back = [this, server = page.target] { backToListRowOf(server); };
+        page.back = keeper_.whileShown([this, server = page.target] { backToListRowOf(server); });
     }
-    page.openAgent = [this] { changeDetail([](DetailTarget& d) { d.agent = true; }); };
-    page.openContainer = [this](const QString& name) {
+    page.openAgent =
+        keeper_.whileShown([this] { changeDetail([](DetailTarget& d) { d.agent = true; }); });
+    page.openContainer = keeper_.whileShown([this](const QString& name) {
         changeDetail([name](DetailTarget& d) { d.container = name; });
-    };
-    page.setTab = [this](ServerTab tab) {
+    });
+    page.setTab = keeper_.whileShown([this](ServerTab tab) {
         if (state_.detail) {
             state_.detail->tab = tab;  // not part of the page's identity: nothing is rebuilt
         }
-    };
+    });
     return pages_.detail(page);
 }
 
@@ -449,53 +373,6 @@ void PopoverView::applyRoute() {
     refresh();
 }
 
-void PopoverView::showProjectMenu() {
-    std::vector<ProjectMenuItem> items =
-        ProjectMenu::items(model_.projects(), model_.selectedID(), model_.showsAll(),
-                           static_cast<bool>(pages_.checkForUpdates));
-    QPointer<PopoverView> self(this);
-    auto run = [self](const ProjectMenuItem& item) {
-        if (!self) {
-            return;
-        }
-        PopoverView& view = *self;
-        switch (item.kind) {
-            case ProjectMenuItem::Kind::allProjects:
-                view.model_.chooseProject(std::nullopt);
-                view.state_.detail.reset();
-                view.model_.refreshIfStale();
-                break;
-            case ProjectMenuItem::Kind::project:
-                view.model_.chooseProject(item.project);
-                view.state_.detail.reset();
-                view.model_.refreshIfStale();
-                view.tellSwitchedList();
-                break;
-            case ProjectMenuItem::Kind::addProject:
-                view.state_.adding = true;
-                break;
-            case ProjectMenuItem::Kind::settings:
-                view.actions_.showSettings();
-                break;
-            case ProjectMenuItem::Kind::checkForUpdates:
-                if (view.pages_.checkForUpdates) {
-                    view.pages_.checkForUpdates();
-                }
-                break;
-            case ProjectMenuItem::Kind::separator:
-                break;
-        }
-        view.refresh();
-    };
-    // The menu belongs to the switcher that opens it: closing it, only the switcher is heard.
-    QWidget* switcher =
-        header_ != nullptr ? header_->findChild<QWidget*>(QStringLiteral("switcher")) : nullptr;
-    auto* menu = new ProjectMenu(items, run, switcher != nullptr ? switcher : this);
-    QPoint at = isVisible() ? mapToGlobal(ProjectMenu::anchor(state_.switcherFrame.toRect()))
-                            : QCursor::pos();
-    menu->popup(at);
-}
-
 void PopoverView::keyPressEvent(QKeyEvent* event) {
     if (handleKey(event->text(), event->modifiers())) {
         event->accept();
@@ -508,11 +385,11 @@ void PopoverView::keyPressEvent(QKeyEvent* event) {
 void PopoverView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_ && (shown_->page == PanelPage::onboarding || shown_->page == PanelPage::lock) &&
-        page_) {
+        keeper_.page() != nullptr) {
         // The form, or the lock page, keeps the keyboard: in its first field, or where the user
         // left it.
-        if (!page_->isAncestorOf(QApplication::focusWidget())) {
-            page_->setFocus(Qt::OtherFocusReason);
+        if (!keeper_.holdsKeyboard()) {
+            keeper_.page()->setFocus(Qt::OtherFocusReason);
         }
     } else if (!state_.searching) {
         returnKeyboard();
@@ -522,7 +399,7 @@ void PopoverView::showEvent(QShowEvent* event) {
     // Pages that were closed read what changed meanwhile as they show, just before this: their
     // layouts settle now, and the height they take is reported before the window is mapped.
     OpenTrace::Span span("layout");
-    settleLayouts();
+    settleLayouts(*this);
     measure();
     scheduleMeasure();
 }
@@ -538,7 +415,7 @@ void PopoverView::paintEvent(QPaintEvent*) {
 
 bool PopoverView::eventFilter(QObject* watched, QEvent* event) {
     // Polished before it is first shown, the panel is being prepared: its height is measured too.
-    if (watched == content_ &&
+    if (watched == scroll_->widget() &&
         (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Polish)) {
         scheduleMeasure();
     }
@@ -560,20 +437,159 @@ void PopoverView::scheduleMeasure() {
 }
 
 void PopoverView::measure() {
-    QLayout* layout = content_->layout();
-    int main = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                           : layout->totalSizeHint().height();
+    const int main = scroll_->pageHeight(width);
     state_.mainHeight = main;
-    double cap = actions_.screenHeight() - 70;
-    int area = main > cap ? static_cast<int>(cap) : main;
-    if (scroll_->height() != area || scroll_->minimumHeight() != area) {
-        scroll_->setFixedHeight(area);
-    }
+    const int area = scroll_->fit(main, actions_.screenHeight() - 70);
     double total = area + (footer_->isVisibleTo(this) ? footer_->sizeHint().height() : 0);
     if (total != reported_) {
         reported_ = total;
         actions_.resize(total);
     }
+}
+
+PanelListPage* PopoverView::buildList(const Shown& shown) {
+    PanelListPage::Calls calls;
+    calls.refresh = keeper_.whileShown([this] { refresh(); });
+    calls.setTab = keeper_.whileShown([this](PanelTab tab) { setTab(tab); });
+    calls.returnKeyboard = keeper_.whileShown([this] { returnKeyboard(); });
+    calls.addProject = keeper_.whileShown([this] { state_.adding = true; });
+    calls.checkForUpdates = pages_.checkForUpdates;
+    calls.openServer = openServer();
+    calls.openAlert =
+        keeper_.whileShown([this](const QUuid& project, std::optional<std::int64_t> server) {
+            openAlert(project, server);
+        });
+    calls.setCostFocus =
+        keeper_.whileShown([this](std::optional<QUuid> focus) { state_.costProject = focus; });
+    calls.showSettings = keeper_.whileShown([this] { actions_.showSettings(); });
+    auto* page = new PanelListPage(*this, model_, clock_, pages_, state_, search_, shown.costs,
+                                   std::move(calls), keeper_.link());
+    page->tabs().setObjectName(tabsName);
+    listPage_ = page;
+    return page;
+}
+
+std::function<void(const QUuid&, std::int64_t)> PopoverView::openServer() {
+    return keeper_.whileShown(
+        [this](const QUuid& project, std::int64_t server) { open(project, server); });
+}
+
+void PopoverView::updateList() {
+    if (listPage_) {
+        listPage_->update();
+    }
+}
+
+SearchBar* PopoverView::searchBar() const {
+    return listPage_ ? listPage_->searchBar() : nullptr;
+}
+
+void PopoverView::setTab(PanelTab tab) {
+    if (tab == state_.tab) {
+        return;
+    }
+    state_.tab = tab;
+    if (tab != PanelTab::costs) {
+        setCostProject(std::nullopt);
+    }
+}
+
+void PopoverView::setCostProject(std::optional<QUuid> project) {
+    if (state_.costProject == project) {
+        return;
+    }
+    state_.costProject = project;
+    if (listPage_ && listPage_->costs().setFocus) {
+        listPage_->costs().setFocus(project);
+    }
+}
+
+bool PopoverView::handleKey(const QString& text, Qt::KeyboardModifiers modifiers) {
+    if (!search_.type(text, modifiers)) {
+        return false;
+    }
+    setTab(PanelTab::servers);
+    refresh();
+    // The bar exists once the query has been shown; then the field takes the keyboard with the
+    // insertion point after the typed text, so that further typing extends the query.
+    QPointer<PopoverView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->searchBar() || self->state_.query.isEmpty()) {
+            return;
+        }
+        self->state_.searching = true;
+        self->searchBar()->field().setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, self, [self] {
+            if (self && self->searchBar()) {
+                self->searchBar()->field().deselect();
+                self->searchBar()->field().end(false);
+            }
+        });
+    });
+    return true;
+}
+
+void PopoverView::returnKeyboard() {
+    state_.searching = false;
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool PopoverView::keyboardInPanel() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == this || isAncestorOf(focus));
+}
+
+void PopoverView::backToRowOf(QString container) {
+    changeDetail([](DetailTarget& d) { d.container.reset(); });
+    // Only where the keyboard is in the panel (the page built anew gave it to the root).
+    if (keeper_.page() == nullptr || !keyboardInPanel()) {
+        return;
+    }
+    keeper_.giveKeyboardToRowOf(container);
+}
+
+void PopoverView::backToListRowOf(DetailTarget server) {
+    if (!state_.detail) {
+        return;
+    }
+    // Only where the keyboard is in the panel: a click while it is elsewhere leaves it there.
+    if (keyboardInPanel()) {
+        landOn_ = server;
+    }
+    state_.detail.reset();
+    refresh();
+    landOn_.reset();
+}
+
+bool PopoverView::landOnRowOf(const DetailTarget& server) {
+    if (!listPage_ || !listPage_->list().rowOf) {
+        return false;
+    }
+    // The list just built takes its place in the page, and the page area its height, now: the
+    // row's place in the view is known before the view is brought to it.
+    settleLayouts(*this);
+    measure();
+    settleLayouts(*this);
+    return keeper_.landOn(listPage_->list().rowOf(server.project, server.server));
+}
+
+void PopoverView::focusInEvent(QFocusEvent* event) {
+    // Qt tells the root's name and the keyboard's coming in this order.
+    if (keeper_.nameBackToRoot()) {
+        namePage();
+    }
+    QWidget::focusInEvent(event);
+}
+
+bool PopoverView::focusNextPrevChild(bool next) {
+    // Tab follows the page as it is drawn, line by line, then the footer.
+    QWidget* target = keeper_.nextStop(next, *footer_);
+    if (target == nullptr) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    // The page area shows it (followFocus).
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 }  // namespace corvane
