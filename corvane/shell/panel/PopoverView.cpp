@@ -28,6 +28,7 @@
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/ServerMatch.h"
 #include "corvane/kit/Surface.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelFooter.h"
@@ -318,6 +319,12 @@ void PopoverView::build(const Shown& shown) {
     } else if (tabsHadFocus && tabs_ != nullptr) {
         state_.searching = false;
         tabs_->setFocus(Qt::OtherFocusReason);
+        if (shown.costs) {
+            // Costs, the second tab, chosen by keys: heard with what it shows, as the panel
+            // opening on it reads it.
+            figureaccess::tellPage(tabs_, tabs_->findChild<QWidget*>(QStringLiteral("segment1")),
+                                   costs_.widget);
+        }
     } else if (landOn && shown.page == PanelPage::list && landOnRowOf(*landOn)) {
         state_.searching = false;
     } else if (!keyboardOn.isEmpty() && returnKeyboardTo([&keyboardOn](const QWidget* control) {
