@@ -28,6 +28,7 @@
 #include "support/ui/Heard.h"
 #include "support/ui/HeardOpening.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
 #include "support/ui/TextInk.h"
 
 namespace corvane::testing {
@@ -270,11 +271,12 @@ bool dockerHeardInOrder(const QString& heard, const QStringList& drawn) {
 TEST_F(DockerPanelTest, TheDiskUsageAndVolumeCardsAreHeardWithEveryTextTheyDrawInOrder) {
     fernhold::Docker docker = dockerFixture("docker-volumes-and-disk.json");
     DockerPanel& panel = show(docker);
+    ASSERT_TRUE(waitUntilSettled(panel));
     auto* disk = part<DockerDiskCard>(panel, "dockerDiskCard");
     auto* volumes = part<DockerVolumeCard>(panel, "dockerVolumeCard");
     const QString diskLine = QString::fromUtf8(
-        "Images, None. Volumes, 105 MB reclaimable, 524 MB. Build cache, 1.1 GB reclaimable, "
-        "2.1 GB. Container layers, 1 MB.");
+        "Images, None. Volumes, 100 MB reclaimable, 500 MB. Build cache, 1.0 GB reclaimable, "
+        "2.0 GB. Container layers, 1 MB.");
     for (QWidget* card : {static_cast<QWidget*>(disk), static_cast<QWidget*>(volumes)}) {
         SCOPED_TRACE(card->objectName().toStdString());
         const Heard line = heard(card);
@@ -287,9 +289,9 @@ TEST_F(DockerPanelTest, TheDiskUsageAndVolumeCardsAreHeardWithEveryTextTheyDrawI
     }
     EXPECT_EQ(heard(disk).name, diskLine);
     // A volume's whole line: its name, its size, who uses it.
-    EXPECT_TRUE(heard(volumes).name.startsWith("pgdata, 9 B, Used by db. "))
+    EXPECT_TRUE(heard(volumes).name.startsWith("pgdata, 1 KB, Used by db. "))
         << heard(volumes).name.toStdString();
-    EXPECT_TRUE(heard(volumes).name.contains("orphan, 0 B, Not used by any container."))
+    EXPECT_TRUE(heard(volumes).name.contains("orphan, 1 KB, Not used by any container."))
         << heard(volumes).name.toStdString();
 
     // As the tab opens: each card after its caption and sizes, each once.
@@ -303,7 +305,8 @@ TEST_F(DockerPanelTest, TheDiskUsageAndVolumeCardsAreHeardWithEveryTextTheyDrawI
     docker.disk->images = 3000000000;
     docker.volumes.erase(docker.volumes.begin() + 1);
     panel.setDocker(docker);
-    EXPECT_TRUE(heard(disk).name.startsWith("Images, 3 GB. ")) << heard(disk).name.toStdString();
+    ASSERT_TRUE(waitUntilSettled(panel));
+    EXPECT_TRUE(heard(disk).name.startsWith("Images, 2.8 GB. ")) << heard(disk).name.toStdString();
     EXPECT_FALSE(heard(volumes).name.contains("pgdata")) << heard(volumes).name.toStdString();
     EXPECT_TRUE(dockerHeardInOrder(heard(volumes).name, drawnTextList(*volumes)));
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/core/Monitor.h"
+#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/PopoverView.h"
@@ -45,6 +47,17 @@ bool costsToldInOrder(const QString& description, const QStringList& lines) {
 
 TEST(PanelCostsTabHeardTest, TheCostsTabChosenByKeysIsHeardAsThePanelOpeningOnItReadsIt) {
     PanelOverFakes world;
+    // Priced: the running server spends, the stopped one is idle spend.
+    fernhold::Pricing pricing;
+    pricing.currency = "EUR";
+    world.client->setPricing(pricing);
+    world.emptyClient->setPricing(pricing);
+    world.app->settings().setPrice(fernhold::Decimal(31), world.project, PanelOverFakes::running);
+    world.app->settings().setPrice(fernhold::Decimal(62), world.project, PanelOverFakes::stopped);
+    Monitor& monitor = *world.app->findChild<Monitor*>();
+    monitor.refreshNow();
+    ASSERT_TRUE(spinUntil(
+        [&] { return monitor.costReport(world.project) && monitor.costReport(world.blog); }));
     // What a screen reader reads of the costs as the panel opens on them.
     world.post(PanelRoute{PanelRoute::Costs{}});
     world.settle();
