@@ -2,7 +2,10 @@
 // date, the forecast and each project's spend with their titles, not the tab's name alone.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 
 #include <gtest/gtest.h>
 
@@ -54,8 +57,12 @@ TEST(PanelCostsTabHeardTest, TheCostsTabChosenByKeysIsHeardAsThePanelOpeningOnIt
     world.emptyClient->setPricing(pricing);
     world.app->settings().setPrice(fernhold::Decimal(31), world.project, PanelOverFakes::running);
     world.app->settings().setPrice(fernhold::Decimal(62), world.project, PanelOverFakes::stopped);
+    // The next round of polls, which reads the price list again, now.
     Monitor& monitor = *world.app->findChild<Monitor*>();
-    monitor.refreshNow();
+    auto* loop = monitor.findChild<QTimer*>(Monitor::loopTimerName);
+    ASSERT_NE(loop, nullptr);
+    QTimerEvent round(loop->timerId());
+    QCoreApplication::sendEvent(loop, &round);
     ASSERT_TRUE(spinUntil(
         [&] { return monitor.costReport(world.project) && monitor.costReport(world.blog); }));
     // What a screen reader reads of the costs as the panel opens on them.

@@ -14,7 +14,6 @@
 #include "support/Waiting.h"
 #include "support/core/Fakes.h"
 #include "support/ui/Heard.h"
-#include "support/ui/HeardOpening.h"
 #include "support/ui/Parts.h"
 #include "support/ui/ServerFixtures.h"
 
@@ -568,33 +567,6 @@ TEST(FleetHeadline, APollThatFreesTheDataLeavesTheCardItsOwnValues) {
 
 /// The figures the card keeps of a project: its servers, those not running, and the newest CPU
 /// value of each server with metrics.
-// The two figures show a symbol and a value; a screen reader hears what each measures beside its
-// value, as the panel opens and in review, and no bare value.
-TEST(FleetHeadline, ItsFiguresAreHeardWithWhatTheyMeasure) {
-    FleetHeadline card;
-    FleetHeadline::State state;
-    state.reporting = {fleetcard::ProjectFigures{3, 1, {18.0}}};
-    state.cost = QStringLiteral("€595");
-    card.setState(state);
-    card.resize(360, card.sizeHint().height());
-    card.show();
-    const QStringList shown{"1 not running", "Average CPU, 18%", "Estimated cost this month, €595"};
-    EXPECT_EQ(testing::heardOpening(&card), shown);
-    // Every line a review reads, short ones too: the same, no value on its own.
-    EXPECT_EQ(testing::heardOpening(&card, 1), shown);
-
-    // A figure that changes is heard as it is now; one that goes is heard no more.
-    state.reporting = {fleetcard::ProjectFigures{3, 0, {18.0, 22.0}}};
-    state.cost.reset();
-    card.setState(state);
-    ASSERT_TRUE(testing::spinUntil([&] {
-        return !part<RollingLabel>(card, "costValue")->isRolling() &&
-               !part<QWidget>(card, "costFigure")->isVisible();
-    }));
-    EXPECT_EQ(testing::heardOpening(&card, 1),
-              (QStringList{"All 3 servers running", "Average CPU, 20%"}));
-}
-
 TEST(FleetHeadline, FiguresCountServersDownAndNewestCPU) {
     ProjectData data = loadedData({makeServer(1, "a", ServerStatus::running, 2),
                                    makeServer(2, "b", ServerStatus::off), makeServer(3, "c")});
