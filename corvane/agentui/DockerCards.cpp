@@ -1,6 +1,7 @@
 #include "corvane/agentui/DockerCards.h"
 
 #include <QFontMetricsF>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/kit/access/StopAccessibility.h"
 
@@ -284,10 +286,17 @@ void dockerTakeRows(QWidget& card, std::vector<Row>& held, std::vector<Row> rows
 
 DockerDiskCard::DockerDiskCard(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    figureaccess::exportLines(this, {});
 }
 
 void DockerDiskCard::setRows(std::vector<DockerDiskRow> rows) {
     dockerTakeRows(*this, rows_, std::move(rows));
+    // Heard as drawn, left to right: the title, what is reclaimable, the size.
+    QList<QStringList> lines;
+    for (const DockerDiskRow& row : rows_) {
+        lines.append({row.title, row.reclaimable, row.size});
+    }
+    figureaccess::exportLines(this, lines);
 }
 
 QSize DockerDiskCard::sizeHint() const {
@@ -338,10 +347,18 @@ void DockerDiskCard::paintEvent(QPaintEvent*) {
 
 DockerVolumeCard::DockerVolumeCard(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    figureaccess::exportLines(this, {});
 }
 
 void DockerVolumeCard::setRows(std::vector<DockerVolumeRow> rows) {
     dockerTakeRows(*this, rows_, std::move(rows));
+    // Heard as drawn: the name, the size beside it, who uses it under the name; the whole name,
+    // which the card may shorten in its middle.
+    QList<QStringList> lines;
+    for (const DockerVolumeRow& row : rows_) {
+        lines.append({row.name, row.size, row.users});
+    }
+    figureaccess::exportLines(this, lines);
 }
 
 QSize DockerVolumeCard::sizeHint() const {

@@ -92,7 +92,8 @@ private:
     std::vector<RowButton*> order_;
 };
 
-/// The disk-usage card: four painted lines.
+/// The disk-usage card: four painted lines, heard as one line of text, each row's title, what is
+/// reclaimable and its size.
 class DockerDiskCard final : public QWidget {
     Q_OBJECT
 
@@ -110,7 +111,8 @@ private:
     std::vector<DockerDiskRow> rows_;
 };
 
-/// The volumes card: one painted line per volume.
+/// The volumes card: one painted line per volume, heard as one line of text, each volume's name,
+/// size and users.
 class DockerVolumeCard final : public QWidget {
     Q_OBJECT
 

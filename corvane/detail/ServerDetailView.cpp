@@ -173,6 +173,9 @@ QWidget* ServerDetailView::buildHeader() {
     hardwareLine_ = serverPageLine(ThemeColor::secondary, Theme::font(12), header);
     hardwareLine_->setObjectName(QStringLiteral("hardwareLine"));
     column->addWidget(hardwareLine_);
+    // The status the dot shows in colour is heard in words before the hardware; the page is
+    // heard by the server's name already.
+    figureaccess::exportFigure(hardwareLine_, {dot_, hardwareLine_});
     row->addLayout(column, 1);
 
     powerMenu_ = serverPageSlot("powerMenu", header);
@@ -306,8 +309,10 @@ void ServerDetailView::installAgentPanels(AgentPanelModel& agents) {
 void ServerDetailView::updateServer() {
     const fernhold::Server& server = state_->server();
     dot_->setColor(rowfacts::statusColor(server.status, nullptr));
+    figureaccess::setWords(dot_, serverfacts::statusName(server.status));
     name_->setText(QString::fromStdString(server.name));
     hardwareLine_->setText(serverfacts::hardwareLine(server));
+    figureaccess::update(hardwareLine_);
     updatePowerBox();
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -24,7 +25,10 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DockerFixtures.h"
 #include "support/ui/DrawnTexts.h"
+#include "support/ui/Heard.h"
+#include "support/ui/HeardOpening.h"
 #include "support/ui/Parts.h"
+#include "support/ui/Settle.h"
 #include "support/ui/TextInk.h"
 
 namespace corvane::testing {
@@ -247,6 +251,64 @@ TEST_F(DockerPanelTest, DiskUsageAndVolumesBlocks) {
     docker.volumes.clear();
     panel.setDocker(docker);
     EXPECT_FALSE(part(panel, "dockerVolumes")->isVisibleTo(&panel));
+}
+
+/// Whether `heard` holds each of `drawn` in order, each after the one before.
+bool dockerHeardInOrder(const QString& heard, const QStringList& drawn) {
+    qsizetype from = 0;
+    for (const QString& text : drawn) {
+        from = heard.indexOf(text, from);
+        if (from < 0) {
+            return false;
+        }
+        from += text.size();
+    }
+    return true;
+}
+
+// The disk-usage and volume cards paint their lines: each card is one line of text to a screen
+// reader holding every text it draws, in the order drawn, heard as the tab opens.
+TEST_F(DockerPanelTest, TheDiskUsageAndVolumeCardsAreHeardWithEveryTextTheyDrawInOrder) {
+    fernhold::Docker docker = dockerFixture("docker-volumes-and-disk.json");
+    DockerPanel& panel = show(docker);
+    ASSERT_TRUE(waitUntilSettled(panel));
+    auto* disk = part<DockerDiskCard>(panel, "dockerDiskCard");
+    auto* volumes = part<DockerVolumeCard>(panel, "dockerVolumeCard");
+    const QString diskLine = QString::fromUtf8(
+        "Images, None. Volumes, 100 MB reclaimable, 500 MB. Build cache, 1.0 GB reclaimable, "
+        "2.0 GB. Container layers, 1 MB.");
+    for (QWidget* card : {static_cast<QWidget*>(disk), static_cast<QWidget*>(volumes)}) {
+        SCOPED_TRACE(card->objectName().toStdString());
+        const Heard line = heard(card);
+        EXPECT_EQ(line.role, "text");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->childCount(), 0);
+        const QStringList drawn = drawnTextList(*card);
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_TRUE(dockerHeardInOrder(line.name, drawn))
+            << line.name.toStdString() << " against " << drawn.join(" | ").toStdString();
+    }
+    EXPECT_EQ(heard(disk).name, diskLine);
+    // A volume's whole line: its name, its size, who uses it.
+    EXPECT_TRUE(heard(volumes).name.startsWith("pgdata, 1 KB, Used by db. "))
+        << heard(volumes).name.toStdString();
+    EXPECT_TRUE(heard(volumes).name.contains("orphan, 1 KB, Not used by any container."))
+        << heard(volumes).name.toStdString();
+
+    // As the tab opens: each card after its caption and sizes, each once.
+    const QStringList opening = heardOpening(&panel);
+    const qsizetype sizes = opening.indexOf(QString::fromUtf8("2.5 GB \u00B7 1.1 GB reclaimable"));
+    EXPECT_GE(sizes, 0) << opening.join('\n').toStdString();
+    EXPECT_EQ(opening.indexOf(diskLine), sizes + 1) << opening.join('\n').toStdString();
+    EXPECT_EQ(opening.count(heard(volumes).name), 1) << opening.join('\n').toStdString();
+
+    // A new reading is heard as it is drawn.
+    docker.disk->images = 3000000000;
+    docker.volumes.erase(docker.volumes.begin() + 1);
+    panel.setDocker(docker);
+    ASSERT_TRUE(waitUntilSettled(panel));
+    EXPECT_TRUE(heard(disk).name.startsWith("Images, 2.8 GB. ")) << heard(disk).name.toStdString();
+    EXPECT_FALSE(heard(volumes).name.contains("pgdata")) << heard(volumes).name.toStdString();
+    EXPECT_TRUE(dockerHeardInOrder(heard(volumes).name, drawnTextList(*volumes)));
 }
 
 TEST(ContainerRowTest, TextsAndColoursOfRunningUnhealthyCrashedAndStoppedContainers) {

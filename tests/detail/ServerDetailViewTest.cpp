@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "support/ui/AppearanceGrabs.h"
+#include "support/ui/HeardOpening.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Segments.h"
 #include "support/ui/ServerPageFixture.h"
@@ -151,6 +153,37 @@ TEST_F(ServerDetailViewTest, HeaderShowsTheServerAndFollowsItsPolls) {
     world.update(renamed);
     EXPECT_EQ(part<QLabel>(page, "serverName")->text().size(), 63);
     EXPECT_LE(page.minimumSizeHint().width(), 390);
+}
+
+// The header shows the status as its dot's colour only: a screen reader hears it in words before
+// the hardware line as the page opens, for every status, and the dot is no element of its own.
+TEST_F(ServerDetailViewTest, TheHeaderSaysInWordsTheStatusItsDotShows) {
+    ServerDetailView& page = open();
+    const QString hardware = part<QLabel>(page, "hardwareLine")->text();
+    const std::vector<std::pair<fernhold::ServerStatus, QString>> statuses{
+        {fernhold::ServerStatus::off, "Off"},
+        {fernhold::ServerStatus::initializing, "Initializing"},
+        {fernhold::ServerStatus::running, "Running"},
+        {fernhold::ServerStatus::starting, "Starting"},
+        {fernhold::ServerStatus::stopping, "Stopping"},
+        {fernhold::ServerStatus::deleting, "Deleting"},
+        {fernhold::ServerStatus::migrating, "Migrating"},
+        {fernhold::ServerStatus::rebuilding, "Rebuilding"},
+        {fernhold::ServerStatus::unknown, "Unknown"},
+    };
+    for (const auto& [status, words] : statuses) {
+        SCOPED_TRACE(words.toStdString());
+        fernhold::Server server = world.server;
+        server.status = status;
+        world.update(server);
+        const QStringList opening = heardOpening(&page);
+        // Once, and the page's name (the server's) not said again in it.
+        EXPECT_EQ(opening.count(words + ", " + hardware), 1) << opening.join('\n').toStdString();
+        EXPECT_EQ(opening.filter(hardware).size(), 1) << opening.join('\n').toStdString();
+    }
+    QAccessibleInterface* dot = QAccessible::queryAccessibleInterface(part(page, "statusDot"));
+    ASSERT_NE(dot, nullptr);
+    EXPECT_TRUE(dot->state().invisible);
 }
 
 TEST_F(ServerDetailViewTest, AClosedPanelsPageReadsNothingUntilShownThenReadsTheLatestOnce) {

@@ -120,6 +120,66 @@ TEST(FigureAccessibilityTest, AFigureWhoseTitleLiesApartIsHeardWithItAndTheTitle
     EXPECT_EQ(heard(percent).name, "Uptime, 100%, 3 PM · Running");
 }
 
+TEST(FigureAccessibilityTest, APartShownAsAColourOrASymbolIsHeardByItsWordsInItsPlace) {
+    QWidget row;
+    auto* dot = new QWidget(&row);
+    auto* name = new QLabel(QStringLiteral("web-1"), &row);
+    auto* line = new QLabel(QStringLiteral("CX22 · Falkenstein"), &row);
+    auto* layout = new QHBoxLayout(&row);
+    layout->addWidget(dot);
+    layout->addWidget(name);
+    layout->addWidget(line);
+    row.show();
+    figureaccess::setWords(dot, QStringLiteral("Off"));
+    figureaccess::exportFigure(line, {dot, line});
+    EXPECT_EQ(heard(line), (Heard{"Off, CX22 · Falkenstein", "text", ""}));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(dot)->state().invisible);
+
+    // New words are heard once the figure is updated; no words leave the part out.
+    figureaccess::setWords(dot, QStringLiteral("Running"));
+    figureaccess::update(line);
+    EXPECT_EQ(heard(line).name, "Running, CX22 · Falkenstein");
+    figureaccess::setWords(dot, QString());
+    figureaccess::update(line);
+    EXPECT_EQ(heard(line).name, "CX22 · Falkenstein");
+
+    // A symbol inside the figure, before its value: "Average CPU, 18%".
+    auto* figure = new QWidget(&row);
+    auto* icon = new QWidget(figure);
+    auto* value = new QLabel(QStringLiteral("18%"), figure);
+    auto* inside = new QHBoxLayout(figure);
+    inside->addWidget(icon);
+    inside->addWidget(value);
+    layout->addWidget(figure);
+    figureaccess::setWords(icon, QStringLiteral("Average CPU"));
+    figureaccess::exportFigure(figure, {icon, value});
+    EXPECT_EQ(heard(figure).name, "Average CPU, 18%");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(figure)->childCount(), 0);
+}
+
+TEST(FigureAccessibilityTest, ACardThatPaintsItsLinesIsOneLineOfThemHeardAsThePageOpens) {
+    QWidget page;
+    auto* card = new QWidget(&page);
+    (new QVBoxLayout(&page))->addWidget(card);
+    page.show();
+    // Each line's words as a figure's, an empty word or line left out, each line a sentence.
+    figureaccess::exportLines(card, {{"Images", "", "None"},
+                                     {"Build cache", "1.1 GB reclaimable", " 2.1\nGB "},
+                                     {"", "  "},
+                                     {"Used by db, web"}});
+    EXPECT_EQ(heard(card), (Heard{"Images, None. Build cache, 1.1 GB reclaimable, 2.1 GB. Used "
+                                  "by db, web.",
+                                  "text", ""}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->childCount(), 0);
+    // Orca's reading of the page takes it, where "Images, None" alone is a line it leaves out.
+    EXPECT_EQ(heardOpening(&page), QStringList{heard(card).name});
+
+    figureaccess::exportLines(card, {{"Images", "3 GB"}});
+    EXPECT_EQ(heard(card).name, "Images, 3 GB.");
+    figureaccess::exportLines(card, {});
+    EXPECT_EQ(heard(card).name, "");
+}
+
 TEST(FigureAccessibilityTest, ACardOfShortFactsIsOneLineHeardAsThePageOpens) {
     QWidget page;
     auto* card = new QWidget(&page);

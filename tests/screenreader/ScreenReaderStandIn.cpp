@@ -3,19 +3,18 @@
 // asked for after sleep, as the General page's switch leaves it, and the provider's API on a
 // loopback stand-in that serves that project's servers and takes their power actions. Its rules
 // make a traffic alert fire on every server but node-1, whose alerts are off: more alerts than the
-// panel's headline shows, none of them naming the server the walk opens. node-2 has an agent
-// paired, which does not answer: its page shows the agent's card and the menu that removes it.
-// node-1 has no agent link, but its agent waits on a free loopback port (KeyringAgent): it proves
-// the pairing key the application makes as node-1's agent setup page opens, read from the same
-// keyring at each request, so the walk pairs it by giving the page 127.0.0.1 and that port; once
-// paired, it reports memory, a disk and two containers of a compose project, one of which exited
-// with code 1, for the agent's tiles and a container's page.
-// It knows the tokens of two more projects, which the walk adds.
-// Usage: screen_reader_stand_in
-// Run in the session the application will run in (HOME, XDG folders and session bus with an
-// unlocked keyring). Prints "agent-port=<node-1's agent's port>", then "api=<base address>" once
-// the project is stored and both stand-ins listen, then serves until SIGTERM or SIGINT. Exits 1
-// when the project cannot be stored or the agent cannot listen.
+// panel's headline shows, none of them naming the server the walk opens. node-4 is off. node-2 has
+// an agent paired, which does not answer: its page shows the agent's card and the menu that removes
+// it. node-1 has no agent link, but its agent waits on a free loopback port (KeyringAgent): it
+// proves the pairing key the application makes as node-1's agent setup page opens, read from the
+// same keyring at each request, so the walk pairs it by giving the page 127.0.0.1 and that port;
+// once paired, it reports memory, a disk and two containers of a compose project, one of which
+// exited with code 1, two volumes and Docker's disk usage, for the agent's tiles, its Docker tab
+// and a container's page. It knows the tokens of two more projects, which the walk adds. Usage:
+// screen_reader_stand_in Run in the session the application will run in (HOME, XDG folders and
+// session bus with an unlocked keyring). Prints "agent-port=<node-1's agent's port>", then
+// "api=<base address>" once the project is stored and both stand-ins listen, then serves until
+// SIGTERM or SIGINT. Exits 1 when the project cannot be stored or the agent cannot listen.
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -56,6 +55,8 @@ int main(int argc, char** argv) {
     // screen reader takes at once without dropping some of what it would say (about fifty events).
     fernhold::testing::LoopbackProvider provider{
         {{"alpha-token", 4}, {"beta-token", 60}, {"gamma-token", 0}}};
+    // Alpha's node-4, which no step needs running, is off: its page says so in words.
+    provider.turnOff("alpha-token", 4);
     fernhold::testing::LoopbackServer api{
         {fernhold::testing::LoopbackServer::Scheme::http},
         [&provider](httplib::Server& routes) { provider.install(routes); }};
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
                     // Each server has used a little of its traffic, for as long as the run lasts.
                     rule.enabled = true;
                     rule.threshold = 0;
+                } else if (rule.kind == fernhold::RuleKind::serverDown) {
+                    // node-4, off, would raise one more alert a few polls in: the alerts the walk
+                    // meets are the traffic alerts alone, however long it has run.
+                    rule.enabled = false;
                 }
             }
             value.serverAlerts[corvane::serverKey(alpha, 1)] =

@@ -100,11 +100,20 @@ LoopbackProvider::LoopbackProvider(std::map<std::string, int> serversByToken, bo
       busyMetrics_(providerMetrics(true)),
       pricing_(providerFileText(std::string(CORVANE_TEST_DATA) + "/models/pricing.json")) {}
 
-std::string LoopbackProvider::serversPage(int servers, int page) const {
+void LoopbackProvider::turnOff(const std::string& token, std::int64_t server) {
+    off_[token].insert(server);
+}
+
+std::string LoopbackProvider::serversPage(const std::string& token, int servers, int page) const {
     const int last = std::max(1, (servers + 49) / 50);
+    const auto off = off_.find(token);
     json list = json::array();
     for (int i = (page - 1) * 50; i < std::min(servers, page * 50); ++i) {
-        list.push_back(providerServer(i + 1, lifelike_));
+        json server = providerServer(i + 1, lifelike_);
+        if (off != off_.end() && off->second.contains(i + 1)) {
+            server["status"] = "off";
+        }
+        list.push_back(std::move(server));
     }
     return json({{"servers", list},
                  {"meta", {{"pagination", providerPagination(page, last, servers)}}}})
@@ -178,7 +187,8 @@ void LoopbackProvider::install(httplib::Server& routes) {
                                  "application/json");
         } else if (path == "servers") {
             int page = request.has_param("page") ? std::stoi(request.get_param_value("page")) : 1;
-            response.set_content(serversPage(project->second, page), "application/json");
+            response.set_content(serversPage(project->first, project->second, page),
+                                 "application/json");
         } else if (path.ends_with("/metrics")) {
             // "servers/<id>/metrics"
             const long id = std::atol(path.c_str() + path.find('/') + 1);

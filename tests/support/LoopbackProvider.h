@@ -9,9 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,8 @@ public:
 
     /// Adds the routes under "/v1".
     void install(httplib::Server& routes);
+    /// The server numbered `server` of the token's project is off too. Before it serves.
+    void turnOff(const std::string& token, std::int64_t server);
     /// Every answer waits this long first (a slow provider).
     void setDelay(std::chrono::milliseconds delay) { delayMs_ = delay.count(); }
     /// Until two answers to metrics have been given at once, each waits for a second one to
@@ -47,9 +51,11 @@ public:
     int mostAtOnce() const { return mostAtOnce_.load(); }
 
 private:
-    std::string serversPage(int servers, int page) const;
+    std::string serversPage(const std::string& token, int servers, int page) const;
 
     std::map<std::string, int> serversByToken_;
+    /// The servers turned off beside every seventh, by token.
+    std::map<std::string, std::set<std::int64_t>> off_;
     bool lifelike_;
     std::string metrics_;
     std::string busyMetrics_;

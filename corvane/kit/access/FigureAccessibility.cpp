@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTextDocumentFragment>
+#include <QVariant>
 #include <QWidget>
 
 #include "corvane/kit/access/AccessibleName.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr const char* figureKey = "corvaneFigure";
 constexpr const char* listKey = "corvaneFigureList";
+constexpr const char* wordsKey = "corvaneFigureWords";
 
 /// The parts whose words a figure is heard by, when they are not the figure itself.
 class FigureParts final : public QObject {
@@ -65,6 +67,12 @@ bool insideLabel(const QWidget* label, const QWidget* part) {
 /// The texts of the labels of `part` that show: the part itself when it is a label, else the
 /// labels inside it, in the order they were made.
 void wordsOfPart(QWidget* part, QStringList& words) {
+    if (const QVariant own = part->property(wordsKey); own.isValid()) {
+        if (const QString text = own.toString().simplified(); !text.isEmpty()) {
+            words << text;
+        }
+        return;
+    }
     QList<QLabel*> labels;
     if (auto* label = qobject_cast<QLabel*>(part)) {
         labels << label;
@@ -219,6 +227,30 @@ void exportFigureList(QWidget* list, const QList<QWidget*>& headings) {
     stopaccess::setRole(list, QAccessible::StaticText);
     stopaccess::combineChildren(list);
     updateList(list);
+}
+
+void setWords(QWidget* part, const QString& words) {
+    part->setProperty(wordsKey, words);
+}
+
+void exportLines(QWidget* card, const QList<QStringList>& lines) {
+    if (stopaccess::role(card) != QAccessible::StaticText) {
+        stopaccess::setRole(card, QAccessible::StaticText);
+        stopaccess::combineChildren(card);
+    }
+    QStringList sentences;
+    for (const QStringList& line : lines) {
+        QStringList words;
+        for (const QString& word : line) {
+            if (const QString text = word.simplified(); !text.isEmpty()) {
+                words << text;
+            }
+        }
+        if (!words.isEmpty()) {
+            sentences << asSentence(words.join(QStringLiteral(", ")));
+        }
+    }
+    access::setNameIfChanged(card, sentences.join(QLatin1Char(' ')));
 }
 
 void update(QWidget* figure) {

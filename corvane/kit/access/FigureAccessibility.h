@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -28,6 +29,18 @@ void exportFigure(QWidget* figure, const QList<QWidget*>& parts);
 /// words ("Restarts, None") is left out of a page's reading on its own; in its card it is heard,
 /// and a card of one such figure is heard with its caption. Called again, it sets the headings.
 void exportFigureList(QWidget* list, const QList<QWidget*>& headings = {});
+
+/// A part of a figure that shows its words as a colour or a symbol, with no label (a status dot,
+/// a figure's icon): in the figure it is heard by `words`, in its place among the parts. Call
+/// `update` on the figure after a change.
+void setWords(QWidget* part, const QString& words);
+
+/// Exports a card that paints its lines itself, with no label to read (the rows of a disk's use,
+/// a list of volumes) as a card of short figures is: one line of text, each of `lines` its words
+/// in the order they show, joined as a figure's ("Images, 1.2 GB reclaimable, 3.4 GB"), ending
+/// with a full stop; an empty word is left out. Called again with its new lines; assistive
+/// technology is told only of a change.
+void exportLines(QWidget* card, const QList<QStringList>& lines);
 
 /// After a figure's texts changed or a part showed or hid: its name follows (told to assistive
 /// technology, which keeps the name it read until told), and so does the list that holds it.

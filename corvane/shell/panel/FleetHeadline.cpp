@@ -16,6 +16,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/WrappedLabel.h"
 #include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/panel/AlertSubtitle.h"
@@ -121,7 +122,10 @@ QPushButton* plainButton(const QString& text, const QFont& font, QWidget* parent
     return button;
 }
 
-QWidget* figure(const QString& symbol, RollingLabel*& value, const QString& tip, QWidget* parent) {
+/// A figure of the card: its symbol and its value; heard as what it measures and its value
+/// ("Average CPU, 18%"), where the screen shows the symbol.
+QWidget* figure(const QString& symbol, const QString& measures, RollingLabel*& value,
+                const QString& tip, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -133,6 +137,8 @@ QWidget* figure(const QString& symbol, RollingLabel*& value, const QString& tip,
     row->addWidget(icon, 0, Qt::AlignVCenter);
     row->addWidget(value, 0, Qt::AlignVCenter);
     box->setToolTip(tip);
+    figureaccess::setWords(icon, measures);
+    figureaccess::exportFigure(box, {icon, value});
     return box;
 }
 
@@ -160,10 +166,11 @@ FleetHeadline::FleetHeadline(QWidget* parent) : QWidget(parent) {
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title_->setMinimumWidth(0);
     title_->setObjectName(QStringLiteral("headlineTitle"));
-    cpuFigure_ = figure(QStringLiteral("cpu"), cpu_,
+    cpuFigure_ = figure(QStringLiteral("cpu"), QStringLiteral("Average CPU"), cpu_,
                         QStringLiteral("Average CPU across these servers right now"), card_);
-    costFigure_ = figure(QStringLiteral("banknote"), cost_,
-                         QStringLiteral("Estimated cost this month"), card_);
+    cpuFigure_->setObjectName(QStringLiteral("cpuFigure"));
+    costFigure_ = figure(QStringLiteral("banknote"), QStringLiteral("Estimated cost this month"),
+                         cost_, QStringLiteral("Estimated cost this month"), card_);
     costFigure_->setObjectName(QStringLiteral("costFigure"));
     cost_->setObjectName(QStringLiteral("costValue"));
     header->addWidget(glyph_, 0, Qt::AlignVCenter);
@@ -265,6 +272,8 @@ void FleetHeadline::apply(const Look& next, bool force) {
     cpu_->setValue(look_.cpu.value_or(QString()));
     costFigure_->setVisible(look_.cost.has_value());
     cost_->setValue(look_.cost.value_or(QString()));
+    figureaccess::update(cpuFigure_);
+    figureaccess::update(costFigure_);
     for (RollingLabel* value : {cpu_, cost_}) {
         rowpaint::setLabelColor(value, Theme::text());
     }

@@ -11,6 +11,7 @@
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/InViewAccessibility.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelHeader.h"
@@ -247,6 +248,15 @@ void PanelListPage::tellSwitchedList() {
             }
         },
         Qt::QueuedConnection);
+}
+
+void PanelListPage::focusTabs() const {
+    tabs_->setFocus(Qt::OtherFocusReason);
+    if (costs_.widget != nullptr) {
+        // Costs, the second tab.
+        figureaccess::tellPage(tabs_, tabs_->findChild<QWidget*>(QStringLiteral("segment1")),
+                               costs_.widget);
+    }
 }
 
 }  // namespace corvane

@@ -62,6 +62,9 @@ public:
                   Calls calls, std::weak_ptr<const int> shown);
 
     SegmentedControl& tabs() const { return *tabs_; }
+    /// Gives the tabs the keyboard as a tab chosen by keys is shown: Costs is then heard with what
+    /// it shows, as the panel opening on it reads it.
+    void focusTabs() const;
     /// The search bar; null on the Costs tab.
     SearchBar* searchBar() const { return searchBar_; }
     /// The costs page; empty on the Servers tab.

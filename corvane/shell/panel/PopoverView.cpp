@@ -231,7 +231,7 @@ void PopoverView::build(const Shown& shown) {
         keeper_.page()->setFocus(Qt::OtherFocusReason);
     } else if (tabsHadFocus && listPage_) {
         state_.searching = false;
-        listPage_->tabs().setFocus(Qt::OtherFocusReason);
+        listPage_->focusTabs();
     } else if (landOn && shown.page == PanelPage::list && landOnRowOf(*landOn)) {
         state_.searching = false;
     } else if (!keyboardOn.isEmpty() &&

@@ -15,7 +15,8 @@ namespace corvane::testing {
 namespace {
 
 /// The healthy fixture's snapshot, told by the agent of `server`, with two containers of one
-/// compose project: one running, one that exited with code 1.
+/// compose project: one running, one that exited with code 1; two volumes, one of them the running
+/// container's and one unused, and Docker's use of the disk.
 std::string snapshotOf(std::int64_t server) {
     QFile fixture(QStringLiteral(CORVANE_TEST_DATA "/agent/snapshot-healthy.json"));
     if (!fixture.open(QIODevice::ReadOnly)) {
@@ -30,13 +31,20 @@ std::string snapshotOf(std::int64_t server) {
              "state": "running", "exitCode": 0, "startedAt": 1765600000, "restartCount": 0,
              "restartsLastHour": 0, "cpu": 2.5, "memory": 52428800, "memoryLimit": 536870912,
              "ports": [{"private": 80, "public": 8080, "type": "tcp", "ip": "0.0.0.0"}],
-             "mounts": [], "networks": ["shop_default"], "createdAt": 1765500000},
+             "mounts": [{"type": "volume", "name": "shop_data", "destination": "/data"}],
+             "networks": ["shop_default"], "createdAt": 1765500000},
             {"id": "a41b77", "name": "shop-cron-1", "image": "alpine:3.20", "project": "shop",
              "state": "exited", "exitCode": 1, "finishedAt": 1765699000, "restartCount": 0,
              "restartsLastHour": 0, "ports": [], "mounts": [], "networks": ["shop_default"],
              "createdAt": 1765500000}
         ],
-        "volumes": []
+        "volumes": [
+            {"name": "shop_data", "size": 1250000000, "containers": 1},
+            {"name": "old_uploads", "size": 320000000, "containers": 0}
+        ],
+        "disk": {"images": 2100000000, "imagesReclaimable": 800000000, "buildCache": 0,
+                 "buildCacheReclaimable": 0, "volumes": 1570000000,
+                 "volumesReclaimable": 320000000, "containers": 12000000}
     })");
     return snapshot.dump();
 }

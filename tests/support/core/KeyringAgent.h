@@ -16,7 +16,9 @@ namespace corvane::testing {
 /// request, as if the install command had handed it over, and proves it. While the keyring holds
 /// no key for the server it answers every request with 401. Its snapshot (the healthy fixture)
 /// reports the server's number and two containers of a compose project, "shop-web-1" running and
-/// "shop-cron-1" exited with code 1; its history is empty. It answers until it is destroyed.
+/// "shop-cron-1" exited with code 1, with two volumes ("shop_data" used by "shop-web-1",
+/// "old_uploads" unused) and Docker's disk usage; its history is empty. It answers until it is
+/// destroyed.
 class KeyringAgent {
 public:
     KeyringAgent(std::shared_ptr<SecretStore> secrets, const QUuid& project, std::int64_t server);
