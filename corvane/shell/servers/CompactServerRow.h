@@ -66,14 +66,6 @@ public:
     };
 
     static Look look(const ServerRowInput& input);
-    /// The rate as drawn: "↑ 2 KB/s".
-    static QString drawnRate(const QString& rate);
-    /// The traffic share as drawn: "· 73% traffic".
-    static QString drawnTraffic(const QString& share);
-    /// What a screen reader hears of a row with this look: each fact once, each figure after its
-    /// title, in the order the row shows them ("Off, db, PROD, CX22 · DE Falkenstein, Traffic this
-    /// period, 73%").
-    static QString spoken(const Look& look);
 
     explicit CompactServerRow(QWidget* parent = nullptr);
 
@@ -88,7 +80,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    /// The traffic text and its colour, or none below half the allowance.
+    /// The rate as drawn: "↑ 2 KB/s".
+    static QString drawnRate(const QString& rate);
+    /// The traffic share as drawn: "· 73% traffic".
+    static QString drawnTraffic(const QString& share);
+    /// What a screen reader hears of a row with this look: each fact once, each figure after its
+    /// title, in the order the row shows them ("Off, db, PROD, CX22 · DE Falkenstein, Traffic this
+    /// period, 73%").
+    static QString spoken(const Look& look);
+    /// The traffic share and its colour, or none below half the allowance.
     static std::optional<std::pair<QString, ThemeColor>> traffic(const fernhold::Server& server);
     /// Red above the threshold, orange above three quarters of it, else green; 85 stands in for
     /// an absent threshold, and an absent CPU value is green.

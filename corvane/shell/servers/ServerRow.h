@@ -211,10 +211,6 @@ public:
     };
 
     static Look look(const ServerRowInput& input);
-    /// What a screen reader hears of a row with this look: each fact once, each figure after its
-    /// title, in the order the row shows them. The status the meta line ends with, and a CPU figure
-    /// that only repeats it, are the dot's label, heard first.
-    static QString spoken(const Look& look);
     static QString statusLabel(fernhold::ServerStatus status, bool alerting);
     /// The meta line that fits `width`: the whole line; else the city shortened, then dropped
     /// with its country; then the type shortened; the status stays to the last.
@@ -235,6 +231,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// What a screen reader hears of a row with this look: each fact once, each figure after its
+    /// title, in the order the row shows them. The status the meta line ends with, and a CPU figure
+    /// that only repeats it, are the dot's label, heard first.
+    static QString spoken(const Look& look);
     static QString meta(const fernhold::Server& server, bool alerting);
     static std::pair<Figure, Figure> figures(const ServerRowInput& input);
     static std::optional<ThemeColor> sparkColor(fernhold::ServerStatus status,
