@@ -42,7 +42,7 @@ std::optional<std::pair<QString, ThemeColor>> CompactServerRow::traffic(
         return std::nullopt;
     }
     const auto whole = static_cast<long long>(std::trunc(*used * 100));
-    return std::make_pair(QStringLiteral("· %1% traffic").arg(whole),
+    return std::make_pair(QStringLiteral("%1%").arg(whole),
                           *used > 0.8 ? ThemeColor::orange : ThemeColor::secondary);
 }
 
@@ -70,9 +70,8 @@ CompactServerRow::Look CompactServerRow::look(const ServerRowInput& input) {
     }
     out.detail = rowfacts::typeAndPlace(server);
     if (running) {
-        out.rate =
-            QStringLiteral("↑ ") + Format::rate(rowfacts::lastValue(
-                                       input.metrics, fernhold::MetricSeries::networkBandwidthOut));
+        out.rate = Format::rate(
+            rowfacts::lastValue(input.metrics, fernhold::MetricSeries::networkBandwidthOut));
     }
     if (auto used = traffic(server)) {
         out.traffic = used->first;
@@ -80,6 +79,33 @@ CompactServerRow::Look CompactServerRow::look(const ServerRowInput& input) {
     }
     out.showsDivider = input.showsDivider;
     return out;
+}
+
+QString CompactServerRow::drawnRate(const QString& rate) {
+    return QStringLiteral("↑ ") + rate;
+}
+
+QString CompactServerRow::drawnTraffic(const QString& share) {
+    return QStringLiteral("· ") + share + QStringLiteral(" traffic");
+}
+
+QString CompactServerRow::spoken(const Look& look) {
+    // The arrow and the dot before the traffic are drawn marks: a title says what each figure is,
+    // the same title the detailed row shows above it.
+    QStringList shown;
+    // A server that is not running shows its status in the CPU figure's place: the dot's label
+    // has said it.
+    if (!look.figureTitle.isEmpty()) {
+        shown << look.figureTitle << look.figure;
+    }
+    shown << look.detail;
+    if (look.rate) {
+        shown << QStringLiteral("Net out") << *look.rate;
+    }
+    if (look.traffic) {
+        shown << QStringLiteral("Traffic this period") << *look.traffic;
+    }
+    return spokenRow(look.statusLabel, look.name, look.environment, shown);
 }
 
 // ---- The widget ----
@@ -166,29 +192,18 @@ bool CompactServerRow::setLook(const Look& look) {
     forgetGeometry();
     showEnvironment(look_.environment);
     figure_->setValue(look_.figure);
-    rate_->setValue(look_.rate.value_or(QString()));
+    rate_->setValue(look_.rate ? drawnRate(*look_.rate) : QString());
     rate_->setVisible(look_.rate.has_value());
     if (look_.name != old.name) {
         showName(look_.name, compactNameFont());
     }
     if (look_.traffic != old.traffic) {
         trafficWidth_ =
-            look_.traffic ? QFontMetricsF(detailFont()).horizontalAdvance(*look_.traffic) + 1 : 0;
+            look_.traffic
+                ? QFontMetricsF(detailFont()).horizontalAdvance(drawnTraffic(*look_.traffic)) + 1
+                : 0;
     }
-    // One element for a screen reader, heard as the detailed row is: the status, then what the
-    // row shows, in its order.
-    QStringList shown;
-    if (!look_.figureTitle.isEmpty()) {
-        shown << look_.figureTitle;
-    }
-    shown << look_.figure << look_.detail;
-    if (look_.rate) {
-        shown << *look_.rate;
-    }
-    if (look_.traffic) {
-        shown << *look_.traffic;
-    }
-    speak(spokenRow(look_.statusLabel, look_.name, look_.environment, shown));
+    speak(spoken(look_));
     applyColors();
     relayout();
     return true;
@@ -244,7 +259,7 @@ void CompactServerRow::paintEvent(QPaintEvent* event) {
 
     drawPlain(painter, g.detail, look_.detail, detailFont(), Theme::secondary(), Qt::AlignLeft);
     if (look_.traffic) {
-        drawPlain(painter, g.traffic, *look_.traffic, detailFont(),
+        drawPlain(painter, g.traffic, drawnTraffic(*look_.traffic), detailFont(),
                   surface::statusText(look_.trafficColor, this), Qt::AlignRight);
     }
     if (look_.showsDivider) {

@@ -45,7 +45,8 @@ public:
         ServerEnvironment environment = ServerEnvironment::none;
         /// The CPU figure, or the status for a server that is not running.
         QString figure;
-        /// What the figure is, heard before it: "CPU" for the CPU figure, none for the status.
+        /// What the figure is, heard before it: "CPU" for the CPU figure, none for the status
+        /// (heard once, as the dot's label).
         QString figureTitle;
         ThemeColor figureColor = ThemeColor::green;
         /// The filled share of the CPU bar (0 to 1); absent: the track alone.
@@ -53,9 +54,11 @@ public:
         ThemeColor barColor = ThemeColor::green;
         /// The server type's name upper-cased and the place.
         QString detail;
-        /// "↑ 2 KB/s" for a running server; absent otherwise.
+        /// The outgoing rate of a running server, "2 KB/s", drawn after an upward arrow; absent
+        /// otherwise.
         std::optional<QString> rate;
-        /// "· 73% traffic" from half the allowance on; absent below.
+        /// The share of the traffic allowance used, "73%", from half the allowance on, drawn as
+        /// "· 73% traffic"; absent below.
         std::optional<QString> traffic;
         ThemeColor trafficColor = ThemeColor::secondary;
         bool showsDivider = false;
@@ -77,7 +80,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    /// The traffic text and its colour, or none below half the allowance.
+    /// The rate as drawn: "↑ 2 KB/s".
+    static QString drawnRate(const QString& rate);
+    /// The traffic share as drawn: "· 73% traffic".
+    static QString drawnTraffic(const QString& share);
+    /// What a screen reader hears of a row with this look: each fact once, each figure after its
+    /// title, in the order the row shows them ("Off, db, PROD, CX22 · DE Falkenstein, Traffic this
+    /// period, 73%").
+    static QString spoken(const Look& look);
+    /// The traffic share and its colour, or none below half the allowance.
     static std::optional<std::pair<QString, ThemeColor>> traffic(const fernhold::Server& server);
     /// Red above the threshold, orange above three quarters of it, else green; 85 stands in for
     /// an absent threshold, and an absent CPU value is green.

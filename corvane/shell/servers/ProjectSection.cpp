@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
+#include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/servers/CompactServerRow.h"
@@ -68,12 +70,20 @@ bool ProjectHeader::setLook(const Look& look) {
     if (look == look_) {
         return false;
     }
+    const bool folded = tellsFolds_ && look.collapsed != look_.collapsed;
     look_ = look;
     setToolTip(look_.collapsed ? QStringLiteral("Show servers") : QStringLiteral("Hide servers"));
     // A screen reader hears the title and summary, whether the section is open, and the help.
     setAccessibleName(look_.summary.isEmpty() ? look_.name
                                               : look_.name + QStringLiteral(", ") + look_.summary);
     stopaccess::setState(this, {.expanded = !look_.collapsed});
+    if (folded) {
+        // Qt tells a screen reader of no change of "expanded", so Orca heard the new state only
+        // as the header next took the keyboard: a fold or an unfold the user asked for is told
+        // as it shows, in the words Orca says of the header's state.
+        announce::echo(this,
+                       look_.collapsed ? QStringLiteral("Collapsed") : QStringLiteral("Expanded"));
+    }
     update();
     return true;
 }
@@ -162,7 +172,15 @@ ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool comp
         if (header_ == nullptr) {
             header_ = new ProjectHeader(this);
             header_->setObjectName(QStringLiteral("projectHeader"));
-            connect(header_, &QAbstractButton::clicked, this, &ProjectSection::toggleRequested);
+            connect(header_, &QAbstractButton::clicked, this, [this] {
+                // The fold the user asks for is told; one a search brings or takes back is not.
+                const QPointer<ProjectHeader> header = header_;
+                header->setTellsFolds(true);
+                Q_EMIT toggleRequested();
+                if (header != nullptr) {
+                    header->setTellsFolds(false);
+                }
+            });
             header_->show();
             moved = true;
         }
@@ -188,6 +206,9 @@ ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool comp
         changes += applyRows(plan.rows, plan.setAside, compact);
         // Rows that came, went or changed places need placing.
         moved = moved || order_ != before;
+    } else if (plan.body == SectionPlan::Body::collapsed) {
+        moved = moved || !order_.empty();
+        foldRows();
     } else {
         const auto cleared = clearRows();
         moved = moved || cleared.removed > 0;
@@ -312,6 +333,18 @@ ProjectSection::Changes ProjectSection::clearRows() {
     byServer_.clear();
     aside_.clear();
     return changes;
+}
+
+void ProjectSection::foldRows() {
+    // Hidden, not deleted: unfolded, the same rows come back and tell a screen reader only the
+    // words that changed meanwhile. Made anew, sixty rows told sixty names, and Orca dropped the
+    // "Expanded" told among them.
+    for (auto& [server, row] : byServer_) {
+        row->hide();
+        aside_.emplace(server, row);
+    }
+    byServer_.clear();
+    order_.clear();
 }
 
 RowButton* ProjectSection::rowOf(std::int64_t server) const {

@@ -48,6 +48,10 @@ public:
     explicit ProjectHeader(QWidget* parent = nullptr);
 
     bool setLook(const Look& look);
+    /// While set, a look that folds or unfolds the section is told to a screen reader as it
+    /// shows ("Collapsed", "Expanded"): the section sets it while the header's own click is
+    /// answered, so that only a fold the user asked for is heard.
+    void setTellsFolds(bool tells) { tellsFolds_ = tells; }
 
     QSize sizeHint() const override;
     /// The chevron's rotation in degrees (0 or -90).
@@ -61,6 +65,7 @@ private:
     QRectF chevronRect() const;
 
     Look look_;
+    bool tellsFolds_ = false;
 };
 
 /// One row of a section as the list planned it.
@@ -97,10 +102,10 @@ struct SectionPlan {
 /// reach (`setReach`; the list gives the part in view and some way around it) are placed but wait
 /// hidden until it reaches them, so that showing the panel shows only what can be seen; the
 /// section's first and last rows (the ends of the keyboard's path through it), a row holding
-/// the keyboard and the rows on either side of it always show. Rows the plan sets aside wait
-/// hidden out of the rows' order until a plan lists them again. Object names:
-/// "projectSection"; its parts "projectHeader", "rowPlaceholder", "emptyLine", and each row
-/// `serverrownames::rowName(server)`. A part it drops is hidden at once and deleted later.
+/// the keyboard and the rows on either side of it always show. Rows the plan sets aside, and the
+/// rows of a collapsed section, wait hidden out of the rows' order until a plan lists them again.
+/// Object names: "projectSection"; its parts "projectHeader", "rowPlaceholder", "emptyLine", and
+/// each row `serverrownames::rowName(server)`. A part it drops is hidden at once and deleted later.
 class ProjectSection : public QWidget {
     Q_OBJECT
 
@@ -142,6 +147,8 @@ private:
     Changes applyRows(const std::vector<SectionRow>& rows,
                       const std::vector<std::int64_t>& setAside, bool compact);
     Changes clearRows();
+    /// Sets every row aside, hidden, for a collapsed section: they come back as it opens.
+    void foldRows();
     void relayout();
     /// Shows the rows in reach and hides the others.
     void showReached();
@@ -158,7 +165,7 @@ private:
     int reachBottom_ = std::numeric_limits<int>::max();
     std::vector<RowButton*> order_;
     std::unordered_map<std::int64_t, RowButton*> byServer_;
-    /// Rows set aside by a search, hidden, by server number.
+    /// Rows set aside by a search or a fold, hidden, by server number.
     std::unordered_map<std::int64_t, RowButton*> aside_;
 };
 

@@ -231,6 +231,21 @@ ServerRow::Look ServerRow::look(const ServerRowInput& input) {
     return out;
 }
 
+QString ServerRow::spoken(const Look& look) {
+    // What it shows in the order it shows it, the sparkline left out.
+    const MetaParts& meta = look.metaParts;
+    QStringList shown{Format::joined(
+        {meta.type, meta.country.isEmpty() ? meta.where : meta.country + u' ' + meta.where})};
+    if (look.cpu != look.statusLabel) {
+        shown << QStringLiteral("CPU · 1 h") << look.cpu;
+    }
+    shown << look.second.title << look.second.value << look.third.title << look.third.value;
+    if (look.traffic) {
+        shown << QStringLiteral("Traffic this period") << look.traffic->text;
+    }
+    return spokenRow(look.statusLabel, look.name, look.environment, shown);
+}
+
 // ---- ServerRowBase ----
 
 ServerRowBase::ServerRowBase(QWidget* parent) : RowButton(parent) {
@@ -423,14 +438,7 @@ bool ServerRow::setLook(const Look& look) {
     if (look_.meta != old.meta) {
         metaWidth_ = QFontMetricsF(metaFont()).horizontalAdvance(look_.meta) + 1;
     }
-    // What it shows in the order it shows it, the sparkline left out.
-    QStringList shown{look_.meta,         QStringLiteral("CPU · 1 h"), look_.cpu,
-                      look_.second.title, look_.second.value,          look_.third.title,
-                      look_.third.value};
-    if (look_.traffic) {
-        shown << QStringLiteral("Traffic this period") << look_.traffic->text;
-    }
-    speak(spokenRow(look_.statusLabel, look_.name, look_.environment, shown));
+    speak(spoken(look_));
     applyColors();
     relayout();
     return true;

@@ -80,8 +80,9 @@ protected:
     /// Paints the status dot.
     static void paintDot(QPainter& painter, const QRectF& dot, ThemeColor color);
     /// What a screen reader hears of a row, which is one element, in either form: the status
-    /// dot's label first ("Running, alert"), the name, the environment's badge, then `shown`,
-    /// what the row shows after them in its order.
+    /// dot's label first ("Running, alert"), the name as it is (user text, never rich text nor a
+    /// mnemonic), the environment's badge, then `shown`, what the row shows after them in its
+    /// order, each figure after its title and no fact the parts before have said.
     static QString spokenRow(const QString& statusLabel, const QString& name,
                              ServerEnvironment environment, const QStringList& shown);
     /// Gives the row the words a screen reader hears of it (`spokenRow`). Only new words are
@@ -228,6 +229,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// What a screen reader hears of a row with this look: each fact once, each figure after its
+    /// title, in the order the row shows them. The status the meta line ends with, and a CPU figure
+    /// that only repeats it, are the dot's label, heard first.
+    static QString spoken(const Look& look);
     static QString meta(const fernhold::Server& server, bool alerting);
     static std::pair<Figure, Figure> figures(const ServerRowInput& input);
     static std::optional<ThemeColor> sparkColor(fernhold::ServerStatus status,

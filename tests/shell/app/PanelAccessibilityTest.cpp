@@ -87,9 +87,9 @@ TEST(PanelAccessibilityTest, TheListSpeaksAtEveryStopAndFollowsWhatTheUserChange
                          {"db-1 is off, Shop · Started 8:00 AM", "button", ""},
                          {"Snooze", "button", ""},
                          {"Shop, 1 alert", "button", "expanded"},
-                         {"Off, db-1, Off, " + germany, "button", ""},
-                         {"Running, cache-1, CPU, -, " + germany + ", ↑ -", "button", ""},
-                         {"Running, web-1, CPU, -, " + germany + ", ↑ -", "button", ""},
+                         {"Off, db-1, " + germany, "button", ""},
+                         {"Running, cache-1, CPU, -, " + germany + ", Net out, -", "button", ""},
+                         {"Running, web-1, CPU, -, " + germany + ", Net out, -", "button", ""},
                          {"Blog, 0 servers", "button", "expanded"},
                          {"Open Hetzner Console", "link", ""},
                          {"Settings", "button", ""},
@@ -126,10 +126,9 @@ TEST(PanelAccessibilityTest, TheListSpeaksAtEveryStopAndFollowsWhatTheUserChange
     auto* row = shownPart<QWidget>(*world.view, serverrownames::rowName(HeardApp::stopped));
     ASSERT_NE(row, nullptr);
     // A detailed row speaks as one element: the dot's label first, then all it shows but the
-    // sparkline.
+    // sparkline and what only repeats the status.
     EXPECT_EQ(heard(row),
-              (Heard{"Off, db-1, " + germany + " · Off, CPU · 1 h, Off, Disk I/O, -, Net out, -",
-                     "button", ""}));
+              (Heard{"Off, db-1, " + germany + ", Disk I/O, -, Net out, -", "button", ""}));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(row)->childCount(), 0);
 
     // Typing starts a search: its field and its clear button are heard by what they do.

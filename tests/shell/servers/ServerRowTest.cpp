@@ -263,8 +263,8 @@ TEST(CompactServerRow, RateShowsOnlyForRunningServers) {
         std::optional<QString> rate;
     };
     const std::vector<Case> cases = {
-        {ServerStatus::running, &out, QString("↑ 3 KB/s")},
-        {ServerStatus::running, nullptr, QString("↑ -")},
+        {ServerStatus::running, &out, QString("3 KB/s")},
+        {ServerStatus::running, nullptr, QString("-")},
         {ServerStatus::off, &out, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -272,7 +272,16 @@ TEST(CompactServerRow, RateShowsOnlyForRunningServers) {
         ServerRowInput input;
         input.server = &server;
         input.metrics = c.metrics;
-        EXPECT_EQ(CompactServerRow::look(input).rate, c.rate);
+        const auto look = CompactServerRow::look(input);
+        EXPECT_EQ(look.rate, c.rate);
+        // Drawn after an upward arrow.
+        CompactServerRow row;
+        row.setLook(look);
+        const auto* rate = testing::part<RollingLabel>(row, "rateFigure");
+        EXPECT_EQ(rate->isVisibleTo(&row), c.rate.has_value());
+        if (c.rate) {
+            EXPECT_EQ(rate->text(), QStringLiteral("↑ ") + *c.rate);
+        }
     }
 }
 
@@ -285,10 +294,10 @@ TEST(CompactServerRow, TrafficTextFromHalfTheAllowance) {
     };
     const std::vector<Case> cases = {
         {499, 1000, std::nullopt, ThemeColor::secondary},
-        {500, 1000, QString("· 50% traffic"), ThemeColor::secondary},
-        {800, 1000, QString("· 80% traffic"), ThemeColor::secondary},
-        {801, 1000, QString("· 80% traffic"), ThemeColor::orange},
-        {1234, 1000, QString("· 123% traffic"), ThemeColor::orange},
+        {500, 1000, QString("50%"), ThemeColor::secondary},
+        {800, 1000, QString("80%"), ThemeColor::secondary},
+        {801, 1000, QString("80%"), ThemeColor::orange},
+        {1234, 1000, QString("123%"), ThemeColor::orange},
         {std::nullopt, 1000, std::nullopt, ThemeColor::secondary},
         {800, 0, std::nullopt, ThemeColor::secondary},
         {800, std::nullopt, std::nullopt, ThemeColor::secondary},
@@ -303,6 +312,13 @@ TEST(CompactServerRow, TrafficTextFromHalfTheAllowance) {
         const auto look = CompactServerRow::look(input);
         EXPECT_EQ(look.traffic, c.text) << c.outgoing.value_or(-1);
         EXPECT_EQ(look.trafficColor, c.color) << c.outgoing.value_or(-1);
+        // The share is drawn after a dot, with what it is the share of.
+        CompactServerRow row;
+        row.setLook(look);
+        row.resize(360, row.sizeHint().height());
+        const QStringList drawn = testing::drawnTextList(row);
+        const QString shown = QStringLiteral("· %1 traffic").arg(c.text.value_or(QString()));
+        EXPECT_EQ(drawn.contains(shown), c.text.has_value()) << drawn.join(" | ").toStdString();
     }
 }
 
