@@ -14,6 +14,7 @@
 #include <iostream>
 #include <vector>
 
+#include "corvane/core/SettingsStore.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
 #include "corvane/shell/servers/ServerRowNames.h"

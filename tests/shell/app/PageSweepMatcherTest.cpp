@@ -1,0 +1,114 @@
+// The page sweep (support/ui/PageSweep.h) on a small page of its own: it must find a text hidden
+// in an unnamed filler, a figure heard bare or not at all and a state shown by colour alone, pass
+// the page told right, and fail on a page that draws nothing.
+
+#include "support/ui/PageSweep.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using namespace corvane::testing;
+
+/// The sweep itself, on a small page of its own: a text hidden in an unnamed filler is not
+/// reached, a figure that is read alone is bare, one that is nowhere heard is unheard, a state
+/// drawn as a colour alone is not heard, and the page told right passes.
+/// A row that paints its title and its figure apart, on one line, as a disk-usage row does.
+class SweepPainted final : public QWidget {
+public:
+    explicit SweepPainted(QWidget* parent) : QWidget(parent) { setMinimumSize(200, 24); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawText(QPoint(2, 16), QStringLiteral("Images"));
+        painter.drawText(QPoint(120, 16), QStringLiteral("3.2 GB"));
+    }
+};
+
+TEST(PageSweepMatcherTest, TheSweepFailsOnATextHiddenAndAFigureUnheardOrBare) {
+    const struct {
+        const char* name;
+        /// The painted row's accessible name ("" leaves it an unnamed filler).
+        const char* rowName;
+        QStringList heard;
+        QStringList stateWords;
+        QStringList faults;
+    } cases[] = {
+        {"told right",
+         "Images, 3.2 GB",
+         {QStringLiteral("Disk, Images, 3.2 GB · CPU, 12%")},
+         {},
+         {}},
+        {"a text in an unnamed filler",
+         "",
+         {QStringLiteral("CPU, 12%")},
+         {},
+         {QStringLiteral("unreached \"Images\" (QWidget.diskRow)"),
+          QStringLiteral("unreached \"3.2 GB\" (QWidget.diskRow)")}},
+        {"a figure read alone",
+         "Images, 3.2 GB",
+         {QStringLiteral("12%"), QStringLiteral("Images, 3.2 GB")},
+         {},
+         {QStringLiteral("bare \"12%\" (QLabel.cpuFigure)")}},
+        {"a figure nowhere heard",
+         "Images, 3.2 GB",
+         {QStringLiteral("CPU")},
+         {},
+         {QStringLiteral("unheard \"3.2 GB\" (QWidget.diskRow)"),
+          QStringLiteral("unheard \"12%\" (QLabel.cpuFigure)")}},
+        {"a state by colour alone",
+         "Images, 3.2 GB",
+         {QStringLiteral("Images, 3.2 GB"), QStringLiteral("CPU, 12%"),
+          QStringLiteral("Power, offline")},
+         {QStringLiteral("Off")},
+         {QStringLiteral("state \"Off\" not heard")}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        QWidget page;
+        page.resize(300, 120);
+        auto* layout = new QVBoxLayout(&page);
+        auto* title = new QLabel(QStringLiteral("CPU"), &page);
+        auto* figure = new QLabel(QStringLiteral("12%"), &page);
+        figure->setObjectName(QStringLiteral("cpuFigure"));
+        auto* row = new SweepPainted(&page);
+        row->setObjectName(QStringLiteral("diskRow"));
+        row->setAccessibleName(QString::fromUtf8(one.rowName));
+        layout->addWidget(title);
+        layout->addWidget(figure);
+        layout->addWidget(row);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        SweptPage swept;
+        swept.drawn = &page;
+        swept.window = &page;
+        swept.heard = one.heard;
+        swept.stateWords = one.stateWords;
+        QStringList faults = sweepFaults(QString::fromUtf8(one.name), swept, {});
+        faults.sort();
+        QStringList expected = one.faults;
+        expected.sort();
+        EXPECT_EQ(faults, expected);
+    }
+
+    // A page that draws nothing fails rather than passes.
+    QWidget empty;
+    empty.resize(100, 100);
+    empty.show();
+    SweptPage none;
+    none.drawn = &empty;
+    none.window = &empty;
+    EXPECT_EQ(sweepFaults(QStringLiteral("empty"), none, {}),
+              QStringList{QStringLiteral("the page drew no text")});
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,431 @@
+#pragma once
+
+// One sweep over a page as a screen-reader user meets it: every text the page draws is held
+// against the accessible tree (each must be some element's name, description, value or text, on
+// the element of the widget that draws it or one around it) and every figure against what is
+// heard of the page (its reading as it opens, its Tab stops, the answers it shows): each figure
+// must be heard there with words beside it, its title.
+
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QApplication>
+#include <QPoint>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "support/ui/DrawnTexts.h"
+#include "support/ui/HeardOpening.h"
+
+namespace corvane::testing {
+
+/// A text as the sweep compares it: blanks as the readings simplify them (`heardOpening`), and
+/// case folded (a caption drawn in capitals is heard in the same words).
+inline QString sweptForm(const QString& text) {
+    return text.simplified().toCaseFolded();
+}
+
+/// A text one widget draws on the page.
+struct SweptText {
+    QPointer<QWidget> widget;
+    QString text;
+    /// The left end of its baseline, in the coordinates of the root it was found under.
+    QPoint at;
+};
+
+/// What a widget is, for a fault's words: its class and object name.
+inline QString sweptWidgetName(const QWidget* widget) {
+    if (widget == nullptr) {
+        return QStringLiteral("(gone)");
+    }
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    name.remove(QStringLiteral("corvane::"));
+    if (!widget->objectName().isEmpty()) {
+        name += QLatin1Char('.') + widget->objectName();
+    }
+    return name;
+}
+
+/// Every text drawn by `root` and the widgets under it that show, each widget's own texts (its
+/// children left out) in the order the widgets are found. Windows of their own (menus, tips) are
+/// left out with what they hold.
+inline std::vector<SweptText> drawnOnPage(QWidget& root) {
+    std::vector<SweptText> out;
+    const auto add = [&out, &root](QWidget* widget) {
+        if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0) {
+            return;
+        }
+        for (const DrawnText& drawn : drawnTexts(*widget)) {
+            if (!drawn.text.simplified().isEmpty()) {
+                out.push_back({widget, drawn.text, widget->mapTo(&root, drawn.baseline.toPoint())});
+            }
+        }
+    };
+    add(&root);
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        bool inOtherWindow = false;
+        for (QWidget* up = widget; up != &root && up != nullptr; up = up->parentWidget()) {
+            inOtherWindow = inOtherWindow || up->isWindow();
+        }
+        if (!inOtherWindow) {
+            add(widget);
+        }
+    }
+    return out;
+}
+
+/// The words an element offers a screen reader: its name, description and value, and its text
+/// where it has one.
+inline QStringList accessibleWords(QAccessibleInterface* face) {
+    QStringList words;
+    if (face == nullptr) {
+        return words;
+    }
+    for (QAccessible::Text kind :
+         {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
+        const QString text = face->text(kind);
+        if (!text.isEmpty()) {
+            words << text;
+        }
+    }
+    if (QAccessibleTextInterface* text = face->textInterface(); text != nullptr) {
+        const QString all = text->text(0, text->characterCount());
+        if (!all.isEmpty()) {
+            words << all;
+        }
+    }
+    return words;
+}
+
+/// The accessible tree under a window as a screen reader walks it: for each element that shows,
+/// its words and the element it hangs under. Elements told invisible are left out with their
+/// children, as a screen reader leaves them.
+class SweptTree {
+public:
+    explicit SweptTree(QWidget& window) {
+        walk(QAccessible::queryAccessibleInterface(&window), QAccessible::Id(0));
+    }
+
+    /// Whether `text`, drawn by `widget`, is in the words of the element that exports the widget
+    /// or of one around it, or, where the widget is an element itself, of one inside it (a list
+    /// draws its items, which are its elements). A widget that is no element of the tree is
+    /// reached through the nearest widget around it that is.
+    bool reaches(QWidget* widget, const QString& text) const {
+        const QString wanted = sweptForm(text);
+        const auto holds = [&](QAccessible::Id id) {
+            const auto it = words_.find(id);
+            return it != words_.end() && it->second.contains(wanted);
+        };
+        bool exported = true;
+        for (QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
+            const auto it = ofWidget_.find(up);
+            if (it == ofWidget_.end()) {
+                // A scroll area's viewport draws what the area exports (a list's items).
+                exported = exported && up->objectName() == QStringLiteral("qt_scrollarea_viewport");
+                if (up->isWindow()) {
+                    break;
+                }
+                continue;
+            }
+            for (QAccessible::Id at = it->second; at != 0; at = parentOf(at)) {
+                if (holds(at)) {
+                    return true;
+                }
+            }
+            return exported && inside(it->second, holds);
+        }
+        return false;
+    }
+
+    /// Whether the element that exports `widget` (or the nearest widget around it that is an
+    /// element) is a control: what it draws is its label, heard as the control is, not a figure.
+    bool isControl(QWidget* widget) const {
+        for (QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
+            const auto it = ofWidget_.find(up);
+            if (it != ofWidget_.end()) {
+                switch (role_.at(it->second)) {
+                    case QAccessible::Button:
+                    case QAccessible::CheckBox:
+                    case QAccessible::RadioButton:
+                    case QAccessible::ComboBox:
+                    case QAccessible::EditableText:
+                    case QAccessible::PageTab:
+                    case QAccessible::PageTabList:
+                    case QAccessible::ListItem:
+                    case QAccessible::List:
+                    case QAccessible::ButtonMenu:
+                    case QAccessible::ButtonDropDown:
+                    case QAccessible::Link:
+                    case QAccessible::SpinBox:
+                    case QAccessible::Slider:
+                        return true;
+                    default:
+                        return false;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    QAccessible::Id parentOf(QAccessible::Id id) const {
+        const auto it = parent_.find(id);
+        return it == parent_.end() ? 0 : it->second;
+    }
+
+    template <class Holds>
+    bool inside(QAccessible::Id id, const Holds& holds) const {
+        const auto range = children_.equal_range(id);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (holds(it->second) || inside(it->second, holds)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void walk(QAccessibleInterface* face, QAccessible::Id parent) {
+        if (face == nullptr || face->state().invisible) {
+            return;
+        }
+        const QAccessible::Id id = QAccessible::uniqueId(face);
+        if (!parent_.emplace(id, parent).second) {
+            return;
+        }
+        if (parent != 0) {
+            children_.emplace(parent, id);
+        }
+        QString words;
+        for (const QString& one : accessibleWords(face)) {
+            words += sweptForm(one) + QLatin1Char('\n');
+        }
+        words_[id] = words;
+        role_[id] = face->role();
+        if (auto* widget = qobject_cast<QWidget*>(face->object());
+            widget != nullptr && !ofWidget_.count(widget)) {
+            ofWidget_[widget] = id;
+        }
+        for (int i = 0; i < face->childCount(); ++i) {
+            walk(face->child(i), id);
+        }
+    }
+
+    std::map<QAccessible::Id, QAccessible::Id> parent_;
+    std::multimap<QAccessible::Id, QAccessible::Id> children_;
+    std::map<QAccessible::Id, QString> words_;
+    std::map<QAccessible::Id, QAccessible::Role> role_;
+    std::map<const QWidget*, QAccessible::Id> ofWidget_;
+};
+
+/// What a screen reader says as the keyboard lands where it is in `window`: the control's name,
+/// description and value, then the part it is on (a tab list's chosen tab), and, where the
+/// keyboard is on a pane or a window, the pane's reading as it opens (`heardOpening`).
+inline QStringList heardWhereTheKeyboardIs(QWidget& window) {
+    QStringList lines;
+    QWidget* focus = window.focusWidget();
+    if (focus == nullptr || !focus->isVisible()) {
+        focus = &window;
+    }
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(focus);
+    if (face == nullptr) {
+        return lines;
+    }
+    lines << accessibleWords(face);
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* part = face->child(i);
+        if (part != nullptr && !part->state().invisible &&
+            (part->state().focused || (part->role() == QAccessible::PageTab &&
+                                       (part->state().selected || part->state().checked)))) {
+            lines << accessibleWords(part);
+        }
+    }
+    const QAccessible::Role role = face->role();
+    if (role == QAccessible::Pane || role == QAccessible::Dialog || role == QAccessible::Window ||
+        focus->isWindow()) {
+        lines << heardOpening(focus);
+    }
+    return lines;
+}
+
+/// What the Tab stops under `root` say as Tab reaches each: every control that shows, is enabled
+/// and takes Tab, by its words.
+inline QStringList heardAtTabStops(QWidget& root) {
+    QStringList lines;
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        if (widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            widget->window() == root.window()) {
+            lines << accessibleWords(QAccessible::queryAccessibleInterface(widget));
+        }
+    }
+    return lines;
+}
+
+/// The answers under `root` that show: a screen reader spoke each as it showed.
+inline QStringList heardAnswersShown(QWidget& root) {
+    QStringList lines;
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        if (widget->isVisible() && face != nullptr && face->role() == QAccessible::Notification) {
+            lines << face->text(QAccessible::Name);
+        }
+    }
+    return lines;
+}
+
+/// Whether a drawn text is a figure: it holds a number, a digit that starts no part of a name
+/// ("12%", "€595", "2 of 4 running", "Version 0.1.0", not "db-1", "CX22" or "IPv4").
+inline bool isFigure(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("(?<![\\p{L}\\p{N}_.\\-])\\p{N}"));
+    return number.match(text).hasMatch();
+}
+
+/// Whether a heard line holds these words whole (a state's "Off", not "Turn off" or "offline").
+inline bool holdsWords(const QString& line, const QString& words) {
+    return QRegularExpression(QStringLiteral("(?<![\\p{L}\\p{N}])") +
+                              QRegularExpression::escape(sweptForm(words)) +
+                              QStringLiteral("(?![\\p{L}\\p{N}])"))
+        .match(sweptForm(line))
+        .hasMatch();
+}
+
+/// Whether a text holds a word of three letters or more: a title's word, where a unit ("GB",
+/// "MB/s") or a sign ("€", "%") is not one.
+inline bool holdsWord(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("\\p{L}{3,}"));
+    return word.match(text).hasMatch();
+}
+
+/// Whether a heard line carries the figure beside a title: the line holds the figure, and a
+/// word besides the figure's own, unless the figure carries its title in its own words ("2 of 4
+/// running", "12 alerts").
+inline bool carriesFigure(const QString& line, const QString& figure) {
+    const QString heard = sweptForm(line);
+    const QString wanted = sweptForm(figure);
+    const qsizetype at = heard.indexOf(wanted);
+    if (at < 0) {
+        return false;
+    }
+    if (holdsWord(wanted)) {
+        return true;
+    }
+    QString rest = heard;
+    rest.remove(at, wanted.size());
+    return holdsWord(rest);
+}
+
+/// The part of a drawn text a reading must hold: an elided text ("worker-07 of the sh…") by what
+/// shows before its "…".
+inline QString sweptShown(const QString& drawn) {
+    QString shown = drawn.simplified();
+    if (shown.endsWith(QChar(0x2026)) && shown.size() > 1) {
+        shown.chop(1);
+        shown = shown.simplified();
+    }
+    return shown;
+}
+
+/// A text the sweep leaves out, with why: on the pages whose case name holds `where` (all when
+/// empty), a drawn text `what` names and `leaves` picks out (given the widget that draws it and
+/// the text as it shows).
+struct SweepLeftOut {
+    const char* where;
+    const char* what;
+    const char* why;
+    std::function<bool(const QWidget& widget, const QString& text)> leaves;
+};
+
+/// What one page in one state is swept over: the widget whose drawn texts count, the window it
+/// shows in, what is heard of it, and words its state must be heard in.
+struct SweptPage {
+    QWidget* drawn = nullptr;
+    QWidget* window = nullptr;
+    QStringList heard;
+    /// A state the page draws as a colour or a symbol, which must be heard in these words.
+    QStringList stateWords;
+    /// Where only a part of the page opened (a tab chosen by keys): the control it opened under.
+    /// The figures drawn lower than its bottom edge are the part's; those above were heard as the
+    /// page opened. Null: every figure of the page.
+    QWidget* partUnder = nullptr;
+};
+
+/// The faults of one page: "unreached" for a drawn text no element offers, "bare" for a figure
+/// heard with no title beside it, "unheard" for a figure neither read nor at a Tab stop, and
+/// "state" for a state not heard in words. A text matching a row of `leftOut` whose `where` is
+/// in `caseName` is not swept; the rows used are added to `used`. Fails (an empty page) when the
+/// page drew no text at all.
+inline QStringList sweepFaults(const QString& caseName, const SweptPage& page,
+                               const std::vector<SweepLeftOut>& leftOut,
+                               std::set<const SweepLeftOut*>* used = nullptr) {
+    QStringList faults;
+    if (page.drawn == nullptr || page.window == nullptr) {
+        return {QStringLiteral("no page to sweep")};
+    }
+    const std::vector<SweptText> texts = drawnOnPage(*page.drawn);
+    if (texts.empty()) {
+        return {QStringLiteral("the page drew no text")};
+    }
+    const SweptTree tree(*page.window);
+    const auto leftOutRow = [&](const QWidget* widget, const QString& text) -> const SweepLeftOut* {
+        for (const SweepLeftOut& row : leftOut) {
+            if (caseName.contains(QString::fromUtf8(row.where)) && widget != nullptr &&
+                row.leaves(*widget, text)) {
+                return &row;
+            }
+        }
+        return nullptr;
+    };
+    for (const SweptText& drawn : texts) {
+        const QString shown = sweptShown(drawn.text);
+        if (const SweepLeftOut* row = leftOutRow(drawn.widget, shown); row != nullptr) {
+            if (used != nullptr) {
+                used->insert(row);
+            }
+            continue;
+        }
+        const QString who = QStringLiteral(" (%1)").arg(sweptWidgetName(drawn.widget));
+        if (!tree.reaches(drawn.widget, shown)) {
+            faults << QStringLiteral("unreached \"%1\"").arg(shown) + who;
+            continue;
+        }
+        if (!isFigure(shown) || tree.isControl(drawn.widget)) {
+            continue;
+        }
+        if (page.partUnder != nullptr &&
+            drawn.at.y() <=
+                page.partUnder->mapTo(page.drawn, QPoint(0, page.partUnder->height())).y()) {
+            continue;
+        }
+        bool heard = false;
+        bool titled = false;
+        for (const QString& line : page.heard) {
+            heard = heard || sweptForm(line).contains(sweptForm(shown));
+            titled = titled || carriesFigure(line, shown);
+        }
+        if (!heard) {
+            faults << QStringLiteral("unheard \"%1\"").arg(shown) + who;
+        } else if (!titled) {
+            faults << QStringLiteral("bare \"%1\"").arg(shown) + who;
+        }
+    }
+    for (const QString& words : page.stateWords) {
+        bool heard = false;
+        for (const QString& line : page.heard) {
+            heard = heard || holdsWords(line, words);
+        }
+        if (!heard) {
+            faults << QStringLiteral("state \"%1\" not heard").arg(words);
+        }
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+}  // namespace corvane::testing
