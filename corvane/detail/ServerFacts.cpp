@@ -28,14 +28,6 @@ QString factsWholeNumber(double value) {
     return QString::number(static_cast<qint64>(std::trunc(std::clamp(value, -1e15, 1e15))));
 }
 
-/// "Running", "Initializing", ... and "Off".
-QString statusName(fernhold::ServerStatus status) {
-    if (status == fernhold::ServerStatus::off) {
-        return QStringLiteral("Off");
-    }
-    return rowfacts::capitalizedStatus(status);
-}
-
 }  // namespace
 
 QString hardwareLine(const fernhold::Server& server) {
@@ -76,6 +68,13 @@ std::optional<Since> stateSince(const fernhold::Server& server,
         default:
             return std::nullopt;
     }
+}
+
+QString statusName(fernhold::ServerStatus status) {
+    if (status == fernhold::ServerStatus::off) {
+        return QStringLiteral("Off");
+    }
+    return rowfacts::capitalizedStatus(status);
 }
 
 QString statusText(fernhold::ServerStatus status, const std::optional<Since>& since,

@@ -14,6 +14,7 @@
 #include "corvane/shell/servers/ServerRow.h"
 #include "support/ui/DrawnTexts.h"
 #include "support/ui/Heard.h"
+#include "support/ui/RowPlace.h"
 #include "support/ui/ServerFixtures.h"
 
 namespace corvane {
@@ -24,13 +25,7 @@ using fernhold::Severity;
 using testing::firing;
 using testing::makeServer;
 using testing::metricsWith;
-
-// "CX22 · " and the place, as the rows show it.
-QString typeAndPlace() {
-    return QStringLiteral("CX22 · ") +
-           Format::country(QStringLiteral("DE"), Format::flagsDrawable()) +
-           QStringLiteral(" Falkenstein");
-}
+using testing::typeAndPlace;
 
 struct RowCase {
     const char* what;

@@ -22,6 +22,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DrawnTexts.h"
 #include "support/ui/Parts.h"
+#include "support/ui/RowPlace.h"
 #include "support/ui/ServerFixtures.h"
 
 namespace corvane {
@@ -34,15 +35,9 @@ using testing::cpuMetrics;
 using testing::firing;
 using testing::makeServer;
 using testing::metricsWith;
+using testing::typeAndPlace;
 
 constexpr std::int64_t TiB = std::int64_t(1) << 40;
-
-// "CX22 · " and the place: the flag, or the country code where no installed font draws flags.
-QString typeAndPlace() {
-    return QStringLiteral("CX22 · ") +
-           Format::country(QStringLiteral("DE"), Format::flagsDrawable()) +
-           QStringLiteral(" Falkenstein");
-}
 
 AgentSnapshot snapshot(std::int64_t total, std::int64_t available,
                        std::vector<std::pair<std::string, double>> disks) {
