@@ -3,6 +3,7 @@
 // accessibility bus, as they reach Orca.
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -64,7 +65,20 @@ TEST(FocusBeforeCaretInside, DISABLED_MovesIntoTextFieldsAsAsked) {
     ASSERT_TRUE(spinUntil([&] { return before->hasFocus(); }));
     std::cout << caretShownLine << std::endl;
 
-    ASSERT_TRUE(asked(folder, "field"));
+    // The accessibility bridge comes up after the window may have shown, and sends an event only
+    // once it knows a listener wants it: until the listener has heard one, each of its asks moves
+    // the keyboard onto the button again.
+    const QString probe = folder + QLatin1String("/probe");
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            if (QFile::exists(probe)) {
+                before->clearFocus();
+                before->setFocus(Qt::OtherFocusReason);
+                QFile::remove(probe);
+            }
+            return QFile::exists(folder + QLatin1String("/field"));
+        },
+        4 * patience));
     field->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(spinUntil([&] { return field->selectedText() == QStringLiteral("Staging"); }));
 
@@ -132,6 +146,24 @@ TEST_F(FocusBeforeCaretTest, AFieldIsAnnouncedBeforeItsCaretAndAMenuSelectionIsT
         return found->second;
     };
     using Kind = BusEvent::Kind;
+    // The window shows before its accessibility bridge is up: the keyboard is moved onto the
+    // button until that move is heard, and only then are the fields entered.
+    const std::vector<BusEvent>& heard = listener.events();
+    // An ask at most every quarter of a second, so as not to flood the bus while it comes up.
+    const QString probe = folder.filePath(QStringLiteral("probe"));
+    QElapsedTimer sinceAsked;
+    const bool bridgeUp = spinUntil([&] {
+        const bool onButton = std::ranges::any_of(heard, [&](const BusEvent& event) {
+            return event.kind == Kind::focus && nameOf(event) == QLatin1String("Before");
+        });
+        if (!onButton && !QFile::exists(probe) &&
+            (!sinceAsked.isValid() || sinceAsked.elapsed() >= 250)) {
+            ask("probe");
+            sinceAsked.start();
+        }
+        return onButton;
+    });
+    ASSERT_TRUE(bridgeUp) << "the button's focus was never heard: the bridge did not come up";
     // Every event heard, by kind and element, for a failure's message.
     const auto heardEvents = [&] {
         std::string out;

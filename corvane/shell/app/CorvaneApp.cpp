@@ -305,7 +305,11 @@ void CorvaneApp::reachWithoutTray() {
                   "Corvane: this desktop shows no tray and no hot key is available; "
                   "Corvane opens once now, quit it with Ctrl+Q.");
     std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-    statusBar_->show();
+    // A user who opened it meanwhile (the hot key, the toggle command) has reached it already,
+    // and may have closed it again.
+    if (!statusBar_->everOpened()) {
+        statusBar_->show();
+    }
 }
 
 QWidget* CorvaneApp::makePanel() {

@@ -131,7 +131,8 @@ private:
     void startNoTrayGrace();
     /// The panel's root view with every page it places.
     QWidget* makePanel();
-    /// Without a tray: one line naming the hot key, and the panel opens once.
+    /// Without a tray: one line naming the hot key, and the panel opens once, unless the user has
+    /// opened it already.
     void reachWithoutTray();
 
     Platform platform_;

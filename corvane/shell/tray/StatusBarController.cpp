@@ -193,14 +193,11 @@ void StatusBarController::show() {
         sway_->refresh();
     }
     if (!panel_->isVisible()) {
-        openedAt_ = clock_->now();
-        // The panel's first paint may take a while on a busy machine, and the second press of a
-        // double click waits behind it: it counts from when the panel stands.
-        QTimer::singleShot(0, this, [this] {
-            if (panel_->isVisible()) {
-                openedAt_ = clock_->now();
-            }
-        });
+        // Only a press opens the panel as the first of a double click (toggle says when): an
+        // opening of the application's own (at start without a tray, from the item's menu, a
+        // second start's request) is followed by no second press, and a toggle right after it is
+        // the user's and closes the panel.
+        openedAt_.reset();
     }
     {
         OpenTrace::Span span("show");
@@ -232,9 +229,21 @@ void StatusBarController::toggle() {
         }
         return;
     }
-    if (!within(closedAt_)) {
-        show();
+    if (within(closedAt_)) {
+        return;
     }
+    show();
+    if (!panel_->isVisible()) {
+        return;
+    }
+    openedAt_ = clock_->now();
+    // The panel's first paint may take a while on a busy machine, and the second press of a
+    // double click waits behind it: it counts from when the panel stands.
+    QTimer::singleShot(0, this, [this] {
+        if (panel_->isVisible() && openedAt_) {
+            openedAt_ = clock_->now();
+        }
+    });
 }
 
 void StatusBarController::requestFit(double reported) {

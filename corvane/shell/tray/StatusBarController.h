@@ -46,8 +46,8 @@ public:
     void show();
     /// Hides the panel; records the time when it was visible.
     void close();
-    /// Closes a visible panel, unless it opened 0.3 s ago or less (the second press of a double
-    /// click); otherwise opens it, unless it closed 0.3 s ago or less.
+    /// Closes a visible panel, unless a toggle opened it 0.3 s ago or less (the second press of a
+    /// double click); otherwise opens it, unless it closed 0.3 s ago or less.
     void toggle();
 
     /// How the desktop panel (bar) holding a point is found; the screen's dock windows unless
@@ -66,6 +66,8 @@ public:
     MenuPanel& panel() { return *panel_; }
     const MenuPanel& panel() const { return *panel_; }
     bool panelVisible() const { return panel_->isVisible(); }
+    /// Whether the panel has opened since the start.
+    bool everOpened() const { return opened_; }
     /// When a visible panel was last closed; none before the first close.
     std::optional<fernhold::Instant> closedAt() const { return closedAt_; }
     double height() const { return height_; }

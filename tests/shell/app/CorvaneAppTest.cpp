@@ -106,6 +106,32 @@ TEST(CorvaneAppTest, WithoutATrayThePanelOpensOnceAtStart) {
     }
 }
 
+TEST(CorvaneAppTest, AUsersToggleAtStartWithoutATrayIsNeverLost) {
+    // Right after the panel opened by itself: the toggle is the user's, no double click.
+    {
+        testing::FakeStatusItem* tray = nullptr;
+        CorvaneApp app(fakePlatform(&tray, false));
+        app.launch();
+        ASSERT_TRUE(testing::waitOut(std::chrono::milliseconds(0)));  // the grace has ended
+        ASSERT_TRUE(app.statusBar()->panelVisible());
+        app.statusBar()->toggle();
+        EXPECT_FALSE(app.statusBar()->panelVisible())
+            << "the toggle right after the start's opening";
+    }
+    // Opened and closed again by the user before the grace ended: it does not open again.
+    {
+        testing::FakeStatusItem* tray = nullptr;
+        CorvaneApp app(fakePlatform(&tray, false));
+        app.launch();
+        app.statusBar()->toggle();
+        ASSERT_TRUE(app.statusBar()->panelVisible());
+        app.statusBar()->close();
+        ASSERT_TRUE(testing::waitOut(std::chrono::milliseconds(0)));  // the grace has ended
+        EXPECT_FALSE(app.statusBar()->panelVisible()) << "opened again after the user closed it";
+        EXPECT_EQ(app.actions().opened(), 1);
+    }
+}
+
 TEST(CorvaneAppTest, ATrayThatAppearsInTimeKeepsThePanelClosed) {
     testing::FakeStatusItem* tray = nullptr;
     CorvaneApp app(fakePlatform(&tray, false));

@@ -219,6 +219,26 @@ TEST_F(StatusBarControllerTest, TheSecondPressOfADoubleClickLeavesThePanelOpen) 
     EXPECT_FALSE(controller->panelVisible());
 }
 
+TEST_F(StatusBarControllerTest, APressRightAfterAnOpeningThatWasNoPressCloses) {
+    // Opened at start, from the item's menu or by a second start's request: no press opened it, so
+    // the next one is no second press of a double click, however soon it comes.
+    make();
+    controller->show();
+    ASSERT_TRUE(controller->panelVisible());
+    testing::deliverPosted();
+    clock->advance(50ms);
+    controller->toggle();
+    EXPECT_FALSE(controller->panelVisible());
+
+    // A press that opened it still guards its double click, also when shown again meanwhile.
+    clock->advance(5s);
+    controller->toggle();
+    controller->show();
+    clock->advance(50ms);
+    controller->toggle();
+    EXPECT_TRUE(controller->panelVisible());
+}
+
 TEST_F(StatusBarControllerTest, APressWithoutATrustedPositionOpensAtTheFallbackPlace) {
     make();
     tray->place = QRect();
