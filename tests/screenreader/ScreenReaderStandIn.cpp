@@ -10,7 +10,9 @@
 // keyring at each request, so the walk pairs it by giving the page 127.0.0.1 and that port; once
 // paired, it reports memory, a disk and two containers of a compose project, one of which exited
 // with code 1, for the agent's tiles and a container's page.
-// It knows the tokens of two more projects, which the walk adds.
+// It knows the tokens of two more projects, which the walk adds. The last of the second one's
+// servers is named "R&D <b>bold</b> & co", a user's text with ampersands and markup, which no
+// other step names.
 // Usage: screen_reader_stand_in
 // Run in the session the application will run in (HOME, XDG folders and session bus with an
 // unlocked keyring). Prints "agent-port=<node-1's agent's port>", then "api=<base address>" once
@@ -57,8 +59,19 @@ int main(int argc, char** argv) {
     fernhold::testing::LoopbackProvider provider{
         {{"alpha-token", 4}, {"beta-token", 60}, {"gamma-token", 0}}};
     fernhold::testing::LoopbackServer api{
-        {fernhold::testing::LoopbackServer::Scheme::http},
-        [&provider](httplib::Server& routes) { provider.install(routes); }};
+        {fernhold::testing::LoopbackServer::Scheme::http}, [&provider](httplib::Server& routes) {
+            provider.install(routes);
+            // Beta's last server (no other project has sixty) is given a name of a user's own
+            // that must be heard whole, in every answer that names it.
+            routes.set_post_routing_handler([](const httplib::Request&, httplib::Response& answer) {
+                static const std::string numbered = R"("name":"node-60")";
+                static const std::string named = R"("name":"R&D <b>bold</b> & co")";
+                for (auto at = answer.body.find(numbered); at != std::string::npos;
+                     at = answer.body.find(numbered, at + named.size())) {
+                    answer.body.replace(at, numbered.size(), named);
+                }
+            });
+        }};
     std::unique_ptr<corvane::testing::KeyringAgent> agent;
     try {
         auto defaults =

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStringList>
-#include <QTextDocumentFragment>
 #include <QWidget>
 
 #include "corvane/kit/access/AccessibleName.h"
@@ -29,15 +28,6 @@ public:
     }
     QList<QPointer<QWidget>> parts_;
 };
-
-QString shownText(const QLabel* label) {
-    const QString text =
-        label->textFormat() == Qt::PlainText ||
-                (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()))
-            ? label->text()
-            : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
-    return text.simplified();
-}
 
 /// `widget` shows whenever `holder` does: neither it nor a widget between them was hidden. A
 /// widget added to one that shows is shown by its layout a moment later; it counts already.
@@ -75,7 +65,7 @@ void wordsOfPart(QWidget* part, QStringList& words) {
         if (label != part && (!shownWithin(label, part) || insideLabel(label, part))) {
             continue;
         }
-        const QString text = shownText(label);
+        const QString text = access::shownText(label).simplified();
         if (!text.isEmpty()) {
             words << text;
         }

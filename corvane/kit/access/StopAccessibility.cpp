@@ -1,15 +1,14 @@
 #include "corvane/kit/access/StopAccessibility.h"
 
 #include <QAbstractButton>
-#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QTextDocumentFragment>
 #include <QVariant>
 #include <QWidget>
 
+#include "corvane/kit/access/AccessibleName.h"
+#include "corvane/kit/access/ButtonWithMenus.h"
 #include "corvane/kit/access/Exported.h"
 #include "corvane/kit/access/InViewAccessibility.h"
 #include "corvane/kit/access/MenuAccessibility.h"
@@ -41,9 +40,9 @@ bool marked(const QObject* object, const char* key) {
 
 /// A painted control as assistive technology sees it: the widget's own name, description,
 /// geometry and focus, with the role and state the control declared.
-class StopInterface final : public QAccessibleWidget, public access::Exported {
+class StopInterface final : public menuaccess::ButtonWithMenus, public access::Exported {
 public:
-    explicit StopInterface(QWidget* control) : QAccessibleWidget(control, QAccessible::Client) {}
+    explicit StopInterface(QWidget* control) : ButtonWithMenus(control, QAccessible::Client) {}
 
     QAccessible::Role role() const override {
         if (hidden()) {
@@ -109,14 +108,9 @@ public:
         QString text = QAccessibleWidget::text(kind);
         if (kind == QAccessible::Name && text.isEmpty()) {
             if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
-                text = button->text();
-                text.remove(QLatin1Char('&'));
+                text = access::withoutMnemonics(button->text());
             } else if (const auto* label = qobject_cast<const QLabel*>(widget())) {
-                text =
-                    label->textFormat() == Qt::PlainText || (label->textFormat() == Qt::AutoText &&
-                                                             !Qt::mightBeRichText(label->text()))
-                        ? label->text()
-                        : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+                text = access::shownText(label);
             }
             if (text.isEmpty()) {
                 text = widget()->toolTip();
@@ -130,33 +124,13 @@ public:
         return text;
     }
 
-    // A button's menu follows its other children: the menu names the button as its parent.
-    int childCount() const override {
-        return childrenHidden() ? 0
-                                : QAccessibleWidget::childCount() +
-                                      static_cast<int>(menuaccess::menusOf(widget()).size());
-    }
+    // A button's menus follow its other children, unless its children are not exported at all.
+    int childCount() const override { return childrenHidden() ? 0 : ButtonWithMenus::childCount(); }
     QAccessibleInterface* child(int index) const override {
-        if (childrenHidden() || index < 0) {
-            return nullptr;
-        }
-        const int own = QAccessibleWidget::childCount();
-        if (index < own) {
-            return QAccessibleWidget::child(index);
-        }
-        const QList<QMenu*> menus = menuaccess::menusOf(widget());
-        return index - own < menus.size()
-                   ? QAccessible::queryAccessibleInterface(menus.at(index - own))
-                   : nullptr;
+        return childrenHidden() ? nullptr : ButtonWithMenus::child(index);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        if (childrenHidden() || child == nullptr) {
-            return -1;
-        }
-        const qsizetype menu =
-            menuaccess::menusOf(widget()).indexOf(qobject_cast<QMenu*>(child->object()));
-        return menu >= 0 ? QAccessibleWidget::childCount() + static_cast<int>(menu)
-                         : QAccessibleWidget::indexOfChild(child);
+        return childrenHidden() ? -1 : ButtonWithMenus::indexOfChild(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         return childrenHidden() ? nullptr : QAccessibleWidget::childAt(x, y);
