@@ -169,6 +169,7 @@ TEST(ChoiceAccessibilityTest, AChoiceIsExportedAsQtExportsAComboBoxButForItsValu
     struct Case {
         const char* what;
         std::function<void(QWidget* window, QComboBox* combo)> set;
+        bool ownName = false;
     };
     const std::vector<Case> cases{
         {"labelled by a label beside it",
@@ -179,7 +180,8 @@ TEST(ChoiceAccessibilityTest, AChoiceIsExportedAsQtExportsAComboBoxButForItsValu
         {"named by its own name",
          [](QWidget*, QComboBox* combo) {
              combo->setAccessibleName(QStringLiteral("Environment of web-1"));
-         }},
+         },
+         true},
         {"disabled, with a tip",
          [](QWidget*, QComboBox* combo) {
              combo->setEnabled(false);
@@ -187,13 +189,17 @@ TEST(ChoiceAccessibilityTest, AChoiceIsExportedAsQtExportsAComboBoxButForItsValu
          }},
         {"on its second entry", [](QWidget*, QComboBox* combo) { combo->setCurrentIndex(1); }},
     };
-    const std::map<std::string, std::string> deliberate{
+    const std::map<std::string, std::string> always{
         {"text", "its value is a text a screen reader reads"},
-        {"state expandable", "it says whether its list is open"},
-        {"state collapsed", "it says whether its list is open"},
+        {"state collapsed", "it says that its list is closed"},
+        {"key", "no key of its own: Qt's \"Down\" was never heard of it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        auto deliberate = always;
+        if (c.ownName) {
+            deliberate.emplace("name", "named by its own name, where Qt names it by its entry");
+        }
         QWidget ours;
         QWidget theirs;
         for (QWidget* window : {&ours, &theirs}) {

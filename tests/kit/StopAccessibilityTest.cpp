@@ -242,7 +242,9 @@ TEST(StopAccessibilityTest, ADeclaredButtonOrLabelIsExportedAsQtExportsItButForI
              makeKeyboardStop(link, 4);
              return link;
          },
-         {{"role", "a link, not static text"}, {"actions", "pressed as by Return"}}},
+         {{"role", "a link, not static text"},
+          {"actions", "pressed as by Return"},
+          {"state readOnly", "a control the keyboard presses, not a line of text"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -228,9 +228,9 @@ TEST(StepperTest, AScreenReaderSetsTheValueWithOneReport) {
 }
 
 /// A stepper is exported as Qt exports a spin box over the same range, showing the same text, but
-/// for what it is made of (no field inside) and its name when it has none of its own (the text it
-/// shows), each difference named: compared with Qt's own export of such a spin box, so that a
-/// change of Qt's shows here.
+/// for what it is made of (no field inside), what it offers (its step, the arrows' moves) and its
+/// name when it has none of its own (the text it shows), each difference named: compared with Qt's
+/// own export of such a spin box, so that a change of Qt's shows here.
 TEST(StepperTest, AStepperIsExportedAsQtExportsASpinBoxOfTheSameRange) {
     struct Case {
         const char* what;
@@ -240,17 +240,20 @@ TEST(StepperTest, AStepperIsExportedAsQtExportsASpinBoxOfTheSameRange) {
         std::map<std::string, std::string> deliberate;
     };
     const std::map<std::string, std::string> noField{
-        {"text", "no field inside: the value is its whole text"},
-        {"state editable", "no field inside to type into"},
-        {"state selectableText", "no field inside to select in"},
+        {"text", "no field inside: its value is the text it shows"},
+        {"actions", "increased and decreased through assistive technology as the arrows do"},
+        {"range", "its step is offered, where Qt's offers none"},
     };
     auto named = noField;
     auto unnamed = noField;
     unnamed.emplace("name", "named by the text it shows when it has no name of its own");
+    // Disabled, it offers no moves, as Qt's.
+    auto disabled = noField;
+    disabled.erase("actions");
     const std::vector<Case> cases{
         {"named, within its range", 85, "Warn at", true, named},
         {"named, at its top", 100, "Warn at", true, named},
-        {"named, disabled", 20, "Warn at", false, named},
+        {"named, disabled", 20, "Warn at", false, disabled},
         {"without a name", 40, "", true, unnamed},
     };
     for (const Case& c : cases) {

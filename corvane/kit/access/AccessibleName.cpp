@@ -1,5 +1,7 @@
 #include "corvane/kit/access/AccessibleName.h"
 
+#include <QAbstractButton>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTextDocumentFragment>
 
@@ -22,6 +24,12 @@ QString withMnemonicsEscaped(const QString& text) {
     QString out = text;
     out.replace(QLatin1Char('&'), QLatin1String("&&"));
     return out;
+}
+
+QString keyOf(const QAbstractButton* button) {
+    const QKeySequence key =
+        button->shortcut().isEmpty() ? QKeySequence::mnemonic(button->text()) : button->shortcut();
+    return key.toString(QKeySequence::NativeText);
 }
 
 QString shownText(const QLabel* label) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 
 namespace corvane::access {
@@ -27,6 +28,10 @@ QString withoutMnemonics(const QString& marked);
 /// text (a server's, a project's name) goes through this on its way there and never loses a
 /// character.
 QString withMnemonicsEscaped(const QString& text);
+
+/// The key that presses `button`, as Qt's own export of a button says it: its shortcut, else
+/// the key its text marks ("Alt+P" for "&Projects"); empty without either.
+QString keyOf(const QAbstractButton* button);
 
 /// What `label` shows as text, as a screen reader hears it: its plain text (a rich text's words
 /// without the markup), with mnemonic marks taken as Qt shows them when the label has a buddy.

@@ -84,8 +84,12 @@ public:
         if (kind == QAccessible::Name) {
             return access::withoutMnemonics(action_->text());
         }
-        if (kind == QAccessible::Accelerator && !action_->shortcut().isEmpty()) {
-            return action_->shortcut().toString(QKeySequence::NativeText);
+        if (kind == QAccessible::Accelerator) {
+            // Its shortcut, else the key its text marks, as Qt's own item says.
+            const QKeySequence key = action_->shortcut().isEmpty()
+                                         ? QKeySequence::mnemonic(action_->text())
+                                         : action_->shortcut();
+            return key.toString(QKeySequence::NativeText);
         }
         return {};
     }
@@ -162,10 +166,7 @@ public:
                 text = button()->toolTip();
             }
         } else if (kind == QAccessible::Accelerator && text.isEmpty()) {
-            const QKeySequence key = button()->shortcut().isEmpty()
-                                         ? QKeySequence::mnemonic(button()->text())
-                                         : button()->shortcut();
-            text = key.toString(QKeySequence::NativeText);
+            text = access::keyOf(button());
         }
         return text;
     }

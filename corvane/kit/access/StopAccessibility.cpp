@@ -86,6 +86,10 @@ public:
                 state.focused = true;
             }
         }
+        // A line of text is read-only, as Qt exports a label.
+        if (qobject_cast<const QLabel*>(widget()) != nullptr && role() == QAccessible::StaticText) {
+            state.readOnly = true;
+        }
         if (const auto expanded = flag(widget(), expandedKey)) {
             state.expandable = true;
             state.expanded = *expanded;
@@ -116,6 +120,11 @@ public:
                 text = widget()->toolTip();
             }
         }
+        if (kind == QAccessible::Accelerator && text.isEmpty()) {
+            if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
+                text = access::keyOf(button);
+            }
+        }
         if (kind == QAccessible::Description && !text.isEmpty() &&
             text == this->text(QAccessible::Name)) {
             // A tip that only repeats the name (a colour circle's "Red") would be heard twice.
@@ -139,13 +148,14 @@ public:
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
         if (!hidden() && widget()->isEnabled() && pressable()) {
-            names.prepend(pressAction());
+            names.prepend(toggles() ? toggleAction() : pressAction());
         }
         return names;
     }
 
     void doAction(const QString& action) override {
-        if (action != pressAction() || hidden() || !widget()->isEnabled() || !pressable()) {
+        if ((action != pressAction() && action != toggleAction()) || hidden() ||
+            !widget()->isEnabled() || !pressable()) {
             QAccessibleWidget::doAction(action);
             return;
         }
@@ -163,11 +173,19 @@ public:
 
 private:
     bool hidden() const { return marked(widget(), hiddenKey); }
-    /// A page or a list holds controls; it is no control to press itself.
+    /// A page or a list holds controls, a line of text words; neither is a control to press.
     bool pressable() const {
         const QAccessible::Role role = this->role();
         return role != QAccessible::Pane && role != QAccessible::List &&
-               role != QAccessible::Grouping && role != QAccessible::PropertyPage;
+               role != QAccessible::Grouping && role != QAccessible::PropertyPage &&
+               role != QAccessible::StaticText;
+    }
+    /// A checkable button heard as a check box or a radio button is toggled, as Qt offers it.
+    bool toggles() const {
+        const auto* button = qobject_cast<const QAbstractButton*>(widget());
+        const QAccessible::Role role = this->role();
+        return button != nullptr && button->isCheckable() &&
+               (role == QAccessible::CheckBox || role == QAccessible::RadioButton);
     }
     bool childrenHidden() const { return hidden() || marked(widget(), combinedKey); }
 };
