@@ -66,9 +66,16 @@ int main(int argc, char** argv) {
             routes.set_post_routing_handler([](const httplib::Request&, httplib::Response& answer) {
                 static const std::string numbered = R"("name":"node-60")";
                 static const std::string named = R"("name":"R&D <b>bold</b> & co")";
+                bool renamed = false;
                 for (auto at = answer.body.find(numbered); at != std::string::npos;
                      at = answer.body.find(numbered, at + named.size())) {
                     answer.body.replace(at, numbered.size(), named);
+                    renamed = true;
+                }
+                // The answer's length, if already set, follows its body.
+                if (renamed && answer.has_header("Content-Length")) {
+                    answer.headers.erase("Content-Length");
+                    answer.set_header("Content-Length", std::to_string(answer.body.size()));
                 }
             });
         }};
