@@ -18,6 +18,7 @@
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Surface.h"
+#include "corvane/kit/access/AccessibleName.h"
 #include "corvane/kit/access/ChoiceAccessibility.h"
 #include "corvane/kit/access/ComboLabel.h"
 #include "corvane/settings/FormTabOrder.h"
@@ -205,6 +206,8 @@ FormRow::FormRow(QWidget* label, QWidget* control, QWidget* parent)
     if (auto* combo = qobject_cast<QComboBox*>(control_)) {
         choiceaccess::exportChoice(combo);
         if (auto* plain = qobject_cast<QLabel*>(label_)) {
+            // A buddy's "&" is a mnemonic mark to Qt: the text is shown, and heard, as it is.
+            plain->setText(access::withMnemonicsEscaped(plain->text()));
             plain->setBuddy(combo);
         } else if (!combo->accessibleName().isEmpty()) {
             labelComboBox(combo, combo->accessibleName());
@@ -214,7 +217,7 @@ FormRow::FormRow(QWidget* label, QWidget* control, QWidget* parent)
 
 QString FormRow::text() const {
     if (auto* plain = qobject_cast<QLabel*>(label_)) {
-        return plain->text();
+        return access::shownText(plain);
     }
     return {};
 }

@@ -40,7 +40,7 @@ public:
     /// A row with a label widget of its own (taken over); either side may be null.
     FormRow(QWidget* label, QWidget* control, QWidget* parent = nullptr);
 
-    /// The label's text when it is a plain label, else empty.
+    /// The text the label shows when it is a plain label, else empty.
     QString text() const;
 
 protected:

@@ -12,8 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "corvane/kit/access/ChoiceAccessibility.h"
 #include "corvane/kit/access/ComboLabel.h"
 #include "support/Waiting.h"
+#include "support/ui/QtsOwnExport.h"
 
 namespace corvane::testing {
 namespace {
@@ -153,6 +160,61 @@ TEST(ChoiceAccessibilityTest, AChangeByKeysIsToldAndLaterVisitsHearTheValueOnce)
     QTest::keyClick(combo, Qt::Key_Up);
     EXPECT_NE(text->cursorPosition(), lastCaret);
     EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Dark"));
+}
+
+/// A combo box exported as a choice answers as Qt's own combo box but for its value given as a
+/// text and its open or closed state, each difference named: compared with Qt's own export of the
+/// same combo box, so that a change of Qt's shows here.
+TEST(ChoiceAccessibilityTest, AChoiceIsExportedAsQtExportsAComboBoxButForItsValueAsText) {
+    struct Case {
+        const char* what;
+        std::function<void(QWidget* window, QComboBox* combo)> set;
+        bool ownName = false;
+    };
+    const std::vector<Case> cases{
+        {"labelled by a label beside it",
+         [](QWidget* window, QComboBox* combo) {
+             auto* label = new QLabel(QStringLiteral("Address"), window);
+             label->setBuddy(combo);
+         }},
+        {"named by its own name",
+         [](QWidget*, QComboBox* combo) {
+             combo->setAccessibleName(QStringLiteral("Environment of web-1"));
+         },
+         true},
+        {"disabled, with a tip",
+         [](QWidget*, QComboBox* combo) {
+             combo->setEnabled(false);
+             combo->setToolTip(QStringLiteral("Where the server runs"));
+         }},
+        {"on its second entry", [](QWidget*, QComboBox* combo) { combo->setCurrentIndex(1); }},
+    };
+    const std::map<std::string, std::string> always{
+        {"text", "its value is a text a screen reader reads"},
+        {"state collapsed", "it says that its list is closed"},
+        {"key", "no key of its own: Qt's \"Down\" was never heard of it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto deliberate = always;
+        if (c.ownName) {
+            deliberate.emplace("name", "named by its own name, where Qt names it by its entry");
+        }
+        QWidget ours;
+        QWidget theirs;
+        for (QWidget* window : {&ours, &theirs}) {
+            auto* row = new QHBoxLayout(window);
+            auto* combo = new QComboBox(window);
+            combo->addItems({QStringLiteral("Public IPv4"), QStringLiteral("Public IPv6")});
+            row->addWidget(combo);
+            c.set(window, combo);
+            choiceaccess::exportChoice(combo);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
+        expectExportedAsQts(QAccessible::queryAccessibleInterface(ours.findChild<QComboBox*>()),
+                            qtsOwnInterface(theirs.findChild<QComboBox*>()), deliberate);
+    }
 }
 
 }  // namespace

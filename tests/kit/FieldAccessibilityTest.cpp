@@ -2,8 +2,10 @@
 // bridge reads it: the line with the caret, split by the runs of its text's attributes.
 
 #include <QAccessible>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -13,9 +15,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "corvane/kit/access/Exported.h"
 #include "corvane/kit/access/FieldAccessibility.h"
 #include "support/ui/QtsOwnExport.h"
 
@@ -232,17 +236,37 @@ TEST(FieldAccessibilityTest, AFieldIsExportedAsQtExportsItButForTheRunsAndThePla
 }
 
 /// The field inside a spin, time or date box is the box's, as Qt has it: the box lists no child
-/// for it and it has no interface of its own.
-TEST(FieldAccessibilityTest, TheFieldOfATimeBoxIsLeftToTheBox) {
-    QTimeEdit time(QTime(7, 30));
-    auto* inner = time.findChild<QLineEdit*>();
-    ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(fieldaccess::factory()(QStringLiteral("QLineEdit"), inner), nullptr);
-    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&time);
-    ASSERT_NE(box, nullptr);
-    for (int index = 0; index < box->childCount(); ++index) {
-        EXPECT_NE(box->child(index)->object(), static_cast<QObject*>(inner));
+/// for it and it has no interface of its own. It is known by where it lies, not by the name Qt
+/// gives it: a line edit elsewhere with that name is a field.
+TEST(FieldAccessibilityTest, TheFieldOfASpinTimeOrDateBoxIsLeftToTheBox) {
+    struct Box {
+        const char* what;
+        std::function<QAbstractSpinBox*()> make;
+    };
+    const std::vector<Box> boxes{
+        {"a time box", [] { return new QTimeEdit(QTime(7, 30)); }},
+        {"a date box", [] { return new QDateEdit(QDate(2024, 5, 1)); }},
+        {"a spin box", [] { return new QSpinBox; }},
+    };
+    for (const Box& kind : boxes) {
+        SCOPED_TRACE(kind.what);
+        std::unique_ptr<QAbstractSpinBox> box(kind.make());
+        auto* inner = box->findChild<QLineEdit*>();
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(fieldaccess::factory()(QStringLiteral("QLineEdit"), inner), nullptr);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box.get());
+        ASSERT_NE(face, nullptr);
+        for (int index = 0; index < face->childCount(); ++index) {
+            EXPECT_NE(face->child(index)->object(), static_cast<QObject*>(inner));
+        }
     }
+    QLineEdit named;
+    named.setObjectName(QStringLiteral("qt_spinbox_lineedit"));
+    QAccessibleInterface* field = fieldaccess::factory()(QStringLiteral("QLineEdit"), &named);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    // Asked outside Qt, it is no one's: dropped as `renew` drops one.
+    delete dynamic_cast<access::Exported*>(field);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,66 @@ TEST(FocusHoldTest, AFieldTheKeyboardComesBackToIsToldAgainAtOnce) {
     EXPECT_TRUE(deliverPosted());
     EXPECT_EQ(kind.handled(at.field), handledBefore + 1);
     EXPECT_EQ(listener.toldOf(at.field), 2);
+}
+
+/// A key pressed and released on whatever has the keyboard as it comes, as a key from the display
+/// is delivered.
+void typeOnFocus(Qt::Key key, const QString& text = {}) {
+    for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QWidget* to = QApplication::focusWidget();
+        if (to == nullptr) {
+            return;
+        }
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &event);
+    }
+}
+
+/// A field after a Tab into it and "abc" typed right behind it.
+struct Typed {
+    std::string text;
+    std::string selected;
+    int caret = -1;
+    friend bool operator==(const Typed&, const Typed&) = default;
+    friend void PrintTo(const Typed& typed, std::ostream* out) {
+        *out << '"' << typed.text << "\" selected \"" << typed.selected << "\" caret "
+             << typed.caret;
+    }
+};
+
+/// Tabs from the button into a line edit showing `start` and types "abc", every key queued in the
+/// same turn as the Tab (as keys typed fast reach the application together), with a listener or
+/// without.
+Typed typeBehindATab(const QString& start, bool listen) {
+    std::optional<FocusHoldListener> listener;
+    if (listen) {
+        listener.emplace();
+    }
+    auto* field = new QLineEdit(start);
+    FocusHoldWindow at(field);
+    QMetaObject::invokeMethod(
+        qApp, [] { typeOnFocus(Qt::Key_Tab); }, Qt::QueuedConnection);
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C}) {
+        QMetaObject::invokeMethod(
+            qApp, [key] { typeOnFocus(key, QString(QChar(u'a' + (key - Qt::Key_A)))); },
+            Qt::QueuedConnection);
+    }
+    EXPECT_TRUE(deliverPosted());
+    EXPECT_TRUE(field->hasFocus());
+    return {field->text().toStdString(), field->selectedText().toStdString(),
+            field->cursorPosition()};
+}
+
+/// Keys typed right behind a Tab into a field land after its held focus: the field ends as it
+/// does with no one listening (its text replaced by what was typed when the Tab selected it),
+/// nothing typed selected by the focus or lost.
+TEST(FocusHoldTest, KeysTypedRightBehindATabLandAfterTheHeldFocus) {
+    for (const char* start : {"", "Staging"}) {
+        SCOPED_TRACE(start);
+        const Typed alone = typeBehindATab(QString::fromUtf8(start), false);
+        EXPECT_EQ(alone, (Typed{"abc", "", 3}));
+        EXPECT_EQ(typeBehindATab(QString::fromUtf8(start), true), alone);
+    }
 }
 
 }  // namespace

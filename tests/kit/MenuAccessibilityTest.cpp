@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "support/Waiting.h"
@@ -275,6 +277,51 @@ TEST(MenuAccessibilityTest, AMenuOfNoButtonIsLeftToQt) {
     EXPECT_EQ(face->role(), QAccessible::PopupMenu);
     ASSERT_NE(face->parent(), nullptr);
     EXPECT_EQ(face->parent()->role(), QAccessible::Application);
+}
+
+/// A menu a button opens and each of its items are exported as Qt exports them but where they lie
+/// in the tree (tested above): compared with Qt's own export of the same menu, shown and not, so
+/// that a change of Qt's shows here.
+TEST(MenuAccessibilityTest, AButtonsMenuAndItsItemsAreExportedAsQtExportsThem) {
+    const auto build = [](QWidget* window) {
+        auto* button = new QPushButton(QStringLiteral("Power"), window);
+        auto* menu = new QMenu(button);
+        menu->addAction(QStringLiteral("&Shut Down"));
+        menu->addSeparator();
+        QAction* checked = menu->addAction(QStringLiteral("R&&D"));
+        checked->setCheckable(true);
+        checked->setChecked(true);
+        menu->addAction(QStringLiteral("Rebuild"))->setEnabled(false);
+        menu->addAction(QStringLiteral("Reboot"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+        menu->addMenu(QStringLiteral("Move to"))->addAction(QStringLiteral("Staging"));
+        return menu;
+    };
+    QWidget ours;
+    QWidget theirs;
+    QMenu* own = build(&ours);
+    QMenu* qts = build(&theirs);
+    ours.show();
+    theirs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&theirs));
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "not shown");
+        if (shown) {
+            own->popup(QPoint(0, 0));
+            qts->popup(QPoint(0, 0));
+            ASSERT_TRUE(spinUntil([&] { return own->isVisible() && qts->isVisible(); }));
+        }
+        QAccessibleInterface* ownMenu = QAccessible::queryAccessibleInterface(own);
+        QAccessibleInterface* qtsMenu = qtsOwnInterface(qts);
+        expectExportedAsQts(ownMenu, qtsMenu, {});
+        ASSERT_EQ(ownMenu->childCount(), qtsMenu->childCount());
+        for (int index = 0; index < qtsMenu->childCount(); ++index) {
+            SCOPED_TRACE(qts->actions().at(index)->text().toStdString());
+            expectExportedAsQts(ownMenu->child(index), qtsMenu->child(index), {});
+        }
+        own->hide();
+        qts->hide();
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <QAccessible>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "corvane/kit/access/StopAccessibility.h"
 #include "support/Waiting.h"
 #include "support/ui/Heard.h"
+#include "support/ui/QtsOwnExport.h"
 
 using corvane::makeKeyboardStop;
 using corvane::testing::Heard;
@@ -171,6 +176,89 @@ TEST(StopAccessibilityTest, ACombinedRowSpeaksAloneAndHiddenPartsAreNotHeard) {
               "  button \"web-1, Running, CPU 12%\"\n"
               "  filler\n"
               "    text \"Costs\"");
+}
+
+/// A button or label that declared a role or state is exported as Qt exports it but for what the
+/// declaration adds, each difference named: compared with Qt's own export of the same control, so
+/// that a change of Qt's shows here.
+TEST(StopAccessibilityTest, ADeclaredButtonOrLabelIsExportedAsQtExportsItButForItsDeclaration) {
+    struct Case {
+        const char* what;
+        std::function<QWidget*(QWidget* window)> make;
+        std::map<std::string, std::string> deliberate;
+    };
+    // A button made a stop keeps Qt's export unless it declares something: these declare.
+    const auto stopButton = [](const char* text) {
+        return [text](QWidget* window) {
+            auto* button = new QPushButton(QString::fromUtf8(text), window);
+            makeKeyboardStop(button);
+            stopaccess::setRole(button, QAccessible::Button);
+            return static_cast<QWidget*>(button);
+        };
+    };
+    const std::vector<Case> cases{
+        {"a button that declared its role", stopButton("Quit"), {}},
+        {"a button's text with a key", stopButton("&Projects"), {}},
+        {"a button's text with an ampersand", stopButton("R&&D"), {}},
+        {"a button's text ending in an ampersand", stopButton("Save &"), {}},
+        {"a checked button",
+         [](QWidget* window) {
+             auto* button = new QPushButton(QStringLiteral("Compact"), window);
+             button->setCheckable(true);
+             button->setChecked(true);
+             makeKeyboardStop(button);
+             stopaccess::setState(button, {.checked = true});
+             return button;
+         },
+         {}},
+        {"a disabled button",
+         [](QWidget* window) {
+             auto* button = new QPushButton(QStringLiteral("Remove"), window);
+             button->setEnabled(false);
+             makeKeyboardStop(button);
+             stopaccess::setRole(button, QAccessible::Button);
+             return button;
+         },
+         {}},
+        {"a button a menu pops up from",
+         [](QWidget* window) {
+             auto* button = new QPushButton(QStringLiteral("Power"), window);
+             new QMenu(button);
+             makeKeyboardStop(button);
+             stopaccess::setRole(button, QAccessible::Button);
+             return button;
+         },
+         {{"children", "its menu is listed under it"}, {"state hasPopup", "it opens a menu"}}},
+        {"a label that declared a role",
+         [](QWidget* window) {
+             auto* label = new QLabel(QStringLiteral("CPU, 12%"), window);
+             stopaccess::setRole(label, QAccessible::StaticText);
+             return label;
+         },
+         {}},
+        {"a link made a stop",
+         [](QWidget* window) {
+             auto* link = new QLabel(QStringLiteral(R"(<a href="#">Add a project</a>)"), window);
+             makeKeyboardStop(link, 4);
+             return link;
+         },
+         {{"role", "a link, not static text"},
+          {"actions", "pressed as by Return"},
+          {"state readOnly", "a control the keyboard presses, not a line of text"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget ours;
+        QWidget theirs;
+        QWidget* own = c.make(&ours);
+        QWidget* qts = c.make(&theirs);
+        ours.show();
+        theirs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&theirs));
+        corvane::testing::expectExportedAsQts(QAccessible::queryAccessibleInterface(own),
+                                              corvane::testing::qtsOwnInterface(qts), c.deliberate);
+    }
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 // same keyring at each request, so the walk pairs it by giving the page 127.0.0.1 and that port;
 // once paired, it reports memory, a disk and two containers of a compose project, one of which
 // exited with code 1, two volumes and Docker's disk usage, for the agent's tiles, its Docker tab
-// and a container's page. It knows the tokens of two more projects, which the walk adds. Usage:
-// screen_reader_stand_in Run in the session the application will run in (HOME, XDG folders and
-// session bus with an unlocked keyring). Prints "agent-port=<node-1's agent's port>", then
-// "api=<base address>" once the project is stored and both stand-ins listen, then serves until
-// SIGTERM or SIGINT. Exits 1 when the project cannot be stored or the agent cannot listen.
+// and a container's page. It knows the tokens of two more projects, which the walk adds. The last
+// of the second one's servers is named "R&D <b>bold</b> & co", a user's text with ampersands and
+// markup, which no other step names. Usage: screen_reader_stand_in Run in the session the
+// application will run in (HOME, XDG folders and session bus with an unlocked keyring). Prints
+// "agent-port=<node-1's agent's port>", then "api=<base address>" once the project is stored and
+// both stand-ins listen, then serves until SIGTERM or SIGINT. Exits 1 when the project cannot be
+// stored or the agent cannot listen.
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -58,8 +60,26 @@ int main(int argc, char** argv) {
     // Alpha's node-4, which no step needs running, is off: its page says so in words.
     provider.turnOff("alpha-token", 4);
     fernhold::testing::LoopbackServer api{
-        {fernhold::testing::LoopbackServer::Scheme::http},
-        [&provider](httplib::Server& routes) { provider.install(routes); }};
+        {fernhold::testing::LoopbackServer::Scheme::http}, [&provider](httplib::Server& routes) {
+            provider.install(routes);
+            // Beta's last server (no other project has sixty) is given a name of a user's own
+            // that must be heard whole, in every answer that names it.
+            routes.set_post_routing_handler([](const httplib::Request&, httplib::Response& answer) {
+                static const std::string numbered = R"("name":"node-60")";
+                static const std::string named = R"("name":"R&D <b>bold</b> & co")";
+                bool renamed = false;
+                for (auto at = answer.body.find(numbered); at != std::string::npos;
+                     at = answer.body.find(numbered, at + named.size())) {
+                    answer.body.replace(at, numbered.size(), named);
+                    renamed = true;
+                }
+                // The answer's length, if already set, follows its body.
+                if (renamed && answer.has_header("Content-Length")) {
+                    answer.headers.erase("Content-Length");
+                    answer.set_header("Content-Length", std::to_string(answer.body.size()));
+                }
+            });
+        }};
     std::unique_ptr<corvane::testing::KeyringAgent> agent;
     try {
         auto defaults =

@@ -1,10 +1,12 @@
 #include "corvane/settings/ServerEnvironmentsSection.h"
 
+#include <QAccessible>
 #include <QComboBox>
 
 #include <gtest/gtest.h>
 
 #include "corvane/kit/EnvironmentPicker.h"
+#include "corvane/settings/ServerAlertsSection.h"
 #include "corvane/settings/ServerPriceRow.h"
 #include "settings/ProjectFormCases.h"
 #include "support/ui/FormLines.h"
@@ -111,6 +113,49 @@ TEST_F(ServerEnvironmentsSectionTest, ANumberListedTwiceLeavesNoRowBehind) {
     section.setServers(servers);
     EXPECT_EQ(section.rows().size(), static_cast<qsizetype>(1 + servers.size()));
     EXPECT_EQ(serverOrder(section), (std::vector<std::int64_t>{1, 2}));
+}
+
+/// The names of the elements that label a server's choice: a screen reader names a combo box by
+/// them.
+QStringList choiceLabelNames(QComboBox* combo) {
+    QStringList out;
+    if (combo == nullptr) {
+        return {QStringLiteral("(no choice)")};
+    }
+    for (const auto& [label, relation] :
+         QAccessible::queryAccessibleInterface(combo)->relations(QAccessible::Label)) {
+        Q_UNUSED(relation);
+        out << label->text(QAccessible::Name);
+    }
+    return out;
+}
+
+/// A server's name is a user's text: each of its two choices on a project's page is labelled by
+/// it whole, "&" and markup included, as made and as a poll renames it.
+TEST_F(ServerEnvironmentsSectionTest, EachChoiceOfAServerIsLabelledByItsWholeName) {
+    ServerEnvironmentsSection environments(project, {}, settings);
+    ServerAlertsSection alerts(project, {}, settings);
+    const auto choices = [&](std::int64_t server) {
+        return choiceLabelNames(
+                   inServerLine<EnvironmentPicker>(environments, server, "environmentPicker")
+                       ->comboBox()) +
+               choiceLabelNames(inServerLine<QComboBox>(alerts, server, "alertMode"));
+    };
+    for (const char* name : {"<b>bold</b> & co", "R&&D", "Q&A &", "web"}) {
+        SCOPED_TRACE(name);
+        // Made with the name, then renamed to it.
+        servers = {projectFormServer(1, name), projectFormServer(2, "db")};
+        environments.setServers(servers);
+        alerts.setServers(servers);
+        const QString whole = QString::fromUtf8(name);
+        const QStringList expected{QStringLiteral("Environment of ") + whole,
+                                   QStringLiteral("Alerts of ") + whole};
+        EXPECT_EQ(choices(1), expected);
+        servers = {projectFormServer(1, "db"), projectFormServer(2, name)};
+        environments.setServers(servers);
+        alerts.setServers(servers);
+        EXPECT_EQ(choices(2), expected);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVariantAnimation>
@@ -13,11 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "corvane/kit/Motion.h"
 #include "corvane/settings/FormSwitch.h"
 #include "corvane/settings/FormSync.h"
 #include "corvane/settings/Stepper.h"
 #include "support/ui/Parts.h"
+#include "support/ui/QtsOwnExport.h"
 
 namespace corvane {
 namespace {
@@ -218,6 +224,60 @@ TEST(StepperTest, AScreenReaderSetsTheValueWithOneReport) {
         EXPECT_EQ(stepper.value(), c.lands);
         ASSERT_EQ(changed.count(), 1);
         EXPECT_EQ(changed.at(0).at(0).toDouble(), c.lands);
+    }
+}
+
+/// A stepper is exported as Qt exports a spin box over the same range, showing the same text, but
+/// for what it is made of (no field inside), what it offers (its step, the arrows' moves) and its
+/// name when it has none of its own (the text it shows), each difference named: compared with Qt's
+/// own export of such a spin box, so that a change of Qt's shows here.
+TEST(StepperTest, AStepperIsExportedAsQtExportsASpinBoxOfTheSameRange) {
+    struct Case {
+        const char* what;
+        double value;
+        const char* name;
+        bool enabled;
+        std::map<std::string, std::string> deliberate;
+    };
+    const std::map<std::string, std::string> noField{
+        {"text", "no field inside: its value is the text it shows"},
+        {"actions", "increased and decreased through assistive technology as the arrows do"},
+        {"range", "its step is offered, where Qt's offers none"},
+    };
+    auto named = noField;
+    auto unnamed = noField;
+    unnamed.emplace("name", "named by the text it shows when it has no name of its own");
+    // Disabled, it offers no moves, as Qt's.
+    auto disabled = noField;
+    disabled.erase("actions");
+    const std::vector<Case> cases{
+        {"named, within its range", 85, "Warn at", true, named},
+        {"named, at its top", 100, "Warn at", true, named},
+        {"named, disabled", 20, "Warn at", false, disabled},
+        {"without a name", 40, "", true, unnamed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget ours;
+        QWidget theirs;
+        auto* stepper = new Stepper(
+            0, 100, 5, [](double v) { return QString::number(v) + QStringLiteral(" %"); }, &ours);
+        stepper->setValue(c.value);
+        auto* spin = new QSpinBox(&theirs);
+        spin->setRange(0, 100);
+        spin->setSingleStep(5);
+        spin->setSuffix(QStringLiteral(" %"));
+        spin->setValue(static_cast<int>(c.value));
+        for (QWidget* box : {static_cast<QWidget*>(stepper), static_cast<QWidget*>(spin)}) {
+            box->setAccessibleName(QString::fromUtf8(c.name));
+            box->setEnabled(c.enabled);
+        }
+        ours.show();
+        theirs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&theirs));
+        testing::expectExportedAsQts(QAccessible::queryAccessibleInterface(stepper),
+                                     testing::qtsOwnInterface(spin), c.deliberate);
     }
 }
 

@@ -42,10 +42,12 @@ public:
                 return combo()->currentText();
             case QAccessible::Description: {
                 // The value once the user changed it: what a screen reader says of the change.
+                // Else its description or its tip, as Qt has it.
                 const QString description = combo()->accessibleDescription();
-                return description.isEmpty() && combo()->property(exportedKey).toInt() > 1
-                           ? combo()->currentText()
-                           : description;
+                if (description.isEmpty() && combo()->property(exportedKey).toInt() > 1) {
+                    return combo()->currentText();
+                }
+                return QAccessibleWidget::text(kind);
             }
             default:
                 return QAccessibleWidget::text(kind);
@@ -72,7 +74,8 @@ public:
     }
 
     QStringList actionNames() const override {
-        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+        // Qt's own combo box offers these two alone.
+        return QStringList{showMenuAction(), pressAction()};
     }
     void doAction(const QString& action) override {
         if (action == showMenuAction() || action == pressAction()) {

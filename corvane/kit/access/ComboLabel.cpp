@@ -1,5 +1,6 @@
 #include "corvane/kit/access/ComboLabel.h"
 
+#include "corvane/kit/access/AccessibleName.h"
 #include "corvane/kit/access/ChoiceAccessibility.h"
 
 #include <QComboBox>
@@ -29,9 +30,10 @@ void labelComboBox(QComboBox* combo, const QString& text) {
         label->hide();
         label->setBuddy(combo);
     }
-    // A label that shows keeps its own text.
+    // A label that shows keeps its own text. The one kept here is a buddy, whose "&" Qt takes
+    // for a mnemonic mark: `text` (a server's name among it) is heard whole.
     if (!label->isVisibleTo(parent) && label->objectName() == QLatin1String("comboLabel")) {
-        label->setText(text);
+        label->setText(access::withMnemonicsEscaped(text));
     }
 }
 

@@ -11,8 +11,17 @@ namespace corvane::access {
 /// control takes them away and puts them back in it.
 std::span<const QAccessible::InterfaceFactory> installedFactories();
 
-/// Notes the factories `install` has just put in place, the one Qt asks first first. Called by
-/// the installer alone.
-void noteInstalled(std::span<const QAccessible::InterfaceFactory> askedFirstFirst);
+/// Takes the application's factories, the one Qt asks first first, and gives what `install` puts
+/// in place of each: the factory, marked as running while it runs (`factoryRunning`). Called by
+/// the installer alone, once; it holds no more than `maxFactories`.
+std::span<const QAccessible::InterfaceFactory> noteInstalled(
+    std::span<const QAccessible::InterfaceFactory> askedFirstFirst);
+
+/// How many factories `noteInstalled` takes at most.
+inline constexpr std::size_t maxFactories = 12;
+
+/// Whether one of the installed factories runs now: Qt asks for an interface, and assistive
+/// technology may be walking the tree through one that `renew` would drop.
+bool factoryRunning();
 
 }  // namespace corvane::access

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QtGlobal>
 
 #include <typeinfo>
 
@@ -10,6 +11,15 @@
 namespace corvane::access {
 
 void renew(QObject* object) {
+    if (factoryRunning()) {
+        // Qt is asking for an interface: the one dropped here may be the one assistive
+        // technology walks the tree through. A factory that needs a renewal queues it.
+#ifndef NDEBUG
+        qWarning("access::renew(%s) refused: called while a factory runs",
+                 object->metaObject()->className());
+#endif
+        return;
+    }
     QAccessibleInterface* winner = nullptr;
     const QString key = QString::fromLatin1(object->metaObject()->className());
     for (QAccessible::InterfaceFactory factory : installedFactories()) {

@@ -3,6 +3,7 @@
 #include "corvane/kit/access/Exported.h"
 #include "corvane/kit/access/LineEditText.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessibleWidget>
 #include <QLineEdit>
 
@@ -82,13 +83,21 @@ private:
     QLineEdit* field() const { return static_cast<QLineEdit*>(widget()); }
 };
 
+/// Whether `field` is the text of a spin, time or date box: the line edit the box holds as its
+/// own child.
+bool insideSpinBox(const QLineEdit* field) {
+    const auto* box = qobject_cast<const QAbstractSpinBox*>(field->parentWidget());
+    return box != nullptr &&
+           box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly) == field;
+}
+
 }  // namespace
 
 QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     auto* field = qobject_cast<QLineEdit*>(object);
     // The field inside a spin, time or date box is left out, as Qt leaves it: the box is the text
     // assistive technology reads, and lists no child of its own.
-    if (field == nullptr || field->objectName() == QLatin1String("qt_spinbox_lineedit")) {
+    if (field == nullptr || insideSpinBox(field)) {
         return nullptr;
     }
     return new FieldInterface(field);

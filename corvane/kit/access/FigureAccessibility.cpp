@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStringList>
-#include <QTextDocumentFragment>
 #include <QVariant>
 #include <QWidget>
 
@@ -31,15 +30,6 @@ public:
     }
     QList<QPointer<QWidget>> parts_;
 };
-
-QString shownText(const QLabel* label) {
-    const QString text =
-        label->textFormat() == Qt::PlainText ||
-                (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()))
-            ? label->text()
-            : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
-    return text.simplified();
-}
 
 /// `widget` shows whenever `holder` does: neither it nor a widget between them was hidden. A
 /// widget added to one that shows is shown by its layout a moment later; it counts already.
@@ -83,7 +73,7 @@ void wordsOfPart(QWidget* part, QStringList& words) {
         if (label != part && (!shownWithin(label, part) || insideLabel(label, part))) {
             continue;
         }
-        const QString text = shownText(label);
+        const QString text = access::shownText(label).simplified();
         if (!text.isEmpty()) {
             words << text;
         }

@@ -33,6 +33,13 @@ bool placesCaret(const QObject* widget) {
     return combo != nullptr && combo->isEditable();
 }
 
+/// Whether an event of `type` carries what the user types: a key pressed, a shortcut tried on it,
+/// text from an input method. (The release of the Tab that moved the keyboard is none.)
+bool typesIntoField(QEvent::Type type) {
+    return type == QEvent::KeyPress || type == QEvent::ShortcutOverride ||
+           type == QEvent::InputMethod;
+}
+
 }  // namespace
 
 FocusBeforeCaret::FocusBeforeCaret(QObject* parent) : QObject(parent) {
@@ -49,6 +56,11 @@ bool FocusBeforeCaret::handing(const QObject* widget) {
 }
 
 bool FocusBeforeCaret::eventFilter(QObject* watched, QEvent* event) {
+    if (held_ != nullptr && typesIntoField(event->type())) {
+        // Input goes to the field that has the keyboard: it handles its focus first.
+        handOver();
+        return false;
+    }
     // An application filter sees the focus before the control's own handler does.
     if (event->type() != QEvent::FocusIn || !access::listening() || !watched->isWidgetType() ||
         handing(watched) || !placesCaret(watched)) {
@@ -60,23 +72,32 @@ bool FocusBeforeCaret::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // The keyboard moves to the field: Qt tells of it once this event is handled. The field
-    // handles it afterwards, when it still has the keyboard.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    // handles it afterwards, when it still has the keyboard, or as input reaches it.
+    held_ = field;
+    heldReason_ = static_cast<QFocusEvent*>(event)->reason();
     QMetaObject::invokeMethod(
         this,
-        [field = QPointer<QWidget>(field), reason] {
-            if (field == nullptr || !field->hasFocus()) {
-                return;
-            }
-            field->setProperty(handingKey, true);
-            QFocusEvent in(QEvent::FocusIn, reason);
-            QCoreApplication::sendEvent(field, &in);
-            if (field != nullptr) {
-                field->setProperty(handingKey, QVariant());
+        [this, field = QPointer<QWidget>(field)] {
+            if (field != nullptr && held_ == field) {
+                handOver();
             }
         },
         Qt::QueuedConnection);
     return true;
+}
+
+void FocusBeforeCaret::handOver() {
+    const QPointer<QWidget> field = held_;
+    held_ = nullptr;
+    if (field == nullptr || !field->hasFocus()) {
+        return;
+    }
+    field->setProperty(handingKey, true);
+    QFocusEvent in(QEvent::FocusIn, heldReason_);
+    QCoreApplication::sendEvent(field, &in);
+    if (field != nullptr) {
+        field->setProperty(handingKey, QVariant());
+    }
 }
 
 }  // namespace corvane

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "corvane/kit/AncestorWatch.h"
+#include "corvane/kit/access/AccessibleName.h"
 #include "corvane/kit/access/Exported.h"
 
 namespace corvane::inviewaccess {
@@ -41,7 +42,7 @@ public:
     QString text(QAccessible::Text kind) const override {
         QString text = QAccessibleWidget::text(kind);
         if (text.isEmpty() && kind == QAccessible::Name) {
-            text = static_cast<const QLabel*>(widget())->text();
+            text = access::shownText(static_cast<const QLabel*>(widget()));
         }
         return text;
     }

@@ -3,6 +3,9 @@
 #include <QAccessible>
 #include <QApplication>
 
+#include <iterator>
+#include <span>
+
 #include "corvane/kit/access/ChoiceAccessibility.h"
 #include "corvane/kit/access/ExportOrder.h"
 #include "corvane/kit/access/FieldAccessibility.h"
@@ -31,6 +34,8 @@ const QAccessible::InterfaceFactory askedInOrder[] = {
     inviewaccess::factory(), timeaccess::factory(),
 };
 
+static_assert(std::size(askedInOrder) <= maxFactories);
+
 bool layerInstalled = false;
 
 }  // namespace
@@ -53,11 +58,12 @@ void install() {
     new FocusBeforeCaret(qApp);
     new FocusToldAgain(qApp);
     new menuaccess::MenuShowing(qApp);
-    // Qt asks the factory installed last first.
-    for (auto factory = std::rbegin(askedInOrder); factory != std::rend(askedInOrder); ++factory) {
+    // Qt asks the factory installed last first. Each is put in place marked as running while it
+    // runs, so that `renew` refuses inside it.
+    const std::span<const QAccessible::InterfaceFactory> installed = noteInstalled(askedInOrder);
+    for (auto factory = installed.rbegin(); factory != installed.rend(); ++factory) {
         QAccessible::installFactory(*factory);
     }
-    noteInstalled(askedInOrder);
 }
 
 }  // namespace corvane::access

@@ -22,7 +22,9 @@ namespace corvane::access {
 ///     it, with its menus among its children,
 ///  7. a label shown only while in view (`inviewaccess`),
 ///  8. a time box marked by `timeaccess::exportTime`: its time of day as its value.
-/// Needs a QApplication; the second and later calls do nothing.
+/// Each factory is put in place marked as running while it runs (`access::factoryRunning`), so
+/// that `access::renew` refuses inside it. Needs a QApplication; the second and later calls do
+/// nothing.
 void install();
 
 }  // namespace corvane::access

@@ -1,5 +1,7 @@
 #include "corvane/kit/access/MenuAccessibility.h"
 
+#include "corvane/kit/access/AccessibleName.h"
+#include "corvane/kit/access/ButtonWithMenus.h"
 #include "corvane/kit/access/Exported.h"
 
 #include <QAbstractButton>
@@ -17,22 +19,6 @@ namespace corvane::menuaccess {
 namespace {
 
 QAccessibleInterface* itemOf(QMenu* menu, QAction* action);
-
-/// A menu's text without its mnemonic marks: "&&" is an ampersand, a lone "&" marks a key.
-QString withoutMarks(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&')) {
-            ++i;
-            if (i == text.size()) {
-                break;
-            }
-        }
-        out.append(text.at(i));
-    }
-    return out;
-}
 
 /// A menu opened from a button, exported as a child of that button.
 class ButtonMenu final : public QAccessibleWidget, public access::Exported {
@@ -96,10 +82,14 @@ public:
     }
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) {
-            return withoutMarks(action_->text());
+            return access::withoutMnemonics(action_->text());
         }
-        if (kind == QAccessible::Accelerator && !action_->shortcut().isEmpty()) {
-            return action_->shortcut().toString(QKeySequence::NativeText);
+        if (kind == QAccessible::Accelerator) {
+            // Its shortcut, else the key its text marks, as Qt's own item says.
+            const QKeySequence key = action_->shortcut().isEmpty()
+                                         ? QKeySequence::mnemonic(action_->text())
+                                         : action_->shortcut();
+            return key.toString(QKeySequence::NativeText);
         }
         return {};
     }
@@ -150,9 +140,9 @@ private:
 
 /// A button that opens a menu and declared nothing of its own, exported as Qt exports the button
 /// (its role, name, description, key, states and actions) with its menus after its own children.
-class MenuButton final : public QAccessibleWidget, public access::Exported {
+class MenuButton final : public ButtonWithMenus, public access::Exported {
 public:
-    explicit MenuButton(QAbstractButton* button) : QAccessibleWidget(button) {}
+    explicit MenuButton(QAbstractButton* button) : ButtonWithMenus(button) {}
 
     QAccessible::Role role() const override {
         const QMenu* own = ownMenu();
@@ -171,15 +161,12 @@ public:
     QString text(QAccessible::Text kind) const override {
         QString text = QAccessibleWidget::text(kind);
         if (kind == QAccessible::Name && text.isEmpty()) {
-            text = withoutMarks(button()->text());
+            text = access::withoutMnemonics(button()->text());
             if (text.isEmpty()) {
                 text = button()->toolTip();
             }
         } else if (kind == QAccessible::Accelerator && text.isEmpty()) {
-            const QKeySequence key = button()->shortcut().isEmpty()
-                                         ? QKeySequence::mnemonic(button()->text())
-                                         : button()->shortcut();
-            text = key.toString(QKeySequence::NativeText);
+            text = access::keyOf(button());
         }
         return text;
     }
@@ -229,28 +216,6 @@ public:
         } else {
             QAccessibleWidget::doAction(action);
         }
-    }
-
-    int childCount() const override {
-        return QAccessibleWidget::childCount() + static_cast<int>(menusOf(widget()).size());
-    }
-    QAccessibleInterface* child(int index) const override {
-        const int own = QAccessibleWidget::childCount();
-        if (index < own) {
-            return QAccessibleWidget::child(index);
-        }
-        const QList<QMenu*> menus = menusOf(widget());
-        return index - own < menus.size()
-                   ? QAccessible::queryAccessibleInterface(menus.at(index - own))
-                   : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (child == nullptr) {
-            return -1;
-        }
-        const qsizetype menu = menusOf(widget()).indexOf(qobject_cast<QMenu*>(child->object()));
-        return menu >= 0 ? QAccessibleWidget::childCount() + static_cast<int>(menu)
-                         : QAccessibleWidget::indexOfChild(child);
     }
 
 private:

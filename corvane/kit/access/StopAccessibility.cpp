@@ -1,15 +1,14 @@
 #include "corvane/kit/access/StopAccessibility.h"
 
 #include <QAbstractButton>
-#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QTextDocumentFragment>
 #include <QVariant>
 #include <QWidget>
 
+#include "corvane/kit/access/AccessibleName.h"
+#include "corvane/kit/access/ButtonWithMenus.h"
 #include "corvane/kit/access/Exported.h"
 #include "corvane/kit/access/InViewAccessibility.h"
 #include "corvane/kit/access/MenuAccessibility.h"
@@ -41,9 +40,9 @@ bool marked(const QObject* object, const char* key) {
 
 /// A painted control as assistive technology sees it: the widget's own name, description,
 /// geometry and focus, with the role and state the control declared.
-class StopInterface final : public QAccessibleWidget, public access::Exported {
+class StopInterface final : public menuaccess::ButtonWithMenus, public access::Exported {
 public:
-    explicit StopInterface(QWidget* control) : QAccessibleWidget(control, QAccessible::Client) {}
+    explicit StopInterface(QWidget* control) : ButtonWithMenus(control, QAccessible::Client) {}
 
     QAccessible::Role role() const override {
         if (hidden()) {
@@ -87,6 +86,10 @@ public:
                 state.focused = true;
             }
         }
+        // A line of text is read-only, as Qt exports a label.
+        if (qobject_cast<const QLabel*>(widget()) != nullptr && role() == QAccessible::StaticText) {
+            state.readOnly = true;
+        }
         if (const auto expanded = flag(widget(), expandedKey)) {
             state.expandable = true;
             state.expanded = *expanded;
@@ -109,17 +112,17 @@ public:
         QString text = QAccessibleWidget::text(kind);
         if (kind == QAccessible::Name && text.isEmpty()) {
             if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
-                text = button->text();
-                text.remove(QLatin1Char('&'));
+                text = access::withoutMnemonics(button->text());
             } else if (const auto* label = qobject_cast<const QLabel*>(widget())) {
-                text =
-                    label->textFormat() == Qt::PlainText || (label->textFormat() == Qt::AutoText &&
-                                                             !Qt::mightBeRichText(label->text()))
-                        ? label->text()
-                        : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+                text = access::shownText(label);
             }
             if (text.isEmpty()) {
                 text = widget()->toolTip();
+            }
+        }
+        if (kind == QAccessible::Accelerator && text.isEmpty()) {
+            if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
+                text = access::keyOf(button);
             }
         }
         if (kind == QAccessible::Description && !text.isEmpty() &&
@@ -130,33 +133,13 @@ public:
         return text;
     }
 
-    // A button's menu follows its other children: the menu names the button as its parent.
-    int childCount() const override {
-        return childrenHidden() ? 0
-                                : QAccessibleWidget::childCount() +
-                                      static_cast<int>(menuaccess::menusOf(widget()).size());
-    }
+    // A button's menus follow its other children, unless its children are not exported at all.
+    int childCount() const override { return childrenHidden() ? 0 : ButtonWithMenus::childCount(); }
     QAccessibleInterface* child(int index) const override {
-        if (childrenHidden() || index < 0) {
-            return nullptr;
-        }
-        const int own = QAccessibleWidget::childCount();
-        if (index < own) {
-            return QAccessibleWidget::child(index);
-        }
-        const QList<QMenu*> menus = menuaccess::menusOf(widget());
-        return index - own < menus.size()
-                   ? QAccessible::queryAccessibleInterface(menus.at(index - own))
-                   : nullptr;
+        return childrenHidden() ? nullptr : ButtonWithMenus::child(index);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        if (childrenHidden() || child == nullptr) {
-            return -1;
-        }
-        const qsizetype menu =
-            menuaccess::menusOf(widget()).indexOf(qobject_cast<QMenu*>(child->object()));
-        return menu >= 0 ? QAccessibleWidget::childCount() + static_cast<int>(menu)
-                         : QAccessibleWidget::indexOfChild(child);
+        return childrenHidden() ? -1 : ButtonWithMenus::indexOfChild(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         return childrenHidden() ? nullptr : QAccessibleWidget::childAt(x, y);
@@ -165,13 +148,14 @@ public:
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
         if (!hidden() && widget()->isEnabled() && pressable()) {
-            names.prepend(pressAction());
+            names.prepend(toggles() ? toggleAction() : pressAction());
         }
         return names;
     }
 
     void doAction(const QString& action) override {
-        if (action != pressAction() || hidden() || !widget()->isEnabled() || !pressable()) {
+        if ((action != pressAction() && action != toggleAction()) || hidden() ||
+            !widget()->isEnabled() || !pressable()) {
             QAccessibleWidget::doAction(action);
             return;
         }
@@ -189,11 +173,19 @@ public:
 
 private:
     bool hidden() const { return marked(widget(), hiddenKey); }
-    /// A page or a list holds controls; it is no control to press itself.
+    /// A page or a list holds controls, a line of text words; neither is a control to press.
     bool pressable() const {
         const QAccessible::Role role = this->role();
         return role != QAccessible::Pane && role != QAccessible::List &&
-               role != QAccessible::Grouping && role != QAccessible::PropertyPage;
+               role != QAccessible::Grouping && role != QAccessible::PropertyPage &&
+               role != QAccessible::StaticText;
+    }
+    /// A checkable button heard as a check box or a radio button is toggled, as Qt offers it.
+    bool toggles() const {
+        const auto* button = qobject_cast<const QAbstractButton*>(widget());
+        const QAccessible::Role role = this->role();
+        return button != nullptr && button->isCheckable() &&
+               (role == QAccessible::CheckBox || role == QAccessible::RadioButton);
     }
     bool childrenHidden() const { return hidden() || marked(widget(), combinedKey); }
 };

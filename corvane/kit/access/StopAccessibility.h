@@ -18,10 +18,12 @@ struct StopState {
 
 /// Exports a control the kit or a view paints itself (a row, a header, a tile, a segment) with the
 /// role of what it does: a screen reader then hears "button", "tab", "list item"... instead of a
-/// nameless filler. The name is the control's accessible name, falling back to a button's text;
-/// the description its accessible description (a tip's text). Pressing it through assistive
-/// technology does what Return does; a page or list that holds controls (a pane, a list, a
-/// grouping, a property page) offers no press. Set before the control is first shown.
+/// nameless filler. The name is the control's accessible name, falling back to the text a button
+/// or label shows (`access::withoutMnemonics`, `access::shownText`); the description its
+/// accessible description (a tip's text). Pressing it through assistive technology does what
+/// Return does (a checkable check box or radio button offers it as a toggle, as Qt does); a page
+/// or list that holds controls (a pane, a list, a grouping, a property page) and a line of static
+/// text offer no press. Set before the control is first shown.
 void setRole(QWidget* control, QAccessible::Role role);
 
 /// Sets the role unless the control has one already: what a keyboard stop gets by default.

@@ -9,6 +9,7 @@
 
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/AccessibleName.h"
 #include "corvane/shell/panel/PanelHeader.h"
 
 namespace corvane {
@@ -124,9 +125,8 @@ ProjectMenu::ProjectMenu(const std::vector<ProjectMenuItem>& items, Run run, QWi
         }
         // The title is a name from the user: a long one ends in "…", so the menu stays narrower
         // than the panel, and an ampersand in it is shown, not a mnemonic.
-        QString title = fontMetrics().elidedText(item.title, Qt::ElideRight, titleRoom);
-        title.replace(QLatin1Char('&'), QLatin1String("&&"));
-        QAction* action = addAction(title);
+        QAction* action = addAction(access::withMnemonicsEscaped(
+            fontMetrics().elidedText(item.title, Qt::ElideRight, titleRoom)));
         if (Symbols::has(item.symbol)) {
             // A primary-coloured icon follows the menu's text colour; the others keep theirs.
             QColor tint =
