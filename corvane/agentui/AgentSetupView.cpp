@@ -94,20 +94,26 @@ ThemedLabel* agentSetupLabelFor(const QString& text, QLineEdit* field) {
     return label;
 }
 
-/// A step: an explanation over its content, under the step's `title`. The title is heard with the
-/// explanation, as one line: a title of two words ("1. Address") is no line a screen reader reads
-/// as the page opens.
+/// A step: an explanation over its content, under the step's `title` when it has one. The title
+/// is heard with the explanation, as one line: a title of two words ("1. Address") is no line a
+/// screen reader reads as the page opens.
 QWidget* agentSetupStep(QWidget* title, const QString& explanation,
                         std::initializer_list<QWidget*> content) {
     auto* step = new QWidget;
     auto* column = agentSetupColumn(step, 8);
     ThemedLabel* said = agentSetupText(explanation, 12, ThemeColor::secondary);
     column->addWidget(said);
-    figureaccess::exportFigure(title, {title, said});
+    if (title != nullptr) {
+        figureaccess::exportFigure(title, {title, said});
+    }
     for (QWidget* widget : content) {
         column->addWidget(widget);
     }
     return step;
+}
+
+QWidget* agentSetupStep(const QString& explanation, std::initializer_list<QWidget*> content) {
+    return agentSetupStep(nullptr, explanation, content);
 }
 
 }  // namespace

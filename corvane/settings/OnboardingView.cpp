@@ -73,6 +73,8 @@ PlainButton* onboardingLink(const QString& text, const QString& icon, const QUrl
         label->setPalette(palette);
     });
     link->addContent(label);
+    // The link is named by its text already: its label is not a line of its own.
+    stopaccess::hide(label);
     QObject::connect(link, &PlainButton::clicked, &opener,
                      [&opener, address] { opener.openLink(address); });
     return link;

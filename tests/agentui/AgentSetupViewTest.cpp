@@ -191,7 +191,7 @@ TEST(AgentSetupViewTest, ThePageIsReadWithEveryStepsTitleAndItsFieldsByTheirLabe
     world.failPairing();
     auto page = world.open();
     ASSERT_TRUE(spinUntil([&] { return agentSetupShown(*page, "installCode"); }));
-    const QStringList heard = heardOpening(&*page);
+    const QStringList opening = heardOpening(&*page);
     const QString titles[] = {
         QStringLiteral("1. ADDRESS, Where Corvane reaches the agent from this computer."),
         QStringLiteral("2. OPEN THE PORT"),
@@ -201,15 +201,15 @@ TEST(AgentSetupViewTest, ThePageIsReadWithEveryStepsTitleAndItsFieldsByTheirLabe
     for (const QString& title : titles) {
         qsizetype at = -1;
         int times = 0;
-        for (qsizetype i = 0; i < heard.size(); ++i) {
-            if (heard[i].startsWith(title.section(QLatin1Char(','), 0, 0))) {
+        for (qsizetype i = 0; i < opening.size(); ++i) {
+            if (opening[i].startsWith(title.section(QLatin1Char(','), 0, 0))) {
                 at = at < 0 ? i : at;
                 ++times;
             }
         }
-        EXPECT_EQ(times, 1) << title.toStdString() << "\n" << heard.join('\n').toStdString();
+        EXPECT_EQ(times, 1) << title.toStdString() << "\n" << opening.join('\n').toStdString();
         ASSERT_GE(at, 0) << title.toStdString();
-        EXPECT_TRUE(heard[at].startsWith(title)) << heard[at].toStdString();
+        EXPECT_TRUE(opening[at].startsWith(title)) << opening[at].toStdString();
         EXPECT_GT(at, after) << title.toStdString();
         after = at;
     }

@@ -393,7 +393,7 @@ TEST_F(SettingsAccessibilityTest, APageChosenInTheSidebarByKeysIsHeardWithWhatIt
         {Qt::Key_Down,
          "About",
          {"Corvane.", "Version " + about.version() + ".", AboutPage::welcome}},
-        {Qt::Key_Down, "Shop", {"web-1."}},
+        {Qt::Key_Down, "Shop", {"Server environments.", "Server alerts."}},
         {Qt::Key_Up, "About", {"Version " + about.version() + "."}},
     };
     for (const Chosen& one : chosen) {
