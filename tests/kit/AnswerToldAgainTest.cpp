@@ -138,7 +138,8 @@ TEST(AnswerToldAgainInside, DISABLED_AnAnswerEndsWithItsPage) {
         ++given;
         ASSERT_TRUE(spinUntil([&] {
             return told.timesOf(note) == given && told.timesOf(refusal) == given;
-        })) << leaving.what << ": told " << told.told().join(QStringLiteral(" | ")).toStdString();
+        })) << leaving.what
+            << ": told " << told.told().join(QStringLiteral(" | ")).toStdString();
         deliverPosted();
         const int questionTold = told.timesOf(question);
 
