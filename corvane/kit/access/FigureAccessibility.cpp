@@ -243,6 +243,8 @@ void tellPage(QWidget* control, QWidget* part, QWidget* page) {
 QString pageReading(QWidget* page) {
     QStringList lines;
     collectReading(QAccessible::queryAccessibleInterface(page), lines);
+    // Nothing said twice: a line shown again (a unit beside each of a page's fields) once.
+    lines.removeDuplicates();
     return lines.join(QLatin1Char(' '));
 }
 
