@@ -28,6 +28,7 @@
 #include "corvane/kit/Tip.h"
 #include "corvane/kit/access/AppKeyboard.h"
 #include "corvane/kit/access/ComboLabel.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 
 namespace corvane {
@@ -85,15 +86,34 @@ QVBoxLayout* agentSetupColumn(QWidget* owner, int spacing) {
     return column;
 }
 
-/// A step: an explanation over its content.
-QWidget* agentSetupStep(const QString& explanation, std::initializer_list<QWidget*> content) {
+/// The label that names `field`, its buddy: what a screen reader calls the field.
+ThemedLabel* agentSetupLabelFor(const QString& text, QLineEdit* field) {
+    auto* label = new ThemedLabel(text, ThemeColor::secondary, Theme::font(11));
+    label->setBuddy(field);
+    field->setAccessibleName(text);
+    return label;
+}
+
+/// A step: an explanation over its content, under the step's `title` when it has one. The title
+/// is heard with the explanation, as one line: a title of two words ("1. Address") is no line a
+/// screen reader reads as the page opens.
+QWidget* agentSetupStep(QWidget* title, const QString& explanation,
+                        std::initializer_list<QWidget*> content) {
     auto* step = new QWidget;
     auto* column = agentSetupColumn(step, 8);
-    column->addWidget(agentSetupText(explanation, 12, ThemeColor::secondary));
+    ThemedLabel* said = agentSetupText(explanation, 12, ThemeColor::secondary);
+    column->addWidget(said);
+    if (title != nullptr) {
+        figureaccess::exportFigure(title, {title, said});
+    }
     for (QWidget* widget : content) {
         column->addWidget(widget);
     }
     return step;
+}
+
+QWidget* agentSetupStep(const QString& explanation, std::initializer_list<QWidget*> content) {
+    return agentSetupStep(nullptr, explanation, content);
 }
 
 }  // namespace
@@ -250,9 +270,10 @@ QWidget* AgentSetupView::buildSetup() {
         auto* label = new SectionCaption(title);
         label->setContentsMargins(0, 0, 0, 4);
         column->addWidget(label);
+        return label;
     };
 
-    caption(QStringLiteral("1. Address"));
+    SectionCaption* addressTitle = caption(QStringLiteral("1. Address"));
     auto* addressRow = new QHBoxLayout;
     addressRow->setSpacing(8);
     picker_ = new QComboBox;
@@ -265,11 +286,11 @@ QWidget* AgentSetupView::buildSetup() {
     addressRow->addWidget(picker_, 1);
     portField_ = new QLineEdit(port_);
     portField_->setObjectName(QStringLiteral("portField"));
-    portField_->setPlaceholderText(QStringLiteral("Port"));
-    // A field reads as its placeholder, which is its label; a tip is the description.
-    portField_->setAccessibleName(portField_->placeholderText());
     portField_->setFixedWidth(64);
     Tip::attach(portField_, QStringLiteral("TCP port, 7311 by default"));
+    // A field is named by the label beside it, which shows whatever it holds; a tip is the
+    // description.
+    addressRow->addWidget(agentSetupLabelFor(QStringLiteral("Port"), portField_));
     addressRow->addWidget(portField_);
     auto* addressRowWidget = new QWidget;
     addressRow->setContentsMargins(0, 0, 0, 0);
@@ -282,14 +303,16 @@ QWidget* AgentSetupView::buildSetup() {
     customField_ = new QLineEdit;
     customField_->setObjectName(QStringLiteral("customField"));
     customField_->setPlaceholderText(QStringLiteral("100.101.102.103 or my-server.tailnet"));
-    customField_->setAccessibleName(customField_->placeholderText());
+    // Shown for the choice "Other address", and named so by its caption.
+    customColumn->addWidget(
+        agentSetupLabelFor(AgentSetupText::label(AgentAddress::custom), customField_));
     customColumn->addWidget(customField_);
     customColumn->addWidget(
         agentSetupText(QStringLiteral("For example the server's Tailscale or VPN address."), 11,
                        ThemeColor::secondary));
-    column->addWidget(
-        agentSetupStep(QStringLiteral("Where Corvane reaches the agent from this computer."),
-                       {addressRowWidget, customBox_}));
+    column->addWidget(agentSetupStep(
+        addressTitle, QStringLiteral("Where Corvane reaches the agent from this computer."),
+        {addressRowWidget, customBox_}));
 
     connect(picker_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (loading_ || index < 0 || index >= static_cast<int>(offered_.size())) {
@@ -321,7 +344,7 @@ QWidget* AgentSetupView::buildSetup() {
     firewallColumn->addWidget(ufwCode_);
     column->addWidget(firewall);
 
-    caption(QStringLiteral("3. Run on the server"));
+    SectionCaption* runTitle = caption(QStringLiteral("3. Run on the server"));
     installCode_ = makeCode(QStringLiteral("install command"), true);
     installCode_->setObjectName(QStringLiteral("installCode"));
     installNote_ = agentSetupText(
@@ -332,6 +355,7 @@ QWidget* AgentSetupView::buildSetup() {
     noAddress_ = agentSetupText(QStringLiteral("Enter an address first."), 12, ThemeColor::orange);
     noAddress_->setObjectName(QStringLiteral("noAddress"));
     column->addWidget(agentSetupStep(
+        runTitle,
         QStringLiteral("Run as root or with sudo. It downloads the agent for the server's CPU, "
                        "checks its checksum, and starts it as a service."),
         {installCode_, installNote_, noAddress_}));

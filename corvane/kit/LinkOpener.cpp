@@ -40,6 +40,8 @@ LinkOpener::LinkOpener(Open open, QWidget* parent)
     // The refusal is heard as the note shows, with the address under it; the address is there
     // to select or tab to.
     announce::markAnswer(message_);
+    // A refusal answers one press on one showing of its page: the page shown again, it is gone.
+    announce::endWithPage(this);
     hide();
 }
 

@@ -18,10 +18,11 @@ namespace corvane {
 /// place when the desktop refuses one (no browser, no handler for ssh addresses): a short line in
 /// red and, under it, the address or the command as selectable text to copy. The piece is that
 /// note, hidden until a refusal and again once an address opens; the place puts it under what
-/// the user clicks. The desktop may answer late (its opener runs a while before it fails): the
-/// note then shows when the answer comes, and only the answer to the latest opening counts.
-/// Inside a scroll area that follows the focus, a note that shows is brought into view.
-/// Main thread only.
+/// the user clicks. It answers one showing of its place: hidden with the place (another page, the
+/// window closed), it is hidden for good (`announce::endWithPage`), not heard again as it shows.
+/// The desktop may answer late (its opener runs a while before it fails): the note then shows when
+/// the answer comes, and only the answer to the latest opening counts. Inside a scroll area that
+/// follows the focus, a note that shows is brought into view. Main thread only.
 ///
 /// Its parts are named "linkFailure" (the piece), "linkFailureText" and "linkAddress".
 class LinkOpener final : public QWidget {

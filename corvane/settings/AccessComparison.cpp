@@ -10,6 +10,7 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/settings/OnboardingParts.h"
 
 namespace corvane {
@@ -37,6 +38,9 @@ QWidget* accessOption(const QString& icon, const QString& title, const QString& 
         onboardingText(title, ThemeColor::text, Theme::font(12, QFont::DemiBold), row));
     column->addWidget(onboardingText(text, ThemeColor::secondary, Theme::font(11), row, true));
     layout->addLayout(column, 1);
+    // Heard as one line, the permission's title beside what it allows: a title of one word ("Read")
+    // is no line a screen reader reads as the sheet opens.
+    figureaccess::exportFigure(row);
     return row;
 }
 

@@ -161,6 +161,9 @@ GeneralPage::GeneralPage(GeneralModel& model, SettingsStore& settings, AppAction
     notificationsRefusal_->setWordWrap(true);
     notificationsRefusal_->hide();
     announce::markAnswer(notificationsRefusal_);
+    // It answers one press: the page left (another page chosen, the window closed) and shown
+    // again, the refusal is gone rather than heard again.
+    announce::endWithPage(notificationsRefusal_);
     notificationsColumn->addWidget(notificationsRefusal_);
     addSection(QStringLiteral("Notifications"), notificationsFooter)->addRow(notificationsBox);
     notifications_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

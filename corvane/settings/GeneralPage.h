@@ -21,8 +21,9 @@ class SettingsStore;
 /// of the requests that costs), the tray's readout, the charts' default range, the hot key, the
 /// login item, cost estimates and prices, the lock after sleep, and a way to the desktop's
 /// notification settings, which says so under its button when the desktop has none it can open
-/// (the answer "notificationsRefusal"). Every control writes one field of the settings the moment
-/// it changes; the login item is read from the system each time the page is shown.
+/// (the answer "notificationsRefusal", gone once the page is left). Every control writes one field
+/// of the settings the moment it changes; the login item is read from the system each time the page
+/// is shown.
 class GeneralPage final : public SettingsForm {
     Q_OBJECT
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <numbers>
@@ -54,6 +55,8 @@ ThemedLabel* onboardingMessageLabel(QWidget* parent) {
     label->hide();
     // A refusal is heard as it shows, the keyboard staying in the field.
     announce::markAnswer(label);
+    // A sheet shown again (the panel opened again on it) does not say an old refusal again.
+    announce::endWithPage(label);
     return label;
 }
 
@@ -72,6 +75,21 @@ QLineEdit* onboardingField(const QString& placeholder, bool secure, QWidget* par
                                    Qt::ImhNoPredictiveText);
     }
     return field;
+}
+
+QWidget* onboardingCaptioned(const QString& caption, QWidget* control, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    ThemedLabel* label = onboardingText(caption, ThemeColor::secondary, Theme::font(11), box);
+    layout->addWidget(label);
+    control->setParent(box);
+    layout->addWidget(control);
+    // The caption names the control for screen readers, also through the "labelled by" relation.
+    label->setBuddy(control);
+    control->setAccessibleName(caption);
+    return box;
 }
 
 // ---- OnboardingButtons ----

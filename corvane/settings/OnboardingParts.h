@@ -47,6 +47,10 @@ ThemedLabel* onboardingText(const QString& text, ThemeColor colour, const QFont&
 /// A text field with a rounded border at the large control size; masked when `secure`.
 QLineEdit* onboardingField(const QString& placeholder, bool secure, QWidget* parent);
 
+/// `control` under its caption, 5 points apart, in a box made under `parent`: the caption names
+/// the control (its accessible name, and the "labelled by" relation), never its placeholder.
+QWidget* onboardingCaptioned(const QString& caption, QWidget* control, QWidget* parent);
+
 /// The label under a sheet's fields that shows the last failure: red, wrapping, selectable,
 /// hidden until there is a message.
 ThemedLabel* onboardingMessageLabel(QWidget* parent);

@@ -73,25 +73,11 @@ PlainButton* onboardingLink(const QString& text, const QString& icon, const QUrl
         label->setPalette(palette);
     });
     link->addContent(label);
+    // The link is named by its text already: its label is not a line of its own.
+    stopaccess::hide(label);
     QObject::connect(link, &PlainButton::clicked, &opener,
                      [&opener, address] { opener.openLink(address); });
     return link;
-}
-
-/// A caption over its control, 5 points apart.
-QWidget* onboardingCaptioned(const QString& caption, QWidget* control, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    ThemedLabel* label = onboardingText(caption, ThemeColor::secondary, Theme::font(11), box);
-    layout->addWidget(label);
-    control->setParent(box);
-    layout->addWidget(control);
-    // The caption names the control for screen readers, also through the "labelled by" relation.
-    label->setBuddy(control);
-    control->setAccessibleName(caption);
-    return box;
 }
 
 }  // namespace

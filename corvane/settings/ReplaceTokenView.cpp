@@ -38,9 +38,7 @@ ReplaceTokenView::ReplaceTokenView(Project project, CheckToken check, Save save,
 
     token_ = onboardingField(QStringLiteral("Paste the new token"), true, this);
     token_->setObjectName(QStringLiteral("tokenField"));
-    // The field has no caption: its placeholder is what it is called.
-    token_->setAccessibleName(token_->placeholderText());
-    column->addWidget(token_);
+    column->addWidget(onboardingCaptioned(tokenCaption, token_, this));
 
     flow_ = std::make_unique<TokenSheetFlow>(
         this, token_, true, [this] { return !onboardingTrimmed(token_->text()).empty(); });

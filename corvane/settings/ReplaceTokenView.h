@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +37,8 @@ public:
     using Save = std::function<QFuture<Outcome<Done>>(const std::string& token,
                                                       fernhold::TokenAccess access)>;
 
+    /// The caption over the token's field, which names it.
+    static inline const QString tokenCaption = QStringLiteral("New API token");
     /// The width at which the project page presents the sheet.
     static constexpr int sheetWidth = 400;
 

@@ -14,6 +14,7 @@
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/FocusOnPart.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/settings/SettingsKeyboard.h"
@@ -148,6 +149,9 @@ void SettingsSidebar::syncProjectRows() {
     }
     if (!sameOrder) {
         const bool was = std::exchange(selecting_, true);
+        if (described_ != nullptr && list_->row(described_) >= first) {
+            described_ = nullptr;
+        }
         while (list_->count() > first) {
             delete list_->takeItem(first);
         }
@@ -258,6 +262,7 @@ bool SettingsSidebar::eventFilter(QObject* watched, QEvent* event) {
         placeKeyboardRow(true);
         QMetaObject::invokeMethod(this, &SettingsSidebar::tellKeyboardRow, Qt::QueuedConnection);
     } else if (watched == list_ && event->type() == QEvent::FocusOut) {
+        describeRow(nullptr, QString());
         placeKeyboardRow();
     }
     return QWidget::eventFilter(watched, event);
@@ -272,6 +277,46 @@ void SettingsSidebar::tellKeyboardRow() {
         QAccessibleTableInterface* table = list->tableInterface();
         return table != nullptr ? table->cellAt(row, 0) : nullptr;
     });
+}
+
+void SettingsSidebar::describeCurrentRow(QWidget* page) {
+    QListWidgetItem* current = list_->currentItem();
+    if (!list_->hasFocus() || current == nullptr || page == nullptr) {
+        describeRow(nullptr, QString());
+        return;
+    }
+    describeRow(current, figureaccess::pageReading(page));
+}
+
+void SettingsSidebar::describeRow(QListWidgetItem* item, const QString& text) {
+    if (described_ != nullptr && described_ != item && list_->row(described_) >= 0) {
+        // The row described before is heard alone again.
+        QListWidgetItem* before = std::exchange(described_, nullptr);
+        describeRow(before, QString());
+    }
+    described_ = item;
+    if (item == nullptr || item->data(Qt::AccessibleDescriptionRole).toString() == text) {
+        return;
+    }
+    const bool was = std::exchange(selecting_, true);
+    item->setData(Qt::AccessibleDescriptionRole, text.isEmpty() ? QVariant() : QVariant(text));
+    selecting_ = was;
+    if (text.isEmpty()) {
+        described_ = nullptr;
+    }
+    // Qt tells no change of a row's data to assistive technology, which may have kept the
+    // description it read before.
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(list_);
+    QAccessibleTableInterface* table = list != nullptr ? list->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table != nullptr ? table->cellAt(list_->row(item), 0) : nullptr;
+    if (const int index = cell != nullptr ? list->indexOfChild(cell) : -1; index >= 0) {
+        QAccessibleEvent changed(list_, QAccessible::DescriptionChanged);
+        changed.setChild(index);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void SettingsSidebar::setRemoveEnabled(bool enabled) {

@@ -45,6 +45,12 @@ public:
     void select(const std::optional<SettingsPage>& page);
     /// The row of a page; null when there is none.
     QListWidgetItem* row(const SettingsPage& page) const;
+    /// While the list has the keyboard, its current row is described by what `page` (the page the
+    /// row chose) shows in text, so that a screen reader hears the page with its heading, the row,
+    /// as the keyboard moves there, as a tab is heard with its page; the description goes once the
+    /// keyboard leaves the list or moves to another row, so that a later visit hears the row
+    /// alone. Nothing while the list has not the keyboard.
+    void describeCurrentRow(QWidget* page);
     /// Turns the "−" on or off; turned off while it has the window's keyboard, it gives the
     /// keyboard to the list of pages.
     void setRemoveEnabled(bool enabled);
@@ -69,6 +75,9 @@ private:
     void syncProjectRows();
     void paintIcons();
     void selectRow(QListWidgetItem* item);
+    /// Gives `item` (or, for null, the row described last) the description `text` and tells
+    /// assistive technology so.
+    void describeRow(QListWidgetItem* item, const QString& text);
 
     std::vector<Project> projects_;
     QListWidget* list_ = nullptr;
@@ -77,6 +86,8 @@ private:
     QToolButton* add_ = nullptr;
     QToolButton* remove_ = nullptr;
     bool selecting_ = false;
+    /// The row described by its page (`describeCurrentRow`), while it is.
+    QListWidgetItem* described_ = nullptr;
 };
 
 }  // namespace corvane

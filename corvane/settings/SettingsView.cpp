@@ -244,6 +244,7 @@ void SettingsView::showPage() {
                     notice_->hide();
                     // Heard as it shows, wherever the keyboard landed after the removal.
                     announce::markAnswer(notice_);
+                    announce::endWithPage(notice_);
                     box->addWidget(notice_);
                     general_ =
                         new GeneralPage(*in_.general, *in_.settings, *in_.actions, generalBox_);
@@ -282,6 +283,8 @@ void SettingsView::showPage() {
     }
     stack_->setCurrentWidget(shown);
     showSelection();
+    // Chosen by keys in the sidebar, the page is heard with its row, as the keyboard stays there.
+    sidebar_->describeCurrentRow(shown);
     showTitle();
     showRemoveState();
 }

@@ -62,9 +62,9 @@ public:
     bool handleKey(QKeyEvent* event, const std::function<void()>& submit,
                    const std::function<void()>& cancelSheet) const;
 
-    /// Shows a sheet that is a window of its own: as tall as its content needs at its width,
-    /// centred on its parent's window (where no window manager places it), raised and active, with
-    /// the keyboard in `first`.
+    /// Shows a sheet that is a window of its own, a dialog to assistive technology: as tall as its
+    /// content needs at its width, centred on its parent's window (where no window manager places
+    /// it), raised and active, with the keyboard in `first`.
     static void present(QWidget* sheet, QWidget* first);
 
 private:

@@ -87,22 +87,105 @@ TEST(AnswerToldAgainInside, DISABLED_TellsEachAnswerAsOftenAsItIsGiven) {
     std::fflush(stdout);
 }
 
+constexpr const char* pageAgainShownLine = "answers of a page shown again: done";
+
+// An answer that ends with its page (a refusal, a link's note) is not told again when its page or
+// its window is shown again, where Qt tells every control of what shows again as starting to show;
+// one that stays current (a question still asked) is told again.
+TEST(AnswerToldAgainInside, DISABLED_AnAnswerEndsWithItsPage) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(spinUntil([] { return AnswersTold::listening(); }))
+        << "Qt tells no screen reader here";
+    AnswersTold told;
+    QWidget window;
+    auto* windowColumn = new QVBoxLayout(&window);
+    auto* page = new QWidget(&window);
+    windowColumn->addWidget(page);
+    auto* layout = new QVBoxLayout(page);
+    auto* opener =
+        new LinkOpener([](const QUrl&) { return QtFuture::makeReadyFuture(false); }, page);
+    layout->addWidget(opener);
+    auto* refusal = new QLabel(page);
+    announce::markAnswer(refusal);
+    announce::endWithPage(refusal);
+    refusal->hide();
+    layout->addWidget(refusal);
+    auto* question = new QLabel(QStringLiteral("Reboot web-1?"), page);
+    announce::markAnswer(question);
+    layout->addWidget(question);
+    window.resize(390, 240);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return window.isVisible(); }));
+    deliverPosted();
+    auto* note = findPart<QLabel>(*page, "linkFailureText");
+    ASSERT_NE(note, nullptr);
+    const QString words = QStringLiteral("Corvane could not open your desktop's settings.");
+
+    struct Leaving {
+        const char* what;
+        std::function<void()> leave;
+        std::function<void()> back;
+    };
+    const std::vector<Leaving> leavings = {
+        {"the page left and shown again", [&] { page->hide(); }, [&] { page->show(); }},
+        {"the window closed and opened again", [&] { window.hide(); }, [&] { window.show(); }},
+    };
+    int given = 0;
+    for (const Leaving& leaving : leavings) {
+        // Given on this showing: heard once.
+        opener->openLink(QUrl(QStringLiteral("https://docs.hetzner.com/")));
+        announce::showText(refusal, words);
+        ++given;
+        ASSERT_TRUE(spinUntil([&] {
+            return told.timesOf(note) == given && told.timesOf(refusal) == given;
+        })) << leaving.what
+            << ": told " << told.told().join(QStringLiteral(" | ")).toStdString();
+        deliverPosted();
+        const int questionTold = told.timesOf(question);
+
+        leaving.leave();
+        deliverPosted();
+        leaving.back();
+        // The question, still asked, is told as its page shows: a showing is told at all.
+        EXPECT_TRUE(spinUntil([&] { return told.timesOf(question) > questionTold; }))
+            << leaving.what << ": told " << told.told().join(QStringLiteral(" | ")).toStdString();
+        deliverPosted();
+        EXPECT_EQ(told.timesOf(note), given) << leaving.what;
+        EXPECT_EQ(told.timesOf(refusal), given) << leaving.what;
+        EXPECT_FALSE(opener->isVisible()) << leaving.what;
+        EXPECT_FALSE(refusal->isVisible()) << leaving.what;
+    }
+    std::printf("%s\n", pageAgainShownLine);
+    std::fflush(stdout);
+}
+
 // Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
-class AnswerToldAgainTest : public ScreenReaderBusFixture {};
+class AnswerToldAgainTest : public ScreenReaderBusFixture {
+protected:
+    /// Runs the test `test` of the suite inside and expects it to pass.
+    void expectPassedInside(const char* test, const char* line) {
+        ASSERT_TRUE(startInside(QString::fromLatin1(test), QStringLiteral("CORVANE_ANSWERS_TOLD"),
+                                QStringLiteral("1"), line))
+            << output.toStdString() << inside.readAllStandardError().toStdString();
+        // It may have ended already: it prints its line as it ends.
+        if (inside.state() != QProcess::NotRunning) {
+            ASSERT_TRUE(inside.waitForFinished(patienceMs));
+        }
+        readOutput();
+        EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+    }
+};
 
 TEST_F(AnswerToldAgainTest, AnAnswerGivenTwiceInTheSameWordsIsHeardTwice) {
-    ASSERT_TRUE(startInside(
-        QStringLiteral("AnswerToldAgainInside.DISABLED_TellsEachAnswerAsOftenAsItIsGiven"),
-        QStringLiteral("CORVANE_ANSWERS_TOLD"), QStringLiteral("1"), toldAgainShownLine))
-        << output.toStdString() << inside.readAllStandardError().toStdString();
-    // It may have ended already: it prints its line as it ends.
-    if (inside.state() != QProcess::NotRunning) {
-        ASSERT_TRUE(inside.waitForFinished(patienceMs));
-    }
-    readOutput();
-    EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+    expectPassedInside("AnswerToldAgainInside.DISABLED_TellsEachAnswerAsOftenAsItIsGiven",
+                       toldAgainShownLine);
+}
+
+TEST_F(AnswerToldAgainTest, AnAnswerIsNotToldAgainWhenItsPageOrWindowShowsAgain) {
+    expectPassedInside("AnswerToldAgainInside.DISABLED_AnAnswerEndsWithItsPage",
+                       pageAgainShownLine);
 }
 
 }  // namespace

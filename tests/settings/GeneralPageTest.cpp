@@ -329,6 +329,14 @@ TEST_F(GeneralPageTest, TheNotificationButtonOpensTheDesktopsSettingsOrSaysWhatT
     EXPECT_TRUE(GeneralPage::notificationsRefused.startsWith(
         QStringLiteral("Corvane could not open your desktop's notification settings.")));
 
+    // The refusal answered a press on that showing of the page: the page left (another page, the
+    // window closed) and shown again, it is gone, not heard again long after.
+    view.hide();
+    view.show();
+    EXPECT_EQ(testing::heardAnswer(refusal), "(not shown)");
+    button->click();
+    EXPECT_EQ(testing::heardAnswer(refusal), GeneralPage::notificationsRefused);
+
     notificationSettings.available = true;
     button->click();
     EXPECT_EQ(testing::heardAnswer(refusal), "(not shown)");

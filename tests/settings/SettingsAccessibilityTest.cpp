@@ -14,19 +14,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvane/settings/RuleEditor.h"
 #include "corvane/settings/ServerPriceRow.h"
 #include "corvane/shell/app/SettingsWindow.h"
 #include "settings/SettingsViewFixture.h"
+#include "support/ui/FieldLabels.h"
 #include "support/ui/FocusChain.h"
 #include "support/ui/FocusPixels.h"
 #include "support/ui/Heard.h"
 #include "support/ui/HeardChain.h"
+#include "support/ui/HeardOpening.h"
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/Settle.h"
 #include "support/ui/ShownSettingsPage.h"
@@ -354,9 +358,83 @@ TEST_F(SettingsAccessibilityTest, OnlyTheSidebarRowWithTheKeyboardIsHeardAsFocus
     EXPECT_EQ(focusedRows(*sidebar), "About");
 }
 
+/// What a screen reader hears of the sidebar's row the keyboard is on: its name, then its
+/// description (read after the rest).
+std::pair<QString, QString> heardFocusedRow(QListWidget& sidebar) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&sidebar);
+    for (int i = 0; list != nullptr && i < list->childCount(); ++i) {
+        if (QAccessibleInterface* row = list->child(i); row != nullptr && row->state().focused) {
+            return {row->text(QAccessible::Name), row->text(QAccessible::Description)};
+        }
+    }
+    return {};
+}
+
+/// A page chosen by keys in the sidebar is heard as it is chosen, the keyboard staying on its row:
+/// the row is described by what the page shows in text (About's version among it), in the order
+/// shown and each line once, as a tab is heard with its page. Left by Tab and come back to, the row
+/// is heard alone; a page shown while the keyboard is elsewhere describes no row.
+TEST_F(SettingsAccessibilityTest, APageChosenInTheSidebarByKeysIsHeardWithWhatItShows) {
+    polledProject("Shop", {makeServer(11, "web-1")});
+    auto view = makeView();
+    ASSERT_TRUE(focusActivate(*view));
+    auto* sidebar = findPart<QListWidget>(*view, "sidebar");
+    sidebar->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return sidebar->hasFocus(); }));
+    EXPECT_EQ(heardFocusedRow(*sidebar), (std::pair<QString, QString>{"General", ""}));
+
+    struct Chosen {
+        Qt::Key key;
+        QString row;
+        QStringList lines;  // in this order, each once
+    };
+    const Chosen chosen[] = {
+        {Qt::Key_Down, "Alerts", {AlertsPage::introText, AlertsPage::quietFooter}},
+        {Qt::Key_Down,
+         "About",
+         {"Corvane.", "Version " + about.version() + ".", AboutPage::welcome}},
+        {Qt::Key_Down, "Shop", {"Server environments.", "Server alerts."}},
+        {Qt::Key_Up, "About", {"Version " + about.version() + "."}},
+    };
+    for (const Chosen& one : chosen) {
+        SCOPED_TRACE(one.row.toStdString());
+        QTest::keyClick(sidebar, one.key);
+        const auto [name, description] = heardFocusedRow(*sidebar);
+        EXPECT_EQ(name, one.row);
+        qsizetype after = -1;
+        for (const QString& line : one.lines) {
+            const qsizetype at = description.indexOf(line);
+            EXPECT_GT(at, after) << line.toStdString() << " in " << description.toStdString();
+            EXPECT_EQ(description.count(line), 1) << line.toStdString();
+            after = std::max(after, at);
+        }
+    }
+
+    // Left and come back to: the row alone, its page staying.
+    QWidget* away = pressTab();
+    ASSERT_NE(away, sidebar);
+    QWidget* back = nullptr;
+    for (int press = 0; press < 4 && back != sidebar; ++press) {
+        back = pressTab(true);
+    }
+    ASSERT_EQ(back, sidebar);
+    EXPECT_EQ(heardFocusedRow(*sidebar), (std::pair<QString, QString>{"About", ""}));
+
+    // The page changed while the keyboard is elsewhere: no row is described.
+    ASSERT_NE(pressTab(), sidebar);
+    settings.setRequestedPage(SettingsPage::general());
+    ASSERT_TRUE(spinUntil([&] { return showsPage(*view, SettingsPage::general()); }));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar);
+    for (int i = 0; list != nullptr && i < list->childCount(); ++i) {
+        EXPECT_EQ(list->child(i)->text(QAccessible::Description), QString()) << i;
+    }
+}
+
 /// The sheets of the settings window, as opened there: adding a project ("+" under the sidebar)
-/// and replacing a project's token ("Replace Token…"). Each stop of Tab inside the sheet, from its
-/// first field round to it.
+/// and replacing a project's token ("Replace Token…"). Each is a dialog, read as it opens with its
+/// heading and instructions (each permission with its title), each line once in the order shown;
+/// each field is named by the caption over it, never its placeholder; and each stop of Tab inside
+/// the sheet, from its first field round to it.
 TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) {
     const QUuid shop = addProject("Shop");
     ASSERT_TRUE(monitorWaits());
@@ -366,8 +444,27 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) 
     auto* add = openedSheet<OnboardingView>(*findPart<QToolButton>(*view, "addButton"), *view,
                                             QStringLiteral("addSheet"));
     ASSERT_NE(add, nullptr);
+    const QString readTitle =
+        QStringLiteral("Read, Status, metrics, costs and alerts. Corvane can't change anything.");
+    const QString writeTitle = QStringLiteral(
+        "Read & Write, Also start, shut down, reboot and power off servers from Corvane. Each "
+        "action asks you to confirm.");
     {
         SCOPED_TRACE("add");
+        EXPECT_EQ(heard(add).role, "dialog");
+        EXPECT_EQ(heardOpening(add),
+                  (QStringList{
+                      "Add a Hetzner Cloud project",
+                      "Corvane needs an API token for each project.",
+                      "Open the project in the Hetzner Console.",
+                      "Go to Security, then API tokens, then Generate API token.",
+                      "Choose the permission and copy the token.",
+                      readTitle,
+                      writeTitle,
+                      "Corvane checks what the token can do before saving it, and stores it in "
+                      "your keyring only. You can replace it later in Settings.",
+                  }));
+        EXPECT_EQ(fieldsNotNamedByALabel(*add), QStringList{});
         expectHeard(heardChain(findPart<QLineEdit>(*add, "nameField")),
                     {
                         {"API token", heardTextField, ""},
@@ -390,10 +487,14 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) 
     ASSERT_NE(replace, nullptr);
     {
         SCOPED_TRACE("replace");
+        EXPECT_EQ(heard(replace).role, "dialog");
+        EXPECT_EQ(heardOpening(replace),
+                  (QStringList{"Replace the token for Shop", readTitle, writeTitle}));
+        EXPECT_EQ(fieldsNotNamedByALabel(*replace), QStringList{});
         expectHeard(heardChain(findPart<QLineEdit>(*replace, "tokenField")),
                     {
                         {"Cancel", heardButton, ""},
-                        {"Paste the new token", heardTextField, ""},
+                        {ReplaceTokenView::tokenCaption, heardTextField, ""},
                     });
     }
 }

@@ -31,16 +31,19 @@ public:
     }
 };
 
-/// Hides an echo for good when its window hides: shown again with the window, it would be heard
-/// again.
-class EchoWatch final : public QObject {
+/// Hides a note for good when a widget around it hides it (not its own hiding, nor the desktop's
+/// of a minimised window): shown again with them, it would be heard again.
+class PageWatch final : public QObject {
 public:
-    explicit EchoWatch(QWidget* echo) : QObject(echo) { echo->installEventFilter(this); }
+    explicit PageWatch(QWidget* note) : QObject(note) {
+        setObjectName(QStringLiteral("answerPageWatch"));
+        note->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* echo = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Hide && !echo->isHidden()) {
-            echo->hide();
+        auto* note = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Hide && !event->spontaneous() && !note->isHidden()) {
+            note->hide();
         }
         return false;
     }
@@ -79,6 +82,13 @@ void showText(QLabel* answer, const std::optional<QString>& text) {
     }
 }
 
+void endWithPage(QWidget* note) {
+    if (note->findChild<PageWatch*>(QStringLiteral("answerPageWatch"),
+                                    Qt::FindDirectChildrenOnly) == nullptr) {
+        new PageWatch(note);
+    }
+}
+
 void echo(QWidget* near, const QString& words) {
     if (!near->isVisible()) {
         return;
@@ -93,7 +103,7 @@ void echo(QWidget* near, const QString& words) {
         echo->setAttribute(Qt::WA_TransparentForMouseEvents);
         echo->hide();
         markAnswer(echo);
-        new EchoWatch(echo);
+        endWithPage(echo);
     }
     echo->setAccessibleName(words);
     if (echo->isHidden()) {

@@ -25,6 +25,14 @@ void tell(QWidget* answer);
 /// its words change while it shows.
 void showText(QLabel* answer, const std::optional<QString>& text);
 
+/// An answer given on a page or in a window (a refusal, a note with what to do instead) stands only
+/// while they stay shown: hidden with them (the user went to another page, the window closed; not
+/// the desktop hiding a window it minimised), `note` (the answer, or the piece that holds it) is
+/// hidden for good. Qt tells every control of a page shown again as starting to show, and a screen
+/// reader would speak the old answer again, long after it was given. An answer that stays current
+/// while its page is away (a question still asked) does not call it.
+void endWithPage(QWidget* note);
+
 /// Has words that `near` shows already heard once more, as an answer, wherever the keyboard is.
 /// It serves two cases: the control the user pressed went away with what it acted on (a snoozed
 /// alert's row, the pairing steps), and the answer is what the view shows now (its headline, its

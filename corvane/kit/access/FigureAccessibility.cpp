@@ -151,13 +151,6 @@ void collectReading(QAccessibleInterface* face, QStringList& lines) {
     }
 }
 
-/// What `page` shows in text, as a screen reader reads it.
-QString reading(QWidget* page) {
-    QStringList lines;
-    collectReading(QAccessible::queryAccessibleInterface(page), lines);
-    return lines.join(QLatin1Char(' '));
-}
-
 /// Takes back the descriptions `tellPage` gave the parts of a control once the keyboard leaves it.
 class PageTold final : public QObject {
 public:
@@ -266,7 +259,15 @@ void tellPage(QWidget* control, QWidget* part, QWidget* page) {
     if (told == nullptr) {
         told = new PageTold(control);
     }
-    told->tell(part, reading(page));
+    told->tell(part, pageReading(page));
+}
+
+QString pageReading(QWidget* page) {
+    QStringList lines;
+    collectReading(QAccessible::queryAccessibleInterface(page), lines);
+    // Nothing said twice: a line shown again (a unit beside each of a page's fields) once.
+    lines.removeDuplicates();
+    return lines.join(QLatin1Char(' '));
 }
 
 }  // namespace corvane::figureaccess

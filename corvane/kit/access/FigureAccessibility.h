@@ -55,4 +55,8 @@ void update(QWidget* figure);
 /// the keyboard is on `part`.
 void tellPage(QWidget* control, QWidget* part, QWidget* page);
 
+/// What `page` shows in text, as `tellPage` describes a part by it: the name of each static text
+/// that shows under it, in the order of the tree, each ending with a full stop, each once.
+QString pageReading(QWidget* page);
+
 }  // namespace corvane::figureaccess

@@ -200,7 +200,7 @@ TEST(PanelAccessibilityTest, ServerAndContainerPagesSpeakAtEveryStop) {
          {{"Back to cache-1", "button", ""},
           {"Address", "combo box", "collapsed"},
           {"Port", "text field", ""},
-          {"100.101.102.103 or my-server.tailnet", "text field", ""},
+          {"Other address", "text field", ""},
           {"Copy firewall command", "button", ""},
           {"Copy uninstall command", "button", ""},
           {"Settings", "button", ""},

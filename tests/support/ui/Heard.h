@@ -47,6 +47,8 @@ inline QString roleWord(QAccessible::Role role) {
             return QStringLiteral("list");
         case QAccessible::Pane:
             return QStringLiteral("panel");
+        case QAccessible::Dialog:
+            return QStringLiteral("dialog");
         case QAccessible::Client:
             return QStringLiteral("filler");
         case QAccessible::PopupMenu:
