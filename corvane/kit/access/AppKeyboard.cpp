@@ -4,13 +4,24 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "corvane/kit/access/KeyboardPlaces.h"
 #include "corvane/kit/access/QuestionFocus.h"
+#include "corvane/kit/access/WidgetTree.h"
 
 namespace corvane {
 
+namespace {
+
+/// The property that marks a control whose press destroys or removes something.
+constexpr const char* destructiveProperty = "destructive";
+
+}  // namespace
+
 void AppKeyboard::markDestructive(QWidget* control, bool destructive) {
-    control->setProperty(keyboardplaces::destructiveProperty, destructive);
+    control->setProperty(destructiveProperty, destructive);
+}
+
+bool AppKeyboard::isDestructive(const QWidget* control) {
+    return control->property(destructiveProperty).toBool();
 }
 
 void AppKeyboard::enterQuestion(QWidget* safe) {
@@ -21,7 +32,7 @@ void AppKeyboard::enterPage(QWidget* inside) {
     for (QWidget* page = inside != nullptr ? inside->parentWidget() : nullptr; page != nullptr;
          page = page->parentWidget()) {
         if (page->isVisible() && page->isEnabled() && page->focusPolicy() != Qt::NoFocus) {
-            if (keyboardplaces::within(QApplication::focusWidget(), page)) {
+            if (widgettree::within(QApplication::focusWidget(), page)) {
                 page->setFocus(Qt::OtherFocusReason);
             }
             return;

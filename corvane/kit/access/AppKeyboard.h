@@ -15,6 +15,8 @@ public:
     /// Marks a control whose press destroys or removes something: the keyboard never lands on it
     /// by itself, only when the user moves it there.
     static void markDestructive(QWidget* control, bool destructive = true);
+    /// Whether the control was marked destructive.
+    static bool isDestructive(const QWidget* control);
 
     /// Moves the keyboard into a question that just appeared inside the same window as `safe`, to
     /// its button that changes nothing (`safe`), when the keyboard is in that window. As the

@@ -2,14 +2,61 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QRect>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
-#include "corvane/kit/access/KeyboardPlaces.h"
+#include "corvane/kit/access/AppKeyboard.h"
+#include "corvane/kit/access/WidgetTree.h"
 
 namespace corvane {
+
+namespace {
+
+using widgettree::within;
+
+/// The rectangle of `widget` in its window's coordinates.
+QRect inWindow(const QWidget* widget) {
+    return QRect(widget->mapTo(widget->window(), QPoint()), widget->size());
+}
+
+/// How far apart two rectangles lie: nought when they touch or overlap.
+double gap(const QRect& a, const QRect& b) {
+    const int dx = std::max({0, a.left() - b.right(), b.left() - a.right()});
+    const int dy = std::max({0, a.top() - b.bottom(), b.top() - a.bottom()});
+    return std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+}
+
+/// Whether the keyboard may land on `widget` by itself: a control of `window` that shows, takes
+/// Tab, is enabled and destroys nothing.
+bool canTake(const QWidget* widget, const QWidget* window) {
+    return widget->window() == window && widget->isVisible() && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+           widget->focusProxy() == nullptr && !AppKeyboard::isDestructive(widget);
+}
+
+/// How deep the innermost widget holding both `a` and `b` lies; nought without `b`.
+int sharedDepth(const QWidget* a, const QWidget* b) {
+    if (b == nullptr) {
+        return 0;
+    }
+    for (const QWidget* around = a; around != nullptr; around = around->parentWidget()) {
+        if (within(b, around)) {
+            int depth = 0;
+            for (const QWidget* up = around; up != nullptr; up = up->parentWidget()) {
+                ++depth;
+            }
+            return depth;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
 
 KeyboardOutlives::KeyboardOutlives(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("keyboardOutlives"));
@@ -23,7 +70,7 @@ bool KeyboardOutlives::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* widget = static_cast<QWidget*>(watched);
     if (!widget->isWindow() && widget->window()->isVisible() &&
-        keyboardplaces::within(QApplication::focusWidget(), widget)) {
+        within(QApplication::focusWidget(), widget)) {
         leaving(widget);
     }
     return false;
@@ -33,15 +80,15 @@ void KeyboardOutlives::focusChanged(QWidget* old, QWidget* now) {
     if (now != nullptr) {
         if (old != nullptr && old->window() == now->window() && !old->isEnabled() &&
             (old->parentWidget() == nullptr || old->parentWidget()->isEnabled()) &&
-            !keyboardplaces::within(now, old)) {
+            !within(now, old)) {
             // The control itself was turned off and Qt moved on along the Tab chain: the keyboard
             // goes to the nearest control instead (the question's other button, say).
-            moveNearest(now->window(), keyboardplaces::inWindow(old), old);
+            moveNearest(now->window(), inWindow(old), old);
             return;
         }
         last_ = now;
         lastWindow_ = now->window();
-        lastRect_ = keyboardplaces::inWindow(now);
+        lastRect_ = inWindow(now);
         return;
     }
     if (old == nullptr) {
@@ -88,7 +135,7 @@ void KeyboardOutlives::leaving(QWidget* going) {
     // placed once the view settled.
     QWidget* focus = QApplication::focusWidget();
     pendingWindow_ = going->window();
-    pendingRect_ = keyboardplaces::inWindow(focus);
+    pendingRect_ = inWindow(focus);
     pendingGoing_ = going;
     focus->clearFocus();
 }
@@ -100,12 +147,11 @@ void KeyboardOutlives::moveNearest(QWidget* window, const QRect& from, const QWi
     std::pair<int, double> bestNearness{std::numeric_limits<int>::min(), 0};
     const QList<QWidget*> widgets = window->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
-        if (keyboardplaces::within(widget, going) || !keyboardplaces::canTake(widget, window)) {
+        if (within(widget, going) || !canTake(widget, window)) {
             continue;
         }
-        const std::pair<int, double> nearness{
-            keyboardplaces::sharedDepth(widget, going),
-            -keyboardplaces::gap(from, keyboardplaces::inWindow(widget))};
+        const std::pair<int, double> nearness{sharedDepth(widget, going),
+                                              -gap(from, inWindow(widget))};
         if (best == nullptr || nearness > bestNearness) {
             best = widget;
             bestNearness = nearness;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "corvane/kit/access/KeyboardPlaces.h"
+#include "corvane/kit/access/WidgetTree.h"
 
 namespace corvane {
 
@@ -16,7 +16,7 @@ KeyboardUseKept::KeyboardUseKept(QObject* parent) : QObject(parent) {
 }
 
 bool KeyboardUseKept::eventFilter(QObject* watched, QEvent* event) {
-    QWidget* window = keyboardplaces::windowShownOrHidden(watched, event);
+    QWidget* window = widgettree::windowShownOrHidden(watched, event);
     if (window == nullptr) {
         return false;
     }

@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "corvane/kit/access/KeyboardPlaces.h"
+#include "corvane/kit/access/WidgetTree.h"
 
 namespace corvane {
 
@@ -22,7 +22,7 @@ QuestionFocus::QuestionFocus(QObject* parent) : QObject(parent) {
 }
 
 void QuestionFocus::enter(QWidget* safe) {
-    using keyboardplaces::within;
+    using widgettree::within;
     if (safe == nullptr) {
         return;
     }
@@ -47,7 +47,7 @@ void QuestionFocus::enter(QWidget* safe) {
 }
 
 bool QuestionFocus::eventFilter(QObject* watched, QEvent* event) {
-    using keyboardplaces::within;
+    using widgettree::within;
     if (event->type() != QEvent::Hide || !watched->isWidgetType()) {
         return false;
     }
