@@ -14,7 +14,7 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
-#include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 
 namespace corvane {
 
@@ -67,7 +67,7 @@ ContainerRow::ContainerRow(const fernhold::Docker::Container& container, fernhol
     : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // One element for a screen reader, named by what the line shows (see setContainer).
-    stopaccess::combineChildren(this);
+    declaredaccess::combineChildren(this);
     setContainer(container, now);
 }
 

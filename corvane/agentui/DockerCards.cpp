@@ -16,9 +16,9 @@
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
-#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 
@@ -82,7 +82,7 @@ void DockerGroupHeader::setLook(const DockerGroupHeaderLook& look) {
     }
     spoken << look_.counts;
     setAccessibleName(spoken.join(QStringLiteral(", ")));
-    stopaccess::setState(this, {.expanded = look_.expanded});
+    declaredaccess::setState(this, {.expanded = look_.expanded});
     update();
 }
 
@@ -181,7 +181,7 @@ void DockerGroupCard::setGroup(const DockerGroup& group, bool expanded, fernhold
                 row->setContent(new ContainerRow(container, now));
                 // The row reads as the line it holds.
                 row->setAccessibleName(containerOf(row)->accessibleName());
-                stopaccess::combineChildren(row);
+                declaredaccess::combineChildren(row);
                 makeKeyboardStop(row);
                 connect(row, &QAbstractButton::clicked, this, [this, row] {
                     if (open_) {

@@ -10,9 +10,9 @@
 #include "corvane/kit/FollowAppearance.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
-#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 
@@ -70,7 +70,7 @@ void FactTile::setClickable(bool clickable) {
         makeKeyboardStop(this, 10, [this] { Q_EMIT clicked(); });
     }
     clickable_ = clickable;
-    stopaccess::setRole(this, clickable ? QAccessible::Button : QAccessible::StaticText);
+    declaredaccess::setRole(this, clickable ? QAccessible::Button : QAccessible::StaticText);
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

@@ -23,10 +23,10 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/kit/access/RadioGroup.h"
-#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 
@@ -48,7 +48,7 @@ public:
         setAccessibleName(title);
         // One of two spans: a radio button that is checked while it is the span shown; the card
         // joins the two into one stop of the keyboard, the arrows moving the choice.
-        stopaccess::setRole(this, QAccessible::RadioButton);
+        declaredaccess::setRole(this, QAccessible::RadioButton);
     }
 
     QSize sizeHint() const override {

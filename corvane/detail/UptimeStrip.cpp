@@ -10,7 +10,7 @@
 
 #include "corvane/detail/UptimeTexts.h"
 #include "corvane/kit/FollowAppearance.h"
-#include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 
 namespace corvane {
 
@@ -22,8 +22,8 @@ UptimeStrip::UptimeStrip(QWidget* parent) : QWidget(parent) {
     setFixedHeight(static_cast<int>(std::ceil(barHeight_)));
     setAccessibleName(uptimetexts::summary(states_));
     // One element, an image of the periods, heard by its summary alone.
-    stopaccess::combineChildren(this);
-    stopaccess::setRole(this, QAccessible::Graphic);
+    declaredaccess::combineChildren(this);
+    declaredaccess::setRole(this, QAccessible::Graphic);
     followAppearance(this, [this] { update(); });
 }
 

@@ -15,9 +15,9 @@
 #include "corvane/kit/FocusRing.h"
 #include "corvane/kit/Motion.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/FocusOnPart.h"
 #include "corvane/kit/access/RadioGroup.h"
-#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 
@@ -40,7 +40,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(title);
-        stopaccess::setRole(this, QAccessible::PageTab);
+        declaredaccess::setRole(this, QAccessible::PageTab);
     }
 
     QSize sizeHint() const override {
@@ -75,7 +75,7 @@ SegmentedControl::SegmentedControl(QWidget* parent)
     // The keyboard reaches the control as one stop; the arrows move its choice. It reads as a
     // list of tabs named after the chosen one.
     setFocusPolicy(Qt::TabFocus);
-    stopaccess::setRole(this, QAccessible::PageTabList);
+    declaredaccess::setRole(this, QAccessible::PageTabList);
 }
 
 SegmentedControl::SegmentedControl(QList<Option> options, QVariant selection, QWidget* parent)
@@ -199,7 +199,7 @@ void SegmentedControl::syncSegments() {
     int selected = selectedIndex();
     for (qsizetype i = 0; i < segments_.size(); ++i) {
         segments_[i]->setChecked(i == selected);
-        stopaccess::setState(segments_[i], {.selected = i == selected});
+        declaredaccess::setState(segments_[i], {.selected = i == selected});
     }
     setAccessibleName(selected < 0 ? QString() : options_[selected].second);
 }

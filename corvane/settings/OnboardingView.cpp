@@ -21,8 +21,8 @@
 #include "corvane/kit/PlainButton.h"
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
-#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/settings/AccessComparison.h"
 #include "corvane/settings/OnboardingParts.h"
 #include "corvane/settings/TokenSheetFlow.h"
@@ -59,7 +59,7 @@ PlainButton* onboardingLink(const QString& text, const QString& icon, const QUrl
     // A stop of the keyboard's chain with the kit's ring, opened by Return and Space as a click;
     // a screen reader hears a link.
     makeKeyboardStop(link, 4);
-    stopaccess::setRole(link, QAccessible::Link);
+    declaredaccess::setRole(link, QAccessible::Link);
     link->row().setSpacing(4);
     link->addContent(new SymbolView(
         icon, 13, [] { return Theme::accent(); }, link));
@@ -74,7 +74,7 @@ PlainButton* onboardingLink(const QString& text, const QString& icon, const QUrl
     });
     link->addContent(label);
     // The link is named by its text already: its label is not a line of its own.
-    stopaccess::hide(label);
+    declaredaccess::hide(label);
     QObject::connect(link, &PlainButton::clicked, &opener,
                      [&opener, address] { opener.openLink(address); });
     return link;
@@ -196,7 +196,7 @@ bool OnboardingView::event(QEvent* event) {
         if (!isWindow()) {
             // Inside the panel the keyboard goes straight into the name field: the page around it
             // is a pane named by its heading, which a screen reader says as the keyboard enters.
-            stopaccess::setRole(this, QAccessible::Pane);
+            declaredaccess::setRole(this, QAccessible::Pane);
             setAccessibleName(onboardingHeading());
         }
     }

@@ -22,7 +22,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/access/Announcement.h"
-#include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/settings/AboutPage.h"
 #include "corvane/settings/AlertsPage.h"
 #include "corvane/settings/GeneralPage.h"
@@ -77,7 +77,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     stack_->setObjectName(QStringLiteral("settingsDetail"));
     // A plain pane: the page it shows carries the name, and a screen reader entering a page says
     // that name, not "layered pane".
-    stopaccess::setRole(stack_, QAccessible::Pane);
+    declaredaccess::setRole(stack_, QAccessible::Pane);
     placeholder_ = new QWidget(stack_);
     placeholder_->setObjectName(QStringLiteral("placeholder"));
     auto* placeholderLayout = new QVBoxLayout(placeholder_);

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 
 namespace corvane {
 
@@ -79,7 +79,7 @@ void TokenSheetFlow::fitHeight(QWidget* sheet) {
 void TokenSheetFlow::present(QWidget* sheet, QWidget* first) {
     // A dialog to assistive technology: a screen reader reads a dialog as it opens with its title
     // and the lines it shows (the heading, the instructions), before the field with the keyboard.
-    stopaccess::setRole(sheet, QAccessible::Dialog);
+    declaredaccess::setRole(sheet, QAccessible::Dialog);
     sheet->ensurePolished();
     if (sheet->layout() != nullptr) {
         sheet->layout()->activate();

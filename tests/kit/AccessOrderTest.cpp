@@ -20,8 +20,8 @@
 
 #include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/access/ChoiceAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/InViewAccessibility.h"
-#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane::testing {
 namespace {
@@ -78,7 +78,7 @@ TEST(AccessOrderTest, AWidgetClaimedByTwoExportsGetsTheSameOneInEitherOrder) {
              combo->setAccessibleName(QStringLiteral("Environment"));
              return combo;
          },
-         [](QWidget* widget) { stopaccess::setRole(widget, QAccessible::Button); },
+         [](QWidget* widget) { declaredaccess::setRole(widget, QAccessible::Button); },
          [](QWidget* widget) { choiceaccess::exportChoice(static_cast<QComboBox*>(widget)); },
          [](QAccessibleInterface* face, QWidget*) {
              EXPECT_EQ(face->role(), QAccessible::ComboBox);
@@ -96,7 +96,7 @@ TEST(AccessOrderTest, AWidgetClaimedByTwoExportsGetsTheSameOneInEitherOrder) {
          },
          // Every line edit is a field: read as one, then given the role, or the other way round.
          [](QWidget* widget) { QAccessible::queryAccessibleInterface(widget); },
-         [](QWidget* widget) { stopaccess::setRole(widget, QAccessible::Button); },
+         [](QWidget* widget) { declaredaccess::setRole(widget, QAccessible::Button); },
          [](QAccessibleInterface* face, QWidget*) {
              EXPECT_EQ(face->role(), QAccessible::EditableText);
              QAccessibleTextInterface* text = face->textInterface();
@@ -113,7 +113,7 @@ TEST(AccessOrderTest, AWidgetClaimedByTwoExportsGetsTheSameOneInEitherOrder) {
              auto* button = new QPushButton(QStringLiteral("Projects"), page.content);
              return button;
          },
-         [](QWidget* widget) { stopaccess::setRole(widget, QAccessible::ButtonMenu); },
+         [](QWidget* widget) { declaredaccess::setRole(widget, QAccessible::ButtonMenu); },
          [](QWidget* widget) {
              auto* menu = new QMenu(widget);
              menu->addAction(QStringLiteral("Settings"));

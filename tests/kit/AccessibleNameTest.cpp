@@ -18,10 +18,10 @@
 
 #include "corvane/kit/access/AccessibleName.h"
 #include "corvane/kit/access/ComboLabel.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/InViewAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
-#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane::testing {
 namespace {
@@ -70,7 +70,7 @@ TEST(AccessibleNameTest, EveryPathNamesAnElementByTheTextItShows) {
     };
     const auto stopButton = [](QWidget* page, const QString& text) {
         auto* button = new QPushButton(text, page);
-        stopaccess::setRole(button, QAccessible::Button);
+        declaredaccess::setRole(button, QAccessible::Button);
         return nameOf(button);
     };
     const auto menuItem = [](QWidget* page, const QString& text) {
@@ -94,7 +94,7 @@ TEST(AccessibleNameTest, EveryPathNamesAnElementByTheTextItShows) {
     const auto buddyLabel = [](QWidget* page, const QString& text) {
         auto* label = new QLabel(text, page);
         label->setBuddy(new QComboBox(page));
-        stopaccess::setRole(label, QAccessible::StaticText);
+        declaredaccess::setRole(label, QAccessible::StaticText);
         return nameOf(label) + QLatin1Char('|') + access::shownText(label);
     };
     const auto figure = [](QWidget* page, const QString& text) {

@@ -10,9 +10,9 @@
 
 #include <typeinfo>
 
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/ExportOrder.h"
 #include "corvane/kit/access/Exported.h"
-#include "corvane/kit/access/StopAccessibility.h"
 #include "support/ui/QtsOwnExport.h"
 
 namespace corvane::testing {
@@ -37,7 +37,7 @@ public:
 TEST(ExportedTest, ARenewalFromInsideAFactoryIsRefusedAndOneOutsideIsMade) {
     QWidget window;
     auto* victim = new QLabel(QStringLiteral("CPU"), &window);
-    stopaccess::setRole(victim, QAccessible::StaticText);
+    declaredaccess::setRole(victim, QAccessible::StaticText);
     // Qt's own interface for a label that declared a role: a renewal would drop it.
     QAccessibleInterface* walked = qtsOwnInterface(victim);
     ASSERT_NE(walked, nullptr);

@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 
 namespace corvane::announce {
 
@@ -50,7 +50,7 @@ public:
 };
 
 bool isAnswer(const QWidget* answer) {
-    return stopaccess::role(answer) == QAccessible::Notification;
+    return declaredaccess::role(answer) == QAccessible::Notification;
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ void markAnswer(QWidget* answer) {
     if (isAnswer(answer)) {
         return;
     }
-    stopaccess::setRole(answer, QAccessible::Notification);
+    declaredaccess::setRole(answer, QAccessible::Notification);
     new ShowWatch(answer);
 }
 

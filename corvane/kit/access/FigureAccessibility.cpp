@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "corvane/kit/access/AccessibleName.h"
-#include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 
 namespace corvane::figureaccess {
 
@@ -183,8 +183,8 @@ private:
 
 void exportFigure(QWidget* figure) {
     figure->setProperty(figureKey, true);
-    stopaccess::setDefaultRole(figure, QAccessible::StaticText);
-    stopaccess::combineChildren(figure);
+    declaredaccess::setDefaultRole(figure, QAccessible::StaticText);
+    declaredaccess::combineChildren(figure);
     update(figure);
 }
 
@@ -192,7 +192,7 @@ void exportFigure(QWidget* figure, const QList<QWidget*>& parts) {
     new FigureParts(figure, parts);
     for (QWidget* part : parts) {
         if (part != figure && !figure->isAncestorOf(part)) {
-            stopaccess::hide(part);
+            declaredaccess::hide(part);
         }
     }
     exportFigure(figure);
@@ -203,12 +203,12 @@ void exportFigureList(QWidget* list, const QList<QWidget*>& headings) {
     if (!headings.isEmpty()) {
         new FigureParts(list, headings);
         for (QWidget* heading : headings) {
-            stopaccess::hide(heading);
+            declaredaccess::hide(heading);
         }
     }
     list->setProperty(listKey, true);
-    stopaccess::setRole(list, QAccessible::StaticText);
-    stopaccess::combineChildren(list);
+    declaredaccess::setRole(list, QAccessible::StaticText);
+    declaredaccess::combineChildren(list);
     updateList(list);
 }
 
@@ -217,9 +217,9 @@ void setWords(QWidget* part, const QString& words) {
 }
 
 void exportLines(QWidget* card, const QList<QStringList>& lines) {
-    if (stopaccess::role(card) != QAccessible::StaticText) {
-        stopaccess::setRole(card, QAccessible::StaticText);
-        stopaccess::combineChildren(card);
+    if (declaredaccess::role(card) != QAccessible::StaticText) {
+        declaredaccess::setRole(card, QAccessible::StaticText);
+        declaredaccess::combineChildren(card);
     }
     QStringList sentences;
     for (const QStringList& line : lines) {

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "corvane/kit/access/ChoiceAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/ExportOrder.h"
 #include "corvane/kit/access/FieldAccessibility.h"
 #include "corvane/kit/access/FocusBeforeCaret.h"
@@ -19,7 +20,6 @@
 #include "corvane/kit/access/QuestionFocus.h"
 #include "corvane/kit/access/ReturnPresses.h"
 #include "corvane/kit/access/StepperAccessibility.h"
-#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/kit/access/TimeAccessibility.h"
 #include "corvane/kit/access/WindowsOverWindows.h"
 
@@ -29,8 +29,8 @@ namespace {
 
 /// The application's factories, the one asked first first.
 const QAccessible::InterfaceFactory askedInOrder[] = {
-    menuaccess::factory(),   stepperaccess::factory(), fieldaccess::factory(),
-    choiceaccess::factory(), stopaccess::factory(),    menuaccess::buttonFactory(),
+    menuaccess::factory(),   stepperaccess::factory(),  fieldaccess::factory(),
+    choiceaccess::factory(), declaredaccess::factory(), menuaccess::buttonFactory(),
     inviewaccess::factory(), timeaccess::factory(),
 };
 

@@ -15,7 +15,7 @@ namespace corvane::access {
 ///  3. a line edit (`fieldaccess`): a line edit also given a stop's role stays a text field,
 ///  4. a combo box exported as a choice (`choiceaccess`): also given a stop's role, it stays a
 ///     choice with its label and value,
-///  5. a control that declared its role or state (`stopaccess`): a label that is both an answer
+///  5. a control that declared its role or state (`declaredaccess`): a label that is both an answer
 ///     and shown only in view is an answer, exported as not showing while out of view; a button
 ///     that declared a role lists its menus among its children,
 ///  6. a button with menus that declared nothing (`menuaccess::buttonFactory`): as Qt exports

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "corvane/kit/FocusRing.h"
-#include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 
 namespace corvane {
 
@@ -79,9 +79,9 @@ void makeKeyboardStop(QWidget* control, qreal radius, std::function<void()> acti
     // A painted control is exported as what it does, not as a nameless filler: a label made a stop
     // is a link, anything else a button unless it says otherwise; a button keeps Qt's export.
     if (qobject_cast<QAbstractButton*>(control) == nullptr) {
-        stopaccess::setDefaultRole(control, qobject_cast<QLabel*>(control) != nullptr
-                                                ? QAccessible::Link
-                                                : QAccessible::Button);
+        declaredaccess::setDefaultRole(control, qobject_cast<QLabel*>(control) != nullptr
+                                                    ? QAccessible::Link
+                                                    : QAccessible::Button);
     }
 }
 

@@ -23,13 +23,13 @@ namespace corvane::menuaccess {
 /// named by its text, focused while current, pressed through assistive technology as by a click.
 /// The button lists its menus as its children, after its own, whether they show or not (a menu
 /// that does not show is exported as invisible): the tree is the same walked down from the window
-/// or up from an item (`buttonFactory`, or `stopaccess` for a button that declared a role).
+/// or up from an item (`buttonFactory`, or `declaredaccess` for a button that declared a role).
 /// Installed by `access::install`.
 QAccessible::InterfaceFactory factory();
 
 /// Gives the interface of a button with menus that declared no role or state of its own
-/// (`stopaccess` exports one that did): as Qt exports the button, with its menus listed after its
-/// own children. Nothing for any other object. Installed by `access::install`.
+/// (`declaredaccess` exports one that did): as Qt exports the button, with its menus listed after
+/// its own children. Nothing for any other object. Installed by `access::install`.
 QAccessible::InterfaceFactory buttonFactory();
 
 /// Has the button a menu opens from list it as the menu shows: the button's interface, made as

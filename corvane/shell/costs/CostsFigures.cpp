@@ -8,7 +8,7 @@
 
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Theme.h"
-#include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 
 namespace corvane {
 
@@ -24,8 +24,8 @@ QFont costsForecastFont() {
 CostsFigures::CostsFigures(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Heard as one text: the amount and the forecast.
-    stopaccess::combineChildren(this);
-    stopaccess::setRole(this, QAccessible::StaticText);
+    declaredaccess::combineChildren(this);
+    declaredaccess::setRole(this, QAccessible::StaticText);
 }
 
 void CostsFigures::setTexts(const QString& amount, const QString& forecast, bool overBudget) {

@@ -12,8 +12,8 @@
 
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
-#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/costs/CostsBar.h"
 #include "corvane/shell/costs/CostsFigures.h"
 #include "corvane/shell/costs/CostsText.h"
@@ -85,8 +85,8 @@ CostsHeader::CostsHeader(QWidget* parent) : QWidget(parent) {
     column->addSpacing(2);
     bar_ = new CostsBar(this);
     // One element, heard by its summary; its parts stay out.
-    stopaccess::combineChildren(bar_);
-    stopaccess::setRole(bar_, QAccessible::Graphic);
+    declaredaccess::combineChildren(bar_);
+    declaredaccess::setRole(bar_, QAccessible::Graphic);
     bar_->setObjectName(QStringLiteral("costsBar"));
     column->addWidget(bar_);
 

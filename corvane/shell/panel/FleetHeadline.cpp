@@ -16,9 +16,9 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/WrappedLabel.h"
 #include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
-#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/panel/AlertSubtitle.h"
 #include "corvane/shell/panel/ClickBlock.h"
 #include "corvane/shell/panel/FleetCard.h"
@@ -280,7 +280,7 @@ void FleetHeadline::apply(const Look& next, bool force) {
     alertList_->setVisible(look_.hasAlerts);
     toggle_->setVisible(look_.toggle.has_value());
     toggle_->setText(look_.toggle.value_or(QString()));
-    stopaccess::setState(toggle_, {.expanded = expanded_});
+    declaredaccess::setState(toggle_, {.expanded = expanded_});
     rowpaint::setLabelColor(toggle_, Theme::accent());
     if (rowsChanged) {
         rebuildRows();
@@ -335,7 +335,7 @@ void FleetHeadline::rebuildRows() {
         }
         // A screen reader hears the alert as it reads: its title, then its second line.
         block->setAccessibleName(line.title + QStringLiteral(", ") + line.subtitle);
-        stopaccess::combineChildren(block);
+        declaredaccess::combineChildren(block);
         box->addWidget(block, 1, Qt::AlignTop);
 
         auto* snooze =

@@ -21,7 +21,7 @@
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/access/Announcement.h"
-#include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 
 namespace corvane {
 
@@ -119,7 +119,7 @@ LockView::LockView(Unlock unlock, QWidget* parent)
     setFocusProxy(password_);
     // The keyboard goes straight into the field: the page around it is a pane named by its title,
     // which a screen reader says as the keyboard enters it.
-    stopaccess::setRole(this, QAccessible::Pane);
+    declaredaccess::setRole(this, QAccessible::Pane);
     setAccessibleName(title_->text());
 
     connect(password_, &QLineEdit::returnPressed, this, &LockView::attempt);

@@ -11,7 +11,7 @@
 #include "corvane/kit/FollowFocus.h"
 #include "corvane/kit/RowButtonStyle.h"
 #include "corvane/kit/access/AccessibleName.h"
-#include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 
 namespace corvane {
 
@@ -46,8 +46,8 @@ std::vector<QWidget*> pageReadingOrder(const QWidget& page, std::vector<QWidget*
 }
 
 void declarePane(QWidget* widget) {
-    if (stopaccess::role(widget) != QAccessible::Pane) {
-        stopaccess::setRole(widget, QAccessible::Pane);
+    if (declaredaccess::role(widget) != QAccessible::Pane) {
+        declaredaccess::setRole(widget, QAccessible::Pane);
     }
 }
 

@@ -17,8 +17,8 @@
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/WrappedLabel.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
-#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/panel/PanelModel.h"
 
 namespace corvane {
@@ -268,9 +268,9 @@ PanelHeader::PanelHeader(PanelModel& model, std::shared_ptr<Clock> clock, QWidge
     // The switcher reads as the project it shows and opens a menu; the symbol buttons read as the
     // help they carry. The refresh button's own words stay out of its name, which would otherwise
     // change every second under a screen reader: they remain readable as its text.
-    stopaccess::setRole(switcher_, QAccessible::ButtonMenu);
-    stopaccess::combineChildren(switcher_);
-    stopaccess::combineChildren(compact_);
+    declaredaccess::setRole(switcher_, QAccessible::ButtonMenu);
+    declaredaccess::combineChildren(switcher_);
+    declaredaccess::combineChildren(compact_);
     refresh_->setAccessibleName(QStringLiteral("Refresh now"));
 
     connect(switcher_, &QAbstractButton::clicked, this, &PanelHeader::switcherClicked);

@@ -17,8 +17,8 @@
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/access/Announcement.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
-#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/servers/CompactServerRow.h"
 #include "corvane/shell/servers/ProjectSummary.h"
 #include "corvane/shell/servers/ServerRowNames.h"
@@ -76,7 +76,7 @@ bool ProjectHeader::setLook(const Look& look) {
     // A screen reader hears the title and summary, whether the section is open, and the help.
     setAccessibleName(look_.summary.isEmpty() ? look_.name
                                               : look_.name + QStringLiteral(", ") + look_.summary);
-    stopaccess::setState(this, {.expanded = !look_.collapsed});
+    declaredaccess::setState(this, {.expanded = !look_.collapsed});
     if (folded) {
         // Qt tells a screen reader of no change of "expanded", so Orca heard the new state only
         // as the header next took the keyboard: a fold or an unfold the user asked for is told

@@ -19,8 +19,8 @@
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/UsageColors.h"
 #include "corvane/kit/access/AccessibleName.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
-#include "corvane/kit/access/StopAccessibility.h"
 #include "corvane/shell/servers/Sparkline.h"
 
 namespace corvane {
@@ -251,7 +251,7 @@ QString ServerRow::spoken(const Look& look) {
 ServerRowBase::ServerRowBase(QWidget* parent) : RowButton(parent) {
     makeKeyboardStop(this);
     // The row speaks as one: its name says all it shows.
-    stopaccess::combineChildren(this);
+    declaredaccess::combineChildren(this);
 }
 
 QString ServerRowBase::spokenRow(const QString& statusLabel, const QString& name,

@@ -1,16 +1,20 @@
 #pragma once
 
+// The export of a control that declares what it is, a role and a state, instead of being exported
+// by Qt for its class: a painted control (a row, a tab, a tile), a page's pane, a figure, an
+// answer.
+
 #include <QAccessible>
 
 #include <optional>
 
 class QWidget;
 
-namespace corvane::stopaccess {
+namespace corvane::declaredaccess {
 
 /// What a control draws of its state, as assistive technology hears it. An absent value is a state
 /// the control does not have (a row is not checkable); a present one is the state it has now.
-struct StopState {
+struct DeclaredState {
     std::optional<bool> checked = std::nullopt;
     std::optional<bool> selected = std::nullopt;
     std::optional<bool> expanded = std::nullopt;
@@ -33,7 +37,7 @@ void setDefaultRole(QWidget* control, QAccessible::Role role);
 std::optional<QAccessible::Role> role(const QWidget* control);
 
 /// Sets the state exported with the role and tells assistive technology what changed.
-void setState(QWidget* control, const StopState& state);
+void setState(QWidget* control, const DeclaredState& state);
 
 /// Makes the control one element whose name speaks for everything drawn in it: its children are
 /// not exported on their own (a server row, an alert row, a strip with a summary).
@@ -47,4 +51,4 @@ QAccessible::InterfaceFactory factory();
 /// assistive technology: it is exported as an invisible element without name, role or children.
 void hide(QWidget* control);
 
-}  // namespace corvane::stopaccess
+}  // namespace corvane::declaredaccess

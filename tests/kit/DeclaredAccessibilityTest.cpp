@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
-#include "corvane/kit/access/StopAccessibility.h"
 #include "support/Waiting.h"
 #include "support/ui/Heard.h"
 #include "support/ui/QtsOwnExport.h"
@@ -21,11 +21,11 @@
 using corvane::makeKeyboardStop;
 using corvane::testing::Heard;
 using corvane::testing::heard;
-namespace stopaccess = corvane::stopaccess;
+namespace declaredaccess = corvane::declaredaccess;
 
 namespace {
 
-TEST(StopAccessibilityTest, APaintedStopIsANamedButtonThatPressesAsReturnDoes) {
+TEST(DeclaredAccessibilityTest, APaintedStopIsANamedButtonThatPressesAsReturnDoes) {
     QWidget window;
     auto* stop = new QWidget(&window);
     int pressed = 0;
@@ -56,7 +56,7 @@ TEST(StopAccessibilityTest, APaintedStopIsANamedButtonThatPressesAsReturnDoes) {
     EXPECT_EQ(pressed, 1);
 }
 
-TEST(StopAccessibilityTest, RolesAndNamesOfWhatQtAlreadyKnowsOrWhatTheControlDeclares) {
+TEST(DeclaredAccessibilityTest, RolesAndNamesOfWhatQtAlreadyKnowsOrWhatTheControlDeclares) {
     QWidget window;
     auto* button = new QPushButton("Quit", &window);
     makeKeyboardStop(button);
@@ -66,7 +66,7 @@ TEST(StopAccessibilityTest, RolesAndNamesOfWhatQtAlreadyKnowsOrWhatTheControlDec
     symbol->setToolTip("Copy address");
     makeKeyboardStop(symbol);
     auto* row = new QWidget(&window);
-    stopaccess::setRole(row, QAccessible::ListItem);
+    declaredaccess::setRole(row, QAccessible::ListItem);
     makeKeyboardStop(row);
 
     EXPECT_EQ(heard(button), (Heard{"Quit", "button", ""}));
@@ -75,14 +75,14 @@ TEST(StopAccessibilityTest, RolesAndNamesOfWhatQtAlreadyKnowsOrWhatTheControlDec
     EXPECT_EQ(heard(symbol), (Heard{"Copy address", "button", ""}));
     // A role declared before the stop is made stays.
     EXPECT_EQ(heard(row).role, "list item");
-    EXPECT_EQ(stopaccess::role(row), QAccessible::ListItem);
-    EXPECT_EQ(stopaccess::role(button), std::nullopt);
+    EXPECT_EQ(declaredaccess::role(row), QAccessible::ListItem);
+    EXPECT_EQ(declaredaccess::role(button), std::nullopt);
 }
 
 /// A description is heard after the name, role and state: one that only repeats the name (a
 /// colour circle named "Red" whose tip says "Red", a symbol read by its tip) is not given, so the
 /// name is heard once; one that says more is kept.
-TEST(StopAccessibilityTest, ADescriptionThatRepeatsTheNameIsNotHeardTwice) {
+TEST(DeclaredAccessibilityTest, ADescriptionThatRepeatsTheNameIsNotHeardTwice) {
     struct Case {
         const char* name;
         const char* tip;
@@ -101,8 +101,8 @@ TEST(StopAccessibilityTest, ADescriptionThatRepeatsTheNameIsNotHeardTwice) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.tip + " / " + c.description);
         QWidget window;
         auto* choice = new QPushButton(&window);
-        stopaccess::setRole(choice, QAccessible::RadioButton);
-        stopaccess::setState(choice, {.checked = false});
+        declaredaccess::setRole(choice, QAccessible::RadioButton);
+        declaredaccess::setState(choice, {.checked = false});
         makeKeyboardStop(choice);
         choice->setAccessibleName(c.name);
         choice->setToolTip(c.tip);
@@ -113,9 +113,9 @@ TEST(StopAccessibilityTest, ADescriptionThatRepeatsTheNameIsNotHeardTwice) {
     }
 }
 
-TEST(StopAccessibilityTest, StatesAreExportedAsTheyChange) {
+TEST(DeclaredAccessibilityTest, StatesAreExportedAsTheyChange) {
     struct Case {
-        stopaccess::StopState state;
+        declaredaccess::DeclaredState state;
         QString words;
     };
     const std::vector<Case> cases = {
@@ -132,7 +132,7 @@ TEST(StopAccessibilityTest, StatesAreExportedAsTheyChange) {
     makeKeyboardStop(&control);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&control);
     for (const Case& one : cases) {
-        stopaccess::setState(&control, one.state);
+        declaredaccess::setState(&control, one.state);
         EXPECT_EQ(heard(face).states.toStdString(), one.words.toStdString());
         EXPECT_EQ(face->state().checkable, one.state.checked.has_value());
         EXPECT_EQ(face->state().selectable, one.state.selected.has_value());
@@ -140,11 +140,11 @@ TEST(StopAccessibilityTest, StatesAreExportedAsTheyChange) {
     }
     // A state set on a widget before it has a role is exported all the same.
     QWidget bare;
-    stopaccess::setState(&bare, {.checked = true});
+    declaredaccess::setState(&bare, {.checked = true});
     EXPECT_EQ(heard(&bare).states.toStdString(), "checked");
 }
 
-TEST(StopAccessibilityTest, ACombinedRowSpeaksAloneAndHiddenPartsAreNotHeard) {
+TEST(DeclaredAccessibilityTest, ACombinedRowSpeaksAloneAndHiddenPartsAreNotHeard) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* row = new QWidget;
@@ -152,10 +152,10 @@ TEST(StopAccessibilityTest, ACombinedRowSpeaksAloneAndHiddenPartsAreNotHeard) {
     rowLayout->addWidget(new QLabel("web-1"));
     rowLayout->addWidget(new QLabel("12%"));
     row->setAccessibleName("web-1, Running, CPU 12%");
-    stopaccess::combineChildren(row);
+    declaredaccess::combineChildren(row);
     makeKeyboardStop(row);
     auto* sparkline = new QWidget;
-    stopaccess::hide(sparkline);
+    declaredaccess::hide(sparkline);
     sparkline->setAccessibleName("never heard");
     auto* plain = new QWidget;
     auto* plainLayout = new QVBoxLayout(plain);
@@ -181,7 +181,7 @@ TEST(StopAccessibilityTest, ACombinedRowSpeaksAloneAndHiddenPartsAreNotHeard) {
 /// A button or label that declared a role or state is exported as Qt exports it but for what the
 /// declaration adds, each difference named: compared with Qt's own export of the same control, so
 /// that a change of Qt's shows here.
-TEST(StopAccessibilityTest, ADeclaredButtonOrLabelIsExportedAsQtExportsItButForItsDeclaration) {
+TEST(DeclaredAccessibilityTest, ADeclaredButtonOrLabelIsExportedAsQtExportsItButForItsDeclaration) {
     struct Case {
         const char* what;
         std::function<QWidget*(QWidget* window)> make;
@@ -192,7 +192,7 @@ TEST(StopAccessibilityTest, ADeclaredButtonOrLabelIsExportedAsQtExportsItButForI
         return [text](QWidget* window) {
             auto* button = new QPushButton(QString::fromUtf8(text), window);
             makeKeyboardStop(button);
-            stopaccess::setRole(button, QAccessible::Button);
+            declaredaccess::setRole(button, QAccessible::Button);
             return static_cast<QWidget*>(button);
         };
     };
@@ -207,7 +207,7 @@ TEST(StopAccessibilityTest, ADeclaredButtonOrLabelIsExportedAsQtExportsItButForI
              button->setCheckable(true);
              button->setChecked(true);
              makeKeyboardStop(button);
-             stopaccess::setState(button, {.checked = true});
+             declaredaccess::setState(button, {.checked = true});
              return button;
          },
          {}},
@@ -216,7 +216,7 @@ TEST(StopAccessibilityTest, ADeclaredButtonOrLabelIsExportedAsQtExportsItButForI
              auto* button = new QPushButton(QStringLiteral("Remove"), window);
              button->setEnabled(false);
              makeKeyboardStop(button);
-             stopaccess::setRole(button, QAccessible::Button);
+             declaredaccess::setRole(button, QAccessible::Button);
              return button;
          },
          {}},
@@ -225,14 +225,14 @@ TEST(StopAccessibilityTest, ADeclaredButtonOrLabelIsExportedAsQtExportsItButForI
              auto* button = new QPushButton(QStringLiteral("Power"), window);
              new QMenu(button);
              makeKeyboardStop(button);
-             stopaccess::setRole(button, QAccessible::Button);
+             declaredaccess::setRole(button, QAccessible::Button);
              return button;
          },
          {{"children", "its menu is listed under it"}, {"state hasPopup", "it opens a menu"}}},
         {"a label that declared a role",
          [](QWidget* window) {
              auto* label = new QLabel(QStringLiteral("CPU, 12%"), window);
-             stopaccess::setRole(label, QAccessible::StaticText);
+             declaredaccess::setRole(label, QAccessible::StaticText);
              return label;
          },
          {}},

@@ -1,4 +1,4 @@
-#include "corvane/kit/access/StopAccessibility.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -13,7 +13,7 @@
 #include "corvane/kit/access/InViewAccessibility.h"
 #include "corvane/kit/access/MenuAccessibility.h"
 
-namespace corvane::stopaccess {
+namespace corvane::declaredaccess {
 
 namespace {
 
@@ -238,7 +238,7 @@ std::optional<QAccessible::Role> role(const QWidget* control) {
     return static_cast<QAccessible::Role>(value.toInt());
 }
 
-void setState(QWidget* control, const StopState& state) {
+void setState(QWidget* control, const DeclaredState& state) {
     QAccessible::State changed;
     const auto apply = [control](const char* key, std::optional<bool> value) {
         const QVariant before = control->property(key);
@@ -270,4 +270,4 @@ void hide(QWidget* control) {
     access::renew(control);
 }
 
-}  // namespace corvane::stopaccess
+}  // namespace corvane::declaredaccess
