@@ -28,15 +28,14 @@ QString factsWholeNumber(double value) {
     return QString::number(static_cast<qint64>(std::trunc(std::clamp(value, -1e15, 1e15))));
 }
 
-/// "Running", "Initializing", ... and "Off".
+}  // namespace
+
 QString statusName(fernhold::ServerStatus status) {
     if (status == fernhold::ServerStatus::off) {
         return QStringLiteral("Off");
     }
     return rowfacts::capitalizedStatus(status);
 }
-
-}  // namespace
 
 QString hardwareLine(const fernhold::Server& server) {
     const fernhold::ServerType& type = server.serverType;

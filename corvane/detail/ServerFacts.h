@@ -44,6 +44,9 @@ std::optional<Since> stateSince(const fernhold::Server& server,
                                 const std::vector<fernhold::ServerAction>& actions,
                                 bool actionsLoaded);
 
+/// "Running", "Initializing", ... and "Off".
+QString statusName(fernhold::ServerStatus status);
+
 /// The name, and with a date " · " and the compact time since it.
 QString statusText(fernhold::ServerStatus status, const std::optional<Since>& since,
                    fernhold::Instant now);

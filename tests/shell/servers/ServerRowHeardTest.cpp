@@ -26,7 +26,7 @@ using testing::makeServer;
 using testing::metricsWith;
 
 // "CX22 · " and the place, as the rows show it.
-QString typeAndPlace() {
+QString heardTypeAndPlace() {
     return QStringLiteral("CX22 · ") +
            Format::country(QStringLiteral("DE"), Format::flagsDrawable()) +
            QStringLiteral(" Falkenstein");
@@ -49,7 +49,7 @@ struct RowCase {
 /// its CPU figure) is heard once; the outgoing rate's arrow and the traffic share's dot are heard
 /// as the titles they stand for, the detailed row's captions.
 TEST(ServerRowHeard, EachFactOnceEachFigureAfterItsTitleInTheOrderShown) {
-    const QString place = typeAndPlace();
+    const QString place = heardTypeAndPlace();
     const QString detailedFigures = QStringLiteral("CPU · 1 h, 12%, Disk I/O, 40 /s, Net out, ");
     const std::vector<RowCase> cases = {
         {"running", ServerStatus::running, false, std::nullopt,
