@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -239,6 +240,13 @@ const std::vector<SweepLeftOut> sweepLeftOut = {
          return field != nullptr && field->text().isEmpty() &&
                 text == sweptShown(field->placeholderText());
      }},
+    {"", "a detailed server row's CPU title over the figure \"Off\"",
+     "a server that is off shows its status again in the CPU figure's place; the row says it once, "
+     "first, and leaves out the title of the figure it leaves out",
+     [](const QWidget& widget, const QString& text) {
+         return widget.inherits("corvane::ServerRow") && text == QStringLiteral("CPU · 1 h") &&
+                widget.accessibleName().startsWith(QStringLiteral("Off, "));
+     }},
 };
 
 /// The faults the sweep finds on today's pages, awaiting the mends of other branches: each case
@@ -250,23 +258,7 @@ struct SweepAwaited {
     const char* mend;
 };
 const std::vector<SweepAwaited> sweepAwaited = {
-    // AWAITING MENDS: the lead takes these rows off as the branches named land.
-    {"server db-1, ", "(DockerDiskCard.dockerDiskCard)",
-     "panelmends: the Docker tab's disk-usage rows, an unnamed filler with no children"},
-    {"server db-1, ", "(DockerVolumeCard.dockerVolumeCard)",
-     "panelmends: the Docker tab's volumes, an unnamed filler with no children"},
-    {"server ", "state \"",
-     "panelmends: a server page's status shown only by the header's coloured dot"},
-    {"Costs tab by keys", "(CostsFigures.costsFigures)",
-     "panelmends: the Costs tab chosen by keys says only \"Costs page tab.\""},
-    {"Costs tab by keys", "(WrappedLabel.idleNoteText)",
-     "panelmends: the Costs tab chosen by keys says nothing of the idle spend"},
-    {"list, ", "(RollingLabel.costValue)",
-     "panelmends: the alerts card's cost figure heard nowhere"},
-    {"list, an empty project", "(QLabel.headlineTitle)",
-     "panelmends: the alerts card's headline of two words, which Orca skips in the reading"},
-    {"costs, an empty project", "(QLabel.headlineTitle)",
-     "panelmends: the alerts card's headline of two words, which Orca skips in the reading"},
+    // AWAITING MENDS: the lead takes these rows off as the branch named lands.
     {"agent setup", "unheard \"1. ADDRESS\"",
      "settingsread: the agent set-up page's reading skips its first step's title"},
     {"add project", ".\" (ThemedLabel)",
@@ -315,6 +307,8 @@ void expectSwept(const std::vector<SweptCase>& cases, const char* of) {
                 }
             }
             EXPECT_TRUE(awaited) << swept.name.toStdString() << ": " << fault.toStdString();
+            std::cerr << "FAULT " << swept.name.toStdString() << ": " << fault.toStdString()
+                      << "\n";
         }
     }
     for (const SweepAwaited& row : sweepAwaited) {

@@ -332,6 +332,24 @@ inline QString sweptShown(const QString& drawn) {
     return shown;
 }
 
+/// The facts of a drawn line, each of which must be heard: its parts between " · " ("CX22 ·
+/// 🇩🇪 Falkenstein · Off" is a type, a place and a status, which a row may say in another order or
+/// apart), each without a mark drawn in its title's place (the arrow of "↑ 3 KB/s", the dot of
+/// "· 109% traffic"), which the words say by the title. A line without a " · " is one fact.
+inline QStringList sweptFacts(const QString& shown) {
+    static const QRegularExpression between(QStringLiteral("\\s+\u00b7\\s+"));
+    static const QRegularExpression mark(QStringLiteral("^[\u2191\u2193\u00b7\u2022]\\s+"));
+    QStringList facts;
+    for (QString part : shown.split(between, Qt::SkipEmptyParts)) {
+        part.remove(mark);
+        part = part.simplified();
+        if (!part.isEmpty()) {
+            facts << part;
+        }
+    }
+    return facts;
+}
+
 /// A text the sweep leaves out, with why: on the pages whose case name holds `where` (all when
 /// empty), a drawn text `what` names and `leaves` picks out (given the widget that draws it and
 /// the text as it shows).
@@ -391,11 +409,16 @@ inline QStringList sweepFaults(const QString& caseName, const SweptPage& page,
             continue;
         }
         const QString who = QStringLiteral(" (%1)").arg(sweptWidgetName(drawn.widget));
-        if (!tree.reaches(drawn.widget, shown)) {
-            faults << QStringLiteral("unreached \"%1\"").arg(shown) + who;
-            continue;
+        const QStringList facts = sweptFacts(shown);
+        const QString of = facts.size() > 1 ? QStringLiteral(" of \"%1\"").arg(shown) + who : who;
+        bool reached = true;
+        for (const QString& fact : facts) {
+            if (!tree.reaches(drawn.widget, fact)) {
+                faults << QStringLiteral("unreached \"%1\"").arg(fact) + of;
+                reached = false;
+            }
         }
-        if (!isFigure(shown) || tree.isControl(drawn.widget)) {
+        if (!reached || tree.isControl(drawn.widget)) {
             continue;
         }
         if (page.partUnder != nullptr &&
@@ -403,16 +426,21 @@ inline QStringList sweepFaults(const QString& caseName, const SweptPage& page,
                 page.partUnder->mapTo(page.drawn, QPoint(0, page.partUnder->height())).y()) {
             continue;
         }
-        bool heard = false;
-        bool titled = false;
-        for (const QString& line : page.heard) {
-            heard = heard || sweptForm(line).contains(sweptForm(shown));
-            titled = titled || carriesFigure(line, shown);
-        }
-        if (!heard) {
-            faults << QStringLiteral("unheard \"%1\"").arg(shown) + who;
-        } else if (!titled) {
-            faults << QStringLiteral("bare \"%1\"").arg(shown) + who;
+        for (const QString& fact : facts) {
+            if (!isFigure(fact)) {
+                continue;
+            }
+            bool heard = false;
+            bool titled = false;
+            for (const QString& line : page.heard) {
+                heard = heard || sweptForm(line).contains(sweptForm(fact));
+                titled = titled || carriesFigure(line, fact);
+            }
+            if (!heard) {
+                faults << QStringLiteral("unheard \"%1\"").arg(fact) + of;
+            } else if (!titled) {
+                faults << QStringLiteral("bare \"%1\"").arg(fact) + of;
+            }
         }
     }
     for (const QString& words : page.stateWords) {
