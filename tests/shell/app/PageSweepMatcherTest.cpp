@@ -4,6 +4,7 @@
 
 #include "support/ui/PageSweep.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+
+#include "corvane/kit/access/FigureAccessibility.h"
+#include "corvane/kit/access/StopAccessibility.h"
 
 namespace corvane {
 namespace {
@@ -176,6 +180,42 @@ TEST(PageSweepMatcherTest, ALineIsHeardFactByFact) {
         swept.window = &page;
         swept.heard = {QString::fromUtf8(one.words)};
         EXPECT_EQ(sweepFaults(QString::fromUtf8(one.name), swept, {}), one.faults);
+    }
+}
+
+/// A title hidden from assistive technology as a part of the figure that says it ("Uptime" above
+/// "100%") is reached in that figure's words; one hidden with its words nowhere is not.
+TEST(PageSweepMatcherTest, ATitleHiddenAsAPartOfItsFigureIsReachedThere) {
+    for (const bool told : {true, false}) {
+        SCOPED_TRACE(told ? "told by its figure" : "hidden alone");
+        QWidget page;
+        page.resize(300, 120);
+        auto* layout = new QVBoxLayout(&page);
+        auto* card = new QWidget(&page);
+        auto* column = new QVBoxLayout(card);
+        auto* line = new QWidget(card);
+        auto* lineBox = new QHBoxLayout(line);
+        auto* title = new QLabel(QStringLiteral("Uptime"), line);
+        title->setObjectName(QStringLiteral("title"));
+        lineBox->addWidget(title);
+        auto* figure = new QLabel(QStringLiteral("100%"), card);
+        column->addWidget(line);
+        column->addWidget(figure);
+        layout->addWidget(card);
+        if (told) {
+            figureaccess::exportFigure(figure, {title, figure});
+        } else {
+            stopaccess::hide(title);
+        }
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        SweptPage swept;
+        swept.drawn = &page;
+        swept.window = &page;
+        swept.heard = {QStringLiteral("Uptime, 100%")};
+        EXPECT_EQ(sweepFaults(QStringLiteral("hidden"), swept, {}),
+                  told ? QStringList{}
+                       : QStringList{QStringLiteral("unreached \"Uptime\" (QLabel.title)")});
     }
 }
 

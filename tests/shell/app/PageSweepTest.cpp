@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -269,27 +268,9 @@ const std::vector<SweepAwaited> sweepAwaited = {
      "settingsread: a settings page chosen in the sidebar is not read"},
     {"settings About by keys", "unheard \"Version 0.1.0\"",
      "settingsread: a settings page chosen in the sidebar is not read"},
-    // FOUND BY THE SWEEP, NAMED IN NO BRIEF (reported to the lead).
-    {"server ", "unreached \"Uptime\" (ThemedLabel)",
-     "the uptime card with no history yet: its title and line in no element's words"},
-    {"server ", "unreached \"Tracked since ",
-     "the uptime card with no history yet: its title and line in no element's words"},
-    {"server ", "unreached \"IPv4\" (FactLine)",
-     "the Details tab's address fact: its title in no element's words"},
-    {"container", "unreached \"CONTAINER\" (SectionCaption)",
-     "the container page's caption, in no element's words"},
-    {"costs, ", "unreached \"Spent\" (QWidget)", "the costs bar's legend, an unnamed filler"},
-    {"costs, ", "unreached \"Forecast\" (QWidget)", "the costs bar's legend, an unnamed filler"},
-    {"Costs tab by keys", "unreached \"Spent\" (QWidget)",
-     "the costs bar's legend, an unnamed filler"},
-    {"Costs tab by keys", "unreached \"Forecast\" (QWidget)",
-     "the costs bar's legend, an unnamed filler"},
-    {"settings ", "(FormText.accessLabel)",
-     "a project page's token section: its values in no element's words"},
-    {"settings ", "(FormText.storedInLabel)",
-     "a project page's token section: its values in no element's words"},
-    {"settings ", "unreached \"Dec 17, 2026\" (FormText)",
-     "a project page's token section: its values in no element's words"},
+    {"settings ", "(FormText.addedLabel)",
+     "settingsread: a settings page chosen in the sidebar is not read (a project page's token "
+     "added on a date, heard with its title once the page is read)"},
 };
 
 /// Holds every case's faults against the list of those awaited: a fault not awaited fails, and so
@@ -307,8 +288,6 @@ void expectSwept(const std::vector<SweptCase>& cases, const char* of) {
                 }
             }
             EXPECT_TRUE(awaited) << swept.name.toStdString() << ": " << fault.toStdString();
-            std::cerr << "FAULT " << swept.name.toStdString() << ": " << fault.toStdString()
-                      << "\n";
         }
     }
     for (const SweepAwaited& row : sweepAwaited) {

@@ -116,7 +116,9 @@ public:
     /// Whether `text`, drawn by `widget`, is in the words of the element that exports the widget
     /// or of one around it, or, where the widget is an element itself, of one inside it (a list
     /// draws its items, which are its elements). A widget that is no element of the tree is
-    /// reached through the nearest widget around it that is.
+    /// reached through the nearest widget around it that is; one hidden from assistive technology
+    /// as a part of a figure that says its words (a title above its figure, a card's caption) is
+    /// reached where that figure is: a line of text inside the nearest element around it.
     bool reaches(QWidget* widget, const QString& text) const {
         const QString wanted = sweptForm(text);
         const auto holds = [&](QAccessible::Id id) {
@@ -124,11 +126,13 @@ public:
             return it != words_.end() && it->second.contains(wanted);
         };
         bool exported = true;
+        bool hidden = false;
         for (QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
             const auto it = ofWidget_.find(up);
             if (it == ofWidget_.end()) {
                 // A scroll area's viewport draws what the area exports (a list's items).
                 exported = exported && up->objectName() == QStringLiteral("qt_scrollarea_viewport");
+                hidden = hidden || hidden_.count(up) > 0;
                 if (up->isWindow()) {
                     break;
                 }
@@ -138,6 +142,22 @@ public:
                 if (holds(at)) {
                     return true;
                 }
+            }
+            if (hidden) {
+                // Up through the unnamed boxes around it (a line's box, a card), to the first
+                // element with a name or a role of its own.
+                const auto inLine = [&](QAccessible::Id id) {
+                    return role_.at(id) == QAccessible::StaticText && holds(id);
+                };
+                for (QAccessible::Id at = it->second; at != 0; at = parentOf(at)) {
+                    if (inside(at, inLine)) {
+                        return true;
+                    }
+                    if (named_.count(at) > 0 || !isBox(role_.at(at))) {
+                        return false;
+                    }
+                }
+                return false;
             }
             return exported && inside(it->second, holds);
         }
@@ -175,6 +195,12 @@ public:
     }
 
 private:
+    /// An element that only holds others: no page, card or control of its own.
+    static bool isBox(QAccessible::Role role) {
+        return role == QAccessible::Client || role == QAccessible::Grouping ||
+               role == QAccessible::NoRole;
+    }
+
     QAccessible::Id parentOf(QAccessible::Id id) const {
         const auto it = parent_.find(id);
         return it == parent_.end() ? 0 : it->second;
@@ -192,7 +218,14 @@ private:
     }
 
     void walk(QAccessibleInterface* face, QAccessible::Id parent) {
-        if (face == nullptr || face->state().invisible) {
+        if (face == nullptr) {
+            return;
+        }
+        if (face->state().invisible) {
+            if (auto* widget = qobject_cast<QWidget*>(face->object());
+                widget != nullptr && widget->isVisible()) {
+                hidden_.insert(widget);
+            }
             return;
         }
         const QAccessible::Id id = QAccessible::uniqueId(face);
@@ -208,6 +241,9 @@ private:
         }
         words_[id] = words;
         role_[id] = face->role();
+        if (!face->text(QAccessible::Name).isEmpty()) {
+            named_.insert(id);
+        }
         if (auto* widget = qobject_cast<QWidget*>(face->object());
             widget != nullptr && !ofWidget_.count(widget)) {
             ofWidget_[widget] = id;
@@ -221,7 +257,10 @@ private:
     std::multimap<QAccessible::Id, QAccessible::Id> children_;
     std::map<QAccessible::Id, QString> words_;
     std::map<QAccessible::Id, QAccessible::Role> role_;
+    std::set<QAccessible::Id> named_;
     std::map<const QWidget*, QAccessible::Id> ofWidget_;
+    /// The widgets that show but are told invisible: hidden from assistive technology.
+    std::set<const QWidget*> hidden_;
 };
 
 /// What a screen reader says as the keyboard lands where it is in `window`: the control's name,
