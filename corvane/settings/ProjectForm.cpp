@@ -29,6 +29,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/Tip.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/kit/access/RadioGroup.h"
 #include "corvane/settings/DecimalField.h"
@@ -88,6 +89,15 @@ FormText* projectValue(const QString& text) {
     auto* label = new FormText(text, ThemeColor::secondary, 13);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+/// A row of a fact: its title, and its value heard after it as one line of text ("Access, Read
+/// only"), where a row's label would name the value and hide what it says.
+FormRow* projectFact(const QString& title, QLabel* value) {
+    auto* label = new FormText(title, ThemeColor::text, 13);
+    auto* row = new FormRow(label, value);
+    figureaccess::exportFigure(value, {label, value});
+    return row;
 }
 
 /// A row holding one widget at its leading edge, at the widget's own width.
@@ -296,12 +306,13 @@ void ProjectForm::buildToken() {
     token_->setObjectName(QStringLiteral("tokenSection"));
     access_ = projectValue({});
     access_->setObjectName(QStringLiteral("accessLabel"));
-    token_->addRow(QStringLiteral("Access"), access_);
+    token_->addRow(projectFact(QStringLiteral("Access"), access_));
     added_ = projectValue({});
-    token_->addRow(QStringLiteral("Added"), added_);
+    added_->setObjectName(QStringLiteral("addedLabel"));
+    token_->addRow(projectFact(QStringLiteral("Added"), added_));
     storedIn_ = projectValue(QStringLiteral("Keyring"));
     storedIn_->setObjectName(QStringLiteral("storedInLabel"));
-    token_->addRow(QStringLiteral("Stored in"), storedIn_);
+    token_->addRow(projectFact(QStringLiteral("Stored in"), storedIn_));
     replace_ = new QPushButton(QStringLiteral("Replace Token…"));
     replace_->setObjectName(QStringLiteral("replaceButton"));
     makeKeyboardStop(replace_, 3);
@@ -422,10 +433,12 @@ void ProjectForm::showProject() {
     const QString access = QString::fromUtf8(fernhold::title(project_.access));
     if (access_->text() != access) {
         access_->setText(access);
+        figureaccess::update(access_);
     }
     const QString added = Format::abbreviatedDate(Format::localDateTime(project_.addedAt).date());
     if (added_->text() != added) {
         added_->setText(added);
+        figureaccess::update(added_);
     }
     const QString footer =
         project_.access == fernhold::TokenAccess::readWrite ? readWriteFooter : readOnlyFooter;

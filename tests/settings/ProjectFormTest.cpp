@@ -68,6 +68,14 @@ TEST_F(ProjectFormTest, SevenSectionsAsDrawnWithThisDesktopsWording) {
               QStringLiteral("Token"));
     EXPECT_EQ(findPart<QLabel>(*form, "storedInLabel")->text(), QStringLiteral("Keyring"));
     EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read only"));
+    // Each of the token's facts is heard after its title, as one line a screen reader reads.
+    EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->accessibleName(),
+              QStringLiteral("Access, Read only"));
+    EXPECT_EQ(findPart<QLabel>(*form, "storedInLabel")->accessibleName(),
+              QStringLiteral("Stored in, Keyring"));
+    EXPECT_EQ(findPart<QLabel>(*form, "addedLabel")->accessibleName(),
+              QStringLiteral("Added, ") + findPart<QLabel>(*form, "addedLabel")->text());
+    EXPECT_FALSE(findPart<QLabel>(*form, "addedLabel")->text().isEmpty());
     EXPECT_EQ(findPart<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readOnlyFooter);
     EXPECT_EQ(testing::sectionHeader(*findPart<FormSection>(*form, "removalSection")),
               QStringLiteral("Remove project"));
@@ -295,6 +303,8 @@ TEST_F(ProjectFormTest, AReplacedTokenChangesTheAccessAndReloadsOnce) {
     EXPECT_EQ(secrets->items.at({std::string(Keychain::cloudTokenService), uuidText(id)}),
               "new-token");
     EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->text(), QStringLiteral("Read & write"));
+    EXPECT_EQ(findPart<QLabel>(*form, "accessLabel")->accessibleName(),
+              QStringLiteral("Access, Read & write"));
     EXPECT_EQ(findPart<FormSection>(*form, "tokenSection")->footer(), ProjectForm::readWriteFooter);
 }
 

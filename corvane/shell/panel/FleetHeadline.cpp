@@ -15,6 +15,7 @@
 #include "corvane/kit/RowFacts.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/WrappedLabel.h"
+#include "corvane/kit/access/AccessibleName.h"
 #include "corvane/kit/access/Announcement.h"
 #include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/FigureAccessibility.h"
@@ -61,6 +62,12 @@ FleetHeadline::Look FleetHeadline::look(const State& state, bool expanded) {
                          : QStringLiteral("exclamationmark.circle.fill");
     out.glyphColor = out.calm ? ThemeColor::green : out.tint;
     out.title = fleetcard::headline(servers, down, counted);
+    out.heardTitle = out.title;
+    if (worst == Severity::warning || worst == Severity::critical) {
+        out.heardTitle = (worst == Severity::critical ? QStringLiteral("Critical, ")
+                                                      : QStringLiteral("Warning, ")) +
+                         out.title;
+    }
     if (auto cpu = fleetcard::averageCPU(state.reporting)) {
         out.cpu = rowfacts::percent(*cpu);
     }
@@ -267,6 +274,7 @@ void FleetHeadline::apply(const Look& next, bool force) {
         glyph_->bounce();
     }
     title_->setText(look_.title);
+    access::setNameIfChanged(title_, look_.heardTitle);
     rowpaint::setLabelColor(title_, Theme::text());
     cpuFigure_->setVisible(look_.cpu.has_value());
     cpu_->setValue(look_.cpu.value_or(QString()));

@@ -78,6 +78,9 @@ public:
         QString glyph;
         ThemeColor glyphColor = ThemeColor::green;
         QString title;
+        /// The title as heard: after the worst alert's severity ("Critical, 2 alerts"), which
+        /// the card shows only as its tint, where an alert that counts tints it.
+        QString heardTitle;
         std::optional<QString> cpu;
         std::optional<QString> cost;
         /// The rows shown, in alert order.

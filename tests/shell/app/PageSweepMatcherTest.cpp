@@ -4,6 +4,7 @@
 
 #include "support/ui/PageSweep.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
@@ -11,6 +12,11 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+
+#include "corvane/kit/access/DeclaredAccessibility.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 
 namespace corvane {
 namespace {
@@ -108,6 +114,109 @@ TEST(PageSweepMatcherTest, TheSweepFailsOnATextHiddenAndAFigureUnheardOrBare) {
     none.window = &empty;
     EXPECT_EQ(sweepFaults(QStringLiteral("empty"), none, {}),
               QStringList{QStringLiteral("the page drew no text")});
+}
+
+/// A line of facts painted as one text, as a row's meta line is.
+class SweepLine final : public QWidget {
+public:
+    SweepLine(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
+        setMinimumSize(280, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawText(QPoint(2, 16), text_);
+    }
+
+private:
+    QString text_;
+};
+
+/// A drawn line's parts between " · " are its facts: each must be reached and, where it is a
+/// figure, heard with a title, in whatever order the words say them; a mark drawn in a title's
+/// place (an arrow) is said by the title.
+TEST(PageSweepMatcherTest, ALineIsHeardFactByFact) {
+    const struct {
+        const char* name;
+        const char* drawn;
+        /// The line's accessible name, also what is heard of the page.
+        const char* words;
+        QStringList faults;
+    } cases[] = {
+        {"each fact heard, the status first",
+         "CX22 · Falkenstein · Off",
+         "Off, db, CX22 · Falkenstein",
+         {}},
+        {"a fact left out",
+         "CX22 · Falkenstein · Off",
+         "db, CX22 · Falkenstein",
+         {QStringLiteral("unreached \"Off\" of \"CX22 · Falkenstein · Off\" (QWidget.line)")}},
+        {"a figure heard after its title", "12% now · avg 9%", "CPU, 12% now, avg 9%", {}},
+        {"a figure of the line not heard",
+         "12% now · avg 9%",
+         "CPU, 12% now",
+         {QStringLiteral("unreached \"avg 9%\" of \"12% now · avg 9%\" (QWidget.line)")}},
+        {"an arrow said by its title", "↑ 3 KB/s", "Net out, 3 KB/s", {}},
+        {"an unknown rate said by its title", "↑ -", "Net out, -", {}},
+        {"an arrow said by nothing",
+         "↑ 3 KB/s",
+         "3 KB/s",
+         {QStringLiteral("bare \"3 KB/s\" (QWidget.line)")}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        QWidget page;
+        page.resize(300, 60);
+        auto* layout = new QVBoxLayout(&page);
+        auto* line = new SweepLine(QString::fromUtf8(one.drawn), &page);
+        line->setObjectName(QStringLiteral("line"));
+        line->setAccessibleName(QString::fromUtf8(one.words));
+        layout->addWidget(line);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        SweptPage swept;
+        swept.drawn = &page;
+        swept.window = &page;
+        swept.heard = {QString::fromUtf8(one.words)};
+        EXPECT_EQ(sweepFaults(QString::fromUtf8(one.name), swept, {}), one.faults);
+    }
+}
+
+/// A title hidden from assistive technology as a part of the figure that says it ("Uptime" above
+/// "100%") is reached in that figure's words; one hidden with its words nowhere is not.
+TEST(PageSweepMatcherTest, ATitleHiddenAsAPartOfItsFigureIsReachedThere) {
+    for (const bool told : {true, false}) {
+        SCOPED_TRACE(told ? "told by its figure" : "hidden alone");
+        QWidget page;
+        page.resize(300, 120);
+        auto* layout = new QVBoxLayout(&page);
+        auto* card = new QWidget(&page);
+        auto* column = new QVBoxLayout(card);
+        auto* line = new QWidget(card);
+        auto* lineBox = new QHBoxLayout(line);
+        auto* title = new QLabel(QStringLiteral("Uptime"), line);
+        title->setObjectName(QStringLiteral("title"));
+        lineBox->addWidget(title);
+        auto* figure = new QLabel(QStringLiteral("100%"), card);
+        column->addWidget(line);
+        column->addWidget(figure);
+        layout->addWidget(card);
+        if (told) {
+            figureaccess::exportFigure(figure, {title, figure});
+        } else {
+            declaredaccess::hide(title);
+        }
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        SweptPage swept;
+        swept.drawn = &page;
+        swept.window = &page;
+        swept.heard = {QStringLiteral("Uptime, 100%")};
+        EXPECT_EQ(sweepFaults(QStringLiteral("hidden"), swept, {}),
+                  told ? QStringList{}
+                       : QStringList{QStringLiteral("unreached \"Uptime\" (QLabel.title)")});
+    }
 }
 
 }  // namespace

@@ -239,6 +239,13 @@ const std::vector<SweepLeftOut> sweepLeftOut = {
          return field != nullptr && field->text().isEmpty() &&
                 text == sweptShown(field->placeholderText());
      }},
+    {"", "a detailed server row's CPU title over the figure \"Off\"",
+     "a server that is off shows its status again in the CPU figure's place; the row says it once, "
+     "first, and leaves out the title of the figure it leaves out",
+     [](const QWidget& widget, const QString& text) {
+         return widget.inherits("corvane::ServerRow") && text == QStringLiteral("CPU · 1 h") &&
+                widget.accessibleName().startsWith(QStringLiteral("Off, "));
+     }},
 };
 
 /// The faults the sweep finds on today's pages, awaiting the mends of other branches: each case
@@ -250,23 +257,7 @@ struct SweepAwaited {
     const char* mend;
 };
 const std::vector<SweepAwaited> sweepAwaited = {
-    // AWAITING MENDS: the lead takes these rows off as the branches named land.
-    {"server db-1, ", "(DockerDiskCard.dockerDiskCard)",
-     "panelmends: the Docker tab's disk-usage rows, an unnamed filler with no children"},
-    {"server db-1, ", "(DockerVolumeCard.dockerVolumeCard)",
-     "panelmends: the Docker tab's volumes, an unnamed filler with no children"},
-    {"server ", "state \"",
-     "panelmends: a server page's status shown only by the header's coloured dot"},
-    {"Costs tab by keys", "(CostsFigures.costsFigures)",
-     "panelmends: the Costs tab chosen by keys says only \"Costs page tab.\""},
-    {"Costs tab by keys", "(WrappedLabel.idleNoteText)",
-     "panelmends: the Costs tab chosen by keys says nothing of the idle spend"},
-    {"list, ", "(RollingLabel.costValue)",
-     "panelmends: the alerts card's cost figure heard nowhere"},
-    {"list, an empty project", "(QLabel.headlineTitle)",
-     "panelmends: the alerts card's headline of two words, which Orca skips in the reading"},
-    {"costs, an empty project", "(QLabel.headlineTitle)",
-     "panelmends: the alerts card's headline of two words, which Orca skips in the reading"},
+    // AWAITING MENDS: the lead takes these rows off as the branch named lands.
     {"agent setup", "unheard \"1. ADDRESS\"",
      "settingsread: the agent set-up page's reading skips its first step's title"},
     {"add project", ".\" (ThemedLabel)",
@@ -277,27 +268,9 @@ const std::vector<SweepAwaited> sweepAwaited = {
      "settingsread: a settings page chosen in the sidebar is not read"},
     {"settings About by keys", "unheard \"Version 0.1.0\"",
      "settingsread: a settings page chosen in the sidebar is not read"},
-    // FOUND BY THE SWEEP, NAMED IN NO BRIEF (reported to the lead).
-    {"server ", "unreached \"Uptime\" (ThemedLabel)",
-     "the uptime card with no history yet: its title and line in no element's words"},
-    {"server ", "unreached \"Tracked since ",
-     "the uptime card with no history yet: its title and line in no element's words"},
-    {"server ", "unreached \"IPv4\" (FactLine)",
-     "the Details tab's address fact: its title in no element's words"},
-    {"container", "unreached \"CONTAINER\" (SectionCaption)",
-     "the container page's caption, in no element's words"},
-    {"costs, ", "unreached \"Spent\" (QWidget)", "the costs bar's legend, an unnamed filler"},
-    {"costs, ", "unreached \"Forecast\" (QWidget)", "the costs bar's legend, an unnamed filler"},
-    {"Costs tab by keys", "unreached \"Spent\" (QWidget)",
-     "the costs bar's legend, an unnamed filler"},
-    {"Costs tab by keys", "unreached \"Forecast\" (QWidget)",
-     "the costs bar's legend, an unnamed filler"},
-    {"settings ", "(FormText.accessLabel)",
-     "a project page's token section: its values in no element's words"},
-    {"settings ", "(FormText.storedInLabel)",
-     "a project page's token section: its values in no element's words"},
-    {"settings ", "unreached \"Dec 17, 2026\" (FormText)",
-     "a project page's token section: its values in no element's words"},
+    {"settings ", "(FormText.addedLabel)",
+     "settingsread: a settings page chosen in the sidebar is not read (a project page's token "
+     "added on a date, heard with its title once the page is read)"},
 };
 
 /// Holds every case's faults against the list of those awaited: a fault not awaited fails, and so

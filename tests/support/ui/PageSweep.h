@@ -116,7 +116,9 @@ public:
     /// Whether `text`, drawn by `widget`, is in the words of the element that exports the widget
     /// or of one around it, or, where the widget is an element itself, of one inside it (a list
     /// draws its items, which are its elements). A widget that is no element of the tree is
-    /// reached through the nearest widget around it that is.
+    /// reached through the nearest widget around it that is; one hidden from assistive technology
+    /// as a part of a figure that says its words (a title above its figure, a card's caption) is
+    /// reached where that figure is: a line of text inside the nearest element around it.
     bool reaches(QWidget* widget, const QString& text) const {
         const QString wanted = sweptForm(text);
         const auto holds = [&](QAccessible::Id id) {
@@ -124,11 +126,13 @@ public:
             return it != words_.end() && it->second.contains(wanted);
         };
         bool exported = true;
+        bool hidden = false;
         for (QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
             const auto it = ofWidget_.find(up);
             if (it == ofWidget_.end()) {
                 // A scroll area's viewport draws what the area exports (a list's items).
                 exported = exported && up->objectName() == QStringLiteral("qt_scrollarea_viewport");
+                hidden = hidden || hidden_.count(up) > 0;
                 if (up->isWindow()) {
                     break;
                 }
@@ -138,6 +142,22 @@ public:
                 if (holds(at)) {
                     return true;
                 }
+            }
+            if (hidden) {
+                // Up through the unnamed boxes around it (a line's box, a card), to the first
+                // element with a name or a role of its own.
+                const auto inLine = [&](QAccessible::Id id) {
+                    return role_.at(id) == QAccessible::StaticText && holds(id);
+                };
+                for (QAccessible::Id at = it->second; at != 0; at = parentOf(at)) {
+                    if (inside(at, inLine)) {
+                        return true;
+                    }
+                    if (named_.count(at) > 0 || !isBox(role_.at(at))) {
+                        return false;
+                    }
+                }
+                return false;
             }
             return exported && inside(it->second, holds);
         }
@@ -175,6 +195,12 @@ public:
     }
 
 private:
+    /// An element that only holds others: no page, card or control of its own.
+    static bool isBox(QAccessible::Role role) {
+        return role == QAccessible::Client || role == QAccessible::Grouping ||
+               role == QAccessible::NoRole;
+    }
+
     QAccessible::Id parentOf(QAccessible::Id id) const {
         const auto it = parent_.find(id);
         return it == parent_.end() ? 0 : it->second;
@@ -192,7 +218,14 @@ private:
     }
 
     void walk(QAccessibleInterface* face, QAccessible::Id parent) {
-        if (face == nullptr || face->state().invisible) {
+        if (face == nullptr) {
+            return;
+        }
+        if (face->state().invisible) {
+            if (auto* widget = qobject_cast<QWidget*>(face->object());
+                widget != nullptr && widget->isVisible()) {
+                hidden_.insert(widget);
+            }
             return;
         }
         const QAccessible::Id id = QAccessible::uniqueId(face);
@@ -208,6 +241,9 @@ private:
         }
         words_[id] = words;
         role_[id] = face->role();
+        if (!face->text(QAccessible::Name).isEmpty()) {
+            named_.insert(id);
+        }
         if (auto* widget = qobject_cast<QWidget*>(face->object());
             widget != nullptr && !ofWidget_.count(widget)) {
             ofWidget_[widget] = id;
@@ -221,7 +257,10 @@ private:
     std::multimap<QAccessible::Id, QAccessible::Id> children_;
     std::map<QAccessible::Id, QString> words_;
     std::map<QAccessible::Id, QAccessible::Role> role_;
+    std::set<QAccessible::Id> named_;
     std::map<const QWidget*, QAccessible::Id> ofWidget_;
+    /// The widgets that show but are told invisible: hidden from assistive technology.
+    std::set<const QWidget*> hidden_;
 };
 
 /// What a screen reader says as the keyboard lands where it is in `window`: the control's name,
@@ -332,6 +371,24 @@ inline QString sweptShown(const QString& drawn) {
     return shown;
 }
 
+/// The facts of a drawn line, each of which must be heard: its parts between " · " ("CX22 ·
+/// 🇩🇪 Falkenstein · Off" is a type, a place and a status, which a row may say in another order or
+/// apart), each without a mark drawn in its title's place (the arrow of "↑ 3 KB/s", the dot of
+/// "· 109% traffic"), which the words say by the title. A line without a " · " is one fact.
+inline QStringList sweptFacts(const QString& shown) {
+    static const QRegularExpression between(QStringLiteral("\\s+\u00b7\\s+"));
+    static const QRegularExpression mark(QStringLiteral("^[\u2191\u2193\u00b7\u2022]\\s+"));
+    QStringList facts;
+    for (QString part : shown.split(between, Qt::SkipEmptyParts)) {
+        part.remove(mark);
+        part = part.simplified();
+        if (!part.isEmpty()) {
+            facts << part;
+        }
+    }
+    return facts;
+}
+
 /// A text the sweep leaves out, with why: on the pages whose case name holds `where` (all when
 /// empty), a drawn text `what` names and `leaves` picks out (given the widget that draws it and
 /// the text as it shows).
@@ -391,11 +448,16 @@ inline QStringList sweepFaults(const QString& caseName, const SweptPage& page,
             continue;
         }
         const QString who = QStringLiteral(" (%1)").arg(sweptWidgetName(drawn.widget));
-        if (!tree.reaches(drawn.widget, shown)) {
-            faults << QStringLiteral("unreached \"%1\"").arg(shown) + who;
-            continue;
+        const QStringList facts = sweptFacts(shown);
+        const QString of = facts.size() > 1 ? QStringLiteral(" of \"%1\"").arg(shown) + who : who;
+        bool reached = true;
+        for (const QString& fact : facts) {
+            if (!tree.reaches(drawn.widget, fact)) {
+                faults << QStringLiteral("unreached \"%1\"").arg(fact) + of;
+                reached = false;
+            }
         }
-        if (!isFigure(shown) || tree.isControl(drawn.widget)) {
+        if (!reached || tree.isControl(drawn.widget)) {
             continue;
         }
         if (page.partUnder != nullptr &&
@@ -403,16 +465,21 @@ inline QStringList sweepFaults(const QString& caseName, const SweptPage& page,
                 page.partUnder->mapTo(page.drawn, QPoint(0, page.partUnder->height())).y()) {
             continue;
         }
-        bool heard = false;
-        bool titled = false;
-        for (const QString& line : page.heard) {
-            heard = heard || sweptForm(line).contains(sweptForm(shown));
-            titled = titled || carriesFigure(line, shown);
-        }
-        if (!heard) {
-            faults << QStringLiteral("unheard \"%1\"").arg(shown) + who;
-        } else if (!titled) {
-            faults << QStringLiteral("bare \"%1\"").arg(shown) + who;
+        for (const QString& fact : facts) {
+            if (!isFigure(fact)) {
+                continue;
+            }
+            bool heard = false;
+            bool titled = false;
+            for (const QString& line : page.heard) {
+                heard = heard || sweptForm(line).contains(sweptForm(fact));
+                titled = titled || carriesFigure(line, fact);
+            }
+            if (!heard) {
+                faults << QStringLiteral("unheard \"%1\"").arg(fact) + of;
+            } else if (!titled) {
+                faults << QStringLiteral("bare \"%1\"").arg(fact) + of;
+            }
         }
     }
     for (const QString& words : page.stateWords) {
