@@ -22,6 +22,7 @@
 #include "corvane/kit/SymbolView.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/access/DeclaredAccessibility.h"
+#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/settings/AccessComparison.h"
 #include "corvane/settings/OnboardingParts.h"
@@ -47,6 +48,9 @@ QWidget* onboardingStep(int number, const QString& text, QWidget* parent) {
                                      ThemeColor::secondary, Theme::font(12), row),
                       0, Qt::AlignTop);
     layout->addWidget(onboardingText(text, ThemeColor::text, Theme::font(12), row, true), 1);
+    // One line to a screen reader, the number first: alone, "1." is too short a line to be read
+    // as the sheet opens.
+    figureaccess::exportFigure(row);
     return row;
 }
 

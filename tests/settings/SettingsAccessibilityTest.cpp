@@ -456,9 +456,9 @@ TEST_F(SettingsAccessibilityTest, EveryStopOfTheSheetsHasANameARoleAndItsState) 
                   (QStringList{
                       "Add a Hetzner Cloud project",
                       "Corvane needs an API token for each project.",
-                      "Open the project in the Hetzner Console.",
-                      "Go to Security, then API tokens, then Generate API token.",
-                      "Choose the permission and copy the token.",
+                      "1., Open the project in the Hetzner Console.",
+                      "2., Go to Security, then API tokens, then Generate API token.",
+                      "3., Choose the permission and copy the token.",
                       readTitle,
                       writeTitle,
                       "Corvane checks what the token can do before saving it, and stores it in "

@@ -248,29 +248,18 @@ const std::vector<SweepLeftOut> sweepLeftOut = {
      }},
 };
 
-/// The faults the sweep finds on today's pages, awaiting the mends of other branches: each case
-/// (by the start of its name) and a fault's words. The sweep fails on a fault listed here that no
-/// longer shows: take it off the list as its mend lands.
+/// The faults the sweep finds that are known and not yet mended: each case (by the start of its
+/// name), a fault's words and what is wrong. The sweep fails on a fault listed here that no longer
+/// shows: take it off the list as its mend lands.
 struct SweepAwaited {
     const char* where;
     const char* fault;
     const char* mend;
 };
 const std::vector<SweepAwaited> sweepAwaited = {
-    // AWAITING MENDS: the lead takes these rows off as the branch named lands.
-    {"agent setup", "unheard \"1. ADDRESS\"",
-     "settingsread: the agent set-up page's reading skips its first step's title"},
-    {"add project", ".\" (ThemedLabel)",
-     "settingsread: the add sheet opens on its field without its instructions"},
-    {"add sheet", ".\" (ThemedLabel)",
-     "settingsread: the add sheet opens on its field without its instructions"},
-    {"settings General by keys", "(FormText)",
-     "settingsread: a settings page chosen in the sidebar is not read"},
-    {"settings About by keys", "unheard \"Version 0.1.0\"",
-     "settingsread: a settings page chosen in the sidebar is not read"},
     {"settings ", "(FormText.addedLabel)",
-     "settingsread: a settings page chosen in the sidebar is not read (a project page's token "
-     "added on a date, heard with its title once the page is read)"},
+     "a project's page chosen in the sidebar is described without the date its token was added "
+     "(\"Added\", \"Dec 17, 2026\"): the row's reading of the page leaves that line out"},
 };
 
 /// Holds every case's faults against the list of those awaited: a fault not awaited fails, and so

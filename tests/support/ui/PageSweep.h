@@ -265,7 +265,8 @@ private:
 
 /// What a screen reader says as the keyboard lands where it is in `window`: the control's name,
 /// description and value, then the part it is on (a tab list's chosen tab), and, where the
-/// keyboard is on a pane or a window, the pane's reading as it opens (`heardOpening`).
+/// keyboard is on a pane or a window, the pane's reading as it opens (`heardOpening`), as is the
+/// reading of the dialog it is in.
 inline QStringList heardWhereTheKeyboardIs(QWidget& window) {
     QStringList lines;
     QWidget* focus = window.focusWidget();
@@ -289,6 +290,11 @@ inline QStringList heardWhereTheKeyboardIs(QWidget& window) {
     if (role == QAccessible::Pane || role == QAccessible::Dialog || role == QAccessible::Window ||
         focus->isWindow()) {
         lines << heardOpening(focus);
+    } else if (QAccessibleInterface* around =
+                   QAccessible::queryAccessibleInterface(focus->window());
+               around != nullptr && around->role() == QAccessible::Dialog) {
+        // A dialog is read as it opens, its title and lines, before the control the keyboard is on.
+        lines << heardOpening(focus->window());
     }
     return lines;
 }
