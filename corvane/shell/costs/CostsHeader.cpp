@@ -34,15 +34,15 @@ QLabel* costsHeaderLabel(QWidget* parent, const QFont& font) {
     return label;
 }
 
-// A coloured dot and its label, 4 apart. A line of text named by its label, reached where it
-// shows; the bar says each amount with the same word.
+// A coloured dot and its label, 4 apart. An image of a colour named by its label, reached where
+// it shows and not read with the page's lines: the bar says each amount with the same word.
 class CostsLegend final : public QWidget {
 public:
     CostsLegend(const QString& label, qreal alpha, QWidget* parent)
         : QWidget(parent), label_(label), alpha_(alpha) {
         setFont(Theme::font(11));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        declaredaccess::setRole(this, QAccessible::StaticText);
+        declaredaccess::setRole(this, QAccessible::Graphic);
         setAccessibleName(label);
     }
     QSize sizeHint() const override {
