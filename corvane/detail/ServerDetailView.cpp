@@ -281,11 +281,10 @@ void ServerDetailView::showTab(ServerTab tab) {
     const QList<SegmentedControl::Option> options = tabControl_->options();
     for (qsizetype i = 0; i < options.size(); ++i) {
         if (options[i].first == serverPageTabValue(tab)) {
-            figureaccess::tellPage(
-                tabControl_, tabControl_->findChild<QWidget*>(QStringLiteral("segment%1").arg(i)),
-                tab == ServerTab::overview ? overview_
-                : tab == ServerTab::docker ? docker_
-                                           : details_);
+            figureaccess::tellPage(tabControl_, tabControl_->segment(i),
+                                   tab == ServerTab::overview ? overview_
+                                   : tab == ServerTab::docker ? docker_
+                                                              : details_);
         }
     }
 }

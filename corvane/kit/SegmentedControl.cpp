@@ -84,6 +84,10 @@ SegmentedControl::SegmentedControl(QList<Option> options, QVariant selection, QW
     setOptions(std::move(options));
 }
 
+QWidget* SegmentedControl::segment(int index) const {
+    return index >= 0 && index < segments_.size() ? segments_[index] : nullptr;
+}
+
 void SegmentedControl::setOptions(QList<Option> options) {
     options_ = std::move(options);
     qDeleteAll(segments_);

@@ -42,6 +42,8 @@ public:
 
     /// The pill's rectangle as it is drawn now; empty when no segment is selected.
     QRectF pillRect() const;
+    /// The segment of the option at `index`, left to right; null past the last.
+    QWidget* segment(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

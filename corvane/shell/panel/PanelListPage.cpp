@@ -254,8 +254,7 @@ void PanelListPage::focusTabs() const {
     tabs_->setFocus(Qt::OtherFocusReason);
     if (costs_.widget != nullptr) {
         // Costs, the second tab.
-        figureaccess::tellPage(tabs_, tabs_->findChild<QWidget*>(QStringLiteral("segment1")),
-                               costs_.widget);
+        figureaccess::tellPage(tabs_, tabs_->segment(1), costs_.widget);
     }
 }
 
