@@ -37,6 +37,7 @@
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/ThemedLabel.h"
 #include "corvane/kit/access/FigureAccessibility.h"
+#include "corvane/kit/access/PageReading.h"
 #include "fernhold/client/PowerAction.h"
 #include "fernhold/client/TokenAccess.h"
 
@@ -281,10 +282,10 @@ void ServerDetailView::showTab(ServerTab tab) {
     const QList<SegmentedControl::Option> options = tabControl_->options();
     for (qsizetype i = 0; i < options.size(); ++i) {
         if (options[i].first == serverPageTabValue(tab)) {
-            figureaccess::tellPage(tabControl_, tabControl_->segment(i),
-                                   tab == ServerTab::overview ? overview_
-                                   : tab == ServerTab::docker ? docker_
-                                                              : details_);
+            pagereading::tellPage(tabControl_, tabControl_->segment(i),
+                                  tab == ServerTab::overview ? overview_
+                                  : tab == ServerTab::docker ? docker_
+                                                             : details_);
         }
     }
 }

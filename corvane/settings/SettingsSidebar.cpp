@@ -14,9 +14,9 @@
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
 #include "corvane/kit/Tip.h"
-#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/FocusOnPart.h"
 #include "corvane/kit/access/KeyboardStop.h"
+#include "corvane/kit/access/PageReading.h"
 #include "corvane/settings/SettingsKeyboard.h"
 
 namespace corvane {
@@ -285,7 +285,7 @@ void SettingsSidebar::describeCurrentRow(QWidget* page) {
         describeRow(nullptr, QString());
         return;
     }
-    describeRow(current, figureaccess::pageReading(page));
+    describeRow(current, pagereading::pageReading(page));
 }
 
 void SettingsSidebar::describeRow(QListWidgetItem* item, const QString& text) {

@@ -109,6 +109,44 @@ TEST(ChoiceAccessibilityTest, AChoiceIsHeardByItsLabelItsRoleAndItsValue) {
               QStringLiteral("Environment of web-2"));
 }
 
+/// A choice labelled before it has a parent (built, then put into a row) is labelled as it gets
+/// one, and beside its new parent when it moves; relabelled there, it is heard by its new label.
+TEST(ChoiceAccessibilityTest, AChoiceLabelledBeforeItHasAParentIsLabelledOnceItHasOne) {
+    QWidget window;
+    auto* column = new QHBoxLayout(&window);
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    column->addWidget(first);
+    column->addWidget(second);
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("Notification"), QStringLiteral("Banner")});
+    // No parent yet: the row it is put into below takes it over.
+    labelComboBox(combo, QStringLiteral("Deliver as"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString label;
+        QWidget* beside;
+    };
+    const Step steps[] = {
+        {"put into a row", [&] { (new QHBoxLayout(first))->addWidget(combo); },
+         QStringLiteral("Deliver as"), first},
+        {"moved to another parent", [&] { combo->setParent(second); }, QStringLiteral("Deliver as"),
+         second},
+        {"relabelled there", [&] { labelComboBox(combo, QStringLiteral("Deliver by")); },
+         QStringLiteral("Deliver by"), second},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(combo->parentWidget(), step.beside);
+        EXPECT_EQ(choiceLabels(combo), QStringList{step.label});
+        EXPECT_EQ(step.beside->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).size(), 1)
+            << "one label beside it";
+    }
+}
+
 /// A change by keys is told as it happens (a move of the text's caret to a new place, after which
 /// a screen reader reads the value), and the description tells the new value only while the
 /// keyboard stays: a later visit hears the label, the role and the value once, and a change on it

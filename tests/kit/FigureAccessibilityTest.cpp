@@ -1,5 +1,5 @@
 // A figure and its title as a screen reader meets them: one line of text in the words shown,
-// heard as the page opens, and a tab chosen by keys heard with what its page shows.
+// heard as the page opens.
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -12,7 +12,6 @@
 
 #include "corvane/kit/ElidedLabel.h"
 #include "corvane/kit/access/FigureAccessibility.h"
-#include "support/Waiting.h"
 #include "support/ui/Heard.h"
 #include "support/ui/HeardOpening.h"
 
@@ -212,53 +211,6 @@ TEST(FigureAccessibilityTest, ACardOfShortFactsIsOneLineHeardAsThePageOpens) {
     fact(QStringLiteral("Exit code"), QStringLiteral("1"));
     figureaccess::update(card);
     EXPECT_EQ(heard(card).name, "Status, Running. Exit code, 1.");
-}
-
-TEST(FigureAccessibilityTest, ATabChosenByKeysIsHeardWithItsPageUntilTheKeyboardLeaves) {
-    QWidget window;
-    auto* tabs = new QWidget(&window);
-    tabs->setFocusPolicy(Qt::TabFocus);
-    auto* tab = new QWidget(tabs);
-    tab->setAccessibleName(QStringLiteral("Details"));
-    auto* after = new QPushButton(QStringLiteral("Show address"), &window);
-    auto* page = new QWidget(&window);
-    auto* caption = new QLabel(QStringLiteral("Server"), page);
-    Tile facts;
-    facts.tile->setParent(page);
-    figureaccess::exportFigure(facts.tile);
-    auto* hidden = new QLabel(QStringLiteral("Disks"), page);
-    hidden->hide();
-    auto* column = new QVBoxLayout(&window);
-    column->addWidget(tabs);
-    column->addWidget(after);
-    column->addWidget(page);
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->addWidget(caption);
-    pageColumn->addWidget(facts.tile);
-    pageColumn->addWidget(hidden);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
-    // Not chosen by keys (the control has not the keyboard): the tab is heard alone.
-    after->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(testing::spinUntil([&] { return after->hasFocus(); }));
-    figureaccess::tellPage(tabs, tab, page);
-    EXPECT_EQ(testing::heardDescription(tab), "");
-
-    tabs->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(testing::spinUntil([&] { return tabs->hasFocus(); }));
-    figureaccess::tellPage(tabs, tab, page);
-    EXPECT_EQ(testing::heardDescription(tab), "Server. CPU, 12%, of the whole server.");
-
-    // Another tab chosen: only that one is described.
-    auto* other = new QWidget(tabs);
-    figureaccess::tellPage(tabs, other, caption);
-    EXPECT_EQ(testing::heardDescription(tab), "");
-    EXPECT_EQ(testing::heardDescription(other), "Server.");
-
-    after->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(testing::spinUntil([&] { return after->hasFocus(); }));
-    EXPECT_EQ(testing::heardDescription(other), "");
 }
 
 }  // namespace

@@ -119,11 +119,21 @@ TEST_F(AlertsPageTest, OnlyTheFirstAgentSectionHasTheHeaderAndOnlyTheLastTheFoot
                   kind == RuleKind::agentUnreachable ? AlertsPage::agentFooter : QString())
             << fernhold::rawValue(kind);
     }
-    // The page's order: intro, the rules, the test, quiet hours.
-    const auto sections = page.sections();
-    EXPECT_EQ(sections.front(), findPart<FormSection>(page, "introSection"));
-    EXPECT_EQ(sections.at(sections.size() - 2), findPart<FormSection>(page, "testSection"));
-    EXPECT_EQ(sections.back(), findPart<FormSection>(page, "quietSection"));
+    // The page's order: the intro first, then the rules, the test and quiet hours, read by their
+    // names; a section of another name may stand between them.
+    QStringList expected = {QStringLiteral("introSection")};
+    for (RuleKind kind : alertsections::ruleKinds()) {
+        expected << alertsections::sectionName(kind);
+    }
+    expected << QStringLiteral("testSection") << QStringLiteral("quietSection");
+    QStringList order;
+    for (const FormSection* section : page.sections()) {
+        if (expected.contains(section->objectName())) {
+            order << section->objectName();
+        }
+    }
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(page.sections().front(), findPart<FormSection>(page, "introSection"));
     EXPECT_EQ(testing::sectionHeader(*findPart<FormSection>(page, "testSection")),
               QStringLiteral("Test"));
     EXPECT_TRUE(

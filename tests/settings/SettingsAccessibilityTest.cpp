@@ -132,6 +132,8 @@ protected:
 /// The General, Alerts (with quiet hours on, so that their times show) and About pages: each stop
 /// of Tab from the sidebar round to it, as heard. Switches are check boxes with their state, lists
 /// combo boxes named by their row's label, the sidebar's row of the page the selected list item.
+/// Every stop is written here: a control that takes Tab on one of these pages adds its stop at its
+/// place (where the stops differ, those heard are printed in this form).
 TEST_F(SettingsAccessibilityTest, EveryStopOfTheFixedPagesHasANameARoleAndItsState) {
     addProject("Shop");
     ASSERT_TRUE(monitorWaits());

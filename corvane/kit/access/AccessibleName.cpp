@@ -20,6 +20,11 @@ QString withoutMnemonics(const QString& marked) {
     return out;
 }
 
+QString asSentence(const QString& line) {
+    static const QString ends = QStringLiteral(".!?:\u2026");
+    return line.isEmpty() || ends.contains(line.back()) ? line : line + QLatin1Char('.');
+}
+
 QString withMnemonicsEscaped(const QString& text) {
     QString out = text;
     out.replace(QLatin1Char('&'), QLatin1String("&&"));

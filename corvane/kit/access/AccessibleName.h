@@ -17,6 +17,10 @@ inline void setNameIfChanged(QWidget* widget, const QString& name) {
     }
 }
 
+/// `line` as one sentence of a reading made of several (a card's figures, a page's lines): it
+/// ends with a full stop unless it ends with its own (".", "!", "?", ":", "\u2026") or is empty.
+QString asSentence(const QString& line);
+
 /// The words a text with mnemonic marks shows (a button's, a menu item's, a buddy label's): a
 /// single "&" before a character marks that character's key and is not shown, "&&" shows one "&",
 /// and a "&" that ends the text is shown as it is. The one rule by which every name is made from

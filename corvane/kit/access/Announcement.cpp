@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "corvane/kit/access/DeclaredAccessibility.h"
+#include "corvane/kit/access/Listening.h"
 
 namespace corvane::announce {
 
@@ -64,7 +65,7 @@ void markAnswer(QWidget* answer) {
 }
 
 void tell(QWidget* answer) {
-    if (!QAccessible::isActive() || !isAnswer(answer) || !answer->isVisible() ||
+    if (!access::listening() || !isAnswer(answer) || !answer->isVisible() ||
         answer->property(freshKey).toBool()) {
         return;
     }

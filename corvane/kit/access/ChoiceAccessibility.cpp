@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "corvane/kit/access/Exported.h"
+#include "corvane/kit/access/Listening.h"
 
 namespace corvane::choiceaccess {
 
@@ -180,7 +181,7 @@ void exportChoice(QComboBox* combo) {
         // between the text's first two places, so that every change is news.
         const int caret = combo->property(caretKey).toInt() == 0 ? 1 : 0;
         combo->setProperty(caretKey, caret);
-        if (QAccessible::isActive()) {
+        if (access::listening()) {
             QAccessibleEvent changed(combo, QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&changed);
             QAccessibleTextCursorEvent moved(combo, caret);

@@ -11,6 +11,7 @@
 #include "corvane/kit/access/ButtonWithMenus.h"
 #include "corvane/kit/access/Exported.h"
 #include "corvane/kit/access/InViewAccessibility.h"
+#include "corvane/kit/access/Listening.h"
 #include "corvane/kit/access/MenuAccessibility.h"
 
 namespace corvane::declaredaccess {
@@ -191,7 +192,7 @@ private:
 };
 
 void tellStateChanged(QWidget* control, const QAccessible::State& changed) {
-    if (!QAccessible::isActive()) {
+    if (!access::listening()) {
         return;
     }
     QAccessibleStateChangeEvent event(control, changed);

@@ -1,7 +1,6 @@
 #include "corvane/kit/access/FigureAccessibility.h"
 
 #include <QAccessible>
-#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QStringList>
@@ -107,12 +106,6 @@ QString wordsOf(QWidget* figure) {
     return words.join(QStringLiteral(", "));
 }
 
-/// A line ends with a full stop unless it ends with its own.
-QString asSentence(const QString& line) {
-    static const QString ends = QStringLiteral(".!?:\u2026");
-    return line.isEmpty() || ends.contains(line.back()) ? line : line + QLatin1Char('.');
-}
-
 void updateList(QWidget* list) {
     QStringList lines;
     if (const auto* headings = list->findChild<FigureParts*>(QStringLiteral("figureParts"),
@@ -122,7 +115,7 @@ void updateList(QWidget* list) {
                 QStringList words;
                 wordsOfPart(heading, words);
                 if (!words.isEmpty()) {
-                    lines << asSentence(words.join(QStringLiteral(", ")));
+                    lines << access::asSentence(words.join(QStringLiteral(", ")));
                 }
             }
         }
@@ -130,54 +123,11 @@ void updateList(QWidget* list) {
     for (QWidget* figure : list->findChildren<QWidget*>()) {
         if (figure->property(figureKey).toBool() && shownWithin(figure, list) &&
             !figure->accessibleName().isEmpty()) {
-            lines << asSentence(figure->accessibleName());
+            lines << access::asSentence(figure->accessibleName());
         }
     }
     access::setNameIfChanged(list, lines.join(QLatin1Char(' ')));
 }
-
-void collectReading(QAccessibleInterface* face, QStringList& lines) {
-    if (face == nullptr || face->state().invisible) {
-        return;
-    }
-    if (face->role() == QAccessible::StaticText) {
-        const QString name = face->text(QAccessible::Name).simplified();
-        if (!name.isEmpty()) {
-            lines << asSentence(name);
-        }
-    }
-    for (int i = 0; i < face->childCount(); ++i) {
-        collectReading(face->child(i), lines);
-    }
-}
-
-/// Takes back the descriptions `tellPage` gave the parts of a control once the keyboard leaves it.
-class PageTold final : public QObject {
-public:
-    explicit PageTold(QWidget* control) : QObject(control) {
-        setObjectName(QStringLiteral("figurePageTold"));
-        control->installEventFilter(this);
-    }
-
-    void tell(QWidget* part, const QString& reading) {
-        if (told_ != nullptr && told_ != part) {
-            told_->setAccessibleDescription(QString());
-        }
-        told_ = part;
-        part->setAccessibleDescription(reading);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut && watched == parent() && told_ != nullptr) {
-            told_->setAccessibleDescription(QString());
-            told_ = nullptr;
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> told_;
-};
 
 }  // namespace
 
@@ -230,7 +180,7 @@ void exportLines(QWidget* card, const QList<QStringList>& lines) {
             }
         }
         if (!words.isEmpty()) {
-            sentences << asSentence(words.join(QStringLiteral(", ")));
+            sentences << access::asSentence(words.join(QStringLiteral(", ")));
         }
     }
     access::setNameIfChanged(card, sentences.join(QLatin1Char(' ')));
@@ -248,26 +198,6 @@ void update(QWidget* figure) {
             break;
         }
     }
-}
-
-void tellPage(QWidget* control, QWidget* part, QWidget* page) {
-    if (control == nullptr || part == nullptr || page == nullptr || !control->hasFocus()) {
-        return;
-    }
-    auto* told =
-        control->findChild<PageTold*>(QStringLiteral("figurePageTold"), Qt::FindDirectChildrenOnly);
-    if (told == nullptr) {
-        told = new PageTold(control);
-    }
-    told->tell(part, pageReading(page));
-}
-
-QString pageReading(QWidget* page) {
-    QStringList lines;
-    collectReading(QAccessible::queryAccessibleInterface(page), lines);
-    // Nothing said twice: a line shown again (a unit beside each of a page's fields) once.
-    lines.removeDuplicates();
-    return lines.join(QLatin1Char(' '));
 }
 
 }  // namespace corvane::figureaccess

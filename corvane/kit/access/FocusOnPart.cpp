@@ -3,11 +3,13 @@
 #include <QAccessible>
 #include <QWidget>
 
+#include "corvane/kit/access/Listening.h"
+
 namespace corvane::access {
 
 void tellFocusOn(QWidget* control,
                  const std::function<QAccessibleInterface*(QAccessibleInterface* control)>& part) {
-    if (!QAccessible::isActive() || !control->hasFocus()) {
+    if (!access::listening() || !control->hasFocus()) {
         return;
     }
     QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(control);

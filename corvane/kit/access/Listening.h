@@ -7,8 +7,11 @@ class QWidget;
 namespace corvane::access {
 
 /// Whether assistive technology listens to the application (a screen reader is on), or a test
-/// listens in its place (`listenInstead`). The filters that hold back or tell a focus for a screen
-/// reader (`FocusBeforeCaret`, `FocusToldAgain`) act only then.
+/// listens in its place (`listenInstead`): the one answer the access layer asks before it tells
+/// anything. The filters that hold back or tell a focus for a screen reader (`FocusBeforeCaret`,
+/// `FocusToldAgain`) act only then, and an answer told again (`announce::tell`), a part's focus
+/// (`tellFocusOn`), a state's or a choice's change is told only then (Qt itself hands an event on
+/// only while assistive technology listens).
 bool listening();
 
 /// Tells whoever listens that `control` has the keyboard.

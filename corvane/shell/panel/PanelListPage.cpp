@@ -11,8 +11,8 @@
 #include "corvane/kit/ListPlaceholders.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/kit/access/Announcement.h"
-#include "corvane/kit/access/FigureAccessibility.h"
 #include "corvane/kit/access/InViewAccessibility.h"
+#include "corvane/kit/access/PageReading.h"
 #include "corvane/shell/panel/MenuPanel.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PanelModel.h"
@@ -254,7 +254,7 @@ void PanelListPage::focusTabs() const {
     tabs_->setFocus(Qt::OtherFocusReason);
     if (costs_.widget != nullptr) {
         // Costs, the second tab.
-        figureaccess::tellPage(tabs_, tabs_->segment(1), costs_.widget);
+        pagereading::tellPage(tabs_, tabs_->segment(1), costs_.widget);
     }
 }
 

@@ -177,15 +177,17 @@ void StatusBarController::show() {
     if (!panel_->isVisible()) {
         OpenTrace::begin();
     }
-    opened_ = true;
     std::optional<QRect> rect;
     {
         OpenTrace::Span span("place");
         rect = placement(height_);
     }
     if (!rect) {
+        // No screen to open on: not opened, so the first opening's preparation and the opening
+        // offered where no tray shows still wait for one.
         return;
     }
+    opened_ = true;
     panel_->setGeometry(*rect);
     actions_.setOpened(actions_.opened() + 1);
     if (sway_ != nullptr) {

@@ -66,7 +66,8 @@ public:
     MenuPanel& panel() { return *panel_; }
     const MenuPanel& panel() const { return *panel_; }
     bool panelVisible() const { return panel_->isVisible(); }
-    /// Whether the panel has opened since the start.
+    /// Whether the panel has opened since the start: placed on a screen and shown. An opening that
+    /// found no screen to open on does not count.
     bool everOpened() const { return opened_; }
     /// When a visible panel was last closed; none before the first close.
     std::optional<fernhold::Instant> closedAt() const { return closedAt_; }

@@ -2,13 +2,19 @@
 #include "corvane/shell/tray/StatusBarController.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "support/ChildTestRun.h"
 #include "support/core/Fakes.h"
 #include "support/ui/FakeStatusItem.h"
 #include "support/ui/FakeTrayModel.h"
@@ -491,6 +497,50 @@ TEST_F(StatusBarControllerTest, TheMenuOpensThePanelFirst) {
     EXPECT_EQ(entries.first()->text(), QStringLiteral("Open Corvane"));
     entries.first()->trigger();
     EXPECT_TRUE(controller->panelVisible());
+}
+
+/// Runs in a process whose desktop has no screen (started by the case below); disabled elsewhere.
+TEST_F(StatusBarControllerTest, DISABLED_WithNoScreenThePanelNeitherOpensNorCountsAsOpened) {
+    ASSERT_EQ(QGuiApplication::primaryScreen(), nullptr) << "the desktop has a screen";
+    make();
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"shown by the application", [this] { controller->show(); }},
+        {"a press on the item", [this] { tray->click(QPoint(710, 10)); }},
+        {"the menu's \"Open Corvane\"", [this] { tray->menu->actions().first()->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        clock->advance(5s);
+        c.open();
+        EXPECT_FALSE(controller->panelVisible()) << c.name;
+        EXPECT_FALSE(controller->everOpened()) << c.name;
+        EXPECT_EQ(actions.opened(), 0) << c.name;
+    }
+}
+
+/// An opening counts once the panel is placed on a screen and shows: where it found none, the
+/// application still offers it where no tray shows, and still prepares the first opening.
+TEST_F(StatusBarControllerTest, OnlyAnOpeningThatFoundAScreenCountsAsOpened) {
+    make();
+    EXPECT_FALSE(controller->everOpened());
+    controller->show();
+    EXPECT_TRUE(controller->everOpened());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile configuration(dir.filePath(QStringLiteral("no-screen.json")));
+    ASSERT_TRUE(configuration.open(QIODevice::WriteOnly));
+    configuration.write(R"({"screens": []})");
+    configuration.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       QStringLiteral("offscreen:configfile=") + configuration.fileName());
+    ASSERT_NO_FATAL_FAILURE(testing::expectChildTestPasses(
+        environment, QStringLiteral("StatusBarControllerTest."
+                                    "DISABLED_WithNoScreenThePanelNeitherOpensNorCountsAsOpened")));
 }
 
 }  // namespace
