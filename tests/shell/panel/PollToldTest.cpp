@@ -43,7 +43,8 @@ constexpr int servers = 60;
 /// More than this many events waiting is a flood to Orca 43 (`_inFlood`, event_manager.py).
 constexpr std::size_t orcaFlood = 50;
 
-/// What Qt tells, one line an event: "told <event> <class> <object name>".
+/// What Qt tells, one line an event: "told <event> <class> <object name>", or "dropped ..." for
+/// one Orca drops as it arrives.
 std::vector<std::string>* pollToldLines = nullptr;
 
 std::string kindOf(QAccessible::Event type) {
@@ -63,12 +64,38 @@ std::string kindOf(QAccessible::Event type) {
     }
 }
 
+/// Whether Orca takes the showing or hiding of an element of this role into its queue. It drops
+/// the others as they arrive, before they count (`_ignore`: it follows the showing of
+/// notifications, alerts, dialogs, panels, menus, tool tips, status bars and animations only).
+/// The roles that a panel, a filler or a grouping may be exported as count too, to be safe.
+bool showingHeard(QAccessible::Role role) {
+    switch (role) {
+        case QAccessible::Notification:
+        case QAccessible::AlertMessage:
+        case QAccessible::Dialog:
+        case QAccessible::Pane:
+        case QAccessible::Grouping:
+        case QAccessible::Client:
+        case QAccessible::PopupMenu:
+        case QAccessible::ToolTip:
+        case QAccessible::StatusBar:
+        case QAccessible::Animation:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void recordPollTold(QAccessibleEvent* event) {
     if (pollToldLines == nullptr || event->object() == nullptr) {
         return;
     }
-    pollToldLines->push_back("told " + kindOf(event->type()) + " " +
-                             event->object()->metaObject()->className() + " " +
+    const bool showing =
+        event->type() == QAccessible::ObjectShow || event->type() == QAccessible::ObjectHide;
+    QAccessibleInterface* face = event->accessibleInterface();
+    const bool queued = !showing || (face != nullptr && showingHeard(face->role()));
+    pollToldLines->push_back(std::string(queued ? "told " : "dropped ") + kindOf(event->type()) +
+                             " " + event->object()->metaObject()->className() + " " +
                              event->object()->objectName().toStdString());
 }
 
@@ -80,8 +107,9 @@ ProjectData betaPolled(const std::vector<fernhold::Server>& list, int poll) {
     for (const fernhold::Server& server : list) {
         const double cpu = 3 + static_cast<double>((server.id + 7 * poll) % 90);
         const double out = 1000 * (1 + poll) + static_cast<double>(server.id);
-        data.metrics[server.id] = metricsWith({{fernhold::MetricSeries::cpu, {cpu, cpu}},
-                                               {fernhold::MetricSeries::networkBandwidthOut, {out}}});
+        data.metrics[server.id] =
+            metricsWith({{fernhold::MetricSeries::cpu, {cpu, cpu}},
+                         {fernhold::MetricSeries::networkBandwidthOut, {out}}});
     }
     data.lastUpdated = at(poll);
     return data;
@@ -146,6 +174,8 @@ TEST(PollToldInside, DISABLED_PollsAndSearchesSixtyRows) {
     };
     for (const bool compact : {true, false}) {
         const std::string form = compact ? "compact " : "detailed ";
+        // Made or moved by the test, not counted.
+        lines.emplace_back("phase - " + form + "rows made and the keyboard on one");
         if (!compact) {
             AppSettings detailed;
             detailed.compactList = false;
@@ -202,7 +232,8 @@ std::vector<PhaseTold> phasesTold(const QString& output) {
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 class PollToldTest : public ScreenReaderBusFixture {};
@@ -214,8 +245,11 @@ TEST_F(PollToldTest, APollOrASearchOverSixtyRowsTellsFewerEventsThanFloodOrca) {
         << output.toStdString() << inside.readAllStandardError().toStdString();
     expectInsidePassed();
     const std::vector<PhaseTold> phases = phasesTold(output);
-    ASSERT_EQ(phases.size(), 12u) << output.toStdString();
+    ASSERT_EQ(phases.size(), 14u) << output.toStdString();
     for (const PhaseTold& phase : phases) {
+        if (phase.phase.rfind("- ", 0) == 0) {
+            continue;
+        }
         SCOPED_TRACE(phase.phase);
         std::string all;
         for (const std::string& told : phase.told) {
