@@ -12,11 +12,11 @@
 // exited with code 1, two volumes and Docker's disk usage, for the agent's tiles, its Docker tab
 // and a container's page. It knows the tokens of two more projects, which the walk adds. The last
 // of the second one's servers is named "R&D <b>bold</b> & co", a user's text with ampersands and
-// markup, which no other step names; that project's figures change at every poll. Usage: screen_reader_stand_in Run in the session the
-// application will run in (HOME, XDG folders and session bus with an unlocked keyring). Prints
-// "agent-port=<node-1's agent's port>", then "api=<base address>" once the project is stored and
-// both stand-ins listen, then serves until SIGTERM or SIGINT. Exits 1 when the project cannot be
-// stored or the agent cannot listen.
+// markup, which no other step names; that project's figures change at every poll. Usage:
+// screen_reader_stand_in Run in the session the application will run in (HOME, XDG folders and
+// session bus with an unlocked keyring). Prints "agent-port=<node-1's agent's port>", then
+// "api=<base address>" once the project is stored and both stand-ins listen, then serves until
+// SIGTERM or SIGINT. Exits 1 when the project cannot be stored or the agent cannot listen.
 
 #include <QCoreApplication>
 #include <QUuid>
