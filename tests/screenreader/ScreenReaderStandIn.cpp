@@ -12,19 +12,21 @@
 // exited with code 1, two volumes and Docker's disk usage, for the agent's tiles, its Docker tab
 // and a container's page. It knows the tokens of two more projects, which the walk adds. The last
 // of the second one's servers is named "R&D <b>bold</b> & co", a user's text with ampersands and
-// markup, which no other step names. Usage: screen_reader_stand_in Run in the session the
-// application will run in (HOME, XDG folders and session bus with an unlocked keyring). Prints
-// "agent-port=<node-1's agent's port>", then "api=<base address>" once the project is stored and
-// both stand-ins listen, then serves until SIGTERM or SIGINT. Exits 1 when the project cannot be
-// stored or the agent cannot listen.
+// markup, which no other step names; that project's figures change at every poll. Usage:
+// screen_reader_stand_in Run in the session the application will run in (HOME, XDG folders and
+// session bus with an unlocked keyring). Prints "agent-port=<node-1's agent's port>", then
+// "api=<base address>" once the project is stored and both stand-ins listen, then serves until
+// SIGTERM or SIGINT. Exits 1 when the project cannot be stored or the agent cannot listen.
 
 #include <QCoreApplication>
 #include <QUuid>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "corvane/core/AgentLink.h"
@@ -39,6 +41,24 @@
 #include "support/LoopbackServer.h"
 #include "support/core/Fakes.h"
 #include "support/core/KeyringAgent.h"
+
+namespace {
+
+/// A metrics answer whose sample values ("13.5") are each `by` higher.
+std::string movedFigures(const std::string& body, int by) {
+    static const std::regex value(R"re("([0-9]+)\.5")re");
+    std::string out;
+    auto last = body.cbegin();
+    for (std::sregex_iterator at(body.cbegin(), body.cend(), value), end; at != end; ++at) {
+        out.append(last, (*at)[0].first);
+        out += '"' + std::to_string(std::stoi((*at)[1].str()) + by) + ".5\"";
+        last = (*at)[0].second;
+    }
+    out.append(last, body.cend());
+    return out;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Blocked before any thread starts, so that only the wait below takes them.
@@ -64,17 +84,29 @@ int main(int argc, char** argv) {
             provider.install(routes);
             // Beta's last server (no other project has sixty) is given a name of a user's own
             // that must be heard whole, in every answer that names it.
-            routes.set_post_routing_handler([](const httplib::Request&, httplib::Response& answer) {
+            routes.set_post_routing_handler([](const httplib::Request& request,
+                                               httplib::Response& answer) {
+                // Beta's figures change at every poll, as a busy project's do: each poll starts by
+                // reading the server list's first page, and the metrics read after it are moved
+                // by that poll's number.
+                static std::atomic<int> betaPolls{0};
+                const std::size_t served = answer.body.size();
+                if (request.get_header_value("Authorization") == "Bearer beta-token") {
+                    if (request.path.ends_with("/servers") &&
+                        (!request.has_param("page") || request.get_param_value("page") == "1")) {
+                        ++betaPolls;
+                    } else if (request.path.ends_with("/metrics")) {
+                        answer.body = movedFigures(answer.body, 7 * (betaPolls.load() % 10));
+                    }
+                }
                 static const std::string numbered = R"("name":"node-60")";
                 static const std::string named = R"("name":"R&D <b>bold</b> & co")";
-                bool renamed = false;
                 for (auto at = answer.body.find(numbered); at != std::string::npos;
                      at = answer.body.find(numbered, at + named.size())) {
                     answer.body.replace(at, numbered.size(), named);
-                    renamed = true;
                 }
                 // The answer's length, if already set, follows its body.
-                if (renamed && answer.has_header("Content-Length")) {
+                if (answer.body.size() != served && answer.has_header("Content-Length")) {
                     answer.headers.erase("Content-Length");
                     answer.set_header("Content-Length", std::to_string(answer.body.size()));
                 }

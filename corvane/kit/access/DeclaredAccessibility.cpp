@@ -26,6 +26,9 @@ constexpr const char* selectedKey = "corvaneAccessibleSelected";
 constexpr const char* expandedKey = "corvaneAccessibleExpanded";
 constexpr const char* combinedKey = "corvaneAccessibleCombined";
 constexpr const char* hiddenKey = "corvaneAccessibleHidden";
+constexpr const char* nameKey = "corvaneAccessibleName";
+/// The last name given with `setName` that a screen reader was told of.
+constexpr const char* toldNameKey = "corvaneAccessibleToldName";
 
 std::optional<bool> flag(const QObject* object, const char* key) {
     const QVariant value = object->property(key);
@@ -110,7 +113,9 @@ public:
         if (hidden()) {
             return {};
         }
-        QString text = QAccessibleWidget::text(kind);
+        QString text = kind == QAccessible::Name && widget()->property(nameKey).isValid()
+                           ? widget()->property(nameKey).toString()
+                           : QAccessibleWidget::text(kind);
         if (kind == QAccessible::Name && text.isEmpty()) {
             if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
                 text = access::withoutMnemonics(button->text());
@@ -191,6 +196,30 @@ private:
     bool childrenHidden() const { return hidden() || marked(widget(), combinedKey); }
 };
 
+void tellNameChanged(QWidget* control) {
+    control->setProperty(toldNameKey, control->property(nameKey));
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleEvent event(control, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+/// Tells a control's name that changed while the keyboard was elsewhere as the control takes it:
+/// the filter sees the focus before Qt tells it.
+class NameToldAtFocus final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn &&
+            watched->property(toldNameKey) != watched->property(nameKey)) {
+            tellNameChanged(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+};
+
 void tellStateChanged(QWidget* control, const QAccessible::State& changed) {
     if (!access::listening()) {
         return;
@@ -208,7 +237,7 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     }
     bool declared = false;
     for (const char* key :
-         {roleKey, checkedKey, selectedKey, expandedKey, combinedKey, hiddenKey}) {
+         {roleKey, checkedKey, selectedKey, expandedKey, combinedKey, hiddenKey, nameKey}) {
         declared = declared || widget->property(key).isValid();
     }
     return declared ? new StopInterface(widget) : nullptr;
@@ -259,6 +288,28 @@ void setState(QWidget* control, const DeclaredState& state) {
         access::renew(control);
         tellStateChanged(control, changed);
     }
+}
+
+void setName(QWidget* control, const QString& name) {
+    const QVariant before = control->property(nameKey);
+    if (before.isValid() && before.toString() == name) {
+        return;
+    }
+    control->setProperty(nameKey, name);
+    if (!before.isValid()) {
+        // The first name: nobody read another before it.
+        control->setProperty(toldNameKey, name);
+        control->installEventFilter(new NameToldAtFocus(control));
+        access::renew(control);
+    }
+    if (control->hasFocus()) {
+        tellNameChanged(control);
+    }
+}
+
+QString name(const QWidget* control) {
+    const QVariant named = control->property(nameKey);
+    return named.isValid() ? named.toString() : control->accessibleName();
 }
 
 void combineChildren(QWidget* control) {

@@ -39,6 +39,18 @@ std::optional<QAccessible::Role> role(const QWidget* control);
 /// Sets the state exported with the role and tells assistive technology what changed.
 void setState(QWidget* control, const DeclaredState& state);
 
+/// Gives the control the name a screen reader reads as it asks, without telling every change: a
+/// control whose words follow each poll (a server row) would otherwise tell them all at once, sixty
+/// rows sixty changes, and Orca drops what it would say while more than fifty events wait. A change
+/// is told while the control has the keyboard, where a screen reader speaks it; a change made while
+/// the keyboard was elsewhere is told as the control takes the keyboard, before Qt tells the focus,
+/// so that a screen reader that kept the old name reads the new one. Also makes the control
+/// exported as declared. The name stands before the control's accessible name.
+void setName(QWidget* control, const QString& name);
+
+/// The name `setName` gave the control, else its accessible name.
+QString name(const QWidget* control);
+
 /// Makes the control one element whose name speaks for everything drawn in it: its children are
 /// not exported on their own (a server row, an alert row, a strip with a summary).
 void combineChildren(QWidget* control);

@@ -145,7 +145,7 @@ bool PageKeeper::giveKeyboardToRowOf(const QString& name) {
     const QString named = name + QStringLiteral(", ");
     return giveKeyboardTo([&named](const QWidget* row) {
         return qobject_cast<const RowButton*>(row) != nullptr &&
-               row->accessibleName().startsWith(named);
+               declaredaccess::name(row).startsWith(named);
     });
 }
 

@@ -176,6 +176,7 @@ CompactServerRow::CompactServerRow(QWidget* parent)
     figure_->setFont(compactNameFont());
     rate_->setFont(detailFont());
     for (RollingLabel* label : {figure_, rate_}) {
+        quietFigure(label);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }

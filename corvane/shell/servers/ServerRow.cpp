@@ -18,7 +18,6 @@
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/UsageColors.h"
-#include "corvane/kit/access/AccessibleName.h"
 #include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/shell/servers/Sparkline.h"
@@ -265,7 +264,13 @@ QString ServerRowBase::spokenRow(const QString& statusLabel, const QString& name
 }
 
 void ServerRowBase::speak(const QString& spoken) {
-    access::setNameIfChanged(this, spoken);
+    declaredaccess::setName(this, spoken);
+}
+
+void ServerRowBase::quietFigure(QLabel* figure) {
+    // Qt tells a label's every new text while it has no accessible name of its own. A figure is
+    // a part of the row's one element, never exported alone: named once, it tells nothing.
+    figure->setAccessibleName(figure->objectName());
 }
 
 QSize ServerRowBase::sizeHint() const {
@@ -413,6 +418,7 @@ ServerRow::ServerRow(QWidget* parent)
     second_->setObjectName(QStringLiteral("secondFigure"));
     third_->setObjectName(QStringLiteral("thirdFigure"));
     for (RollingLabel* label : {cpu_, second_, third_}) {
+        quietFigure(label);
         label->setFont(valueFont());
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -85,10 +85,13 @@ protected:
     /// order, each figure after its title and no fact the parts before have said.
     static QString spokenRow(const QString& statusLabel, const QString& name,
                              ServerEnvironment environment, const QStringList& shown);
-    /// Gives the row the words a screen reader hears of it (`spokenRow`). Only new words are
-    /// told: a row whose look changed in what it does not say (a divider, the sparkline) tells
-    /// nothing, so that a search that touches many rows floods no screen reader with them.
+    /// Gives the row the words a screen reader hears of it (`spokenRow`), read as it asks: new
+    /// words are told only while the row has the keyboard, or as it takes it
+    /// (`declaredaccess::setName`), so that a poll or a search that changes sixty rows floods no
+    /// screen reader with them.
     void speak(const QString& spoken);
+    /// Keeps a figure label of the row from telling each new value on its own.
+    static void quietFigure(QLabel* figure);
 
     /// Sets the child widgets' geometry for the current width.
     virtual void place() = 0;

@@ -30,6 +30,7 @@
 #include "corvane/core/SettingsStore.h"
 #include "corvane/detail/ServerFacts.h"
 #include "corvane/kit/SegmentedControl.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/settings/SettingsView.h"
 #include "corvane/shell/app/SettingsWindow.h"
 #include "corvane/shell/panel/FleetHeadline.h"
@@ -244,7 +245,7 @@ const std::vector<SweepLeftOut> sweepLeftOut = {
      "first, and leaves out the title of the figure it leaves out",
      [](const QWidget& widget, const QString& text) {
          return widget.inherits("corvane::ServerRow") && text == QStringLiteral("CPU · 1 h") &&
-                widget.accessibleName().startsWith(QStringLiteral("Off, "));
+                declaredaccess::name(&widget).startsWith(QStringLiteral("Off, "));
      }},
 };
 
