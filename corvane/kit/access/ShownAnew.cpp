@@ -1,0 +1,35 @@
+#include "corvane/kit/access/ShownAnew.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include "corvane/kit/access/ExportOrder.h"
+#include "corvane/kit/access/Listening.h"
+
+namespace corvane {
+
+ShownAnew::ShownAnew(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("shownAnew"));
+    qApp->installEventFilter(this);
+}
+
+bool ShownAnew::eventFilter(QObject* watched, QEvent* event) {
+    // Sent to a widget its own show made visible to its parent, once Qt has shown it.
+    if (event->type() != QEvent::ShowToParent || !watched->isWidgetType() || !access::listening() ||
+        access::factoryRunning()) {
+        return false;
+    }
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow()) {
+        return false;
+    }
+    // The next question makes a new element of it, whose states are read as they are now.
+    if (QAccessibleInterface* element = QAccessible::queryAccessibleInterface(widget)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
+    }
+    return false;
+}
+
+}  // namespace corvane

@@ -1,0 +1,90 @@
+// Every element of a page that carries words and shows has its place on screen inside its window,
+// so that a screen reader's flat review and a pointer find it (support/ui/OnScreen.h): the panel's
+// pages as a user reaches them (a server page's tabs chosen in turn, with an agent that reports
+// Docker and without one, a container's page, the costs) and every page of the settings window.
+
+#include "corvane/shell/app/CorvaneApp.h"
+
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "corvane/core/PanelRoute.h"
+#include "corvane/settings/SettingsView.h"
+#include "corvane/shell/app/SettingsWindow.h"
+#include "support/Waiting.h"
+#include "support/ui/OnScreen.h"
+#include "support/ui/PanelOverFakes.h"
+#include "support/ui/PanelParts.h"
+#include "support/ui/Parts.h"
+#include "support/ui/Segments.h"
+
+namespace corvane {
+namespace {
+
+using namespace corvane::testing;
+
+/// The faults of `root` as one text, one a line; empty when there are none.
+std::string faultsOf(QWidget& root) {
+    return offScreenWords(root).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(OnScreenTest, EveryPanelPageHasItsWordsOnScreen) {
+    PanelOverFakes world;
+    const struct {
+        const char* name;
+        PanelRoute route;
+    } pages[] = {
+        {"the server list", {PanelRoute::Servers{}}},
+        {"the costs", {PanelRoute::Costs{}}},
+        {"a server without an agent", {PanelRoute::Server{world.project, PanelOverFakes::running}}},
+        {"a container's page",
+         {PanelRoute::Container{world.project, PanelOverFakes::stopped, world.container}}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        world.post(page.route);
+        EXPECT_EQ(faultsOf(world.panel()), "");
+    }
+
+    // The page of a server whose agent reports Docker, each tab chosen in turn as the user
+    // chooses it, from the one before.
+    world.post({PanelRoute::Server{world.project, PanelOverFakes::stopped}});
+    for (ServerTab tab :
+         {ServerTab::docker, ServerTab::details, ServerTab::overview, ServerTab::docker}) {
+        SCOPED_TRACE(std::string(rawValue(tab)));
+        QWidget* page = shownPage(*world.view);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(pressServerTab(*page, tab));
+        world.settle();
+        EXPECT_EQ(faultsOf(world.panel()), "");
+    }
+}
+
+TEST(OnScreenTest, EveryPageOfTheSettingsWindowHasItsWordsOnScreen) {
+    PanelOverFakes world;
+    world.app->settingsWindow()->show();
+    QWidget* window = world.app->settingsWindow()->window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, patienceMs));
+    auto* list = findPart<QListWidget>(*window, "sidebar");
+    ASSERT_NE(list, nullptr);
+    int swept = 0;
+    for (int row = 0; row < list->count(); ++row) {
+        if (!(list->item(row)->flags() & Qt::ItemIsSelectable)) {
+            continue;
+        }
+        SCOPED_TRACE(list->item(row)->text().toStdString());
+        list->setCurrentRow(row);
+        world.settle();
+        waitUntilSettled(*window);
+        EXPECT_EQ(faultsOf(*window), "");
+        ++swept;
+    }
+    // General, Alerts, About and the two projects.
+    EXPECT_GE(swept, 5);
+}
+
+}  // namespace
+}  // namespace corvane
