@@ -25,9 +25,22 @@ bool ShownAnew::eventFilter(QObject* watched, QEvent* event) {
     if (widget->isWindow()) {
         return false;
     }
-    // The next question makes a new element of it, whose states are read as they are now.
-    if (QAccessibleInterface* element = QAccessible::queryAccessibleInterface(widget)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
+    // The next question makes a new element of it and of each part it holds (a screen reader may
+    // keep the parts it found under the old one), whose states are read as they are now.
+    QList<QWidget*> shown{widget};
+    for (QWidget* part : widget->findChildren<QWidget*>()) {
+        bool inWindow = true;
+        for (QWidget* up = part; up != widget && inWindow; up = up->parentWidget()) {
+            inWindow = !up->isWindow();
+        }
+        if (inWindow) {
+            shown << part;
+        }
+    }
+    for (QWidget* part : shown) {
+        if (QAccessibleInterface* element = QAccessible::queryAccessibleInterface(part)) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
+        }
     }
     return false;
 }

@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+
 #include "corvane/core/PanelRoute.h"
+#include "corvane/kit/access/Listening.h"
 #include "corvane/settings/SettingsView.h"
 #include "corvane/shell/app/SettingsWindow.h"
 #include "support/Waiting.h"
@@ -60,6 +65,44 @@ TEST(OnScreenTest, EveryPanelPageHasItsWordsOnScreen) {
         world.settle();
         EXPECT_EQ(faultsOf(world.panel()), "");
     }
+}
+
+/// The element ids of `root` and of every widget under it.
+std::set<QAccessible::Id> elementsOf(QWidget& root) {
+    std::set<QAccessible::Id> ids{
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(&root))};
+    for (QWidget* part : root.findChildren<QWidget*>()) {
+        ids.insert(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(part)));
+    }
+    return ids;
+}
+
+// A screen reader keeps the states it first read of an element, and is told later only that it
+// shows again, not that it is visible: a tab's page it read hidden stayed off its flat review once
+// chosen. Chosen, the page and all it holds are elements it never read.
+TEST(OnScreenTest, ATabsPageReadWhileHiddenIsANewElementOnceChosen) {
+    PanelOverFakes world;
+    access::listenInstead([](QWidget*) {});
+    world.post({PanelRoute::Server{world.project, PanelOverFakes::stopped}});
+    QWidget* page = shownPage(*world.view);
+    ASSERT_NE(page, nullptr);
+    QWidget* docker = part(*page, "dockerTab");
+    ASSERT_NE(docker, nullptr);
+    ASSERT_FALSE(docker->isVisible());
+    // Read while hidden, as a screen reader reads the page as it opens.
+    const std::set<QAccessible::Id> readHidden = elementsOf(*docker);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(docker)->state().invisible);
+
+    ASSERT_TRUE(pressServerTab(*page, ServerTab::docker));
+    world.settle();
+    ASSERT_TRUE(docker->isVisible());
+    std::set<QAccessible::Id> both;
+    const std::set<QAccessible::Id> shown = elementsOf(*docker);
+    std::set_intersection(readHidden.begin(), readHidden.end(), shown.begin(), shown.end(),
+                          std::inserter(both, both.begin()));
+    EXPECT_TRUE(both.empty()) << both.size() << " elements read hidden are the ones that show";
+    EXPECT_EQ(faultsOf(world.panel()), "");
+    access::listenInstead({});
 }
 
 TEST(OnScreenTest, EveryPageOfTheSettingsWindowHasItsWordsOnScreen) {
