@@ -6,12 +6,14 @@
 #include "corvane/shell/app/CorvaneApp.h"
 
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "corvane/core/PanelRoute.h"
@@ -19,6 +21,7 @@
 #include "corvane/settings/SettingsView.h"
 #include "corvane/shell/app/SettingsWindow.h"
 #include "support/Waiting.h"
+#include "support/ui/DockerFixtures.h"
 #include "support/ui/OnScreen.h"
 #include "support/ui/PanelOverFakes.h"
 #include "support/ui/PanelParts.h"
@@ -35,35 +38,65 @@ std::string faultsOf(QWidget& root) {
     return offScreenWords(root).join(QLatin1Char('\n')).toStdString();
 }
 
+/// The faults of the panel's page scrolled from its top to its end a view at a time: each part of
+/// a long page is checked while it is in view. Back at the top after.
+std::string faultsScrolled(PanelOverFakes& world) {
+    QScrollBar* bar = panelScroll(*world.view)->verticalScrollBar();
+    QStringList faults;
+    for (int at = bar->minimum();;
+         at = std::min(at + std::max(bar->pageStep(), 1), bar->maximum())) {
+        bar->setValue(at);
+        for (const QString& fault : offScreenWords(world.panel())) {
+            if (!faults.contains(fault)) {
+                faults << fault;
+            }
+        }
+        if (at >= bar->maximum()) {
+            break;
+        }
+    }
+    bar->setValue(bar->minimum());
+    return faults.join(QLatin1Char('\n')).toStdString();
+}
+
+/// The agent of "web-1" reports Docker with its disk usage and volumes.
+std::map<std::int64_t, AgentState> webAgentWithDisk() {
+    AgentState state;
+    state.snapshot = fernhold::AgentSnapshot{};
+    state.snapshot->docker = dockerFixture("docker-volumes-and-disk.json");
+    return {{PanelOverFakes::running, state}};
+}
+
 TEST(OnScreenTest, EveryPanelPageHasItsWordsOnScreen) {
-    PanelOverFakes world;
+    PanelOverFakes world({}, webAgentWithDisk());
     const struct {
         const char* name;
         PanelRoute route;
     } pages[] = {
         {"the server list", {PanelRoute::Servers{}}},
         {"the costs", {PanelRoute::Costs{}}},
-        {"a server without an agent", {PanelRoute::Server{world.project, PanelOverFakes::running}}},
         {"a container's page",
          {PanelRoute::Container{world.project, PanelOverFakes::stopped, world.container}}},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.name);
         world.post(page.route);
-        EXPECT_EQ(faultsOf(world.panel()), "");
+        EXPECT_EQ(faultsScrolled(world), "");
     }
 
-    // The page of a server whose agent reports Docker, each tab chosen in turn as the user
-    // chooses it, from the one before.
-    world.post({PanelRoute::Server{world.project, PanelOverFakes::stopped}});
-    for (ServerTab tab :
-         {ServerTab::docker, ServerTab::details, ServerTab::overview, ServerTab::docker}) {
-        SCOPED_TRACE(std::string(rawValue(tab)));
-        QWidget* page = shownPage(*world.view);
-        ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(pressServerTab(*page, tab));
-        world.settle();
-        EXPECT_EQ(faultsOf(world.panel()), "");
+    // The pages of servers whose agents report Docker (with its disk usage and volumes, and
+    // with groups alone), each tab chosen in turn as the user chooses it, from the one before.
+    for (std::int64_t server : {PanelOverFakes::running, PanelOverFakes::stopped}) {
+        world.post({PanelRoute::Server{world.project, server}});
+        for (ServerTab tab :
+             {ServerTab::docker, ServerTab::details, ServerTab::overview, ServerTab::docker}) {
+            SCOPED_TRACE(std::to_string(server) + " " + std::string(rawValue(tab)));
+            QWidget* page = shownPage(*world.view);
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(pressServerTab(*page, tab));
+            world.settle();
+            EXPECT_EQ(faultsScrolled(world), "");
+        }
     }
 }
 
