@@ -38,7 +38,10 @@ bool ShownAnew::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     for (QWidget* part : shown) {
-        if (QAccessibleInterface* element = QAccessible::queryAccessibleInterface(part)) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(part);
+        // An answer keeps its element: Qt has just told that it shows, and the screen reader
+        // speaks it as it reads that event, asking the element the event names.
+        if (element != nullptr && element->role() != QAccessible::Notification) {
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
         }
     }

@@ -12,8 +12,8 @@ namespace corvane {
 /// under the pointer leave that element out, with all it holds, for as long as it lives: a tab's
 /// page, read hidden as the page opened on another tab, was on no line of a review. A widget
 /// shown only with the widget around it (a page's parts as the panel opens) keeps its element,
-/// and so does a window. Only while someone listens (`access::listening`). Installed on the
-/// application by `access::install`.
+/// and so do a window and an answer (`announce::markAnswer`), which is spoken as it shows. Only
+/// while someone listens (`access::listening`). Installed on the application by `access::install`.
 class ShownAnew final : public QObject {
     Q_OBJECT
 
