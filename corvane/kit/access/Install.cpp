@@ -19,6 +19,7 @@
 #include "corvane/kit/access/MenuOnFirstItem.h"
 #include "corvane/kit/access/QuestionFocus.h"
 #include "corvane/kit/access/ReturnPresses.h"
+#include "corvane/kit/access/ShownAnew.h"
 #include "corvane/kit/access/StepperAccessibility.h"
 #include "corvane/kit/access/TimeAccessibility.h"
 #include "corvane/kit/access/WindowsOverWindows.h"
@@ -49,6 +50,7 @@ void install() {
     // is seen before the keyboard's move away from what goes; a focus is told again, or held
     // back, before the other filters of this layer see it. (Filters installed later, at run time,
     // such as `FollowFocus`'s and `Tip`'s, see every event before all of these.)
+    new ShownAnew(qApp);
     new ReturnPresses(qApp);
     new MenuOnFirstItem(qApp);
     new WindowsOverWindows(qApp);

@@ -7,9 +7,9 @@ namespace corvane::access {
 /// the widget it is sent to; the one installed last sees an event first, so they see it in this
 /// order: `menuaccess::MenuShowing`, `FocusToldAgain`, `FocusBeforeCaret`, `QuestionFocus`,
 /// `KeyboardOutlives`, `KeyboardUseKept`, `WindowsOverWindows`, `MenuOnFirstItem`,
-/// `ReturnPresses`. Then the interfaces the application exports for its controls. Qt asks the
-/// newest factory first; the factories are installed so that they are asked in this order, the
-/// first that claims a widget giving its interface (`installedFactories` lists them so):
+/// `ReturnPresses`, `ShownAnew`. Then the interfaces the application exports for its controls. Qt
+/// asks the newest factory first; the factories are installed so that they are asked in this order,
+/// the first that claims a widget giving its interface (`installedFactories` lists them so):
 ///  1. a menu a button opens (`menuaccess`),
 ///  2. a stepper (`stepperaccess`),
 ///  3. a line edit (`fieldaccess`): a line edit also given a stop's role stays a text field,
