@@ -72,7 +72,18 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
       showsAll_(model_.showsAll()),
       scroll_(new PageArea(this)),
       footer_(new PanelFooter(this)),
-      keeper_(*this, scroll_->pages()) {
+      keeper_(*this, scroll_->pages()),
+      typing_(*this, search_, state_,
+              TypeToSearch::Calls{[this] {
+                                      setTab(PanelTab::servers);
+                                      refresh();
+                                  },
+                                  [this] { return searchBar(); }}),
+      back_(*this, keeper_, [this] {
+          settleLayouts(*this);
+          measure();
+          settleLayouts(*this);
+      }) {
     // The root holds the keyboard for type-to-search but is no stop of the Tab chain.
     setFocusPolicy(Qt::ClickFocus);
     surface::declare(this, [this] {
@@ -215,7 +226,7 @@ void PopoverView::build(const Shown& shown) {
         hadFocusInside && shown_ && shown_->page == shown.page && shown_->key == shown.key
             ? QApplication::focusWidget()->objectName()
             : QString();
-    const std::optional<DetailTarget> landOn = std::exchange(landOn_, std::nullopt);
+    const std::optional<DetailTarget> landOn = back_.landing();
     // The old page may be the sender of the action that got us here.
     keeper_.setAside();
     listPage_ = nullptr;
@@ -374,7 +385,7 @@ void PopoverView::applyRoute() {
 }
 
 void PopoverView::keyPressEvent(QKeyEvent* event) {
-    if (handleKey(event->text(), event->modifiers())) {
+    if (typing_.type(event->text(), event->modifiers())) {
         event->accept();
         return;
     }
@@ -504,73 +515,33 @@ void PopoverView::setCostProject(std::optional<QUuid> project) {
     }
 }
 
-bool PopoverView::handleKey(const QString& text, Qt::KeyboardModifiers modifiers) {
-    if (!search_.type(text, modifiers)) {
-        return false;
-    }
-    setTab(PanelTab::servers);
-    refresh();
-    // The bar exists once the query has been shown; then the field takes the keyboard with the
-    // insertion point after the typed text, so that further typing extends the query.
-    QPointer<PopoverView> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->searchBar() || self->state_.query.isEmpty()) {
-            return;
-        }
-        self->state_.searching = true;
-        self->searchBar()->field().setFocus(Qt::OtherFocusReason);
-        QTimer::singleShot(0, self, [self] {
-            if (self && self->searchBar()) {
-                self->searchBar()->field().deselect();
-                self->searchBar()->field().end(false);
-            }
-        });
-    });
-    return true;
-}
-
 void PopoverView::returnKeyboard() {
     state_.searching = false;
     setFocus(Qt::OtherFocusReason);
 }
 
-bool PopoverView::keyboardInPanel() const {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr && (focus == this || isAncestorOf(focus));
+void PopoverView::backToRowOf(const QString& container) {
+    back_.toRowOf(container,
+                  [this] { changeDetail([](DetailTarget& d) { d.container.reset(); }); });
 }
 
-void PopoverView::backToRowOf(QString container) {
-    changeDetail([](DetailTarget& d) { d.container.reset(); });
-    // Only where the keyboard is in the panel (the page built anew gave it to the root).
-    if (keeper_.page() == nullptr || !keyboardInPanel()) {
-        return;
-    }
-    keeper_.giveKeyboardToRowOf(container);
-}
-
-void PopoverView::backToListRowOf(DetailTarget server) {
+void PopoverView::backToListRowOf(const DetailTarget& server) {
     if (!state_.detail) {
         return;
     }
-    // Only where the keyboard is in the panel: a click while it is elsewhere leaves it there.
-    if (keyboardInPanel()) {
-        landOn_ = server;
-    }
-    state_.detail.reset();
-    refresh();
-    landOn_.reset();
+    back_.toListRowOf(server, [this] {
+        state_.detail.reset();
+        refresh();
+    });
 }
 
 bool PopoverView::landOnRowOf(const DetailTarget& server) {
     if (!listPage_ || !listPage_->list().rowOf) {
         return false;
     }
-    // The list just built takes its place in the page, and the page area its height, now: the
-    // row's place in the view is known before the view is brought to it.
-    settleLayouts(*this);
-    measure();
-    settleLayouts(*this);
-    return keeper_.landOn(listPage_->list().rowOf(server.project, server.server));
+    return back_.landOn([this, &server] {
+        return listPage_ ? listPage_->list().rowOf(server.project, server.server) : nullptr;
+    });
 }
 
 void PopoverView::focusInEvent(QFocusEvent* event) {
