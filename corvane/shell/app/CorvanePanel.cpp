@@ -131,6 +131,12 @@ QWidget* CorvaneApp::makePanel() {
         costs->setFocusedProject(inputs.focus);
         QObject::connect(costs, &CostsView::focusedProjectChanged, costs,
                          [set = inputs.setFocus](std::optional<QUuid> focus) { set(focus); });
+        if (inputs.drilled) {
+            QObject::connect(costs, &CostsView::drilled, costs,
+                             [drilled = inputs.drilled](QWidget* rowLeft, bool hadKeyboard) {
+                                 drilled(rowLeft, hadKeyboard);
+                             });
+        }
         QObject::connect(costs, &CostsView::openSettings, costs,
                          [open = inputs.openSettings] { open(); });
         QObject::connect(

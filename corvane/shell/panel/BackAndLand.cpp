@@ -37,6 +37,16 @@ void BackAndLand::toListRowOf(const DetailTarget& server, const std::function<vo
     landOn_.reset();
 }
 
+void BackAndLand::afterCostsDrill(bool hadKeyboard, QWidget* rowLeft,
+                                  const std::function<void()>& pageTakesKeyboard) {
+    if (!hadKeyboard && !keyboardInPanel()) {
+        return;
+    }
+    if (rowLeft == nullptr || !landOn([rowLeft] { return rowLeft; })) {
+        pageTakesKeyboard();
+    }
+}
+
 std::optional<DetailTarget> BackAndLand::landing() {
     return std::exchange(landOn_, std::nullopt);
 }

@@ -14,8 +14,9 @@ namespace corvane {
 class PageKeeper;
 
 /// Going back from a page to the one that opened it, the keyboard landing on the row the user
-/// came from: a container's row on its server's page, a server's row on the list. Only where the
-/// keyboard is in the panel: a click while it is elsewhere leaves it there.
+/// came from: a container's row on its server's page, a server's row on the list, a project's row
+/// on the costs of all projects. Only where the keyboard is in the panel: a click while it is
+/// elsewhere leaves it there.
 class BackAndLand final {
 public:
     /// `root` is the panel's root, `keeper` its pages; `settle` settles the panel's layouts and
@@ -31,6 +32,12 @@ public:
     /// Back from a server's page to the list: `back` builds the list anew, which gives the
     /// keyboard to the row of `server` (`landing`, then `landOn`).
     void toListRowOf(const DetailTarget& server, const std::function<void()>& back);
+    /// The costs page drilled into a project or back out by the user, `hadKeyboard` when a control
+    /// of it let the keyboard go: where the keyboard was in the panel, it lands on the row of the
+    /// project left (`rowLeft`, null drilling in), else the page takes it (`pageTakesKeyboard`),
+    /// read as it opens.
+    void afterCostsDrill(bool hadKeyboard, QWidget* rowLeft,
+                         const std::function<void()>& pageTakesKeyboard);
     /// The server whose row the list being built gives the keyboard to; taken once.
     std::optional<DetailTarget> landing();
     /// Brings the row `row` finds (a row of the page just built, or null) into view, shown, and

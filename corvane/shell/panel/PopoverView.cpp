@@ -219,6 +219,10 @@ void PopoverView::modelChanged() {
 
 void PopoverView::build(const Shown& shown) {
     const bool hadFocusInside = keeper_.holdsKeyboard();
+    // The root with the keyboard as its page changes (a route while the panel is open): the page
+    // takes it, read as it opens, where the root would be heard by its new name alone. Typing on
+    // the root leaves it to the search field.
+    const bool rootHadFocus = hasFocus() && state_.query.isEmpty();
     // The Servers|Costs control keeps the keyboard when its arrows change the page under it.
     const bool tabsHadFocus = listPage_ && listPage_->tabs().hasFocus();
     // The same page in another form (compact rows): the keyboard stays on the control pressed.
@@ -250,7 +254,7 @@ void PopoverView::build(const Shown& shown) {
                    return control->objectName() == keyboardOn;
                })) {
         state_.searching = false;
-    } else if (hadFocusInside) {
+    } else if (hadFocusInside || rootHadFocus) {
         pageTakesKeyboard();
     } else if (!QApplication::focusWidget()) {
         returnKeyboard();
@@ -297,8 +301,16 @@ QString PopoverView::pageName() const {
             break;
     }
     const std::vector<Project> scope = model_.scope();
-    const QString projects = scope.size() == 1 ? QString::fromStdString(scope.front().name)
-                                               : QStringLiteral("All Projects");
+    QString projects = scope.size() == 1 ? QString::fromStdString(scope.front().name)
+                                         : QStringLiteral("All Projects");
+    // The costs drilled into one project of those in view.
+    if (shown_->costs && state_.costProject && scope.size() >= 2) {
+        for (const Project& project : scope) {
+            if (project.id == *state_.costProject) {
+                projects = QString::fromStdString(project.name);
+            }
+        }
+    }
     return (shown_->costs ? QStringLiteral("Costs of ") : QStringLiteral("Servers of ")) + projects;
 }
 
@@ -472,6 +484,10 @@ PanelListPage* PopoverView::buildList(const Shown& shown) {
         });
     calls.setCostFocus =
         keeper_.whileShown([this](std::optional<QUuid> focus) { state_.costProject = focus; });
+    calls.costsDrilled = keeper_.whileShown([this](QWidget* rowLeft, bool hadKeyboard) {
+        back_.afterCostsDrill(hadKeyboard, rowLeft, [this] { pageTakesKeyboard(); });
+        namePage();
+    });
     calls.showSettings = keeper_.whileShown([this] { actions_.showSettings(); });
     auto* page = new PanelListPage(*this, model_, clock_, pages_, state_, search_, shown.costs,
                                    std::move(calls), keeper_.link());
