@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "corvane/kit/Format.h"
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/Theme.h"
+#include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/shell/costs/CostsText.h"
 
@@ -45,8 +47,23 @@ void CostsRowView::setRow(const CostsRow& row, double share, const QString& curr
     currency_ = currency;
     showsDivider_ = showsDivider;
     setText(row.name);
-    setAccessibleName(row.name + QStringLiteral(", ") + amountText());
-    setAccessibleDescription(row.meta);
+    if (row.isInteractive()) {
+        setAccessibleName(row.name + QStringLiteral(", ") + amountText());
+        setAccessibleDescription(row.meta);
+    } else {
+        // A row that opens nothing is no control but a line of the page, read with the page as it
+        // opens, its words in the order they show.
+        if (declaredaccess::role(this) != QAccessible::StaticText) {
+            declaredaccess::setRole(this, QAccessible::StaticText);
+        }
+        QStringList words{row.name};
+        if (!row.meta.isEmpty()) {
+            words << row.meta;
+        }
+        words << amountText();
+        setAccessibleName(words.join(QStringLiteral(", ")));
+        setAccessibleDescription(QString());
+    }
     if (row.project) {
         setToolTip(Format::plainToolTip(QStringLiteral("Show ") + row.name));
     } else if (row.serverID && row.projectID) {

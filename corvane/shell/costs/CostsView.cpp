@@ -1,6 +1,7 @@
 #include "corvane/shell/costs/CostsView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QStringList>
@@ -74,7 +75,7 @@ CostsView::CostsView(QWidget* parent) : QWidget(parent) {
         makeKeyboardStop(button, 7);
     }
     backBar_->setNote(QStringLiteral("Costs of this project. All projects stay selected."));
-    connect(backBar_, &BackBar::back, this, [this] { setFocusedProject(std::nullopt); });
+    connect(backBar_, &BackBar::back, this, [this] { drill(std::nullopt); });
     page->addWidget(backBar_);
 
     placeholder_ = new CostsPlaceholder(this);
@@ -145,6 +146,29 @@ void CostsView::setFocusedProject(std::optional<QUuid> project) {
     Q_EMIT focusedProjectChanged(focus_);
 }
 
+void CostsView::drill(std::optional<QUuid> project) {
+    if (project == focus_) {
+        return;
+    }
+    const std::optional<QUuid> left = focus_;
+    QWidget* keyboard = QApplication::focusWidget();
+    const bool hadKeyboard = keyboard != nullptr && isAncestorOf(keyboard);
+    if (hadKeyboard) {
+        keyboard->clearFocus();
+    }
+    setFocusedProject(std::move(project));
+    Q_EMIT drilled(!focus_ && left ? rowOf(*left) : nullptr, hadKeyboard);
+}
+
+QWidget* CostsView::rowOf(const QUuid& project) const {
+    for (CostsRowView* view : rowViews_) {
+        if (view->row().project && view->row().project->id == project) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
 void CostsView::recompose() {
     state_ = costspages::compose(source_, focus_);
     backBar_->setVisible(state_.drilledInto.has_value());
@@ -193,7 +217,7 @@ void CostsView::updateRows(const CostsContent& content) {
             connect(view, &CostsRowView::clicked, this, [this, view] {
                 const CostsRow& tapped = view->row();
                 if (tapped.project) {
-                    setFocusedProject(tapped.project->id);
+                    drill(tapped.project->id);
                 } else if (tapped.serverID && tapped.projectID) {
                     Q_EMIT openServer(*tapped.projectID, *tapped.serverID);
                 }

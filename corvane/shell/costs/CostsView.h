@@ -56,9 +56,16 @@ public:
 
     /// What the page shows now.
     const CostsPageState& state() const { return state_; }
+    /// The row of `project` on the all-projects page; null where the page shows none.
+    QWidget* rowOf(const QUuid& project) const;
 
 Q_SIGNALS:
     void focusedProjectChanged(std::optional<QUuid> project);
+    /// The user drilled into a project (a row pressed) or back out (the back bar, its keys), after
+    /// `focusedProjectChanged`: `rowLeft` is the row of the project left on the page of all
+    /// projects, null drilling in. `hadKeyboard`: a control of the page held the keyboard and let
+    /// it go as the page changed under it; where it goes is the panel's choice.
+    void drilled(QWidget* rowLeft, bool hadKeyboard);
     /// "Set a budget" was pressed.
     void openSettings();
     /// A server row was pressed.
@@ -68,6 +75,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// The user drills into `project`, or back out: a control of the page with the keyboard lets
+    /// it go first, as Qt would hand it on to the next stop (a row of the page drilled into,
+    /// heard for a moment) when the control goes or hides.
+    void drill(std::optional<QUuid> project);
     /// New state of the core; the page is recomposed.
     void setSource(CostsSource source);
     /// The share bar of each row: its amount over the largest, limited to 0...1; all zero when

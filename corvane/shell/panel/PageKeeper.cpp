@@ -74,7 +74,8 @@ void PageKeeper::setAside() {
     // The control on it lets the keyboard go first: hidden with it, Qt would hand it on to the
     // next stop of the window (a footer button, heard for a moment) before the page opened
     // takes it.
-    if (QWidget* focus = QApplication::focusWidget(); page->isAncestorOf(focus)) {
+    if (QWidget* focus = QApplication::focusWidget();
+        focus != nullptr && (focus == page || page->isAncestorOf(focus))) {
         focus->clearFocus();
     }
     page->hide();
@@ -122,7 +123,8 @@ bool PageKeeper::nameBackToRoot() {
 }
 
 bool PageKeeper::holdsKeyboard() const {
-    return page_ && page_->isAncestorOf(QApplication::focusWidget());
+    const QWidget* focus = QApplication::focusWidget();
+    return page_ && focus != nullptr && (focus == page_ || page_->isAncestorOf(focus));
 }
 
 bool PageKeeper::giveKeyboardTo(const std::function<bool(const QWidget*)>& matches) {

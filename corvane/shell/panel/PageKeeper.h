@@ -71,7 +71,7 @@ public:
     /// screen reader hears of the keyboard coming to it.
     bool nameBackToRoot();
 
-    /// The keyboard is on a control of the page shown.
+    /// The keyboard is on the page shown or a control of it.
     bool holdsKeyboard() const;
     /// Gives the keyboard to the first control of the page shown that shows, takes Tab and
     /// `matches`; false when none does.

@@ -60,6 +60,7 @@ PanelListPage::PanelListPage(QWidget& panel, PanelModel& model, std::shared_ptr<
         CostsInputs inputs;
         inputs.focus = state_.costProject;
         inputs.setFocus = calls_.setCostFocus;
+        inputs.drilled = calls_.costsDrilled;
         inputs.openSettings = calls_.showSettings;
         inputs.openServer = calls_.openServer;
         costs_ = pages.costs(inputs);

@@ -50,6 +50,8 @@ public:
         std::function<void(const QUuid& project, std::optional<std::int64_t> server)> openAlert;
         /// The costs page drilled into a project or back out.
         std::function<void(std::optional<QUuid> focus)> setCostFocus;
+        /// The user drilled the costs page into a project or back out (`CostsInputs::drilled`).
+        std::function<void(QWidget* rowLeft, bool hadKeyboard)> costsDrilled;
         std::function<void()> showSettings;
     };
 

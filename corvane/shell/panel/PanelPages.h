@@ -61,6 +61,10 @@ struct CostsInputs {
     std::optional<QUuid> focus;
     /// The page drilled into a project or back out.
     std::function<void(std::optional<QUuid> focus)> setFocus;
+    /// The user drilled into a project or back out, after `setFocus`: `rowLeft` is the row of the
+    /// project left on the page of all projects (null drilling in); `hadKeyboard`: a control of
+    /// the page held the keyboard and let it go, for the panel to place it.
+    std::function<void(QWidget* rowLeft, bool hadKeyboard)> drilled;
     std::function<void()> openSettings;
     std::function<void(const QUuid& project, std::int64_t server)> openServer;
 };

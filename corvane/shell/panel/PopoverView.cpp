@@ -72,7 +72,18 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
       showsAll_(model_.showsAll()),
       scroll_(new PageArea(this)),
       footer_(new PanelFooter(this)),
-      keeper_(*this, scroll_->pages()) {
+      keeper_(*this, scroll_->pages()),
+      typing_(*this, search_, state_,
+              TypeToSearch::Calls{[this] {
+                                      setTab(PanelTab::servers);
+                                      refresh();
+                                  },
+                                  [this] { return searchBar(); }}),
+      back_(*this, keeper_, [this] {
+          settleLayouts(*this);
+          measure();
+          settleLayouts(*this);
+      }) {
     // The root holds the keyboard for type-to-search but is no stop of the Tab chain.
     setFocusPolicy(Qt::ClickFocus);
     surface::declare(this, [this] {
@@ -208,6 +219,10 @@ void PopoverView::modelChanged() {
 
 void PopoverView::build(const Shown& shown) {
     const bool hadFocusInside = keeper_.holdsKeyboard();
+    // The root with the keyboard as its page changes (a route while the panel is open): the page
+    // takes it, read as it opens, where the root would be heard by its new name alone. Typing on
+    // the root leaves it to the search field.
+    const bool rootHadFocus = hasFocus() && state_.query.isEmpty();
     // The Servers|Costs control keeps the keyboard when its arrows change the page under it.
     const bool tabsHadFocus = listPage_ && listPage_->tabs().hasFocus();
     // The same page in another form (compact rows): the keyboard stays on the control pressed.
@@ -215,7 +230,7 @@ void PopoverView::build(const Shown& shown) {
         hadFocusInside && shown_ && shown_->page == shown.page && shown_->key == shown.key
             ? QApplication::focusWidget()->objectName()
             : QString();
-    const std::optional<DetailTarget> landOn = std::exchange(landOn_, std::nullopt);
+    const std::optional<DetailTarget> landOn = back_.landing();
     // The old page may be the sender of the action that got us here.
     keeper_.setAside();
     listPage_ = nullptr;
@@ -239,7 +254,7 @@ void PopoverView::build(const Shown& shown) {
                    return control->objectName() == keyboardOn;
                })) {
         state_.searching = false;
-    } else if (hadFocusInside) {
+    } else if (hadFocusInside || rootHadFocus) {
         pageTakesKeyboard();
     } else if (!QApplication::focusWidget()) {
         returnKeyboard();
@@ -286,8 +301,16 @@ QString PopoverView::pageName() const {
             break;
     }
     const std::vector<Project> scope = model_.scope();
-    const QString projects = scope.size() == 1 ? QString::fromStdString(scope.front().name)
-                                               : QStringLiteral("All Projects");
+    QString projects = scope.size() == 1 ? QString::fromStdString(scope.front().name)
+                                         : QStringLiteral("All Projects");
+    // The costs drilled into one project of those in view.
+    if (shown_->costs && state_.costProject && scope.size() >= 2) {
+        for (const Project& project : scope) {
+            if (project.id == *state_.costProject) {
+                projects = QString::fromStdString(project.name);
+            }
+        }
+    }
     return (shown_->costs ? QStringLiteral("Costs of ") : QStringLiteral("Servers of ")) + projects;
 }
 
@@ -374,7 +397,7 @@ void PopoverView::applyRoute() {
 }
 
 void PopoverView::keyPressEvent(QKeyEvent* event) {
-    if (handleKey(event->text(), event->modifiers())) {
+    if (typing_.type(event->text(), event->modifiers())) {
         event->accept();
         return;
     }
@@ -461,6 +484,10 @@ PanelListPage* PopoverView::buildList(const Shown& shown) {
         });
     calls.setCostFocus =
         keeper_.whileShown([this](std::optional<QUuid> focus) { state_.costProject = focus; });
+    calls.costsDrilled = keeper_.whileShown([this](QWidget* rowLeft, bool hadKeyboard) {
+        back_.afterCostsDrill(hadKeyboard, rowLeft, [this] { pageTakesKeyboard(); });
+        namePage();
+    });
     calls.showSettings = keeper_.whileShown([this] { actions_.showSettings(); });
     auto* page = new PanelListPage(*this, model_, clock_, pages_, state_, search_, shown.costs,
                                    std::move(calls), keeper_.link());
@@ -504,73 +531,33 @@ void PopoverView::setCostProject(std::optional<QUuid> project) {
     }
 }
 
-bool PopoverView::handleKey(const QString& text, Qt::KeyboardModifiers modifiers) {
-    if (!search_.type(text, modifiers)) {
-        return false;
-    }
-    setTab(PanelTab::servers);
-    refresh();
-    // The bar exists once the query has been shown; then the field takes the keyboard with the
-    // insertion point after the typed text, so that further typing extends the query.
-    QPointer<PopoverView> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->searchBar() || self->state_.query.isEmpty()) {
-            return;
-        }
-        self->state_.searching = true;
-        self->searchBar()->field().setFocus(Qt::OtherFocusReason);
-        QTimer::singleShot(0, self, [self] {
-            if (self && self->searchBar()) {
-                self->searchBar()->field().deselect();
-                self->searchBar()->field().end(false);
-            }
-        });
-    });
-    return true;
-}
-
 void PopoverView::returnKeyboard() {
     state_.searching = false;
     setFocus(Qt::OtherFocusReason);
 }
 
-bool PopoverView::keyboardInPanel() const {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr && (focus == this || isAncestorOf(focus));
+void PopoverView::backToRowOf(const QString& container) {
+    back_.toRowOf(container,
+                  [this] { changeDetail([](DetailTarget& d) { d.container.reset(); }); });
 }
 
-void PopoverView::backToRowOf(QString container) {
-    changeDetail([](DetailTarget& d) { d.container.reset(); });
-    // Only where the keyboard is in the panel (the page built anew gave it to the root).
-    if (keeper_.page() == nullptr || !keyboardInPanel()) {
-        return;
-    }
-    keeper_.giveKeyboardToRowOf(container);
-}
-
-void PopoverView::backToListRowOf(DetailTarget server) {
+void PopoverView::backToListRowOf(const DetailTarget& server) {
     if (!state_.detail) {
         return;
     }
-    // Only where the keyboard is in the panel: a click while it is elsewhere leaves it there.
-    if (keyboardInPanel()) {
-        landOn_ = server;
-    }
-    state_.detail.reset();
-    refresh();
-    landOn_.reset();
+    back_.toListRowOf(server, [this] {
+        state_.detail.reset();
+        refresh();
+    });
 }
 
 bool PopoverView::landOnRowOf(const DetailTarget& server) {
     if (!listPage_ || !listPage_->list().rowOf) {
         return false;
     }
-    // The list just built takes its place in the page, and the page area its height, now: the
-    // row's place in the view is known before the view is brought to it.
-    settleLayouts(*this);
-    measure();
-    settleLayouts(*this);
-    return keeper_.landOn(listPage_->list().rowOf(server.project, server.server));
+    return back_.landOn([this, &server] {
+        return listPage_ ? listPage_->list().rowOf(server.project, server.server) : nullptr;
+    });
 }
 
 void PopoverView::focusInEvent(QFocusEvent* event) {

@@ -13,11 +13,13 @@
 #include "corvane/core/Clock.h"
 #include "corvane/core/DetailTarget.h"
 #include "corvane/core/Project.h"
+#include "corvane/shell/panel/BackAndLand.h"
 #include "corvane/shell/panel/PageKeeper.h"
 #include "corvane/shell/panel/PanelPages.h"
 #include "corvane/shell/panel/PanelPlacement.h"
 #include "corvane/shell/panel/PanelSearch.h"
 #include "corvane/shell/panel/PanelState.h"
+#include "corvane/shell/panel/TypeToSearch.h"
 #include "fernhold/models/Server.h"
 
 namespace corvane {
@@ -95,8 +97,6 @@ private:
 
     /// True when the footer is due: not locked, some project, not adding one.
     bool showsFooter() const;
-    /// Type-to-search: true when the press started or extended the query.
-    bool handleKey(const QString& text, Qt::KeyboardModifiers modifiers);
     std::optional<Resolved> resolve() const;
     Shown wanted() const;
     /// Builds the page anew when its identity changed, else updates the shown one in place.
@@ -130,15 +130,12 @@ private:
     void changeDetail(const std::function<void(DetailTarget&)>& change);
     void setCostProject(std::optional<QUuid> project);
     void returnKeyboard();
-    /// The keyboard is on the panel's root or a control inside it.
-    bool keyboardInPanel() const;
-    /// Back from a container's page to its server's: the keyboard goes to the row of that
-    /// container, which opened it, where the page shows one. The name is taken by value: going
-    /// back builds the server's page anew, which may free the function that called this.
-    void backToRowOf(QString container);
-    /// Back from a server's page to the list: where the keyboard is in the panel, the list built
-    /// anew gives it to the row of the server whose page it leaves (`landOnRowOf`).
-    void backToListRowOf(DetailTarget server);
+    /// Back from a container's page to its server's, the keyboard on the container's row
+    /// (`BackAndLand::toRowOf`).
+    void backToRowOf(const QString& container);
+    /// Back from a server's page to the list, the keyboard on the server's row
+    /// (`BackAndLand::toListRowOf`).
+    void backToListRowOf(const DetailTarget& server);
     /// Brings the row of that server into view, shown, and gives it the keyboard; false when the
     /// list shown has no row of it.
     bool landOnRowOf(const DetailTarget& server);
@@ -157,14 +154,14 @@ private:
     std::optional<Shown> shown_;
     /// The list page while it is shown.
     QPointer<PanelListPage> listPage_;
-    /// The server whose row the list built next gives the keyboard to.
-    std::optional<DetailTarget> landOn_;
 
     bool measureScheduled_ = false;
     double reported_ = -1;
-    /// The page shown, and the page left last until the next one leaves. Declared last: the page
-    /// kept is gone before the widgets.
+    /// The page shown, and the page left last until the next one leaves. Declared after the
+    /// widgets: the page kept is gone before them.
     PageKeeper keeper_;
+    TypeToSearch typing_;
+    BackAndLand back_;
 };
 
 }  // namespace corvane

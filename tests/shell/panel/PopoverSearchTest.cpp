@@ -72,7 +72,9 @@ TEST_F(PopoverSearchTest, TypingStartsASearchThatTheFieldExtends) {
     world.actions.setRoute(PanelRoute{PanelRoute::Costs{}});
     EXPECT_TRUE(waitUntilSettled(window));
     ASSERT_EQ(view->state().tab, PanelTab::costs);
-    ASSERT_EQ(QApplication::focusWidget(), view);
+    // The route opened the costs with the keyboard on the root: the page took it, read as it
+    // opens; typing on it reaches the root all the same.
+    ASSERT_EQ(QApplication::focusWidget(), shownPage(*view));
 
     type("web");
     EXPECT_EQ(view->state().query, "web");
