@@ -121,6 +121,13 @@ bool PageKeeper::nameBackToRoot() {
     return true;
 }
 
+bool PageKeeper::tabsInto(const QWidget& target) {
+    if (!named_ || !page_ || !page_->isAncestorOf(&target) || holdsKeyboard()) {
+        return false;
+    }
+    return nameBackToRoot();
+}
+
 bool PageKeeper::holdsKeyboard() const {
     return page_ && page_->isAncestorOf(QApplication::focusWidget());
 }
