@@ -267,7 +267,8 @@ TEST_F(PowerActionsTest, TheOutcomeIsHeardOnceAndNotAgainWhenThePageShowsAgain) 
     EXPECT_EQ(line->text(), sent);
     EXPECT_EQ(heard(line).name, sent);
     // Nothing that shows again says it as it shows.
-    EXPECT_TRUE(heardAnswer(line).startsWith(QStringLiteral("(not told"))) << heardAnswer(line);
+    EXPECT_TRUE(heardAnswer(line).startsWith(QStringLiteral("(not told")))
+        << heardAnswer(line).toStdString();
     EXPECT_EQ(heardEcho(&box()), "(not shown)");
     // A poll, which refreshes the box, says nothing of it either.
     Q_EMIT page->state().serverChanged();
