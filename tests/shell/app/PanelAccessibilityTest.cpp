@@ -336,16 +336,19 @@ TEST(PanelAccessibilityTest, TabIntoAPageFromTheFooterNamesTheControlAlone) {
         }
         ASSERT_NE(at, nullptr);
         ASSERT_EQ(at->objectName(), footerEnd);
-        const QStringList aroundFooter = heardPanesAround(at);
+        QWidget* footer = at;
         QWidget* into = pressTab(backwards);
         QWidget* page = shownPage(*world.view);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(into != nullptr && page->isAncestorOf(into))
             << focusChainName(into).toStdString();
+        // The named panes the keyboard came into: around the control, not around the footer.
         QStringList entered;
-        for (const QString& pane : heardPanesAround(into)) {
-            if (!aroundFooter.contains(pane)) {
-                entered << pane;
+        for (QWidget* up = into->parentWidget(); up != nullptr && !up->isAncestorOf(footer);
+             up = up->parentWidget()) {
+            const Heard pane = heard(up);
+            if (pane.role == QStringLiteral("panel") && !pane.name.isEmpty()) {
+                entered << pane.name;
             }
         }
         EXPECT_EQ(entered, QStringList()) << heard(into).name.toStdString();
