@@ -64,10 +64,10 @@ AddressTile::AddressTile(QWidget* parent) : QWidget(parent) {
 }
 
 void AddressTile::set(const QString& value, bool hasAddress, bool shown) {
-    if (value_->text() != value) {
-        value_->setText(value);
-        figureaccess::update(value_);
-    }
+    value_->setText(value);
+    // A hidden address is heard as hidden: its bullets say nothing.
+    figureaccess::setWords(value_, hasAddress && !shown ? QStringLiteral("hidden") : value);
+    figureaccess::update(value_);
     eye_->setVisible(hasAddress);
     shown_ = shown;
     const QString help = shown ? QStringLiteral("Hide address") : QStringLiteral("Show address");

@@ -11,7 +11,8 @@ namespace corvane {
 class AddressEyeSymbol;
 
 /// The IPv4 tile: the address, selectable, masked until the eye button shows it, with the
-/// button beside it; "None" and no button without a public IPv4.
+/// button beside it; "None" and no button without a public IPv4. A masked address is heard as
+/// "hidden".
 class AddressTile final : public QWidget {
     Q_OBJECT
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
 
 #include "corvane/core/Outcome.h"
 #include "corvane/core/ThenOn.h"
@@ -95,9 +96,7 @@ PowerBox::PowerBox(ServerPageState& state, QWidget* parent) : QWidget(parent), s
     message_ = new ThemedLabel(QString(), ThemeColor::secondary, Theme::font(11), this);
     message_->setObjectName(QStringLiteral("powerMessage"));
     message_->setWordWrap(true);
-    // What came of a request is heard as it shows ("Reboot sent…").
     message_->hide();
-    announce::markAnswer(message_);
     column->addWidget(message_);
 
     connect(&state_, &ServerPageState::powerStateChanged, this, &PowerBox::refresh);
@@ -155,7 +154,36 @@ void PowerBox::refresh() {
     if (transitional) {
         transition_->setText(powertexts::transitionText(status));
     }
-    announce::showText(message_, state_.powerMessage());
+    const std::optional<QString>& message = state_.powerMessage();
+    const bool given =
+        message.has_value() && (message_->isHidden() || message_->text() != *message);
+    message_->setText(message.value_or(QString()));
+    message_->setVisible(message.has_value());
+    if (given) {
+        // What came of a request is heard as it is given ("Reboot sent…"), wherever the keyboard
+        // is; once the box shows, when the question closed before the answer came. The line
+        // stays with the page's state, but the answer ends with the page: shown again (the panel
+        // opened once more), the line is read where it stands, not said again.
+        unheard_ = *message;
+        tellMessage();
+    }
+}
+
+void PowerBox::tellMessage() {
+    if (!unheard_.isEmpty() && isVisible()) {
+        announce::echo(this, std::exchange(unheard_, QString()));
+    }
+}
+
+void PowerBox::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    tellMessage();
+}
+
+void PowerBox::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // An answer not heard while its page showed is not said when the page shows again.
+    unheard_.clear();
 }
 
 void PowerBox::paintEvent(QPaintEvent*) {

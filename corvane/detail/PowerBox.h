@@ -19,7 +19,8 @@ class ServerPageState;
 /// "<Action> <server>?" with the action's explanation, Cancel and the action's button (red for a
 /// destructive action; disabled with a spinner while the request runs). While the server's status
 /// allows no action it shows the status with an hourglass ("Starting…"), and under it the outcome
-/// of the last request. Cancel closes only the question: a request already sent still reports.
+/// of the last request, heard as it is given but not again when the page shows again. Cancel
+/// closes only the question: a request already sent still reports.
 /// Its parts by object name: "powerQuestion", "powerDetail", "powerCancel", "powerConfirm",
 /// "powerSpinner", "powerTransition", "powerMessage".
 class PowerBox final : public QWidget {
@@ -33,11 +34,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     /// Sends the action and leaves its outcome in the page's state.
     void run(fernhold::PowerAction action);
     void refresh();
+    /// Has the outcome not yet heard said, once the box shows.
+    void tellMessage();
 
     ServerPageState& state_;
     QWidget* asking_;
@@ -49,6 +54,8 @@ private:
     QWidget* transitionRow_;
     QLabel* transition_;
     QLabel* message_;
+    /// The outcome given while the box did not show, to be heard as it shows.
+    QString unheard_;
 };
 
 }  // namespace corvane

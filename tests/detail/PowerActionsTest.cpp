@@ -202,8 +202,8 @@ TEST_F(PowerActionsTest, TheOutcomeSaysWhatHappened) {
         ASSERT_TRUE(spinUntil([&] { return page->state().powerMessage().has_value(); }));
         EXPECT_EQ(*page->state().powerMessage(), c.message);
         EXPECT_EQ(part<QLabel>(box(), "powerMessage")->text(), c.message);
-        // Heard as it shows, the keyboard staying where it is.
-        EXPECT_EQ(heardAnswer(part<QLabel>(box(), "powerMessage")), c.message);
+        // Heard as it is given, the keyboard staying where it is.
+        EXPECT_EQ(heardEcho(&box()), c.message);
         EXPECT_FALSE(page->state().confirming());
         EXPECT_FALSE(page->state().powering());
         EXPECT_TRUE(boxShown());
@@ -244,6 +244,40 @@ TEST_F(PowerActionsTest, CancelWhileSendingStillGetsTheMessage) {
     EXPECT_EQ(*page->state().powerMessage(), "Reset sent. The status updates in a few seconds.");
     EXPECT_FALSE(page->state().powering());
     EXPECT_EQ(api(project).count(Endpoint::power), 1);
+    // The question closed before the answer came: heard once the box shows it.
+    EXPECT_EQ(heardEcho(&box()), "Reset sent. The status updates in a few seconds.");
+}
+
+// The outcome answers the action: heard as it is given, it ends with the page. The page shown
+// again (the panel closed and opened once more) still shows the line, which a review reads, but
+// does not say it again; the next outcome is heard.
+TEST_F(PowerActionsTest, TheOutcomeIsHeardOnceAndNotAgainWhenThePageShowsAgain) {
+    open(ServerStatus::running);
+    const QString sent = QStringLiteral("Reboot sent. The status updates in a few seconds.");
+    pick(QStringLiteral("Reboot"));
+    QTest::mouseClick(part<QPushButton>(box(), "powerConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return page->state().powerMessage().has_value(); }));
+    EXPECT_EQ(heardEcho(&box()), sent);
+
+    page->hide();
+    page->show();
+    ASSERT_TRUE(spinUntil([&] { return page->isVisible(); }));
+    auto* line = part<QLabel>(box(), "powerMessage");
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), sent);
+    EXPECT_EQ(heard(line).name, sent);
+    // Nothing that shows again says it as it shows.
+    EXPECT_TRUE(heardAnswer(line).startsWith(QStringLiteral("(not told")))
+        << heardAnswer(line).toStdString();
+    EXPECT_EQ(heardEcho(&box()), "(not shown)");
+    // A poll, which refreshes the box, says nothing of it either.
+    Q_EMIT page->state().serverChanged();
+    EXPECT_EQ(heardEcho(&box()), "(not shown)");
+
+    pick(QStringLiteral("Shut Down"));
+    QTest::mouseClick(part<QPushButton>(box(), "powerConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return page->state().powerMessage().has_value(); }));
+    EXPECT_EQ(heardEcho(&box()), "Shut Down sent. The status updates in a few seconds.");
 }
 
 TEST_F(PowerActionsTest, EscapeClosesTheQuestionBeforeItGoesBack) {

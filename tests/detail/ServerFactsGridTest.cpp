@@ -257,7 +257,10 @@ TEST_F(ServerFactsGridTest, ThePriceTilesRequestTheProjectsPageAndShowTheSetting
 TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
     AddressTile* tile = &addressTileWithPublicIPv4();
     QAbstractButton* eye = part<QAbstractButton>(*tile, "addressEye");
-    EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "•••.•.•.••");
+    auto* value = part<QLabel>(*tile, "addressValue");
+    EXPECT_EQ(value->text(), "•••.•.•.••");
+    // Masked, it is heard as hidden, never as its bullets.
+    EXPECT_EQ(heard(value).name, "IPv4, hidden");
     EXPECT_TRUE(part<QLabel>(*tile, "addressValue")->textInteractionFlags() &
                 Qt::TextSelectableByMouse);
     ASSERT_TRUE(eye->isVisibleTo(tile));
@@ -270,6 +273,7 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
     QTest::mouseClick(eye, Qt::LeftButton);
     EXPECT_TRUE(state->showsIP());
     EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "123.4.5.67");
+    EXPECT_EQ(heard(value).name, "IPv4, 123.4.5.67");
     EXPECT_TRUE(addressEyeDraws(*symbol, "eye.slash"));
     EXPECT_EQ(eye->toolTip(), "Hide address");
     EXPECT_EQ(eye->accessibleName(), "Hide address");
@@ -277,12 +281,14 @@ TEST_F(ServerFactsGridTest, TheEyeShowsAndHidesTheAddress) {
     QTest::mouseClick(eye, Qt::LeftButton);
     EXPECT_FALSE(state->showsIP());
     EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "•••.•.•.••");
+    EXPECT_EQ(heard(value).name, "IPv4, hidden");
     EXPECT_TRUE(addressEyeDraws(*symbol, "eye"));
 
     fernhold::Server server = world.server;
     server.publicNet.ipv4.reset();
     world.update(server);
     EXPECT_EQ(part<QLabel>(*tile, "addressValue")->text(), "None");
+    EXPECT_EQ(heard(value).name, "IPv4, None");
     EXPECT_FALSE(eye->isVisibleTo(tile));
 }
 

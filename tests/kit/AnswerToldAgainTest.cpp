@@ -159,6 +159,90 @@ TEST(AnswerToldAgainInside, DISABLED_AnAnswerEndsWithItsPage) {
     std::fflush(stdout);
 }
 
+constexpr const char* noWordsShownLine = "answers without words: done";
+
+/// A page that clears what its last answer said each time it shows, as its parts have shown
+/// already (Qt shows a widget's parts before the widget hears that it shows).
+class ClearingPage final : public QWidget {
+public:
+    QLabel* answer = new QLabel(this);
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        answer->clear();
+    }
+};
+
+// An answer is told with the words it has once the turn it starts showing in ends, and never
+// without words: a screen reader would say "notification" and nothing else.
+TEST(AnswerToldAgainInside, DISABLED_AnAnswerWithoutWordsIsNeverTold) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(spinUntil([] { return AnswersTold::listening(); }))
+        << "Qt tells no screen reader here";
+    AnswersTold told;
+    ClearingPage page;
+    auto* layout = new QVBoxLayout(&page);
+    announce::markAnswer(page.answer);
+    page.answer->hide();
+    layout->addWidget(page.answer);
+    auto* empty = new QLabel(&page);
+    announce::markAnswer(empty);
+    empty->hide();
+    layout->addWidget(empty);
+    page.resize(390, 200);
+    page.show();
+    ASSERT_TRUE(spinUntil([&] { return page.isVisible(); }));
+    deliverPosted();
+    auto* answer = page.answer;
+
+    struct Giving {
+        const char* what;
+        std::function<void()> give;
+        const QWidget* answer;
+        int heard;  // times the answer is heard in all once given
+    };
+    const std::vector<Giving> givings = {
+        {"an answer shown without words", [&] { empty->show(); }, empty, 0},
+        {"an answer without words told", [&] { announce::tell(empty); }, empty, 0},
+        {"blank words shown", [&] { announce::showText(empty, QStringLiteral(" ")); }, empty, 0},
+        {"no words echoed", [&] { announce::echo(&page, QString()); }, nullptr, 0},
+        // Words given and changed in one turn: heard once, in the words it ends the turn with.
+        {"words shown and changed at once",
+         [&] {
+             announce::showText(answer, QStringLiteral("Wrong password"));
+             answer->setText(QStringLiteral("Wrong password. Try again."));
+         },
+         answer, 1},
+        // The page shown again clears the answer as it shows: not heard again, not even empty.
+        {"the page shown again, which clears it",
+         [&] {
+             page.hide();
+             page.show();
+         },
+         answer, 1},
+    };
+    for (const Giving& giving : givings) {
+        const qsizetype before = told.told().size();
+        giving.give();
+        deliverPosted();
+        // Past the turn it was given in, and the one after.
+        deliverPosted();
+        if (giving.answer != nullptr) {
+            EXPECT_EQ(told.timesOf(giving.answer), giving.heard)
+                << giving.what << ": told "
+                << told.told().join(QStringLiteral(" | ")).toStdString();
+        } else {
+            EXPECT_EQ(told.told().size(), before) << giving.what;
+        }
+        EXPECT_FALSE(told.told().contains(QString()))
+            << giving.what << ": told " << told.told().join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_EQ(told.told(), QStringList{QStringLiteral("Wrong password. Try again.")});
+    std::printf("%s\n", noWordsShownLine);
+    std::fflush(stdout);
+}
+
 // Run under scripts/test-session (CORVANE_TEST_SESSION_BUS), which gives a private session bus.
 class AnswerToldAgainTest : public ScreenReaderBusFixture {
 protected:
@@ -181,6 +265,11 @@ protected:
 TEST_F(AnswerToldAgainTest, AnAnswerGivenTwiceInTheSameWordsIsHeardTwice) {
     expectPassedInside("AnswerToldAgainInside.DISABLED_TellsEachAnswerAsOftenAsItIsGiven",
                        toldAgainShownLine);
+}
+
+TEST_F(AnswerToldAgainTest, AnAnswerWithoutWordsIsNeverTold) {
+    expectPassedInside("AnswerToldAgainInside.DISABLED_AnAnswerWithoutWordsIsNeverTold",
+                       noWordsShownLine);
 }
 
 TEST_F(AnswerToldAgainTest, AnAnswerIsNotToldAgainWhenItsPageOrWindowShowsAgain) {

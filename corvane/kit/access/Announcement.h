@@ -13,7 +13,11 @@ namespace corvane::announce {
 /// count of matches, a copy's "Copied") as an announcement: it is exported with the role of a
 /// notification, which a screen reader speaks in the words it shows as soon as it starts showing,
 /// wherever the keyboard is, and without moving it. Its words are its accessible name, by default
-/// its text (a label's, a button's). Set before it first shows.
+/// its text (a label's, a button's). Set before it first shows. Its showing is told at the end of
+/// the event loop's turn it started showing in, with the words it has then. An answer without
+/// words is never heard: not as it starts showing (a page shown again that clears an old answer
+/// as it shows), and not when told (`tell`, `showText`, `echo`), so that a screen reader never
+/// says an empty "notification".
 void markAnswer(QWidget* answer);
 
 /// Tells a marked answer again after its words changed while it shows (a new count, a second
@@ -21,8 +25,8 @@ void markAnswer(QWidget* answer);
 /// is heard for that), is not told twice.
 void tell(QWidget* answer);
 
-/// Shows `text` in a marked answer label, or hides it for none: heard as it shows, and again when
-/// its words change while it shows.
+/// Shows `text` in a marked answer label, or hides it for none (or blank words): heard as it
+/// shows, and again when its words change while it shows.
 void showText(QLabel* answer, const std::optional<QString>& text);
 
 /// An answer given on a page or in a window (a refusal, a note with what to do instead) stands only

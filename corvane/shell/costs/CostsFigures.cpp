@@ -19,11 +19,16 @@ QFont costsAmountFont() {
 QFont costsForecastFont() {
     return Theme::font(13);
 }
+/// The forecast as drawn: after an arrow.
+QString costsForecastDrawn(const QString& forecast) {
+    return QStringLiteral("\u2192 ") + forecast;
+}
 }  // namespace
 
 CostsFigures::CostsFigures(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // Heard as one text: the amount and the forecast.
+    // Heard as one text: the amount, then the forecast with its title (the legend's word for it)
+    // instead of the arrow it is drawn after.
     declaredaccess::combineChildren(this);
     declaredaccess::setRole(this, QAccessible::StaticText);
 }
@@ -35,7 +40,7 @@ void CostsFigures::setTexts(const QString& amount, const QString& forecast, bool
     amount_ = amount;
     forecast_ = forecast;
     overBudget_ = overBudget;
-    setAccessibleName(amount_ + QStringLiteral(", ") + forecast_);
+    setAccessibleName(amount_ + QStringLiteral(". Forecast, ") + forecast_);
     updateGeometry();
     update();
 }
@@ -43,7 +48,8 @@ void CostsFigures::setTexts(const QString& amount, const QString& forecast, bool
 QSize CostsFigures::sizeHint() const {
     QFontMetricsF big(costsAmountFont());
     QFontMetricsF small(costsForecastFont());
-    qreal width = big.horizontalAdvance(amount_) + 10 + small.horizontalAdvance(forecast_);
+    qreal width = big.horizontalAdvance(amount_) + 10 +
+                  small.horizontalAdvance(costsForecastDrawn(forecast_));
     qreal height = big.ascent() + std::max(big.descent(), small.descent());
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
 }
@@ -65,7 +71,8 @@ void CostsFigures::paintEvent(QPaintEvent*) {
     qreal x = big.horizontalAdvance(amount_) + 10;
     QFontMetricsF small(costsForecastFont());
     painter.drawText(QPointF(x, baseline),
-                     small.elidedText(forecast_, Qt::ElideRight, std::max<qreal>(0, width() - x)));
+                     small.elidedText(costsForecastDrawn(forecast_), Qt::ElideRight,
+                                      std::max<qreal>(0, width() - x)));
 }
 
 }  // namespace corvane

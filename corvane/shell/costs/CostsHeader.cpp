@@ -120,10 +120,8 @@ CostsHeader::CostsHeader(QWidget* parent) : QWidget(parent) {
 void CostsHeader::setSummary(const CostsSummary& summary, bool canSetBudget) {
     QString amount = coststext::money(summary.monthToDate, summary.currency);
     QString forecast = coststext::money(summary.forecast, summary.currency);
-    figures_->setTexts(
-        amount,
-        QStringLiteral("\u2192 ") + forecast + QStringLiteral(" by ") + coststext::lastDay(summary),
-        summary.isOverBudget());
+    figures_->setTexts(amount, forecast + QStringLiteral(" by ") + coststext::lastDay(summary),
+                       summary.isOverBudget());
     bar_->setBarLayout(CostsBarLayout::of(summary));
     bar_->setAccessibleName(QStringLiteral("Spent ") + amount + QStringLiteral(", forecast ") +
                             forecast);

@@ -74,8 +74,10 @@ LockView::LockView(Unlock unlock, QWidget* parent)
     message_->setAlignment(Qt::AlignHCenter);
     message_->setTextFormat(Qt::PlainText);
     message_->hide();
-    // Why a try failed is heard as it shows, the keyboard staying in the field.
+    // Why a try failed is heard as it shows, the keyboard staying in the field. It answers that
+    // try only: the panel closed, it is gone, not heard again as the panel opens once more.
     announce::markAnswer(message_);
+    announce::endWithPage(message_);
 
     password_->setObjectName(QStringLiteral("passwordField"));
     button_->setObjectName(QStringLiteral("unlockButton"));

@@ -122,6 +122,13 @@ bool PageKeeper::nameBackToRoot() {
     return true;
 }
 
+bool PageKeeper::tabsInto(const QWidget& target) {
+    if (!named_ || !page_ || !page_->isAncestorOf(&target) || holdsKeyboard()) {
+        return false;
+    }
+    return nameBackToRoot();
+}
+
 bool PageKeeper::holdsKeyboard() const {
     const QWidget* focus = QApplication::focusWidget();
     return page_ && focus != nullptr && (focus == page_ || page_->isAncestorOf(focus));

@@ -71,6 +71,11 @@ public:
     /// screen reader hears of the keyboard coming to it.
     bool nameBackToRoot();
 
+    /// The keyboard goes by Tab to `target`. Coming into the page from outside it (the footer), a
+    /// page that carried the name since it took the keyboard lets it go, as `nameBackToRoot`: a
+    /// screen reader reads a named pane the keyboard comes into whole, and would read the page
+    /// again before the control. True when the root is to be named again (`name`).
+    bool tabsInto(const QWidget& target);
     /// The keyboard is on the page shown or a control of it.
     bool holdsKeyboard() const;
     /// Gives the keyboard to the first control of the page shown that shows, takes Tab and

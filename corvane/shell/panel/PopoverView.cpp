@@ -574,6 +574,10 @@ bool PopoverView::focusNextPrevChild(bool next) {
     if (target == nullptr) {
         return QWidget::focusNextPrevChild(next);
     }
+    // Into the page from the footer: the control is heard, not the page again.
+    if (keeper_.tabsInto(*target)) {
+        namePage();
+    }
     // The page area shows it (followFocus).
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;

@@ -314,6 +314,50 @@ TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     EXPECT_EQ(heard(world.view), (Heard{"Costs of Shop", "panel", ""}));
 }
 
+/// Tab from the footer into a page that took the keyboard as it opened names the control alone: a
+/// screen reader reads a named pane the keyboard comes into whole, which would read the page again.
+TEST(PanelAccessibilityTest, TabIntoAPageFromTheFooterNamesTheControlAlone) {
+    HeardApp world;
+    QWidget* row = shownPart<QWidget>(*world.view, serverrownames::rowName(HeardApp::stopped));
+    ASSERT_NE(row, nullptr);
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return row->hasFocus(); }));
+    QTest::keyClick(row, Qt::Key_Return);
+    const Heard server{"db-1", "panel", ""};
+    ASSERT_EQ(heardWhereTheKeyboardIs(world, server), server);
+
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
+        // Along the page to the footer's stop at the wrap, then into the page again.
+        const char* footerEnd = backwards ? "settingsButton" : "quitButton";
+        QWidget* at = QApplication::focusWidget();
+        for (int i = 0; i < 80 && at != nullptr && at->objectName() != footerEnd; ++i) {
+            at = pressTab(backwards);
+        }
+        ASSERT_NE(at, nullptr);
+        ASSERT_EQ(at->objectName(), footerEnd);
+        QWidget* footer = at;
+        QWidget* into = pressTab(backwards);
+        QWidget* page = shownPage(*world.view);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(into != nullptr && page->isAncestorOf(into))
+            << focusChainName(into).toStdString();
+        // The named panes the keyboard came into: around the control, not around the footer.
+        QStringList entered;
+        for (QWidget* up = into->parentWidget(); up != nullptr && !up->isAncestorOf(footer);
+             up = up->parentWidget()) {
+            const Heard pane = heard(up);
+            if (pane.role == QStringLiteral("panel") && !pane.name.isEmpty()) {
+                entered << pane.name;
+            }
+        }
+        EXPECT_EQ(entered, QStringList()) << heard(into).name.toStdString();
+        // The page is still named where the keyboard is.
+        EXPECT_TRUE(heardPanesAround(into).contains(QStringLiteral("db-1")))
+            << heardPanesAround(into).join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 /// Onboarding gives the keyboard on to its first field as it opens, and still says where the user
 /// is: the field lies in a pane named after the page, heard once.
 TEST(PanelAccessibilityTest, OnboardingSaysWhereTheUserIsFromItsField) {

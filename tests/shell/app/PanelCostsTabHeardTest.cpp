@@ -74,6 +74,10 @@ TEST(PanelCostsTabHeardTest, TheCostsTabChosenByKeysIsHeardAsThePanelOpeningOnIt
     ASSERT_TRUE(reading.contains(QString::fromUtf8("Month to date · estimate")))
         << reading.join('\n').toStdString();
     ASSERT_GE(reading.size(), 3) << reading.join('\n').toStdString();
+    // The forecast is heard with its title, not as the arrow it is drawn after.
+    EXPECT_TRUE(reading.join('\n').contains(QStringLiteral("Forecast, ")))
+        << reading.join('\n').toStdString();
+    EXPECT_FALSE(reading.join('\n').contains(QChar(0x2192))) << reading.join('\n').toStdString();
 
     // The same costs reached from the Servers tab by an arrow.
     world.post(PanelRoute{PanelRoute::Servers{}});

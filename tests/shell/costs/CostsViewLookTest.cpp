@@ -18,6 +18,7 @@
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/CostsFixtures.h"
 #include "support/ui/DrawnTexts.h"
+#include "support/ui/Heard.h"
 #include "support/ui/Parts.h"
 
 using namespace corvane;
@@ -80,6 +81,9 @@ TEST(CostsViewLook, DrawsAnExceededBudgetInTheGrab) {
     ASSERT_EQ(figureTexts.size(), 2u);
     EXPECT_EQ(figureTexts[1].text, QString::fromUtf8("→ €120.00 by Jan 31"));
     EXPECT_EQ(figureTexts[1].baseline.y(), figureTexts[0].baseline.y());
+    // Heard with its title, the legend's word for it, not as the arrow it is drawn after.
+    EXPECT_EQ(heard(part<CostsFigures>(*header, "costsFigures")).name,
+              QString::fromUtf8("€50.00. Forecast, €120.00 by Jan 31"));
     EXPECT_EQ(bar->accessibleName(), QString::fromUtf8("Spent €50.00, forecast €120.00"));
 
     QPoint origin = bar->mapTo(&view, QPoint(0, 0));

@@ -167,6 +167,41 @@ TEST(LockViewTest, AScreenReaderHearsTheFieldAndTheButtonAndWhyATryFailed) {
     EXPECT_FALSE(testing::heard(&page.field()).name.contains(lockWrongPassword));
 }
 
+/// Counts the times a widget starts showing: each is told to a screen reader.
+class ShowingsCount final : public QObject {
+public:
+    explicit ShowingsCount(QWidget& widget) : QObject(&widget) { widget.installEventFilter(this); }
+    int showings = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        showings += event->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+};
+
+/// A refusal answers its try: the panel closed, it is over, and the panel opened again does not
+/// show it for a moment (a screen reader would say "notification" for it, its words already gone).
+TEST(LockViewTest, ARefusalEndsWithThePanel) {
+    LockedPage page;
+    page.view.show();
+    page.sendHeld(QStringLiteral("guess"));
+    ASSERT_TRUE(page.release());
+    ASSERT_EQ(page.complaint(), lockWrongPassword);
+    auto* count = new ShowingsCount(page.message());
+    page.view.hide();
+    page.view.show();
+    ASSERT_TRUE(testing::spinUntil([&] { return page.view.isVisible(); }));
+    EXPECT_EQ(count->showings, 0);
+    EXPECT_EQ(testing::heardAnswer(&page.message()), "(not shown)");
+
+    // The next refusal is heard.
+    page.sendHeld(QStringLiteral("guess again"));
+    ASSERT_TRUE(page.release());
+    EXPECT_EQ(count->showings, 1);
+    EXPECT_EQ(testing::heardAnswer(&page.message()), lockWrongPassword);
+}
+
 TEST(LockViewTest, TheButtonKeepsItsWidthAndPlaceWhileChecking) {
     LockedPage page;
     page.view.show();

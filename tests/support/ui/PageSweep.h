@@ -379,11 +379,12 @@ inline QString sweptShown(const QString& drawn) {
 
 /// The facts of a drawn line, each of which must be heard: its parts between " · " ("CX22 ·
 /// 🇩🇪 Falkenstein · Off" is a type, a place and a status, which a row may say in another order or
-/// apart), each without a mark drawn in its title's place (the arrow of "↑ 3 KB/s", the dot of
-/// "· 109% traffic"), which the words say by the title. A line without a " · " is one fact.
+/// apart), each without a mark drawn in its title's place (the arrow of "↑ 3 KB/s" or of a
+/// forecast's "→ €93.00 by Jan 31", the dot of "· 109% traffic"), which the words say by the
+/// title. A line without a " · " is one fact.
 inline QStringList sweptFacts(const QString& shown) {
     static const QRegularExpression between(QStringLiteral("\\s+\u00b7\\s+"));
-    static const QRegularExpression mark(QStringLiteral("^[\u2191\u2193\u00b7\u2022]\\s+"));
+    static const QRegularExpression mark(QStringLiteral("^[\u2191\u2193\u2192\u00b7\u2022]\\s+"));
     QStringList facts;
     for (QString part : shown.split(between, Qt::SkipEmptyParts)) {
         part.remove(mark);
