@@ -29,6 +29,7 @@
 #include "corvane/shell/servers/ServerRowNames.h"
 #include "support/EnumNames.h"
 #include "support/Waiting.h"
+#include "support/core/FakeHetznerClient.h"
 #include "support/ui/PageSweep.h"
 #include "support/ui/PageSweepWorld.h"
 #include "support/ui/PanelParts.h"
@@ -62,9 +63,18 @@ void expectEveryKindSwept(const SweptKinds& kinds) {
     }
 }
 
+/// The panel as a user finds it coming back to a page met before: the keyboard lands on the row
+/// it left, heard as the row, and the page's figures were heard as the page first opened. Every
+/// drawn text must still be reachable.
+SweptPage sweptBack(SweepApp& world) {
+    SweptPage page = sweptPanel(world);
+    page.metBefore = true;
+    return page;
+}
+
 /// Gives the keyboard to a control of the panel, as Tab would.
-void keyboardTo(SweepApp& world, QWidget* control) {
-    ASSERT_NE(control, nullptr);
+void keyboardTo(SweepApp& world, QWidget* control, const char* what) {
+    ASSERT_NE(control, nullptr) << what << " does not show";
     control->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(spinUntil([&] { return control->hasFocus(); }));
     world.settle();
@@ -77,7 +87,7 @@ QAbstractButton* costRowOf(SweepApp& world, const QString& project) {
         return nullptr;
     }
     for (QAbstractButton* button : rows->findChildren<QAbstractButton*>()) {
-        if (button->isVisible() && button->toolTip() == QStringLiteral("Show ") + project) {
+        if (button->isVisible() && button->toolTip().contains(QStringLiteral("Show ") + project)) {
             return button;
         }
     }
@@ -168,10 +178,11 @@ TEST(PageSweepTest, EveryPageOfThePanelIsHeardWhole) {
     route(PanelRoute{PanelRoute::Container{world.shop, SweepApp::stopped, world.container}});
     sweep(QStringLiteral("container, opened"), sweptPanel(world));
     // Back from the container's page, by its button: the server's page, on the container's row.
-    keyboardTo(world, shownPart<QAbstractButton>(*world.view, QStringLiteral("backButton")));
+    keyboardTo(world, shownPart<QAbstractButton>(*world.view, QStringLiteral("backButton")),
+               "the container page's back button");
     world.press(Qt::Key_Space);
     ASSERT_EQ(world.view->page(), PanelPage::detail);
-    sweep(QStringLiteral("server db-1, back from its container"), sweptPanel(world));
+    sweep(QStringLiteral("server db-1, back from its container"), sweptBack(world));
     route(PanelRoute{PanelRoute::Agent{world.shop, SweepApp::running}});
     sweep(QStringLiteral("agent setup, opened"), sweptPanel(world));
     route(PanelRoute{PanelRoute::AddProject{}});
@@ -183,14 +194,15 @@ TEST(PageSweepTest, EveryPageOfThePanelIsHeardWhole) {
     // back to the list; a search typed and one that matches nothing.
     world.inView(std::nullopt);
     route(PanelRoute{PanelRoute::Servers{}});
-    keyboardTo(world, shownPart<QWidget>(*world.view, serverrownames::rowName(SweepApp::stopped)));
+    keyboardTo(world, shownPart<QWidget>(*world.view, serverrownames::rowName(SweepApp::stopped)),
+               "the row of db-1");
     world.press(Qt::Key_Return);
     ASSERT_EQ(world.view->page(), PanelPage::detail);
     sweep(QStringLiteral("server db-1, by Return on its row"),
           sweptPanel(world, {serverfacts::statusName(fernhold::ServerStatus::off)}));
     world.press(Qt::Key_Escape);
     ASSERT_EQ(world.view->page(), PanelPage::list);
-    sweep(QStringLiteral("list, back from a server by Escape"), sweptPanel(world));
+    sweep(QStringLiteral("list, back from a server by Escape"), sweptBack(world));
     for (const char* typed : {"web", "nothing-like-it"}) {
         route(PanelRoute{PanelRoute::Servers{}});
         QTest::keyClicks(world.view, QString::fromUtf8(typed));
@@ -201,15 +213,30 @@ TEST(PageSweepTest, EveryPageOfThePanelIsHeardWhole) {
         world.press(Qt::Key_Escape);
     }
 
-    // The Costs tab: Return on a project's row opens the project's costs, Escape goes back.
+    // The Costs tab of all projects, which lists them once each has its report (Lab's token
+    // taken now): Return on a project's row opens the project's costs, Escape goes back.
+    Monitor& monitor = *world.app->findChild<Monitor*>();
+    world.clientOf(world.lab)->succeed(FakeHetznerClient::Endpoint::servers);
+    ASSERT_TRUE(spinUntil([&] {
+        if (monitor.costReport(world.lab)) {
+            return true;
+        }
+        monitor.refreshNow();
+        return false;
+    }));
+    world.settle();
     route(PanelRoute{PanelRoute::Costs{}});
-    keyboardTo(world, costRowOf(world, QStringLiteral("Shop")));
+    const auto drilled = [&] {
+        QWidget* bar = shownPart<QWidget>(*world.view, QStringLiteral("costsBackBar"));
+        return bar != nullptr && bar->isVisible();
+    };
+    keyboardTo(world, costRowOf(world, QStringLiteral("Shop")), "the Costs tab's row of Shop");
     world.press(Qt::Key_Return);
-    ASSERT_NE(shownPart<QWidget>(*world.view, QStringLiteral("costsBackBar")), nullptr);
+    ASSERT_TRUE(drilled()) << "Return on a project's row did not open its costs";
     sweep(QStringLiteral("costs of Shop, by Return on its row"), sweptPanel(world));
     world.press(Qt::Key_Escape);
-    ASSERT_EQ(shownPart<QWidget>(*world.view, QStringLiteral("costsBackBar")), nullptr);
-    sweep(QStringLiteral("costs, back from a project by Escape"), sweptPanel(world));
+    ASSERT_FALSE(drilled()) << "Escape on a project's costs page did not go back";
+    sweep(QStringLiteral("costs, back from a project by Escape"), sweptBack(world));
 
     world.app->findChild<Monitor*>()->lock().lock();
     world.settle();

@@ -89,8 +89,8 @@ TEST(PanelAccessibilityTest, TheListSpeaksAtEveryStopAndFollowsWhatTheUserChange
                          {"Snooze", "button", ""},
                          {"Shop, 1 alert", "button", "expanded"},
                          {"Off, db-1, " + germany, "button", ""},
-                         {"Running, cache-1, CPU, -, " + germany + ", Net out, -", "button", ""},
-                         {"Running, web-1, CPU, -, " + germany + ", Net out, -", "button", ""},
+                         {"Running, cache-1, CPU, no data, " + germany + ", Net out, no data", "button", ""},
+                         {"Running, web-1, CPU, no data, " + germany + ", Net out, no data", "button", ""},
                          {"Blog, 0 servers", "button", "expanded"},
                          {"Open Hetzner Console", "link", ""},
                          {"Settings", "button", ""},
@@ -129,7 +129,7 @@ TEST(PanelAccessibilityTest, TheListSpeaksAtEveryStopAndFollowsWhatTheUserChange
     // A detailed row speaks as one element: the dot's label first, then all it shows but the
     // sparkline and what only repeats the status.
     EXPECT_EQ(heard(row),
-              (Heard{"Off, db-1, " + germany + ", Disk I/O, -, Net out, -", "button", ""}));
+              (Heard{"Off, db-1, " + germany + ", Disk I/O, no data, Net out, no data", "button", ""}));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(row)->childCount(), 0);
 
     // Typing starts a search: its field and its clear button are heard by what they do.

@@ -52,7 +52,7 @@ using namespace corvane::testing;
 WorldOptions namesWorld(const QString& projectName, const QString& serverName, int moreServers) {
     WorldOptions options;
     for (const std::string& name : {projectName.toStdString(), std::string("Blog")}) {
-        WorldProject project{.name = name, .token = name == "Blog" ? "token-blog" : "token-named"};
+        WorldProject project{name, name == "Blog" ? "token-blog" : "token-named"};
         project.priced = true;
         project.costs = true;
         project.servers = {cannedServer(1, "web-1"),

@@ -97,6 +97,9 @@ protected:
 /// A project of the world: what it is called, what its provider answers and what the world waits
 /// for before it is ready.
 struct WorldProject {
+    WorldProject(std::string name, std::string token)
+        : name(std::move(name)), token(std::move(token)) {}
+
     std::string name;
     std::string token;
     std::vector<fernhold::Server> servers;

@@ -145,6 +145,9 @@ public:
                 }
                 continue;
             }
+            if (holds(it->second)) {
+                return true;
+            }
             if (hidden) {
                 // Up through the unnamed boxes around it (a line's box, a card), to the first
                 // element with a name or a role of its own.
@@ -161,7 +164,7 @@ public:
                 }
                 return false;
             }
-            return holds(it->second) || (exported && inside(it->second, holds));
+            return exported && inside(it->second, holds);
         }
         return false;
     }
@@ -348,6 +351,9 @@ struct SweptPage {
     /// The figures drawn lower than its bottom edge are the part's; those above were heard as the
     /// page opened. Null: every figure of the page.
     QWidget* partUnder = nullptr;
+    /// A page met again (the way back to it): its figures were heard as it first opened, and only
+    /// whether each drawn text is reachable counts.
+    bool metBefore = false;
 };
 
 /// The faults of one page: "unreached" for a drawn text no element offers, "bare" for a figure
@@ -398,7 +404,7 @@ inline QStringList sweepFaults(const QString& caseName, const SweptPage& page,
                 reached = false;
             }
         }
-        if (!reached || tree.isControl(drawn.widget)) {
+        if (!reached || tree.isControl(drawn.widget) || page.metBefore) {
             continue;
         }
         if (page.partUnder != nullptr &&

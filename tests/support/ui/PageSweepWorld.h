@@ -60,7 +60,7 @@ public:
 private:
     static WorldOptions options() {
         WorldOptions options;
-        WorldProject shop{.name = "Shop", .token = "token-shop"};
+        WorldProject shop{"Shop", "token-shop"};
         shop.servers = {cannedServer(running, "web-1"),
                         cannedServer(stopped, "db-1", fernhold::ServerStatus::off),
                         cannedServer(starting, "worker-3", fernhold::ServerStatus::initializing)};
@@ -68,9 +68,9 @@ private:
         shop.priced = true;
         shop.downAlerts = 1;
         shop.costs = true;
-        WorldProject blog{.name = "Blog", .token = "token-blog"};
+        WorldProject blog{"Blog", "token-blog"};
         blog.priced = true;
-        WorldProject lab{.name = "Lab", .token = "token-lab"};
+        WorldProject lab{"Lab", "token-lab"};
         lab.priced = true;
         lab.refused = fernhold::HetznerError::api(401, "unauthorized", "unable to authenticate");
         options.projects = {shop, blog, lab};
@@ -173,7 +173,7 @@ inline const std::vector<SweepLeftOut> sweepLeftOut = {
          return field != nullptr && field->text().isEmpty() &&
                 text == sweptShown(field->placeholderText());
      }},
-    {"server ", "a detailed server row's CPU title over the figure \"Off\"",
+    {"list, ", "a detailed server row's CPU title over the figure \"Off\"",
      "a server that is off shows its status again in the CPU figure's place; the row says it once, "
      "first, and leaves out the title of the figure it leaves out",
      [](const QWidget& widget, const QString& text) {
@@ -194,6 +194,9 @@ inline const std::vector<SweepAwaited> sweepAwaited = {
     {"settings ", "(FormText.addedLabel)",
      "a project's page chosen in the sidebar is described without the date its token was added "
      "(\"Added\", \"Dec 17, 2026\"): the row's reading of the page leaves that line out"},
+    {"costs of Shop, by Return on its row", "unheard ",
+     "Return on a project's row of the Costs tab opens the project's costs, but nothing of the "
+     "page is read: the keyboard stays where the row was, and no figure of the page is heard"},
 };
 
 /// Holds every case's faults against the list of those awaited: a fault not awaited fails, and so

@@ -42,12 +42,12 @@ private:
     static WorldOptions options(std::vector<fernhold::Server> moreServers,
                                 const std::map<std::int64_t, AgentState>& moreAgents, bool open) {
         WorldOptions options;
-        WorldProject shop{.name = "Shop", .token = "token"};
+        WorldProject shop{"Shop", "token"};
         shop.servers = {cannedServer(running, "web-1"),
                         cannedServer(stopped, "db-1", fernhold::ServerStatus::off)};
         shop.servers.insert(shop.servers.end(), moreServers.begin(), moreServers.end());
         shop.downAlerts = 1;
-        options.projects = {shop, WorldProject{.name = "Blog", .token = "token-blog"}};
+        options.projects = {shop, WorldProject{"Blog", "token-blog"}};
         AgentState state;
         state.snapshot = fernhold::AgentSnapshot{};
         state.snapshot->docker = dockerFixture("docker-groups-mixed.json");
