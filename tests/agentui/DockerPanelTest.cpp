@@ -3,6 +3,7 @@
 // and dark.
 
 #include "corvane/agentui/DockerPanel.h"
+#include "corvane/kit/access/HeardValue.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,9 @@ TEST_F(DockerPanelTest, DiskUsageAndVolumesBlocks) {
 /// Whether `heard` holds each of `drawn` in order, each after the one before.
 bool dockerHeardInOrder(const QString& heard, const QStringList& drawn) {
     qsizetype from = 0;
-    for (const QString& text : drawn) {
+    for (const QString& shown : drawn) {
+        // A missing value's mark is heard in words.
+        const QString text = access::heardValue(shown);
         from = heard.indexOf(text, from);
         if (from < 0) {
             return false;

@@ -134,7 +134,7 @@ TEST(ContainerFiguresHeardTest, AContainersFactsAndMetersAreHeardWithTheirTitles
                        HasSubstr(". Image, alpine:3.20. "), HasSubstr(". Compose project, shop."))))
         << heard.join('\n').toStdString();
     const std::vector<std::string> alone{"NETWORK. shop_default, Network.",
-                                         "CPU, 92%, of the whole server. Memory, -."};
+                                         "CPU, 92%, of the whole server. Memory, no data."};
     EXPECT_THAT(lines(heard), IsSupersetOf(alone)) << heard.join('\n').toStdString();
 }
 

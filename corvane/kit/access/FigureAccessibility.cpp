@@ -1,4 +1,5 @@
 #include "corvane/kit/access/FigureAccessibility.h"
+#include "corvane/kit/access/HeardValue.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -9,6 +10,7 @@
 
 #include "corvane/kit/access/AccessibleName.h"
 #include "corvane/kit/access/DeclaredAccessibility.h"
+#include "corvane/kit/access/HeardValue.h"
 
 namespace corvane::figureaccess {
 
@@ -74,7 +76,7 @@ void wordsOfPart(QWidget* part, QStringList& words) {
         }
         const QString text = access::shownText(label).simplified();
         if (!text.isEmpty()) {
-            words << text;
+            words << access::heardValue(text);
         }
     }
 }
@@ -176,7 +178,7 @@ void exportLines(QWidget* card, const QList<QStringList>& lines) {
         QStringList words;
         for (const QString& word : line) {
             if (const QString text = word.simplified(); !text.isEmpty()) {
-                words << text;
+                words << access::heardValue(text);
             }
         }
         if (!words.isEmpty()) {

@@ -15,6 +15,7 @@
 #include "corvane/kit/RollingLabel.h"
 #include "corvane/kit/Surface.h"
 #include "corvane/kit/UsageColors.h"
+#include "corvane/kit/access/HeardValue.h"
 
 namespace corvane {
 
@@ -96,11 +97,11 @@ QString CompactServerRow::spoken(const Look& look) {
     // A server that is not running shows its status in the CPU figure's place: the dot's label
     // has said it.
     if (!look.figureTitle.isEmpty()) {
-        shown << look.figureTitle << look.figure;
+        shown << look.figureTitle << access::heardValue(look.figure);
     }
     shown << look.detail;
     if (look.rate) {
-        shown << QStringLiteral("Net out") << *look.rate;
+        shown << QStringLiteral("Net out") << access::heardValue(*look.rate);
     }
     if (look.traffic) {
         shown << QStringLiteral("Traffic this period") << *look.traffic;

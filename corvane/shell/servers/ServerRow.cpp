@@ -19,6 +19,7 @@
 #include "corvane/kit/Symbols.h"
 #include "corvane/kit/UsageColors.h"
 #include "corvane/kit/access/DeclaredAccessibility.h"
+#include "corvane/kit/access/HeardValue.h"
 #include "corvane/kit/access/KeyboardStop.h"
 #include "corvane/shell/servers/Sparkline.h"
 
@@ -236,9 +237,10 @@ QString ServerRow::spoken(const Look& look) {
     QStringList shown{Format::joined(
         {meta.type, meta.country.isEmpty() ? meta.where : meta.country + u' ' + meta.where})};
     if (look.cpu != look.statusLabel) {
-        shown << QStringLiteral("CPU · 1 h") << look.cpu;
+        shown << QStringLiteral("CPU · 1 h") << access::heardValue(look.cpu);
     }
-    shown << look.second.title << look.second.value << look.third.title << look.third.value;
+    shown << look.second.title << access::heardValue(look.second.value) << look.third.title
+          << access::heardValue(look.third.value);
     if (look.traffic) {
         shown << QStringLiteral("Traffic this period") << look.traffic->text;
     }

@@ -1,12 +1,14 @@
 // The page sweep (support/ui/PageSweep.h) on a small page of its own: it must find a text hidden
-// in an unnamed filler, a figure heard bare or not at all and a state shown by colour alone, pass
-// the page told right, and fail on a page that draws nothing.
+// in an unnamed filler or painted under a name that holds it, a figure heard bare (its title a
+// line apart) or not at all, a missing value heard as its mark and a state shown by colour alone,
+// pass the page told right, and fail on a page that draws nothing.
 
 #include "support/ui/PageSweep.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -158,7 +160,12 @@ TEST(PageSweepMatcherTest, ALineIsHeardFactByFact) {
          "CPU, 12% now",
          {QStringLiteral("unreached \"avg 9%\" of \"12% now · avg 9%\" (QWidget.line)")}},
         {"an arrow said by its title", "↑ 3 KB/s", "Net out, 3 KB/s", {}},
-        {"an unknown rate said by its title", "↑ -", "Net out, -", {}},
+        {"an unknown rate said in words", "↑ -", "Net out, no data", {}},
+        {"an unknown rate said as its mark",
+         "↑ -",
+         "Net out, -",
+         {QStringLiteral(
+             "unreached \"-\" (QWidget.line): a missing value, to be heard as \"no data\"")}},
         {"an arrow said by nothing",
          "↑ 3 KB/s",
          "3 KB/s",
@@ -180,6 +187,67 @@ TEST(PageSweepMatcherTest, ALineIsHeardFactByFact) {
         swept.window = &page;
         swept.heard = {QString::fromUtf8(one.words)};
         EXPECT_EQ(sweepFaults(QString::fromUtf8(one.name), swept, {}), one.faults);
+    }
+}
+
+/// A figure is titled only by words in its own line: a page's reading told of a control (a tab
+/// chosen by keys, a settings row) is heard line by line, and a bare figure in it stays bare.
+TEST(PageSweepMatcherTest, AFigureIsTitledOnlyInItsOwnLine) {
+    for (const bool titled : {true, false}) {
+        SCOPED_TRACE(titled ? "the figure's line holds its title" : "the title is a line apart");
+        QWidget page;
+        page.resize(300, 120);
+        auto* layout = new QVBoxLayout(&page);
+        auto* title = new QLabel(QStringLiteral("Disk"), &page);
+        auto* figure = new QLabel(QStringLiteral("45%"), &page);
+        figure->setObjectName(QStringLiteral("figure"));
+        if (titled) {
+            figureaccess::exportFigure(figure, {title, figure});
+        }
+        auto* tab = new QPushButton(QStringLiteral("Read"), &page);
+        layout->addWidget(title);
+        layout->addWidget(figure);
+        layout->addWidget(tab);
+        page.show();
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        tab->setFocus(Qt::TabFocusReason);
+        tab->setAccessibleDescription(figureaccess::pageReading(&page));
+        SweptPage swept;
+        swept.drawn = &page;
+        swept.window = &page;
+        swept.heard = heardWhereTheKeyboardIs(page);
+        EXPECT_EQ(
+            sweepFaults(QStringLiteral("a page read to a tab"), swept, {}),
+            titled ? QStringList{} : QStringList{QStringLiteral("bare \"45%\" (QLabel.figure)")})
+            << swept.heard.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+/// A text is reached by the element that draws it, never by the name of one around it: a word
+/// painted on a pane named with that word among others is not heard.
+TEST(PageSweepMatcherTest, APaintedTextIsNotReachedByTheNameAroundIt) {
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "the painting named by its text" : "the painting unnamed");
+        QWidget page;
+        page.resize(300, 60);
+        declaredaccess::setRole(&page, QAccessible::Pane);
+        page.setAccessibleName(QStringLiteral("Corvane is locked"));
+        auto* layout = new QVBoxLayout(&page);
+        auto* painted = new SweepLine(QStringLiteral("Corvane"), &page);
+        painted->setObjectName(QStringLiteral("glyph"));
+        if (named) {
+            painted->setAccessibleName(QStringLiteral("Corvane"));
+        }
+        layout->addWidget(painted);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        SweptPage swept;
+        swept.drawn = &page;
+        swept.window = &page;
+        EXPECT_EQ(sweepFaults(QStringLiteral("painted"), swept, {}),
+                  named ? QStringList{}
+                        : QStringList{QStringLiteral("unreached \"Corvane\" (QWidget.glyph)")});
     }
 }
 

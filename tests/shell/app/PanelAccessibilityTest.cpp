@@ -80,22 +80,24 @@ TEST(PanelAccessibilityTest, TheListSpeaksAtEveryStopAndFollowsWhatTheUserChange
     world.post(PanelRoute{PanelRoute::Servers{}});
     const std::vector<Heard> stops = heardRound();
     expectEveryStopSpeaks("list", stops, world.panel());
-    EXPECT_EQ(stops, (std::vector<Heard>{
-                         {"All Projects", "menu button", ""},
-                         {"Show detailed rows", "button", ""},
-                         {"Refresh now", "button", ""},
-                         {"Servers", "tab list", ""},
-                         {"db-1 is off, Shop · Started 8:00 AM", "button", ""},
-                         {"Snooze", "button", ""},
-                         {"Shop, 1 alert", "button", "expanded"},
-                         {"Off, db-1, " + germany, "button", ""},
-                         {"Running, cache-1, CPU, -, " + germany + ", Net out, -", "button", ""},
-                         {"Running, web-1, CPU, -, " + germany + ", Net out, -", "button", ""},
-                         {"Blog, 0 servers", "button", "expanded"},
-                         {"Open Hetzner Console", "link", ""},
-                         {"Settings", "button", ""},
-                         {"Quit", "button", ""},
-                     }));
+    EXPECT_EQ(
+        stops,
+        (std::vector<Heard>{
+            {"All Projects", "menu button", ""},
+            {"Show detailed rows", "button", ""},
+            {"Refresh now", "button", ""},
+            {"Servers", "tab list", ""},
+            {"db-1 is off, Shop · Started 8:00 AM", "button", ""},
+            {"Snooze", "button", ""},
+            {"Shop, 1 alert", "button", "expanded"},
+            {"Off, db-1, " + germany, "button", ""},
+            {"Running, cache-1, CPU, no data, " + germany + ", Net out, no data", "button", ""},
+            {"Running, web-1, CPU, no data, " + germany + ", Net out, no data", "button", ""},
+            {"Blog, 0 servers", "button", "expanded"},
+            {"Open Hetzner Console", "link", ""},
+            {"Settings", "button", ""},
+            {"Quit", "button", ""},
+        }));
     // What each stop leaves out of its name, a screen reader reads as its description.
     QWidget* header = shownPart<QWidget>(*world.view, QStringLiteral("projectHeader"));
     ASSERT_NE(header, nullptr);
@@ -128,8 +130,8 @@ TEST(PanelAccessibilityTest, TheListSpeaksAtEveryStopAndFollowsWhatTheUserChange
     ASSERT_NE(row, nullptr);
     // A detailed row speaks as one element: the dot's label first, then all it shows but the
     // sparkline and what only repeats the status.
-    EXPECT_EQ(heard(row),
-              (Heard{"Off, db-1, " + germany + ", Disk I/O, -, Net out, -", "button", ""}));
+    EXPECT_EQ(heard(row), (Heard{"Off, db-1, " + germany + ", Disk I/O, no data, Net out, no data",
+                                 "button", ""}));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(row)->childCount(), 0);
 
     // Typing starts a search: its field and its clear button are heard by what they do.

@@ -31,17 +31,11 @@
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/engine/CostReport.h"
 #include "fernhold/engine/RuleKind.h"
-#include "support/core/FakeAgentClient.h"
-#include "support/core/FakeDesktopNotifications.h"
 #include "support/core/FakeHetznerClient.h"
-#include "support/core/FakeOwnerAuth.h"
-#include "support/core/FakeSleepWatcher.h"
 #include "support/core/Fakes.h"
-#include "support/ui/AppOverFakes.h"
+#include "support/ui/AppWorld.h"
 #include "support/ui/AppearanceGrabs.h"
 #include "support/ui/DockerFixtures.h"
-#include "support/ui/FakeStatusItem.h"
-#include "support/ui/PanelOverFakes.h"
 #include "support/ui/PanelParts.h"
 #include "support/ui/Parts.h"
 #include "support/ui/Settle.h"
@@ -51,112 +45,49 @@ namespace {
 
 using namespace corvane::testing;
 
-/// The application over a stand-in client for each project, the one named `projectName` and
-/// "Blog", each with a running server 1, a stopped server 2 named `serverName` and `moreServers`
-/// others, priced by the user, and an agent on the named project's server 2 with a container
-/// named `serverName`.
-class NamesApp final : public AppPanelWorld {
+/// The options of a world with a stand-in client for each project, the one named `projectName`
+/// and "Blog", each with a running server 1, a stopped server 2 named `serverName` and
+/// `moreServers` others, priced by the user, and an agent on the named project's server 2 with a
+/// container named `serverName`.
+WorldOptions namesWorld(const QString& projectName, const QString& serverName, int moreServers) {
+    WorldOptions options;
+    for (const std::string& name : {projectName.toStdString(), std::string("Blog")}) {
+        WorldProject project{name, name == "Blog" ? "token-blog" : "token-named"};
+        project.priced = true;
+        project.costs = true;
+        project.servers = {cannedServer(1, "web-1"),
+                           cannedServer(2, serverName.toStdString(), fernhold::ServerStatus::off)};
+        // Running servers, but for the first two: stopped, with alerts of their own.
+        for (int i = 0; i < moreServers; ++i) {
+            project.servers.push_back(cannedServer(
+                10 + i, "app-" + std::to_string(i) + " of the shop with a long name",
+                i < 2 ? fernhold::ServerStatus::off : fernhold::ServerStatus::running));
+            project.prices[10 + i] = 5;
+        }
+        project.prices[1] = 31;
+        project.downAlerts = 1 + static_cast<std::size_t>(std::min(moreServers, 2));
+        options.projects.push_back(std::move(project));
+    }
+    // The named project's stopped server has no price: the costs page names it among the servers
+    // without one; the other's is idle spend.
+    options.projects[1].prices[2] = 62;
+    AgentState state;
+    state.snapshot = fernhold::AgentSnapshot{};
+    state.snapshot->docker = dockerFixture("docker-groups-mixed.json");
+    state.snapshot->docker->containers.front().name = serverName.toStdString();
+    options.agents.push_back({0, 2, state});
+    options.panel = WorldOptions::Panel::shown;
+    return options;
+}
+
+/// The application over stand-ins with a project, a server and a container named the same way.
+class NamesApp final : public AppWorld {
 public:
-    NamesApp(const QString& projectName, const QString& serverName, int moreServers = 0) {
-        CorvaneApp::Platform platform = platformOverFakes(
-            [this](const QUuid& project, const std::string&, fernhold::TokenAccess access) {
-                return std::make_shared<ProjectPoller>(project, access, client(project), nullptr);
-            },
-            clock);
-        app = std::make_unique<CorvaneApp>(std::move(platform));
-        named = resultOf(app->store().add(projectName.toStdString(), "token-named",
-                                          fernhold::TokenAccess::readOnly));
-        other = resultOf(app->store().add("Blog", "token-blog", fernhold::TokenAccess::readOnly));
-        for (const QUuid& project : {named, other}) {
-            fernhold::Pricing pricing;
-            pricing.currency = "EUR";
-            client(project)->setPricing(pricing);
-            std::vector<fernhold::Server> servers{
-                cannedServer(1, "web-1"),
-                cannedServer(2, serverName.toStdString(), fernhold::ServerStatus::off)};
-            // Running servers, but for the first two: stopped, with alerts of their own.
-            for (int i = 0; i < moreServers; ++i) {
-                servers.push_back(cannedServer(
-                    10 + i, "app-" + std::to_string(i) + " of the shop with a long name",
-                    i < 2 ? fernhold::ServerStatus::off : fernhold::ServerStatus::running));
-                app->settings().setPrice(fernhold::Decimal(5), project, 10 + i);
-            }
-            client(project)->setServers(std::move(servers));
-            app->settings().setPrice(fernhold::Decimal(31), project, 1);
-            if (project == other) {
-                // The named project's stopped server has no price: the costs page names it among
-                // the servers without one; the other's is idle spend.
-                app->settings().setPrice(fernhold::Decimal(62), project, 2);
-            }
-        }
-        app->launch();
-        const bool polled = spinUntil([&] {
-            for (const QUuid& project : {named, other}) {
-                ProjectPoller* poller = app->findChild<Monitor*>()->poller(project);
-                if (!poller || !poller->data().lastUpdated ||
-                    !app->findChild<Monitor*>()->costReport(project)) {
-                    return false;
-                }
-            }
-            return true;
-        });
-        EXPECT_TRUE(polled);
+    NamesApp(const QString& projectName, const QString& serverName, int moreServers = 0)
+        : AppWorld(namesWorld(projectName, serverName, moreServers)),
+          named(ids.at(0)),
+          other(ids.at(1)) {}
 
-        AgentState state;
-        state.snapshot = fernhold::AgentSnapshot{};
-        state.snapshot->docker = dockerFixture("docker-groups-mixed.json");
-        state.snapshot->docker->containers.front().name = serverName.toStdString();
-        container = serverName;
-        app->findChild<Monitor*>()->agents().setStates({{AgentStore::serverKey(named, 2), state}});
-
-        // A stopped server's alert fires once it was seen down in a few polls. Each project counts
-        // its own polls, and one may be a poll behind the other: the alerts are all there once
-        // every stopped server of both projects has its own.
-        const std::size_t stopped = 1 + static_cast<std::size_t>(std::min(moreServers, 2));
-        const bool alerted = spinUntil([&] {
-            Monitor& monitor = *app->findChild<Monitor*>();
-            bool all = true;
-            for (const QUuid& project : {named, other}) {
-                const auto alerts = monitor.poller(project)->visibleAlerts();
-                all = all && std::count_if(alerts.begin(), alerts.end(), [](const auto& alert) {
-                                 return alert.kind == fernhold::RuleKind::serverDown;
-                             }) == static_cast<std::ptrdiff_t>(stopped);
-            }
-            if (!all) {
-                monitor.refreshNow();
-            }
-            return all;
-        });
-        EXPECT_TRUE(alerted);
-
-        showPanel();
-        settle();
-    }
-
-    ~NamesApp() { closeApp(); }
-
-    std::shared_ptr<FakeHetznerClient> client(const QUuid& project) {
-        auto& made = clients[project];
-        if (!made) {
-            made = std::make_shared<FakeHetznerClient>();
-        }
-        return made;
-    }
-
-    void post(PanelRoute route) {
-        app->actions().setRoute(route);
-        settle();
-    }
-
-    void inView(std::optional<QUuid> project) {
-        if (project) {
-            app->store().setSelectedID(*project);
-        }
-        app->store().setShowsAll(!project);
-        settle();
-    }
-
-    std::map<QUuid, std::shared_ptr<FakeHetznerClient>> clients;
     QUuid named;
     QUuid other;
 };
@@ -310,8 +241,8 @@ TEST(PanelNamesTest, AnyNameKeepsEveryPageInsideThePanel) {
          }},
         {"a problem of the named project",
          [](NamesApp& w) {
-             w.client(w.named)->fail(FakeHetznerClient::Endpoint::servers,
-                                     fernhold::HetznerError::invalidResponse());
+             w.clientOf(w.named)->fail(FakeHetznerClient::Endpoint::servers,
+                                       fernhold::HetznerError::invalidResponse());
              w.inView(std::nullopt);
              w.post(PanelRoute{PanelRoute::Servers{}});
              ASSERT_TRUE(spinUntil([&] {

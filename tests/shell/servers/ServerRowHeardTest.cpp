@@ -56,11 +56,12 @@ TEST(ServerRowHeard, EachFactOnceEachFigureAfterItsTitleInTheOrderShown) {
              "3 KB/s, Traffic this period, 109 TB / 100 TB"},
         {"off, its traffic half used", ServerStatus::off, false, 50,
          "Off, db, " + place + ", Traffic this period, 50%",
-         "Off, db, " + place + ", Disk I/O, -, Net out, -, Traffic this period, 50 TB / 100 TB"},
+         "Off, db, " + place +
+             ", Disk I/O, no data, Net out, no data, Traffic this period, 50 TB / 100 TB"},
         // The CPU figure of a server that is not running says "Off": another fact than the
         // status "Migrating", so the detailed row keeps it.
         {"migrating", ServerStatus::migrating, false, std::nullopt, "Migrating, db, " + place,
-         "Migrating, db, " + place + ", CPU · 1 h, Off, Disk I/O, -, Net out, -"},
+         "Migrating, db, " + place + ", CPU · 1 h, Off, Disk I/O, no data, Net out, no data"},
     };
     const auto metrics = metricsWith({{fernhold::MetricSeries::cpu, {12}},
                                       {fernhold::MetricSeries::diskIOPSRead, {30}},

@@ -1,10 +1,11 @@
 #pragma once
 
 // One sweep over a page as a screen-reader user meets it: every text the page draws is held
-// against the accessible tree (each must be some element's name, description, value or text, on
-// the element of the widget that draws it or one around it) and every figure against what is
-// heard of the page (its reading as it opens, its Tab stops, the answers it shows): each figure
-// must be heard there with words beside it, its title.
+// against the accessible tree (each must be in the words of the element that draws it, or of a
+// line of text that holds it as words; a mark for a missing value in the words it stands for)
+// and every figure against what is heard of the page, line by line (its reading as it opens, its
+// Tab stops, the answers it shows): each figure must be heard in a line with words beside it, its
+// title.
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -30,6 +31,26 @@ namespace corvane::testing {
 /// case folded (a caption drawn in capitals is heard in the same words).
 inline QString sweptForm(const QString& text) {
     return text.simplified().toCaseFolded();
+}
+
+/// Whether a heard line holds these words whole (a state's "Off", not "Turn off" or "offline").
+inline bool holdsWords(const QString& line, const QString& words) {
+    return QRegularExpression(QStringLiteral("(?<![\\p{L}\\p{N}])") +
+                              QRegularExpression::escape(sweptForm(words)) +
+                              QStringLiteral("(?![\\p{L}\\p{N}])"))
+        .match(sweptForm(line))
+        .hasMatch();
+}
+
+/// The words a mark drawn for a missing value ("-" for a figure not known yet) is heard in: a
+/// screen reader says the mark as "dash", which tells nothing.
+inline const QString missingValueWords = QStringLiteral("no data");
+
+/// Whether a drawn text is a mark standing for a missing value.
+inline bool isMissingMark(const QString& text) {
+    const QString shown = text.simplified();
+    return shown == QStringLiteral("-") || shown == QStringLiteral("\u2013") ||
+           shown == QStringLiteral("\u2014");
 }
 
 /// A text one widget draws on the page.
@@ -81,29 +102,6 @@ inline std::vector<SweptText> drawnOnPage(QWidget& root) {
     return out;
 }
 
-/// The words an element offers a screen reader: its name, description and value, and its text
-/// where it has one.
-inline QStringList accessibleWords(QAccessibleInterface* face) {
-    QStringList words;
-    if (face == nullptr) {
-        return words;
-    }
-    for (QAccessible::Text kind :
-         {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
-        const QString text = face->text(kind);
-        if (!text.isEmpty()) {
-            words << text;
-        }
-    }
-    if (QAccessibleTextInterface* text = face->textInterface(); text != nullptr) {
-        const QString all = text->text(0, text->characterCount());
-        if (!all.isEmpty()) {
-            words << all;
-        }
-    }
-    return words;
-}
-
 /// The accessible tree under a window as a screen reader walks it: for each element that shows,
 /// its words and the element it hangs under. Elements told invisible are left out with their
 /// children, as a screen reader leaves them.
@@ -113,17 +111,26 @@ public:
         walk(QAccessible::queryAccessibleInterface(&window), QAccessible::Id(0));
     }
 
-    /// Whether `text`, drawn by `widget`, is in the words of the element that exports the widget
-    /// or of one around it, or, where the widget is an element itself, of one inside it (a list
-    /// draws its items, which are its elements). A widget that is no element of the tree is
-    /// reached through the nearest widget around it that is; one hidden from assistive technology
-    /// as a part of a figure that says its words (a title above its figure, a card's caption) is
-    /// reached where that figure is: a line of text inside the nearest element around it.
+    /// Whether `text`, drawn by `widget`, is in the words of the element that draws it: the
+    /// element that exports the widget or, where the widget is no element of the tree, that of
+    /// the nearest widget around it that is one; where the widget is an element itself, also of
+    /// one inside it (a list draws its items, which are its elements). No name of an element
+    /// further around it counts: a title does not say what is drawn under it. A widget hidden
+    /// from assistive technology as a part of a figure that says its words (a title above its
+    /// figure, a card's caption) is reached where that figure is: a line of text inside the
+    /// nearest element around it that holds the text as words. A mark for a missing value is
+    /// reached by the words it is heard in (`missingValueWords`), never by the mark.
     bool reaches(QWidget* widget, const QString& text) const {
-        const QString wanted = sweptForm(text);
+        const bool missing = isMissingMark(text);
+        const QString wanted = sweptForm(missing ? missingValueWords : text);
         const auto holds = [&](QAccessible::Id id) {
             const auto it = words_.find(id);
-            return it != words_.end() && it->second.contains(wanted);
+            return it != words_.end() &&
+                   (missing ? holdsWords(it->second, wanted) : it->second.contains(wanted));
+        };
+        const auto holdsAsWords = [&](QAccessible::Id id) {
+            const auto it = words_.find(id);
+            return it != words_.end() && holdsWords(it->second, wanted);
         };
         bool exported = true;
         bool hidden = false;
@@ -138,19 +145,17 @@ public:
                 }
                 continue;
             }
-            for (QAccessible::Id at = it->second; at != 0; at = parentOf(at)) {
-                if (holds(at)) {
-                    return true;
-                }
+            if (holds(it->second)) {
+                return true;
             }
             if (hidden) {
                 // Up through the unnamed boxes around it (a line's box, a card), to the first
                 // element with a name or a role of its own.
                 const auto inLine = [&](QAccessible::Id id) {
-                    return role_.at(id) == QAccessible::StaticText && holds(id);
+                    return role_.at(id) == QAccessible::StaticText && holdsAsWords(id);
                 };
                 for (QAccessible::Id at = it->second; at != 0; at = parentOf(at)) {
-                    if (inside(at, inLine)) {
+                    if (inLine(at) || inside(at, inLine)) {
                         return true;
                     }
                     if (named_.count(at) > 0 || !isBox(role_.at(at))) {
@@ -263,82 +268,11 @@ private:
     std::set<const QWidget*> hidden_;
 };
 
-/// What a screen reader says as the keyboard lands where it is in `window`: the control's name,
-/// description and value, then the part it is on (a tab list's chosen tab), and, where the
-/// keyboard is on a pane or a window, the pane's reading as it opens (`heardOpening`), as is the
-/// reading of the dialog it is in.
-inline QStringList heardWhereTheKeyboardIs(QWidget& window) {
-    QStringList lines;
-    QWidget* focus = window.focusWidget();
-    if (focus == nullptr || !focus->isVisible()) {
-        focus = &window;
-    }
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(focus);
-    if (face == nullptr) {
-        return lines;
-    }
-    lines << accessibleWords(face);
-    for (int i = 0; i < face->childCount(); ++i) {
-        QAccessibleInterface* part = face->child(i);
-        if (part != nullptr && !part->state().invisible &&
-            (part->state().focused || (part->role() == QAccessible::PageTab &&
-                                       (part->state().selected || part->state().checked)))) {
-            lines << accessibleWords(part);
-        }
-    }
-    const QAccessible::Role role = face->role();
-    if (role == QAccessible::Pane || role == QAccessible::Dialog || role == QAccessible::Window ||
-        focus->isWindow()) {
-        lines << heardOpening(focus);
-    } else if (QAccessibleInterface* around =
-                   QAccessible::queryAccessibleInterface(focus->window());
-               around != nullptr && around->role() == QAccessible::Dialog) {
-        // A dialog is read as it opens, its title and lines, before the control the keyboard is on.
-        lines << heardOpening(focus->window());
-    }
-    return lines;
-}
-
-/// What the Tab stops under `root` say as Tab reaches each: every control that shows, is enabled
-/// and takes Tab, by its words.
-inline QStringList heardAtTabStops(QWidget& root) {
-    QStringList lines;
-    for (QWidget* widget : root.findChildren<QWidget*>()) {
-        if (widget->isVisible() && widget->isEnabled() &&
-            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
-            widget->window() == root.window()) {
-            lines << accessibleWords(QAccessible::queryAccessibleInterface(widget));
-        }
-    }
-    return lines;
-}
-
-/// The answers under `root` that show: a screen reader spoke each as it showed.
-inline QStringList heardAnswersShown(QWidget& root) {
-    QStringList lines;
-    for (QWidget* widget : root.findChildren<QWidget*>()) {
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-        if (widget->isVisible() && face != nullptr && face->role() == QAccessible::Notification) {
-            lines << face->text(QAccessible::Name);
-        }
-    }
-    return lines;
-}
-
 /// Whether a drawn text is a figure: it holds a number, a digit that starts no part of a name
 /// ("12%", "€595", "2 of 4 running", "Version 0.1.0", not "db-1", "CX22" or "IPv4").
 inline bool isFigure(const QString& text) {
     static const QRegularExpression number(QStringLiteral("(?<![\\p{L}\\p{N}_.\\-])\\p{N}"));
     return number.match(text).hasMatch();
-}
-
-/// Whether a heard line holds these words whole (a state's "Off", not "Turn off" or "offline").
-inline bool holdsWords(const QString& line, const QString& words) {
-    return QRegularExpression(QStringLiteral("(?<![\\p{L}\\p{N}])") +
-                              QRegularExpression::escape(sweptForm(words)) +
-                              QStringLiteral("(?![\\p{L}\\p{N}])"))
-        .match(sweptForm(line))
-        .hasMatch();
 }
 
 /// Whether a text holds a word of three letters or more: a title's word, where a unit ("GB",
@@ -418,6 +352,9 @@ struct SweptPage {
     /// The figures drawn lower than its bottom edge are the part's; those above were heard as the
     /// page opened. Null: every figure of the page.
     QWidget* partUnder = nullptr;
+    /// A page met again (the way back to it): its figures were heard as it first opened, and only
+    /// whether each drawn text is reachable counts.
+    bool metBefore = false;
 };
 
 /// The faults of one page: "unreached" for a drawn text no element offers, "bare" for a figure
@@ -460,11 +397,15 @@ inline QStringList sweepFaults(const QString& caseName, const SweptPage& page,
         bool reached = true;
         for (const QString& fact : facts) {
             if (!tree.reaches(drawn.widget, fact)) {
-                faults << QStringLiteral("unreached \"%1\"").arg(fact) + of;
+                faults << QStringLiteral("unreached \"%1\"").arg(fact) + of +
+                              (isMissingMark(fact)
+                                   ? QStringLiteral(": a missing value, to be heard as \"%1\"")
+                                         .arg(missingValueWords)
+                                   : QString());
                 reached = false;
             }
         }
-        if (!reached || tree.isControl(drawn.widget)) {
+        if (!reached || tree.isControl(drawn.widget) || page.metBefore) {
             continue;
         }
         if (page.partUnder != nullptr &&
