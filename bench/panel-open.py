@@ -136,6 +136,13 @@ def main():
         rest.append(open_once(args, trace))
         close_once(args, trace)
 
+    first_phases = " ".join(f"{n} {v:.1f}" for n, v in first[2].items())
+    if not rest:
+        # CORVANE_BENCH_OPENS=0: the first opening alone (as a profile of it wants).
+        print(f"{args.label}: first {first[0]:.1f} ms (heard {first[1]:.1f})")
+        print(f"    where the time went (ms), first: {first_phases}")
+        sys.stdout.flush()
+        return
     totals = [r[0] for r in rest]
     heard = [r[1] for r in rest]
     names = []
@@ -147,7 +154,6 @@ def main():
           f"then median {statistics.median(totals):.1f} ms, worst {max(totals):.1f} ms "
           f"over {len(rest)} (from the application's hearing: median "
           f"{statistics.median(heard):.1f} ms, worst {max(heard):.1f} ms)")
-    first_phases = " ".join(f"{n} {v:.1f}" for n, v in first[2].items())
     print(f"    where the time went (ms), first: {first_phases}")
     print(f"    where the time went (ms), median of the rest: {phases}")
     sys.stdout.flush()
