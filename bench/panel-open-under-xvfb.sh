@@ -35,7 +35,10 @@
 # bridge telling the bus what was shown). CORVANE_BENCH_PROFILE=callgrind runs the application
 # under valgrind's callgrind, counting only the panel's showing and its paints during an opening,
 # and writes the functions that cost most, with their callees, to the output folder (the times
-# are then valgrind's, not the application's).
+# are then valgrind's, not the application's). CORVANE_BENCH_PROFILE=callgrind-first counts the
+# whole first opening instead, the event loop and the accessibility bridge included: the
+# application starts under callgrind with counting off, the driver turns it on just before the
+# press and off after the first paint with rows (set CORVANE_BENCH_OPENS=0 with it).
 #
 # Needs: root (unshare, mount), Xvfb, trayer, xdotool, python3; orca and at-spi2-core for the
 # screen-reader runs (left out when missing), and the build's corvane, bench/PollLoad and
@@ -43,6 +46,7 @@
 # Usage: bench/panel-open-under-xvfb.sh [build-dir] [output-dir]
 #   CORVANE_BENCH_FLEETS="12,12,12,12,12 200,200,200,200,200" (servers of each project, per fleet)
 #   CORVANE_BENCH_READER="off on" (which runs: accessibility off, and on with Orca)
+#   CORVANE_BENCH_MEANS="click toggle" (how the panel is opened)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$(pwd)
@@ -106,30 +110,40 @@ case "${1:-}" in
       session_orca own-name "$out/orca-debug.out" || { echo "$session_problem"; exit 1; }
       export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     fi
-    for means in click toggle; do
+    for means in ${CORVANE_BENCH_MEANS:-click toggle}; do
       trace="$XDG_RUNTIME_DIR/open-trace-$reader-$means"
       : >"$trace"
       run="$servers-$reader-$means"
-      wrap=()
-      if [ "${CORVANE_BENCH_PROFILE:-}" = callgrind ]; then
+      wrap=() driver=()
+      case "${CORVANE_BENCH_PROFILE:-}" in
+      callgrind)
         wrap=(valgrind --tool=callgrind --callgrind-out-file="$out/callgrind-$run.out"
           '--toggle-collect=corvane::StatusBarController::show()'
           '--toggle-collect=corvane::OpenTrace::eventFilter(QObject*, QEvent*)')
-      fi
+        ;;
+      callgrind-first)
+        wrap=(valgrind --tool=callgrind --callgrind-out-file="$out/callgrind-$run.out"
+          --instr-atstart=no)
+        driver=(--count-first)
+        ;;
+      esac
       CORVANE_OPEN_TRACE="$trace" QT_QPA_PLATFORM=xcb ${wrap[@]+"${wrap[@]}"} "$build/corvane" \
         >"$out/corvane-$run.log" 2>&1 &
       app=$!
       python3 "$here/bench/panel-open.py" --trace="$trace" --app="$app" \
         --corvane="$build/corvane" --means="$means" --opens="${CORVANE_BENCH_OPENS:-20}" \
         --label="$servers servers, screen reader $reader, by $means" \
-        --picture="$out/panel-$servers-$reader-$means.png" || true
+        --picture="$out/panel-$servers-$reader-$means.png" ${driver[@]+"${driver[@]}"} || true
       kill "$app" 2>/dev/null || true
       wait "$app" 2>/dev/null || true
-      if [ -s "$out/callgrind-$run.out" ]; then
-        callgrind_annotate --inclusive=yes "$out/callgrind-$run.out" 2>/dev/null | head -80 \
+      # The first opening's count is the one written out when its counting ended.
+      for counted in "$out/callgrind-$run.out.1" "$out/callgrind-$run.out"; do
+        [ -s "$counted" ] || continue
+        callgrind_annotate --inclusive=yes "$counted" 2>/dev/null | head -80 \
           >"$out/profile-$run.txt" || true
         echo "    profile: $out/profile-$run.txt"
-      fi
+        break
+      done
     done
     if [ "$reader" = on ]; then
       end_started "$reader_from"

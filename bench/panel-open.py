@@ -28,6 +28,9 @@ def parse_args():
     parser.add_argument("--opens", type=int, default=20, help="openings after the first")
     parser.add_argument("--label", default="")
     parser.add_argument("--picture", default="")
+    parser.add_argument("--count-first", action="store_true",
+                        help="the application runs under callgrind with its counting off: count "
+                        "the whole first opening, from just before the press to its drawn panel")
     parser.add_argument("--x", type=int, default=1266, help="the tray item's place")
     parser.add_argument("--y", type=int, default=16)
     return parser.parse_args()
@@ -92,12 +95,25 @@ def stamp(line):
     return int(line.split()[1])
 
 
-def open_once(args, trace):
+def counting(args, on):
+    """Turns callgrind's counting in the application on or off; off, writes out what it counted."""
+    app = str(args.app)
+    subprocess.run(["callgrind_control", "-i", "on" if on else "off", app], check=True,
+                   stdout=subprocess.DEVNULL)
+    if not on:
+        subprocess.run(["callgrind_control", "-d", app], check=True, stdout=subprocess.DEVNULL)
+
+
+def open_once(args, trace, count=False):
     """One opening: milliseconds from the press to the drawn panel, from the application's hearing
     of it to the drawn panel, and the phases in milliseconds."""
+    if count:
+        counting(args, True)
     before = time.monotonic_ns()
     press(args)
-    read = trace.lines_until("phases")
+    read = trace.lines_until("phases", seconds=600 if count else 60)
+    if count:
+        counting(args, False)
     heard = next(stamp(line) for line in read if line.startswith("open "))
     drawn = read[-1].split()
     phases = {}
@@ -127,8 +143,8 @@ def picture(args):
 def main():
     args = parse_args()
     trace = Trace(args.trace)
-    await_settled(args.app)
-    first = open_once(args, trace)
+    await_settled(args.app, timeout=900 if args.count_first else 120)
+    first = open_once(args, trace, count=args.count_first)
     picture(args)
     close_once(args, trace)
     rest = []
@@ -136,6 +152,13 @@ def main():
         rest.append(open_once(args, trace))
         close_once(args, trace)
 
+    first_phases = " ".join(f"{n} {v:.1f}" for n, v in first[2].items())
+    if not rest:
+        # CORVANE_BENCH_OPENS=0: the first opening alone (as a profile of it wants).
+        print(f"{args.label}: first {first[0]:.1f} ms (heard {first[1]:.1f})")
+        print(f"    where the time went (ms), first: {first_phases}")
+        sys.stdout.flush()
+        return
     totals = [r[0] for r in rest]
     heard = [r[1] for r in rest]
     names = []
@@ -147,7 +170,6 @@ def main():
           f"then median {statistics.median(totals):.1f} ms, worst {max(totals):.1f} ms "
           f"over {len(rest)} (from the application's hearing: median "
           f"{statistics.median(heard):.1f} ms, worst {max(heard):.1f} ms)")
-    first_phases = " ".join(f"{n} {v:.1f}" for n, v in first[2].items())
     print(f"    where the time went (ms), first: {first_phases}")
     print(f"    where the time went (ms), median of the rest: {phases}")
     sys.stdout.flush()

@@ -63,6 +63,7 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
       model_(model),
       clock_(std::move(clock)),
       pendingFit_(this),
+      pendingPrepare_(this),
       findBar_(&TrayPanelReader::dockAt),
       sway_(SwayWorkArea::fromEnvironment(this)) {
     if (sway_ != nullptr) {
@@ -94,6 +95,18 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
         toggle();
     });
     connect(&model_, &TrayModel::changed, this, &StatusBarController::scheduleTrack);
+    pendingPrepare_.setObjectName(prepareTimerName);
+    pendingPrepare_.setSingleShot(true);
+    pendingPrepare_.setInterval(prepareSettleMs);
+    connect(&pendingPrepare_, &QTimer::timeout, this, [this] {
+        preparedHeight_ = 0;
+        prepare();
+    });
+    connect(&model_, &TrayModel::changed, this, [this] {
+        if (!opened_) {
+            pendingPrepare_.start();
+        }
+    });
     // The glyph's colours follow the appearance: a light/dark switch redraws it.
     followAppearance(this, &StatusBarController::scheduleTrack);
 
@@ -188,6 +201,7 @@ void StatusBarController::show() {
         return;
     }
     opened_ = true;
+    pendingPrepare_.stop();
     panel_->setGeometry(*rect);
     actions_.setOpened(actions_.opened() + 1);
     if (sway_ != nullptr) {

@@ -34,6 +34,10 @@ class StatusBarController final : public QObject {
 public:
     static constexpr double reopenGuardSeconds = 0.3;
     static constexpr int fitDebounceMs = 120;
+    /// How long the model stays unchanged before the unopened panel is prepared again.
+    static constexpr int prepareSettleMs = 250;
+    /// The object name of the timer that holds that preparation back.
+    static inline const QString prepareTimerName = QStringLiteral("panelPrepare");
     /// The object name of the timer that holds a fit back for `fitDebounceMs`.
     static inline const QString fitTimerName = QStringLiteral("panelFit");
 
@@ -98,9 +102,12 @@ private:
     void applyHeight(double height);
     /// Until the panel first opens, the hidden panel is placed and prepared
     /// (`MenuPanel::prepare`) at the first turn of the event loop after its start (a queued call),
-    /// and again, queued in the same way, for each new height its content reports (as a poll once
-    /// applied fills it), so that the first opening finds its work done. Nothing it shows is read
-    /// ahead: the panel's pages read what changed as it opens.
+    /// and again, queued in the same way, for each new height its content reports, so that the
+    /// first opening finds its work done. A change of the model (a poll applied) prepares it once
+    /// more after `prepareSettleMs` without a further change: the rows a poll fills in are drawn
+    /// with their own text and fonts for the first time then, not at the opening, and the tray
+    /// item has its place by then. Nothing it shows is read ahead: the panel's pages read what
+    /// changed as it opens.
     void schedulePrepare();
     void prepare();
 
@@ -116,6 +123,7 @@ private:
     std::optional<fernhold::Instant> closedAt_;
     std::optional<fernhold::Instant> openedAt_;
     QTimer pendingFit_;
+    QTimer pendingPrepare_;
     double pendingHeight_ = 0;
     std::optional<QPoint> clickPoint_;
     std::function<std::optional<QRect>(QPoint)> findBar_;

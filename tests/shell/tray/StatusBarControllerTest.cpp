@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -420,6 +422,42 @@ TEST_F(StatusBarControllerTest, FitsWhileHiddenOnlyRecordTheHeight) {
     clock->advance(1s);
     controller->show();
     EXPECT_EQ(controller->panel().height(), 300);
+}
+
+/// Counts the paints of the panel's content, the hidden panel's preparation among them.
+class PaintCount final : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST_F(StatusBarControllerTest, UntilTheFirstOpeningASettledChangeOfTheModelPreparesThePanelAgain) {
+    make();
+    auto* content = new PaintCount;
+    controller->panel().setContent(content);
+    testing::deliverPosted();
+    const int started = content->paints;
+    ASSERT_GT(started, 0) << "the start's preparation paints the hidden panel";
+
+    // A poll applied changes what the rows show, not the panel's height: a burst of changes
+    // prepares the panel once more, after it settled.
+    core.touch();
+    core.touch();
+    core.touch();
+    const auto* pending = controller->findChild<QTimer*>(StatusBarController::prepareTimerName);
+    ASSERT_NE(pending, nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return content->paints > started; }));
+    EXPECT_TRUE(testing::spinUntil([&] { return !pending->isActive(); }));
+    EXPECT_EQ(content->paints, started + 1);
+    EXPECT_FALSE(controller->panelVisible());
+
+    // Once opened, the panel's own showing keeps it up to date.
+    controller->show();
+    controller->close();
+    core.touch();
+    EXPECT_FALSE(pending->isActive());
 }
 
 TEST_F(StatusBarControllerTest, FitsAreDebounced) {
