@@ -19,6 +19,7 @@
 
 #include "corvane/kit/access/DeclaredAccessibility.h"
 #include "corvane/kit/access/FigureAccessibility.h"
+#include "corvane/kit/access/PageReading.h"
 
 namespace corvane {
 namespace {
@@ -212,7 +213,7 @@ TEST(PageSweepMatcherTest, AFigureIsTitledOnlyInItsOwnLine) {
         page.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
         tab->setFocus(Qt::TabFocusReason);
-        tab->setAccessibleDescription(figureaccess::pageReading(&page));
+        tab->setAccessibleDescription(pagereading::pageReading(&page));
         SweptPage swept;
         swept.drawn = &page;
         swept.window = &page;
