@@ -23,9 +23,6 @@ public:
     /// its height, so that a row just built has its place in the view.
     BackAndLand(QWidget& root, PageKeeper& keeper, std::function<void()> settle);
 
-    /// The keyboard is on the panel's root or a control inside it.
-    bool keyboardInPanel() const;
-
     /// Back from a container's page to its server's: `back` builds the server's page anew, then
     /// the keyboard goes to the row of `container`, which opened it, where the page shows one.
     void toRowOf(const QString& container, const std::function<void()>& back);
@@ -45,6 +42,9 @@ public:
     bool landOn(const std::function<QWidget*()>& row);
 
 private:
+    /// The keyboard is on the panel's root or a control inside it.
+    bool keyboardInPanel() const;
+
     QWidget& root_;
     PageKeeper& keeper_;
     std::function<void()> settle_;

@@ -236,6 +236,8 @@ TEST(PageSweepTest, EveryPageOfThePanelIsHeardWhole) {
     sweep(QStringLiteral("costs of Shop, by Return on its row"), sweptPanel(world));
     world.press(Qt::Key_Escape);
     ASSERT_FALSE(drilled()) << "Escape on a project's costs page did not go back";
+    EXPECT_EQ(QApplication::focusWidget(), costRowOf(world, QStringLiteral("Shop")))
+        << "Escape on Shop's costs did not land on Shop's row, the row the user came from";
     sweep(QStringLiteral("costs, back from a project by Escape"), sweptBack(world));
 
     world.app->findChild<Monitor*>()->lock().lock();

@@ -195,9 +195,6 @@ inline const std::vector<SweepAwaited> sweepAwaited = {
     {"settings ", "(FormText.addedLabel)",
      "a project's page chosen in the sidebar is described without the date its token was added "
      "(\"Added\", \"Dec 17, 2026\"): the row's reading of the page leaves that line out"},
-    {"costs of Shop, by Return on its row", "unheard ",
-     "Return on a project's row of the Costs tab opens the project's costs, but nothing of the "
-     "page is read: the keyboard stays where the row was, and no figure of the page is heard"},
 };
 
 /// Holds every case's faults against the list of those awaited: a fault not awaited fails, and so
