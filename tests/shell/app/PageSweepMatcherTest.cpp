@@ -167,6 +167,15 @@ TEST(PageSweepMatcherTest, ALineIsHeardFactByFact) {
          "Net out, -",
          {QStringLiteral(
              "unreached \"-\" (QWidget.line): a missing value, to be heard as \"no data\"")}},
+        {"two unknown rates, each said in words",
+         "↑ - · ↓ -",
+         "Net out, no data, Net in, no data",
+         {}},
+        {"two unknown rates said in words once",
+         "↑ - · ↓ -",
+         "Net out, no data, Net in",
+         {QStringLiteral("2 missing values drawn, \"no data\" heard 1 times (net out, no data, "
+                         "net in)")}},
         {"an arrow said by nothing",
          "↑ 3 KB/s",
          "3 KB/s",

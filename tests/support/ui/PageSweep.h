@@ -199,6 +199,44 @@ public:
         return false;
     }
 
+    /// The element that exports `widget`, or that of the nearest widget around it that is one; 0
+    /// for none.
+    QAccessible::Id elementOf(QWidget* widget) const {
+        for (QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
+            if (const auto it = ofWidget_.find(up); it != ofWidget_.end()) {
+                return it->second;
+            }
+        }
+        return 0;
+    }
+
+    /// The element `id` as a fault names it: its first words.
+    QString nameOf(QAccessible::Id id) const {
+        const auto it = words_.find(id);
+        const QString words = it == words_.end() ? QString() : it->second.section(u'\n', 0, 0);
+        return words.isEmpty() ? QStringLiteral("an element without words") : words.left(80);
+    }
+
+    /// How many times the element `id` and those inside it say a missing value in words
+    /// (`missingValueWords`, whole).
+    int missingHeard(QAccessible::Id id) const {
+        static const QRegularExpression said(
+            QStringLiteral("(?<![\\p{L}\\p{N}])") +
+            QRegularExpression::escape(sweptForm(missingValueWords)) +
+            QStringLiteral("(?![\\p{L}\\p{N}])"));
+        int count = 0;
+        if (const auto it = words_.find(id); it != words_.end()) {
+            for (auto match = said.globalMatch(it->second); match.hasNext(); match.next()) {
+                ++count;
+            }
+        }
+        const auto range = children_.equal_range(id);
+        for (auto it = range.first; it != range.second; ++it) {
+            count += missingHeard(it->second);
+        }
+        return count;
+    }
+
 private:
     /// An element that only holds others: no page, card or control of its own.
     static bool isBox(QAccessible::Role role) {
@@ -383,6 +421,9 @@ inline QStringList sweepFaults(const QString& caseName, const SweptPage& page,
         }
         return nullptr;
     };
+    // Each missing value drawn is heard as words of its own: an element that draws three says
+    // "no data" three times, not once for all of them.
+    std::map<QAccessible::Id, int> missingDrawn;
     for (const SweptText& drawn : texts) {
         const QString shown = sweptShown(drawn.text);
         if (const SweepLeftOut* row = leftOutRow(drawn.widget, shown); row != nullptr) {
@@ -396,14 +437,18 @@ inline QStringList sweepFaults(const QString& caseName, const SweptPage& page,
         const QString of = facts.size() > 1 ? QStringLiteral(" of \"%1\"").arg(shown) + who : who;
         bool reached = true;
         for (const QString& fact : facts) {
-            if (!tree.reaches(drawn.widget, fact)) {
-                faults << QStringLiteral("unreached \"%1\"").arg(fact) + of +
-                              (isMissingMark(fact)
-                                   ? QStringLiteral(": a missing value, to be heard as \"%1\"")
-                                         .arg(missingValueWords)
-                                   : QString());
-                reached = false;
+            if (tree.reaches(drawn.widget, fact)) {
+                if (isMissingMark(fact)) {
+                    ++missingDrawn[tree.elementOf(drawn.widget)];
+                }
+                continue;
             }
+            faults << QStringLiteral("unreached \"%1\"").arg(fact) + of +
+                          (isMissingMark(fact)
+                               ? QStringLiteral(": a missing value, to be heard as \"%1\"")
+                                     .arg(missingValueWords)
+                               : QString());
+            reached = false;
         }
         if (!reached || tree.isControl(drawn.widget) || page.metBefore) {
             continue;
@@ -428,6 +473,15 @@ inline QStringList sweepFaults(const QString& caseName, const SweptPage& page,
             } else if (!titled) {
                 faults << QStringLiteral("bare \"%1\"").arg(fact) + of;
             }
+        }
+    }
+    for (const auto& [element, drawnCount] : missingDrawn) {
+        if (const int heardCount = tree.missingHeard(element); heardCount < drawnCount) {
+            faults << QStringLiteral("%1 missing values drawn, \"%2\" heard %3 times (%4)")
+                          .arg(drawnCount)
+                          .arg(missingValueWords)
+                          .arg(heardCount)
+                          .arg(tree.nameOf(element));
         }
     }
     for (const QString& words : page.stateWords) {
