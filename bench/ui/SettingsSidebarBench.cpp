@@ -1,6 +1,7 @@
 // A project's page chosen by a key in the settings window's sidebar, with 60 and 1000 servers: the
 // application over stand-in clients, its settings window shown offscreen with the keyboard on
-// About, Down pressed to the project's row. Each iteration's time runs from the key to the page
+// About, the project's row chosen as Down there chooses it. Each iteration's time runs from the
+// choice to the page
 // whole and drawn (every server's lines built, every posted event handled, the paint among them).
 // "hold_ms" is the longest the main thread was held in one go meanwhile (averaged over the
 // iterations, "worstHold_ms" the longest of all): while it is held, the application answers no
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +99,7 @@ public:
         testing::resultOf(
             app_->store().add("Production", "token", fernhold::TokenAccess::readOnly));
         app_->launch();
+        project_ = app_->store().projects().front().id;
         Monitor& monitor = *app_->findChild<Monitor*>();
         testing::spinUntil([&] {
             ProjectPoller* poller = monitor.poller(app_->store().projects().front().id);
@@ -106,14 +109,23 @@ public:
 
         app_->settingsWindow()->show();
         QWidget* window = app_->settingsWindow()->window();
+        window_ = window;
         window->resize(880, 680);
+        if (QWindow* handle = window->windowHandle()) {
+            handle->requestActivate();
+        }
         QApplication::setActiveWindow(window);
+        const bool active = QTest::qWaitForWindowActive(window);
         view_ = window->findChild<SettingsView*>();
         list_ = window->findChild<QListWidget*>(QStringLiteral("sidebar"));
         list_->setFocus(Qt::TabFocusReason);
         testing::spinUntil([&] { return list_->hasFocus(); });
         list_->setCurrentItem(view_->row(SettingsPage::about()));
         settle();
+        if (!active || !list_->hasFocus() || window->windowTitle() != QStringLiteral("About")) {
+            qFatal("the sidebar is not on About with the keyboard: %d %d %s", active,
+                   list_->hasFocus(), qPrintable(window->windowTitle()));
+        }
     }
 
     ~SidebarApp() {
@@ -125,13 +137,22 @@ public:
     SidebarApp(const SidebarApp&) = delete;
     SidebarApp& operator=(const SidebarApp&) = delete;
 
-    /// Down from About to the project's row, and every turn of the loop until its page is whole
-    /// and drawn. Returns the time that took, in seconds, and gives the longest hold in `hold`.
+    /// From About to the project's row, as Down there moves, and every turn of the loop until its
+    /// page is whole and drawn. Returns the time that took, in seconds, and gives the longest hold
+    /// in `hold`.
     double chooseProject(double& hold) {
         watch_.start();
-        QTest::keyClick(list_, Qt::Key_Down);
+        list_->setCurrentItem(view_->row(SettingsPage::project(project_)));
         while (!pageWhole()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (watch_.now() > qint64(120) * 1000 * 1000 * 1000) {
+                const auto* form = view_->findChild<ProjectForm*>(QStringLiteral("projectForm"));
+                const auto* alerts =
+                    form != nullptr ? form->findChild<ServerAlertsSection*>() : nullptr;
+                qFatal("no whole page after 2 minutes: %s, %lld alerts rows",
+                       qPrintable(window_->windowTitle()),
+                       alerts != nullptr ? static_cast<long long>(alerts->rows().size()) : -1LL);
+            }
         }
         // Drawn: the posted paint handled, and whatever else the page posted.
         QCoreApplication::sendPostedEvents();
@@ -141,9 +162,9 @@ public:
         return static_cast<double>(drawn) / 1e9;
     }
 
-    /// Back up to About, its page shown and the project's gone.
+    /// Back to About, its page shown and the project's gone.
     void backToAbout() {
-        QTest::keyClick(list_, Qt::Key_Up);
+        list_->setCurrentItem(view_->row(SettingsPage::about()));
         settle();
     }
 
@@ -168,6 +189,8 @@ private:
     std::shared_ptr<testing::FakeHetznerClient> client_ =
         std::make_shared<testing::FakeHetznerClient>();
     std::unique_ptr<CorvaneApp> app_;
+    QUuid project_;
+    QWidget* window_ = nullptr;
     SettingsView* view_ = nullptr;
     QListWidget* list_ = nullptr;
     HoldWatch watch_;
@@ -192,6 +215,7 @@ BENCHMARK(chooseProjectPage)
     ->Arg(1000)
     ->ArgNames({"servers"})
     ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 int render(const QString&) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -14,9 +15,11 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "corvane/core/SettingsStore.h"
@@ -145,15 +148,20 @@ ProjectForm::ProjectForm(SettingsModel& model, SettingsStore& settings, Project 
       remove_action_(std::move(remove)) {
     buildIdentity();
     buildCosts();
-    environments_ = new ServerEnvironmentsSection(project_, servers_, settings);
+    // The servers' lines follow once every section is there.
+    environments_ = new ServerEnvironmentsSection(project_, {}, settings);
     environments_->setObjectName(QStringLiteral("environmentsSection"));
     addSection(environments_);
-    alerts_ = new ServerAlertsSection(project_, servers_, settings);
+    alerts_ = new ServerAlertsSection(project_, {}, settings);
     alerts_->setObjectName(QStringLiteral("alertsSection"));
     addSection(alerts_);
     buildQuickAccess();
     buildToken();
     buildRemoval();
+    // A large project's lines are built a slice a turn: the page opens at once, and meanwhile
+    // the application answers a screen reader asking about the row or tab that chose it (one
+    // that waits too long gives the row up, and says nothing of it).
+    showLines(std::min(servers_.size(), linesAtOnce));
 
     showProject();
     showCosts();
@@ -271,8 +279,7 @@ void ProjectForm::buildCosts() {
     costsOff_ = new FormText(costsOffText, ThemeColor::secondary, 13);
     costsOff_->setObjectName(QStringLiteral("costsOffLabel"));
     costs_->addRow(costsOff_);
-    // The price lines follow, one per server.
-    setServers(servers_);
+    // The price lines follow, one per server, with the other sections' lines.
 }
 
 void ProjectForm::buildQuickAccess() {
@@ -345,18 +352,58 @@ void ProjectForm::buildRemoval() {
 // ---- following the stores and the polls ----
 
 void ProjectForm::setServers(std::vector<fernhold::Server> servers) {
-    const bool first = prices_.empty() && priceOrder_.empty();
-    if (!first && servers == servers_) {
+    if (servers == servers_) {
         return;  // nothing changed
     }
+    // While the lines are still being built, the new list's are built as far as the old's were.
+    const bool built = linesBuilt();
     servers_ = std::move(servers);
+    showLines(built ? servers_.size()
+                    : std::min(servers_.size(), std::max(linesShown_, linesAtOnce)));
+}
 
+void ProjectForm::showLines(std::size_t count) {
+    if (count == servers_.size()) {
+        followPrices(servers_);
+        environments_->setServers(servers_);
+        alerts_->setServers(servers_);
+    } else {
+        const std::vector<fernhold::Server> first(servers_.begin(),
+                                                  servers_.begin() + static_cast<long>(count));
+        followPrices(first);
+        environments_->setServers(first);
+        alerts_->setServers(first);
+    }
+    linesShown_ = count;
+    if (!linesBuilt() && !std::exchange(sliceDue_, true)) {
+        QTimer::singleShot(0, this, &ProjectForm::buildSlice);
+    }
+}
+
+void ProjectForm::buildSlice() {
+    sliceDue_ = false;
+    if (linesBuilt()) {
+        return;
+    }
+    QElapsedTimer took;
+    took.start();
+    showLines(std::min(servers_.size(), linesShown_ + sliceLines_));
+    // The next slice as long as this one should have been: its lines cost about as much.
+    const qint64 ms = took.elapsed();
+    if (ms * 2 < sliceMs) {
+        sliceLines_ *= 2;
+    } else if (ms > sliceMs && sliceLines_ > 1) {
+        sliceLines_ /= 2;
+    }
+}
+
+void ProjectForm::followPrices(const std::vector<fernhold::Server>& servers) {
     std::map<std::int64_t, ServerPriceRow*> kept;
     std::vector<std::int64_t> order;
     std::vector<QWidget*> rows;
-    order.reserve(servers_.size());
-    rows.reserve(servers_.size());
-    for (const auto& server : servers_) {
+    order.reserve(servers.size());
+    rows.reserve(servers.size());
+    for (const auto& server : servers) {
         if (kept.count(server.id) != 0) {
             continue;  // a number listed twice keeps one line
         }
@@ -383,13 +430,6 @@ void ProjectForm::setServers(std::vector<fernhold::Server> servers) {
     priceOrder_ = std::move(order);
     // After the budget and the costs-off text.
     placeServerRows(*costs_, 2, rows);
-
-    if (environments_ != nullptr) {
-        environments_->setServers(servers_);
-    }
-    if (alerts_ != nullptr) {
-        alerts_->setServers(servers_);
-    }
 }
 
 void ProjectForm::followModel() {
