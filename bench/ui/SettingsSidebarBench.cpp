@@ -1,8 +1,8 @@
 // A project's page chosen by a key in the settings window's sidebar, with 60 and 1000 servers: the
 // application over stand-in clients, its settings window shown offscreen with the keyboard on
 // About, the project's row chosen as Down there chooses it. Each iteration's time runs from the
-// choice to the page
-// whole and drawn (every server's lines built, every posted event handled, the paint among them).
+// choice to the page whole and drawn (every server's lines built, every posted event handled, the
+// paint among them).
 // "hold_ms" is the longest the main thread was held in one go meanwhile (averaged over the
 // iterations, "worstHold_ms" the longest of all): while it is held, the application answers no
 // screen reader's question, and one asked about the row just chosen is given up once it waits

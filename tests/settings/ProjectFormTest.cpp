@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "corvane/kit/EnvironmentPicker.h"
 #include "corvane/kit/ListPlaceholders.h"
@@ -398,6 +400,44 @@ TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
               nullptr);
     EXPECT_NE(formPriceRow(*form, 14), nullptr);
     EXPECT_EQ(formPriceOrder(*form), (std::vector<std::int64_t>{11, 13, 14}));
+}
+
+/// A large project's page opens with the lines of its first servers and builds the others a slice
+/// a turn of the event loop, by itself: every section ends with one line a server, in the order of
+/// the newest poll, which may land while the lines are still being built.
+TEST_F(ProjectFormTest, ALargeProjectsLinesFollowTheFirstOnesByThemselves) {
+    std::vector<fernhold::Server> many;
+    for (std::int64_t s = 1; s <= 200; ++s) {
+        many.push_back(projectFormServer(s, "node-" + std::to_string(s)));
+    }
+    auto form = page(many);
+    const auto lineNumbers = [&form](const char* section) {
+        return serverOrder(*findPart<FormSection>(*form, section));
+    };
+    const std::vector<std::int64_t> first = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ASSERT_EQ(first.size(), ProjectForm::linesAtOnce);
+    EXPECT_FALSE(form->linesBuilt());
+    EXPECT_EQ(formPriceOrder(*form), first);
+    EXPECT_EQ(lineNumbers("environmentsSection"), first);
+    EXPECT_EQ(lineNumbers("alertsSection"), first);
+
+    // A poll meanwhile: the first server gone, a new one last, one far down renamed.
+    many.erase(many.begin());
+    many.push_back(projectFormServer(201, "node-201"));
+    many[150].name = "renamed";
+    form->setServers(many);
+    ASSERT_TRUE(spinUntil([&] { return form->linesBuilt(); }));
+    std::vector<std::int64_t> all;
+    for (const fernhold::Server& server : many) {
+        all.push_back(server.id);
+    }
+    EXPECT_EQ(formPriceOrder(*form), all);
+    EXPECT_EQ(lineNumbers("environmentsSection"), all);
+    EXPECT_EQ(lineNumbers("alertsSection"), all);
+    const auto* renamed = inServerLine<QComboBox>(*findPart<FormSection>(*form, "alertsSection"),
+                                                  many[150].id, "alertMode");
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->accessibleName(), QStringLiteral("Alerts of renamed"));
 }
 
 }  // namespace
