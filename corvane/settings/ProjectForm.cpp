@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -375,6 +376,21 @@ void ProjectForm::showLines(std::size_t count) {
         alerts_->setServers(first);
     }
     linesShown_ = count;
+    askForSlice();
+}
+
+void ProjectForm::appendLines(std::size_t count) {
+    // The servers' lines so far stay as they are: those of the next servers go after them.
+    const std::span<const fernhold::Server> more(servers_.begin() + static_cast<long>(linesShown_),
+                                                 servers_.begin() + static_cast<long>(count));
+    appendPrices(more);
+    environments_->appendServers(more);
+    alerts_->appendServers(more);
+    linesShown_ = count;
+    askForSlice();
+}
+
+void ProjectForm::askForSlice() {
     if (!linesBuilt() && !std::exchange(sliceDue_, true)) {
         QTimer::singleShot(0, this, &ProjectForm::buildSlice);
     }
@@ -387,7 +403,7 @@ void ProjectForm::buildSlice() {
     }
     QElapsedTimer took;
     took.start();
-    showLines(std::min(servers_.size(), linesShown_ + sliceLines_));
+    appendLines(std::min(servers_.size(), linesShown_ + sliceLines_));
     // The next slice as long as this one should have been: its lines cost about as much.
     const qint64 ms = took.elapsed();
     if (ms * 2 < sliceMs) {
@@ -415,7 +431,9 @@ void ProjectForm::followPrices(const std::vector<fernhold::Server>& servers) {
         } else if (settings_) {
             row = new ServerPriceRow(project_, server, *settings_);
             row->setObjectName(QStringLiteral("priceRow%1").arg(server.id));
-            row->setVisible(settings_->value().showsCosts);
+            if (!settings_->value().showsCosts) {
+                row->hide();  // shown, it would be a window of its own until placed
+            }
         } else {
             continue;
         }
@@ -430,6 +448,27 @@ void ProjectForm::followPrices(const std::vector<fernhold::Server>& servers) {
     priceOrder_ = std::move(order);
     // After the budget and the costs-off text.
     placeServerRows(*costs_, 2, rows);
+}
+
+void ProjectForm::appendPrices(std::span<const fernhold::Server> servers) {
+    if (!settings_) {
+        return;
+    }
+    QList<QWidget*> rows;
+    for (const auto& server : servers) {
+        if (prices_.count(server.id) != 0) {
+            continue;  // a number listed twice keeps one line
+        }
+        auto* row = new ServerPriceRow(project_, server, *settings_);
+        row->setObjectName(QStringLiteral("priceRow%1").arg(server.id));
+        if (!settings_->value().showsCosts) {
+            row->hide();
+        }
+        prices_.emplace(server.id, row);
+        priceOrder_.push_back(server.id);
+        rows << row;
+    }
+    costs_->appendRows(rows);
 }
 
 void ProjectForm::followModel() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "corvane/core/Project.h"
@@ -108,10 +109,16 @@ private:
 
     /// Shows the lines of the first `count` servers, in every section.
     void showLines(std::size_t count);
+    /// Shows the lines of the servers from the last shown to `count`, after those shown.
+    void appendLines(std::size_t count);
+    /// Asks for the next slice of lines while some are not built.
+    void askForSlice();
     /// Builds the next slice of the servers' lines and asks for the one after it.
     void buildSlice();
     /// The price lines of `servers`, in their order.
     void followPrices(const std::vector<fernhold::Server>& servers);
+    /// Price lines for more servers, after those there.
+    void appendPrices(std::span<const fernhold::Server> servers);
 
     /// The model changed: the project's record may be new.
     void followModel();

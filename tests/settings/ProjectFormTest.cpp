@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -404,12 +405,14 @@ TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
 
 /// A large project's page opens with the lines of its first servers and builds the others a slice
 /// a turn of the event loop, by itself: every section ends with one line a server, in the order of
-/// the newest poll, which may land while the lines are still being built.
+/// the newest poll, which may land while the lines are still being built; Tab goes through them
+/// in that order, a server's own rules after its mode.
 TEST_F(ProjectFormTest, ALargeProjectsLinesFollowTheFirstOnesByThemselves) {
     std::vector<fernhold::Server> many;
     for (std::int64_t s = 1; s <= 200; ++s) {
         many.push_back(projectFormServer(s, "node-" + std::to_string(s)));
     }
+    settings.setOverride({fernhold::ServerAlertOverride::Mode::custom, {}}, stored().id, 170);
     auto form = page(many);
     const auto lineNumbers = [&form](const char* section) {
         return serverOrder(*findPart<FormSection>(*form, section));
@@ -438,6 +441,45 @@ TEST_F(ProjectFormTest, ALargeProjectsLinesFollowTheFirstOnesByThemselves) {
                                                   many[150].id, "alertMode");
     ASSERT_NE(renamed, nullptr);
     EXPECT_EQ(renamed->accessibleName(), QStringLiteral("Alerts of renamed"));
+
+    // The chain of Tab, from the name on, through the servers' controls as the page shows them.
+    ASSERT_TRUE(waitUntilSettled(*form));
+    const auto* alerts = findPart<FormSection>(*form, "alertsSection");
+    const auto* environments = findPart<FormSection>(*form, "environmentsSection");
+    std::vector<QWidget*> expected;
+    for (const fernhold::Server& server : many) {
+        expected.push_back(formPriceRow(*form, server.id)->findChild<DecimalField*>());
+    }
+    for (const fernhold::Server& server : many) {
+        expected.push_back(
+            inServerLine<EnvironmentPicker>(*environments, server.id, "environmentPicker")
+                ->comboBox());
+    }
+    for (const fernhold::Server& server : many) {
+        expected.push_back(inServerLine<QComboBox>(*alerts, server.id, "alertMode"));
+        if (server.id == 170) {
+            auto* rules = alerts->findChild<QWidget*>(QStringLiteral("serverRules170"));
+            ASSERT_NE(rules, nullptr);
+            ASSERT_TRUE(rules->isVisible());
+            const auto fields = rules->findChildren<QComboBox*>();
+            ASSERT_FALSE(fields.isEmpty());
+            expected.insert(expected.end(), fields.begin(), fields.end());
+        }
+    }
+    expected.push_back(findPart<QPushButton>(*form, "replaceButton"));
+    const std::set<QWidget*> wanted(expected.begin(), expected.end());
+    ASSERT_EQ(wanted.count(nullptr), 0U);
+    std::vector<QWidget*> chain;
+    QWidget* start = findPart<QLineEdit>(*form, "nameField");
+    for (QWidget* at = start->nextInFocusChain(); at != start; at = at->nextInFocusChain()) {
+        if (wanted.contains(at)) {
+            chain.push_back(at);
+        }
+    }
+    ASSERT_EQ(chain.size(), expected.size());
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        ASSERT_EQ(chain[i], expected[i]) << "stop " << i << " of " << chain.size();
+    }
 }
 
 }  // namespace
