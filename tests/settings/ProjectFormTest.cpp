@@ -434,9 +434,9 @@ TEST_F(ProjectFormTest, ALargeProjectsLinesFollowTheFirstOnesByThemselves) {
     for (const fernhold::Server& server : many) {
         all.push_back(server.id);
     }
-    EXPECT_EQ(formPriceOrder(*form), all);
-    EXPECT_EQ(lineNumbers("environmentsSection"), all);
-    EXPECT_EQ(lineNumbers("alertsSection"), all);
+    ASSERT_EQ(formPriceOrder(*form), all);
+    ASSERT_EQ(lineNumbers("environmentsSection"), all);
+    ASSERT_EQ(lineNumbers("alertsSection"), all);
     const auto* renamed = inServerLine<QComboBox>(*findPart<FormSection>(*form, "alertsSection"),
                                                   many[150].id, "alertMode");
     ASSERT_NE(renamed, nullptr);
