@@ -48,6 +48,8 @@ void formTabLayoutWidgets(QLayout* layout, QList<QWidget*>& out) {
     }
 }
 
+void formTabStopsOf(QWidget* widget, QList<QWidget*>& out);
+
 void formTabVisit(QWidget* widget, QList<QWidget*>& out) {
     QList<QWidget*> children;
     if (QLayout* layout = widget->layout()) {
@@ -61,16 +63,21 @@ void formTabVisit(QWidget* widget, QList<QWidget*>& out) {
         }
     }
     for (QWidget* child : children) {
-        if (child->isWindow()) {
-            continue;
-        }
-        QWidget* proxy = child->focusProxy();
-        if ((child->focusPolicy() & Qt::TabFocus) == Qt::TabFocus ||
-            (proxy != nullptr && child->isAncestorOf(proxy))) {
-            out << child;
-        } else {
-            formTabVisit(child, out);
-        }
+        formTabStopsOf(child, out);
+    }
+}
+
+/// A widget's own Tab stops: itself when it is one, else those under it.
+void formTabStopsOf(QWidget* widget, QList<QWidget*>& out) {
+    if (widget->isWindow()) {
+        return;
+    }
+    QWidget* proxy = widget->focusProxy();
+    if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus ||
+        (proxy != nullptr && widget->isAncestorOf(proxy))) {
+        out << widget;
+    } else {
+        formTabVisit(widget, out);
     }
 }
 
@@ -112,14 +119,55 @@ QList<QWidget*> formTabStops(QWidget* root) {
     return out;
 }
 
-}  // namespace
-
-void follow(QWidget* root) {
-    const QList<QWidget*> order = formTabStops(root);
+/// Links `order` into the focus chain one behind the other.
+void formTabLink(const QList<QWidget*>& order) {
     for (qsizetype i = 1; i < order.size(); ++i) {
         const FormTabLinkable first(order.at(i - 1));
         const FormTabLinkable second(order.at(i));
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    }
+}
+
+}  // namespace
+
+void follow(QWidget* root) {
+    formTabLink(formTabStops(root));
+}
+
+QWidget* lastStop(QWidget* widget) {
+    QList<QWidget*> stops;
+    if (widget != nullptr) {
+        formTabStopsOf(widget, stops);
+    }
+    return stops.isEmpty() ? nullptr : stops.last();
+}
+
+void followAfter(QWidget* previous, const QList<QWidget*>& widgets) {
+    QList<QWidget*> stops;
+    for (QWidget* widget : widgets) {
+        formTabStopsOf(widget, stops);
+    }
+    // Qt looks back from a stop it moves for the stop before it, past every widget that takes no
+    // focus; widgets that join a window are linked at the end of its chain, behind every such
+    // widget that joined it before: a page built a slice at a time would have it look past them
+    // all, for each stop. The widgets given stand before their own stops in the chain: taking the
+    // focus while their stops move, they end that search at once.
+    std::vector<QWidget*> marks;
+    for (QWidget* widget : widgets) {
+        if (widget->focusPolicy() == Qt::NoFocus && widget->focusProxy() == nullptr) {
+            widget->setFocusPolicy(Qt::TabFocus);
+            marks.push_back(widget);
+        }
+    }
+    QWidget* after = previous;
+    for (QWidget* stop : stops) {
+        const FormTabLinkable first(after);
+        const FormTabLinkable second(stop);
+        QWidget::setTabOrder(after, stop);
+        after = stop;
+    }
+    for (QWidget* widget : marks) {
+        widget->setFocusPolicy(Qt::NoFocus);
     }
 }
 

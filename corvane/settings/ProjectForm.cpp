@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -14,9 +15,12 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "corvane/core/SettingsStore.h"
@@ -145,15 +149,20 @@ ProjectForm::ProjectForm(SettingsModel& model, SettingsStore& settings, Project 
       remove_action_(std::move(remove)) {
     buildIdentity();
     buildCosts();
-    environments_ = new ServerEnvironmentsSection(project_, servers_, settings);
+    // The servers' lines follow once every section is there.
+    environments_ = new ServerEnvironmentsSection(project_, {}, settings);
     environments_->setObjectName(QStringLiteral("environmentsSection"));
     addSection(environments_);
-    alerts_ = new ServerAlertsSection(project_, servers_, settings);
+    alerts_ = new ServerAlertsSection(project_, {}, settings);
     alerts_->setObjectName(QStringLiteral("alertsSection"));
     addSection(alerts_);
     buildQuickAccess();
     buildToken();
     buildRemoval();
+    // A large project's lines are built a slice a turn: the page opens at once, and meanwhile
+    // the application answers a screen reader asking about the row or tab that chose it (one
+    // that waits too long gives the row up, and says nothing of it).
+    showLines(std::min(servers_.size(), linesAtOnce));
 
     showProject();
     showCosts();
@@ -271,8 +280,7 @@ void ProjectForm::buildCosts() {
     costsOff_ = new FormText(costsOffText, ThemeColor::secondary, 13);
     costsOff_->setObjectName(QStringLiteral("costsOffLabel"));
     costs_->addRow(costsOff_);
-    // The price lines follow, one per server.
-    setServers(servers_);
+    // The price lines follow, one per server, with the other sections' lines.
 }
 
 void ProjectForm::buildQuickAccess() {
@@ -343,54 +351,6 @@ void ProjectForm::buildRemoval() {
 }
 
 // ---- following the stores and the polls ----
-
-void ProjectForm::setServers(std::vector<fernhold::Server> servers) {
-    const bool first = prices_.empty() && priceOrder_.empty();
-    if (!first && servers == servers_) {
-        return;  // nothing changed
-    }
-    servers_ = std::move(servers);
-
-    std::map<std::int64_t, ServerPriceRow*> kept;
-    std::vector<std::int64_t> order;
-    std::vector<QWidget*> rows;
-    order.reserve(servers_.size());
-    rows.reserve(servers_.size());
-    for (const auto& server : servers_) {
-        if (kept.count(server.id) != 0) {
-            continue;  // a number listed twice keeps one line
-        }
-        ServerPriceRow* row = nullptr;
-        if (auto found = prices_.find(server.id); found != prices_.end()) {
-            row = found->second;
-            prices_.erase(found);
-            row->setServer(server);
-        } else if (settings_) {
-            row = new ServerPriceRow(project_, server, *settings_);
-            row->setObjectName(QStringLiteral("priceRow%1").arg(server.id));
-            row->setVisible(settings_->value().showsCosts);
-        } else {
-            continue;
-        }
-        kept.emplace(server.id, row);
-        order.push_back(server.id);
-        rows.push_back(row);
-    }
-    for (auto& [id, row] : prices_) {
-        costs_->removeRow(row);
-    }
-    prices_ = std::move(kept);
-    priceOrder_ = std::move(order);
-    // After the budget and the costs-off text.
-    placeServerRows(*costs_, 2, rows);
-
-    if (environments_ != nullptr) {
-        environments_->setServers(servers_);
-    }
-    if (alerts_ != nullptr) {
-        alerts_->setServers(servers_);
-    }
-}
 
 void ProjectForm::followModel() {
     if (!model_) {

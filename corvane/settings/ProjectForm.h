@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "corvane/core/Project.h"
@@ -81,6 +82,14 @@ public:
 
     /// The servers of a newer poll; the settings window hands them in.
     void setServers(std::vector<fernhold::Server> servers);
+    /// Whether every server has its lines on the page: those of the first `linesAtOnce` servers
+    /// are built with the page, the rest in slices, one a turn of the event loop.
+    bool linesBuilt() const { return linesShown_ == servers_.size(); }
+
+    /// The servers whose lines the page builds at once.
+    static constexpr std::size_t linesAtOnce = 12;
+    /// About how long one slice of the other servers' lines holds the main thread, in ms.
+    static constexpr int sliceMs = 10;
     /// The project as last read from the model.
     const Project& project() const { return project_; }
 
@@ -97,6 +106,19 @@ private:
     void buildQuickAccess();
     void buildToken();
     void buildRemoval();
+
+    /// Shows the lines of the first `count` servers, in every section.
+    void showLines(std::size_t count);
+    /// Shows the lines of the servers from the last shown to `count`, after those shown.
+    void appendLines(std::size_t count);
+    /// Asks for the next slice of lines while some are not built.
+    void askForSlice();
+    /// Builds the next slice of the servers' lines and asks for the one after it.
+    void buildSlice();
+    /// The price lines of `servers`, in their order.
+    void followPrices(const std::vector<fernhold::Server>& servers);
+    /// Price lines for more servers, after those there.
+    void appendPrices(std::span<const fernhold::Server> servers);
 
     /// The model changed: the project's record may be new.
     void followModel();
@@ -130,6 +152,11 @@ private:
     FormRow* budgetRow_ = nullptr;
     DecimalField* budget_ = nullptr;
     FormText* costsOff_ = nullptr;
+    /// The servers, from the first, whose lines the page shows; the servers' lines that follow
+    /// are built in slices of about `sliceMs`, `sliceLines_` servers each (learnt as they go).
+    std::size_t linesShown_ = 0;
+    std::size_t sliceLines_ = 4;
+    bool sliceDue_ = false;
     std::map<std::int64_t, ServerPriceRow*> prices_;
     std::vector<std::int64_t> priceOrder_;
     QLineEdit* console_ = nullptr;

@@ -63,6 +63,25 @@ void ServerAlertsSection::setServers(std::vector<fernhold::Server> servers) {
     refresh();
 }
 
+void ServerAlertsSection::appendServers(std::span<const fernhold::Server> servers) {
+    appendServerLines(
+        *this, lines_, servers,
+        [this](const fernhold::Server& server) {
+            // Filled as stored before it joins the page: its editors join with it.
+            auto line = makeLine(server);
+            fillLine(*line);
+            return line;
+        },
+        [](const Line& line) {
+            return std::array<QWidget*, 2>{line.row, line.box};
+        });
+    for (std::size_t i = lines_.size() - servers.size(); i < lines_.size(); ++i) {
+        // Shown once in the page, not as windows of their own.
+        formsync::setShown(lines_[i]->box, !lines_[i]->editors.empty());
+    }
+    formsync::setShown(empty_, lines_.empty());
+}
+
 std::unique_ptr<ServerAlertsSection::Line> ServerAlertsSection::makeLine(
     const fernhold::Server& server) {
     auto line = std::make_unique<Line>();
@@ -150,6 +169,13 @@ void ServerAlertsSection::refreshLine(Line& line) {
     if (!settings_) {
         return;
     }
+    formsync::setShown(line.box, fillLine(line));
+}
+
+bool ServerAlertsSection::fillLine(Line& line) {
+    if (!settings_) {
+        return false;
+    }
     const ServerAlertMode mode = settings_->override(project_, line.server).mode;
     formsync::setCurrentData(line.mode, static_cast<int>(mode));
 
@@ -173,7 +199,7 @@ void ServerAlertsSection::refreshLine(Line& line) {
             editor->refresh();
         }
     }
-    formsync::setShown(line.box, custom);
+    return custom;
 }
 
 }  // namespace corvane

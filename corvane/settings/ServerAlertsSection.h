@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "corvane/core/Project.h"
@@ -42,6 +43,8 @@ public:
     /// A newer list of the project's servers: names change in place, and only servers that came
     /// or went add or drop their lines.
     void setServers(std::vector<fernhold::Server> servers);
+    /// Lines for more servers, after those there; the lines there are not looked at again.
+    void appendServers(std::span<const fernhold::Server> servers);
 
     // A server's line is the row "server<id>" (its name "serverName", its picker "alertMode")
     // and below it the box "serverRules<id>" of its editors, shown while the mode is custom.
@@ -64,6 +67,9 @@ private:
     std::unique_ptr<Line> makeLine(const fernhold::Server& server);
     void refresh();
     void refreshLine(Line& line);
+    /// Shows the stored mode in a line's picker and builds, drops or refreshes its editors, all
+    /// but showing their box; whether the mode is custom.
+    bool fillLine(Line& line);
     Line* lineOf(std::int64_t server) const;
 
     QUuid project_;

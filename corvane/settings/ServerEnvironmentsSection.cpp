@@ -41,22 +41,31 @@ void ServerEnvironmentsSection::setServers(const std::vector<fernhold::Server>& 
             }
             line.picker->setServer(server);
         },
-        [this](const fernhold::Server& server) {
-            auto line = std::make_unique<Line>();
-            line->server = server.id;
-            auto* label = new ServerNameLabel(QString::fromStdString(server.name));
-            line->name = label;
-            line->picker = new EnvironmentPicker(settings_, project_, server);
-            labelComboBox(line->picker->comboBox(),
-                          serverChoiceName(QStringLiteral("Environment"),
-                                           QString::fromStdString(server.name)));
-            line->picker->setObjectName(QStringLiteral("environmentPicker"));
-            line->row = new FormRow(label, line->picker);
-            line->row->setObjectName(QStringLiteral("server%1").arg(server.id));
-            return line;
-        },
+        [this](const fernhold::Server& server) { return makeLine(server); },
         [](const Line& line) { return std::array<QWidget*, 1>{line.row}; });
     formsync::setShown(empty_, lines_.empty());
+}
+
+void ServerEnvironmentsSection::appendServers(std::span<const fernhold::Server> servers) {
+    appendServerLines(
+        *this, lines_, servers, [this](const fernhold::Server& server) { return makeLine(server); },
+        [](const Line& line) { return std::array<QWidget*, 1>{line.row}; });
+    formsync::setShown(empty_, lines_.empty());
+}
+
+std::unique_ptr<ServerEnvironmentsSection::Line> ServerEnvironmentsSection::makeLine(
+    const fernhold::Server& server) {
+    auto line = std::make_unique<Line>();
+    line->server = server.id;
+    auto* label = new ServerNameLabel(QString::fromStdString(server.name));
+    line->name = label;
+    line->picker = new EnvironmentPicker(settings_, project_, server);
+    labelComboBox(line->picker->comboBox(), serverChoiceName(QStringLiteral("Environment"),
+                                                             QString::fromStdString(server.name)));
+    line->picker->setObjectName(QStringLiteral("environmentPicker"));
+    line->row = new FormRow(label, line->picker);
+    line->row->setObjectName(QStringLiteral("server%1").arg(server.id));
+    return line;
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "corvane/settings/SettingsForm.h"
@@ -37,11 +38,15 @@ public:
 
     /// A newer list of the project's servers.
     void setServers(const std::vector<fernhold::Server>& servers);
+    /// Lines for more servers, after those there.
+    void appendServers(std::span<const fernhold::Server> servers);
 
     // A server's line is the row "server<id>" with the picker "environmentPicker".
 
 private:
     struct Line;
+
+    std::unique_ptr<Line> makeLine(const fernhold::Server& server);
 
     QUuid project_;
     SettingsStore& settings_;

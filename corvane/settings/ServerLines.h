@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -82,6 +84,22 @@ void followServerLines(FormSection& section, int first, std::vector<std::unique_
         }
     }
     placeServerRows(section, first, inOrder);
+}
+
+/// Adds a line for each of `servers` after a section's lines (`make(server)`), their rows
+/// (`rows(line)`) at the section's end: a page building its servers' lines a slice at a time
+/// touches neither the lines nor the rows there already.
+template <class Line, class Make, class Rows>
+void appendServerLines(FormSection& section, std::vector<std::unique_ptr<Line>>& lines,
+                       std::span<const fernhold::Server> servers, Make make, Rows rows) {
+    QList<QWidget*> added;
+    for (const fernhold::Server& server : servers) {
+        lines.push_back(make(server));
+        for (QWidget* row : rows(*lines.back())) {
+            added << row;
+        }
+    }
+    section.appendRows(added);
 }
 
 }  // namespace corvane

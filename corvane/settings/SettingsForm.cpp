@@ -99,6 +99,35 @@ QWidget* FormStack::insertWidget(int index, QWidget* widget) {
     return widget;
 }
 
+void FormStack::appendWidgets(const QList<QWidget*>& widgets) {
+    if (widgets.isEmpty()) {
+        return;
+    }
+    QWidget* previous = nullptr;
+    for (int i = column_->count() - 1; i >= 0 && previous == nullptr; --i) {
+        previous = formtaborder::lastStop(column_->itemAt(i)->widget());
+    }
+    // Shown as they are added, with the column laid out once after: a widget that shows lays out
+    // every layout around it, the column's rows and all, and the column would be laid out once a
+    // widget rather than once.
+    column_->setEnabled(false);
+    for (QWidget* widget : widgets) {
+        column_->addWidget(widget);
+        if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            widget->show();
+        }
+    }
+    column_->setEnabled(true);
+    column_->invalidate();
+    update();
+    if (previous != nullptr) {
+        formtaborder::followAfter(previous, widgets);
+    } else {
+        // Nothing before them to follow: the page's order is followed again.
+        SettingsForm::rowsChanged(this);
+    }
+}
+
 void FormStack::removeWidget(QWidget* widget) {
     if (widget == nullptr || column_->indexOf(widget) < 0) {
         return;
@@ -278,6 +307,10 @@ FormRow* FormSection::addRow(const QString& label, QWidget* control) {
 
 QWidget* FormSection::insertRow(int index, QWidget* row) {
     return card_->insertWidget(index, row);
+}
+
+void FormSection::appendRows(const QList<QWidget*>& rows) {
+    card_->appendWidgets(rows);
 }
 
 void FormSection::removeRow(QWidget* row) {

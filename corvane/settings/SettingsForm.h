@@ -66,6 +66,9 @@ public:
     /// widget of the stack moves there.
     QWidget* insertWidget(int index, QWidget* widget);
     QWidget* addWidget(QWidget* widget) { return insertWidget(-1, widget); }
+    /// Puts widgets after the last one (the stack takes them over), their Tab stops behind the
+    /// last stop of those before them: the page's order is not walked again.
+    void appendWidgets(const QList<QWidget*>& widgets);
     /// Takes a widget out of the stack and deletes it.
     void removeWidget(QWidget* widget);
     /// The widgets in order, shown or not.
@@ -105,6 +108,8 @@ public:
     /// Puts a row at a position among the rows (at the end when out of range); a row of the
     /// section moves there.
     QWidget* insertRow(int index, QWidget* row);
+    /// Adds rows at the end, as `FormStack::appendWidgets` does.
+    void appendRows(const QList<QWidget*>& rows);
     /// Takes a row out of the section and deletes it.
     void removeRow(QWidget* row);
     /// The rows in order, shown or not.

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "corvane/kit/EnvironmentPicker.h"
 #include "corvane/kit/ListPlaceholders.h"
@@ -398,6 +401,85 @@ TEST_F(ProjectFormTest, APollThatChangesNothingTouchesNoLine) {
               nullptr);
     EXPECT_NE(formPriceRow(*form, 14), nullptr);
     EXPECT_EQ(formPriceOrder(*form), (std::vector<std::int64_t>{11, 13, 14}));
+}
+
+/// A large project's page opens with the lines of its first servers and builds the others a slice
+/// a turn of the event loop, by itself: every section ends with one line a server, in the order of
+/// the newest poll, which may land while the lines are still being built; Tab goes through them
+/// in that order, a server's own rules after its mode.
+TEST_F(ProjectFormTest, ALargeProjectsLinesFollowTheFirstOnesByThemselves) {
+    std::vector<fernhold::Server> many;
+    for (std::int64_t s = 1; s <= 200; ++s) {
+        many.push_back(projectFormServer(s, "node-" + std::to_string(s)));
+    }
+    settings.setOverride({fernhold::ServerAlertOverride::Mode::custom, {}}, stored().id, 170);
+    auto form = page(many);
+    const auto lineNumbers = [&form](const char* section) {
+        return serverOrder(*findPart<FormSection>(*form, section));
+    };
+    const std::vector<std::int64_t> first = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ASSERT_EQ(first.size(), ProjectForm::linesAtOnce);
+    EXPECT_FALSE(form->linesBuilt());
+    EXPECT_EQ(formPriceOrder(*form), first);
+    EXPECT_EQ(lineNumbers("environmentsSection"), first);
+    EXPECT_EQ(lineNumbers("alertsSection"), first);
+
+    // A poll meanwhile: the first server gone, a new one last, one far down renamed.
+    many.erase(many.begin());
+    many.push_back(projectFormServer(201, "node-201"));
+    many[150].name = "renamed";
+    form->setServers(many);
+    ASSERT_TRUE(spinUntil([&] { return form->linesBuilt(); }));
+    std::vector<std::int64_t> all;
+    for (const fernhold::Server& server : many) {
+        all.push_back(server.id);
+    }
+    ASSERT_EQ(formPriceOrder(*form), all);
+    ASSERT_EQ(lineNumbers("environmentsSection"), all);
+    ASSERT_EQ(lineNumbers("alertsSection"), all);
+    const auto* renamed = inServerLine<QComboBox>(*findPart<FormSection>(*form, "alertsSection"),
+                                                  many[150].id, "alertMode");
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->accessibleName(), QStringLiteral("Alerts of renamed"));
+
+    // The chain of Tab, from the name on, through the servers' controls as the page shows them.
+    ASSERT_TRUE(waitUntilSettled(*form));
+    const auto* alerts = findPart<FormSection>(*form, "alertsSection");
+    const auto* environments = findPart<FormSection>(*form, "environmentsSection");
+    std::vector<QWidget*> expected;
+    for (const fernhold::Server& server : many) {
+        expected.push_back(formPriceRow(*form, server.id)->findChild<DecimalField*>());
+    }
+    for (const fernhold::Server& server : many) {
+        expected.push_back(
+            inServerLine<EnvironmentPicker>(*environments, server.id, "environmentPicker")
+                ->comboBox());
+    }
+    for (const fernhold::Server& server : many) {
+        expected.push_back(inServerLine<QComboBox>(*alerts, server.id, "alertMode"));
+        if (server.id == 170) {
+            auto* rules = alerts->findChild<QWidget*>(QStringLiteral("serverRules170"));
+            ASSERT_NE(rules, nullptr);
+            ASSERT_TRUE(rules->isVisible());
+            const auto fields = rules->findChildren<QComboBox*>();
+            ASSERT_FALSE(fields.isEmpty());
+            expected.insert(expected.end(), fields.begin(), fields.end());
+        }
+    }
+    expected.push_back(findPart<QPushButton>(*form, "replaceButton"));
+    const std::set<QWidget*> wanted(expected.begin(), expected.end());
+    ASSERT_EQ(wanted.count(nullptr), 0U);
+    std::vector<QWidget*> chain;
+    QWidget* start = findPart<QLineEdit>(*form, "nameField");
+    for (QWidget* at = start->nextInFocusChain(); at != start; at = at->nextInFocusChain()) {
+        if (wanted.contains(at)) {
+            chain.push_back(at);
+        }
+    }
+    ASSERT_EQ(chain.size(), expected.size());
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        ASSERT_EQ(chain[i], expected[i]) << "stop " << i << " of " << chain.size();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,229 @@
+// A project's page chosen by a key in the settings window's sidebar, with 60 and 1000 servers: the
+// application over stand-in clients, its settings window shown offscreen with the keyboard on
+// About, the project's row chosen as Down there chooses it. Each iteration's time runs from the
+// choice to the page whole and drawn (every server's lines built, every posted event handled, the
+// paint among them).
+// "hold_ms" is the longest the main thread was held in one go meanwhile (averaged over the
+// iterations, "worstHold_ms" the longest of all): while it is held, the application answers no
+// screen reader's question, and one asked about the row just chosen is given up once it waits
+// longer than the reader waits (bench/reader-patience.sh measures that).
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvane/core/Monitor.h"
+#include "corvane/core/ProjectPoller.h"
+#include "corvane/core/Projects.h"
+#include "corvane/platform/IoPool.h"
+#include "corvane/settings/ProjectForm.h"
+#include "corvane/settings/ServerAlertsSection.h"
+#include "corvane/settings/SettingsView.h"
+#include "corvane/shell/app/CorvaneApp.h"
+#include "support/Waiting.h"
+#include "support/core/FakeHetznerClient.h"
+#include "support/ui/AppOverFakes.h"
+
+#include "UiBenchMain.h"
+
+namespace {
+
+using namespace corvane;
+
+/// The longest time the main thread went without coming back to its event loop, watched by a
+/// timer that fires on every turn of the loop.
+class HoldWatch {
+public:
+    HoldWatch() {
+        ticks_.setInterval(0);
+        QObject::connect(&ticks_, &QTimer::timeout, [this] { tick(); });
+    }
+
+    /// Starts watching now.
+    void start() {
+        longest_ = 0;
+        clock_.start();
+        last_ = 0;
+        ticks_.start();
+    }
+    /// Stops watching; the turn in progress counts up to now.
+    double stop() {
+        tick();
+        ticks_.stop();
+        return static_cast<double>(longest_) / 1e6;
+    }
+    /// Nanoseconds since `start()`.
+    qint64 now() const { return clock_.nsecsElapsed(); }
+
+private:
+    void tick() {
+        const qint64 at = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, at - last_);
+        last_ = at;
+    }
+
+    QTimer ticks_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+/// The application over stand-in clients with one project of `servers` servers, polled once, and
+/// its settings window open with the keyboard on About in the sidebar.
+class SidebarApp {
+public:
+    explicit SidebarApp(int servers) : servers_(servers) {
+        std::vector<fernhold::Server> fleet;
+        for (int s = 1; s <= servers; ++s) {
+            fleet.push_back(testing::cannedServer(
+                s, "server-" + std::to_string(s),
+                s % 17 == 0 ? fernhold::ServerStatus::off : fernhold::ServerStatus::running));
+        }
+        client_->setServers(std::move(fleet));
+        CorvaneApp::Platform platform = testing::platformOverFakes(
+            [client = client_](const QUuid& id, const std::string&, fernhold::TokenAccess access) {
+                return std::make_shared<ProjectPoller>(id, access, client, nullptr);
+            },
+            clock_);
+        app_ = std::make_unique<CorvaneApp>(std::move(platform));
+        testing::resultOf(
+            app_->store().add("Production", "token", fernhold::TokenAccess::readOnly));
+        app_->launch();
+        project_ = app_->store().projects().front().id;
+        Monitor& monitor = *app_->findChild<Monitor*>();
+        testing::spinUntil([&] {
+            ProjectPoller* poller = monitor.poller(app_->store().projects().front().id);
+            return poller != nullptr && poller->data().lastUpdated && !poller->isLoading();
+        });
+        testing::deliverPosted();
+
+        app_->settingsWindow()->show();
+        QWidget* window = app_->settingsWindow()->window();
+        window_ = window;
+        window->resize(880, 680);
+        if (QWindow* handle = window->windowHandle()) {
+            handle->requestActivate();
+        }
+        QApplication::setActiveWindow(window);
+        const bool active = QTest::qWaitForWindowActive(window);
+        view_ = window->findChild<SettingsView*>();
+        list_ = window->findChild<QListWidget*>(QStringLiteral("sidebar"));
+        list_->setFocus(Qt::TabFocusReason);
+        testing::spinUntil([&] { return list_->hasFocus(); });
+        list_->setCurrentItem(view_->row(SettingsPage::about()));
+        settle();
+        if (!active || !list_->hasFocus() || window->windowTitle() != QStringLiteral("About")) {
+            qFatal("the sidebar is not on About with the keyboard: %d %d %s", active,
+                   list_->hasFocus(), qPrintable(window->windowTitle()));
+        }
+    }
+
+    ~SidebarApp() {
+        app_.reset();
+        ioPool().waitForDone();
+        testing::deliverPosted();
+    }
+
+    SidebarApp(const SidebarApp&) = delete;
+    SidebarApp& operator=(const SidebarApp&) = delete;
+
+    /// From About to the project's row, as Down there moves, and every turn of the loop until its
+    /// page is whole and drawn. Returns the time that took, in seconds, and gives the longest hold
+    /// in `hold`.
+    double chooseProject(double& hold) {
+        watch_.start();
+        list_->setCurrentItem(view_->row(SettingsPage::project(project_)));
+        while (!pageWhole()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (watch_.now() > qint64(120) * 1000 * 1000 * 1000) {
+                const auto* form = view_->findChild<ProjectForm*>(QStringLiteral("projectForm"));
+                const auto* alerts =
+                    form != nullptr ? form->findChild<ServerAlertsSection*>() : nullptr;
+                qFatal("no whole page after 2 minutes: %s, %lld alerts rows",
+                       qPrintable(window_->windowTitle()),
+                       alerts != nullptr ? static_cast<long long>(alerts->rows().size()) : -1LL);
+            }
+        }
+        // Drawn: the posted paint handled, and whatever else the page posted.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const qint64 drawn = watch_.now();
+        hold = watch_.stop();
+        return static_cast<double>(drawn) / 1e9;
+    }
+
+    /// Back to About, its page shown and the project's gone.
+    void backToAbout() {
+        list_->setCurrentItem(view_->row(SettingsPage::about()));
+        settle();
+    }
+
+private:
+    /// Every server's lines are in the page: the alerts' section, filled last, holds the hint and
+    /// two rows a server.
+    bool pageWhole() const {
+        const auto* form = view_->findChild<ProjectForm*>(QStringLiteral("projectForm"));
+        const auto* alerts = form != nullptr ? form->findChild<ServerAlertsSection*>() : nullptr;
+        return alerts != nullptr && alerts->rows().size() == 1 + 2 * servers_;
+    }
+
+    static void settle() {
+        for (int turn = 0; turn < 3; ++turn) {
+            testing::deliverPosted();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+
+    int servers_;
+    std::shared_ptr<testing::ManualClock> clock_ = std::make_shared<testing::ManualClock>();
+    std::shared_ptr<testing::FakeHetznerClient> client_ =
+        std::make_shared<testing::FakeHetznerClient>();
+    std::unique_ptr<CorvaneApp> app_;
+    QUuid project_;
+    QWidget* window_ = nullptr;
+    SettingsView* view_ = nullptr;
+    QListWidget* list_ = nullptr;
+    HoldWatch watch_;
+};
+
+void chooseProjectPage(benchmark::State& state) {
+    SidebarApp app(static_cast<int>(state.range(0)));
+    double holds = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        double hold = 0;
+        state.SetIterationTime(app.chooseProject(hold));
+        holds += hold;
+        worst = std::max(worst, hold);
+        app.backToAbout();
+    }
+    state.counters["hold_ms"] = benchmark::Counter(holds, benchmark::Counter::kAvgIterations);
+    state.counters["worstHold_ms"] = worst;
+}
+BENCHMARK(chooseProjectPage)
+    ->Arg(60)
+    ->Arg(1000)
+    ->ArgNames({"servers"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+int render(const QString&) {
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return corvane::bench::runUiBench(argc, argv, &render);
+}
