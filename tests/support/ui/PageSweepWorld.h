@@ -191,11 +191,7 @@ struct SweepAwaited {
     const char* fault;
     const char* wrong;
 };
-inline const std::vector<SweepAwaited> sweepAwaited = {
-    {"settings ", "(FormText.addedLabel)",
-     "a project's page chosen in the sidebar is described without the date its token was added "
-     "(\"Added\", \"Dec 17, 2026\"): the row's reading of the page leaves that line out"},
-};
+inline const std::vector<SweepAwaited> sweepAwaited = {};
 
 /// Holds every case's faults against the list of those awaited: a fault not awaited fails, and so
 /// does an awaited one that no case shows. A row of `sweepLeftOut` that no case of the sweep
