@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "support/ui/ServerFixtures.h"
 #include "support/ui/ServerListOver.h"
 #include "support/ui/Settle.h"
+#include "support/ui/ToldLines.h"
 
 namespace corvane::testing {
 namespace {
@@ -42,10 +44,6 @@ constexpr const char* pollToldEndLine = "poll told";
 constexpr int servers = 60;
 /// More than this many events waiting is a flood to Orca 43 (`_inFlood`, event_manager.py).
 constexpr std::size_t orcaFlood = 50;
-
-/// What Qt tells, one line an event: "told <event> <class> <object name>", or "dropped ..." for
-/// one Orca drops as it arrives.
-std::vector<std::string>* pollToldLines = nullptr;
 
 std::string kindOf(QAccessible::Event type) {
     switch (type) {
@@ -86,17 +84,14 @@ bool showingHeard(QAccessible::Role role) {
     }
 }
 
-void recordPollTold(QAccessibleEvent* event) {
-    if (pollToldLines == nullptr || event->object() == nullptr) {
-        return;
-    }
+/// The start of an event's line: "told <event>", or "dropped <event>" for one Orca drops as it
+/// arrives.
+std::optional<std::string> pollTold(const QAccessibleEvent& event) {
     const bool showing =
-        event->type() == QAccessible::ObjectShow || event->type() == QAccessible::ObjectHide;
-    QAccessibleInterface* face = event->accessibleInterface();
+        event.type() == QAccessible::ObjectShow || event.type() == QAccessible::ObjectHide;
+    QAccessibleInterface* face = event.accessibleInterface();
     const bool queued = !showing || (face != nullptr && showingHeard(face->role()));
-    pollToldLines->push_back(std::string(queued ? "told " : "dropped ") + kindOf(event->type()) +
-                             " " + event->object()->metaObject()->className() + " " +
-                             event->object()->objectName().toStdString());
+    return std::string(queued ? "told " : "dropped ") + kindOf(event.type());
 }
 
 /// A poll's data of Beta's sixty servers "node-1" to "node-60": every server's CPU and outgoing
@@ -154,28 +149,23 @@ TEST(PollToldInside, DISABLED_PollsAndSearchesSixtyRows) {
     // The bridge is on once it reached the accessibility bus.
     ASSERT_TRUE(spinUntil([] { return QAccessible::isActive(); }));
 
-    std::vector<std::string> lines;
-    pollToldLines = &lines;
-    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordPollTold);
+    ToldLines told("phase", pollTold);
     const auto row = [&](int server) {
         return view->findChild<QWidget*>(serverrownames::rowName(server));
     };
-    const auto polled = [&](const char* phase) {
-        lines.push_back(std::string("phase ") + phase);
+    const auto polled = [&](const std::string& phase) {
+        told.start(phase);
         listModel.setData(beta.id, betaPolled(list, ++poll));
         EXPECT_TRUE(waitUntilSettled(window));
     };
-    const auto press = [&](const char* phase, auto key) {
-        lines.push_back(std::string("phase ") + phase);
-        QWidget* target =
-            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : view;
-        QTest::keyClick(target, key);
-        EXPECT_TRUE(waitUntilSettled(window));
+    const auto press = [&](const std::string& phase, auto key) {
+        told.start(phase);
+        pressSettled(window, view, key);
     };
     for (const bool compact : {true, false}) {
         const std::string form = compact ? "compact " : "detailed ";
         // Made or moved by the test, not counted.
-        lines.emplace_back("phase - " + form + "rows made and the keyboard on one");
+        told.start("- " + form + "rows made and the keyboard on one");
         if (!compact) {
             AppSettings detailed;
             detailed.compactList = false;
@@ -187,7 +177,7 @@ TEST(PollToldInside, DISABLED_PollsAndSearchesSixtyRows) {
         focused->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(spinUntil([&] { return focused->hasFocus(); }));
         ASSERT_TRUE(waitUntilSettled(window));
-        polled((form + "poll").c_str());
+        polled(form + "poll");
         // A row the keyboard is not on answers with the figures of the poll, told or not.
         const ProjectData now = betaPolled(list, poll);
         for (const int server : {1, 30, servers}) {
@@ -198,37 +188,13 @@ TEST(PollToldInside, DISABLED_PollsAndSearchesSixtyRows) {
                 << askedName(row(server)).toStdString();
         }
         // "n" matches all sixty, "nz" none.
-        press((form + "n").c_str(), 'n');
-        press((form + "z").c_str(), 'z');
-        polled((form + "poll while searched").c_str());
-        press((form + "BackSpace back to sixty").c_str(), Qt::Key_Backspace);
-        press((form + "BackSpace out of the search").c_str(), Qt::Key_Backspace);
+        press(form + "n", 'n');
+        press(form + "z", 'z');
+        polled(form + "poll while searched");
+        press(form + "BackSpace back to sixty", Qt::Key_Backspace);
+        press(form + "BackSpace out of the search", Qt::Key_Backspace);
     }
-    QAccessible::installUpdateHandler(before);
-    pollToldLines = nullptr;
-    for (const std::string& line : lines) {
-        std::cout << line << '\n';
-    }
-    std::cout << pollToldEndLine << std::endl;
-}
-
-/// One phase and what Qt told during it.
-struct PhaseTold {
-    std::string phase;
-    std::vector<std::string> told;
-};
-
-std::vector<PhaseTold> phasesTold(const QString& output) {
-    std::vector<PhaseTold> out;
-    for (const QString& line : output.split(QLatin1Char('\n'))) {
-        const std::string text = line.trimmed().toStdString();
-        if (text.rfind("phase ", 0) == 0) {
-            out.push_back({text.substr(6), {}});
-        } else if (text.rfind("told ", 0) == 0 && !out.empty()) {
-            out.back().told.push_back(text.substr(5));
-        }
-    }
-    return out;
+    told.print(pollToldEndLine);
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -244,31 +210,31 @@ TEST_F(PollToldTest, APollOrASearchOverSixtyRowsTellsFewerEventsThanFloodOrca) {
                             pollToldEndLine))
         << output.toStdString() << inside.readAllStandardError().toStdString();
     expectInsidePassed();
-    const std::vector<PhaseTold> phases = phasesTold(output);
+    const std::vector<StretchTold> phases = stretchesTold(output, "phase");
     ASSERT_EQ(phases.size(), 14u) << output.toStdString();
-    for (const PhaseTold& phase : phases) {
-        if (phase.phase.rfind("- ", 0) == 0) {
+    for (const StretchTold& phase : phases) {
+        if (phase.name.rfind("- ", 0) == 0) {
             continue;
         }
-        SCOPED_TRACE(phase.phase);
+        SCOPED_TRACE(phase.name);
         std::string all;
         for (const std::string& told : phase.told) {
             all += told + "\n";
         }
-        std::cout << phase.phase << ": " << phase.told.size() << " events\n";
+        std::cout << phase.name << ": " << phase.told.size() << " events\n";
         EXPECT_LE(phase.told.size(), orcaFlood) << all;
-        if (endsWith(phase.phase, " poll")) {
+        if (endsWith(phase.name, " poll")) {
             // The row the keyboard is on tells its new words.
             EXPECT_NE(std::find(phase.told.begin(), phase.told.end(),
                                 "name " +
-                                    std::string(phase.phase.rfind("compact", 0) == 0
+                                    std::string(phase.name.rfind("compact", 0) == 0
                                                     ? "corvane::CompactServerRow"
                                                     : "corvane::ServerRow") +
                                     " server2"),
                       phase.told.end())
                 << all;
         }
-        if (endsWith(phase.phase, "back to sixty")) {
+        if (endsWith(phase.name, "back to sixty")) {
             // The count of the sixty matches is told with them.
             EXPECT_NE(std::find_if(phase.told.begin(), phase.told.end(),
                                    [](const std::string& told) {

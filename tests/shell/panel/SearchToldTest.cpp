@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "support/ui/ScreenReaderBusFixture.h"
 #include "support/ui/ServerListOver.h"
 #include "support/ui/Settle.h"
+#include "support/ui/ToldLines.h"
 
 namespace corvane::testing {
 namespace {
@@ -34,36 +34,22 @@ namespace {
 constexpr const char* searchToldVariable = "CORVANE_SEARCH_TOLD";
 constexpr const char* searchToldEndLine = "search told";
 
-/// What Qt tells while a key is handled, one line an event: "told <event> <class> <object name>".
-std::vector<std::string>* searchToldLines = nullptr;
-
-void recordSearchTold(QAccessibleEvent* event) {
-    if (searchToldLines == nullptr || event->object() == nullptr) {
-        return;
-    }
-    const char* kind = nullptr;
-    switch (event->type()) {
+/// The start of an event's line, "told <event>", for the events noted while a key is handled.
+std::optional<std::string> searchTold(const QAccessibleEvent& event) {
+    switch (event.type()) {
         case QAccessible::ObjectShow:
-            kind = "show";
-            break;
+            return "told show";
         case QAccessible::ObjectHide:
-            kind = "hide";
-            break;
+            return "told hide";
         case QAccessible::NameChanged:
-            kind = "name";
-            break;
+            return "told name";
         case QAccessible::ObjectCreated:
-            kind = "created";
-            break;
+            return "told created";
         case QAccessible::ObjectDestroyed:
-            kind = "destroyed";
-            break;
+            return "told destroyed";
         default:
-            return;
+            return std::nullopt;
     }
-    searchToldLines->push_back(std::string("told ") + kind + " " +
-                               event->object()->metaObject()->className() + " " +
-                               event->object()->objectName().toStdString());
 }
 
 /// Runs on a real X display with the accessibility bridge on, inside the process the case below
@@ -97,48 +83,19 @@ TEST(SearchToldInside, DISABLED_TypesAndErasesASearch) {
     // The bridge is on once it reached the accessibility bus.
     ASSERT_TRUE(spinUntil([] { return QAccessible::isActive(); }));
 
-    std::vector<std::string> lines;
-    searchToldLines = &lines;
-    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordSearchTold);
-    const auto press = [&](const char* name, auto key) {
-        lines.push_back(std::string("key ") + name);
-        QWidget* target =
-            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : view;
-        QTest::keyClick(target, key);
-        EXPECT_TRUE(waitUntilSettled(window));
+    ToldLines told("key", searchTold);
+    const auto press = [&](const std::string& name, auto key) {
+        told.start(name);
+        pressSettled(window, view, key);
     };
     for (const char c : std::string("node-")) {
-        press(std::string(1, c).c_str(), c);
+        press(std::string(1, c), c);
     }
     press("1", '1');
     press("2", '2');
     press("BackSpace", Qt::Key_Backspace);
     press("BackSpace", Qt::Key_Backspace);
-    QAccessible::installUpdateHandler(before);
-    searchToldLines = nullptr;
-    for (const std::string& line : lines) {
-        std::cout << line << '\n';
-    }
-    std::cout << searchToldEndLine << std::endl;
-}
-
-/// One key and what Qt told while it was handled.
-struct SearchKeyTold {
-    std::string key;
-    std::vector<std::string> told;
-};
-
-std::vector<SearchKeyTold> searchKeysTold(const QString& output) {
-    std::vector<SearchKeyTold> out;
-    for (const QString& line : output.split(QLatin1Char('\n'))) {
-        const std::string text = line.trimmed().toStdString();
-        if (text.rfind("key ", 0) == 0) {
-            out.push_back({text.substr(4), {}});
-        } else if (text.rfind("told ", 0) == 0 && !out.empty()) {
-            out.back().told.push_back(text.substr(5));
-        }
-    }
-    return out;
+    told.print(searchToldEndLine);
 }
 
 bool isSearchRow(const std::string& told) {
@@ -156,11 +113,11 @@ TEST_F(SearchToldTest, EveryChangeTellsItsCountFirstAndNothingOfRowsWhoseWordsSt
                             QString::fromLatin1(searchToldVariable), QStringLiteral("1"),
                             searchToldEndLine))
         << output.toStdString() << inside.readAllStandardError().toStdString();
-    const std::vector<SearchKeyTold> keys = searchKeysTold(output);
+    const std::vector<StretchTold> keys = stretchesTold(output, "key");
     ASSERT_EQ(keys.size(), 9u) << output.toStdString();
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const SearchKeyTold& key = keys[i];
-        SCOPED_TRACE("key " + std::to_string(i) + " " + key.key);
+        const StretchTold& key = keys[i];
+        SCOPED_TRACE("key " + std::to_string(i) + " " + key.name);
         std::string all;
         for (const std::string& told : key.told) {
             all += told + "\n";
