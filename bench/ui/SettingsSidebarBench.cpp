@@ -9,18 +9,14 @@
 // longer than the reader waits (bench/reader-patience.sh measures that).
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
@@ -34,62 +30,19 @@
 #include "support/core/FakeHetznerClient.h"
 #include "support/ui/AppOverFakes.h"
 
+#include "MainThreadHolds.h"
 #include "UiBenchMain.h"
 
 namespace {
 
 using namespace corvane;
 
-/// The longest time the main thread went without coming back to its event loop, watched by a
-/// timer that fires on every turn of the loop.
-class HoldWatch {
-public:
-    HoldWatch() {
-        ticks_.setInterval(0);
-        QObject::connect(&ticks_, &QTimer::timeout, [this] { tick(); });
-    }
-
-    /// Starts watching now.
-    void start() {
-        longest_ = 0;
-        clock_.start();
-        last_ = 0;
-        ticks_.start();
-    }
-    /// Stops watching; the turn in progress counts up to now.
-    double stop() {
-        tick();
-        ticks_.stop();
-        return static_cast<double>(longest_) / 1e6;
-    }
-    /// Nanoseconds since `start()`.
-    qint64 now() const { return clock_.nsecsElapsed(); }
-
-private:
-    void tick() {
-        const qint64 at = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, at - last_);
-        last_ = at;
-    }
-
-    QTimer ticks_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
 /// The application over stand-in clients with one project of `servers` servers, polled once, and
 /// its settings window open with the keyboard on About in the sidebar.
 class SidebarApp {
 public:
     explicit SidebarApp(int servers) : servers_(servers) {
-        std::vector<fernhold::Server> fleet;
-        for (int s = 1; s <= servers; ++s) {
-            fleet.push_back(testing::cannedServer(
-                s, "server-" + std::to_string(s),
-                s % 17 == 0 ? fernhold::ServerStatus::off : fernhold::ServerStatus::running));
-        }
-        client_->setServers(std::move(fleet));
+        client_->setServers(bench::standInFleet(servers));
         CorvaneApp::Platform platform = testing::platformOverFakes(
             [client = client_](const QUuid& id, const std::string&, fernhold::TokenAccess access) {
                 return std::make_shared<ProjectPoller>(id, access, client, nullptr);
@@ -141,25 +94,19 @@ public:
     /// page is whole and drawn. Returns the time that took, in seconds, and gives the longest hold
     /// in `hold`.
     double chooseProject(double& hold) {
-        watch_.start();
-        list_->setCurrentItem(view_->row(SettingsPage::project(project_)));
-        while (!pageWhole()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (watch_.now() > qint64(120) * 1000 * 1000 * 1000) {
+        const bench::KeyAnswer answer = bench::answerTo(
+            watch_, [&] { list_->setCurrentItem(view_->row(SettingsPage::project(project_))); },
+            [&] { return pageWhole(); }, [] { return true; },
+            [&] {
                 const auto* form = view_->findChild<ProjectForm*>(QStringLiteral("projectForm"));
                 const auto* alerts =
                     form != nullptr ? form->findChild<ServerAlertsSection*>() : nullptr;
                 qFatal("no whole page after 2 minutes: %s, %lld alerts rows",
                        qPrintable(window_->windowTitle()),
                        alerts != nullptr ? static_cast<long long>(alerts->rows().size()) : -1LL);
-            }
-        }
-        // Drawn: the posted paint handled, and whatever else the page posted.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const qint64 drawn = watch_.now();
-        hold = watch_.stop();
-        return static_cast<double>(drawn) / 1e9;
+            });
+        hold = answer.hold;
+        return answer.drawn;
     }
 
     /// Back to About, its page shown and the project's gone.
@@ -193,7 +140,7 @@ private:
     QWidget* window_ = nullptr;
     SettingsView* view_ = nullptr;
     QListWidget* list_ = nullptr;
-    HoldWatch watch_;
+    bench::HoldWatch watch_;
 };
 
 void chooseProjectPage(benchmark::State& state) {
