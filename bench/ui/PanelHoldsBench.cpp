@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane/core/AgentStore.h"
 #include "corvane/core/Monitor.h"
 #include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
@@ -48,6 +49,7 @@
 #include "support/Waiting.h"
 #include "support/core/FakeHetznerClient.h"
 #include "support/ui/AppOverFakes.h"
+#include "support/ui/DockerFixtures.h"
 #include "support/ui/ServerFixtures.h"
 
 #include "MainThreadHolds.h"
@@ -75,7 +77,8 @@ T* shown(const QWidget& root, const QString& name = {}) {
 bool rowsShow(const ServerList& list) {
     const auto rows = list.findChildren<RowButton*>();
     return std::any_of(rows.begin(), rows.end(), [](const RowButton* row) {
-        return row->isVisible() && row->objectName().startsWith(QStringLiteral("serverRow"));
+        return row->isVisible() && row->objectName().startsWith(QStringLiteral("server")) &&
+               row->objectName().size() > 6 && row->objectName().at(6).isDigit();
     });
 }
 
@@ -129,7 +132,7 @@ public:
         if (!active || view_ == nullptr || fit_ == nullptr) {
             qFatal("the panel is not shown and active: %d", active);
         }
-        settle([&] { return list() != nullptr && rowsShow(*list()); });
+        settle([&] { return list() != nullptr && rowsShow(*list()); }, "opening");
     }
 
     ~PanelApp() {
@@ -149,6 +152,17 @@ public:
         return shown<SegmentedControl>(*view_, name);
     }
     SearchBar* searchBar() const { return shown<SearchBar>(*view_, QStringLiteral("searchBar")); }
+
+    /// An agent on the project's `server` reporting containers: its page offers the Docker tab.
+    void pairDocker(std::int64_t server) {
+        AgentState agent;
+        agent.snapshot = fernhold::AgentSnapshot{};
+        agent.snapshot->docker = testing::dockerFixture("docker-groups-mixed.json");
+        std::map<QString, AgentState> states;
+        states[AgentStore::serverKey(project(), server)] = agent;
+        app_->findChild<Monitor*>()->agents().setStates(std::move(states));
+        testing::deliverPosted();
+    }
 
     /// A key pressed on `target` after it took the keyboard, timed until `whole`.
     bench::KeyAnswer press(QWidget* target, Qt::Key key, const std::function<bool()>& whole,
@@ -170,7 +184,7 @@ public:
         }
         take(*target);
         QTest::keyClick(target, key);
-        settle(whole);
+        settle(whole, what);
     }
 
     /// A row of the project's that shows in the list, and its server.
@@ -190,9 +204,10 @@ public:
     }
 
     /// Runs the loop until `done` holds and the panel is quiet.
-    void settle(const std::function<bool()>& done) {
+    void settle(const std::function<bool()>& done, const char* what) {
         if (!testing::spinUntil([&] { return done() && !fit_->isActive(); })) {
-            qFatal("the panel did not settle");
+            qFatal("the panel did not settle after %s: %s, the fit %s", what,
+                   done() ? "whole" : "not whole", fit_->isActive() ? "due" : "done");
         }
         testing::deliverPosted();
     }
@@ -292,9 +307,11 @@ BENCHMARK(panelTab)
 
 void serverTab(benchmark::State& state) {
     PanelApp app(servers(state));
-    const auto [row, server] = app.shownRow();
+    const std::int64_t server = app.shownRow().second;
+    app.pairDocker(server);
     app.pressUntimed(
-        row, Qt::Key_Return, [&] { return app.serverPage() != nullptr; }, "a row");
+        app.list()->rowOf(app.project(), server), Qt::Key_Return,
+        [&] { return app.serverPage() != nullptr; }, "a row");
     static const char* const tabNames[] = {"overviewTab", "dockerTab", "detailsTab"};
     const int to = static_cast<int>(state.range(1));
     const auto showing = [&](int tab) {
