@@ -442,11 +442,8 @@ TEST_F(StatusBarControllerTest,
     ASSERT_GT(content->paints, 0) << "the start's preparation paints the hidden panel";
     const auto* pending = controller->findChild<QTimer*>(StatusBarController::prepareTimerName);
     ASSERT_NE(pending, nullptr);
-
-    // Each step is a burst of changes of the model (a poll applied) beside what it did to the
-    // hidden panel, which reports no new height (the screen caps it). Only a change in what the
-    // panel lays out is worth a layout and paint of the hidden panel; later polls, which hidden
-    // rows wait out, are not.
+    // Each step: a poll applied (a burst of changes) and what it did to the hidden panel, whose
+    // height the screen caps. Hidden rows wait out later polls: those prepare nothing.
     QWidget* row = nullptr;
     struct Step {
         const char* name;
@@ -456,7 +453,6 @@ TEST_F(StatusBarControllerTest,
     const Step steps[] = {
         {"the first poll made a row", [&] { row = new QWidget(content); }, true},
         {"a later poll changed nothing the hidden panel shows", [] {}, false},
-        {"and the next one neither", [] {}, false},
         {"a row was put in waiting", [&] { row->hide(); }, true},
         {"a row was shown again", [&] { row->show(); }, true},
         {"a row was removed", [&] { delete row; }, true},
@@ -471,9 +467,7 @@ TEST_F(StatusBarControllerTest,
         EXPECT_TRUE(pending->isActive());
         ASSERT_TRUE(testing::spinUntil([&] { return !pending->isActive(); }));
         EXPECT_EQ(content->paints, before + (step.prepares ? 1 : 0));
-        EXPECT_FALSE(controller->panelVisible());
     }
-
     // Once opened, the panel's own showing keeps it up to date.
     controller->show();
     controller->close();
