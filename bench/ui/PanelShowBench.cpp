@@ -2,13 +2,19 @@
 // the application over stand-in clients, polled, its panel opened by the tray as a click opens it
 // and painted in full, then closed again. "first" is the first opening after start, "again" a
 // later one with nothing new, "afterPoll" one after a poll that came while the panel was closed.
+// "pollUnopened" is what a poll costs the main thread while the panel has never been opened: the
+// poll applied and whatever the application does once it has settled, the hidden panel's upkeep
+// among it.
 // The time of the whole opening as a user feels it, under a real display and tray host and with a
 // screen reader, is measured by bench/panel-open-under-xvfb.sh.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +86,25 @@ public:
         awaitPolls(before);
     }
 
+    /// Polls every project again as `poll` does and waits, blocked between events rather than
+    /// spinning (so that the main thread's count is the application's work alone), until the poll
+    /// is applied and the work held back until the model settles is done.
+    void pollQuietly() {
+        const int before = client_->count(testing::FakeHetznerClient::Endpoint::servers);
+        clock_->advance(std::chrono::minutes(1));
+        app_->findChild<Monitor*>()->refreshNow();
+        awaitQuietly([&] { return polled(before); });
+        settleQuietly();
+    }
+
+    /// Waits, blocked between events, until nothing waits for the model to settle.
+    void settleQuietly() {
+        const auto* settling =
+            app_->statusBar()->findChild<QTimer*>(StatusBarController::prepareTimerName);
+        awaitQuietly([&] { return settling == nullptr || !settling->isActive(); });
+        QCoreApplication::sendPostedEvents();
+    }
+
     /// Opens the panel as the tray item's click does and paints all of it that shows.
     void open() {
         StatusBarController& bar = *app_->statusBar();
@@ -94,22 +119,36 @@ public:
     }
 
 private:
-    void awaitPolls(int serverCallsBefore) {
+    /// Whether every project's poll since `serverCallsBefore` calls of the servers' endpoint is
+    /// applied.
+    bool polled(int serverCallsBefore) {
+        if (client_->count(testing::FakeHetznerClient::Endpoint::servers) <
+            serverCallsBefore + projectCount) {
+            return false;
+        }
         Monitor& monitor = *app_->findChild<Monitor*>();
-        testing::spinUntil([&] {
-            if (client_->count(testing::FakeHetznerClient::Endpoint::servers) <
-                serverCallsBefore + projectCount) {
+        for (const Project& project : app_->store().projects()) {
+            ProjectPoller* poller = monitor.poller(project.id);
+            if (poller == nullptr || !poller->data().lastUpdated || poller->isLoading()) {
                 return false;
             }
-            for (const Project& project : app_->store().projects()) {
-                ProjectPoller* poller = monitor.poller(project.id);
-                if (poller == nullptr || !poller->data().lastUpdated || poller->isLoading()) {
-                    return false;
-                }
-            }
-            return true;
-        });
+        }
+        return true;
+    }
+
+    void awaitPolls(int serverCallsBefore) {
+        testing::spinUntil([&] { return polled(serverCallsBefore); });
         testing::deliverPosted();
+    }
+
+    /// Runs the event loop, sleeping while no event comes, until `done()` holds. A timer wakes it
+    /// now and then in case what it waits for posts nothing to the main thread.
+    static void awaitQuietly(const std::function<bool()>& done) {
+        QTimer wake;
+        wake.start(1000);
+        while (!done()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
 
     std::shared_ptr<testing::ManualClock> clock_ = std::make_shared<testing::ManualClock>();
@@ -159,6 +198,20 @@ BENCHMARK(openAgain)
     ->Args({60, 1})
     ->Args({1000, 1})
     ->ArgNames({"servers", "afterPoll"})
+    ->Unit(benchmark::kMillisecond);
+
+void pollUnopened(benchmark::State& state) {
+    PanelShowApp app(static_cast<int>(state.range(0)));
+    app.settleQuietly();
+    for (auto _ : state) {
+        app.pollQuietly();
+    }
+}
+BENCHMARK(pollUnopened)
+    ->Arg(60)
+    ->Arg(1000)
+    ->ArgNames({"servers"})
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 /// No pictures: the list's own benchmark draws them.

@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -99,8 +100,12 @@ StatusBarController::StatusBarController(std::unique_ptr<StatusItem> item, AppAc
     pendingPrepare_.setSingleShot(true);
     pendingPrepare_.setInterval(prepareSettleMs);
     connect(&pendingPrepare_, &QTimer::timeout, this, [this] {
-        preparedHeight_ = 0;
-        prepare();
+        // A poll that changed no more than the values in rows (the hidden rows wait for the
+        // opening to read them) leaves nothing to prepare.
+        if (shape() != preparedShape_) {
+            preparedHeight_ = 0;
+            prepare();
+        }
     });
     connect(&model_, &TrayModel::changed, this, [this] {
         if (!opened_) {
@@ -319,6 +324,16 @@ void StatusBarController::prepare() {
     preparedHeight_ = height_;
     panel_->setGeometry(*rect);
     panel_->prepare();
+    preparedShape_ = shape();
+}
+
+StatusBarController::Shape StatusBarController::shape() const {
+    const QList<QWidget*> widgets = panel_->findChildren<QWidget*>();
+    Shape shape;
+    shape.widgets = widgets.size();
+    shape.shown = std::count_if(widgets.begin(), widgets.end(),
+                                [](const QWidget* widget) { return !widget->isHidden(); });
+    return shape;
 }
 
 QString StatusBarController::frames() const {

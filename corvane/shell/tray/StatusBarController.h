@@ -34,7 +34,8 @@ class StatusBarController final : public QObject {
 public:
     static constexpr double reopenGuardSeconds = 0.3;
     static constexpr int fitDebounceMs = 120;
-    /// How long the model stays unchanged before the unopened panel is prepared again.
+    /// How long the model stays unchanged before the unopened panel is looked at again (and
+    /// prepared again if its shape changed).
     static constexpr int prepareSettleMs = 250;
     /// The object name of the timer that holds that preparation back.
     static inline const QString prepareTimerName = QStringLiteral("panelPrepare");
@@ -104,12 +105,21 @@ private:
     /// (`MenuPanel::prepare`) at the first turn of the event loop after its start (a queued call),
     /// and again, queued in the same way, for each new height its content reports, so that the
     /// first opening finds its work done. A change of the model (a poll applied) prepares it once
-    /// more after `prepareSettleMs` without a further change: the rows a poll fills in are drawn
-    /// with their own text and fonts for the first time then, not at the opening, and the tray
-    /// item has its place by then. Nothing it shows is read ahead: the panel's pages read what
-    /// changed as it opens.
+    /// more after `prepareSettleMs` without a further change, if the panel's `Shape` changed since
+    /// it was last prepared: the rows a poll makes are drawn with their own text and fonts for the
+    /// first time then, not at the opening, even where the screen caps the height they would
+    /// change. Later polls, which the hidden rows wait out, cost only that look at the shape.
+    /// Nothing it shows is read ahead: the panel's pages read what changed as it opens.
     void schedulePrepare();
     void prepare();
+    /// What the hidden panel would lay out, roughly: how many widgets it holds and how many of
+    /// them are not hidden. Rows made, removed or put in waiting change it; new values do not.
+    struct Shape {
+        qsizetype widgets = 0;
+        qsizetype shown = 0;
+        bool operator==(const Shape&) const = default;
+    };
+    Shape shape() const;
 
     std::unique_ptr<StatusItem> item_;
     std::unique_ptr<MenuPanel> panel_;
@@ -133,6 +143,7 @@ private:
     bool opened_ = false;
     bool prepareScheduled_ = false;
     double preparedHeight_ = 0;
+    std::optional<Shape> preparedShape_;
     QString title_;
     std::optional<StatusItemContent> drawn_;
 };

@@ -433,26 +433,41 @@ protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
-TEST_F(StatusBarControllerTest, UntilTheFirstOpeningASettledChangeOfTheModelPreparesThePanelAgain) {
+TEST_F(StatusBarControllerTest,
+       UntilTheFirstOpeningASettledChangeThatChangedThePanelsShapePreparesItAgain) {
     make();
     auto* content = new PaintCount;
     controller->panel().setContent(content);
     testing::deliverPosted();
-    const int started = content->paints;
-    ASSERT_GT(started, 0) << "the start's preparation paints the hidden panel";
-
-    // A poll applied changes what the rows show, not the panel's height: a burst of changes
-    // prepares the panel once more, after it settled.
-    core.touch();
-    core.touch();
-    core.touch();
+    ASSERT_GT(content->paints, 0) << "the start's preparation paints the hidden panel";
     const auto* pending = controller->findChild<QTimer*>(StatusBarController::prepareTimerName);
     ASSERT_NE(pending, nullptr);
-    ASSERT_TRUE(testing::spinUntil([&] { return content->paints > started; }));
-    EXPECT_TRUE(testing::spinUntil([&] { return !pending->isActive(); }));
-    EXPECT_EQ(content->paints, started + 1);
-    EXPECT_FALSE(controller->panelVisible());
-
+    // Each step: a poll applied (a burst of changes) and what it did to the hidden panel, whose
+    // height the screen caps. Hidden rows wait out later polls: those prepare nothing.
+    QWidget* row = nullptr;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool prepares;
+    };
+    const Step steps[] = {
+        {"the first poll made a row", [&] { row = new QWidget(content); }, true},
+        {"a later poll changed nothing the hidden panel shows", [] {}, false},
+        {"a row was put in waiting", [&] { row->hide(); }, true},
+        {"a row was shown again", [&] { row->show(); }, true},
+        {"a row was removed", [&] { delete row; }, true},
+        {"and a poll after it", [] {}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = content->paints;
+        step.change();
+        core.touch();
+        core.touch();
+        EXPECT_TRUE(pending->isActive());
+        ASSERT_TRUE(testing::spinUntil([&] { return !pending->isActive(); }));
+        EXPECT_EQ(content->paints, before + (step.prepares ? 1 : 0));
+    }
     // Once opened, the panel's own showing keeps it up to date.
     controller->show();
     controller->close();
