@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 #include "corvane/core/AppSettings.h"
@@ -29,38 +28,6 @@
 
 namespace corvane {
 
-namespace {
-
-/// Which page the panel shows, by the first rule that applies (see `PanelPage`).
-PanelPage choosePage(bool locked, bool hasProjects, bool adding, bool detailResolves) {
-    if (locked) {
-        return PanelPage::lock;
-    }
-    if (!hasProjects || adding) {
-        return PanelPage::onboarding;
-    }
-    if (detailResolves) {
-        return PanelPage::detail;
-    }
-    return PanelPage::list;
-}
-
-}  // namespace
-
-QString pageKey(const PanelState& state) {
-    if (state.detail) {
-        const DetailTarget& d = *state.detail;
-        return QStringLiteral("server") + QString::fromStdString(uuidText(d.project)) +
-               QString::number(d.server) +
-               (d.agent ? QStringLiteral("true") : QStringLiteral("false")) +
-               d.container.value_or(QString());
-    }
-    if (state.adding) {
-        return QStringLiteral("add");
-    }
-    return QString::fromUtf8(rawValue(state.tab));
-}
-
 PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages pages,
                          std::shared_ptr<Clock> clock, QWidget* parent)
     : QWidget(parent),
@@ -70,6 +37,7 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
       clock_(std::move(clock)),
       search_(model_, state_),
       showsAll_(model_.showsAll()),
+      choice_(model_, state_),
       scroll_(new PageArea(this)),
       footer_(new PanelFooter(this)),
       keeper_(*this, scroll_->pages()),
@@ -142,61 +110,16 @@ PopoverView::PopoverView(PanelModel& model, AppActions& actions, PanelPages page
 PopoverView::~PopoverView() = default;
 
 PanelPage PopoverView::page() const {
-    return shown_ ? shown_->page : wanted().page;
+    return shown_ ? shown_->page : choice_.wanted().page;
 }
 
 bool PopoverView::showsFooter() const {
     return PanelState::showsFooter(model_.locked(), !model_.projects().empty(), state_.adding);
 }
 
-std::optional<PopoverView::Resolved> PopoverView::resolve() const {
-    if (!state_.detail) {
-        return std::nullopt;
-    }
-    const std::vector<Project> projects = model_.projects();
-    auto project = std::find_if(projects.begin(), projects.end(), [this](const Project& p) {
-        return p.id == state_.detail->project;
-    });
-    if (project == projects.end()) {
-        return std::nullopt;
-    }
-    for (fernhold::Server& server : model_.servers(project->id)) {
-        if (server.id == state_.detail->server) {
-            return Resolved{*project, std::move(server)};
-        }
-    }
-    return std::nullopt;
-}
-
-PopoverView::Shown PopoverView::wanted() const {
-    Shown shown;
-    shown.page = choosePage(model_.locked(), !model_.projects().empty(), state_.adding,
-                            resolve().has_value());
-    switch (shown.page) {
-        case PanelPage::lock:
-            shown.key = QStringLiteral("lock");  // a route behind the lock changes nothing shown
-            break;
-        case PanelPage::onboarding:
-            shown.key = QStringLiteral("add");
-            break;
-        case PanelPage::detail:
-            shown.key = pageKey();
-            break;
-        case PanelPage::list: {
-            const AppSettings settings = model_.settings();
-            shown.costs = settings.showsCosts && state_.tab == PanelTab::costs;
-            shown.compact = settings.compactList;
-            // A detail target that does not resolve leaves the list in place, whatever its key.
-            shown.key = QString::fromUtf8(rawValue(state_.tab));
-            break;
-        }
-    }
-    return shown;
-}
-
 void PopoverView::refresh() {
     OpenTrace::Span span("panel");
-    Shown shown = wanted();
+    ShownPage shown = choice_.wanted();
     if (!shown_ || *shown_ != shown) {
         build(shown);
     } else if (shown.page == PanelPage::list) {
@@ -217,7 +140,7 @@ void PopoverView::modelChanged() {
     refresh();
 }
 
-void PopoverView::build(const Shown& shown) {
+void PopoverView::build(const ShownPage& shown) {
     const bool hadFocusInside = keeper_.holdsKeyboard();
     // The root with the keyboard as its page changes (a route while the panel is open): the page
     // takes it, read as it opens, where the root would be heard by its new name alone. Typing on
@@ -261,7 +184,7 @@ void PopoverView::build(const Shown& shown) {
     }
 }
 
-QWidget* PopoverView::buildPage(const Shown& shown) {
+QWidget* PopoverView::buildPage(const ShownPage& shown) {
     switch (shown.page) {
         case PanelPage::lock:
             return pages_.lock();
@@ -271,59 +194,23 @@ QWidget* PopoverView::buildPage(const Shown& shown) {
                 refresh();
             }));
         case PanelPage::detail:
-            return buildDetail(*resolve());
+            return buildDetail(*choice_.resolve());
         case PanelPage::list:
             break;
     }
     return buildList(shown);
 }
 
-QString PopoverView::pageName() const {
-    if (!shown_) {
-        return {};
-    }
-    switch (shown_->page) {
-        case PanelPage::lock:
-        case PanelPage::onboarding:
-            return {};
-        case PanelPage::detail: {
-            const std::optional<Resolved> resolved = resolve();
-            if (!resolved || !state_.detail) {
-                return {};
-            }
-            const QString server = QString::fromStdString(resolved->server.name);
-            if (state_.detail->agent) {
-                return QStringLiteral("Corvane agent for ") + server;
-            }
-            return state_.detail->container.value_or(server);
-        }
-        case PanelPage::list:
-            break;
-    }
-    const std::vector<Project> scope = model_.scope();
-    QString projects = scope.size() == 1 ? QString::fromStdString(scope.front().name)
-                                         : QStringLiteral("All Projects");
-    // The costs drilled into one project of those in view.
-    if (shown_->costs && state_.costProject && scope.size() >= 2) {
-        for (const Project& project : scope) {
-            if (project.id == *state_.costProject) {
-                projects = QString::fromStdString(project.name);
-            }
-        }
-    }
-    return (shown_->costs ? QStringLiteral("Costs of ") : QStringLiteral("Servers of ")) + projects;
-}
-
 void PopoverView::namePage() {
-    keeper_.name(pageName());
+    keeper_.name(choice_.name(shown_));
 }
 
 void PopoverView::pageTakesKeyboard() {
     state_.searching = false;
-    keeper_.takeKeyboard(pageName());
+    keeper_.takeKeyboard(choice_.name(shown_));
 }
 
-QWidget* PopoverView::buildDetail(const Resolved& resolved) {
+QWidget* PopoverView::buildDetail(const ResolvedServer& resolved) {
     DetailPage page;
     page.target = *state_.detail;
     page.project = resolved.project;
@@ -470,7 +357,7 @@ void PopoverView::measure() {
     }
 }
 
-PanelListPage* PopoverView::buildList(const Shown& shown) {
+PanelListPage* PopoverView::buildList(const ShownPage& shown) {
     PanelListPage::Calls calls;
     calls.refresh = keeper_.whileShown([this] { refresh(); });
     calls.setTab = keeper_.whileShown([this](PanelTab tab) { setTab(tab); });

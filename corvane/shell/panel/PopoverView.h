@@ -12,15 +12,14 @@
 
 #include "corvane/core/Clock.h"
 #include "corvane/core/DetailTarget.h"
-#include "corvane/core/Project.h"
 #include "corvane/shell/panel/BackAndLand.h"
+#include "corvane/shell/panel/PageChoice.h"
 #include "corvane/shell/panel/PageKeeper.h"
 #include "corvane/shell/panel/PanelPages.h"
 #include "corvane/shell/panel/PanelPlacement.h"
 #include "corvane/shell/panel/PanelSearch.h"
 #include "corvane/shell/panel/PanelState.h"
 #include "corvane/shell/panel/TypeToSearch.h"
-#include "fernhold/models/Server.h"
 
 namespace corvane {
 
@@ -31,18 +30,10 @@ class PanelListPage;
 class PanelModel;
 class SearchBar;
 
-/// Which page the panel shows, by the first rule that applies: the lock page while locked,
-/// onboarding without projects or while adding one, a detail page when its target resolves,
-/// else the list page.
-enum class PanelPage { lock, onboarding, detail, list };
-
-/// The identity of the shown page: changing it builds the page area anew. "server" with the
-/// target's project, server, agent flag and container; "add"; or the tab's raw value.
-QString pageKey(const PanelState& state);
-
-/// The drop-down panel's root: it chooses the page, keeps the panel's navigation state for the
-/// whole run, applies the routes posted on the action hub, turns typing into a server search,
-/// carries the panel's shortcuts in its footer, and reports its height through the hub.
+/// The drop-down panel's root: it shows the page `PageChoice` chooses, keeps the panel's
+/// navigation state for the whole run, applies the routes posted on the action hub, turns typing
+/// into a server search, carries the panel's shortcuts in its footer, and reports its height
+/// through the hub.
 class PopoverView final : public QWidget {
     Q_OBJECT
 
@@ -82,43 +73,24 @@ private:
     void setTab(PanelTab tab);
     /// Opens an alert's server page; an alert without a server clears the detail page.
     void openAlert(const QUuid& project, std::optional<std::int64_t> server);
-    QString pageKey() const { return corvane::pageKey(state_); }
-    struct Shown {
-        PanelPage page = PanelPage::list;
-        QString key;
-        bool costs = false;
-        bool compact = false;
-        friend bool operator==(const Shown&, const Shown&) = default;
-    };
-    struct Resolved {
-        Project project;
-        fernhold::Server server;
-    };
-
     /// True when the footer is due: not locked, some project, not adding one.
     bool showsFooter() const;
-    std::optional<Resolved> resolve() const;
-    Shown wanted() const;
     /// Builds the page anew when its identity changed, else updates the shown one in place.
     void refresh();
     /// The model changed: a change of the projects in view ends the costs drill-down.
     void modelChanged();
-    void build(const Shown& shown);
+    void build(const ShownPage& shown);
     /// The page of `shown`, given what it calls back with (`PageKeeper::whileShown`).
-    QWidget* buildPage(const Shown& shown);
-    PanelListPage* buildList(const Shown& shown);
+    QWidget* buildPage(const ShownPage& shown);
+    PanelListPage* buildList(const ShownPage& shown);
     /// Opens a server's page while the page given it shows.
     std::function<void(const QUuid&, std::int64_t)> openServer();
-    QWidget* buildDetail(const Resolved& resolved);
+    QWidget* buildDetail(const ResolvedServer& resolved);
     void updateList();
     /// The list page's search bar; null when none shows.
     SearchBar* searchBar() const;
-    /// What a screen reader hears of the pane that holds the keyboard as a page opens: the list by
-    /// what it lists ("Servers of Shop", "Costs of All Projects"), a server's page by the server's
-    /// name, a container's by the container's, the agent's page by what it sets up. Empty on the
-    /// pages whose own field takes the keyboard (lock, onboarding).
-    QString pageName() const;
-    /// Gives the shown page's name to the pane that holds the keyboard (`PageKeeper::name`).
+    /// Gives the shown page's name (`PageChoice::name`) to the pane that holds the keyboard
+    /// (`PageKeeper::name`).
     void namePage();
     /// A page opened while the keyboard was in the panel takes it on itself, a pane named after
     /// it (`PageKeeper::takeKeyboard`).
@@ -148,10 +120,11 @@ private:
     PanelSearch search_;
     /// The model's showsAll() when last read.
     bool showsAll_;
+    PageChoice choice_;
 
     PageArea* scroll_;
     PanelFooter* footer_;
-    std::optional<Shown> shown_;
+    std::optional<ShownPage> shown_;
     /// The list page while it is shown.
     QPointer<PanelListPage> listPage_;
 
