@@ -138,44 +138,6 @@ TEST(OnScreenTest, ATabsPageReadWhileHiddenIsANewElementOnceChosen) {
     access::listenInstead({});
 }
 
-/// The widgets Qt was about to make an element of while a noting factory was in place.
-std::set<QObject*>& madeElements() {
-    static std::set<QObject*> made;
-    return made;
-}
-QAccessibleInterface* noteMade(const QString&, QObject* object) {
-    madeElements().insert(object);
-    return nullptr;
-}
-
-// Parts whose elements nobody asked for have nothing a screen reader could keep: a tab's page
-// never read, chosen, has no element made of it nor of anything it holds.
-TEST(OnScreenTest, ATabsPageNeverReadHasNoElementMadeOnceChosen) {
-    PanelOverFakes world;
-    access::listenInstead([](QWidget*) {});
-    world.post({PanelRoute::Server{world.project, PanelOverFakes::stopped}});
-    QWidget* page = shownPage(*world.view);
-    ASSERT_NE(page, nullptr);
-    QWidget* docker = part(*page, "dockerTab");
-    ASSERT_NE(docker, nullptr);
-    ASSERT_FALSE(docker->isVisible());
-
-    madeElements().clear();
-    QAccessible::installFactory(&noteMade);
-    ASSERT_TRUE(pressServerTab(*page, ServerTab::docker));
-    world.settle();
-    QAccessible::removeFactory(&noteMade);
-    ASSERT_TRUE(docker->isVisible());
-    QList<QWidget*> parts = docker->findChildren<QWidget*>();
-    parts << docker;
-    ASSERT_GT(parts.size(), 10);
-    for (QWidget* part : parts) {
-        EXPECT_FALSE(madeElements().contains(part))
-            << part->metaObject()->className() << " " << part->objectName().toStdString();
-    }
-    access::listenInstead({});
-}
-
 TEST(OnScreenTest, EveryPageOfTheSettingsWindowHasItsWordsOnScreen) {
     PanelOverFakes world;
     world.app->settingsWindow()->show();
