@@ -28,11 +28,12 @@ namespace corvane::access {
 
 namespace {
 
-/// The application's factories, the one asked first first.
+/// The application's factories, the one asked first first. The first claims nothing: it notes
+/// each widget an element is made of, for `ShownAnew`.
 const QAccessible::InterfaceFactory askedInOrder[] = {
-    menuaccess::factory(),   stepperaccess::factory(),  fieldaccess::factory(),
-    choiceaccess::factory(), declaredaccess::factory(), menuaccess::buttonFactory(),
-    inviewaccess::factory(), timeaccess::factory(),
+    &ShownAnew::noteExported,    menuaccess::factory(),   stepperaccess::factory(),
+    fieldaccess::factory(),      choiceaccess::factory(), declaredaccess::factory(),
+    menuaccess::buttonFactory(), inviewaccess::factory(), timeaccess::factory(),
 };
 
 static_assert(std::size(askedInOrder) <= maxFactories);
