@@ -14,16 +14,13 @@
 #include <vector>
 
 #include "corvane/core/Monitor.h"
-#include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
-#include "corvane/platform/IoPool.h"
 #include "corvane/shell/app/CorvaneApp.h"
 #include "corvane/shell/tray/StatusBarController.h"
 #include "support/Waiting.h"
 #include "support/core/FakeHetznerClient.h"
-#include "support/ui/AppOverFakes.h"
-#include "support/ui/ServerFixtures.h"
 
+#include "StandInApp.h"
 #include "UiBenchMain.h"
 
 namespace {
@@ -37,85 +34,46 @@ constexpr int projectCount = 5;
 class PanelShowApp {
 public:
     explicit PanelShowApp(int servers) {
-        std::vector<fernhold::Server> fleet;
-        for (int s = 1; s <= servers / projectCount; ++s) {
-            fleet.push_back(testing::cannedServer(
-                s, "server-" + std::to_string(s),
-                s % 17 == 0 ? fernhold::ServerStatus::off : fernhold::ServerStatus::running));
+        std::vector<fernhold::Server> fleet = bench::fleetOf(servers / projectCount);
+        for (const fernhold::Server& server : fleet) {
+            const int s = static_cast<int>(server.id);
             std::vector<double> cpu(60);
             for (int i = 0; i < 60; ++i) {
                 cpu[i] = (s * 7 + i * 3) % 100;
             }
-            client_->setMetrics(s, testing::metricsWith({{fernhold::MetricSeries::cpu, cpu}}));
+            app_.client->setMetrics(s, testing::metricsWith({{fernhold::MetricSeries::cpu, cpu}}));
         }
-        client_->setServers(std::move(fleet));
-        CorvaneApp::Platform platform = testing::platformOverFakes(
-            [client = client_](const QUuid& id, const std::string&, fernhold::TokenAccess access) {
-                return std::make_shared<ProjectPoller>(id, access, client, nullptr);
-            },
-            clock_);
-        app_ = std::make_unique<CorvaneApp>(std::move(platform));
+        app_.client->setServers(std::move(fleet));
+        std::vector<std::string> projects;
         for (int p = 0; p < projectCount; ++p) {
-            testing::resultOf(app_->store().add("Project " + std::to_string(p + 1), "token",
-                                                fernhold::TokenAccess::readOnly));
+            projects.push_back("Project " + std::to_string(p + 1));
         }
-        app_->launch();
-        awaitPolls(0);
+        app_.launch(projects);
     }
-
-    ~PanelShowApp() {
-        app_.reset();
-        ioPool().waitForDone();
-        testing::deliverPosted();
-    }
-
-    PanelShowApp(const PanelShowApp&) = delete;
-    PanelShowApp& operator=(const PanelShowApp&) = delete;
 
     /// Polls every project again and waits until each poll is applied.
     void poll() {
-        const int before = client_->count(testing::FakeHetznerClient::Endpoint::servers);
-        clock_->advance(std::chrono::minutes(1));
-        app_->findChild<Monitor*>()->refreshNow();
-        awaitPolls(before);
+        const int before = app_.client->count(testing::FakeHetznerClient::Endpoint::servers);
+        app_.clock->advance(std::chrono::minutes(1));
+        app_.app->findChild<Monitor*>()->refreshNow();
+        app_.awaitPolls(before);
     }
 
     /// Opens the panel as the tray item's click does and paints all of it that shows.
     void open() {
-        StatusBarController& bar = *app_->statusBar();
+        StatusBarController& bar = *app_.app->statusBar();
         bar.show();
         bar.panel().repaint();
         QCoreApplication::sendPostedEvents();
     }
 
     void close() {
-        app_->statusBar()->close();
+        app_.app->statusBar()->close();
         testing::deliverPosted();
     }
 
 private:
-    void awaitPolls(int serverCallsBefore) {
-        Monitor& monitor = *app_->findChild<Monitor*>();
-        testing::spinUntil([&] {
-            if (client_->count(testing::FakeHetznerClient::Endpoint::servers) <
-                serverCallsBefore + projectCount) {
-                return false;
-            }
-            for (const Project& project : app_->store().projects()) {
-                ProjectPoller* poller = monitor.poller(project.id);
-                if (poller == nullptr || !poller->data().lastUpdated || poller->isLoading()) {
-                    return false;
-                }
-            }
-            return true;
-        });
-        testing::deliverPosted();
-    }
-
-    std::shared_ptr<testing::ManualClock> clock_ = std::make_shared<testing::ManualClock>();
-    std::shared_ptr<testing::FakeHetznerClient> client_ =
-        std::make_shared<testing::FakeHetznerClient>();
-    std::unique_ptr<CorvaneApp> app_;
+    bench::StandInApp app_;
 };
 
 void firstOpen(benchmark::State& state) {

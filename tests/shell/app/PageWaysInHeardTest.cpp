@@ -4,23 +4,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QTest>
-#include <QTimer>
-#include <QTimerEvent>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "corvane/core/Monitor.h"
-#include "corvane/core/SettingsStore.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
 #include "corvane/shell/servers/ServerRowNames.h"
-#include "support/Literals.h"
 #include "support/Waiting.h"
 #include "support/ui/Heard.h"
 #include "support/ui/HeardOpening.h"
@@ -137,34 +131,6 @@ TEST(PageWaysInHeardTest, EveryWayIntoAServerPageReadsItAsItOpens) {
 /// The costs of two projects in view, each priced: "Shop" spends on its servers, more than "Blog"
 /// spends on its one volume, the line of its page that is no Tab stop.
 struct PricedWorld {
-    PricedWorld() {
-        fernhold::Pricing pricing;
-        pricing.currency = "EUR";
-        pricing.volumePerGBMonth =
-            fernhold::Price{fernhold::testing::dec("0.044"), fernhold::testing::dec("0.05236")};
-        world.client->setPricing(pricing);
-        world.emptyClient->setPricing(pricing);
-        fernhold::Volume volume;
-        volume.id = 7;
-        volume.name = "uploads";
-        volume.size = 42;
-        volume.status = "available";
-        world.emptyClient->setVolumes({volume});
-        world.app->settings().setPrice(fernhold::Decimal(310), world.project,
-                                       PanelOverFakes::running);
-        world.app->settings().setPrice(fernhold::Decimal(620), world.project,
-                                       PanelOverFakes::stopped);
-        // The next round of polls, which reads the price list again, now.
-        Monitor& monitor = *world.app->findChild<Monitor*>();
-        auto* loop = monitor.findChild<QTimer*>(Monitor::loopTimerName);
-        EXPECT_NE(loop, nullptr);
-        QTimerEvent round(loop->timerId());
-        QCoreApplication::sendEvent(loop, &round);
-        EXPECT_TRUE(spinUntil(
-            [&] { return monitor.costReport(world.project) && monitor.costReport(world.blog); }));
-        world.settle();
-    }
-
     /// The costs of all projects, the keyboard on Blog's row.
     QWidget* onBlogsRow() {
         world.post(PanelRoute{PanelRoute::Costs{}});
@@ -181,7 +147,7 @@ struct PricedWorld {
         return row;
     }
 
-    PanelOverFakes world;
+    PanelOverFakes world = PanelOverFakes::priced();
 };
 
 TEST(PageWaysInHeardTest, AProjectsCostsOpenedByReturnAreReadAndEveryWayBackLandsOnItsRow) {

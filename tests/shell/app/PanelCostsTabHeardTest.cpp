@@ -2,15 +2,10 @@
 // date, the forecast and each project's spend with their titles, not the tab's name alone.
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QTest>
-#include <QTimer>
-#include <QTimerEvent>
 
 #include <gtest/gtest.h>
 
-#include "corvane/core/Monitor.h"
-#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/PopoverView.h"
@@ -49,22 +44,8 @@ bool costsToldInOrder(const QString& description, const QStringList& lines) {
 }
 
 TEST(PanelCostsTabHeardTest, TheCostsTabChosenByKeysIsHeardAsThePanelOpeningOnItReadsIt) {
-    PanelOverFakes world;
     // Priced: the running server spends, the stopped one is idle spend.
-    fernhold::Pricing pricing;
-    pricing.currency = "EUR";
-    world.client->setPricing(pricing);
-    world.emptyClient->setPricing(pricing);
-    world.app->settings().setPrice(fernhold::Decimal(31), world.project, PanelOverFakes::running);
-    world.app->settings().setPrice(fernhold::Decimal(62), world.project, PanelOverFakes::stopped);
-    // The next round of polls, which reads the price list again, now.
-    Monitor& monitor = *world.app->findChild<Monitor*>();
-    auto* loop = monitor.findChild<QTimer*>(Monitor::loopTimerName);
-    ASSERT_NE(loop, nullptr);
-    QTimerEvent round(loop->timerId());
-    QCoreApplication::sendEvent(loop, &round);
-    ASSERT_TRUE(spinUntil(
-        [&] { return monitor.costReport(world.project) && monitor.costReport(world.blog); }));
+    PanelOverFakes world = PanelOverFakes::priced();
     // What a screen reader reads of the costs as the panel opens on them.
     world.post(PanelRoute{PanelRoute::Costs{}});
     world.settle();
