@@ -26,16 +26,6 @@ namespace {
 
 using namespace corvane::testing;
 
-/// The costs page the panel shows; null while it shows none.
-CostsView* costsOnShow(const PopoverView& view) {
-    for (CostsView* page : view.findChildren<CostsView*>()) {
-        if (page->isVisible()) {
-            return page;
-        }
-    }
-    return nullptr;
-}
-
 /// Whether one of `lines` begins with `start`.
 bool hasLineStarting(const QStringList& lines, const QString& start) {
     return std::any_of(lines.begin(), lines.end(),
@@ -134,7 +124,7 @@ struct PricedWorld {
     /// The costs of all projects, the keyboard on Blog's row.
     QWidget* onBlogsRow() {
         world.post(PanelRoute{PanelRoute::Costs{}});
-        CostsView* costs = costsOnShow(*world.view);
+        CostsView* costs = panelCosts(*world.view);
         EXPECT_NE(costs, nullptr);
         if (costs == nullptr) {
             return nullptr;
@@ -155,7 +145,7 @@ TEST(PageWaysInHeardTest, AProjectsCostsOpenedByReturnAreReadAndEveryWayBackLand
     PanelOverFakes& world = priced.world;
     QWidget* row = priced.onBlogsRow();
     ASSERT_NE(row, nullptr);
-    CostsView* costs = costsOnShow(*world.view);
+    CostsView* costs = panelCosts(*world.view);
     ASSERT_NE(costs, nullptr);
     ASSERT_NE(costs->rowOf(world.project), nullptr);
     // Blog spends less: its row is not the first, on which a lost keyboard would land.
@@ -185,7 +175,7 @@ TEST(PageWaysInHeardTest, AProjectsCostsOpenedByReturnAreReadAndEveryWayBackLand
         way.go();
         ASSERT_TRUE(spinUntil([&] { return !world.view->state().costProject; }));
         world.settle();
-        costs = costsOnShow(*world.view);
+        costs = panelCosts(*world.view);
         ASSERT_NE(costs, nullptr);
         row = costs->rowOf(world.blog);
         ASSERT_NE(row, nullptr);

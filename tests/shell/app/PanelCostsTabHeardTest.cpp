@@ -20,16 +20,6 @@ namespace {
 
 using namespace corvane::testing;
 
-/// The costs page the panel shows; null while it shows none.
-CostsView* costsShown(const PopoverView& view) {
-    for (CostsView* page : view.findChildren<CostsView*>()) {
-        if (page->isVisible()) {
-            return page;
-        }
-    }
-    return nullptr;
-}
-
 /// Whether `description` holds each of `lines` in order, each after the one before.
 bool costsToldInOrder(const QString& description, const QStringList& lines) {
     qsizetype from = 0;
@@ -49,7 +39,7 @@ TEST(PanelCostsTabHeardTest, TheCostsTabChosenByKeysIsHeardAsThePanelOpeningOnIt
     // What a screen reader reads of the costs as the panel opens on them.
     world.post(PanelRoute{PanelRoute::Costs{}});
     world.settle();
-    CostsView* opened = costsShown(*world.view);
+    CostsView* opened = panelCosts(*world.view);
     ASSERT_NE(opened, nullptr);
     const QStringList reading = heardOpening(opened);
     ASSERT_TRUE(reading.contains(QString::fromUtf8("Month to date · estimate")))
@@ -69,7 +59,7 @@ TEST(PanelCostsTabHeardTest, TheCostsTabChosenByKeysIsHeardAsThePanelOpeningOnIt
     ASSERT_TRUE(spinUntil([&] { return tabs->hasFocus(); }));
     QTest::keyClick(tabs, Qt::Key_Right);
     world.settle();
-    ASSERT_NE(costsShown(*world.view), nullptr);
+    ASSERT_NE(panelCosts(*world.view), nullptr);
     tabs = shownPart<SegmentedControl>(*world.view, PopoverView::tabsName);
     ASSERT_NE(tabs, nullptr);
     ASSERT_TRUE(tabs->hasFocus());
