@@ -119,13 +119,8 @@ BENCHMARK(openAgain)
     ->ArgNames({"servers", "afterPoll"})
     ->Unit(benchmark::kMillisecond);
 
-/// No pictures: the list's own benchmark draws them.
-int render(const QString&) {
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    return corvane::bench::runUiBench(argc, argv, &render);
+    return corvane::bench::runUiBench(argc, argv);
 }

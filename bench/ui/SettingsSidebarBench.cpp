@@ -185,12 +185,8 @@ BENCHMARK(chooseProjectPage)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-int render(const QString&) {
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    return corvane::bench::runUiBench(argc, argv, &render);
+    return corvane::bench::runUiBench(argc, argv);
 }
