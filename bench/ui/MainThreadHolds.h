@@ -60,17 +60,6 @@ private:
     qint64 longest_ = 0;
 };
 
-/// `count` stand-in servers "server-1"... numbered from `firstId`, every 17th off.
-inline std::vector<fernhold::Server> standInFleet(int count, std::int64_t firstId = 1) {
-    std::vector<fernhold::Server> fleet;
-    for (int s = 1; s <= count; ++s) {
-        fleet.push_back(testing::cannedServer(
-            firstId + s - 1, "server-" + std::to_string(s),
-            s % 17 == 0 ? fernhold::ServerStatus::off : fernhold::ServerStatus::running));
-    }
-    return fleet;
-}
-
 /// One key's answer: the time from the press to the page drawn, in seconds, and the longest
 /// hold of the main thread meanwhile and until the application is quiet again, in ms.
 struct KeyAnswer {

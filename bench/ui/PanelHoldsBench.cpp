@@ -53,6 +53,7 @@
 #include "support/ui/ServerFixtures.h"
 
 #include "MainThreadHolds.h"
+#include "StandInApp.h"
 #include "UiBenchMain.h"
 
 namespace {
@@ -97,8 +98,7 @@ public:
             const QUuid id = testing::resultOf(app_->store().add(
                 "Project " + std::to_string(p + 1), "token", fernhold::TokenAccess::readOnly));
             const std::int64_t first = (p + 1) * 10000 + 1;
-            std::vector<fernhold::Server> fleet =
-                bench::standInFleet(servers / projectCount, first);
+            std::vector<fernhold::Server> fleet = bench::fleetOf(servers / projectCount, first);
             const std::shared_ptr<testing::FakeHetznerClient> client = clientOf(id);
             for (const fernhold::Server& server : fleet) {
                 std::vector<double> cpu(60);

@@ -20,16 +20,13 @@
 #include <vector>
 
 #include "corvane/core/Monitor.h"
-#include "corvane/core/ProjectPoller.h"
 #include "corvane/core/Projects.h"
-#include "corvane/platform/IoPool.h"
 #include "corvane/shell/app/CorvaneApp.h"
 #include "corvane/shell/tray/StatusBarController.h"
 #include "support/Waiting.h"
 #include "support/core/FakeHetznerClient.h"
-#include "support/ui/AppOverFakes.h"
-#include "support/ui/ServerFixtures.h"
 
+#include "StandInApp.h"
 #include "UiBenchMain.h"
 
 namespace {
@@ -43,104 +40,64 @@ constexpr int projectCount = 5;
 class PanelShowApp {
 public:
     explicit PanelShowApp(int servers) {
-        std::vector<fernhold::Server> fleet;
-        for (int s = 1; s <= servers / projectCount; ++s) {
-            fleet.push_back(testing::cannedServer(
-                s, "server-" + std::to_string(s),
-                s % 17 == 0 ? fernhold::ServerStatus::off : fernhold::ServerStatus::running));
+        std::vector<fernhold::Server> fleet = bench::fleetOf(servers / projectCount);
+        for (const fernhold::Server& server : fleet) {
+            const int s = static_cast<int>(server.id);
             std::vector<double> cpu(60);
             for (int i = 0; i < 60; ++i) {
                 cpu[i] = (s * 7 + i * 3) % 100;
             }
-            client_->setMetrics(s, testing::metricsWith({{fernhold::MetricSeries::cpu, cpu}}));
+            app_.client->setMetrics(s, testing::metricsWith({{fernhold::MetricSeries::cpu, cpu}}));
         }
-        client_->setServers(std::move(fleet));
-        CorvaneApp::Platform platform = testing::platformOverFakes(
-            [client = client_](const QUuid& id, const std::string&, fernhold::TokenAccess access) {
-                return std::make_shared<ProjectPoller>(id, access, client, nullptr);
-            },
-            clock_);
-        app_ = std::make_unique<CorvaneApp>(std::move(platform));
+        app_.client->setServers(std::move(fleet));
+        std::vector<std::string> projects;
         for (int p = 0; p < projectCount; ++p) {
-            testing::resultOf(app_->store().add("Project " + std::to_string(p + 1), "token",
-                                                fernhold::TokenAccess::readOnly));
+            projects.push_back("Project " + std::to_string(p + 1));
         }
-        app_->launch();
-        awaitPolls(0);
+        app_.launch(projects);
     }
-
-    ~PanelShowApp() {
-        app_.reset();
-        ioPool().waitForDone();
-        testing::deliverPosted();
-    }
-
-    PanelShowApp(const PanelShowApp&) = delete;
-    PanelShowApp& operator=(const PanelShowApp&) = delete;
 
     /// Polls every project again and waits until each poll is applied.
     void poll() {
-        const int before = client_->count(testing::FakeHetznerClient::Endpoint::servers);
-        clock_->advance(std::chrono::minutes(1));
-        app_->findChild<Monitor*>()->refreshNow();
-        awaitPolls(before);
+        const int before = app_.client->count(testing::FakeHetznerClient::Endpoint::servers);
+        app_.clock->advance(std::chrono::minutes(1));
+        app_.app->findChild<Monitor*>()->refreshNow();
+        app_.awaitPolls(before);
     }
 
     /// Polls every project again as `poll` does and waits, blocked between events rather than
     /// spinning (so that the main thread's count is the application's work alone), until the poll
     /// is applied and the work held back until the model settles is done.
     void pollQuietly() {
-        const int before = client_->count(testing::FakeHetznerClient::Endpoint::servers);
-        clock_->advance(std::chrono::minutes(1));
-        app_->findChild<Monitor*>()->refreshNow();
-        awaitQuietly([&] { return polled(before); });
+        const int before = app_.client->count(testing::FakeHetznerClient::Endpoint::servers);
+        app_.clock->advance(std::chrono::minutes(1));
+        app_.app->findChild<Monitor*>()->refreshNow();
+        awaitQuietly([&] { return app_.polled(before); });
         settleQuietly();
     }
 
     /// Waits, blocked between events, until nothing waits for the model to settle.
     void settleQuietly() {
         const auto* settling =
-            app_->statusBar()->findChild<QTimer*>(StatusBarController::prepareTimerName);
+            app_.app->statusBar()->findChild<QTimer*>(StatusBarController::prepareTimerName);
         awaitQuietly([&] { return settling == nullptr || !settling->isActive(); });
         QCoreApplication::sendPostedEvents();
     }
 
     /// Opens the panel as the tray item's click does and paints all of it that shows.
     void open() {
-        StatusBarController& bar = *app_->statusBar();
+        StatusBarController& bar = *app_.app->statusBar();
         bar.show();
         bar.panel().repaint();
         QCoreApplication::sendPostedEvents();
     }
 
     void close() {
-        app_->statusBar()->close();
+        app_.app->statusBar()->close();
         testing::deliverPosted();
     }
 
 private:
-    /// Whether every project's poll since `serverCallsBefore` calls of the servers' endpoint is
-    /// applied.
-    bool polled(int serverCallsBefore) {
-        if (client_->count(testing::FakeHetznerClient::Endpoint::servers) <
-            serverCallsBefore + projectCount) {
-            return false;
-        }
-        Monitor& monitor = *app_->findChild<Monitor*>();
-        for (const Project& project : app_->store().projects()) {
-            ProjectPoller* poller = monitor.poller(project.id);
-            if (poller == nullptr || !poller->data().lastUpdated || poller->isLoading()) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    void awaitPolls(int serverCallsBefore) {
-        testing::spinUntil([&] { return polled(serverCallsBefore); });
-        testing::deliverPosted();
-    }
-
     /// Runs the event loop, sleeping while no event comes, until `done()` holds. A timer wakes it
     /// now and then in case what it waits for posts nothing to the main thread.
     static void awaitQuietly(const std::function<bool()>& done) {
@@ -151,10 +108,7 @@ private:
         }
     }
 
-    std::shared_ptr<testing::ManualClock> clock_ = std::make_shared<testing::ManualClock>();
-    std::shared_ptr<testing::FakeHetznerClient> client_ =
-        std::make_shared<testing::FakeHetznerClient>();
-    std::unique_ptr<CorvaneApp> app_;
+    bench::StandInApp app_;
 };
 
 void firstOpen(benchmark::State& state) {
@@ -214,13 +168,8 @@ BENCHMARK(pollUnopened)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
-/// No pictures: the list's own benchmark draws them.
-int render(const QString&) {
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    return corvane::bench::runUiBench(argc, argv, &render);
+    return corvane::bench::runUiBench(argc, argv);
 }

@@ -1,7 +1,6 @@
 // A project's settings page with 200 servers on the offscreen platform: building and showing it,
 // and applying one poll in which one server was renamed.
 #include <QApplication>
-#include <QLocale>
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +10,11 @@
 
 #include "corvane/core/Projects.h"
 #include "corvane/core/SettingsStore.h"
-#include "corvane/kit/access/Install.h"
 #include "corvane/settings/ProjectForm.h"
 #include "tests/support/core/Fakes.h"
 #include "tests/support/ui/StoreSettingsModel.h"
+
+#include "UiBenchMain.h"
 
 namespace {
 
@@ -102,15 +102,5 @@ BENCHMARK(renameOnePoll)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // As in the application: the keyboard and accessibility layer.
-    corvane::access::install();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corvane::bench::runUiBench(argc, argv);
 }

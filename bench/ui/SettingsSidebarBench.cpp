@@ -18,19 +18,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "corvane/core/Monitor.h"
-#include "corvane/core/ProjectPoller.h"
-#include "corvane/core/Projects.h"
-#include "corvane/platform/IoPool.h"
 #include "corvane/settings/ProjectForm.h"
 #include "corvane/settings/ServerAlertsSection.h"
 #include "corvane/settings/SettingsView.h"
 #include "corvane/shell/app/CorvaneApp.h"
 #include "support/Waiting.h"
 #include "support/core/FakeHetznerClient.h"
-#include "support/ui/AppOverFakes.h"
 
 #include "MainThreadHolds.h"
+#include "StandInApp.h"
 #include "UiBenchMain.h"
 
 namespace {
@@ -42,26 +38,12 @@ using namespace corvane;
 class SidebarApp {
 public:
     explicit SidebarApp(int servers) : servers_(servers) {
-        client_->setServers(bench::standInFleet(servers));
-        CorvaneApp::Platform platform = testing::platformOverFakes(
-            [client = client_](const QUuid& id, const std::string&, fernhold::TokenAccess access) {
-                return std::make_shared<ProjectPoller>(id, access, client, nullptr);
-            },
-            clock_);
-        app_ = std::make_unique<CorvaneApp>(std::move(platform));
-        testing::resultOf(
-            app_->store().add("Production", "token", fernhold::TokenAccess::readOnly));
-        app_->launch();
-        project_ = app_->store().projects().front().id;
-        Monitor& monitor = *app_->findChild<Monitor*>();
-        testing::spinUntil([&] {
-            ProjectPoller* poller = monitor.poller(app_->store().projects().front().id);
-            return poller != nullptr && poller->data().lastUpdated && !poller->isLoading();
-        });
-        testing::deliverPosted();
+        app_.client->setServers(bench::fleetOf(servers));
+        app_.launch({"Production"});
+        project_ = app_.app->store().projects().front().id;
 
-        app_->settingsWindow()->show();
-        QWidget* window = app_->settingsWindow()->window();
+        app_.app->settingsWindow()->show();
+        QWidget* window = app_.app->settingsWindow()->window();
         window_ = window;
         window->resize(880, 680);
         if (QWindow* handle = window->windowHandle()) {
@@ -79,12 +61,6 @@ public:
             qFatal("the sidebar is not on About with the keyboard: %d %d %s", active,
                    list_->hasFocus(), qPrintable(window->windowTitle()));
         }
-    }
-
-    ~SidebarApp() {
-        app_.reset();
-        ioPool().waitForDone();
-        testing::deliverPosted();
     }
 
     SidebarApp(const SidebarApp&) = delete;
@@ -132,10 +108,7 @@ private:
     }
 
     int servers_;
-    std::shared_ptr<testing::ManualClock> clock_ = std::make_shared<testing::ManualClock>();
-    std::shared_ptr<testing::FakeHetznerClient> client_ =
-        std::make_shared<testing::FakeHetznerClient>();
-    std::unique_ptr<CorvaneApp> app_;
+    bench::StandInApp app_;
     QUuid project_;
     QWidget* window_ = nullptr;
     SettingsView* view_ = nullptr;
@@ -165,12 +138,8 @@ BENCHMARK(chooseProjectPage)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-int render(const QString&) {
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    return corvane::bench::runUiBench(argc, argv, &render);
+    return corvane::bench::runUiBench(argc, argv);
 }

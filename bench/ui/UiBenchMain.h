@@ -13,8 +13,8 @@
 namespace corvane::bench {
 
 /// The shared main of the UI benchmarks: offscreen by default, US English, then either the
-/// `--render=<folder>` mode or the benchmarks.
-inline int runUiBench(int argc, char** argv, int (*render)(const QString& folder)) {
+/// `--render=<folder>` mode (nothing drawn without `render`) or the benchmarks.
+inline int runUiBench(int argc, char** argv, int (*render)(const QString& folder) = nullptr) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -24,7 +24,7 @@ inline int runUiBench(int argc, char** argv, int (*render)(const QString& folder
     corvane::access::install();
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--render=", 9) == 0) {
-            return render(QString::fromLocal8Bit(argv[i] + 9));
+            return render != nullptr ? render(QString::fromLocal8Bit(argv[i] + 9)) : 0;
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -4,23 +4,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QTest>
-#include <QTimer>
-#include <QTimerEvent>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "corvane/core/Monitor.h"
-#include "corvane/core/SettingsStore.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/PopoverView.h"
 #include "corvane/shell/panel/SearchBar.h"
 #include "corvane/shell/servers/ServerRowNames.h"
-#include "support/Literals.h"
 #include "support/Waiting.h"
 #include "support/ui/Heard.h"
 #include "support/ui/HeardOpening.h"
@@ -31,16 +25,6 @@ namespace corvane {
 namespace {
 
 using namespace corvane::testing;
-
-/// The costs page the panel shows; null while it shows none.
-CostsView* costsOnShow(const PopoverView& view) {
-    for (CostsView* page : view.findChildren<CostsView*>()) {
-        if (page->isVisible()) {
-            return page;
-        }
-    }
-    return nullptr;
-}
 
 /// Whether one of `lines` begins with `start`.
 bool hasLineStarting(const QStringList& lines, const QString& start) {
@@ -137,38 +121,10 @@ TEST(PageWaysInHeardTest, EveryWayIntoAServerPageReadsItAsItOpens) {
 /// The costs of two projects in view, each priced: "Shop" spends on its servers, more than "Blog"
 /// spends on its one volume, the line of its page that is no Tab stop.
 struct PricedWorld {
-    PricedWorld() {
-        fernhold::Pricing pricing;
-        pricing.currency = "EUR";
-        pricing.volumePerGBMonth =
-            fernhold::Price{fernhold::testing::dec("0.044"), fernhold::testing::dec("0.05236")};
-        world.client->setPricing(pricing);
-        world.emptyClient->setPricing(pricing);
-        fernhold::Volume volume;
-        volume.id = 7;
-        volume.name = "uploads";
-        volume.size = 42;
-        volume.status = "available";
-        world.emptyClient->setVolumes({volume});
-        world.app->settings().setPrice(fernhold::Decimal(310), world.project,
-                                       PanelOverFakes::running);
-        world.app->settings().setPrice(fernhold::Decimal(620), world.project,
-                                       PanelOverFakes::stopped);
-        // The next round of polls, which reads the price list again, now.
-        Monitor& monitor = *world.app->findChild<Monitor*>();
-        auto* loop = monitor.findChild<QTimer*>(Monitor::loopTimerName);
-        EXPECT_NE(loop, nullptr);
-        QTimerEvent round(loop->timerId());
-        QCoreApplication::sendEvent(loop, &round);
-        EXPECT_TRUE(spinUntil(
-            [&] { return monitor.costReport(world.project) && monitor.costReport(world.blog); }));
-        world.settle();
-    }
-
     /// The costs of all projects, the keyboard on Blog's row.
     QWidget* onBlogsRow() {
         world.post(PanelRoute{PanelRoute::Costs{}});
-        CostsView* costs = costsOnShow(*world.view);
+        CostsView* costs = panelCosts(*world.view);
         EXPECT_NE(costs, nullptr);
         if (costs == nullptr) {
             return nullptr;
@@ -181,7 +137,7 @@ struct PricedWorld {
         return row;
     }
 
-    PanelOverFakes world;
+    PanelOverFakes world = PanelOverFakes::priced();
 };
 
 TEST(PageWaysInHeardTest, AProjectsCostsOpenedByReturnAreReadAndEveryWayBackLandsOnItsRow) {
@@ -189,7 +145,7 @@ TEST(PageWaysInHeardTest, AProjectsCostsOpenedByReturnAreReadAndEveryWayBackLand
     PanelOverFakes& world = priced.world;
     QWidget* row = priced.onBlogsRow();
     ASSERT_NE(row, nullptr);
-    CostsView* costs = costsOnShow(*world.view);
+    CostsView* costs = panelCosts(*world.view);
     ASSERT_NE(costs, nullptr);
     ASSERT_NE(costs->rowOf(world.project), nullptr);
     // Blog spends less: its row is not the first, on which a lost keyboard would land.
@@ -219,7 +175,7 @@ TEST(PageWaysInHeardTest, AProjectsCostsOpenedByReturnAreReadAndEveryWayBackLand
         way.go();
         ASSERT_TRUE(spinUntil([&] { return !world.view->state().costProject; }));
         world.settle();
-        costs = costsOnShow(*world.view);
+        costs = panelCosts(*world.view);
         ASSERT_NE(costs, nullptr);
         row = costs->rowOf(world.blog);
         ASSERT_NE(row, nullptr);

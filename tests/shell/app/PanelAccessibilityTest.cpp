@@ -239,6 +239,16 @@ Heard heardWhereTheKeyboardIs(HeardApp& world, const Heard& want) {
     return heard(focus);
 }
 
+/// Return on the stopped server's row in the list, with the keyboard on it as Tab would put it.
+/// Fatal failures: call under ASSERT_NO_FATAL_FAILURE.
+void returnOnStoppedRow(HeardApp& world) {
+    QWidget* row = shownPart<QWidget>(*world.view, serverrownames::rowName(HeardApp::stopped));
+    ASSERT_NE(row, nullptr);
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] { return row->hasFocus(); }));
+    QTest::keyClick(row, Qt::Key_Return);
+}
+
 /// The stopped server's Docker tab, and Tab along it to the row of its first container; null when
 /// Tab never reaches it.
 QWidget* tabToContainerRow(HeardApp& world) {
@@ -266,11 +276,7 @@ TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
     EXPECT_EQ(heardWhereTheKeyboardIs(world, list), list);
 
     // Return on a row: the server's page, heard by the server's name.
-    QWidget* row = shownPart<QWidget>(*world.view, serverrownames::rowName(HeardApp::stopped));
-    ASSERT_NE(row, nullptr);
-    row->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(spinUntil([&] { return row->hasFocus(); }));
-    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(returnOnStoppedRow(world));
     const Heard server{"db-1", "panel", ""};
     EXPECT_EQ(heardWhereTheKeyboardIs(world, server), server);
 
@@ -320,11 +326,7 @@ TEST(PanelAccessibilityTest, EveryPageSaysWhereTheUserIsAsItOpens) {
 /// screen reader reads a named pane the keyboard comes into whole, which would read the page again.
 TEST(PanelAccessibilityTest, TabIntoAPageFromTheFooterNamesTheControlAlone) {
     HeardApp world;
-    QWidget* row = shownPart<QWidget>(*world.view, serverrownames::rowName(HeardApp::stopped));
-    ASSERT_NE(row, nullptr);
-    row->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(spinUntil([&] { return row->hasFocus(); }));
-    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(returnOnStoppedRow(world));
     const Heard server{"db-1", "panel", ""};
     ASSERT_EQ(heardWhereTheKeyboardIs(world, server), server);
 

@@ -2,15 +2,10 @@
 // date, the forecast and each project's spend with their titles, not the tab's name alone.
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QTest>
-#include <QTimer>
-#include <QTimerEvent>
 
 #include <gtest/gtest.h>
 
-#include "corvane/core/Monitor.h"
-#include "corvane/core/SettingsStore.h"
 #include "corvane/kit/SegmentedControl.h"
 #include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/PopoverView.h"
@@ -24,16 +19,6 @@ namespace corvane {
 namespace {
 
 using namespace corvane::testing;
-
-/// The costs page the panel shows; null while it shows none.
-CostsView* costsShown(const PopoverView& view) {
-    for (CostsView* page : view.findChildren<CostsView*>()) {
-        if (page->isVisible()) {
-            return page;
-        }
-    }
-    return nullptr;
-}
 
 /// Whether `description` holds each of `lines` in order, each after the one before.
 bool costsToldInOrder(const QString& description, const QStringList& lines) {
@@ -49,26 +34,12 @@ bool costsToldInOrder(const QString& description, const QStringList& lines) {
 }
 
 TEST(PanelCostsTabHeardTest, TheCostsTabChosenByKeysIsHeardAsThePanelOpeningOnItReadsIt) {
-    PanelOverFakes world;
     // Priced: the running server spends, the stopped one is idle spend.
-    fernhold::Pricing pricing;
-    pricing.currency = "EUR";
-    world.client->setPricing(pricing);
-    world.emptyClient->setPricing(pricing);
-    world.app->settings().setPrice(fernhold::Decimal(31), world.project, PanelOverFakes::running);
-    world.app->settings().setPrice(fernhold::Decimal(62), world.project, PanelOverFakes::stopped);
-    // The next round of polls, which reads the price list again, now.
-    Monitor& monitor = *world.app->findChild<Monitor*>();
-    auto* loop = monitor.findChild<QTimer*>(Monitor::loopTimerName);
-    ASSERT_NE(loop, nullptr);
-    QTimerEvent round(loop->timerId());
-    QCoreApplication::sendEvent(loop, &round);
-    ASSERT_TRUE(spinUntil(
-        [&] { return monitor.costReport(world.project) && monitor.costReport(world.blog); }));
+    PanelOverFakes world = PanelOverFakes::priced();
     // What a screen reader reads of the costs as the panel opens on them.
     world.post(PanelRoute{PanelRoute::Costs{}});
     world.settle();
-    CostsView* opened = costsShown(*world.view);
+    CostsView* opened = panelCosts(*world.view);
     ASSERT_NE(opened, nullptr);
     const QStringList reading = heardOpening(opened);
     ASSERT_TRUE(reading.contains(QString::fromUtf8("Month to date · estimate")))
@@ -88,7 +59,7 @@ TEST(PanelCostsTabHeardTest, TheCostsTabChosenByKeysIsHeardAsThePanelOpeningOnIt
     ASSERT_TRUE(spinUntil([&] { return tabs->hasFocus(); }));
     QTest::keyClick(tabs, Qt::Key_Right);
     world.settle();
-    ASSERT_NE(costsShown(*world.view), nullptr);
+    ASSERT_NE(panelCosts(*world.view), nullptr);
     tabs = shownPart<SegmentedControl>(*world.view, PopoverView::tabsName);
     ASSERT_NE(tabs, nullptr);
     ASSERT_TRUE(tabs->hasFocus());

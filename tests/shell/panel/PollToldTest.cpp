@@ -12,7 +12,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -29,12 +28,11 @@
 #include "support/core/FakeHetznerClient.h"
 #include "support/ui/FakeServerListModel.h"
 #include "support/ui/PanelFixture.h"
-#include "support/ui/PanelStandIns.h"
 #include "support/ui/ScreenReaderBusFixture.h"
 #include "support/ui/ServerFixtures.h"
-#include "support/ui/ServerListOver.h"
 #include "support/ui/Settle.h"
 #include "support/ui/ToldLines.h"
+#include "support/ui/ToldPanel.h"
 
 namespace corvane::testing {
 namespace {
@@ -123,31 +121,15 @@ QString askedName(QWidget* widget) {
 /// search. Prints each phase and what Qt told during it.
 TEST(PollToldInside, DISABLED_PollsAndSearchesSixtyRows) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    PanelWorld world;
-    const Project beta = project("beta");
-    world.setProjects({beta});
-    std::vector<fernhold::Server> list;
-    for (int id = 1; id <= servers; ++id) {
-        list.push_back(cannedServer(id, "node-" + std::to_string(id)));
-    }
-    world.poll(beta, list);
-    FakeServerListModel listModel;
-    listModel.setScope({beta});
+    ToldPanel panel(servers);
+    const Project& beta = panel.beta;
+    const std::vector<fernhold::Server>& list = panel.servers;
+    FakeServerListModel& listModel = panel.listModel;
     int poll = 0;
     listModel.setData(beta.id, betaPolled(list, poll));
-    PanelPages pages;
-    pages.serverList = serverListOver(listModel);
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* view = new PopoverView(world.model, world.actions, withStandIns(pages), world.clock);
-    column->addWidget(view);
-    window.resize(PopoverView::width, 900);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, patienceMs));
-    ASSERT_TRUE(waitUntilSettled(window));
-    // The bridge is on once it reached the accessibility bus.
-    ASSERT_TRUE(spinUntil([] { return QAccessible::isActive(); }));
+    ASSERT_NO_FATAL_FAILURE(panel.show());
+    QWidget& window = panel.window;
+    PopoverView* view = panel.view;
 
     ToldLines told("phase", pollTold);
     const auto row = [&](int server) {
@@ -217,10 +199,7 @@ TEST_F(PollToldTest, APollOrASearchOverSixtyRowsTellsFewerEventsThanFloodOrca) {
             continue;
         }
         SCOPED_TRACE(phase.name);
-        std::string all;
-        for (const std::string& told : phase.told) {
-            all += told + "\n";
-        }
+        const std::string all = toldText(phase);
         std::cout << phase.name << ": " << phase.told.size() << " events\n";
         EXPECT_LE(phase.told.size(), orcaFlood) << all;
         if (endsWith(phase.name, " poll")) {

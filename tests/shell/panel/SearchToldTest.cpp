@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -22,11 +21,10 @@
 #include "support/core/FakeHetznerClient.h"
 #include "support/ui/FakeServerListModel.h"
 #include "support/ui/PanelFixture.h"
-#include "support/ui/PanelStandIns.h"
 #include "support/ui/ScreenReaderBusFixture.h"
-#include "support/ui/ServerListOver.h"
 #include "support/ui/Settle.h"
 #include "support/ui/ToldLines.h"
+#include "support/ui/ToldPanel.h"
 
 namespace corvane::testing {
 namespace {
@@ -58,30 +56,10 @@ std::optional<std::string> searchTold(const QAccessibleEvent& event) {
 /// what Qt told while it was handled.
 TEST(SearchToldInside, DISABLED_TypesAndErasesASearch) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    PanelWorld world;
-    const Project beta = project("beta");
-    world.setProjects({beta});
-    std::vector<fernhold::Server> servers;
-    for (int id = 1; id <= 40; ++id) {
-        servers.push_back(cannedServer(id, "node-" + std::to_string(id)));
-    }
-    world.poll(beta, servers);
-    FakeServerListModel listModel;
-    listModel.setScope({beta});
-    listModel.setData(beta.id, world.model.poller(beta.id)->data());
-    PanelPages pages;
-    pages.serverList = serverListOver(listModel);
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* view = new PopoverView(world.model, world.actions, withStandIns(pages), world.clock);
-    column->addWidget(view);
-    window.resize(PopoverView::width, 900);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, patienceMs));
-    ASSERT_TRUE(waitUntilSettled(window));
-    // The bridge is on once it reached the accessibility bus.
-    ASSERT_TRUE(spinUntil([] { return QAccessible::isActive(); }));
+    ToldPanel panel(40);
+    ASSERT_NO_FATAL_FAILURE(panel.show());
+    QWidget& window = panel.window;
+    PopoverView* view = panel.view;
 
     ToldLines told("key", searchTold);
     const auto press = [&](const std::string& name, auto key) {
@@ -113,15 +91,13 @@ TEST_F(SearchToldTest, EveryChangeTellsItsCountFirstAndNothingOfRowsWhoseWordsSt
                             QString::fromLatin1(searchToldVariable), QStringLiteral("1"),
                             searchToldEndLine))
         << output.toStdString() << inside.readAllStandardError().toStdString();
+    expectInsidePassed();
     const std::vector<StretchTold> keys = stretchesTold(output, "key");
     ASSERT_EQ(keys.size(), 9u) << output.toStdString();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const StretchTold& key = keys[i];
         SCOPED_TRACE("key " + std::to_string(i) + " " + key.name);
-        std::string all;
-        for (const std::string& told : key.told) {
-            all += told + "\n";
-        }
+        const std::string all = toldText(key);
         // The first key shows the count with the bar, whatever the order; every later one tells
         // it again, "o" to "-" for the same forty matches too, before anything of a row.
         const auto count = std::find_if(key.told.begin(), key.told.end(), isSearchCountShown);

@@ -29,6 +29,7 @@
 #include "fernhold/client/HetznerError.h"
 #include "fernhold/engine/CostReport.h"
 #include "fernhold/engine/RuleKind.h"
+#include "support/Literals.h"
 #include "support/Waiting.h"
 #include "support/core/FakeHetznerClient.h"
 #include "support/core/Fakes.h"
@@ -105,8 +106,11 @@ struct WorldProject {
     std::vector<fernhold::Server> servers;
     /// The user's prices, by server.
     std::map<std::int64_t, int> prices;
-    /// The provider answers with prices in euros; otherwise with none.
+    /// The provider answers with prices in euros, a volume's GB at 0.044 a month before tax and
+    /// 0.05236 after; otherwise with none.
     bool priced = false;
+    /// The provider's volumes.
+    std::vector<fernhold::Volume> volumes;
     /// The provider refuses its token with this; the world waits for no poll of it.
     std::optional<fernhold::HetznerError> refused;
     /// The alerts of a server down the world waits for, polling again until they fired.
@@ -155,9 +159,12 @@ public:
             if (project.priced) {
                 fernhold::Pricing pricing;
                 pricing.currency = "EUR";
+                pricing.volumePerGBMonth = fernhold::Price{fernhold::testing::dec("0.044"),
+                                                           fernhold::testing::dec("0.05236")};
                 client->setPricing(pricing);
             }
             client->setServers(project.servers);
+            client->setVolumes(project.volumes);
             for (const auto& [server, price] : project.prices) {
                 app->settings().setPrice(fernhold::Decimal(price), id, server);
             }

@@ -27,11 +27,26 @@ public:
     explicit PanelOverFakes(std::vector<fernhold::Server> moreServers = {},
                             const std::map<std::int64_t, AgentState>& moreAgents = {},
                             bool open = true)
-        : AppWorld(options(std::move(moreServers), moreAgents, open)),
-          project(ids.at(0)),
-          blog(ids.at(1)),
-          client(clientOf(project)),
-          emptyClient(clientOf(blog)) {}
+        : PanelOverFakes(options(std::move(moreServers), moreAgents, open)) {}
+
+    /// The same world priced, the panel shown and active: the provider answers both projects with
+    /// prices in euros, the user priced "web-1" at 310 a month and "db-1" at 620, and "Blog" holds
+    /// a volume "uploads" of 42 GB, the one thing it spends on; the month's costs of both are in.
+    static PanelOverFakes priced() {
+        WorldOptions options = PanelOverFakes::options({}, {}, true);
+        for (WorldProject& project : options.projects) {
+            project.priced = true;
+            project.costs = true;
+        }
+        options.projects[0].prices = {{running, 310}, {stopped, 620}};
+        fernhold::Volume volume;
+        volume.id = 7;
+        volume.name = "uploads";
+        volume.size = 42;
+        volume.status = "available";
+        options.projects[1].volumes = {volume};
+        return PanelOverFakes(options);
+    }
 
     QUuid project;
     QUuid blog;
@@ -39,6 +54,13 @@ public:
     std::shared_ptr<FakeHetznerClient> emptyClient;
 
 private:
+    explicit PanelOverFakes(const WorldOptions& options)
+        : AppWorld(options),
+          project(ids.at(0)),
+          blog(ids.at(1)),
+          client(clientOf(project)),
+          emptyClient(clientOf(blog)) {}
+
     static WorldOptions options(std::vector<fernhold::Server> moreServers,
                                 const std::map<std::int64_t, AgentState>& moreAgents, bool open) {
         WorldOptions options;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "corvane/kit/SegmentedControl.h"
+#include "corvane/shell/costs/CostsView.h"
 #include "corvane/shell/panel/PanelFooter.h"
 #include "corvane/shell/panel/PanelHeader.h"
 #include "corvane/shell/panel/PopoverView.h"
@@ -56,6 +57,15 @@ inline PanelFooter* panelFooter(const QWidget& panel) {
 }
 inline QScrollArea* panelScroll(const QWidget& panel) {
     return part<QScrollArea>(panel, PopoverView::scrollName);
+}
+/// The costs page the panel shows; null while it shows none.
+inline CostsView* panelCosts(const QWidget& panel) {
+    for (CostsView* page : panel.findChildren<CostsView*>()) {
+        if (page->isVisible()) {
+            return page;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace corvane::testing

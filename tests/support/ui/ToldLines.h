@@ -96,6 +96,15 @@ struct StretchTold {
     std::vector<std::string> told;
 };
 
+/// The "told" lines of `stretch`, one a line: what a failure about it shows.
+inline std::string toldText(const StretchTold& stretch) {
+    std::string all;
+    for (const std::string& told : stretch.told) {
+        all += told + "\n";
+    }
+    return all;
+}
+
 /// The stretches marked `mark` in a child's `output`, each with the "told" lines printed after its
 /// mark and before the next; lines before the first mark, and those of other first words, are left
 /// out.
