@@ -1,7 +1,7 @@
 #pragma once
 
 // What the benchmarks of a key's answer share: the longest time the main thread was held in one
-// go, a fleet of stand-in servers, and the timing of one key from the press to the page drawn.
+// go and the timing of one key from the press to the page drawn.
 // While the main thread is held the application answers no screen reader's question, and one
 // asked about the object a key just chose is given up once it waits longer than the reader waits
 // (bench/reader-patience.sh measures that).
@@ -12,13 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdint>
 #include <functional>
-#include <string>
-#include <vector>
-
-#include "fernhold/models/Server.h"
-#include "support/core/FakeHetznerClient.h"
 
 namespace corvane::bench {
 
