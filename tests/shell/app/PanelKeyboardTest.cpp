@@ -325,7 +325,7 @@ TEST(PanelKeyboardTest, ReturnAndSpaceDoWhatAClickDoes) {
 /// The row of that project's server in the list shown; null when the list shows none.
 QWidget* listRowOf(KeysApp& world, const QUuid& project, std::int64_t server) {
     QWidget* page = shownPage(*world.view);
-    const auto* list = page != nullptr ? page->findChild<ServerList*>() : nullptr;
+    auto* list = page != nullptr ? page->findChild<ServerList*>() : nullptr;
     return list != nullptr ? list->rowOf(project, server) : nullptr;
 }
 
