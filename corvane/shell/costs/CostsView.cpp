@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QStringList>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -187,7 +189,10 @@ void CostsView::showContent(const CostsContent& content) {
     section_->setCaption(content.title);
     empty_->setContent(content.empty, std::nullopt);
     empty_->setVisible(content.rows.empty());
-    updateRows(content);
+    unmade_ = updateRows(content, rowsAtOnce);
+    if (unmade_ > 0 && !std::exchange(sliceDue_, true)) {
+        QTimer::singleShot(0, this, &CostsView::buildSlice);
+    }
     std::optional<QString> note = coststext::idleNote(content.summary);
     if (note) {
         idleNote_->setText(*note);
@@ -196,8 +201,29 @@ void CostsView::showContent(const CostsContent& content) {
     disclaimer_->setText(coststext::disclaimer(content.summary));
 }
 
-void CostsView::updateRows(const CostsContent& content) {
-    // Rows that stay keep their widget and are updated in place.
+void CostsView::buildSlice() {
+    sliceDue_ = false;
+    if (unmade_ == 0 || !state_.content) {
+        return;
+    }
+    QElapsedTimer took;
+    took.start();
+    unmade_ = updateRows(*state_.content, sliceRows_);
+    if (unmade_ > 0 && !std::exchange(sliceDue_, true)) {
+        QTimer::singleShot(0, this, &CostsView::buildSlice);
+    }
+    // The next slice as long as this one should have been: its rows cost about as much.
+    const qint64 ms = took.elapsed();
+    if (ms * 2 < sliceMs) {
+        sliceRows_ *= 2;
+    } else if (ms > sliceMs && sliceRows_ > 1) {
+        sliceRows_ /= 2;
+    }
+}
+
+std::size_t CostsView::updateRows(const CostsContent& content, std::size_t budget) {
+    // Rows that stay keep their widget and are updated in place; those still to make beyond the
+    // budget are left out for now, in their places between the others.
     std::unordered_map<QString, CostsRowView*> existing;
     for (CostsRowView* view : rowViews_) {
         existing.emplace(view->row().id, view);
@@ -205,6 +231,7 @@ void CostsView::updateRows(const CostsContent& content) {
     std::vector<double> share = shares(content.rows);
     std::vector<CostsRowView*> next;
     next.reserve(content.rows.size());
+    std::size_t unmade = 0;
     for (std::size_t i = 0; i < content.rows.size(); ++i) {
         const CostsRow& row = content.rows[i];
         CostsRowView* view = nullptr;
@@ -212,7 +239,11 @@ void CostsView::updateRows(const CostsContent& content) {
         if (found != existing.end()) {
             view = found->second;
             existing.erase(found);
+        } else if (budget == 0) {
+            ++unmade;
+            continue;
         } else {
+            --budget;
             view = new CostsRowView(rowsBox_);
             connect(view, &CostsRowView::clicked, this, [this, view] {
                 const CostsRow& tapped = view->row();
@@ -238,6 +269,7 @@ void CostsView::updateRows(const CostsContent& content) {
         next[i]->show();
     }
     rowViews_ = std::move(next);
+    return unmade;
 }
 
 void CostsView::restyle() {

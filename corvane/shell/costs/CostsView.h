@@ -39,7 +39,9 @@ class SectionCaption;
 /// core's state, and the page is recomposed from it on every change; rows that stay are updated in
 /// place. Object names: "costsBackBar", "costsPlaceholder", "costsHeader", "costsSection" (the
 /// caption), "costsEmpty" (the line without rows), "costRows" (the box whose layout holds the rows
-/// in order) and "costsIdleNote".
+/// in order) and "costsIdleNote". Of the rows it has still to make, each recomposing makes the
+/// first `rowsAtOnce` and the rest come in slices of about `sliceMs`, one per turn of the event
+/// loop, so that drilling into a project of many servers holds the application only briefly.
 class CostsView final : public QWidget {
     Q_OBJECT
 
@@ -58,6 +60,11 @@ public:
     const CostsPageState& state() const { return state_; }
     /// The row of `project` on the all-projects page; null where the page shows none.
     QWidget* rowOf(const QUuid& project) const;
+
+    /// The rows made with each recomposing, before the slices that make the rest.
+    static constexpr std::size_t rowsAtOnce = 40;
+    /// How long a slice of rows should take.
+    static constexpr int sliceMs = 10;
 
 Q_SIGNALS:
     void focusedProjectChanged(std::optional<QUuid> project);
@@ -86,7 +93,11 @@ private:
     static std::vector<double> shares(const std::vector<CostsRow>& rows);
     void recompose();
     void showContent(const CostsContent& content);
-    void updateRows(const CostsContent& content);
+    /// Shows the content's rows: those already made, and no more than `budget` new ones; returns
+    /// how many it left unmade.
+    std::size_t updateRows(const CostsContent& content, std::size_t budget);
+    /// Makes the next slice of the rows left unmade.
+    void buildSlice();
     void restyle();
 
     CostsSource source_;
@@ -102,6 +113,11 @@ private:
     QWidget* rowsBox_;
     QVBoxLayout* rowsLayout_;
     std::vector<CostsRowView*> rowViews_;
+    /// Rows the content lists that are not made yet.
+    std::size_t unmade_ = 0;
+    bool sliceDue_ = false;
+    /// How many rows a slice makes, learnt from the time the last one took.
+    std::size_t sliceRows_ = rowsAtOnce;
     CostsIdleNote* idleNote_;
     QLabel* disclaimer_;
 };

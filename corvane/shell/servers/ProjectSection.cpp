@@ -134,6 +134,7 @@ ProjectSection::Changes& ProjectSection::Changes::operator+=(const Changes& othe
     created += other.created;
     updated += other.updated;
     removed += other.removed;
+    unmade += other.unmade;
     return *this;
 }
 
@@ -166,6 +167,12 @@ void discard(W*& widget) {
 }  // namespace
 
 ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool compact) {
+    Budget unlimited;
+    return apply(plan, compact, unlimited);
+}
+
+ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool compact,
+                                              Budget& budget) {
     Changes changes;
     bool moved = false;
     if (plan.header) {
@@ -203,7 +210,7 @@ ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool comp
     }
     if (plan.body == SectionPlan::Body::rows) {
         const std::vector<RowButton*> before = order_;
-        changes += applyRows(plan.rows, plan.setAside, compact);
+        changes += applyRows(plan.rows, plan.setAside, compact, budget);
         // Rows that came, went or changed places need placing.
         moved = moved || order_ != before;
     } else if (plan.body == SectionPlan::Body::collapsed) {
@@ -246,26 +253,48 @@ ProjectSection::Changes ProjectSection::apply(const SectionPlan& plan, bool comp
 
 ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>& rows,
                                                   const std::vector<std::int64_t>& setAside,
-                                                  bool compact) {
+                                                  bool compact, Budget& budget) {
     Changes changes;
     if (compact != compact_) {
         changes += clearRows();
         compact_ = compact;
     }
+    // The rows up to the one the budget must reach are made whatever it says.
+    std::size_t through = 0;
+    if (budget.through) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].input.server->id == *budget.through) {
+                through = i + 1;
+            }
+        }
+    }
+    std::unordered_set<std::int64_t> waiting(setAside.begin(), setAside.end());
     std::vector<RowButton*> next;
     next.reserve(rows.size());
-    for (const SectionRow& planned : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SectionRow& planned = rows[i];
         const std::int64_t id = planned.input.server->id;
         RowButton* widget = nullptr;
         bool fresh = false;
         if (auto found = byServer_.find(id); found != byServer_.end()) {
             widget = found->second;
-        } else if (auto waiting = aside_.find(id); waiting != aside_.end()) {
+        } else if (auto parked = aside_.find(id); parked != aside_.end()) {
             // Back from the search's leaving out: shown once placed, like the others in reach.
-            widget = waiting->second;
-            aside_.erase(waiting);
+            widget = parked->second;
+            aside_.erase(parked);
             byServer_.emplace(id, widget);
+        } else if (budget.rows == 0 && i >= through) {
+            // Out of budget: this row and those after it come with a later apply; the ones made
+            // already wait hidden for it.
+            for (std::size_t j = i; j < rows.size(); ++j) {
+                waiting.insert(rows[j].input.server->id);
+            }
+            changes.unmade += static_cast<int>(rows.size() - i);
+            break;
         } else {
+            if (budget.rows > 0) {
+                --budget.rows;
+            }
             widget = compact ? static_cast<RowButton*>(new CompactServerRow(this))
                              : static_cast<RowButton*>(new ServerRow(this));
             connect(widget, &QAbstractButton::clicked, this, [this, id] { Q_EMIT rowClicked(id); });
@@ -286,7 +315,6 @@ ProjectSection::Changes ProjectSection::applyRows(const std::vector<SectionRow>&
         }
         next.push_back(widget);
     }
-    const std::unordered_set<std::int64_t> waiting(setAside.begin(), setAside.end());
     if (next.size() != byServer_.size()) {
         std::unordered_set<RowButton*> kept(next.begin(), next.end());
         for (auto it = byServer_.begin(); it != byServer_.end();) {

@@ -115,13 +115,26 @@ public:
         int created = 0;
         int updated = 0;
         int removed = 0;
+        /// Rows the plan lists that are not made yet: the budget ran out before them.
+        int unmade = 0;
         Changes& operator+=(const Changes& other);
+    };
+
+    /// How many rows one `apply` may make: `rows` new ones at most, the rows already made not
+    /// counted; past it, the section shows the planned rows up to the first it could not make
+    /// (those after it that were made wait hidden, set aside). The row of `through`, when the plan
+    /// lists it, is made whatever the budget, and so are the rows before it.
+    struct Budget {
+        std::size_t rows = std::numeric_limits<std::size_t>::max();
+        std::optional<std::int64_t> through;
     };
 
     explicit ProjectSection(const QUuid& project, QWidget* parent = nullptr);
 
     const QUuid& project() const { return project_; }
     Changes apply(const SectionPlan& plan, bool compact);
+    /// As `apply`, making no more rows than `budget` allows; the rows it makes are taken off it.
+    Changes apply(const SectionPlan& plan, bool compact, Budget& budget);
 
     /// The row widgets in list order (ServerRow or CompactServerRow).
     const std::vector<RowButton*>& rows() const { return order_; }
@@ -145,7 +158,7 @@ protected:
 
 private:
     Changes applyRows(const std::vector<SectionRow>& rows,
-                      const std::vector<std::int64_t>& setAside, bool compact);
+                      const std::vector<std::int64_t>& setAside, bool compact, Budget& budget);
     Changes clearRows();
     /// Sets every row aside, hidden, for a collapsed section: they come back as it opens.
     void foldRows();

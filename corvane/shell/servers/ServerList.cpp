@@ -1,11 +1,13 @@
 #include "corvane/shell/servers/ServerList.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "corvane/kit/OpenTrace.h"
 #include "corvane/kit/ServerMatch.h"
@@ -97,6 +99,17 @@ std::vector<SectionRow> serverListRows(const ServerList::State& state,
     return rows;
 }
 
+/// True when nothing between the widget and its window is hidden: it shows as its window does. A
+/// page the panel left is hidden, kept a while, and never shown again.
+bool showsWithWindow(const QWidget& widget) {
+    for (const QWidget* at = &widget; at != nullptr && !at->isWindow(); at = at->parentWidget()) {
+        if (at->isHidden()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<SectionPlan> ServerList::plan(const State& state) {
@@ -165,6 +178,14 @@ ServerList::~ServerList() = default;
 
 ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, bool compact,
                                           const std::set<QUuid>& setAside) {
+    return applyWithin(plan, compact, setAside, std::numeric_limits<std::size_t>::max(),
+                       std::nullopt);
+}
+
+ProjectSection::Changes ServerList::applyWithin(
+    const std::vector<SectionPlan>& plan, bool compact, const std::set<QUuid>& setAside,
+    std::size_t budget, const std::optional<std::pair<QUuid, std::int64_t>>& through) {
+    ProjectSection::Budget rows{budget, std::nullopt};
     ProjectSection::Changes changes;
     std::vector<ProjectSection*> next;
     next.reserve(plan.size());
@@ -191,7 +212,9 @@ ProjectSection::Changes ServerList::apply(const std::vector<SectionPlan>& plan, 
             section->show();
         }
         const int before = section->sizeHint().height();
-        changes += section->apply(planned, compact);
+        rows.through = through && through->first == planned.project ? std::optional(through->second)
+                                                                    : std::nullopt;
+        changes += section->apply(planned, compact, rows);
         moved = moved || (i < order_.size() && order_[i] != section) ||
                 section->sizeHint().height() != before || section->geometry().isEmpty();
         next.push_back(section);
@@ -263,7 +286,8 @@ ServerList::State ServerList::currentState() const {
     return state;
 }
 
-ProjectSection::Changes ServerList::refresh() {
+ProjectSection::Changes ServerList::refresh(
+    std::size_t budget, const std::optional<std::pair<QUuid, std::int64_t>>& through) {
     OpenTrace::Span span("list");
     pendingRefresh_.done();
     if (model_ == nullptr) {
@@ -285,23 +309,37 @@ ProjectSection::Changes ServerList::refresh() {
             setAside.erase(section.project);
         }
     }
-    return apply(planned, state.settings.compactList, setAside);
-}
-
-namespace {
-
-/// True when nothing between the widget and its window is hidden: it shows as its window does. A
-/// page the panel left is hidden, kept a while, and never shown again.
-bool showsWithWindow(const QWidget& widget) {
-    for (const QWidget* at = &widget; at != nullptr && !at->isWindow(); at = at->parentWidget()) {
-        if (at->isHidden()) {
-            return false;
-        }
+    // The highlighted search hit is made whatever the budget: the field's arrows reach it.
+    std::optional<std::pair<QUuid, std::int64_t>> reached = through;
+    if (!reached && highlighted_) {
+        reached = std::pair(highlighted_->project, highlighted_->server);
     }
-    return true;
+    const ProjectSection::Changes changes =
+        applyWithin(planned, state.settings.compactList, setAside, budget, reached);
+    unmade_ = changes.unmade;
+    if (unmade_ > 0 && !std::exchange(sliceDue_, true)) {
+        QTimer::singleShot(0, this, &ServerList::buildSlice);
+    }
+    return changes;
 }
 
-}  // namespace
+void ServerList::buildSlice() {
+    sliceDue_ = false;
+    // A page the panel left is never shown again: its rows are not worth making.
+    if (unmade_ == 0 || !showsWithWindow(*this)) {
+        return;
+    }
+    QElapsedTimer took;
+    took.start();
+    refresh(sliceRows_);
+    // The next slice as long as this one should have been: its rows cost about as much.
+    const qint64 ms = took.elapsed();
+    if (ms * 2 < sliceMs) {
+        sliceRows_ *= 2;
+    } else if (ms > sliceMs && sliceRows_ > 1) {
+        sliceRows_ /= 2;
+    }
+}
 
 void ServerList::scheduleRefresh() {
     if (!isVisible() && !rowsMade_ && showsWithWindow(*this)) {
@@ -336,8 +374,17 @@ void ServerList::setHighlighted(const std::optional<DetailTarget>& target) {
     refresh();
 }
 
-RowButton* ServerList::rowOf(const QUuid& project, std::int64_t server) const {
+RowButton* ServerList::rowOf(const QUuid& project, std::int64_t server) {
     auto found = byProject_.find(project);
+    if (found == byProject_.end()) {
+        return nullptr;
+    }
+    if (RowButton* row = found->second->rowOf(server); row != nullptr || unmade_ == 0) {
+        return row;
+    }
+    // Asked for before its slice came: made now, with the rows before it.
+    refresh(0, std::pair(project, server));
+    found = byProject_.find(project);
     return found == byProject_.end() ? nullptr : found->second->rowOf(server);
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "corvane/core/AppSettings.h"
@@ -44,6 +45,10 @@ class ServerListModel;
 /// scroll area, only the rows in view and those within a view's height of it (at least
 /// `reachMargin`) show; the others wait hidden in their places and show as scrolling brings them
 /// near, so that the panel opens at the cost of what it shows, whatever the number of servers.
+/// Bound, it makes the rows of the first `rowsAtOnce` servers with the read that brings them and
+/// the rest in slices of about `sliceMs`, one per turn of the event loop, so that no read holds
+/// the application long however many servers come at once; a row asked for (`rowOf`) is made at
+/// once, with the rows before it in its section.
 class ServerList : public QWidget {
     Q_OBJECT
 
@@ -95,8 +100,13 @@ public:
     /// The row of a server of that project (a `ServerRow` or `CompactServerRow`), in its place
     /// whether it shows or waits hidden out of reach: scrolling it into view shows it. Null when
     /// the list shows no row of it (its section folded, loading or left out by the search, or the
-    /// server not in it).
-    RowButton* rowOf(const QUuid& project, std::int64_t server) const;
+    /// server not in it). A row the list has still to make is made first.
+    RowButton* rowOf(const QUuid& project, std::int64_t server);
+
+    /// The bound list's rows made with each read, before the slices that make the rest.
+    static constexpr std::size_t rowsAtOnce = 40;
+    /// How long a slice of rows should take.
+    static constexpr int sliceMs = 10;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -118,8 +128,17 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    /// Recomputes from the bound model now; returns what changed.
-    ProjectSection::Changes refresh();
+    /// As `apply`, making no more new rows than `budget` allows, the row of `through` whatever.
+    ProjectSection::Changes applyWithin(
+        const std::vector<SectionPlan>& plan, bool compact, const std::set<QUuid>& setAside,
+        std::size_t budget, const std::optional<std::pair<QUuid, std::int64_t>>& through);
+    /// Recomputes from the bound model now, making at most `budget` new rows (and the row of
+    /// `through`); returns what changed. Rows left unmade come with the next slices.
+    ProjectSection::Changes refresh(
+        std::size_t budget = rowsAtOnce,
+        const std::optional<std::pair<QUuid, std::int64_t>>& through = std::nullopt);
+    /// Makes the next slice of the rows left unmade.
+    void buildSlice();
     /// The state the bound model gives now (with the current query and highlight).
     State currentState() const;
     void scheduleRefresh();
@@ -140,6 +159,11 @@ private:
     /// No section waited for its first poll when the list last read the model.
     bool rowsMade_ = false;
     bool makeScheduled_ = false;
+    /// Rows the last read planned and left unmade.
+    int unmade_ = 0;
+    bool sliceDue_ = false;
+    /// How many rows a slice makes, learnt from the time the last one took.
+    std::size_t sliceRows_ = rowsAtOnce;
     /// The view of the scroll area around the list, and the widgets from the list's parent up to
     /// it, whose moves and sizes change the part of the list in view: each brings rows into
     /// reach. Last, so that it goes first.

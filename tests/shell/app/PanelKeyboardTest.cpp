@@ -325,7 +325,7 @@ TEST(PanelKeyboardTest, ReturnAndSpaceDoWhatAClickDoes) {
 /// The row of that project's server in the list shown; null when the list shows none.
 QWidget* listRowOf(KeysApp& world, const QUuid& project, std::int64_t server) {
     QWidget* page = shownPage(*world.view);
-    const auto* list = page != nullptr ? page->findChild<ServerList*>() : nullptr;
+    auto* list = page != nullptr ? page->findChild<ServerList*>() : nullptr;
     return list != nullptr ? list->rowOf(project, server) : nullptr;
 }
 
@@ -346,6 +346,8 @@ TEST(PanelKeyboardTest, BackFromAServerPageLandsOnItsRow) {
         {"a row near the top, compact", 16, true, false, 11, "app-1", false},
         {"the 40th row of 62, detailed", 60, false, false, 48, "app-38", true},
         {"the 40th row of 62, compact", 60, true, false, 48, "app-38", true},
+        {"the 180th row of 202, made after the list's first rows, compact", 200, true, false, 188,
+         "app-178", true},
         {"All Projects, the server of Blog that has the number of one of Shop's", 16, false, true,
          10, "blog-0", false},
     };

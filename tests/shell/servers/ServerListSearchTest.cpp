@@ -80,8 +80,11 @@ TEST(ServerListSearch, WhatAQueryLeftOutComesBackTheSameElementsWithTheSameWords
     list.bind(model);
     list.show();
     ASSERT_EQ(serverrownames::rowName(7), QStringLiteral("server7"));
+    // More rows than one read makes: the last come with a slice.
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return searchedRows(list, {beta.id, gamma.id}).size() == 41u;
+    }));
     const std::map<std::int64_t, SearchedRow> before = searchedRows(list, {beta.id, gamma.id});
-    ASSERT_EQ(before.size(), 41u);
 
     // "node-12" leaves out all of Beta's rows but one, and Gamma's section whole.
     list.setQuery(QStringLiteral("node-12"));
