@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <benchmark/benchmark.h>
+
 namespace corvane::bench {
 
 /// The longest time the main thread went without coming back to its event loop, watched by a
@@ -91,6 +93,17 @@ inline KeyAnswer answerTo(HoldWatch& watch, const std::function<void()>& press,
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     answer.hold = watch.stop();
     return answer;
+}
+
+/// A key's benchmark as each is run: three presses, timed by hand from the press to the page
+/// drawn, in milliseconds.
+inline void timedByHand(benchmark::internal::Benchmark* run) {
+    run->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+
+/// A key's benchmark over a fleet of 60 servers and one of 1000.
+inline void perFleet(benchmark::internal::Benchmark* run) {
+    timedByHand(run->Arg(60)->Arg(1000)->ArgNames({"servers"}));
 }
 
 }  // namespace corvane::bench

@@ -301,9 +301,7 @@ BENCHMARK(panelTab)
     ->Args({60, 0})
     ->Args({1000, 0})
     ->ArgNames({"servers", "tab"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(bench::timedByHand);
 
 void serverTab(benchmark::State& state) {
     PanelApp app(servers(state));
@@ -349,9 +347,7 @@ BENCHMARK(serverTab)
     ->Args({60, 2})
     ->Args({1000, 2})
     ->ArgNames({"servers", "tab"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(bench::timedByHand);
 
 /// Return on a server's row, its page whole; and Return on the page's Back, the keyboard on the
 /// row again.
@@ -387,20 +383,8 @@ void openRow(benchmark::State& state, bool timeBack) {
     }
     holds.report(state);
 }
-BENCHMARK_CAPTURE(openRow, openRow, false)
-    ->Arg(60)
-    ->Arg(1000)
-    ->ArgNames({"servers"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(openRow, backToList, true)
-    ->Arg(60)
-    ->Arg(1000)
-    ->ArgNames({"servers"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(openRow, openRow, false)->Apply(bench::perFleet);
+BENCHMARK_CAPTURE(openRow, backToList, true)->Apply(bench::perFleet);
 
 /// Return on a project's row of the costs of all projects, its page whole; and Return on the
 /// page's Back, the keyboard on the project's row again.
@@ -445,20 +429,8 @@ void drillCosts(benchmark::State& state, bool timeBack) {
     }
     holds.report(state);
 }
-BENCHMARK_CAPTURE(drillCosts, drillCosts, false)
-    ->Arg(60)
-    ->Arg(1000)
-    ->ArgNames({"servers"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(drillCosts, drillBack, true)
-    ->Arg(60)
-    ->Arg(1000)
-    ->ArgNames({"servers"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drillCosts, drillCosts, false)->Apply(bench::perFleet);
+BENCHMARK_CAPTURE(drillCosts, drillBack, true)->Apply(bench::perFleet);
 
 /// "q", which no server matches, typed where the keyboard is on the list, every row gone; and
 /// BackSpace in the search field emptying it, every row back.
@@ -492,20 +464,8 @@ void search(benchmark::State& state, bool timeClear) {
     }
     holds.report(state);
 }
-BENCHMARK_CAPTURE(search, searchTyped, false)
-    ->Arg(60)
-    ->Arg(1000)
-    ->ArgNames({"servers"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search, searchCleared, true)
-    ->Arg(60)
-    ->Arg(1000)
-    ->ArgNames({"servers"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search, searchTyped, false)->Apply(bench::perFleet);
+BENCHMARK_CAPTURE(search, searchCleared, true)->Apply(bench::perFleet);
 
 int render(const QString&) {
     return 0;

@@ -130,13 +130,7 @@ void chooseProjectPage(benchmark::State& state) {
     state.counters["hold_ms"] = benchmark::Counter(holds, benchmark::Counter::kAvgIterations);
     state.counters["worstHold_ms"] = worst;
 }
-BENCHMARK(chooseProjectPage)
-    ->Arg(60)
-    ->Arg(1000)
-    ->ArgNames({"servers"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(chooseProjectPage)->Apply(bench::perFleet);
 
 }  // namespace
 

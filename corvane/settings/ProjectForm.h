@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "corvane/core/Project.h"
+#include "corvane/kit/SliceSize.h"
 #include "corvane/kit/access/ClosedWindowKeeper.h"
 #include "corvane/settings/SettingsForm.h"
 #include "corvane/settings/SettingsModel.h"
@@ -153,9 +154,9 @@ private:
     DecimalField* budget_ = nullptr;
     FormText* costsOff_ = nullptr;
     /// The servers, from the first, whose lines the page shows; the servers' lines that follow
-    /// are built in slices of about `sliceMs`, `sliceLines_` servers each (learnt as they go).
+    /// are built in slices of about `sliceMs`, `slice_` servers each (learnt as they go).
     std::size_t linesShown_ = 0;
-    std::size_t sliceLines_ = 4;
+    SliceSize slice_{4, sliceMs};
     bool sliceDue_ = false;
     std::map<std::int64_t, ServerPriceRow*> prices_;
     std::vector<std::int64_t> priceOrder_;

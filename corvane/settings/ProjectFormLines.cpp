@@ -1,6 +1,5 @@
 #include "corvane/settings/ProjectForm.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -68,16 +67,9 @@ void ProjectForm::buildSlice() {
     if (linesBuilt()) {
         return;
     }
-    QElapsedTimer took;
-    took.start();
-    appendLines(std::min(servers_.size(), linesShown_ + sliceLines_));
-    // The next slice as long as this one should have been: its lines cost about as much.
-    const qint64 ms = took.elapsed();
-    if (ms * 2 < sliceMs) {
-        sliceLines_ *= 2;
-    } else if (ms > sliceMs && sliceLines_ > 1) {
-        sliceLines_ /= 2;
-    }
+    slice_.start();
+    appendLines(std::min(servers_.size(), linesShown_ + slice_.count()));
+    slice_.finish();
 }
 
 void ProjectForm::followPrices(const std::vector<fernhold::Server>& servers) {

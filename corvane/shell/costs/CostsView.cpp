@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QStringList>
@@ -206,19 +205,12 @@ void CostsView::buildSlice() {
     if (unmade_ == 0 || !state_.content) {
         return;
     }
-    QElapsedTimer took;
-    took.start();
-    unmade_ = updateRows(*state_.content, sliceRows_);
+    slice_.start();
+    unmade_ = updateRows(*state_.content, slice_.count());
     if (unmade_ > 0 && !std::exchange(sliceDue_, true)) {
         QTimer::singleShot(0, this, &CostsView::buildSlice);
     }
-    // The next slice as long as this one should have been: its rows cost about as much.
-    const qint64 ms = took.elapsed();
-    if (ms * 2 < sliceMs) {
-        sliceRows_ *= 2;
-    } else if (ms > sliceMs && sliceRows_ > 1) {
-        sliceRows_ /= 2;
-    }
+    slice_.finish();
 }
 
 std::size_t CostsView::updateRows(const CostsContent& content, std::size_t budget) {

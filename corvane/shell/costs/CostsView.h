@@ -11,6 +11,7 @@
 
 #include "corvane/core/Project.h"
 #include "corvane/core/ProjectData.h"
+#include "corvane/kit/SliceSize.h"
 #include "corvane/shell/costs/CostsPages.h"
 #include "corvane/shell/costs/CostsRow.h"
 #include "corvane/shell/costs/CostsSource.h"
@@ -117,7 +118,7 @@ private:
     std::size_t unmade_ = 0;
     bool sliceDue_ = false;
     /// How many rows a slice makes, learnt from the time the last one took.
-    std::size_t sliceRows_ = rowsAtOnce;
+    SliceSize slice_{rowsAtOnce, sliceMs};
     CostsIdleNote* idleNote_;
     QLabel* disclaimer_;
 };

@@ -1,6 +1,5 @@
 #include "corvane/shell/servers/ServerList.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 
@@ -329,16 +328,9 @@ void ServerList::buildSlice() {
     if (unmade_ == 0 || !showsWithWindow(*this)) {
         return;
     }
-    QElapsedTimer took;
-    took.start();
-    refresh(sliceRows_);
-    // The next slice as long as this one should have been: its rows cost about as much.
-    const qint64 ms = took.elapsed();
-    if (ms * 2 < sliceMs) {
-        sliceRows_ *= 2;
-    } else if (ms > sliceMs && sliceRows_ > 1) {
-        sliceRows_ /= 2;
-    }
+    slice_.start();
+    refresh(slice_.count());
+    slice_.finish();
 }
 
 void ServerList::scheduleRefresh() {

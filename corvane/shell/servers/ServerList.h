@@ -18,6 +18,7 @@
 #include "corvane/core/ProjectData.h"
 #include "corvane/kit/AncestorWatch.h"
 #include "corvane/kit/PendingRefresh.h"
+#include "corvane/kit/SliceSize.h"
 #include "corvane/shell/servers/ProjectSection.h"
 #include "fernhold/agent/AgentSnapshot.h"
 #include "fernhold/engine/FiringAlert.h"
@@ -163,7 +164,7 @@ private:
     int unmade_ = 0;
     bool sliceDue_ = false;
     /// How many rows a slice makes, learnt from the time the last one took.
-    std::size_t sliceRows_ = rowsAtOnce;
+    SliceSize slice_{rowsAtOnce, sliceMs};
     /// The view of the scroll area around the list, and the widgets from the list's parent up to
     /// it, whose moves and sizes change the part of the list in view: each brings rows into
     /// reach. Last, so that it goes first.
