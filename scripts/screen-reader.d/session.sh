@@ -18,7 +18,7 @@
 # its own once asked. A whole run of scripts/screen-reader is bounded by their sum and a minute for
 # the rest of its start and end, and the bystander waits that long for its question, whichever run
 # it stands beside (its own, or a whole run beside it in check-shared).
-walk_bound=2400
+walk_bound=3600
 bystander_start_bound=300
 bystander_answer_bound=90
 run_bound=$((bystander_start_bound + walk_bound + 10 + bystander_answer_bound + 60))
