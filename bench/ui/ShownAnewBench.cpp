@@ -57,6 +57,16 @@ void search(PanelOverFakes& world, const QString& query) {
     world.settle();
 }
 
+/// A case over 60 and 1000 rows, each with the panel first read whole by the listener and not.
+void rowsAndReading(benchmark::internal::Benchmark* run) {
+    run->Args({60, 0})
+        ->Args({60, 1})
+        ->Args({1000, 0})
+        ->Args({1000, 1})
+        ->ArgNames({"rows", "read"})
+        ->Unit(benchmark::kMillisecond);
+}
+
 void searchErased(benchmark::State& state) {
     auto world = listenedPanel(static_cast<int>(state.range(0)));
     const bool read = state.range(1) != 0;
@@ -72,13 +82,7 @@ void searchErased(benchmark::State& state) {
     world.reset();
     access::listenInstead({});
 }
-BENCHMARK(searchErased)
-    ->Args({60, 0})
-    ->Args({60, 1})
-    ->Args({1000, 0})
-    ->Args({1000, 1})
-    ->ArgNames({"rows", "read"})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(searchErased)->Apply(rowsAndReading);
 
 void panelOpened(benchmark::State& state) {
     auto world = listenedPanel(static_cast<int>(state.range(0)));
@@ -97,13 +101,7 @@ void panelOpened(benchmark::State& state) {
     world.reset();
     access::listenInstead({});
 }
-BENCHMARK(panelOpened)
-    ->Args({60, 0})
-    ->Args({60, 1})
-    ->Args({1000, 0})
-    ->Args({1000, 1})
-    ->ArgNames({"rows", "read"})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(panelOpened)->Apply(rowsAndReading);
 
 void dockerTabChosen(benchmark::State& state) {
     auto world = listenedPanel(2);
