@@ -328,9 +328,30 @@ void ServerList::buildSlice() {
     if (unmade_ == 0 || !showsWithWindow(*this)) {
         return;
     }
+    makeSlice();
+}
+
+void ServerList::makeSlice() {
     slice_.start();
     refresh(slice_.count());
     slice_.finish();
+}
+
+bool ServerList::focusNextPrevChild(bool next) {
+    QWidget* focus = window()->focusWidget();
+    if (next && unmade_ > 0 && focus != nullptr && isAncestorOf(focus)) {
+        // Rows are made in the list's order, so the next slice brings the section's next row
+        // first; the slice due on the next turn then goes on from there.
+        const auto lastMade = [focus](const ProjectSection* section) {
+            return section->isAncestorOf(focus) &&
+                   (section->rows().empty() || section->rows().back() == focus ||
+                    section->rows().back()->isAncestorOf(focus));
+        };
+        if (std::any_of(order_.begin(), order_.end(), lastMade)) {
+            makeSlice();
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void ServerList::scheduleRefresh() {

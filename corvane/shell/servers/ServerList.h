@@ -125,6 +125,9 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    /// Tab from the last row made so far of a section, while rows are still to come, makes the
+    /// next slice first: the keyboard goes on to the section's next row, not past the rows to come.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -138,8 +141,10 @@ private:
     ProjectSection::Changes refresh(
         std::size_t budget = rowsAtOnce,
         const std::optional<std::pair<QUuid, std::int64_t>>& through = std::nullopt);
-    /// Makes the next slice of the rows left unmade.
+    /// Makes the next slice of the rows left unmade, on its turn of the event loop.
     void buildSlice();
+    /// Makes a slice of the rows left unmade now.
+    void makeSlice();
     /// The state the bound model gives now (with the current query and highlight).
     State currentState() const;
     void scheduleRefresh();

@@ -389,6 +389,29 @@ TEST(PanelKeyboardTest, BackFromAServerPageLandsOnItsRow) {
     }
 }
 
+/// Back lands on the 180th row of 202 before the rows after it are made (they come with the next
+/// turns of the event loop): Tab pressed at once goes on to the next row of the section, not past
+/// the rows still to come to the next project's header.
+TEST(PanelKeyboardTest, TabFromTheLastRowMadeSoFarGoesOnToTheNextRow) {
+    KeysApp world(200);
+    world.app->settings().modify([](AppSettings& s) { s.compactList = true; });
+    world.post(PanelRoute{PanelRoute::Server{world.project, 188}});
+    ASSERT_TRUE(tabTo(world, QStringLiteral("backButton")));
+    // No turn of the event loop from here on: the keys come as fast as the page is built.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(world.view->page(), PanelPage::list);
+    QWidget* landed = QApplication::focusWidget();
+    ASSERT_NE(landed, nullptr);
+    ASSERT_EQ(landed->objectName(), serverrownames::rowName(188)) << keysDescribed(landed);
+    ASSERT_EQ(world.view->findChild<QWidget*>(serverrownames::rowName(189)), nullptr)
+        << "the next row was made with the landing: nothing is left to test";
+    QTest::keyClick(landed, Qt::Key_Tab);
+    const QWidget* next = QApplication::focusWidget();
+    EXPECT_EQ(next != nullptr ? next->objectName() : QString(), serverrownames::rowName(189))
+        << keysDescribed(next);
+    world.settle();
+}
+
 /// Where the list shown has no row of the server (the search leaves it out), Back gives the
 /// keyboard to the list page itself, named after the list.
 TEST(PanelKeyboardTest, BackToAListWithoutTheServersRowGivesTheKeyboardToThePanel) {
